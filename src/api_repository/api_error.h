@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+// Base of every error the REST client raises for a backend answer. `what()` is the text form that
+// state holders show: "NotFoundError(code: 404): Job not found".
+class ApiError : public std::exception {
+public:
+    ApiError(const char *kind, int code, QString errors, std::shared_ptr<const nlohmann::ordered_json> context = {});
+
+    int code() const { return m_code; }
+    QString errors() const { return m_errors; }
+    const nlohmann::ordered_json *context() const { return m_context.get(); }
+    QString kind() const { return QString::fromLatin1(m_kind); }
+    QString text() const { return QString::fromStdString(m_text); }
+    const char *what() const noexcept override { return m_text.c_str(); }
+
+private:
+    const char *m_kind;
+    int m_code;
+    QString m_errors;
+    std::shared_ptr<const nlohmann::ordered_json> m_context;
+    std::string m_text;
+};
+
+#define MORVANTIS_API_ERROR(Name, Code)                                                                            \
+    class Name : public ApiError {                                                                                 \
+    public:                                                                                                        \
+        explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})             \
+            : ApiError(#Name, Code, std::move(errors), std::move(context))                                         \
+        {                                                                                                          \
+        }                                                                                                          \
+    };
+
+MORVANTIS_API_ERROR(BadRequestError, 400)
+MORVANTIS_API_ERROR(UnauthorizedError, 401)
+MORVANTIS_API_ERROR(ForbiddenError, 403)
+MORVANTIS_API_ERROR(NotFoundError, 404)
+MORVANTIS_API_ERROR(ConflictError, 409)
+MORVANTIS_API_ERROR(TooManyRequestsError, 429)
+MORVANTIS_API_ERROR(NoResponseError, 500)
+#undef MORVANTIS_API_ERROR
+
+// Any other unsuccessful status; carries the status it was raised for.
+class UnknownError : public ApiError {
+public:
+    UnknownError(int code, QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})
+        : ApiError("UnknownError", code, std::move(errors), std::move(context))
+    {
+    }
+};
+
+// Builds the error class for `status`; throws nothing itself. The caller throws the result with
+// `rethrow()`, which keeps the dynamic type.
+std::exception_ptr mapError(int status, const QString &errors,
+                            std::shared_ptr<const nlohmann::ordered_json> context = {});

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "api_repository/list_response.h"
+#include "api_repository/request_type.h"
+#include "core/storage/app_storage.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// An HTTP answer as received: used where the caller needs headers or bytes (PDF, CSV, lists).
+struct RawResponse {
+    int statusCode = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
+};
+
+// Named arguments of the request forms; unused fields keep their defaults.
+struct ApiRequestOptions {
+    std::optional<nlohmann::ordered_json> body;
+    QList<QPair<QByteArray, QByteArray>> headers; // replace headers of the same name
+    bool ignore401 = false;                       // pass a 401 on at once, keep the tokens
+    std::optional<QString> accessTokenOverride;   // the till's own session token
+};
+
+// The abstract interface of the client package; ExpressApiRepository is its only implementation.
+class ApiRepository {
+public:
+    virtual ~ApiRepository() = default;
+};
+
+// The program's one REST client. It owns the session tokens: it refreshes an expired access token
+// before a request (one refresh at a time, shared by every caller), resends once after a 401 and ends
+// the session when no valid token can be had. Paths are appended to the base URL unchanged; callers
+// percent-encode every value they put into a path or query.
+//
+// Failures are thrown: the ApiError classes for backend answers, std::runtime_error for transport
+// failures. Nothing here shows anything to the user.
+class ExpressApiRepository : public ApiRepository {
+public:
+    // The process-wide instance: the first call creates it, later calls return it unchanged.
+    static std::shared_ptr<ExpressApiRepository> instance();
+    // Test seam: drops the instance so the next `instance()` starts fresh against `baseUrl`.
+    static void resetForTests(const QString &baseUrl);
+
+    QString baseUrl() const { return m_baseUrl; }
+
+    // Plain forms: no token (sign-in, refresh, public pages).
+    QCoro::Task<nlohmann::ordered_json> apiRequest(RequestType method, QString path, ApiRequestOptions options = {});
+    QCoro::Task<RawResponse> apiRequestRaw(RequestType method, QString path, ApiRequestOptions options = {});
+    QCoro::Task<nlohmann::ordered_json> apiRequestSingle(RequestType method, QString path,
+                                                         ApiRequestOptions options = {});
+    QCoro::Task<ListResponse> apiRequestList(QString path);
+
+    // Authenticated forms: bearer token, refresh when expired, one resend after a 401.
+    QCoro::Task<nlohmann::ordered_json> authenticatedApiRequest(RequestType method, QString path,
+                                                                ApiRequestOptions options = {});
+    QCoro::Task<RawResponse> authenticatedApiRequestRaw(RequestType method, QString path,
+                                                        ApiRequestOptions options = {});
+    // A non-empty JSON object; an empty object for DELETE whatever the body.
+    QCoro::Task<nlohmann::ordered_json> authenticatedApiRequestSingle(RequestType method, QString path,
+                                                                      ApiRequestOptions options = {});
+    QCoro::Task<ListResponse> authenticatedApiRequestList(QString path, ApiRequestOptions options = {});
+
+    // Public pages: authenticated when a token is stored, else (or after a 401) plain.
+    QCoro::Task<nlohmann::ordered_json> optionallyAuthenticatedApiRequest(RequestType method, QString path,
+                                                                          ApiRequestOptions options = {});
+    QCoro::Task<RawResponse> optionallyAuthenticatedApiRequestRaw(RequestType method, QString path,
+                                                                  ApiRequestOptions options = {});
+    QCoro::Task<nlohmann::ordered_json> optionallyAuthenticatedApiRequestSingle(RequestType method, QString path,
+                                                                                ApiRequestOptions options = {});
+    QCoro::Task<ListResponse> optionallyAuthenticatedApiRequestList(QString path);
+
+    QCoro::Task<bool> hasAccessToken();
+    QCoro::Task<QString> refreshAccessToken();
+
+    // Downloads a document and saves it in the temporary folder under a safe name; returns its path.
+    QCoro::Task<QString> getPdf(QString path, std::optional<nlohmann::ordered_json> body = {},
+                                std::optional<QString> accessTokenOverride = {});
+    // Uploads through a presigned URL; returns the file name the backend assigned.
+    QCoro::Task<QString> uploadImage(QString kind, QByteArray bytes);
+    QCoro::Task<void> uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType);
+    QCoro::Task<void> authenticatedMultipartUpload(QString path, std::optional<QByteArray> bytes, QString fileName,
+                                                   QList<QPair<QString, QString>> fields = {});
+    // Saves the export in Downloads (or the temporary folder); returns the saved file's path.
+    QCoro::Task<QString> downloadAuthenticatedCsv(QString kind, QList<QPair<QString, QString>> queryParameters = {});
+
+    QNetworkAccessManager *network() const;
+
+    ExpressApiRepository(const ExpressApiRepository &) = delete;
+    ExpressApiRepository &operator=(const ExpressApiRepository &) = delete;
+    ~ExpressApiRepository() override;
+
+private:
+    explicit ExpressApiRepository(QString baseUrl);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_baseUrl;
+};

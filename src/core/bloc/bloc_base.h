@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Thrown out of an awaited operation when its holder was closed or deleted meanwhile. It derives from
+// nothing a handler catches, so it unwinds the handler without touching the holder again.
+struct BlocClosed {};
+
+// The shared base of every event-driven state holder.
+//
+// Handlers run concurrently as coroutines on the UI thread; `run` keeps each one awaited, so nothing
+// escapes unnoticed: an exception that leaves a handler is logged at error level. After `close()` (or
+// deletion) nothing is emitted, and a handler that resumes afterwards stops at its next `guard`.
+class BlocBase : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BlocBase(QString name, QObject *parent = nullptr);
+    ~BlocBase() override;
+
+    QString name() const { return m_name; }
+    bool isClosed() const { return m_lifetime->closed; }
+
+    // Idempotent. Subclasses override `onClose` to cancel topic subscriptions.
+    void close();
+
+Q_SIGNALS:
+    // Emitted after the state changed by value; read the new state from the holder.
+    void stateChanged();
+    void closed();
+
+protected:
+    struct Lifetime {
+        bool closed = false;
+    };
+
+    // Starts a handler; `event` names it in the log when it fails.
+    void run(QCoro::Task<void> handler, const QString &event);
+
+    // Awaits `task` and then checks that the holder is still open. Use it for every await in a handler:
+    // when the holder was closed or deleted meanwhile it throws BlocClosed instead of returning.
+    template<typename T>
+    QCoro::Task<T> guard(QCoro::Task<T> task)
+    {
+        const std::shared_ptr<const Lifetime> lifetime = m_lifetime;
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            if (lifetime->closed)
+                throw BlocClosed{};
+        } else {
+            T result = co_await std::move(task);
+            if (lifetime->closed)
+                throw BlocClosed{};
+            co_return result;
+        }
+    }
+
+    // Logs at error level "<sentence><error text>" with the time and stack trace; returns the error text.
+    QString logError(const QString &sentence, const std::exception &error) const;
+
+    virtual void onClose() {}
+
+private:
+    QString m_name;
+    std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
+};
+
+// Typed state storage on top of the base. Emitting a state equal to the current one does nothing.
+template<typename State>
+class Bloc : public BlocBase {
+public:
+    explicit Bloc(QString name, State initial = {}, QObject *parent = nullptr)
+        : BlocBase(std::move(name), parent)
+        , m_state(std::move(initial))
+    {
+    }
+
+    const State &state() const { return m_state; }
+
+protected:
+    void emitState(State next)
+    {
+        if (isClosed() || next == m_state)
+            return;
+        m_state = std::move(next);
+        Q_EMIT stateChanged();
+    }
+
+private:
+    State m_state;
+};

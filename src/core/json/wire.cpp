@@ -1,0 +1,270 @@
+#include "core/json/wire.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace wire {
+
+namespace {
+
+std::string keyText(std::string_view key)
+{
+    return "key \"" + std::string(key) + "\"";
+}
+
+const char *typeName(const Json &value)
+{
+    return value.type_name();
+}
+
+[[noreturn]] void fail(std::string_view what, const char *expected, const Json &value)
+{
+    throw ReadError(std::string(what) + ": expected " + expected + ", got " + typeName(value));
+}
+
+const Json *find(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        throw ReadError("expected an object, got " + std::string(typeName(object)));
+    const auto it = object.find(std::string(key));
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+const Json &require(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        throw ReadError(keyText(key) + ": missing");
+    return *value;
+}
+
+} // namespace
+
+QString what(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString toQString(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string toStd(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString asString(const Json &value, std::string_view what)
+{
+    if (!value.is_string())
+        fail(what, "a text", value);
+    return toQString(value.get_ref<const std::string &>());
+}
+
+qint64 asInt(const Json &value, std::string_view what)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number)
+            return qint64(number);
+    }
+    fail(what, "a whole number", value);
+}
+
+double asDouble(const Json &value, std::string_view what)
+{
+    if (!value.is_number())
+        fail(what, "a number", value);
+    return value.get<double>();
+}
+
+const Json &requireObject(const Json &object, std::string_view key)
+{
+    const Json &value = require(object, key);
+    if (!value.is_object())
+        fail(keyText(key), "an object", value);
+    return value;
+}
+
+QString requireString(const Json &object, std::string_view key)
+{
+    return asString(require(object, key), keyText(key));
+}
+
+std::optional<QString> optionalString(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return asString(*value, keyText(key));
+}
+
+QString stringOr(const Json &object, std::string_view key, const QString &fallback)
+{
+    return optionalString(object, key).value_or(fallback);
+}
+
+qint64 requireInt(const Json &object, std::string_view key)
+{
+    return asInt(require(object, key), keyText(key));
+}
+
+std::optional<qint64> optionalInt(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return asInt(*value, keyText(key));
+}
+
+qint64 intOr(const Json &object, std::string_view key, qint64 fallback)
+{
+    return optionalInt(object, key).value_or(fallback);
+}
+
+double requireDouble(const Json &object, std::string_view key)
+{
+    return asDouble(require(object, key), keyText(key));
+}
+
+std::optional<double> optionalDouble(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return asDouble(*value, keyText(key));
+}
+
+double doubleOr(const Json &object, std::string_view key, double fallback)
+{
+    return optionalDouble(object, key).value_or(fallback);
+}
+
+bool requireBool(const Json &object, std::string_view key)
+{
+    const Json &value = require(object, key);
+    if (!value.is_boolean())
+        fail(keyText(key), "a boolean", value);
+    return value.get<bool>();
+}
+
+std::optional<bool> optionalBool(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        fail(keyText(key), "a boolean", *value);
+    return value->get<bool>();
+}
+
+bool boolOr(const Json &object, std::string_view key, bool fallback)
+{
+    return optionalBool(object, key).value_or(fallback);
+}
+
+QStringList stringListOr(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return {};
+    if (!value->is_array())
+        fail(keyText(key), "a list", *value);
+    QStringList texts;
+    texts.reserve(qsizetype(value->size()));
+    for (const Json &item : *value)
+        texts.append(asString(item, keyText(key)));
+    return texts;
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    return time.toLocalTime();
+}
+
+QString formatDateTime(const QDateTime &time)
+{
+    return time.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+}
+
+QDate parseDate(const QString &text)
+{
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    return date;
+}
+
+QString formatDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QDateTime requireDateTime(const Json &object, std::string_view key)
+{
+    const QString text = requireString(object, key);
+    const QDateTime time = parseDateTime(text);
+    if (!time.isValid())
+        throw ReadError(keyText(key) + ": not an ISO-8601 date: " + text.toStdString());
+    return time;
+}
+
+std::optional<QDateTime> optionalDateTime(const Json &object, std::string_view key)
+{
+    const std::optional<QString> text = optionalString(object, key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime time = parseDateTime(*text);
+    if (!time.isValid())
+        throw ReadError(keyText(key) + ": not an ISO-8601 date: " + text->toStdString());
+    return time;
+}
+
+Json toJson(const QString &text)
+{
+    return text.toStdString();
+}
+
+Json toJson(const std::optional<QString> &text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+Json toJson(const QStringList &texts)
+{
+    Json array = Json::array();
+    for (const QString &text : texts)
+        array.push_back(text.toStdString());
+    return array;
+}
+
+Json toJson(const std::optional<QDateTime> &time)
+{
+    return time && time->isValid() ? Json(formatDateTime(*time).toStdString()) : Json(nullptr);
+}
+
+Json parse(const QByteArray &bytes)
+{
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const nlohmann::json::exception &error) {
+        throw ReadError(error.what());
+    }
+}
+
+QByteArray dump(const Json &value)
+{
+    const std::string text = value.dump();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace wire

@@ -1,0 +1,73 @@
+#pragma once
+
+// Shared readers and writers of wire entities. Include only from .cpp files: the JSON library is heavy.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace wire {
+
+using Json = nlohmann::ordered_json;
+
+// A wire value that is missing or of the wrong type. The text names the key, so a parse failure
+// reads "Failed to parse job data: key "job_number": expected a text, got null".
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The error's text as a QString, for log records and error states.
+QString what(const std::exception &error);
+
+QString toQString(const std::string &text);
+std::string toStd(const QString &text);
+
+// Whole numbers accept 12.0 (the backend sometimes sends doubles) but not 12.5 or "12".
+// `...Or` readers give the default for an absent or null key; `optional...` gives none for both.
+const Json &requireObject(const Json &object, std::string_view key);
+QString requireString(const Json &object, std::string_view key);
+std::optional<QString> optionalString(const Json &object, std::string_view key);
+QString stringOr(const Json &object, std::string_view key, const QString &fallback = {});
+qint64 requireInt(const Json &object, std::string_view key);
+std::optional<qint64> optionalInt(const Json &object, std::string_view key);
+qint64 intOr(const Json &object, std::string_view key, qint64 fallback);
+double requireDouble(const Json &object, std::string_view key);
+std::optional<double> optionalDouble(const Json &object, std::string_view key);
+double doubleOr(const Json &object, std::string_view key, double fallback);
+bool requireBool(const Json &object, std::string_view key);
+std::optional<bool> optionalBool(const Json &object, std::string_view key);
+bool boolOr(const Json &object, std::string_view key, bool fallback);
+QStringList stringListOr(const Json &object, std::string_view key);
+
+// ISO-8601 instants: read into local time, written back as the same instant in UTC ("...Z").
+QDateTime requireDateTime(const Json &object, std::string_view key);
+std::optional<QDateTime> optionalDateTime(const Json &object, std::string_view key);
+QDateTime parseDateTime(const QString &text); // invalid QDateTime when unreadable
+QString formatDateTime(const QDateTime &time);
+QDate parseDate(const QString &text);
+QString formatDate(const QDate &date);
+
+// Value-level readers for array elements and nested values; `what` names the value in the error.
+QString asString(const Json &value, std::string_view what);
+qint64 asInt(const Json &value, std::string_view what);
+double asDouble(const Json &value, std::string_view what);
+
+// Writers; `null` when the optional is empty.
+Json toJson(const QString &text);
+Json toJson(const std::optional<QString> &text);
+Json toJson(const QStringList &texts);
+Json toJson(const std::optional<QDateTime> &time);
+
+// Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON.
+Json parse(const QByteArray &bytes);
+QByteArray dump(const Json &value);
+
+} // namespace wire
