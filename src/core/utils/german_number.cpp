@@ -1,0 +1,54 @@
+#include "core/utils/german_number.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+double roundToCents(double amount)
+{
+    // Scale through a decimal text first: 1.005 is stored as 1.00499..., and its cents must still
+    // round up, as they would on paper.
+    const double scaled = QString::number(amount * 100.0, 'f', 6).toDouble();
+    return std::round(scaled) / 100.0; // std::round rounds half away from zero
+}
+
+QString formatDecimal(double value)
+{
+    double rounded = roundToCents(value);
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0,00"
+    return QString::number(rounded, 'f', 2).replace(u'.', u',');
+}
+
+QString formatAmount(double amount)
+{
+    return formatDecimal(amount) + QStringLiteral(" €");
+}
+
+std::optional<double> parseGermanNumber(const QString &input)
+{
+    QString text = input.trimmed();
+    if (text.endsWith(u'€'))
+        text.chop(1);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(\.\d{3})+(,\d+)?$)"));
+    static const QRegularExpression comma(QStringLiteral(R"(^[+-]?(\d+(,\d*)?|,\d+)$)"));
+    static const QRegularExpression point(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+
+    if (grouped.match(text).hasMatch()) {
+        text.remove(u'.');
+        text.replace(u',', u'.');
+    } else if (comma.match(text).hasMatch()) {
+        text.replace(u',', u'.');
+    } else if (!point.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,54 @@
+#include "core/utils/german_number.h"
+
+#include <QTest>
+
+class GermanNumberTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatsAmounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no thousands separator") << 1234.5 << QStringLiteral("1234,50 €");
+        QTest::newRow("half cent rounds away from zero") << 1.005 << QStringLiteral("1,01 €");
+        QTest::newRow("negative half cent") << -2.675 << QStringLiteral("-2,68 €");
+        QTest::newRow("negative zero") << -0.001 << QStringLiteral("0,00 €");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0,00 €");
+    }
+    void formatsAmounts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(formatAmount(amount), text);
+    }
+
+    void parsesGermanInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("value");
+        QTest::newRow("grouped with comma") << QStringLiteral("1.234,56") << true << 1234.56;
+        QTest::newRow("comma") << QStringLiteral("1234,56") << true << 1234.56;
+        QTest::newRow("point") << QStringLiteral("1234.56") << true << 1234.56;
+        QTest::newRow("comma only") << QStringLiteral("1,5") << true << 1.5;
+        QTest::newRow("with euro sign") << QStringLiteral("12,50 €") << true << 12.5;
+        QTest::newRow("negative") << QStringLiteral("-3,2") << true << -3.2;
+        QTest::newRow("mixed separators") << QStringLiteral("1,2.3") << false << 0.0;
+        QTest::newRow("letters") << QStringLiteral("abc") << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+    }
+    void parsesGermanInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QFETCH(double, value);
+        const std::optional<double> parsed = parseGermanNumber(text);
+        QCOMPARE(parsed.has_value(), readable);
+        if (readable)
+            QCOMPARE(*parsed, value);
+    }
+};
+
+QTEST_GUILESS_MAIN(GermanNumberTest)
+#include "german_number_test.moc"
