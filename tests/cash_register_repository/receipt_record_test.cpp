@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "../support/json_compare.h"
+#include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "core/json/wire.h"
@@ -38,9 +38,9 @@ private Q_SLOTS:
         QCOMPARE(receipt.netTotal, 10.0);
 
         const Json json = receipt.toEntity().toJson();
-        QCOMPARE_JSON(json["given"], 0.0);
+        COMPARE_JSON(json["given"], 0.0);
         for (const char *key : {"payments", "taxes", "positions", "cash_movements"})
-            QCOMPARE_JSON(json[key], Json::array());
+            COMPARE_JSON(json[key], Json::array());
         QVERIFY(!json.contains("time_end"));
         QVERIFY(!json.contains("annulation_reference"));
     }
@@ -53,8 +53,8 @@ private Q_SLOTS:
         QCOMPARE(receipt.timeStart, QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc()));
         QCOMPARE(receipt.timeEnd->timeSpec(), Qt::LocalTime);
         const Json written = receipt.toEntity().toJson();
-        QCOMPARE_JSON(written["time_start"], "2026-03-01T09:30:00.000Z");
-        QCOMPARE_JSON(written["time_end"], "2026-03-01T10:00:00.000");
+        COMPARE_JSON(written["time_start"], "2026-03-01T09:30:00.000Z");
+        COMPARE_JSON(written["time_end"], "2026-03-01T10:00:00.000");
     }
 
     void annulationReferenceIsReadAndComparedButNeverWritten() {
@@ -75,7 +75,7 @@ private Q_SLOTS:
         receipt.payments = {payment};
         const Json json = receipt.toEntity().toJson();
         QVERIFY(!json.contains("receipt_number"));
-        QCOMPARE_JSON(json["payments"][0], Json::parse(R"({"payment_type": "CASH", "amount": 5.0})"));
+        COMPARE_JSON(json["payments"][0], Json::parse(R"({"payment_type": "CASH", "amount": 5.0})"));
     }
 
     void nestedRecordsRoundTrip() {
@@ -91,9 +91,9 @@ private Q_SLOTS:
         const Receipt receipt = read(json);
         QCOMPARE(receipt.payments.at(0).amount, 2.0);
         const Json written = receipt.toEntity().toJson();
-        QCOMPARE_JSON(written["payments"], expectedPayments);
-        QCOMPARE_JSON(written["cash_movements"], json["cash_movements"]);
-        QCOMPARE_JSON(written["positions"], json["positions"]);
+        COMPARE_JSON(written["payments"], expectedPayments);
+        COMPARE_JSON(written["cash_movements"], json["cash_movements"]);
+        COMPARE_JSON(written["positions"], json["positions"]);
     }
 
     void malformedReceiptsFail_data() {

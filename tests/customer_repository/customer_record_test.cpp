@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "../support/json_compare.h"
+#include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "customer_repository/models/customer.h"
@@ -53,9 +53,9 @@ private Q_SLOTS:
 
     void categoryIsWrittenLowerCase() {
         Customer customer = read(R"({"category": "Vendor"})");
-        QCOMPARE_JSON(write(customer)["category"], "lieferant");
+        COMPARE_JSON(write(customer)["category"], "lieferant");
         customer.category = QStringLiteral("company");
-        QCOMPARE_JSON(write(customer)["category"], "company");
+        COMPARE_JSON(write(customer)["category"], "company");
     }
 
     void missingKeysReadAsDefaults() {
@@ -72,7 +72,7 @@ private Q_SLOTS:
     void titleIsReadFromTitleAndWrittenAsTitel() {
         const Customer withTitle = read(R"({"title": "Dr."})");
         const Json json = write(withTitle);
-        QCOMPARE_JSON(json["titel"], "Dr.");
+        COMPARE_JSON(json["titel"], "Dr.");
         QVERIFY(!json.contains("title"));
         QCOMPARE(read(R"({"titel": "Dr."})").title, QString());
     }
@@ -93,18 +93,18 @@ private Q_SLOTS:
         customer.notice = QStringLiteral(" ruft zurück ");
         customer.b2bCode = QStringLiteral(" 9x ");
         json = write(customer);
-        QCOMPARE_JSON(json["tax_number"], "12/345");
-        QCOMPARE_JSON(json["id_number"], "L01X");
-        QCOMPARE_JSON(json["notice"], " ruft zurück ");
-        QCOMPARE_JSON(json["b2b_code"], " 9x ");
+        COMPARE_JSON(json["tax_number"], "12/345");
+        COMPARE_JSON(json["id_number"], "L01X");
+        COMPARE_JSON(json["notice"], " ruft zurück ");
+        COMPARE_JSON(json["b2b_code"], " 9x ");
     }
 
     void writerFillsNoneAndKeepsKeyOrder() {
         const Json json = write(read(R"({"customer_number": "K-7"})"));
-        QCOMPARE_JSON(json["version"], 0);
-        QCOMPARE_JSON(json["company"], "");
-        QCOMPARE_JSON(json["mobile"], "");
-        QCOMPARE_JSON(json["lexware_contact_id"], nullptr);
+        COMPARE_JSON(json["version"], 0);
+        COMPARE_JSON(json["company"], "");
+        COMPARE_JSON(json["mobile"], "");
+        COMPARE_JSON(json["lexware_contact_id"], nullptr);
         std::vector<std::string> keys;
         for (const auto &item : json.items())
             keys.push_back(item.key());
@@ -128,9 +128,9 @@ private Q_SLOTS:
         const Json json = write(customer);
         QVERIFY(!json.contains("children"));
         QCOMPARE(json["parents"].size(), 2u);
-        QCOMPARE_JSON(json["parents"][0]["customer_number"], "1");
-        QCOMPARE_JSON(json["parents"][0]["parents"][0]["customer_number"], "0");
-        QCOMPARE_JSON(json["parents"][1]["parents"], Json::array());
+        COMPARE_JSON(json["parents"][0]["customer_number"], "1");
+        COMPARE_JSON(json["parents"][0]["parents"][0]["customer_number"], "0");
+        COMPARE_JSON(json["parents"][1]["parents"], Json::array());
     }
 
     void wronglyTypedValuesFail_data() {

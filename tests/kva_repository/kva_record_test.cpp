@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "../support/json_compare.h"
+#include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "kva_repository/entities/kva_entity.h"
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         kva.requiredPositions = kva.optionalPositions;
         kva.requiredPositions[0].append(KvaPosition(QString(), 0, QStringLiteral("Neu"), 5, std::nullopt, false));
         const Json json = kva.toEntity().toJson();
-        QCOMPARE_JSON(json["required_positions"][0]["required_position_id"], "o1");
+        COMPARE_JSON(json["required_positions"][0]["required_position_id"], "o1");
         QVERIFY(!json["required_positions"][0].contains("optional_position_id"));
         QVERIFY(!json["required_positions"][1].contains("required_position_id"));
         QVERIFY(!json["required_positions"][1].contains("optional_position_id"));
@@ -127,10 +127,10 @@ private Q_SLOTS:
 
     void theWriterSendsTheStatusIndexAndKeepsTheDate() {
         const Json json = read(estimate(Json::array())).toEntity().toJson();
-        QCOMPARE_JSON(json["status_index"], 4);
+        COMPARE_JSON(json["status_index"], 4);
         QVERIFY(!json.contains("status"));
-        QCOMPARE_JSON(json["kva_id"], "k1");
-        QCOMPARE_JSON(json["created_at"], "2026-02-03T10:00:00.000Z");
+        COMPARE_JSON(json["kva_id"], "k1");
+        COMPARE_JSON(json["created_at"], "2026-02-03T10:00:00.000Z");
         std::vector<std::string> keys;
         for (const auto &item : json.items())
             keys.push_back(item.key());
@@ -172,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(answered.kvaId, QStringLiteral("k1"));
         QVERIFY(answered.requiredPositions.at(0).at(0).selected);
         const Json json = answered.toEntity().toJson();
-        QCOMPARE_JSON(json["kva_id"], "k1");
-        QCOMPARE_JSON(json["status_index"], 5);
+        COMPARE_JSON(json["kva_id"], "k1");
+        COMPARE_JSON(json["status_index"], 5);
     }
 
     void editingTextsShowAndApplyPrices() {
