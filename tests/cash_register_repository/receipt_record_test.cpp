@@ -87,13 +87,17 @@ private Q_SLOTS:
         expectedPayments[0]["amount"] = 2.0; // amounts are held as doubles
         json["cash_movements"] =
             Json::parse(R"([{"cash_movement_id": "c1", "amount": 2.5, "drawer_event": {"id": 1}}])");
-        json["positions"] = Json::parse(R"([{"receipt_position_id": "x", "quantity": 2}])");
+        json["positions"] = Json::parse(R"([{"receipt_position_id": "x", "receipt_number": "R-1", "quantity": 2,
+            "name": "Akku", "unit_price": 10, "total_price": 20, "tax_rate": 19, "reference": "1001",
+            "reference_domain": "JOB"}])");
         const Receipt receipt = read(json);
         QCOMPARE(receipt.payments.at(0).amount, 2.0);
         const Json written = receipt.toEntity().toJson();
         COMPARE_JSON(written["payments"], expectedPayments);
         COMPARE_JSON(written["cash_movements"], json["cash_movements"]);
-        COMPARE_JSON(written["positions"], json["positions"]);
+        QCOMPARE(receipt.positions.at(0).name, QStringLiteral("Akku"));
+        COMPARE_JSON(written["positions"][0]["reference_domain"], "JOB");
+        COMPARE_JSON(written["positions"][0]["total_price"], 20.0);
     }
 
     void malformedReceiptsFail_data() {

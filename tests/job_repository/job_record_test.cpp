@@ -186,12 +186,10 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
     }
 
-    void recordsNotYetConnectedPassThroughUnchanged() {
-        const Json original = fixtures::fullJob();
-        const Json json = write(read(original));
-        COMPARE_JSON(json["loaner"], original["loaner"]);
-        COMPARE_JSON(json["maintenance"], original["maintenance"]);
-        COMPARE_JSON(json["individual_parts"], original["individual_parts"]);
+    void anUnreadableCatalogueRecordFailsTheJob() {
+        Json json = fixtures::fullJob();
+        json["loaner"] = {{"name", "Leihgerät"}};
+        QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
     void jobDatesKeepTheirZone() {

@@ -1,6 +1,7 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
 #include "cash_register_repository/entities/receipt_payment_entity.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/receipt_tax_entity.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
@@ -58,7 +59,9 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json) {
     });
     entity.taxes = wire::objectListOr<ReceiptTax>(
         json, "taxes", [](const Json &item) { return ReceiptTax::fromEntity(ReceiptTaxEntity::fromJson(item)); });
-    entity.positions = wire::objectListOr<RawRecord>(json, "positions", &RawRecord::fromJson);
+    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions", [](const Json &item) {
+        return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(item));
+    });
     entity.cashMovements = wire::objectListOr<RawRecord>(json, "cash_movements", &RawRecord::fromJson);
     entity.given = wire::doubleOr(json, "given", 0);
     return entity;
@@ -86,7 +89,8 @@ Json ReceiptEntity::toJson() const {
     json["revision"] = revision;
     json["payments"] = wire::listToJson(payments, [](const ReceiptPayment &item) { return item.toEntity().toJson(); });
     json["taxes"] = wire::listToJson(taxes, [](const ReceiptTax &item) { return item.toEntity().toJson(); });
-    json["positions"] = wire::listToJson(positions, [](const RawRecord &item) { return item.toJson(); });
+    json["positions"] =
+        wire::listToJson(positions, [](const ReceiptPosition &item) { return item.toEntity().toJson(); });
     json["cash_movements"] = wire::listToJson(cashMovements, [](const RawRecord &item) { return item.toJson(); });
     json["given"] = given;
     return json;
