@@ -29,10 +29,10 @@ ApiCalendarRepository::ApiCalendarRepository(std::shared_ptr<ExpressApiRepositor
     : m_api(std::move(api)) {}
 
 QString ApiCalendarRepository::rangeText(const QDateTime &time) {
-    QString text = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (time.timeSpec() == Qt::UTC)
-        text += u'Z';
-    return text;
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    if (time.timeSpec() == Qt::LocalTime)
+        return time.toString(format);
+    return time.toUTC().toString(format) + u'Z';
 }
 
 std::pair<QDateTime, QDateTime> ApiCalendarRepository::weekRange(const QDate &monday) {
