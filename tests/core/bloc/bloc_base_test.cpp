@@ -104,6 +104,9 @@ private Q_SLOTS:
         bloc.add(Load{1});
         bloc.add(Load{2}); // loading again: equal to the current state, not emitted
         QCOMPARE(spy.count(), 1);
+        // Let both handlers finish: a handler left waiting on a gate that is gone would leak its frames.
+        gate.open();
+        QTRY_COMPARE(bloc.state().loads, 2);
     }
 
     void handlersRunConcurrentlyAndBuildFromTheCurrentState()
