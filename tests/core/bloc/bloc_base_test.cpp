@@ -168,6 +168,8 @@ private Q_SLOTS:
 private:
     QString readLog() const
     {
+        // The log is written by a background writer; wait until what was logged so far is on disk.
+        logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
