@@ -11,14 +11,16 @@ using wire::Json;
 
 namespace {
 
-Json entry() {
+Json entry()
+{
     return Json{{"calendar_event_id", "c1"},
                 {"title", "Abholung"},
                 {"start_time", "2026-01-05T09:00:00.000Z"},
                 {"end_time", "2026-01-05T09:30:00.000Z"}};
 }
 
-CalendarEvent read(const Json &json) {
+CalendarEvent read(const Json &json)
+{
     return CalendarEvent::fromEntity(CalendarEventEntity::fromJson(json));
 }
 
@@ -28,7 +30,8 @@ class CalendarEventRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void categoryTexts_data() {
+    void categoryTexts_data()
+    {
         QTest::addColumn<Json>("value");
         QTest::addColumn<std::optional<CalendarEventCategory>>("category");
         QTest::addColumn<Json>("written");
@@ -42,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("letters added") << Json("JOBS") << std::optional(C::other) << Json("OTHER");
         QTest::newRow("number") << Json(2) << std::optional(C::other) << Json("OTHER");
     }
-    void categoryTexts() {
+    void categoryTexts()
+    {
         QFETCH(Json, value);
         QFETCH(std::optional<CalendarEventCategory>, category);
         QFETCH(Json, written);
@@ -54,7 +58,8 @@ private Q_SLOTS:
         COMPARE_JSON(event.toEntity().toJson()["category"], written);
     }
 
-    void idsAreTextsAndBlankIdsAreNotSent() {
+    void idsAreTextsAndBlankIdsAreNotSent()
+    {
         Json json = entry();
         json["calendar_event_id"] = 42;
         QCOMPARE(read(json).calendarEventId, QStringLiteral("42"));
@@ -66,7 +71,8 @@ private Q_SLOTS:
 
     void anEntryWithoutConfirmedIsUnconfirmed() { QCOMPARE(read(entry()).confirmed, false); }
 
-    void timesAreHeldLocalAndWrittenAsLocalClockTime() {
+    void timesAreHeldLocalAndWrittenAsLocalClockTime()
+    {
         const CalendarEvent event = read(entry());
         QCOMPARE(event.startTime.timeSpec(), Qt::LocalTime);
         QCOMPARE(event.startTime, QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()));
@@ -75,7 +81,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["end_time"], "2026-01-05T10:30:00.000");
     }
 
-    void backendKeysAreReadButNeverWritten() {
+    void backendKeysAreReadButNeverWritten()
+    {
         Json json = entry();
         json["created_at"] = "2026-01-01T08:00:00Z";
         json["customer"] = {{"customer_number", "K-1"}};
@@ -98,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
     }
 
-    void unreadableEntriesFail_data() {
+    void unreadableEntriesFail_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("no start") << "start_time" << Json();
@@ -107,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("job of wrong type") << "job" << Json({{"notes", 1}});
         QTest::newRow("branch as text") << "branch_number" << Json("2");
     }
-    void unreadableEntriesFail() {
+    void unreadableEntriesFail()
+    {
         QFETCH(QString, key);
         QFETCH(Json, value);
         Json json = entry();
@@ -115,7 +124,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
-    void copyWithReplacesOnlyConfirmationAndTimes() {
+    void copyWithReplacesOnlyConfirmationAndTimes()
+    {
         const CalendarEvent event = read(entry());
         const QDateTime later = event.startTime.addSecs(3600);
         const CalendarEvent copy = event.copyWith(true, later);
@@ -125,27 +135,31 @@ private Q_SLOTS:
         QCOMPARE(copy.title, event.title);
     }
 
-    void rangeTexts_data() {
+    void rangeTexts_data()
+    {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("text");
         QTest::newRow("local") << QDateTime(QDate(2026, 1, 5), QTime(0, 0)) << "2026-01-05 00:00:00.000";
         QTest::newRow("utc") << QDateTime(QDate(2026, 1, 5), QTime(8, 1, 2, 3), QTimeZone::utc())
                              << "2026-01-05 08:01:02.003Z";
     }
-    void rangeTexts() {
+    void rangeTexts()
+    {
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
         QCOMPARE(ApiCalendarRepository::rangeText(time), text);
     }
 
-    void aWeekEndsOnSundayEvenAcrossAClockChange_data() {
+    void aWeekEndsOnSundayEvenAcrossAClockChange_data()
+    {
         QTest::addColumn<QDate>("monday");
         QTest::addColumn<QString>("end");
         QTest::newRow("winter") << QDate(2026, 1, 5) << "2026-01-11 23:59:59.999";
         QTest::newRow("clocks go forward") << QDate(2026, 3, 23) << "2026-03-29 23:59:59.999";
         QTest::newRow("clocks go back") << QDate(2026, 10, 19) << "2026-10-25 23:59:59.999";
     }
-    void aWeekEndsOnSundayEvenAcrossAClockChange() {
+    void aWeekEndsOnSundayEvenAcrossAClockChange()
+    {
         QFETCH(QDate, monday);
         QFETCH(QString, end);
         const auto range = ApiCalendarRepository::weekRange(monday);

@@ -8,15 +8,18 @@
 
 using wire::Json;
 
-Receipt Receipt::fromEntity(const ReceiptEntity &entity) {
+Receipt Receipt::fromEntity(const ReceiptEntity &entity)
+{
     return Receipt(static_cast<const ReceiptData &>(entity));
 }
 
-ReceiptEntity Receipt::toEntity() const {
+ReceiptEntity Receipt::toEntity() const
+{
     return ReceiptEntity(static_cast<const ReceiptData &>(*this));
 }
 
-Receipt Receipt::copyWith(const Changes &changes) const {
+Receipt Receipt::copyWith(const Changes &changes) const
+{
     Receipt copy = *this;
     if (changes.payments)
         copy.payments = *changes.payments;
@@ -35,7 +38,8 @@ Receipt Receipt::copyWith(const Changes &changes) const {
     return copy;
 }
 
-ReceiptEntity ReceiptEntity::fromJson(const Json &json) {
+ReceiptEntity ReceiptEntity::fromJson(const Json &json)
+{
     ReceiptEntity entity;
     entity.receiptNumber = wire::requireString(json, "receipt_number");
     entity.cashRegisterId = wire::requireString(json, "cash_register_id");
@@ -67,7 +71,8 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json ReceiptEntity::toJson() const {
+Json ReceiptEntity::toJson() const
+{
     Json json = Json::object();
     if (!receiptNumber.isEmpty())
         json["receipt_number"] = wire::toStd(receiptNumber);

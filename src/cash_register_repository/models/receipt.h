@@ -53,7 +53,9 @@ class Receipt : public ReceiptData {
 public:
     Receipt() = default;
     explicit Receipt(ReceiptData data)
-        : ReceiptData(std::move(data)) {}
+        : ReceiptData(std::move(data))
+    {
+    }
 
     static inline const QString annulationType = QStringLiteral("ANNULATION");
 

@@ -26,33 +26,40 @@ using wire::Json;
 namespace {
 
 // A nested record through its own wire entity.
-template <typename Model, typename Entity> Model readModel(const Json &json) {
+template <typename Model, typename Entity> Model readModel(const Json &json)
+{
     return Model::fromEntity(Entity::fromJson(json));
 }
 
-template <typename Model> Json writeModel(const Model &model) {
+template <typename Model> Json writeModel(const Model &model)
+{
     return model.toEntity().toJson();
 }
 
-template <typename Model> Json writeOptional(const std::optional<Model> &model) {
+template <typename Model> Json writeOptional(const std::optional<Model> &model)
+{
     return model ? writeModel(*model) : Json(nullptr);
 }
 
-Json numberOrNull(const std::optional<double> &number) {
+Json numberOrNull(const std::optional<double> &number)
+{
     return number ? Json(*number) : Json(nullptr);
 }
 
-Json integerOrNull(const std::optional<qint64> &number) {
+Json integerOrNull(const std::optional<qint64> &number)
+{
     return number ? Json(*number) : Json(nullptr);
 }
 
 // Null for none or a name of only white space.
-Json signatureFileName(const QString &fileName) {
+Json signatureFileName(const QString &fileName)
+{
     return fileName.trimmed().isEmpty() ? Json(nullptr) : Json(wire::toStd(fileName));
 }
 
 // Any number, truncated toward zero.
-int truncatedInt(const Json &json, std::string_view key) {
+int truncatedInt(const Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return 0;
@@ -64,15 +71,18 @@ int truncatedInt(const Json &json, std::string_view key) {
 
 } // namespace
 
-Job Job::fromEntity(const JobEntity &entity) {
+Job Job::fromEntity(const JobEntity &entity)
+{
     return Job(static_cast<const JobData &>(entity));
 }
 
-JobEntity Job::toEntity() const {
+JobEntity Job::toEntity() const
+{
     return JobEntity(static_cast<const JobData &>(*this));
 }
 
-Job Job::copyWith(const Changes &changes) const {
+Job Job::copyWith(const Changes &changes) const
+{
     Job copy = *this;
     if (changes.customer)
         copy.customer = changes.customer;
@@ -95,7 +105,8 @@ Job Job::copyWith(const Changes &changes) const {
     return copy;
 }
 
-JobEntity JobEntity::fromJson(const Json &json) {
+JobEntity JobEntity::fromJson(const Json &json)
+{
     if (!json.is_object())
         throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
     JobEntity job;
@@ -155,7 +166,8 @@ JobEntity JobEntity::fromJson(const Json &json) {
     return job;
 }
 
-Json JobEntity::toJson(bool includeBillingStatus) const {
+Json JobEntity::toJson(bool includeBillingStatus) const
+{
     Json json = Json::object();
     if (!jobNumber.isEmpty())
         json["job_number"] = wire::toStd(jobNumber);

@@ -8,7 +8,8 @@ using wire::Json;
 namespace {
 
 // The text form of any JSON value: texts as they are, everything else as written in JSON.
-QString textForm(const Json &value) {
+QString textForm(const Json &value)
+{
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
     return wire::toQString(value.dump());
@@ -16,7 +17,8 @@ QString textForm(const Json &value) {
 
 } // namespace
 
-ExtraFieldValue ExtraFieldValue::fromJson(const Json &json) {
+ExtraFieldValue ExtraFieldValue::fromJson(const Json &json)
+{
     ExtraFieldValue result;
     result.extraField = extraFieldFromJson(wire::requireObject(json, "extra_field"));
     const auto it = json.find("value");
@@ -46,7 +48,8 @@ ExtraFieldValue ExtraFieldValue::fromJson(const Json &json) {
     return result;
 }
 
-Json ExtraFieldValue::toJson() const {
+Json ExtraFieldValue::toJson() const
+{
     Json json = Json::object();
     json["extra_field_id"] = wire::toStd(extraField.extraFieldId);
     if (const auto *text = std::get_if<QString>(&value))

@@ -104,7 +104,9 @@ class Job : public JobData {
 public:
     Job() = default;
     explicit Job(JobData data)
-        : JobData(std::move(data)) {}
+        : JobData(std::move(data))
+    {
+    }
 
     static Job fromEntity(const JobEntity &entity);
     JobEntity toEntity() const;
