@@ -81,6 +81,16 @@ bool isTime(const QString &text) {
     return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
 }
 
+// Takes a row or chip out at once, but deletes it only later: it may be the one whose click is being
+// handled right now.
+void discardWidget(QWidget *widget) {
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 } // namespace
 
 // The rounded box around the input, the chips and the suggestion list.
@@ -586,8 +596,7 @@ void CustomTextField::updateChips() {
         return;
     auto *layout = static_cast<QHBoxLayout *>(m_chipRow->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        discardWidget(item->widget());
         delete item;
     }
     m_chipScroll->setVisible(!m_chips.isEmpty());
@@ -829,14 +838,14 @@ int CustomTextField::suggestionRowCount() const {
 
 void CustomTextField::hideSuggestions() {
     for (SuggestionRow *row : std::as_const(m_rows))
-        row->deleteLater();
+        discardWidget(row);
     m_rows.clear();
     m_suggestionScroll->hide();
 }
 
 void CustomTextField::renderSuggestions() {
     for (SuggestionRow *row : std::as_const(m_rows))
-        row->deleteLater();
+        discardWidget(row);
     m_rows.clear();
     while (QLayoutItem *item = m_suggestionLayout->takeAt(0))
         delete item;

@@ -140,7 +140,8 @@ bool WidgetDialogService::isOpenableUrl(const QUrl &url) {
 bool WidgetDialogService::openUrl(const QUrl &url) {
     if (!isOpenableUrl(url)) {
         // Only the scheme: the address itself may carry a signed query.
-        logger().warning(QStringLiteral("Adresse nicht geöffnet, Schema nicht erlaubt: ") + url.scheme());
+        logger().warning(QStringLiteral("Adresse nicht geöffnet, nur https, mailto und tel sind erlaubt: ") +
+                         url.scheme());
         return false;
     }
     return QDesktopServices::openUrl(url);
