@@ -9,7 +9,8 @@
 AnimatedStatusIndicator::AnimatedStatusIndicator(const Options &options, State state, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
-    , m_state(state) {
+    , m_state(state)
+{
     m_pulse = new QSequentialAnimationGroup(this);
     m_pulse->setObjectName(QStringLiteral("pulseAnimation"));
     auto *up = new QPropertyAnimation(this, "pulseOpacity", m_pulse);
@@ -29,7 +30,8 @@ AnimatedStatusIndicator::AnimatedStatusIndicator(const Options &options, State s
     evaluateAnimation();
 }
 
-void AnimatedStatusIndicator::setState(State state) {
+void AnimatedStatusIndicator::setState(State state)
+{
     if (state == m_state)
         return;
     m_state = state;
@@ -38,7 +40,8 @@ void AnimatedStatusIndicator::setState(State state) {
     update();
 }
 
-QString AnimatedStatusIndicator::label() const {
+QString AnimatedStatusIndicator::label() const
+{
     switch (m_state) {
     case State::yes:
         return m_options.yesLabel;
@@ -50,7 +53,8 @@ QString AnimatedStatusIndicator::label() const {
     return m_options.unknownLabel;
 }
 
-QColor AnimatedStatusIndicator::color() const {
+QColor AnimatedStatusIndicator::color() const
+{
     switch (m_state) {
     case State::yes:
         return m_options.yesColor;
@@ -62,11 +66,13 @@ QColor AnimatedStatusIndicator::color() const {
     return m_options.unknownColor;
 }
 
-bool AnimatedStatusIndicator::isPulsing() const {
+bool AnimatedStatusIndicator::isPulsing() const
+{
     return m_pulse->state() == QAbstractAnimation::Running;
 }
 
-void AnimatedStatusIndicator::evaluateAnimation() {
+void AnimatedStatusIndicator::evaluateAnimation()
+{
     if (m_state == State::yes) {
         m_pulse->stop();
         setPulseOpacity(1.0);
@@ -75,24 +81,28 @@ void AnimatedStatusIndicator::evaluateAnimation() {
     }
 }
 
-void AnimatedStatusIndicator::setPulseOpacity(qreal opacity) {
+void AnimatedStatusIndicator::setPulseOpacity(qreal opacity)
+{
     m_opacity = opacity;
     update();
 }
 
-QFont AnimatedStatusIndicator::labelFont() const {
+QFont AnimatedStatusIndicator::labelFont() const
+{
     QFont small = font();
     small.setPixelSize(12);
     return small;
 }
 
-QSize AnimatedStatusIndicator::sizeHint() const {
+QSize AnimatedStatusIndicator::sizeHint() const
+{
     const QFontMetrics metrics(labelFont());
     return {m_options.dotSize + 8 + metrics.horizontalAdvance(label()) + 2,
             qMax(metrics.height(), m_options.dotSize + 2)};
 }
 
-bool AnimatedStatusIndicator::event(QEvent *event) {
+bool AnimatedStatusIndicator::event(QEvent *event)
+{
     // The tooltip belongs to the label only, not to the dot.
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
@@ -105,7 +115,8 @@ bool AnimatedStatusIndicator::event(QEvent *event) {
     return QWidget::event(event);
 }
 
-void AnimatedStatusIndicator::paintEvent(QPaintEvent *) {
+void AnimatedStatusIndicator::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);

@@ -7,7 +7,8 @@
 
 BusyIndicator::BusyIndicator(int diameter, QWidget *parent)
     : QWidget(parent)
-    , m_diameter(diameter) {
+    , m_diameter(diameter)
+{
     setObjectName(QStringLiteral("busyIndicator"));
     setFixedSize(diameter, diameter);
     m_spin = new QVariantAnimation(this);
@@ -21,26 +22,31 @@ BusyIndicator::BusyIndicator(int diameter, QWidget *parent)
     });
 }
 
-void BusyIndicator::setColor(const QColor &color) {
+void BusyIndicator::setColor(const QColor &color)
+{
     m_color = color;
     update();
 }
 
-QSize BusyIndicator::sizeHint() const {
+QSize BusyIndicator::sizeHint() const
+{
     return {m_diameter, m_diameter};
 }
 
-void BusyIndicator::showEvent(QShowEvent *event) {
+void BusyIndicator::showEvent(QShowEvent *event)
+{
     m_spin->start();
     QWidget::showEvent(event);
 }
 
-void BusyIndicator::hideEvent(QHideEvent *event) {
+void BusyIndicator::hideEvent(QHideEvent *event)
+{
     m_spin->stop();
     QWidget::hideEvent(event);
 }
 
-void BusyIndicator::paintEvent(QPaintEvent *) {
+void BusyIndicator::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = qMax(3.0, m_diameter / 10.0);

@@ -15,7 +15,8 @@
 
 namespace {
 
-void paintChecker(QPainter &painter, const QRectF &rect) {
+void paintChecker(QPainter &painter, const QRectF &rect)
+{
     painter.save();
     painter.setClipRect(rect);
     const int cell = 6;
@@ -28,11 +29,13 @@ void paintChecker(QPainter &painter, const QRectF &rect) {
     painter.restore();
 }
 
-QString hexText(const QColor &color) {
+QString hexText(const QColor &color)
+{
     return QStringLiteral("#") + color.name(QColor::HexArgb).mid(1).toUpper();
 }
 
-std::optional<QColor> parseHex(QString text) {
+std::optional<QColor> parseHex(QString text)
+{
     text = text.trimmed();
     if (text.startsWith(u'#'))
         text.remove(0, 1);
@@ -51,13 +54,15 @@ std::optional<QColor> parseHex(QString text) {
 class SaturationValueArea : public QWidget {
 public:
     explicit SaturationValueArea(QWidget *parent)
-        : QWidget(parent) {
+        : QWidget(parent)
+    {
         setObjectName(QStringLiteral("colorArea"));
         setFixedSize(300, 240);
         setCursor(Qt::CrossCursor);
     }
 
-    void setHsv(qreal hue, qreal saturation, qreal value) {
+    void setHsv(qreal hue, qreal saturation, qreal value)
+    {
         m_hue = hue;
         m_saturation = saturation;
         m_value = value;
@@ -67,7 +72,8 @@ public:
     std::function<void(qreal, qreal)> onPicked;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         const QRectF area = rect();
         painter.fillRect(area, QColor::fromHsvF(qMax<qreal>(0, m_hue), 1, 1));
@@ -91,7 +97,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override { pick(event->position()); }
 
 private:
-    void pick(const QPointF &position) {
+    void pick(const QPointF &position)
+    {
         const qreal saturation = qBound(0.0, position.x() / width(), 1.0);
         const qreal value = qBound(0.0, 1.0 - position.y() / height(), 1.0);
         if (onPicked)
@@ -110,13 +117,15 @@ public:
 
     ColorSlider(Kind kind, QWidget *parent)
         : QWidget(parent)
-        , m_kind(kind) {
+        , m_kind(kind)
+    {
         setObjectName(kind == Kind::hue ? QStringLiteral("hueSlider") : QStringLiteral("alphaSlider"));
         setFixedSize(300, 22);
         setCursor(Qt::PointingHandCursor);
     }
 
-    void setPosition(qreal position, const QColor &color) {
+    void setPosition(qreal position, const QColor &color)
+    {
         m_position = position;
         m_color = color;
         update();
@@ -125,7 +134,8 @@ public:
     std::function<void(qreal)> onMoved;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(8, 5, -8, -5);
@@ -157,7 +167,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override { move(event->position()); }
 
 private:
-    void move(const QPointF &position) {
+    void move(const QPointF &position)
+    {
         const qreal value = qBound(0.0, (position.x() - 8) / (width() - 16), 1.0);
         if (onMoved)
             onMoved(value);
@@ -170,7 +181,8 @@ private:
 
 ColorPickerDialog::ColorPickerDialog(const QString &title, std::optional<QColor> initial, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_current(initial) {
+    , m_current(initial)
+{
     setObjectName(QStringLiteral("colorPickerDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
@@ -264,23 +276,27 @@ ColorPickerDialog::ColorPickerDialog(const QString &title, std::optional<QColor>
     showColor(initial.value_or(QColor(0, 0, 0, 0)), true);
 }
 
-std::optional<QColor> ColorPickerDialog::result() const {
+std::optional<QColor> ColorPickerDialog::result() const
+{
     return m_outcome == Outcome::cancelled ? std::nullopt : m_current;
 }
 
-void ColorPickerDialog::reject() {
+void ColorPickerDialog::reject()
+{
     // Escape or closing the window: the dialog is left, not cancelled, and hands back the colour.
     if (m_outcome != Outcome::cancelled)
         m_outcome = Outcome::dismissed;
     QDialog::reject();
 }
 
-void ColorPickerDialog::pickColor(const QColor &color) {
+void ColorPickerDialog::pickColor(const QColor &color)
+{
     m_current = color;
     showColor(color, true);
 }
 
-void ColorPickerDialog::showColor(const QColor &color, bool updateHex) {
+void ColorPickerDialog::showColor(const QColor &color, bool updateHex)
+{
     const qreal hue = color.hsvHueF() >= 0 ? color.hsvHueF() : m_hue->property("hue").toReal();
     m_hue->setProperty("hue", hue);
     m_area->setHsv(hue, qMax<qreal>(0, color.hsvSaturationF()), color.valueF());
@@ -292,7 +308,8 @@ void ColorPickerDialog::showColor(const QColor &color, bool updateHex) {
                                  .arg(color.name(QColor::HexArgb), themeColors().outline.name()));
 }
 
-void ColorPickerDialog::paintEvent(QPaintEvent *) {
+void ColorPickerDialog::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = QRectF(rect()).adjusted(14, 14, -14, -14);

@@ -17,7 +17,8 @@ constexpr int elevationRoom = 3; // room for the raised look around the button's
 
 ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent)
     : QAbstractButton(parent)
-    , m_options(options) {
+    , m_options(options)
+{
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -34,43 +35,52 @@ ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent
 }
 
 ContainerIconButton::ContainerIconButton(const QString &text, QWidget *parent)
-    : ContainerIconButton(Options{.text = text}, parent) {}
+    : ContainerIconButton(Options{.text = text}, parent)
+{
+}
 
-QString ContainerIconButton::label() const {
+QString ContainerIconButton::label() const
+{
     return m_options.saveSuffix ? m_options.text + QStringLiteral(" speichern") : m_options.text;
 }
 
-void ContainerIconButton::setLabel(const QString &text) {
+void ContainerIconButton::setLabel(const QString &text)
+{
     m_options.text = text;
     QAbstractButton::setText(label());
     updateGeometry();
     update();
 }
 
-void ContainerIconButton::setIconKind(std::optional<IconKind> icon) {
+void ContainerIconButton::setIconKind(std::optional<IconKind> icon)
+{
     m_options.icon = icon;
     updateGeometry();
     update();
 }
 
-void ContainerIconButton::setBackground(const QColor &color) {
+void ContainerIconButton::setBackground(const QColor &color)
+{
     m_options.background = color;
     update();
 }
 
-void ContainerIconButton::setForeground(const QColor &color) {
+void ContainerIconButton::setForeground(const QColor &color)
+{
     m_options.foreground = color;
     update();
 }
 
-void ContainerIconButton::setPadding(int horizontal, int vertical) {
+void ContainerIconButton::setPadding(int horizontal, int vertical)
+{
     m_options.horizontalPadding = horizontal;
     m_options.verticalPadding = vertical;
     updateGeometry();
     update();
 }
 
-void ContainerIconButton::setNarrowLayout(bool narrow) {
+void ContainerIconButton::setNarrowLayout(bool narrow)
+{
     m_options.narrowLayout = narrow;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(narrow);
@@ -78,13 +88,15 @@ void ContainerIconButton::setNarrowLayout(bool narrow) {
     updateGeometry();
 }
 
-QColor ContainerIconButton::effectiveBackground() const {
+QColor ContainerIconButton::effectiveBackground() const
+{
     if (!isEnabled())
         return themeColors().disabled;
     return m_options.background.isValid() ? m_options.background : themeColors().primary;
 }
 
-QColor ContainerIconButton::effectiveForeground() const {
+QColor ContainerIconButton::effectiveForeground() const
+{
     if (!isEnabled())
         return themeColors().onDisabled;
     if (m_options.foreground.isValid())
@@ -92,13 +104,15 @@ QColor ContainerIconButton::effectiveForeground() const {
     return m_options.background.isValid() ? Theme::contrastingText(m_options.background) : themeColors().onPrimary;
 }
 
-QFont ContainerIconButton::labelFont() const {
+QFont ContainerIconButton::labelFont() const
+{
     if (m_options.small)
         return font();
     return scaledFont(font(), 1.2, QFont::Bold);
 }
 
-std::optional<IconKind> ContainerIconButton::shownIcon() const {
+std::optional<IconKind> ContainerIconButton::shownIcon() const
+{
     if (m_options.icon)
         return m_options.icon;
     if (m_options.saveIcon)
@@ -106,11 +120,13 @@ std::optional<IconKind> ContainerIconButton::shownIcon() const {
     return std::nullopt;
 }
 
-int ContainerIconButton::iconSize() const {
+int ContainerIconButton::iconSize() const
+{
     return m_options.small ? 18 : 22;
 }
 
-QSize ContainerIconButton::contentSize(int maxTextWidth) const {
+QSize ContainerIconButton::contentSize(int maxTextWidth) const
+{
     const QString text = label();
     const bool hasIcon = shownIcon().has_value();
     const QFontMetrics metrics(labelFont());
@@ -130,13 +146,15 @@ QSize ContainerIconButton::contentSize(int maxTextWidth) const {
     return {width, height};
 }
 
-QSize ContainerIconButton::sizeHint() const {
+QSize ContainerIconButton::sizeHint() const
+{
     const QSize content = contentSize(-1);
     return {content.width() + 2 * m_options.horizontalPadding + 2 * elevationRoom,
             content.height() + 2 * m_options.verticalPadding + 2 * elevationRoom};
 }
 
-QSize ContainerIconButton::minimumSizeHint() const {
+QSize ContainerIconButton::minimumSizeHint() const
+{
     if (m_options.narrowLayout) {
         const int iconWidth = shownIcon() ? iconSize() + iconGap : 0;
         return {iconWidth + 2 * m_options.horizontalPadding + 2 * elevationRoom + 40, heightForWidth(160)};
@@ -144,38 +162,45 @@ QSize ContainerIconButton::minimumSizeHint() const {
     return sizeHint();
 }
 
-bool ContainerIconButton::hasHeightForWidth() const {
+bool ContainerIconButton::hasHeightForWidth() const
+{
     return m_options.narrowLayout;
 }
 
-int ContainerIconButton::heightForWidth(int width) const {
+int ContainerIconButton::heightForWidth(int width) const
+{
     const int inner = width - 2 * m_options.horizontalPadding - 2 * elevationRoom;
     return contentSize(inner).height() + 2 * m_options.verticalPadding + 2 * elevationRoom;
 }
 
-void ContainerIconButton::enterEvent(QEnterEvent *event) {
+void ContainerIconButton::enterEvent(QEnterEvent *event)
+{
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void ContainerIconButton::focusInEvent(QFocusEvent *event) {
+void ContainerIconButton::focusInEvent(QFocusEvent *event)
+{
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
-void ContainerIconButton::focusOutEvent(QFocusEvent *event) {
+void ContainerIconButton::focusOutEvent(QFocusEvent *event)
+{
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
 }
 
-void ContainerIconButton::leaveEvent(QEvent *event) {
+void ContainerIconButton::leaveEvent(QEvent *event)
+{
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void ContainerIconButton::paintEvent(QPaintEvent *) {
+void ContainerIconButton::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(elevationRoom, elevationRoom - 1, -elevationRoom, -elevationRoom - 1);

@@ -12,7 +12,8 @@
 #include "components/theme.h"
 
 CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setFixedHeight(56);
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(8, 0, 16, 0);
@@ -41,15 +42,18 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
     restyle();
 }
 
-void CustomAppBar::setTitle(const QString &title) {
+void CustomAppBar::setTitle(const QString &title)
+{
     m_title->setText(title);
 }
 
-QString CustomAppBar::title() const {
+QString CustomAppBar::title() const
+{
     return m_title->text();
 }
 
-void CustomAppBar::setButton(ContainerIconButton *button) {
+void CustomAppBar::setButton(ContainerIconButton *button)
+{
     if (m_button)
         m_button->deleteLater();
     m_button = button;
@@ -61,16 +65,19 @@ void CustomAppBar::setButton(ContainerIconButton *button) {
     m_layout->insertWidget(titleIndex + 2, button);
 }
 
-void CustomAppBar::addAction(QWidget *action) {
+void CustomAppBar::addAction(QWidget *action)
+{
     action->setParent(this);
     m_actions->addWidget(action);
 }
 
-void CustomAppBar::setBackVisible(bool visible) {
+void CustomAppBar::setBackVisible(bool visible)
+{
     m_backButton->setVisible(visible);
 }
 
-void CustomAppBar::restyle() {
+void CustomAppBar::restyle()
+{
     const ThemeColors &c = themeColors();
     m_backButton->setIcon(kitIcon(IconKind::arrowBack, c.onPrimary));
     QPalette palette = m_title->palette();
@@ -80,13 +87,15 @@ void CustomAppBar::restyle() {
                                                "QToolButton:hover { background: rgba(255,255,255,40); }"));
 }
 
-void CustomAppBar::changeEvent(QEvent *event) {
+void CustomAppBar::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);
 }
 
-void CustomAppBar::paintEvent(QPaintEvent *) {
+void CustomAppBar::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.fillRect(rect(), themeColors().primary);
 }

@@ -9,7 +9,8 @@
 
 CustomDataCell::CustomDataCell(QWidget *content, QWidget *parent)
     : QFrame(parent)
-    , m_content(content) {
+    , m_content(content)
+{
     setMinimumHeight(50);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -23,47 +24,56 @@ CustomDataCell::CustomDataCell(QWidget *content, QWidget *parent)
     setFlex(0);
 }
 
-void CustomDataCell::setFlex(int flex) {
+void CustomDataCell::setFlex(int flex)
+{
     m_flex = flex;
     setSizePolicy(flex < 1 ? QSizePolicy::Maximum : QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void CustomDataCell::setFill(const QColor &fill) {
+void CustomDataCell::setFill(const QColor &fill)
+{
     m_fill = fill;
     update();
 }
 
-void CustomDataCell::setBorderColor(const QColor &color) {
+void CustomDataCell::setBorderColor(const QColor &color)
+{
     m_border = color;
     update();
 }
 
-void CustomDataCell::setPadding(int padding) {
+void CustomDataCell::setPadding(int padding)
+{
     layout()->setContentsMargins(padding, padding, padding, padding);
 }
 
-void CustomDataCell::mousePressEvent(QMouseEvent *event) {
+void CustomDataCell::mousePressEvent(QMouseEvent *event)
+{
     event->accept();
 }
 
-void CustomDataCell::mouseReleaseEvent(QMouseEvent *event) {
+void CustomDataCell::mouseReleaseEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
 }
 
-void CustomDataCell::enterEvent(QEnterEvent *event) {
+void CustomDataCell::enterEvent(QEnterEvent *event)
+{
     m_hovered = true;
     update();
     QFrame::enterEvent(event);
 }
 
-void CustomDataCell::leaveEvent(QEvent *event) {
+void CustomDataCell::leaveEvent(QEvent *event)
+{
     m_hovered = false;
     update();
     QFrame::leaveEvent(event);
 }
 
-void CustomDataCell::paintEvent(QPaintEvent *) {
+void CustomDataCell::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = m_fill.isValid() ? m_fill : panelColor();

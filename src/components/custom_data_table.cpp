@@ -30,7 +30,8 @@ constexpr int selectionColumnWidth = 50;
 constexpr int rowHeight = 48;
 constexpr int hoveredRole = Qt::UserRole + 1;
 
-int pagesFor(int count) {
+int pagesFor(int count)
+{
     return (count + listPageSize - 1) / listPageSize;
 }
 
@@ -42,9 +43,12 @@ public:
     ListPageModel(ListPage &page, bool selectionColumn, QObject *parent)
         : QAbstractTableModel(parent)
         , m_page(page)
-        , m_selectionColumn(selectionColumn) {}
+        , m_selectionColumn(selectionColumn)
+    {
+    }
 
-    void reload() {
+    void reload()
+    {
         beginResetModel();
         m_columns = m_page.dataColumns();
         m_rows.clear();
@@ -57,17 +61,20 @@ public:
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override {
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
-    int columnCount(const QModelIndex &parent = {}) const override {
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
         return parent.isValid() ? 0 : static_cast<int>(m_columns.size()) + (m_selectionColumn ? 1 : 0);
     }
 
     // The data column of a view column, or -1 for the selection column.
     int dataColumn(int column) const { return m_selectionColumn ? column - 1 : column; }
 
-    const TableCell *cell(const QModelIndex &index) const {
+    const TableCell *cell(const QModelIndex &index) const
+    {
         const int column = dataColumn(index.column());
         if (column < 0 || index.row() >= m_rows.size())
             return nullptr;
@@ -75,7 +82,8 @@ public:
         return column < row.size() ? &row.at(column) : nullptr;
     }
 
-    QVariant data(const QModelIndex &index, int role) const override {
+    QVariant data(const QModelIndex &index, int role) const override
+    {
         if (!index.isValid())
             return {};
         if (role == Qt::BackgroundRole) {
@@ -117,14 +125,16 @@ public:
         }
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         const int column = dataColumn(section);
         return column < 0 ? QString() : m_columns.value(column);
     }
 
-    Qt::ItemFlags flags(const QModelIndex &index) const override {
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
         if (!index.isValid())
             return Qt::NoItemFlags;
         if (dataColumn(index.column()) < 0)
@@ -132,7 +142,8 @@ public:
         return Qt::ItemIsEnabled;
     }
 
-    bool setData(const QModelIndex &index, const QVariant &, int role) override {
+    bool setData(const QModelIndex &index, const QVariant &, int role) override
+    {
         // The page owns the selection; the check box only asks it to toggle.
         if (role == Qt::CheckStateRole && dataColumn(index.column()) < 0 && m_page.hasSelect()) {
             m_page.selectElement(index.row());
@@ -158,11 +169,14 @@ public:
     RowDelegate(QTableView *view, ListPageModel *model)
         : QStyledItemDelegate(view)
         , m_view(view)
-        , m_model(model) {}
+        , m_model(model)
+    {
+    }
 
     int hoveredRow = -1;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -188,7 +202,8 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_view);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(rowHeight);
         size.setWidth(size.width() + 20);
@@ -196,7 +211,8 @@ public:
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override {
+                     const QModelIndex &index) override
+    {
         // The whole selection cell toggles, not only the small box.
         if (m_model->dataColumn(index.column()) < 0 && event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
@@ -207,7 +223,8 @@ public:
     }
 
 private:
-    static void paintCheckBox(QPainter *painter, const QRect &cell, bool checked) {
+    static void paintCheckBox(QPainter *painter, const QRect &cell, bool checked)
+    {
         const ThemeColors &c = themeColors();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -237,7 +254,8 @@ private:
     ListPageModel *m_model;
 };
 
-QToolButton *pagerButton(const QString &name, QWidget *parent) {
+QToolButton *pagerButton(const QString &name, QWidget *parent)
+{
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
@@ -252,7 +270,8 @@ QToolButton *pagerButton(const QString &name, QWidget *parent) {
 CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidget *parent)
     : QWidget(parent)
     , m_page(page)
-    , m_options(std::move(options)) {
+    , m_options(std::move(options))
+{
     setObjectName(QStringLiteral("customDataTable"));
     auto *layout = new QVBoxLayout(this);
     if (m_options.narrowLayout)
@@ -285,11 +304,13 @@ CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidg
     refresh();
 }
 
-CustomDataTable::~CustomDataTable() {
+CustomDataTable::~CustomDataTable()
+{
     qCDebug(dataTableConsole) << "disposing of datatable";
 }
 
-void CustomDataTable::buildHeader(QVBoxLayout *layout) {
+void CustomDataTable::buildHeader(QVBoxLayout *layout)
+{
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     if (m_options.backButton || m_options.narrowLayout) {
@@ -351,7 +372,8 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout) {
     layout->addLayout(header);
 }
 
-void CustomDataTable::buildSearchPanel(QVBoxLayout *layout) {
+void CustomDataTable::buildSearchPanel(QVBoxLayout *layout)
+{
     m_searchPanel = new ShadowBox(this);
     m_searchPanel->setObjectName(QStringLiteral("searchPanel"));
     m_searchPanel->setFixedHeight(120);
@@ -409,7 +431,8 @@ void CustomDataTable::buildSearchPanel(QVBoxLayout *layout) {
     layout->addWidget(scroll);
 }
 
-void CustomDataTable::buildListPanel(QVBoxLayout *layout) {
+void CustomDataTable::buildListPanel(QVBoxLayout *layout)
+{
     m_listPanel = new ShadowBox(this);
     m_listPanel->setObjectName(QStringLiteral("listPanel"));
     m_listPanel->setPadding(16, 12);
@@ -519,7 +542,8 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout) {
     layout->addWidget(m_listPanel, 1);
 }
 
-void CustomDataTable::restyle() {
+void CustomDataTable::restyle()
+{
     const ThemeColors &c = themeColors();
     if (m_leadingButton)
         m_leadingButton->setIcon(kitIcon(m_options.backButton ? IconKind::arrowBack : IconKind::menu, c.onSurface));
@@ -552,7 +576,8 @@ void CustomDataTable::restyle() {
         m_counterButton->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
 }
 
-void CustomDataTable::changeEvent(QEvent *event) {
+void CustomDataTable::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange) {
         restyle();
         refresh();
@@ -560,7 +585,8 @@ void CustomDataTable::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
-void CustomDataTable::resizeEvent(QResizeEvent *event) {
+void CustomDataTable::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     if (m_searchField) {
         const int screenWidth = window()->width();
@@ -570,7 +596,8 @@ void CustomDataTable::resizeEvent(QResizeEvent *event) {
     placeEmptySlot();
 }
 
-bool CustomDataTable::eventFilter(QObject *watched, QEvent *event) {
+bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
+{
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::Resize)
             placeEmptySlot();
@@ -582,17 +609,20 @@ bool CustomDataTable::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CustomDataTable::setAdmin(bool admin) {
+void CustomDataTable::setAdmin(bool admin)
+{
     m_options.admin = admin;
     updateCsvButtons();
 }
 
-void CustomDataTable::setStatisticsAvailable(bool available) {
+void CustomDataTable::setStatisticsAvailable(bool available)
+{
     m_statisticsAvailable = available;
     updateStatistics();
 }
 
-void CustomDataTable::addFilterWidget(QWidget *widget) {
+void CustomDataTable::addFilterWidget(QWidget *widget)
+{
     if (!m_filterLayout) {
         widget->deleteLater();
         return;
@@ -601,23 +631,27 @@ void CustomDataTable::addFilterWidget(QWidget *widget) {
     m_filterLayout->addWidget(widget, 0, Qt::AlignBottom);
 }
 
-void CustomDataTable::addExtraButton(QWidget *widget) {
+void CustomDataTable::addExtraButton(QWidget *widget)
+{
     widget->setParent(this);
     m_headerActions->addWidget(widget);
 }
 
-void CustomDataTable::addStatisticWidget(QWidget *widget) {
+void CustomDataTable::addStatisticWidget(QWidget *widget)
+{
     widget->setParent(m_statisticScroll->widget());
     m_statisticLayout->insertWidget(m_statisticCount++, widget);
     m_statisticScroll->setFixedHeight(m_statisticScroll->widget()->sizeHint().height() + 12);
     updateStatistics();
 }
 
-QString CustomDataTable::searchText() const {
+QString CustomDataTable::searchText() const
+{
     return m_searchField ? m_searchField->text() : QString();
 }
 
-void CustomDataTable::updateCsvButtons() {
+void CustomDataTable::updateCsvButtons()
+{
     const bool allowed = !m_options.hideCsvActions && m_options.admin && !m_options.narrowLayout;
     if (m_exportButton)
         m_exportButton->setVisible(allowed);
@@ -625,16 +659,19 @@ void CustomDataTable::updateCsvButtons() {
         m_importButton->setVisible(allowed);
 }
 
-void CustomDataTable::updateStatistics() {
+void CustomDataTable::updateStatistics()
+{
     m_statisticScroll->setVisible(m_statisticCount > 0 && m_statisticsAvailable && !m_options.narrowLayout);
 }
 
-QString CustomDataTable::pageCounterText(const ListPageState &state) {
+QString CustomDataTable::pageCounterText(const ListPageState &state)
+{
     return QString::number(pagesFor(state.offset) + 1) + QStringLiteral(" / ") +
            QString::number(pagesFor(state.totalDocumentCount));
 }
 
-void CustomDataTable::refresh() {
+void CustomDataTable::refresh()
+{
     m_state = m_page.listState();
     const ThemeColors &c = themeColors();
 
@@ -685,7 +722,8 @@ void CustomDataTable::refresh() {
     }
 }
 
-void CustomDataTable::rebuildIndexWidgets() {
+void CustomDataTable::rebuildIndexWidgets()
+{
     for (int row = 0; row < m_model->rowCount(); ++row) {
         for (int column = 0; column < m_model->columnCount(); ++column) {
             const QModelIndex index = m_model->index(row, column);
@@ -703,7 +741,8 @@ void CustomDataTable::rebuildIndexWidgets() {
     }
 }
 
-void CustomDataTable::placeEmptySlot() {
+void CustomDataTable::placeEmptySlot()
+{
     if (!m_emptySlot || !m_table)
         return;
     const QRect area = m_table->viewport()->rect();
@@ -712,7 +751,8 @@ void CustomDataTable::placeEmptySlot() {
     m_emptySlot->setGeometry(area.center().x() - width / 2, qMax(24, area.height() / 5), width, hint.height());
 }
 
-void CustomDataTable::rebuildCards() {
+void CustomDataTable::rebuildCards()
+{
     while (QLayoutItem *item = m_cardLayout->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
@@ -784,28 +824,33 @@ void CustomDataTable::rebuildCards() {
     m_cardLayout->addStretch();
 }
 
-void CustomDataTable::tapRecord(int record) {
+void CustomDataTable::tapRecord(int record)
+{
     if (m_page.hasSelect() && m_page.selectionActive() && m_options.showSelectionColumn)
         m_page.selectElement(record);
     else
         m_page.addElement(record);
 }
 
-void CustomDataTable::goBack() {
+void CustomDataTable::goBack()
+{
     if (m_state.offset - listPageSize >= 0)
         m_page.changePage(m_state.offset - listPageSize, m_state.query);
 }
 
-void CustomDataTable::goForward() {
+void CustomDataTable::goForward()
+{
     if (m_state.offset + listPageSize < m_state.totalDocumentCount)
         m_page.changePage(m_state.offset + listPageSize, m_state.query);
 }
 
-void CustomDataTable::goFirst() {
+void CustomDataTable::goFirst()
+{
     m_page.changePage(0, m_state.query);
 }
 
-void CustomDataTable::reload() {
+void CustomDataTable::reload()
+{
     m_page.onReload();
     m_page.changePage(m_state.offset, m_state.query);
 }

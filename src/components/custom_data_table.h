@@ -47,7 +47,8 @@ public:
     // Reads the page again and redraws.
     void refresh();
     // Refreshes whenever `sender` emits `signal` (a holder's stateChanged).
-    template <typename Sender, typename Signal> void refreshOn(Sender *sender, Signal signal) {
+    template <typename Sender, typename Signal> void refreshOn(Sender *sender, Signal signal)
+    {
         connect(sender, signal, this, &CustomDataTable::refresh);
     }
 

@@ -14,7 +14,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
-QSize dialogConstraits(const QWidget *context) {
+QSize dialogConstraits(const QWidget *context)
+{
     const QScreen *screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
     const int height = screen ? screen->availableGeometry().height() : 1000;
     return {800, static_cast<int>(height * 0.8)};
@@ -28,7 +29,8 @@ constexpr int frameShadow = 14; // room around the dialog's surface for its shad
 
 CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_body(body) {
+    , m_body(body)
+{
     setObjectName(QStringLiteral("customDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
@@ -41,7 +43,8 @@ CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     }
 }
 
-void CustomDialog::paintEvent(QPaintEvent *) {
+void CustomDialog::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = QRectF(rect()).adjusted(frameShadow, frameShadow, -frameShadow, -frameShadow);
@@ -58,12 +61,14 @@ void CustomDialog::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(surface, 10, 10);
 }
 
-void CustomDialog::showEvent(QShowEvent *event) {
+void CustomDialog::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     centreOverParent();
 }
 
-void CustomDialog::centreOverParent() {
+void CustomDialog::centreOverParent()
+{
     adjustSize();
     const QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area;
@@ -75,7 +80,8 @@ void CustomDialog::centreOverParent() {
         move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void CustomDialog::mousePressEvent(QMouseEvent *event) {
+void CustomDialog::mousePressEvent(QMouseEvent *event)
+{
     // Without a title bar the dialog is moved by dragging its surface.
     if (event->button() == Qt::LeftButton) {
         m_dragging = true;
@@ -84,20 +90,23 @@ void CustomDialog::mousePressEvent(QMouseEvent *event) {
     QDialog::mousePressEvent(event);
 }
 
-void CustomDialog::mouseMoveEvent(QMouseEvent *event) {
+void CustomDialog::mouseMoveEvent(QMouseEvent *event)
+{
     if (m_dragging)
         move(event->globalPosition().toPoint() - m_dragOffset);
     QDialog::mouseMoveEvent(event);
 }
 
-void CustomDialog::mouseReleaseEvent(QMouseEvent *event) {
+void CustomDialog::mouseReleaseEvent(QMouseEvent *event)
+{
     m_dragging = false;
     QDialog::mouseReleaseEvent(event);
 }
 
 ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent)
     : QWidget(parent)
-    , m_maxWidth(maxWidth) {
+    , m_maxWidth(maxWidth)
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -160,7 +169,8 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     restyle();
 }
 
-void ConfirmationBody::addButton(QWidget *button) {
+void ConfirmationBody::addButton(QWidget *button)
+{
     QHBoxLayout *layout = m_buttonRowLayout;
     button->setParent(layout->parentWidget());
     layout->insertWidget(layout->count() - 1, button);
@@ -168,15 +178,18 @@ void ConfirmationBody::addButton(QWidget *button) {
     scroll->setFixedHeight(layout->parentWidget()->sizeHint().height());
 }
 
-QString ConfirmationBody::heading() const {
+QString ConfirmationBody::heading() const
+{
     return findChild<QLabel *>(QStringLiteral("headingLabel"))->text();
 }
 
-QString ConfirmationBody::explanation() const {
+QString ConfirmationBody::explanation() const
+{
     return findChild<QLabel *>(QStringLiteral("explanationLabel"))->text();
 }
 
-void ConfirmationBody::restyle() {
+void ConfirmationBody::restyle()
+{
     const ThemeColors &c = themeColors();
     static_cast<ShadowBox *>(m_box)->setFill(c.surface);
     auto *explanationLabel = findChild<QLabel *>(QStringLiteral("explanationLabel"));
@@ -186,18 +199,21 @@ void ConfirmationBody::restyle() {
     findChild<QToolButton *>(QStringLiteral("cancelIconButton"))->setIcon(kitIcon(IconKind::cancel, c.muted));
 }
 
-void ConfirmationBody::changeEvent(QEvent *event) {
+void ConfirmationBody::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);
 }
 
-void ConfirmationBody::showEvent(QShowEvent *event) {
+void ConfirmationBody::showEvent(QShowEvent *event)
+{
     fitToScreen();
     QWidget::showEvent(event);
 }
 
-void ConfirmationBody::fitToScreen() {
+void ConfirmationBody::fitToScreen()
+{
     const QSize limits = dialogConstraits(this);
     const int limit = qMin(m_maxWidth, limits.width());
     // As wide as the heading on one line and a comfortable line of explanation need, within the limit.

@@ -17,10 +17,13 @@ class PanelBox : public QWidget {
 public:
     explicit PanelBox(qreal radius, QWidget *parent)
         : QWidget(parent)
-        , m_radius(radius) {}
+        , m_radius(radius)
+    {
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -36,7 +39,8 @@ private:
 };
 
 void addHeading(QVBoxLayout *layout, QWidget *parent, const QString &heading, const QString &description,
-                QLabel **descriptionLabel) {
+                QLabel **descriptionLabel)
+{
     if (heading.isEmpty() && description.isEmpty())
         return;
     if (!heading.isEmpty()) {
@@ -57,7 +61,8 @@ void addHeading(QVBoxLayout *layout, QWidget *parent, const QString &heading, co
     layout->addSpacing(10);
 }
 
-void paintMuted(QLabel *label) {
+void paintMuted(QLabel *label)
+{
     if (!label)
         return;
     QPalette palette = label->palette();
@@ -70,7 +75,8 @@ void paintMuted(QLabel *label) {
 CustomListTile::CustomListTile(const Options &options, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
-    , m_trailing(trailing) {
+    , m_trailing(trailing)
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -104,18 +110,21 @@ CustomListTile::CustomListTile(const Options &options, QWidget *trailing, QWidge
     restyle();
 }
 
-void CustomListTile::restyle() {
+void CustomListTile::restyle()
+{
     m_icon->setPixmap(kitPixmap(m_options.icon, themeColors().primary, 24, devicePixelRatioF()));
     paintMuted(m_description);
 }
 
-void CustomListTile::changeEvent(QEvent *event) {
+void CustomListTile::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);
 }
 
-bool CustomListTile::eventFilter(QObject *watched, QEvent *event) {
+bool CustomListTile::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_tile && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_tile->rect().contains(mouse->position().toPoint()))
@@ -128,7 +137,8 @@ bool CustomListTile::eventFilter(QObject *watched, QEvent *event) {
 
 CustomListTileList::CustomListTileList(const Options &options, QWidget *parent)
     : QWidget(parent)
-    , m_options(options) {
+    , m_options(options)
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -142,20 +152,23 @@ CustomListTileList::CustomListTileList(const Options &options, QWidget *parent)
     rebuildRows();
 }
 
-void CustomListTileList::setSelectedValue(int value) {
+void CustomListTileList::setSelectedValue(int value)
+{
     if (value == m_options.selectedValue)
         return;
     m_options.selectedValue = value;
     rebuildRows();
 }
 
-void CustomListTileList::changeEvent(QEvent *event) {
+void CustomListTileList::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange && m_rows)
         rebuildRows();
     QWidget::changeEvent(event);
 }
 
-void CustomListTileList::rebuildRows() {
+void CustomListTileList::rebuildRows()
+{
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
@@ -198,7 +211,8 @@ void CustomListTileList::rebuildRows() {
     }
 }
 
-bool CustomListTileList::eventFilter(QObject *watched, QEvent *event) {
+bool CustomListTileList::eventFilter(QObject *watched, QEvent *event)
+{
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("choiceRow")) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *row = static_cast<QWidget *>(watched);

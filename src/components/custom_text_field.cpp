@@ -36,9 +36,12 @@ class CharacterFilter : public QValidator {
 public:
     CharacterFilter(QRegularExpression allowed, QObject *parent)
         : QValidator(parent)
-        , m_allowed(std::move(allowed)) {}
+        , m_allowed(std::move(allowed))
+    {
+    }
 
-    State validate(QString &input, int &position) const override {
+    State validate(QString &input, int &position) const override
+    {
         QString kept;
         kept.reserve(input.size());
         int newPosition = position;
@@ -57,7 +60,8 @@ private:
     QRegularExpression m_allowed;
 };
 
-QString allowedCharacters(CustomKeyboardType type, bool allowNegative) {
+QString allowedCharacters(CustomKeyboardType type, bool allowNegative)
+{
     switch (type) {
     case CustomKeyboardType::integer:
         return QStringLiteral("[0-9]");
@@ -71,7 +75,8 @@ QString allowedCharacters(CustomKeyboardType type, bool allowNegative) {
 }
 
 // "07:30" and "23:59"; "24:00" stays readable as the end of a day. "7:30" and "25:00" are not times.
-bool isTime(const QString &text) {
+bool isTime(const QString &text)
+{
     static const QRegularExpression pattern(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -83,7 +88,8 @@ bool isTime(const QString &text) {
 
 // Takes a row or chip out at once, but deletes it only later: it may be the one whose click is being
 // handled right now.
-void discardWidget(QWidget *widget) {
+void discardWidget(QWidget *widget)
+{
     if (!widget)
         return;
     widget->hide();
@@ -97,25 +103,31 @@ void discardWidget(QWidget *widget) {
 class FieldBox : public QFrame {
 public:
     explicit FieldBox(QWidget *parent)
-        : QFrame(parent) {}
+        : QFrame(parent)
+    {
+    }
 
-    void setFill(const QColor &fill) {
+    void setFill(const QColor &fill)
+    {
         m_fill = fill;
         update();
     }
     QColor fill() const { return m_fill.isValid() ? m_fill : panelColor(); }
 
-    void setFocused(bool focused) {
+    void setFocused(bool focused)
+    {
         m_focused = focused;
         update();
     }
-    void setInvalid(bool invalid) {
+    void setInvalid(bool invalid)
+    {
         m_invalid = invalid;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor background = fill();
@@ -143,7 +155,8 @@ public:
     SuggestionRow(int index, CustomTextField *field, QWidget *parent)
         : QWidget(parent)
         , m_index(index)
-        , m_field(field) {
+        , m_field(field)
+    {
         setObjectName(QStringLiteral("suggestionRow"));
         setFixedHeight(rowHeight);
         setFocusPolicy(Qt::NoFocus);
@@ -153,7 +166,8 @@ public:
     }
 
     int index() const { return m_index; }
-    void setHighlighted(bool highlighted, const QColor &fill) {
+    void setHighlighted(bool highlighted, const QColor &fill)
+    {
         setProperty("highlighted", highlighted);
         m_fill = highlighted ? fill : QColor(Qt::transparent);
         update();
@@ -163,7 +177,8 @@ public:
     std::function<void(int)> onTap;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         if (!m_fill.alpha())
             return;
         QPainter painter(this);
@@ -172,17 +187,20 @@ protected:
         painter.setBrush(m_fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(-8, 0, 8, 0), 6, 6);
     }
-    void enterEvent(QEnterEvent *event) override {
+    void enterEvent(QEnterEvent *event) override
+    {
         if (onHover)
             onHover(m_index);
         QWidget::enterEvent(event);
     }
-    void mouseMoveEvent(QMouseEvent *event) override {
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
         if (onHover)
             onHover(m_index);
         QWidget::mouseMoveEvent(event);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override {
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
             onTap(m_index);
     }
@@ -200,9 +218,12 @@ public:
     TapOutsideWatcher(CustomTextField *field, std::function<void()> onTapOutside)
         : QObject(field)
         , m_field(field)
-        , m_onTapOutside(std::move(onTapOutside)) {}
+        , m_onTapOutside(std::move(onTapOutside))
+    {
+    }
 
-    void setActive(bool active) {
+    void setActive(bool active)
+    {
         if (active == m_active)
             return;
         m_active = active;
@@ -215,7 +236,8 @@ public:
     ~TapOutsideWatcher() override { setActive(false); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
             return false;
         // A press that nobody accepts travels up to the parents and passes here once per parent.
@@ -238,7 +260,8 @@ private:
 
 CustomTextField::CustomTextField(Options options, QWidget *parent)
     : QWidget(parent)
-    , m_options(std::move(options)) {
+    , m_options(std::move(options))
+{
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tapWatcher = new TapOutsideWatcher(this, [this] { handleTapOutside(); });
@@ -248,7 +271,8 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
 
 CustomTextField::~CustomTextField() = default;
 
-void CustomTextField::buildLayout() {
+void CustomTextField::buildLayout()
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -359,7 +383,8 @@ void CustomTextField::buildLayout() {
     updateLabelRow();
 }
 
-void CustomTextField::buildInput() {
+void CustomTextField::buildInput()
+{
     const QString hint = m_options.labelAsHint ? m_options.label : m_options.hintText;
     if (m_options.keyboardType == CustomKeyboardType::multiline) {
         m_textEdit = new QPlainTextEdit(m_box);
@@ -415,7 +440,8 @@ void CustomTextField::buildInput() {
     }
 }
 
-void CustomTextField::applyInputStyle() {
+void CustomTextField::applyInputStyle()
+{
     const ThemeColors &c = themeColors();
     const int vertical = m_options.isDense ? 6 : 11;
     const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
@@ -445,13 +471,15 @@ void CustomTextField::applyInputStyle() {
         updateHighlight();
 }
 
-void CustomTextField::changeEvent(QEvent *event) {
+void CustomTextField::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         applyInputStyle();
     QWidget::changeEvent(event);
 }
 
-void CustomTextField::updateMultilineHeight() {
+void CustomTextField::updateMultilineHeight()
+{
     if (!m_textEdit)
         return;
     // The field grows with its text, without a line limit, inside the caller's height limits.
@@ -468,7 +496,8 @@ void CustomTextField::updateMultilineHeight() {
     m_textEdit->setFixedHeight(height);
 }
 
-int CustomTextField::characterCount(const QString &text) {
+int CustomTextField::characterCount(const QString &text)
+{
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (finder.toNextBoundary() != -1)
@@ -476,7 +505,8 @@ int CustomTextField::characterCount(const QString &text) {
     return count;
 }
 
-void CustomTextField::updateLabelRow() {
+void CustomTextField::updateLabelRow()
+{
     if (!m_counterLabel || !m_options.maxLength)
         return;
     const int count = characterCount(text());
@@ -487,15 +517,18 @@ void CustomTextField::updateLabelRow() {
         QStringLiteral("color: %1;").arg((tooLong ? themeColors().error : themeColors().onSurface).name()));
 }
 
-QString CustomTextField::text() const {
+QString CustomTextField::text() const
+{
     return m_textEdit ? m_textEdit->toPlainText() : m_lineEdit->text();
 }
 
-void CustomTextField::setText(const QString &text) {
+void CustomTextField::setText(const QString &text)
+{
     setTextSilently(text);
 }
 
-void CustomTextField::setTextSilently(const QString &text) {
+void CustomTextField::setTextSilently(const QString &text)
+{
     m_settingText = true;
     if (m_textEdit)
         m_textEdit->setPlainText(text);
@@ -505,11 +538,13 @@ void CustomTextField::setTextSilently(const QString &text) {
     updateLabelRow();
 }
 
-void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &value) {
+void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &value)
+{
     m_selectedValue = value;
 }
 
-void CustomTextField::setObscureText(bool obscure) {
+void CustomTextField::setObscureText(bool obscure)
+{
     m_options.obscureText = obscure;
     if (m_lineEdit)
         m_lineEdit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
@@ -519,7 +554,8 @@ void CustomTextField::setObscureText(bool obscure) {
     }
 }
 
-void CustomTextField::setHintText(const QString &hint) {
+void CustomTextField::setHintText(const QString &hint)
+{
     m_options.hintText = hint;
     const QString shown = m_options.labelAsHint ? m_options.label : hint;
     if (m_lineEdit)
@@ -528,7 +564,8 @@ void CustomTextField::setHintText(const QString &hint) {
         m_textEdit->setPlaceholderText(shown);
 }
 
-void CustomTextField::setFieldEnabled(bool enabled) {
+void CustomTextField::setFieldEnabled(bool enabled)
+{
     m_options.enabled = enabled;
     // A disabled field still shows its text for reading; only input and chips stop reacting.
     if (m_lineEdit)
@@ -541,14 +578,16 @@ void CustomTextField::setFieldEnabled(bool enabled) {
     updateChips();
 }
 
-void CustomTextField::setBoxColor(const QColor &color) {
+void CustomTextField::setBoxColor(const QColor &color)
+{
     m_options.backgroundColor = color;
     m_box->setFill(color);
     if (!m_rows.isEmpty())
         updateHighlight();
 }
 
-void CustomTextField::setSuffix(QWidget *suffix) {
+void CustomTextField::setSuffix(QWidget *suffix)
+{
     if (m_suffix)
         m_suffix->deleteLater();
     m_suffix = suffix;
@@ -556,7 +595,8 @@ void CustomTextField::setSuffix(QWidget *suffix) {
         m_inputRow->addWidget(suffix);
 }
 
-void CustomTextField::setLeading(QWidget *leading) {
+void CustomTextField::setLeading(QWidget *leading)
+{
     if (m_leading)
         m_leading->deleteLater();
     m_leading = leading;
@@ -564,7 +604,8 @@ void CustomTextField::setLeading(QWidget *leading) {
         m_inputLine->insertWidget(0, leading);
 }
 
-void CustomTextField::setTooltipWidget(QWidget *tooltip) {
+void CustomTextField::setTooltipWidget(QWidget *tooltip)
+{
     if (m_tooltip)
         m_tooltip->deleteLater();
     m_tooltip = tooltip;
@@ -574,24 +615,29 @@ void CustomTextField::setTooltipWidget(QWidget *tooltip) {
     }
 }
 
-QWidget *CustomTextField::inputWidget() const {
+QWidget *CustomTextField::inputWidget() const
+{
     return m_textEdit ? static_cast<QWidget *>(m_textEdit) : m_lineEdit;
 }
 
-void CustomTextField::focusInput(Qt::FocusReason reason) {
+void CustomTextField::focusInput(Qt::FocusReason reason)
+{
     inputWidget()->setFocus(reason);
 }
 
-bool CustomTextField::inputHasFocus() const {
+bool CustomTextField::inputHasFocus() const
+{
     return m_hasFocus;
 }
 
-void CustomTextField::setChips(const QList<SuggestionItem> &chips) {
+void CustomTextField::setChips(const QList<SuggestionItem> &chips)
+{
     m_chips = chips;
     updateChips();
 }
 
-void CustomTextField::updateChips() {
+void CustomTextField::updateChips()
+{
     if (!m_chipRow)
         return;
     auto *layout = static_cast<QHBoxLayout *>(m_chipRow->layout());
@@ -640,7 +686,8 @@ void CustomTextField::updateChips() {
     m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 4);
 }
 
-bool CustomTextField::eventFilter(QObject *watched, QEvent *event) {
+bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
+{
     const bool onInput = watched == m_lineEdit || watched == m_textEdit;
     switch (event->type()) {
     case QEvent::HoverMove:
@@ -706,7 +753,8 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
-void CustomTextField::onUserEdit() {
+void CustomTextField::onUserEdit()
+{
     m_resultValid = false;
     m_typed = true;
     m_mouseLast = false;
@@ -716,14 +764,16 @@ void CustomTextField::onUserEdit() {
         showError(runChecks(false));
 }
 
-void CustomTextField::onReturnPressed() {
+void CustomTextField::onReturnPressed()
+{
     m_typed = false;
     Q_EMIT finished();
     m_typed = false;
     Q_EMIT submitted();
 }
 
-void CustomTextField::handleTapOutside() {
+void CustomTextField::handleTapOutside()
+{
     // One press may arrive both as a focus change and through the watcher; it counts once.
     if (m_tapOutsidePending)
         return;
@@ -737,7 +787,8 @@ void CustomTextField::handleTapOutside() {
     }
 }
 
-void CustomTextField::handleFocusChange(bool gained) {
+void CustomTextField::handleFocusChange(bool gained)
+{
     m_hasFocus = gained;
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
@@ -768,7 +819,8 @@ void CustomTextField::handleFocusChange(bool gained) {
     refreshSuggestions();
 }
 
-void CustomTextField::refreshSuggestions() {
+void CustomTextField::refreshSuggestions()
+{
     if (!m_options.suggestions || !m_hasFocus) {
         hideSuggestions();
         return;
@@ -782,7 +834,8 @@ void CustomTextField::refreshSuggestions() {
 
 namespace {
 
-QCoro::Task<SuggestionResult> askSource(std::function<QCoro::Task<SuggestionResult>(QString)> source, QString text) {
+QCoro::Task<SuggestionResult> askSource(std::function<QCoro::Task<SuggestionResult>(QString)> source, QString text)
+{
     try {
         co_return co_await source(text);
     } catch (const std::exception &error) {
@@ -792,7 +845,8 @@ QCoro::Task<SuggestionResult> askSource(std::function<QCoro::Task<SuggestionResu
     }
 }
 
-QCoro::Task<bool> runDelete(std::function<QCoro::Task<void>(SuggestionItem)> remove, SuggestionItem item) {
+QCoro::Task<bool> runDelete(std::function<QCoro::Task<void>(SuggestionItem)> remove, SuggestionItem item)
+{
     try {
         co_await remove(item);
         co_return true;
@@ -805,7 +859,8 @@ QCoro::Task<bool> runDelete(std::function<QCoro::Task<void>(SuggestionItem)> rem
 
 } // namespace
 
-void CustomTextField::requestSuggestions() {
+void CustomTextField::requestSuggestions()
+{
     // Nothing is shown until the answer of the newest request arrives; an older answer that arrives
     // later is dropped, so quick typing never shows the rows of an earlier text.
     m_lastResult.reset();
@@ -820,7 +875,8 @@ void CustomTextField::requestSuggestions() {
     });
 }
 
-void CustomTextField::acceptSuggestionResult(SuggestionResult result) {
+void CustomTextField::acceptSuggestionResult(SuggestionResult result)
+{
     if (!m_typed && m_selectedValue &&
         (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
         result.records.prepend(*m_selectedValue);
@@ -829,21 +885,24 @@ void CustomTextField::acceptSuggestionResult(SuggestionResult result) {
     renderSuggestions();
 }
 
-int CustomTextField::suggestionRowCount() const {
+int CustomTextField::suggestionRowCount() const
+{
     if (!m_lastResult)
         return 0;
     return static_cast<int>(m_lastResult->records.size()) + (m_options.onCreate ? 1 : 0) +
            (m_options.allowNone ? 1 : 0);
 }
 
-void CustomTextField::hideSuggestions() {
+void CustomTextField::hideSuggestions()
+{
     for (SuggestionRow *row : std::as_const(m_rows))
         discardWidget(row);
     m_rows.clear();
     m_suggestionScroll->hide();
 }
 
-void CustomTextField::renderSuggestions() {
+void CustomTextField::renderSuggestions()
+{
     for (SuggestionRow *row : std::as_const(m_rows))
         discardWidget(row);
     m_rows.clear();
@@ -932,7 +991,8 @@ void CustomTextField::renderSuggestions() {
     updateHighlight();
 }
 
-void CustomTextField::updateHighlight() {
+void CustomTextField::updateHighlight()
+{
     const int count = static_cast<int>(m_rows.size());
     if (count > 0 && m_highlighted > count - 1)
         m_highlighted = count - 1;
@@ -943,14 +1003,16 @@ void CustomTextField::updateHighlight() {
         row->setHighlighted(row->index() == m_highlighted, shown);
 }
 
-void CustomTextField::hoverRow(int index) {
+void CustomTextField::hoverRow(int index)
+{
     if (!m_mouseLast || index == m_highlighted)
         return;
     m_highlighted = index;
     updateHighlight();
 }
 
-void CustomTextField::scrollToRow(int index) {
+void CustomTextField::scrollToRow(int index)
+{
     QScrollBar *bar = m_suggestionScroll->verticalScrollBar();
     auto *animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(100);
@@ -959,7 +1021,8 @@ void CustomTextField::scrollToRow(int index) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void CustomTextField::chooseRow(int index) {
+void CustomTextField::chooseRow(int index)
+{
     if (!m_lastResult)
         return;
     const int count = suggestionRowCount();
@@ -983,7 +1046,8 @@ void CustomTextField::chooseRow(int index) {
     Q_EMIT selected(item);
 }
 
-void CustomTextField::deleteSuggestion(const SuggestionItem &item) {
+void CustomTextField::deleteSuggestion(const SuggestionItem &item)
+{
     QCoro::connect(runDelete(m_options.onDeleteSuggestion, item), this, [this](bool) {
         Q_EMIT changed();
         m_resultValid = false;
@@ -991,7 +1055,8 @@ void CustomTextField::deleteSuggestion(const SuggestionItem &item) {
     });
 }
 
-std::optional<QString> CustomTextField::runChecks(bool moveFocus) {
+std::optional<QString> CustomTextField::runChecks(bool moveFocus)
+{
     const QString value = text();
     const auto focusAnd = [&](const QString &message) -> std::optional<QString> {
         if (moveFocus)
@@ -1054,24 +1119,28 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus) {
     return std::nullopt;
 }
 
-void CustomTextField::showError(const std::optional<QString> &message) {
+void CustomTextField::showError(const std::optional<QString> &message)
+{
     m_error = message;
     m_errorLabel->setText(message.value_or(QString()));
     m_errorLabel->setVisible(message.has_value());
     m_box->setInvalid(message.has_value());
 }
 
-std::optional<QString> CustomTextField::validate() {
+std::optional<QString> CustomTextField::validate()
+{
     const std::optional<QString> message = runChecks(true);
     showError(message);
     return message;
 }
 
-QString CustomTextField::errorText() const {
+QString CustomTextField::errorText() const
+{
     return m_error.value_or(QString());
 }
 
-bool validateForm(QWidget *form) {
+bool validateForm(QWidget *form)
+{
     QList<CustomTextField *> fields = form->findChildren<CustomTextField *>();
     // Later fields first, so that the focus a failing check takes ends on the first invalid field.
     bool valid = true;

@@ -5,7 +5,8 @@
 
 namespace {
 
-QString capitalized(const QString &word) {
+QString capitalized(const QString &word)
+{
     if (word.isEmpty())
         return word;
     return word.left(1).toUpper() + word.mid(1).toLower();
@@ -13,24 +14,28 @@ QString capitalized(const QString &word) {
 
 } // namespace
 
-QString DeleteDialog::headingFor(const DeleteDialogRequest &request) {
+QString DeleteDialog::headingFor(const DeleteDialogRequest &request)
+{
     return request.noun + QStringLiteral(" wirklich ") + request.deleteReplacement.value_or(QStringLiteral("löschen")) +
            QStringLiteral("?");
 }
 
-QString DeleteDialog::explanationFor(const DeleteDialogRequest &request) {
+QString DeleteDialog::explanationFor(const DeleteDialogRequest &request)
+{
     if (request.customMessage)
         return *request.customMessage;
     return request.article + QStringLiteral(" ") + request.noun +
            QStringLiteral(" wird gelöscht. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
 }
 
-QString DeleteDialog::confirmLabelFor(const DeleteDialogRequest &request) {
+QString DeleteDialog::confirmLabelFor(const DeleteDialogRequest &request)
+{
     return request.deleteReplacement ? capitalized(*request.deleteReplacement) : QStringLiteral("Löschen");
 }
 
 DeleteDialog::DeleteDialog(const DeleteDialogRequest &request, QWidget *parent)
-    : ConfirmationBody(headingFor(request), explanationFor(request), request.maxWidth.value_or(800), parent) {
+    : ConfirmationBody(headingFor(request), explanationFor(request), request.maxWidth.value_or(800), parent)
+{
     setObjectName(QStringLiteral("deleteDialog"));
     auto *confirm = new ContainerIconButton(
         {.text = confirmLabelFor(request), .background = QColor(0xd3, 0x2f, 0x2f), .foreground = Qt::white});
@@ -49,7 +54,8 @@ CsvImportConfirmationDialog::CsvImportConfirmationDialog(const QString &fileName
                        QStringLiteral("Sind Sie sicher, dass Sie die CSV Datei ") + fileName +
                            QStringLiteral("\nmit ") + QString::number(rowCount) +
                            QStringLiteral(" Zeilen importieren wollen?"),
-                       800, parent) {
+                       800, parent)
+{
     setObjectName(QStringLiteral("csvImportDialog"));
     auto *confirm = new ContainerIconButton({.text = QStringLiteral("Importieren")});
     confirm->setObjectName(QStringLiteral("confirmButton"));

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -19,12 +18,14 @@ class DialogWaiter : public QObject {
     Q_OBJECT
 
 public:
-    explicit DialogWaiter(QDialog *dialog) {
+    explicit DialogWaiter(QDialog *dialog)
+    {
         connect(dialog, &QDialog::finished, this, &DialogWaiter::resolve);
         connect(dialog, &QObject::destroyed, this, [this] { resolve(QDialog::Rejected); });
     }
 
-    void resolve(int result) {
+    void resolve(int result)
+    {
         if (m_done)
             return;
         m_done = true;
@@ -44,14 +45,16 @@ private:
 
 } // namespace
 
-QCoro::Task<int> dialogFinished(QDialog *dialog) {
+QCoro::Task<int> dialogFinished(QDialog *dialog)
+{
     DialogWaiter waiter(dialog);
     if (!waiter.isDone())
         co_await qCoro(&waiter, &DialogWaiter::ended);
     co_return waiter.result();
 }
 
-QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request) {
+QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request)
+{
     auto *body = new DeleteDialog(request);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
     QObject::connect(body, &DeleteDialog::confirmed, dialog, &QDialog::accept);
@@ -63,8 +66,8 @@ QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, Delete
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName,
-                                                                       int rowCount) {
+QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount)
+{
     auto *body = new CsvImportConfirmationDialog(fileName, rowCount);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
     QObject::connect(body, &CsvImportConfirmationDialog::confirmed, dialog, &QDialog::accept);
@@ -77,7 +80,8 @@ QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *
 }
 
 QCoro::Task<std::optional<QColor>> WidgetDialogService::showColorPickerDialog(QWidget *context, QString title,
-                                                                              std::optional<QColor> initial) {
+                                                                              std::optional<QColor> initial)
+{
     QPointer<ColorPickerDialog> dialog = new ColorPickerDialog(title, initial, context);
     dialog->open();
     co_await dialogFinished(dialog);
@@ -88,7 +92,8 @@ QCoro::Task<std::optional<QColor>> WidgetDialogService::showColorPickerDialog(QW
     co_return chosen;
 }
 
-QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog) {
+QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog)
+{
     QPointer<QDialog> guard = dialog;
     dialog->open();
     const int result = co_await dialogFinished(dialog);
@@ -97,7 +102,8 @@ QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog) {
     co_return result;
 }
 
-QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString caption, QString filter) {
+QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString caption, QString filter)
+{
     QPointer<QFileDialog> dialog = new QFileDialog(context, caption, {}, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -113,7 +119,8 @@ QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString
 }
 
 QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString caption, QString suggestedName,
-                                                       QString filter) {
+                                                       QString filter)
+{
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QPointer<QFileDialog> dialog = new QFileDialog(context, caption, folder + u'/' + suggestedName, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -128,7 +135,8 @@ QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString
     co_return path;
 }
 
-bool WidgetDialogService::isOpenableUrl(const QUrl &url) {
+bool WidgetDialogService::isOpenableUrl(const QUrl &url)
+{
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -137,7 +145,8 @@ bool WidgetDialogService::isOpenableUrl(const QUrl &url) {
     return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
 }
 
-bool WidgetDialogService::openUrl(const QUrl &url) {
+bool WidgetDialogService::openUrl(const QUrl &url)
+{
     if (!isOpenableUrl(url)) {
         // Only the scheme: the address itself may carry a signed query.
         logger().warning(QStringLiteral("Adresse nicht geöffnet, nur https, mailto und tel sind erlaubt: ") +
@@ -145,13 +154,6 @@ bool WidgetDialogService::openUrl(const QUrl &url) {
         return false;
     }
     return QDesktopServices::openUrl(url);
-}
-
-bool WidgetDialogService::openFile(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 #include "dialog_service.moc"

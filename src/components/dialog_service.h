@@ -12,9 +12,9 @@
 class QDialog;
 class QWidget;
 
-// Everything that waits for the user in a modal window or leaves the program: confirmations, the
-// colour picker, a feature's own dialogs, file pickers, opening files and addresses. Screens get it
-// through their constructor; tests pass a scripted one.
+// Everything that waits for the user in a modal window or leaves the program through an address:
+// confirmations, the colour picker, a feature's own dialogs, file pickers and links. Screens get it
+// through their constructor; tests pass a scripted one. Saved files are opened through FileOpener.
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -39,11 +39,9 @@ public:
     // Opens a web page, a mail or a phone link. Only https, mailto and tel are opened; anything else
     // is refused with false, so that an address from a record can never start a program.
     virtual bool openUrl(const QUrl &url) = 0;
-    // Opens a local file with the desktop's viewer; the caller has checked the file's content.
-    virtual bool openFile(const QString &path) = 0;
 };
 
-// The desktop implementation: the kit's dialogs, Qt's file dialogs and the desktop services.
+// The desktop implementation: the kit's dialogs, Qt's file dialogs and the desktop's URL handler.
 class WidgetDialogService : public DialogService {
 public:
     QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) override;
@@ -55,7 +53,6 @@ public:
     QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                       QString filter) override;
     bool openUrl(const QUrl &url) override;
-    bool openFile(const QString &path) override;
 
     // Whether `url` may leave the program: https, mailto or tel.
     static bool isOpenableUrl(const QUrl &url);

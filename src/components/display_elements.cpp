@@ -18,7 +18,8 @@ IconContainer::IconContainer(const QColor &color, IconKind icon, const QString &
                              QWidget *parent)
     : QWidget(parent)
     , m_color(color)
-    , m_icon(icon) {
+    , m_icon(icon)
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(15, 15, 15, 15);
     outer->setSpacing(15);
@@ -41,18 +42,21 @@ IconContainer::IconContainer(const QColor &color, IconKind icon, const QString &
     restyle();
 }
 
-void IconContainer::restyle() {
+void IconContainer::restyle()
+{
     m_iconLabel->setPixmap(kitPixmap(m_icon, Theme::contrastingText(m_color), 22, devicePixelRatioF()));
     m_iconLabel->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(m_color.name()));
 }
 
-void IconContainer::changeEvent(QEvent *event) {
+void IconContainer::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);
 }
 
-void IconContainer::paintEvent(QPaintEvent *) {
+void IconContainer::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -62,7 +66,8 @@ void IconContainer::paintEvent(QPaintEvent *) {
 
 TitleAndValue::TitleAndValue(const QString &title, const QString &value, const QString &tooltip, QWidget *parent)
     : QWidget(parent)
-    , m_value(value) {
+    , m_value(value)
+{
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 3, 0, 3);
     auto *titleLabel = new QLabel(title, this);
@@ -79,24 +84,28 @@ TitleAndValue::TitleAndValue(const QString &title, const QString &value, const Q
     elide();
 }
 
-void TitleAndValue::setValue(const QString &value) {
+void TitleAndValue::setValue(const QString &value)
+{
     m_value = value;
     elide();
 }
 
-void TitleAndValue::resizeEvent(QResizeEvent *event) {
+void TitleAndValue::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     elide();
 }
 
-void TitleAndValue::elide() {
+void TitleAndValue::elide()
+{
     m_valueLabel->setText(
         m_valueLabel->fontMetrics().elidedText(m_value, Qt::ElideRight, qMax(20, m_valueLabel->width())));
 }
 
 StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
     : QWidget(parent)
-    , m_options(options) {
+    , m_options(options)
+{
     setFixedSize(300 + 10, 100);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 8, 14 + 10, 8);
@@ -130,13 +139,15 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
     setValue(options.value);
 }
 
-void StatisticsCard::setValue(std::optional<double> value) {
+void StatisticsCard::setValue(std::optional<double> value)
+{
     m_options.value = value;
     m_value->setText(valueText());
     m_value->setVisible(value.has_value());
 }
 
-QString StatisticsCard::valueText() const {
+QString StatisticsCard::valueText() const
+{
     if (!m_options.value)
         return {};
     const double value = *m_options.value;
@@ -146,7 +157,8 @@ QString StatisticsCard::valueText() const {
     return text;
 }
 
-void StatisticsCard::paintEvent(QPaintEvent *) {
+void StatisticsCard::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(shadowMargin, shadowMargin, 300 - 2 * shadowMargin, 100 - 2 * shadowMargin);
@@ -165,23 +177,27 @@ void StatisticsCard::paintEvent(QPaintEvent *) {
 NumpadButton::NumpadButton(const QString &label, std::optional<IconKind> icon, QWidget *parent)
     : KitButton(parent)
     , m_label(label)
-    , m_icon(icon) {
+    , m_icon(icon)
+{
     setText(label);
     setElevation(2);
     setRadius(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void NumpadButton::setForeground(const QColor &color) {
+void NumpadButton::setForeground(const QColor &color)
+{
     m_foreground = color;
     update();
 }
 
-QSize NumpadButton::sizeHint() const {
+QSize NumpadButton::sizeHint() const
+{
     return {72, 64};
 }
 
-void NumpadButton::paintContent(QPainter &painter, const QRectF &inner) {
+void NumpadButton::paintContent(QPainter &painter, const QRectF &inner)
+{
     const QColor foreground = m_foreground.isValid() ? m_foreground : themeColors().onSurface;
     if (m_icon) {
         const int size = 28;
@@ -197,18 +213,21 @@ void NumpadButton::paintContent(QPainter &painter, const QRectF &inner) {
 PaymentMethod::PaymentMethod(IconKind icon, const QString &title, QWidget *parent)
     : KitButton(parent)
     , m_icon(icon)
-    , m_title(title) {
+    , m_title(title)
+{
     setText(title);
     setRadius(12);
     setFixedSize(sizeHint());
     setBorderStrength(0);
 }
 
-QSize PaymentMethod::sizeHint() const {
+QSize PaymentMethod::sizeHint() const
+{
     return {105 + 2 * outerMargin, 80 + 2 * outerMargin};
 }
 
-void PaymentMethod::setSelectedTitle(const QString &selected) {
+void PaymentMethod::setSelectedTitle(const QString &selected)
+{
     const bool chosen = selected == m_title;
     setBorderColor(themeColors().primary);
     if (chosen == m_chosen)
@@ -220,7 +239,8 @@ void PaymentMethod::setSelectedTitle(const QString &selected) {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void PaymentMethod::paintContent(QPainter &painter, const QRectF &inner) {
+void PaymentMethod::paintContent(QPainter &painter, const QRectF &inner)
+{
     const QColor foreground = themeColors().onSurface;
     const int iconSize = 28;
     const QFontMetrics metrics(font());
@@ -237,24 +257,28 @@ void PaymentMethod::paintContent(QPainter &painter, const QRectF &inner) {
 PaymentTypeBox::PaymentTypeBox(IconKind icon, const QString &title, QWidget *parent)
     : KitButton(parent)
     , m_icon(icon)
-    , m_title(title) {
+    , m_title(title)
+{
     setText(title);
     setRadius(10);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT typeChosen(m_title); });
 }
 
-QSize PaymentTypeBox::sizeHint() const {
+QSize PaymentTypeBox::sizeHint() const
+{
     const int width = 8 + 22 + 5 + fontMetrics().horizontalAdvance(m_title) + 8;
     return {qMax(100, width) + 2 * outerMargin, 22 + 16 + 2 * outerMargin};
 }
 
-void PaymentTypeBox::setSelectedType(const QString &selected) {
+void PaymentTypeBox::setSelectedType(const QString &selected)
+{
     m_chosen = selected == m_title;
     setBorderColor(m_chosen ? themeColors().primary : QColor(Qt::transparent));
 }
 
-void PaymentTypeBox::paintContent(QPainter &painter, const QRectF &inner) {
+void PaymentTypeBox::paintContent(QPainter &painter, const QRectF &inner)
+{
     const QRectF content = inner.adjusted(8, 8, -8, -8);
     const QColor foreground = themeColors().onSurface;
     painter.drawPixmap(QPointF(content.left(), content.center().y() - 11),
@@ -266,7 +290,8 @@ void PaymentTypeBox::paintContent(QPainter &painter, const QRectF &inner) {
 
 PosPaymentButton::PosPaymentButton(IconKind icon, const QString &label, QWidget *parent)
     : KitButton(parent)
-    , m_icon(icon) {
+    , m_icon(icon)
+{
     setToolTip(label);
     setAccessibleName(label);
     setElevation(2);
@@ -274,11 +299,13 @@ PosPaymentButton::PosPaymentButton(IconKind icon, const QString &label, QWidget 
     setFixedSize(sizeHint());
 }
 
-QSize PosPaymentButton::sizeHint() const {
+QSize PosPaymentButton::sizeHint() const
+{
     return {50 + 2 * outerMargin, 50 + 2 * outerMargin};
 }
 
-void PosPaymentButton::paintContent(QPainter &painter, const QRectF &inner) {
+void PosPaymentButton::paintContent(QPainter &painter, const QRectF &inner)
+{
     const int size = 24;
     painter.drawPixmap(QPointF(inner.center().x() - size / 2.0, inner.center().y() - size / 2.0),
                        kitPixmap(m_icon, themeColors().onSurface, size, devicePixelRatioF()));

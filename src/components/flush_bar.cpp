@@ -19,7 +19,8 @@ constexpr int stripeWidth = 4;
 constexpr int slideMs = 500;
 constexpr int swipeDistance = 30;
 
-QList<FlushBar *> barsOf(QWidget *window) {
+QList<FlushBar *> barsOf(QWidget *window)
+{
     QList<FlushBar *> bars;
     for (FlushBar *bar : window->findChildren<FlushBar *>(Qt::FindDirectChildrenOnly)) {
         if (bar->isVisible() && bar->property("placed").toBool() && !bar->property("leaving").toBool())
@@ -32,7 +33,8 @@ QList<FlushBar *> barsOf(QWidget *window) {
 
 FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title, bool error)
     : QWidget(window)
-    , m_error(error) {
+    , m_error(error)
+{
     setObjectName(QStringLiteral("flushBar"));
     setAttribute(Qt::WA_StyledBackground, false);
     QWidget::hide();
@@ -69,25 +71,30 @@ FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title
     window->installEventFilter(this);
 }
 
-FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error) {
+FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error)
+{
     return new FlushBar(context->window(), message, title, error);
 }
 
-QString FlushBar::title() const {
+QString FlushBar::title() const
+{
     return m_title->text();
 }
 
-QString FlushBar::message() const {
+QString FlushBar::message() const
+{
     return m_message->text();
 }
 
-QRect FlushBar::restingGeometry(int bottom) const {
+QRect FlushBar::restingGeometry(int bottom) const
+{
     const int width = parentWidget()->width() - 2 * edgeMargin;
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     return {edgeMargin, bottom - height, width, height};
 }
 
-void FlushBar::placeAll() {
+void FlushBar::placeAll()
+{
     // Newest at the bottom; older bars move up above it.
     QList<FlushBar *> bars = barsOf(parentWidget());
     int bottom = parentWidget()->height() - edgeMargin;
@@ -104,7 +111,8 @@ void FlushBar::placeAll() {
     }
 }
 
-void FlushBar::show() {
+void FlushBar::show()
+{
     setProperty("placed", true);
     const QRect target = restingGeometry(parentWidget()->height() - edgeMargin);
     setGeometry(target.translated(0, target.height() + 2 * edgeMargin));
@@ -118,7 +126,8 @@ void FlushBar::show() {
     m_timer->start();
 }
 
-void FlushBar::dismiss() {
+void FlushBar::dismiss()
+{
     if (m_dismissing)
         return;
     m_dismissing = true;
@@ -136,20 +145,23 @@ void FlushBar::dismiss() {
     placeAll();
 }
 
-bool FlushBar::eventFilter(QObject *watched, QEvent *event) {
+bool FlushBar::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == parentWidget() && event->type() == QEvent::Resize && !m_dismissing)
         placeAll();
     return QWidget::eventFilter(watched, event);
 }
 
-void FlushBar::mousePressEvent(QMouseEvent *event) {
+void FlushBar::mousePressEvent(QMouseEvent *event)
+{
     m_pressed = true;
     m_pressPosition = event->globalPosition().toPoint();
     m_dragOffset = 0;
     m_timer->stop();
 }
 
-void FlushBar::mouseMoveEvent(QMouseEvent *event) {
+void FlushBar::mouseMoveEvent(QMouseEvent *event)
+{
     if (!m_pressed || m_dismissing)
         return;
     const int dy = event->globalPosition().toPoint().y() - m_pressPosition.y();
@@ -157,7 +169,8 @@ void FlushBar::mouseMoveEvent(QMouseEvent *event) {
     m_dragOffset = dy;
 }
 
-void FlushBar::mouseReleaseEvent(QMouseEvent *) {
+void FlushBar::mouseReleaseEvent(QMouseEvent *)
+{
     m_pressed = false;
     if (qAbs(m_dragOffset) >= swipeDistance) {
         dismiss();
@@ -168,7 +181,8 @@ void FlushBar::mouseReleaseEvent(QMouseEvent *) {
     m_timer->start();
 }
 
-void FlushBar::paintEvent(QPaintEvent *) {
+void FlushBar::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();

@@ -13,9 +13,12 @@ constexpr int blurDownscale = 4;
 
 OrganicGradientPainter::OrganicGradientPainter(QColor first, QColor second)
     : m_first(std::move(first))
-    , m_second(std::move(second)) {}
+    , m_second(std::move(second))
+{
+}
 
-void OrganicGradientPainter::paint(QPainter &painter, const QSizeF &size) const {
+void OrganicGradientPainter::paint(QPainter &painter, const QSizeF &size) const
+{
     const qreal w = size.width();
     const qreal h = size.height();
     const QRectF area(-w / 2, -h / 2, 3 * w, 3 * h);
@@ -37,21 +40,26 @@ void OrganicGradientPainter::paint(QPainter &painter, const QSizeF &size) const 
 GradientBackground::GradientBackground(const QColor &first, const QColor &second, QWidget *parent)
     : QWidget(parent)
     , m_first(first)
-    , m_second(second) {}
+    , m_second(second)
+{
+}
 
-void GradientBackground::setColors(const QColor &first, const QColor &second) {
+void GradientBackground::setColors(const QColor &first, const QColor &second)
+{
     m_first = first;
     m_second = second;
     m_cache = {};
     update();
 }
 
-void GradientBackground::resizeEvent(QResizeEvent *event) {
+void GradientBackground::resizeEvent(QResizeEvent *event)
+{
     m_cache = {};
     QWidget::resizeEvent(event);
 }
 
-void GradientBackground::paintEvent(QPaintEvent *) {
+void GradientBackground::paintEvent(QPaintEvent *)
+{
     if (m_cache.size() != size()) {
         const QSize small(qMax(1, width() / blurDownscale), qMax(1, height() / blurDownscale));
         QImage canvas(small, QImage::Format_ARGB32_Premultiplied);

@@ -7,7 +7,8 @@
 namespace {
 
 // 24 x 24 drawings: strokes in "C", fills in "C" where a shape is solid, "W" for cut-outs.
-const char *drawing(IconKind kind) {
+const char *drawing(IconKind kind)
+{
     switch (kind) {
     case IconKind::add:
         return R"(<path d="M12 5v14M5 12h14"/>)";
@@ -81,7 +82,8 @@ const char *drawing(IconKind kind) {
     return "";
 }
 
-QByteArray svgFor(IconKind kind, const QColor &color) {
+QByteArray svgFor(IconKind kind, const QColor &color)
+{
     const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
     const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
     QByteArray body(drawing(kind));
@@ -94,7 +96,8 @@ QByteArray svgFor(IconKind kind, const QColor &color) {
 
 } // namespace
 
-QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio) {
+QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio)
+{
     const QString key =
         QStringLiteral("%1/%2/%3/%4").arg(static_cast<int>(kind)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
     static QHash<QString, QPixmap> cache;
@@ -114,7 +117,8 @@ QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixe
     return pixmap;
 }
 
-QIcon kitIcon(IconKind kind, const QColor &color) {
+QIcon kitIcon(IconKind kind, const QColor &color)
+{
     QIcon icon;
     for (const int size : {16, 20, 24, 32, 48})
         icon.addPixmap(kitPixmap(kind, color, size));

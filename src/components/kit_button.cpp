@@ -7,64 +7,76 @@
 #include "components/theme.h"
 
 KitButton::KitButton(QWidget *parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+{
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void KitButton::setFill(const QColor &fill) {
+void KitButton::setFill(const QColor &fill)
+{
     m_fill = fill;
     update();
 }
 
-void KitButton::setBorderColor(const QColor &color) {
+void KitButton::setBorderColor(const QColor &color)
+{
     m_borderColor = color;
     update();
 }
 
-void KitButton::setRadius(qreal radius) {
+void KitButton::setRadius(qreal radius)
+{
     m_radius = radius;
     update();
 }
 
-void KitButton::setElevation(int elevation) {
+void KitButton::setElevation(int elevation)
+{
     m_elevation = elevation;
     update();
 }
 
-void KitButton::setBorderStrength(qreal strength) {
+void KitButton::setBorderStrength(qreal strength)
+{
     m_borderStrength = strength;
     update();
 }
 
-QColor KitButton::fill() const {
+QColor KitButton::fill() const
+{
     return m_fill.isValid() ? m_fill : panelColor();
 }
 
-void KitButton::enterEvent(QEnterEvent *event) {
+void KitButton::enterEvent(QEnterEvent *event)
+{
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void KitButton::focusInEvent(QFocusEvent *event) {
+void KitButton::focusInEvent(QFocusEvent *event)
+{
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
-void KitButton::focusOutEvent(QFocusEvent *event) {
+void KitButton::focusOutEvent(QFocusEvent *event)
+{
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
 }
 
-void KitButton::leaveEvent(QEvent *event) {
+void KitButton::leaveEvent(QEvent *event)
+{
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void KitButton::paintEvent(QPaintEvent *) {
+void KitButton::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(outerMargin, outerMargin - 1, -outerMargin, -outerMargin - 1);

@@ -25,7 +25,8 @@ struct ListPageState {
 
 // Reads the members every list page's state offers: `offset`, `totalDocumentCount`, `query` and
 // `status`, which equals `loadingStatus` while a page is being loaded.
-template <typename State, typename Status> ListPageState listPageStateOf(const State &state, Status loadingStatus) {
+template <typename State, typename Status> ListPageState listPageStateOf(const State &state, Status loadingStatus)
+{
     return {static_cast<int>(state.offset), static_cast<int>(state.totalDocumentCount), state.query,
             state.status == loadingStatus};
 }
@@ -54,11 +55,13 @@ public:
     virtual QStringList dataColumns() const = 0;
     virtual QList<TableCell> cells(int record) const = 0;
     // A row's background, or none.
-    virtual std::optional<QColor> rowColor(int record) const {
+    virtual std::optional<QColor> rowColor(int record) const
+    {
         Q_UNUSED(record);
         return std::nullopt;
     }
-    virtual bool isSelected(int record) const {
+    virtual bool isSelected(int record) const
+    {
         Q_UNUSED(record);
         return false;
     }
@@ -73,7 +76,8 @@ public:
     virtual void addElement(std::optional<int> record) = 0;
 
     virtual bool hasQuery() const { return false; }
-    virtual void queryData(const QString &text, bool reset) {
+    virtual void queryData(const QString &text, bool reset)
+    {
         Q_UNUSED(text);
         Q_UNUSED(reset);
     }

@@ -18,7 +18,8 @@ namespace {
 // Gaussian sigma 5; Qt's blur radius is about 2.5 times sigma.
 constexpr qreal blurRadius = 12.5;
 
-QImage blurred(const QPixmap &source) {
+QImage blurred(const QPixmap &source)
+{
     if (source.isNull())
         return {};
     QGraphicsScene scene;
@@ -39,7 +40,8 @@ QImage blurred(const QPixmap &source) {
 
 LoadingOverlay::LoadingOverlay(QWidget *covered, const QString &message, QWidget *busyElement)
     : QWidget(covered)
-    , m_covered(covered) {
+    , m_covered(covered)
+{
     setObjectName(QStringLiteral("loadingOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
@@ -67,16 +69,19 @@ LoadingOverlay::LoadingOverlay(QWidget *covered, const QString &message, QWidget
     raise();
 }
 
-QString LoadingOverlay::message() const {
+QString LoadingOverlay::message() const
+{
     return m_message->text();
 }
 
-void LoadingOverlay::setMessage(const QString &message) {
+void LoadingOverlay::setMessage(const QString &message)
+{
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
 }
 
-void LoadingOverlay::fitToCovered() {
+void LoadingOverlay::fitToCovered()
+{
     if (!m_covered)
         return;
     setGeometry(m_covered->rect());
@@ -85,7 +90,8 @@ void LoadingOverlay::fitToCovered() {
     m_message->setMinimumWidth(qMin(maxWidth, m_message->fontMetrics().horizontalAdvance(m_message->text()) + 4));
 }
 
-void LoadingOverlay::refreshBackdrop() {
+void LoadingOverlay::refreshBackdrop()
+{
     if (!m_covered)
         return;
     // The picture must show the page, not this overlay.
@@ -99,14 +105,16 @@ void LoadingOverlay::refreshBackdrop() {
     update();
 }
 
-void LoadingOverlay::showEvent(QShowEvent *event) {
+void LoadingOverlay::showEvent(QShowEvent *event)
+{
     fitToCovered();
     raise();
     setFocus();
     QWidget::showEvent(event);
 }
 
-bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event) {
+bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_covered && event->type() == QEvent::Resize) {
         fitToCovered();
         refreshBackdrop();
@@ -114,7 +122,8 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void LoadingOverlay::paintEvent(QPaintEvent *) {
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     if (!m_backdrop.isNull())
         painter.drawImage(rect(), m_backdrop);

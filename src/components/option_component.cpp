@@ -10,7 +10,8 @@
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 
-QString reformatAmountText(const QString &text) {
+QString reformatAmountText(const QString &text)
+{
     const std::optional<double> value = parseGermanNumber(text);
     return value ? formatDecimal(*value) : text;
 }
@@ -18,7 +19,8 @@ QString reformatAmountText(const QString &text) {
 OptionComponent::OptionComponent(const Option &option, bool editable, QWidget *parent)
     : QWidget(parent)
     , m_editable(editable)
-    , m_selected(option.selected) {
+    , m_selected(option.selected)
+{
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -80,11 +82,13 @@ OptionComponent::OptionComponent(const Option &option, bool editable, QWidget *p
     restyle();
 }
 
-OptionComponent::Option OptionComponent::option() const {
+OptionComponent::Option OptionComponent::option() const
+{
     return {m_description->text(), m_price->text(), m_regularPrice->text(), m_selected};
 }
 
-void OptionComponent::restyle() {
+void OptionComponent::restyle()
+{
     const ThemeColors &c = themeColors();
     if (m_deleteButton)
         m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, c.error));
@@ -93,7 +97,8 @@ void OptionComponent::restyle() {
                                             m_selected ? c.success : c.muted, 24, devicePixelRatioF()));
 }
 
-void OptionComponent::changeEvent(QEvent *event) {
+void OptionComponent::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);

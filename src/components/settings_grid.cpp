@@ -16,7 +16,8 @@ constexpr int gridCellWidth = 530;
 
 SettingsGrid::SettingsGrid(QList<SettingsGridTile> tiles, QWidget *parent)
     : QWidget(parent)
-    , m_tiles(std::move(tiles)) {
+    , m_tiles(std::move(tiles))
+{
     m_columnsLayout = new QHBoxLayout(this);
     m_columnsLayout->setContentsMargins(0, 0, 0, 0);
     m_columnsLayout->setSpacing(5);
@@ -55,21 +56,25 @@ SettingsGrid::SettingsGrid(QList<SettingsGridTile> tiles, QWidget *parent)
     relayout();
 }
 
-int SettingsGrid::columnsForWidth(int width) {
+int SettingsGrid::columnsForWidth(int width)
+{
     return qMax(1, width / gridCellWidth);
 }
 
-void SettingsGrid::showEvent(QShowEvent *event) {
+void SettingsGrid::showEvent(QShowEvent *event)
+{
     relayout();
     QWidget::showEvent(event);
 }
 
-void SettingsGrid::resizeEvent(QResizeEvent *event) {
+void SettingsGrid::resizeEvent(QResizeEvent *event)
+{
     relayout();
     QWidget::resizeEvent(event);
 }
 
-void SettingsGrid::relayout() {
+void SettingsGrid::relayout()
+{
     const ThemeColors &c = themeColors();
     for (QWidget *box : std::as_const(m_tileWidgets)) {
         auto *icon = box->findChild<QLabel *>(QStringLiteral("tileIcon"));
@@ -115,7 +120,8 @@ void SettingsGrid::relayout() {
         column->addStretch();
 }
 
-bool SettingsGrid::eventFilter(QObject *watched, QEvent *event) {
+bool SettingsGrid::eventFilter(QObject *watched, QEvent *event)
+{
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("settingsTile")) {
         auto *box = static_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -9,28 +9,33 @@ const TextStyle headingStyle{25, 700};
 const BoxDecoration shaddowContainer{QColor(Qt::white), 8, QColor(0, 0, 0, 26), 1, 2};
 const ButtonStyle buttonStyle{QColor(Qt::white), QColor(Qt::black), QColor(Qt::black), 2, 10};
 
-QFont TextStyle::font(const QFont &base) const {
+QFont TextStyle::font(const QFont &base) const
+{
     QFont font = base;
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
 
-BoxDecoration BoxDecoration::withFill(const QColor &color) const {
+BoxDecoration BoxDecoration::withFill(const QColor &color) const
+{
     BoxDecoration copy = *this;
     copy.fill = color;
     return copy;
 }
 
-QColor shadowBoxFill() {
+QColor shadowBoxFill()
+{
     return Theme::instance().isDark() ? themeColors().panel : shaddowContainer.fill;
 }
 
-QColor panelColor() {
+QColor panelColor()
+{
     return themeColors().panel;
 }
 
-QFont scaledFont(const QFont &base, double factor, int weight) {
+QFont scaledFont(const QFont &base, double factor, int weight)
+{
     QFont font = base;
     const int pixels = base.pixelSize() > 0 ? base.pixelSize() : qRound(base.pointSizeF() * 96.0 / 72.0);
     font.setPixelSize(qMax(1, qRound(pixels * factor)));
@@ -39,7 +44,8 @@ QFont scaledFont(const QFont &base, double factor, int weight) {
     return font;
 }
 
-void paintBoxDecoration(QPainter &painter, const QRectF &rect, const BoxDecoration &decoration) {
+void paintBoxDecoration(QPainter &painter, const QRectF &rect, const BoxDecoration &decoration)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -58,7 +64,8 @@ void paintBoxDecoration(QPainter &painter, const QRectF &rect, const BoxDecorati
     painter.restore();
 }
 
-void paintElevation(QPainter &painter, const QRectF &rect, qreal radius, int elevation, const QColor &shadow) {
+void paintElevation(QPainter &painter, const QRectF &rect, qreal radius, int elevation, const QColor &shadow)
+{
     if (elevation <= 0)
         return;
     painter.save();
@@ -77,35 +84,42 @@ void paintElevation(QPainter &painter, const QRectF &rect, qreal radius, int ele
 }
 
 ShadowBox::ShadowBox(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setPadding(0);
 }
 
-void ShadowBox::setFill(const QColor &fill) {
+void ShadowBox::setFill(const QColor &fill)
+{
     m_fill = fill;
     update();
 }
 
-void ShadowBox::setRadius(qreal radius) {
+void ShadowBox::setRadius(qreal radius)
+{
     m_radius = radius;
     update();
 }
 
-void ShadowBox::setPadding(int padding) {
+void ShadowBox::setPadding(int padding)
+{
     setPadding(padding, padding);
 }
 
-void ShadowBox::setPadding(int horizontal, int vertical) {
+void ShadowBox::setPadding(int horizontal, int vertical)
+{
     setContentsMargins(shadowMargin + horizontal, shadowMargin + vertical, shadowMargin + horizontal,
                        shadowMargin + vertical);
 }
 
-void ShadowBox::setShadowVisible(bool visible) {
+void ShadowBox::setShadowVisible(bool visible)
+{
     m_shadowVisible = visible;
     update();
 }
 
-void ShadowBox::paintEvent(QPaintEvent *) {
+void ShadowBox::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     BoxDecoration decoration = shaddowContainer.withFill(m_fill.isValid() ? m_fill : shadowBoxFill());
     decoration.radius = m_radius;

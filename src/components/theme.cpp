@@ -7,7 +7,8 @@
 
 namespace {
 
-QString css(const QColor &color) {
+QString css(const QColor &color)
+{
     if (color.alpha() == 255)
         return color.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -17,37 +18,44 @@ QString css(const QColor &color) {
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-int roundChannel(double value) {
+int roundChannel(double value)
+{
     return std::clamp(static_cast<int>(std::lround(value)), 0, 255);
 }
 
 } // namespace
 
-Theme &Theme::instance() {
+Theme &Theme::instance()
+{
     static Theme theme;
     return theme;
 }
 
-Theme::Theme() {
+Theme::Theme()
+{
     reset();
 }
 
-QColor Theme::defaultPrimary() {
+QColor Theme::defaultPrimary()
+{
     return QColor(0x25, 0x63, 0xeb);
 }
 
-QColor Theme::defaultSecondary() {
+QColor Theme::defaultSecondary()
+{
     return QColor(0x0d, 0x9f, 0x8f);
 }
 
-void Theme::reset() {
+void Theme::reset()
+{
     m_primary = defaultPrimary();
     m_secondary = defaultSecondary();
     m_dark = false;
     rebuild();
 }
 
-void Theme::setShopColors(const QColor &primary, const QColor &secondary) {
+void Theme::setShopColors(const QColor &primary, const QColor &secondary)
+{
     // The shop record may carry a translucent colour; buttons and bars need an opaque one.
     QColor nextPrimary = primary.isValid() ? primary : defaultPrimary();
     QColor nextSecondary = secondary.isValid() ? secondary : defaultSecondary();
@@ -60,14 +68,16 @@ void Theme::setShopColors(const QColor &primary, const QColor &secondary) {
     rebuild();
 }
 
-void Theme::setDarkMode(bool dark) {
+void Theme::setDarkMode(bool dark)
+{
     if (dark == m_dark)
         return;
     m_dark = dark;
     rebuild();
 }
 
-QColor Theme::contrastingText(const QColor &fill) {
+QColor Theme::contrastingText(const QColor &fill)
+{
     // Relative luminance after WCAG; above the midpoint dark text reads better than white.
     const auto linear = [](double channel) {
         channel /= 255.0;
@@ -77,19 +87,22 @@ QColor Theme::contrastingText(const QColor &fill) {
     return luminance > 0.45 ? QColor(0x1b, 0x1e, 0x23) : QColor(Qt::white);
 }
 
-QColor Theme::darken(const QColor &color, double factor) {
+QColor Theme::darken(const QColor &color, double factor)
+{
     return QColor(roundChannel(color.red() * factor), roundChannel(color.green() * factor),
                   roundChannel(color.blue() * factor), color.alpha());
 }
 
-QColor Theme::mix(const QColor &a, const QColor &b, double amount) {
+QColor Theme::mix(const QColor &a, const QColor &b, double amount)
+{
     return QColor(roundChannel(a.red() + (b.red() - a.red()) * amount),
                   roundChannel(a.green() + (b.green() - a.green()) * amount),
                   roundChannel(a.blue() + (b.blue() - a.blue()) * amount),
                   roundChannel(a.alpha() + (b.alpha() - a.alpha()) * amount));
 }
 
-void Theme::rebuild() {
+void Theme::rebuild()
+{
     ThemeColors c;
     c.primary = m_primary;
     c.onPrimary = contrastingText(m_primary);
@@ -136,7 +149,8 @@ void Theme::rebuild() {
     Q_EMIT changed();
 }
 
-QPalette Theme::palette() const {
+QPalette Theme::palette() const
+{
     const ThemeColors &c = m_colors;
     QPalette p;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -171,7 +185,8 @@ QPalette Theme::palette() const {
     return p;
 }
 
-QString Theme::styleSheet() const {
+QString Theme::styleSheet() const
+{
     const ThemeColors &c = m_colors;
     const QColor handle = m_dark ? QColor(0x55, 0x5a, 0x63) : QColor(0xc4, 0xc9, 0xd1);
     const QColor handleHover = m_dark ? QColor(0x6e, 0x74, 0x7e) : QColor(0xa3, 0xa9, 0xb3);
@@ -229,7 +244,8 @@ QPushButton:disabled { color: @muted; }
     return sheet;
 }
 
-void Theme::applyTo(QApplication *application) {
+void Theme::applyTo(QApplication *application)
+{
     m_application = application;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(14);

@@ -81,6 +81,7 @@ private:
     QApplication *m_application = nullptr;
 };
 
-inline const ThemeColors &themeColors() {
+inline const ThemeColors &themeColors()
+{
     return Theme::instance().colors();
 }

@@ -51,11 +51,13 @@ public:
 
     ListPageState listState() const override { return {0, total, {}, loading}; }
     int recordCount() const override { return static_cast<int>(records.size()); }
-    QStringList dataColumns() const override {
+    QStringList dataColumns() const override
+    {
         return {QStringLiteral("Nr."),     QStringLiteral("Name"),   QStringLiteral("Ort"),
                 QStringLiteral("Telefon"), QStringLiteral("Umsatz"), QStringLiteral("Aktionen")};
     }
-    QList<TableCell> cells(int record) const override {
+    QList<TableCell> cells(int record) const override
+    {
         const Customer &c = records.at(record);
         TableCell actions;
         actions.widget = [](QWidget *parent) {
@@ -70,10 +72,12 @@ public:
         return {{.text = c.number, .bold = true}, {.text = c.name}, {.text = c.city}, {.text = c.phone},
                 {.text = formatMoney(c.revenue)}, actions};
     }
-    static QString formatMoney(double value) {
+    static QString formatMoney(double value)
+    {
         return QString::number(value, 'f', 2).replace(u'.', u',') + QStringLiteral(" €");
     }
-    std::optional<QColor> rowColor(int record) const override {
+    std::optional<QColor> rowColor(int record) const override
+    {
         if (record == 2)
             return QColor(255, 193, 7, 60);
         return std::nullopt;
@@ -87,7 +91,8 @@ public:
     bool hasCsvImport() const override { return true; }
 };
 
-QList<Customer> sampleCustomers() {
+QList<Customer> sampleCustomers()
+{
     return {{QStringLiteral("K-1001"), QStringLiteral("Anna Becker"), QStringLiteral("Köln"),
              QStringLiteral("0221 123456"), 1234.5},
             {QStringLiteral("K-1002"), QStringLiteral("Jonas Hoffmann"), QStringLiteral("Düsseldorf"),
@@ -100,7 +105,8 @@ QList<Customer> sampleCustomers() {
              QStringLiteral("0241 77889"), 420.0}};
 }
 
-void save(QWidget *widget, const QString &name) {
+void save(QWidget *widget, const QString &name)
+{
     QApplication::processEvents();
     const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     QPixmap pixmap = widget->grab();
@@ -115,14 +121,16 @@ void save(QWidget *widget, const QString &name) {
     pixmap.save(folder + u'/' + name + u'-' + mode + QStringLiteral(".png"));
 }
 
-QWidget *page(int width, int height) {
+QWidget *page(int width, int height)
+{
     auto *w = new QWidget;
     w->setAutoFillBackground(true);
     w->resize(width, height);
     return w;
 }
 
-void textFields() {
+void textFields()
+{
     QWidget *w = page(760, 900);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(30, 10, 30, 30);
@@ -170,7 +178,8 @@ void textFields() {
     delete w;
 }
 
-void suggestions() {
+void suggestions()
+{
     QWidget *w = page(560, 420);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(30, 10, 30, 30);
@@ -200,7 +209,8 @@ void suggestions() {
     delete w;
 }
 
-void buttons() {
+void buttons()
+{
     QWidget *w = page(900, 760);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(24, 0, 24, 24);
@@ -309,7 +319,8 @@ void buttons() {
     delete w;
 }
 
-void tiles() {
+void tiles()
+{
     QWidget *w = page(760, 820);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(24, 16, 24, 24);
@@ -358,7 +369,8 @@ void tiles() {
     delete w;
 }
 
-void settingsGrid() {
+void settingsGrid()
+{
     QList<SettingsGridTile> list;
     const QList<std::tuple<QString, QString, IconKind>> entries = {
         {QStringLiteral("Allgemein"), QStringLiteral("Shopdaten, Briefkopf und Logo"), IconKind::store},
@@ -384,7 +396,8 @@ void settingsGrid() {
     delete w;
 }
 
-void dataTables() {
+void dataTables()
+{
     GalleryPage filled;
     filled.records = sampleCustomers();
     filled.total = 57;
@@ -456,7 +469,8 @@ void dataTables() {
     delete narrowTable;
 }
 
-void dialogs() {
+void dialogs()
+{
     QWidget *w = page(900, 600);
     w->show();
     auto *body = new DeleteDialog({.noun = QStringLiteral("Kasse"),
@@ -479,7 +493,8 @@ void dialogs() {
     delete w;
 }
 
-void feedback() {
+void feedback()
+{
     QWidget *w = page(900, 520);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(30, 30, 30, 30);
@@ -523,7 +538,8 @@ void feedback() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");

@@ -1,8 +1,3 @@
-#include "components/container_icon_button.h"
-#include "components/custom_data_table.h"
-#include "components/custom_text_field.h"
-#include "components/theme.h"
-
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +5,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/custom_text_field.h"
+#include "components/theme.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ public:
     {
         rows.clear();
         for (int i = 0; i < count; ++i)
-            rows.append({QStringLiteral("K-%1").arg(1000 + i), QStringLiteral("Kunde %1").arg(i), QStringLiteral("Köln"), {}});
+            rows.append(
+                {QStringLiteral("K-%1").arg(1000 + i), QStringLiteral("Kunde %1").arg(i), QStringLiteral("Köln"), {}});
     }
 
     ListPageState listState() const override { return state; }
@@ -71,7 +72,8 @@ public:
     bool hasQuery() const override { return query; }
     void queryData(const QString &text, bool reset) override
     {
-        calls.append(QStringLiteral("queryData '%1' %2").arg(text, reset ? QStringLiteral("reset") : QStringLiteral("typed")));
+        calls.append(
+            QStringLiteral("queryData '%1' %2").arg(text, reset ? QStringLiteral("reset") : QStringLiteral("typed")));
     }
     void onReload() override { calls.append(QStringLiteral("onReload")); }
     bool hasSelect() const override { return select; }
@@ -105,8 +107,7 @@ std::unique_ptr<CustomDataTable> showTable(FakeListPage &page, DataTableOptions 
     return table;
 }
 
-template<typename T = QWidget>
-T *child(QWidget *root, const QString &name)
+template <typename T = QWidget> T *child(QWidget *root, const QString &name)
 {
     return root->findChild<T *>(name);
 }
@@ -136,17 +137,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forwardActive");
         QTest::addColumn<QStringList>("calls"); // after back, counter, forward
 
-        QTest::newRow("no records") << 0 << 0 << QString() << "1 / 0" << false << false
-                                    << strings({"changePage 0 ''"});
-        QTest::newRow("exactly one page") << 25 << 0 << QString() << "1 / 1" << false << false
-                                          << strings({"changePage 0 ''"});
+        QTest::newRow("no records") << 0 << 0 << QString() << "1 / 0" << false << false << strings({"changePage 0 ''"});
+        QTest::newRow("exactly one page")
+            << 25 << 0 << QString() << "1 / 1" << false << false << strings({"changePage 0 ''"});
         QTest::newRow("one record more") << 26 << 0 << QString() << "1 / 2" << false << true
                                          << strings({"changePage 0 ''", "changePage 25 ''"});
-        QTest::newRow("second of two pages") << 26 << 25 << QString() << "2 / 2" << true << false
-                                             << strings({"changePage 0 ''", "changePage 0 ''"});
-        QTest::newRow("search kept on every move") << 80 << 50 << "ab" << "3 / 4" << true << true
-                                                   << strings({"changePage 25 'ab'", "changePage 0 'ab'",
-                                                                  "changePage 75 'ab'"});
+        QTest::newRow("second of two pages")
+            << 26 << 25 << QString() << "2 / 2" << true << false << strings({"changePage 0 ''", "changePage 0 ''"});
+        QTest::newRow("search kept on every move")
+            << 80 << 50 << "ab"
+            << "3 / 4" << true << true << strings({"changePage 25 'ab'", "changePage 0 'ab'", "changePage 75 'ab'"});
     }
     void pagerMovesInStepsOf25()
     {
@@ -178,7 +178,8 @@ private Q_SLOTS:
     void emptyListSaysSo()
     {
         FakeListPage page;
-        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"), .plural = QStringLiteral("Rechnungen"),
+        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
+                                      .plural = QStringLiteral("Rechnungen"),
                                       .emptyHint = QStringLiteral("Lege die erste Rechnung an.")});
         QVERIFY(table);
         QCOMPARE(child<QLabel>(table.get(), QStringLiteral("countLabel"))->text(), QStringLiteral("Rechnungen (0)"));
@@ -200,9 +201,9 @@ private Q_SLOTS:
         QCOMPARE(view->model()->rowCount(), 0);
         QVERIFY(child(table.get(), QStringLiteral("busyIndicator"))->isVisible());
         QVERIFY(!child(table.get(), QStringLiteral("emptyLabel"))->isVisible());
-        for (const QString &name : {QStringLiteral("previousPageButton"), QStringLiteral("nextPageButton"),
-                                    QStringLiteral("pageCounterButton"), QStringLiteral("reloadButton"),
-                                    QStringLiteral("resetButton")})
+        for (const QString &name :
+             {QStringLiteral("previousPageButton"), QStringLiteral("nextPageButton"),
+              QStringLiteral("pageCounterButton"), QStringLiteral("reloadButton"), QStringLiteral("resetButton")})
             QVERIFY2(!child(table.get(), name)->isEnabled(), qPrintable(name));
         // The search stays usable while a page loads.
         QVERIFY(child<CustomTextField>(table.get(), QStringLiteral("searchField"))->inputWidget()->isEnabled());
@@ -223,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
                  QStringLiteral("Suche nach einem Kunde"));
         QTest::keyClicks(search->inputWidget(), QStringLiteral("ab"));
-        QCOMPARE(page.calls, QStringList({QStringLiteral("queryData 'a' typed"), QStringLiteral("queryData 'ab' typed")}));
+        QCOMPARE(page.calls,
+                 QStringList({QStringLiteral("queryData 'a' typed"), QStringLiteral("queryData 'ab' typed")}));
 
         // A new page state leaves the typed text alone.
         page.state.query = QStringLiteral("ab");
@@ -239,7 +241,8 @@ private Q_SLOTS:
     void searchHintUsesTheArticle()
     {
         FakeListPage page;
-        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"), .plural = QStringLiteral("Rechnungen"),
+        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
+                                      .plural = QStringLiteral("Rechnungen"),
                                       .article = QStringLiteral("einer")});
         QVERIFY(table);
         auto *search = child<CustomTextField>(table.get(), QStringLiteral("searchField"));
@@ -423,8 +426,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filterText");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("count");
-        QTest::newRow("defaults") << QString() << QString() << "Aufträge" << "Aufträge (12)";
-        QTest::newRow("filter word") << "Reparaturen" << "Offene" << "Reparaturen" << "Offene Aufträge (12)";
+        QTest::newRow("defaults") << QString() << QString() << "Aufträge"
+                                  << "Aufträge (12)";
+        QTest::newRow("filter word") << "Reparaturen"
+                                     << "Offene"
+                                     << "Reparaturen"
+                                     << "Offene Aufträge (12)";
     }
     void headings()
     {

@@ -1,6 +1,3 @@
-#include "components/custom_text_field.h"
-#include "components/theme.h"
-
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +6,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "components/theme.h"
 
 namespace {
 
@@ -144,21 +144,36 @@ private Q_SLOTS:
         const int integer = static_cast<int>(CustomKeyboardType::integer);
         const QString noDecimal = QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
         const QString noTime = QStringLiteral("Bitte eine gültige Uhrzeit eingeben (HH:MM)");
-        QTest::newRow("decimal comma") << decimal << false << "1,5" << "1,5" << QString();
-        QTest::newRow("decimal point") << decimal << false << "1.5" << "1.5" << QString();
-        QTest::newRow("grouped German amount") << decimal << false << "1.234,56" << "1.234,56" << QString();
-        QTest::newRow("mixed separators refused") << decimal << false << "1,2.3" << "1,2.3" << noDecimal;
-        QTest::newRow("minus dropped without negatives") << decimal << false << "-3,5" << "3,5" << QString();
-        QTest::newRow("minus kept with negatives") << decimal << true << "-3,5" << "-3,5" << QString();
-        QTest::newRow("lone minus is no number") << decimal << true << "-" << "-" << noDecimal;
-        QTest::newRow("letters dropped from decimal") << decimal << false << "1x2" << "12" << QString();
-        QTest::newRow("integer drops separators") << integer << false << "12,5" << "125" << QString();
-        QTest::newRow("time without leading zero") << time << false << "7:30" << "7:30" << noTime;
-        QTest::newRow("time with leading zero") << time << false << "07:30" << "07:30" << QString();
-        QTest::newRow("letters dropped from time") << time << false << "ab07:30" << "07:30" << QString();
-        QTest::newRow("hour beyond the day") << time << false << "25:00" << "25:00" << noTime;
-        QTest::newRow("minutes beyond the hour") << time << false << "10:75" << "10:75" << noTime;
-        QTest::newRow("end of day") << time << false << "24:00" << "24:00" << QString();
+        QTest::newRow("decimal comma") << decimal << false << "1,5"
+                                       << "1,5" << QString();
+        QTest::newRow("decimal point") << decimal << false << "1.5"
+                                       << "1.5" << QString();
+        QTest::newRow("grouped German amount") << decimal << false << "1.234,56"
+                                               << "1.234,56" << QString();
+        QTest::newRow("mixed separators refused") << decimal << false << "1,2.3"
+                                                  << "1,2.3" << noDecimal;
+        QTest::newRow("minus dropped without negatives") << decimal << false << "-3,5"
+                                                         << "3,5" << QString();
+        QTest::newRow("minus kept with negatives") << decimal << true << "-3,5"
+                                                   << "-3,5" << QString();
+        QTest::newRow("lone minus is no number") << decimal << true << "-"
+                                                 << "-" << noDecimal;
+        QTest::newRow("letters dropped from decimal") << decimal << false << "1x2"
+                                                      << "12" << QString();
+        QTest::newRow("integer drops separators") << integer << false << "12,5"
+                                                  << "125" << QString();
+        QTest::newRow("time without leading zero") << time << false << "7:30"
+                                                   << "7:30" << noTime;
+        QTest::newRow("time with leading zero") << time << false << "07:30"
+                                                << "07:30" << QString();
+        QTest::newRow("letters dropped from time") << time << false << "ab07:30"
+                                                   << "07:30" << QString();
+        QTest::newRow("hour beyond the day") << time << false << "25:00"
+                                             << "25:00" << noTime;
+        QTest::newRow("minutes beyond the hour") << time << false << "10:75"
+                                                 << "10:75" << noTime;
+        QTest::newRow("end of day") << time << false << "24:00"
+                                    << "24:00" << QString();
     }
     void filtersAndValidatesByKind()
     {
@@ -169,9 +184,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         Window window;
-        auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Wert"), .keyboardType = static_cast<CustomKeyboardType>(kind),
-             .allowNegative = allowNegative}));
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Wert"),
+                                                      .keyboardType = static_cast<CustomKeyboardType>(kind),
+                                                      .allowNegative = allowNegative}));
         QVERIFY(window.show());
         QTest::keyClicks(field->inputWidget(), typed);
         QCOMPARE(field->text(), text);
@@ -195,9 +210,11 @@ private Q_SLOTS:
         const int phone = static_cast<int>(CustomKeyboardType::phone);
         const int password = static_cast<int>(CustomKeyboardType::password);
         QTest::newRow("email") << email << "info@werkstatt.de" << QString();
-        QTest::newRow("email without domain") << email << "info@" << "Bitte gültige Email eingeben";
+        QTest::newRow("email without domain") << email << "info@"
+                                              << "Bitte gültige Email eingeben";
         QTest::newRow("phone") << phone << "+49 221-123 45" << QString();
-        QTest::newRow("phone with slash") << phone << "0221/12345" << "Bitte eine gültige Telefonnummer eingeben";
+        QTest::newRow("phone with slash") << phone << "0221/12345"
+                                          << "Bitte eine gültige Telefonnummer eingeben";
         QTest::newRow("password") << password << "geheim123" << QString();
         QTest::newRow("short password") << password << "kurz"
                                         << "Bitte ein gültiges Passwort mit mind. 8 Zeichen eingeben";
@@ -222,16 +239,17 @@ private Q_SLOTS:
         const int text = static_cast<int>(CustomKeyboardType::text);
         const int email = static_cast<int>(CustomKeyboardType::email);
         const int multiline = static_cast<int>(CustomKeyboardType::multiline);
-        QTest::newRow("eleven characters") << text << "Elf Zeichen" << "(11 / 10)" << true
-                                           << "Der eingegebene Text ist zu lang";
-        QTest::newRow("exactly the limit") << text << "Zehn Zeich" << "(10 / 10)" << false << QString();
-        QTest::newRow("multiline too long") << multiline << "Zeile eins\nzwei" << "(15 / 10)" << true
-                                            << "Der eingegebene Text ist zu lang";
+        QTest::newRow("eleven characters") << text << "Elf Zeichen"
+                                           << "(11 / 10)" << true << "Der eingegebene Text ist zu lang";
+        QTest::newRow("exactly the limit") << text << "Zehn Zeich"
+                                           << "(10 / 10)" << false << QString();
+        QTest::newRow("multiline too long") << multiline << "Zeile eins\nzwei"
+                                            << "(15 / 10)" << true << "Der eingegebene Text ist zu lang";
         // An emoji with a skin tone is two code points but one character for the user.
-        QTest::newRow("combined emoji count once") << text << QString(QStringLiteral("👍🏽").repeated(10))
-                                                   << "(10 / 10)" << false << QString();
-        QTest::newRow("email is not limited by length") << email << "a@beispiel.de" << "(13 / 10)" << true
-                                                        << QString();
+        QTest::newRow("combined emoji count once")
+            << text << QString(QStringLiteral("👍🏽").repeated(10)) << "(10 / 10)" << false << QString();
+        QTest::newRow("email is not limited by length") << email << "a@beispiel.de"
+                                                        << "(13 / 10)" << true << QString();
     }
     void counterShowsLengthAndTooLongTextIsRefused()
     {
@@ -286,8 +304,11 @@ private Q_SLOTS:
         QFETCH(bool, allowFreeText);
         QFETCH(bool, chosen);
         QFETCH(QString, message);
-        CustomTextField field({.label = QStringLiteral("Gerät"), .required = true, .allowFreeText = allowFreeText,
-                               .multiSelect = multiSelect, .suggestions = fixedSource({})});
+        CustomTextField field({.label = QStringLiteral("Gerät"),
+                               .required = true,
+                               .allowFreeText = allowFreeText,
+                               .multiSelect = multiSelect,
+                               .suggestions = fixedSource({})});
         field.setText(QStringLiteral("iPhone"));
         if (chosen && multiSelect)
             field.setChips({{QStringLiteral("iPhone 13"), 13}});
@@ -330,9 +351,12 @@ private Q_SLOTS:
         Window window;
         int created = 0;
         auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Kunde"), .allowNone = true,
+            {.label = QStringLiteral("Kunde"),
+             .allowNone = true,
              .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Clara")}),
-             .onCreate = [&] { ++created; }}));
+             .onCreate = [&] {
+                 ++created;
+             }}));
         QVERIFY(window.show());
         field->setText(QStringLiteral("Bernd"));
         QSignalSpy selected(field, &CustomTextField::selected);
@@ -341,9 +365,9 @@ private Q_SLOTS:
         connect(field, &CustomTextField::submitted, this, [&] { order.append(QStringLiteral("submitted")); });
 
         field->focusInput();
-        QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Anna"), QStringLiteral("Bernd"),
-                                                   QStringLiteral("Clara"), QStringLiteral("Kunde erstellen"),
-                                                   QStringLiteral("Kein Kunde")}));
+        QTRY_COMPARE(rowTexts(field),
+                     QStringList({QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Clara"),
+                                  QStringLiteral("Kunde erstellen"), QStringLiteral("Kein Kunde")}));
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(field->inputWidget(), Qt::Key_Down);
         QCOMPARE(highlightedRow(field), 4);
@@ -360,8 +384,9 @@ private Q_SLOTS:
     void arrowKeysStayWithinTheRows()
     {
         Window window;
-        auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Kunde"), .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")})}));
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")})}));
         QVERIFY(window.show());
         field->focusInput();
         QTRY_COMPARE(rowTexts(field).size(), 2);
@@ -383,9 +408,10 @@ private Q_SLOTS:
     {
         Window window;
         int created = 0;
-        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
-                                                      .suggestions = fixedSource({QStringLiteral("Anna")}),
-                                                      .onCreate = [&] { ++created; }}));
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .suggestions = fixedSource({QStringLiteral("Anna")}), .onCreate = [&] {
+                 ++created;
+             }}));
         QVERIFY(window.show());
         QTest::keyClicks(field->inputWidget(), QStringLiteral("Neu"));
         QTRY_COMPARE(rowTexts(field).size(), 2);
@@ -413,8 +439,8 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         Window window;
         QStringList asked;
-        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
-                                                      .suggestions = fixedSource(answer, &asked)}));
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"), .suggestions = fixedSource(answer, &asked)}));
         field->setSelectedValue(SuggestionItem{QStringLiteral("Clara"), 3});
         field->setText(QStringLiteral("Clara"));
         QVERIFY(window.show());
@@ -477,12 +503,13 @@ private Q_SLOTS:
         Window window;
         QStringList asked;
         QList<SuggestionItem> deleted;
-        auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Marke"), .suggestions = fixedSource({QStringLiteral("Apple"), QStringLiteral("Sony")}, &asked),
-             .onDeleteSuggestion = [&](SuggestionItem item) -> QCoro::Task<void> {
-                 deleted.append(item);
-                 co_return;
-             }}));
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Marke"),
+                                 .suggestions = fixedSource({QStringLiteral("Apple"), QStringLiteral("Sony")}, &asked),
+                                 .onDeleteSuggestion = [&](SuggestionItem item) -> QCoro::Task<void> {
+                                     deleted.append(item);
+                                     co_return;
+                                 }}));
         QVERIFY(window.show());
         field->focusInput();
         QTRY_COMPARE(rowTexts(field).size(), 2);
@@ -511,10 +538,13 @@ private Q_SLOTS:
         QFETCH(bool, reported);
         Window window;
         QList<std::pair<std::optional<SuggestionResult>, int>> reports;
-        auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Kunde"), .alwaysReportFocusLoss = alwaysReport,
-             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
-             .onFocusLost = [&](std::optional<SuggestionResult> result, int index) { reports.append({result, index}); }}));
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .alwaysReportFocusLoss = alwaysReport,
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+                                 .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
+                                     reports.append({result, index});
+                                 }}));
         QVERIFY(window.show());
         field->focusInput(Qt::TabFocusReason);
         QTRY_COMPARE(rowTexts(field).size(), 2);
@@ -555,8 +585,10 @@ private Q_SLOTS:
 
     void secretIsHiddenUntilRevealed()
     {
-        CustomTextField field({.label = QStringLiteral("SMTP-Passwort"), .keyboardType = CustomKeyboardType::password,
-                               .obscureText = true, .revealToggle = true});
+        CustomTextField field({.label = QStringLiteral("SMTP-Passwort"),
+                               .keyboardType = CustomKeyboardType::password,
+                               .obscureText = true,
+                               .revealToggle = true});
         field.setText(QStringLiteral("geheim123"));
         QCOMPARE(edit(&field)->echoMode(), QLineEdit::Password);
         auto *reveal = field.findChild<QToolButton *>(QStringLiteral("revealButton"));

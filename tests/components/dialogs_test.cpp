@@ -1,12 +1,3 @@
-#include "components/color_picker_dialog.h"
-#include "components/container_icon_button.h"
-#include "components/custom_dialog.h"
-#include "components/dialog_service.h"
-#include "components/flush_bar.h"
-#include "components/loading_overlay.h"
-#include "components/theme.h"
-#include "support/scripted_dialog_service.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,19 +9,26 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "components/color_picker_dialog.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/loading_overlay.h"
+#include "components/theme.h"
+#include "support/scripted_dialog_service.h"
+
 namespace {
 
 // Starts a dialog task and keeps its result for the test to wait for.
-template<typename T>
-std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task, QObject *context)
+template <typename T> std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task, QObject *context)
 {
     auto result = std::make_shared<std::optional<T>>();
     QCoro::connect(std::move(task), context, [result](T value) { *result = std::move(value); });
     return result;
 }
 
-template<typename Dialog>
-Dialog *openDialog(QWidget *context)
+template <typename Dialog> Dialog *openDialog(QWidget *context)
 {
     Dialog *found = nullptr;
     const bool appeared = QTest::qWaitFor([&] {
@@ -71,11 +69,13 @@ private Q_SLOTS:
     void deleteDialogWithReplacementAndMessage()
     {
         WidgetDialogService dialogs;
-        auto result = start(dialogs.showDeleteDialog(m_window.get(), {.noun = QStringLiteral("Kasse"),
-                                                                      .article = QStringLiteral("die"),
-                                                                      .customMessage = QStringLiteral("Die Kasse kann danach nicht mehr verkaufen."),
-                                                                      .deleteReplacement = QStringLiteral("deaktivieren")}),
-                            this);
+        auto result =
+            start(dialogs.showDeleteDialog(
+                      m_window.get(), {.noun = QStringLiteral("Kasse"),
+                                       .article = QStringLiteral("die"),
+                                       .customMessage = QStringLiteral("Die Kasse kann danach nicht mehr verkaufen."),
+                                       .deleteReplacement = QStringLiteral("deaktivieren")}),
+                  this);
         auto *dialog = openDialog<CustomDialog>(m_window.get());
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("Kasse wirklich deaktivieren?"));
@@ -97,8 +97,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("button");
-        QTest::newRow("default") << QString() << "Kunde wirklich löschen?" << "Löschen";
-        QTest::newRow("replacement capitalised") << "ENTFERNEN" << "Kunde wirklich ENTFERNEN?" << "Entfernen";
+        QTest::newRow("default") << QString() << "Kunde wirklich löschen?"
+                                 << "Löschen";
+        QTest::newRow("replacement capitalised") << "ENTFERNEN"
+                                                 << "Kunde wirklich ENTFERNEN?"
+                                                 << "Entfernen";
     }
     void deleteDialogStandardTexts()
     {
@@ -127,9 +130,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         WidgetDialogService dialogs;
-        auto result = start(
-            dialogs.showDeleteDialog(m_window.get(), {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
-            this);
+        auto result = start(dialogs.showDeleteDialog(
+                                m_window.get(), {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+                            this);
         auto *dialog = openDialog<CustomDialog>(m_window.get());
         QVERIFY(dialog);
         if (action == QLatin1String("escape"))
@@ -154,7 +157,8 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(bool, confirmed);
         WidgetDialogService dialogs;
-        auto result = start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120), this);
+        auto result =
+            start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120), this);
         auto *dialog = openDialog<CustomDialog>(m_window.get());
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("CSV-Import bestätigen"));
@@ -176,11 +180,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close");
         QTest::addColumn<QString>("result"); // empty: none
         QTest::newRow("no colour, Abbrechen") << false << QString() << "cancelButton" << QString();
-        QTest::newRow("typed colour, Speichern") << false << "#FF112233" << "saveButton" << "#ff112233";
-        QTest::newRow("six digits are opaque") << false << "#112233" << "saveButton" << "#ff112233";
-        QTest::newRow("typed colour, Abbrechen keeps the caller's") << true << "#FF112233" << "cancelButton" << QString();
-        QTest::newRow("initial colour, Speichern") << true << QString() << "saveButton" << "#80abcdef";
-        QTest::newRow("left otherwise gives the current colour") << true << "#FF445566" << "escape" << "#ff445566";
+        QTest::newRow("typed colour, Speichern") << false << "#FF112233"
+                                                 << "saveButton"
+                                                 << "#ff112233";
+        QTest::newRow("six digits are opaque") << false << "#112233"
+                                               << "saveButton"
+                                               << "#ff112233";
+        QTest::newRow("typed colour, Abbrechen keeps the caller's") << true << "#FF112233"
+                                                                    << "cancelButton" << QString();
+        QTest::newRow("initial colour, Speichern") << true << QString() << "saveButton"
+                                                   << "#80abcdef";
+        QTest::newRow("left otherwise gives the current colour") << true << "#FF445566"
+                                                                 << "escape"
+                                                                 << "#ff445566";
     }
     void colorPickerResults()
     {
@@ -245,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(bar->isVisible());
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), milliseconds);
-        QCOMPARE(labelText(bar, QStringLiteral("titleLabel")), error ? QStringLiteral("Fehler") : QStringLiteral("Gespeichert"));
+        QCOMPARE(labelText(bar, QStringLiteral("titleLabel")),
+                 error ? QStringLiteral("Fehler") : QStringLiteral("Gespeichert"));
         QCOMPARE(labelText(bar, QStringLiteral("messageLabel")), QStringLiteral("Keine Verbindung"));
 
         // When its time is up the bar leaves and is gone.
@@ -333,7 +346,8 @@ private Q_SLOTS:
 
     void confirmationBodyStaysWithinItsWidth()
     {
-        auto *body = new DeleteDialog({.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der"),
+        auto *body = new DeleteDialog({.noun = QStringLiteral("Kunde"),
+                                       .article = QStringLiteral("der"),
                                        .customMessage = QString(QStringLiteral("Sehr lange Erklärung ")).repeated(40),
                                        .maxWidth = 500});
         CustomDialog dialog(body, m_window.get());
@@ -346,8 +360,12 @@ private Q_SLOTS:
     {
         ScriptedDialogService dialogs;
         dialogs.deleteAnswers.enqueue(true);
-        auto first = start(dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}), this);
-        auto second = start(dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Gerät"), .article = QStringLiteral("das")}), this);
+        auto first = start(
+            dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+            this);
+        auto second = start(
+            dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Gerät"), .article = QStringLiteral("das")}),
+            this);
         QTRY_VERIFY(first->has_value() && second->has_value());
         QCOMPARE(**first, true);
         QCOMPARE(**second, false);

@@ -1,3 +1,12 @@
+#include <cmath>
+#include <limits>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
 #include "components/animated_status_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -9,15 +18,6 @@
 #include "components/option_component.h"
 #include "components/settings_grid.h"
 #include "components/theme.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalSpy>
-#include <QTest>
-#include <QToolButton>
-
-#include <cmath>
-#include <limits>
 
 class DisplayComponentsTest : public QObject {
     Q_OBJECT
@@ -86,7 +86,8 @@ private Q_SLOTS:
         QFETCH(bool, wholeNumber);
         QFETCH(bool, euro);
         QFETCH(QString, shown);
-        StatisticsCard card({.title = QStringLiteral("Umsatz"), .value = value, .wholeNumber = wholeNumber, .euro = euro});
+        StatisticsCard card(
+            {.title = QStringLiteral("Umsatz"), .value = value, .wholeNumber = wholeNumber, .euro = euro});
         QCOMPARE(card.findChild<QLabel *>(QStringLiteral("valueLabel"))->text(), shown);
     }
 
@@ -142,9 +143,10 @@ private Q_SLOTS:
 
     void choiceListMarksAndReportsValuesFromTheFirstValue()
     {
-        CustomListTileList list({.entries = {QStringLiteral("Klassisch"), QStringLiteral("Modern"), QStringLiteral("Kompakt")},
-                                 .selectedValue = 2,
-                                 .firstValue = 1});
+        CustomListTileList list(
+            {.entries = {QStringLiteral("Klassisch"), QStringLiteral("Modern"), QStringLiteral("Kompakt")},
+             .selectedValue = 2,
+             .firstValue = 1});
         list.show();
         const auto rows = list.findChildren<QWidget *>(QStringLiteral("choiceRow"));
         QCOMPARE(rows.size(), 3);
@@ -182,7 +184,8 @@ private Q_SLOTS:
         QFETCH(int, columns);
         QList<SettingsGridTile> tiles;
         for (int i = 0; i < 5; ++i)
-            tiles.append({QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, 10 + i, {}});
+            tiles.append(
+                {QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, 10 + i, {}});
         SettingsGrid grid(tiles);
         grid.resize(width, 400);
         grid.show();
@@ -197,7 +200,8 @@ private Q_SLOTS:
         grid.resize(1200, 400);
         grid.show();
         QList<int> pages;
-        connect(&grid, &SettingsGrid::tileActivated, this, [&](const SettingsGridTile &tile) { pages.append(tile.targetPage); });
+        connect(&grid, &SettingsGrid::tileActivated, this,
+                [&](const SettingsGridTile &tile) { pages.append(tile.targetPage); });
         QTest::mouseClick(grid.findChildren<QWidget *>(QStringLiteral("settingsTile")).at(1), Qt::LeftButton);
         QCOMPARE(pages, QList<int>({17}));
     }
@@ -226,13 +230,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("comma") << "optionPriceField" << "12,5" << "12,50" << true;
-        QTest::newRow("point") << "optionPriceField" << "12.5" << "12,50" << true;
-        QTest::newRow("negative") << "optionPriceField" << "-5" << "-5,00" << true;
+        QTest::newRow("comma") << "optionPriceField"
+                               << "12,5"
+                               << "12,50" << true;
+        QTest::newRow("point") << "optionPriceField"
+                               << "12.5"
+                               << "12,50" << true;
+        QTest::newRow("negative") << "optionPriceField"
+                                  << "-5"
+                                  << "-5,00" << true;
         // Not readable: left as typed and refused, never turned into 0.
-        QTest::newRow("unreadable") << "optionPriceField" << "1,2.3" << "1,2.3" << false;
-        QTest::newRow("empty regular price stays empty") << "optionRegularPriceField" << "" << "" << true;
-        QTest::newRow("regular price") << "optionRegularPriceField" << "59" << "59,00" << true;
+        QTest::newRow("unreadable") << "optionPriceField"
+                                    << "1,2.3"
+                                    << "1,2.3" << false;
+        QTest::newRow("empty regular price stays empty") << "optionRegularPriceField"
+                                                         << ""
+                                                         << "" << true;
+        QTest::newRow("regular price") << "optionRegularPriceField"
+                                       << "59"
+                                       << "59,00" << true;
     }
     void optionPricesAreReformattedWhenEditingFinishes()
     {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "components/dialog_service.h"
-
 #include <QDialog>
 #include <QList>
 #include <QQueue>
 #include <QUrl>
+
+#include "components/dialog_service.h"
 
 // A DialogService for widget and screen tests: every prompt takes the next scripted answer instead of
 // waiting for a person, and every request is recorded for the test to inspect. A prompt without a
@@ -19,14 +19,12 @@ public:
     QQueue<QString> openFileAnswers;
     QQueue<QString> saveFileAnswers;
     bool openUrlResult = true;
-    bool openFileResult = true;
 
     QList<DeleteDialogRequest> deleteRequests;
     QList<QPair<QString, int>> csvImportRequests;
     QList<QString> colorRequests;
     QList<QString> shownDialogs; // object names of the dialogs handed to showDialog
     QList<QUrl> openedUrls;
-    QList<QString> openedFiles;
 
     QCoro::Task<bool> showDeleteDialog(QWidget *, DeleteDialogRequest request) override
     {
@@ -38,8 +36,7 @@ public:
         csvImportRequests.append({fileName, rowCount});
         co_return csvImportAnswers.isEmpty() ? false : csvImportAnswers.dequeue();
     }
-    QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *, QString title,
-                                                           std::optional<QColor>) override
+    QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *, QString title, std::optional<QColor>) override
     {
         colorRequests.append(title);
         co_return colorAnswers.isEmpty() ? std::nullopt : colorAnswers.dequeue();
@@ -62,10 +59,5 @@ public:
     {
         openedUrls.append(url);
         return openUrlResult;
-    }
-    bool openFile(const QString &path) override
-    {
-        openedFiles.append(path);
-        return openFileResult;
     }
 };
