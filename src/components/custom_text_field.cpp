@@ -284,6 +284,8 @@ void CustomTextField::buildLayout()
             labelRow->setSpacing(0);
             m_labelText = new QLabel(m_options.label + QStringLiteral(":"), this);
             m_labelText->setObjectName(QStringLiteral("labelText"));
+            if (m_options.style)
+                m_labelText->setFont(m_options.style->font(font()));
             labelRow->addWidget(m_labelText);
             if (m_options.maxLength) {
                 m_counterLabel = new QLabel(this);
@@ -379,6 +381,8 @@ void CustomTextField::buildLayout()
     m_errorLabel->hide();
     outer->addWidget(m_errorLabel);
 
+    if (m_options.style)
+        inputWidget()->setFont(m_options.style->font(font()));
     applyInputStyle();
     updateLabelRow();
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "components/icons.h"
+#include "components/style.h"
 #include "components/suggestion.h"
 
 class QLabel;
@@ -57,6 +58,7 @@ public:
         bool finishOnTapOutside = true;
         std::optional<int> maxLength{};
         std::optional<IconKind> icon{};
+        std::optional<TextStyle> style{}; // of the label and the input
         bool allowNone = false;
         bool allowFreeText = false;
         bool multiSelect = false;

@@ -247,7 +247,8 @@ QPushButton:disabled { color: @muted; }
 void Theme::applyTo(QApplication *application)
 {
     m_application = application;
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
     font.setPixelSize(14);
     font.setStyleStrategy(QFont::PreferAntialias);
     QApplication::setFont(font);

@@ -545,6 +545,23 @@ int main(int argc, char **argv)
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");
     QDir().mkpath(folder);
     Theme::instance().applyTo(&app);
+    {
+        // Built in light mode, then switched: what a running program shows after the shop's change.
+        GalleryPage page;
+        page.records = sampleCustomers();
+        page.total = 5;
+        auto *table = new CustomDataTable(
+            page, {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden"), .admin = true});
+        table->setAutoFillBackground(true);
+        table->resize(1100, 640);
+        table->show();
+        QApplication::processEvents();
+        Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
+        Theme::instance().setDarkMode(true);
+        save(table, QStringLiteral("table-switched"));
+        delete table;
+        Theme::instance().reset();
+    }
     for (const bool dark : {false, true}) {
         Theme::instance().setDarkMode(dark);
         textFields();

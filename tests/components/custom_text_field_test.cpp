@@ -3,12 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
 #include "components/theme.h"
+#include "core/logging/logger.h"
 
 namespace {
 
@@ -128,7 +130,22 @@ QLineEdit *edit(CustomTextField *field)
 class CustomTextFieldTest : public QObject {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_logDir;
+
+    QString logText()
+    {
+        logger().flush();
+        QFile file(logger().filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
+    }
     void init() { Theme::instance().reset(); }
 
     void filtersAndValidatesByKind_data()
@@ -496,6 +513,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(field), QStringList());
         QTest::keyClick(field->inputWidget(), Qt::Key_Return);
         QCOMPARE(field->text(), QStringLiteral("a"));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Vorschläge: keine Verbindung")));
     }
 
     void deletingASuggestionAsksTheSourceAgain()

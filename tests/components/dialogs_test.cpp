@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
+#include "core/logging/logger.h"
 #include "support/scripted_dialog_service.h"
 
 namespace {
@@ -54,8 +56,14 @@ class DialogsTest : public QObject {
 
 private:
     std::unique_ptr<QWidget> m_window;
+    QTemporaryDir m_logDir;
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
+    }
     void init()
     {
         Theme::instance().reset();

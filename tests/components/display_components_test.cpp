@@ -317,6 +317,25 @@ private Q_SLOTS:
         QTest::mouseClick(&cell, Qt::LeftButton);
         QCOMPARE(tapped.count(), 1);
     }
+
+    // Runs last: it applies the theme to the whole test application.
+    void existingElementsFollowAThemeChange()
+    {
+        Theme::instance().applyTo(qApp);
+        CustomTextField field({.label = QStringLiteral("Name")});
+        ContainerIconButton button(QStringLiteral("Kunde anlegen"));
+        field.show();
+        const QString lightText = themeColors().onSurface.name();
+        QVERIFY(field.inputWidget()->styleSheet().contains(lightText));
+
+        Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
+        Theme::instance().setDarkMode(true);
+        QCOMPARE(qApp->palette().color(QPalette::Window), themeColors().background);
+        QCOMPARE(button.effectiveBackground(), QColor(0x8e, 0x24, 0xaa));
+        QTRY_VERIFY(field.inputWidget()->styleSheet().contains(themeColors().onSurface.name()));
+        QVERIFY(!field.inputWidget()->styleSheet().contains(lightText));
+        Theme::instance().reset();
+    }
 };
 
 QTEST_MAIN(DisplayComponentsTest)
