@@ -50,7 +50,7 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    void queriesAskForThePartsPath_data()
+    void queriesAskForTheExactPath_data()
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<CustomerQueryOptions>("options");
@@ -66,7 +66,7 @@ private Q_SLOTS:
         notB2b.onlyB2b = false;
         QTest::newRow("b2b false") << "" << notB2b << "take=25&skip=0&all=&category_inverted=supplier";
     }
-    void queriesAskForThePartsPath()
+    void queriesAskForTheExactPath()
     {
         QFETCH(QString, search);
         QFETCH(CustomerQueryOptions, options);
