@@ -2,10 +2,13 @@
 
 #include <QCoro/QCoroSignal>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/local_cache.h"
 #include "core/logging/logger.h"
+#include "features/home/blocs/cache_version_memory.h"
 #include "features/home/blocs/home_bloc.h"
 
 using namespace Qt::StringLiterals;
@@ -116,6 +119,7 @@ private:
     }
 
     QString logText() const {
+        logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -402,6 +406,29 @@ private Q_SLOTS:
         next.add(HomeLoadVersionComparison{reducedColor});
         QCoreApplication::processEvents();
         QVERIFY(!next.state().overlay);
+    }
+
+    void whatsNewRemembersTheVersionInTheWorkstationPreferences() {
+        const QString store = m_logDir.filePath(u"preferences.ini"_s);
+        {
+            QSettings settings(store, QSettings::IniFormat);
+            settings.setValue(u"lastVersionNumber"_s, u"3.11.0"_s);
+        }
+        setPreferenceStorePath(store);
+        auto memory = std::make_shared<CacheVersionMemory>();
+
+        HomeBloc first(m_lookups, memory);
+        first.add(HomeLoadVersionComparison{false});
+        QTRY_VERIFY(first.state().overlay.has_value());
+        QCOMPARE(cache().value(CacheKey::lastVersionNumber).toString(), u"3.12.0"_s);
+
+        cache().insert(CacheKey::lastVersionNumber, u"stale"_s); // the next check reloads the store
+        HomeBloc second(m_lookups, memory);
+        second.add(HomeLoadVersionComparison{false});
+        QTRY_COMPARE(cache().value(CacheKey::lastVersionNumber).toString(), u"3.12.0"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(!second.state().overlay);
+        setPreferenceStorePath(QString());
     }
 
     void whatsNewIsStoredBeforeItShows() {
