@@ -1,11 +1,11 @@
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "api_repository/request_type.h"
 #include "api_repository/url_redaction.h"
-
-#include <QTest>
-
-#include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
 
@@ -69,8 +69,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::newRow("non-objects dropped, count from the whole list")
             << QByteArray(R"({"entities": [{"a": 1}, 5, null, {"b": 2}]})") << 2 << qint64(4);
-        QTest::newRow("empty page of a long list") << QByteArray(R"({"entities": [], "count": 120})") << 0 << qint64(120);
-        QTest::newRow("count as whole real") << QByteArray(R"({"entities": [{"a": 1}], "count": 3.0})") << 1 << qint64(3);
+        QTest::newRow("empty page of a long list")
+            << QByteArray(R"({"entities": [], "count": 120})") << 0 << qint64(120);
+        QTest::newRow("count as whole real")
+            << QByteArray(R"({"entities": [{"a": 1}], "count": 3.0})") << 1 << qint64(3);
         QTest::newRow("null count") << QByteArray(R"({"entities": [{"a": 1}], "count": null})") << 1 << qint64(1);
     }
 
@@ -138,8 +140,8 @@ private Q_SLOTS:
                                            << u"http://h/api/v1/jobs?take=25&skip=0&all=Müller"_qs;
         QTest::newRow("pin and code") << u"http://h/api/v1/x?pin=1234&access_code=99"_qs << false
                                       << u"http://h/api/v1/x?pin=***&access_code=***"_qs;
-        QTest::newRow("presigned address") << u"http://s3/b/f?X-Expires=900&X-Date=1"_qs << true
-                                           << u"http://s3/b/f?X-Expires=***&X-Date=***"_qs;
+        QTest::newRow("presigned address")
+            << u"http://s3/b/f?X-Expires=900&X-Date=1"_qs << true << u"http://s3/b/f?X-Expires=***&X-Date=***"_qs;
         QTest::newRow("no query") << u"http://h/api/v1/jobs"_qs << true << u"http://h/api/v1/jobs"_qs;
     }
 
