@@ -12,6 +12,7 @@
 #include "app_test_support.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_bottom_bar.h"
 #include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
@@ -91,6 +92,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!home->versionOverlay());
         QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
         grab(u"home"_s);
+        QTest::mouseClick(home->topBar()->findChild<QToolButton *>(u"scanButton"_s), Qt::LeftButton);
+        QTest::keyClicks(home->topBar()->scanField()->inputWidget(), u"jb-120001"_s);
+        grab(u"scan_field"_s);
+        QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
+        QTRY_COMPARE(qobject_cast<PlaceholderPage *>(home->currentPage())->title(), u"Aufträge"_s);
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
@@ -110,6 +116,28 @@ private Q_SLOTS:
         QAction *logout = home->topBar()->findChild<QAction *>(u"logoutAction"_s);
         logout->trigger();
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    void aNarrowWindowWalksThroughTheBottomBar()
+    {
+        harness().start(QSize(480, 800));
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        grab(u"welcome_narrow"_s);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        grab(u"whats_new_narrow"_s);
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+        QVERIFY(home->bottomBar() && !home->sideBar());
+
+        const QStringList titles{u"Dashboard"_s, u"Kunden"_s, u"Aufträge"_s};
+        for (int tab = 2; tab >= 0; --tab) {
+            QTest::mouseClick(home->bottomBar()->tabs().at(tab), Qt::LeftButton);
+            QTRY_COMPARE(qobject_cast<PlaceholderPage *>(home->currentPage())->title(), titles.at(tab));
+        }
+        grab(u"home_narrow"_s);
     }
 };
 

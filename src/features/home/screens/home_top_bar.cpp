@@ -219,6 +219,17 @@ void HomeTopBar::restyle()
     m_userMenu->menu()->actions().at(1)->setIcon(QIcon(homeIconPixmap(HomeIcon::logout, colors.onSurface, 18, ratio)));
     for (QToolButton *badge : m_partnerBadges->findChildren<QToolButton *>())
         badge->setIcon(QIcon(partnerBadge(ratio)));
+    applyScanFieldInk();
+}
+
+void HomeTopBar::applyScanFieldInk()
+{
+    // The scan field is white in both modes, so its text is black in both.
+    const ThemeColors &colors = themeColors();
+    m_scanField->inputWidget()->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: #000000; padding: 6px 0; "
+                       "selection-background-color: %1; selection-color: %2; }")
+            .arg(colors.primary.name(), colors.onPrimary.name()));
 }
 
 void HomeTopBar::setUser(const std::optional<User> &user)
@@ -275,6 +286,7 @@ void HomeTopBar::openScanField()
     m_scanOpen = true;
     m_scanControl->setFixedWidth(openScanWidth);
     m_scanField->show();
+    applyScanFieldInk();
     m_scanField->focusInput(Qt::OtherFocusReason);
 }
 

@@ -70,6 +70,7 @@ Q_SIGNALS:
 private:
     void submitScan();
     void restyle();
+    void applyScanFieldInk();
 
     bool m_scanOpen = false;
     QWidget *m_scanControl = nullptr;
