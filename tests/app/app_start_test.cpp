@@ -204,6 +204,10 @@ private Q_SLOTS:
         harness().start();
         QTRY_COMPARE(harness().screen(), RootScreen::home);
         QTRY_COMPARE(harness().morvantis()->homeSession()->myUser()->state().status, MyUserStatus::success);
+        // A page lies above the home screen when the session goes.
+        harness().morvantis()->homeSession()->home()->add(
+            HomeChangeMenu{.status = HomeStatus::invoices, .invoiceId = u"R-17"_s});
+        QTRY_COMPARE(harness().view().pages()->pushedPages().size(), 1);
         harness().screens.clear();
 
         // The stored access token has expired and the backend no longer renews it.
@@ -217,6 +221,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(harness().screens, QList<RootScreen>{RootScreen::welcome});
         QVERIFY(!harness().app().store().state().store);
+        QVERIFY(harness().view().pages()->pushedPages().isEmpty());
     }
 
     void theVersionComparisonCarriesTheShopsReducedColour_data()

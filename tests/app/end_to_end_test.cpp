@@ -33,6 +33,12 @@ class EndToEndTest : public QObject {
 
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+    // The title of the page the home screen shows; empty before it shows one.
+    static QString pageTitle(const HomeScreen *home)
+    {
+        auto *page = qobject_cast<PlaceholderPage *>(home->currentPage());
+        return page ? page->title() : QString();
+    }
 
     void grab(const QString &name)
     {
@@ -96,7 +102,7 @@ private Q_SLOTS:
         QTest::keyClicks(home->topBar()->scanField()->inputWidget(), u"jb-120001"_s);
         grab(u"scan_field"_s);
         QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
-        QTRY_COMPARE(qobject_cast<PlaceholderPage *>(home->currentPage())->title(), u"Aufträge"_s);
+        QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
@@ -131,11 +137,12 @@ private Q_SLOTS:
         QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!home->versionOverlay());
         QVERIFY(home->bottomBar() && !home->sideBar());
+        QTRY_COMPARE(pageTitle(home), u"Dashboard"_s);
 
         const QStringList titles{u"Dashboard"_s, u"Kunden"_s, u"Aufträge"_s};
         for (int tab = 2; tab >= 0; --tab) {
             QTest::mouseClick(home->bottomBar()->tabs().at(tab), Qt::LeftButton);
-            QTRY_COMPARE(qobject_cast<PlaceholderPage *>(home->currentPage())->title(), titles.at(tab));
+            QTRY_COMPARE(pageTitle(home), titles.at(tab));
         }
         grab(u"home_narrow"_s);
     }

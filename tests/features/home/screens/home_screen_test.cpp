@@ -220,6 +220,34 @@ private Q_SLOTS:
         QCOMPARE(selectedEntry(), entries - 1);
     }
 
+    void theSideBarFoldsToItsIcons()
+    {
+        open();
+        HomeSideBar *bar = m_screen->sideBar();
+        QCOMPARE(bar->width(), HomeSideBar::extendedWidth);
+        QTest::mouseClick(bar->findChild<QToolButton *>(u"sideBarToggleButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(bar->width(), HomeSideBar::collapsedWidth);
+        QVERIFY(!bar->findChild<QLabel *>(u"workshopNumberLabel"_s)->isVisible());
+        // Folded, the entries name themselves in their tooltips and still switch pages.
+        QCOMPARE(bar->buttons().at(2)->toolTip(), u"Kunden"_s);
+        QTest::mouseClick(bar->buttons().at(2), Qt::LeftButton);
+        QTRY_COMPARE(pageTitle(), u"Kunden"_s);
+        QTest::mouseClick(bar->findChild<QToolButton *>(u"sideBarToggleButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
+    }
+
+    void theUserMenuOpensTheProfileAndSignsOut()
+    {
+        open();
+        HomeTopBar *bar = m_screen->topBar();
+        bar->findChild<QAction *>(u"editProfileAction"_s)->trigger();
+        QTRY_COMPARE(m_window->pushedPages().size(), 1);
+        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Profil bearbeiten"_s);
+        bar->findChild<QAction *>(u"logoutAction"_s)->trigger();
+        QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::unauthenticated);
+        QCOMPARE(m_env->backend().requestCount("POST", u"/auth/logout"_s), 1);
+    }
+
     void theNarrowLayoutHasOnlyTheBottomBar()
     {
         open({}, true);
