@@ -1,6 +1,7 @@
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/in_memory_key_store.h"
+#include "wait_for_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,32 +10,6 @@
 namespace {
 
 const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhZG1pbiJ9.c2lnbmF0dXJlLXZvbg");
-
-// QCoro::waitFor never returns when the task throws; this carries the exception out instead.
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    auto wrapped = [&]() -> QCoro::Task<T> {
-        try {
-            co_return co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if constexpr (!std::is_void_v<T>)
-            co_return T{};
-    };
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(wrapped());
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        T result = QCoro::waitFor(wrapped());
-        if (error)
-            std::rethrow_exception(error);
-        return result;
-    }
-}
 
 } // namespace
 
@@ -71,7 +46,7 @@ private Q_SLOTS:
 
     void writingATokenLogsTheKeyAndNoPartOfTheValue()
     {
-        await(AppStorage().write(AppStorage::accessTokenKey, token));
+        waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
 
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("[INFO] wrote access_token to storage")));
@@ -83,25 +58,25 @@ private Q_SLOTS:
 
     void everyInstanceWorksOnTheSameStore()
     {
-        await(AppStorage().write(AppStorage::refreshTokenKey, QStringLiteral("r1")));
-        QCOMPARE(await(AppStorage().read(AppStorage::refreshTokenKey)), std::optional<QString>(u"r1"_qs));
+        waitForTask(AppStorage().write(AppStorage::refreshTokenKey, QStringLiteral("r1")));
+        QCOMPARE(waitForTask(AppStorage().read(AppStorage::refreshTokenKey)), std::optional<QString>(u"r1"_qs));
         QVERIFY(logText().contains(QStringLiteral("read refresh_token from storage")));
         QVERIFY(!logText().contains(QStringLiteral("r1\n")));
     }
 
     void readingAnAbsentKeyGivesNone()
     {
-        QCOMPARE(await(AppStorage().read(QStringLiteral("posAccessToken"))), std::nullopt);
+        QCOMPARE(waitForTask(AppStorage().read(QStringLiteral("posAccessToken"))), std::nullopt);
     }
 
     void deleteRemovesTheKeyAndLogsIt()
     {
-        await(AppStorage().write(AppStorage::accessTokenKey, token));
-        await(AppStorage().remove(AppStorage::accessTokenKey));
-        QCOMPARE(await(AppStorage().read(AppStorage::accessTokenKey)), std::nullopt);
+        waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
+        waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
+        QCOMPARE(waitForTask(AppStorage().read(AppStorage::accessTokenKey)), std::nullopt);
         QVERIFY(logText().contains(QStringLiteral("[INFO] deleted access_token from storage")));
         // Deleting what is not there is fine.
-        await(AppStorage().remove(AppStorage::accessTokenKey));
+        waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
     }
 
     void keyStoreFailuresReachTheCaller()
@@ -109,7 +84,7 @@ private Q_SLOTS:
         m_store->setFailure(QStringLiteral("locked"));
         bool failed = false;
         try {
-            await(AppStorage().write(AppStorage::accessTokenKey, token));
+            waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
         } catch (const SecureKeyStoreError &error) {
             failed = true;
             QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("access_token")));
