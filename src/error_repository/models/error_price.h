@@ -2,6 +2,8 @@
 
 #include "error_repository/models/error.h"
 
+#include <QMetaType>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -29,3 +31,4 @@ struct ErrorPrice {
     // Prices are rounded to cents as written ("19.999" goes out as 20.0).
     nlohmann::ordered_json toJson() const;
 };
+Q_DECLARE_METATYPE(ErrorPrice)
