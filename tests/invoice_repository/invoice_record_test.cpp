@@ -140,7 +140,7 @@ private Q_SLOTS:
         const InvoicePosition line = read(json).positions.first();
         QCOMPARE(line.tax, std::nullopt);
         QVERIFY(line.positionParts.isEmpty());
-        const Json written = line.toJson();
+        const Json written = line.toEntity().toJson();
         COMPARE_JSON(written["tax"], nullptr);
         COMPARE_JSON(written["position_parts"], Json::array());
         COMPARE_JSON(written["name"], nullptr);

@@ -3,6 +3,7 @@
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
+#include "invoice_repository/entities/invoice_position_entity.h"
 
 using wire::Json;
 
@@ -69,7 +70,9 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
     entity.customer = wire::optionalObject<Customer>(
         json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
     entity.vatId = wire::optionalString(json, "vat_id");
-    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", &InvoicePosition::fromJson);
+    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", [](const Json &line) {
+        return InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(line));
+    });
     entity.sumGross = wire::requireDouble(json, "sum_gross");
     entity.sumNet = wire::requireDouble(json, "sum_net");
     entity.header = wire::optionalString(json, "header");
@@ -101,7 +104,8 @@ Json InvoiceEntity::toJson() const
     json["delivery_date"] = wire::dateTimeAsHeldOrNull(deliveryDate);
     json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
     json["vat_id"] = vatId && !vatId->isEmpty() ? Json(wire::toStd(*vatId)) : Json(nullptr);
-    json["positions"] = wire::listToJson(positions, [](const InvoicePosition &position) { return position.toJson(); });
+    json["positions"] =
+        wire::listToJson(positions, [](const InvoicePosition &position) { return position.toEntity().toJson(); });
     json["sum_gross"] = sumGross;
     json["sum_net"] = sumNet;
     json["header"] = wire::toJson(header);
