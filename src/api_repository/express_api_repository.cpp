@@ -369,19 +369,23 @@ QCoro::Task<QString> ExpressApiRepository::renewTokens()
 QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
 {
     auto self = shared_from_this();
-    if (const std::shared_ptr<PendingRefresh> pending = d->pendingRefresh) {
-        if (!pending->finished)
-            co_await qCoro(pending.get(), &PendingRefresh::completed);
-        if (pending->error)
-            std::rethrow_exception(pending->error);
-        co_return pending->token;
+    // A plain local, not one declared in the if: GCC 12 loses those across a suspension.
+    const std::shared_ptr<PendingRefresh> running = d->pendingRefresh;
+    if (running) {
+        if (!running->finished)
+            co_await qCoro(running.get(), &PendingRefresh::completed);
+        if (running->error)
+            std::rethrow_exception(running->error);
+        // A copy: QCoro moves from a non-const lvalue that is co_returned, and others still read it.
+        co_return QString(running->token);
     }
 
     const auto pending = std::make_shared<PendingRefresh>();
     d->pendingRefresh = pending;
     bool endSession = false;
     try {
-        pending->token = co_await renewTokens();
+        const QString token = co_await renewTokens();
+        pending->token = token;
     } catch (const UnauthorizedError &) {
         pending->error = std::current_exception();
         endSession = true;
@@ -397,7 +401,7 @@ QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
     pending->complete();
     if (pending->error)
         std::rethrow_exception(pending->error);
-    co_return pending->token;
+    co_return QString(pending->token);
 }
 
 // --- authenticated forms ----------------------------------------------------------------------------------
@@ -510,13 +514,21 @@ QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Js
     options.body = std::move(body);
     options.accessTokenOverride = std::move(accessTokenOverride);
     const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), options);
-    QString fileName = QStringLiteral("file.pdf");
-    const QString disposition = QString::fromUtf8(response.header("content-disposition"));
+    co_return co_await saveDocument(response.body, pdfFileName(response.header("content-disposition")), false);
+}
+
+QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
+{
+    const QString disposition = QString::fromUtf8(contentDisposition);
     const qsizetype nameAt = disposition.indexOf(QStringLiteral("filename="));
-    if (nameAt >= 0)
-        fileName = disposition.mid(nameAt + 9);
-    // The backend's name may hold quotes, folders or characters Windows refuses.
-    co_return co_await saveDocument(response.body, safeFileName(fileName, QStringLiteral(".pdf")), false);
+    if (nameAt < 0)
+        return QStringLiteral("file.pdf");
+    // The value ends at the next parameter; quotes around it are syntax, not part of the name.
+    QString name = disposition.mid(nameAt + 9).section(u';', 0, 0).trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    // What is left came from the backend: no folders, nothing Windows refuses, ".pdf" at the end.
+    return safeFileName(name, QStringLiteral(".pdf"));
 }
 
 QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)

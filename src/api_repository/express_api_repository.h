@@ -110,6 +110,9 @@ public:
     // that is not three dot-separated parts, "Invalid payload" when the middle part is no JSON object
     // with a numeric "exp".
     static bool isTokenExpired(const QString &token);
+    // The safe name a downloaded PDF is saved under: the "filename=" value of the content-disposition
+    // header without its quotes and folders, ".pdf" forced; "file.pdf" when there is none.
+    static QString pdfFileName(const QByteArray &contentDisposition);
     // The image type of the leading bytes ("image/png" ...), empty when none is recognised.
     static QString imageMimeType(const QByteArray &bytes);
     // The file name of a CSV export of `kind` at local time `now`.

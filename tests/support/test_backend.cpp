@@ -564,6 +564,36 @@ int TestBackend::route(const QByteArray &method, const QString &pattern, RouteHa
     return id;
 }
 
+bool TestBackend::matches(const Route &route, const BackendRequest &request, QMap<QString, QString> *params)
+{
+    if (route.method != "*" && route.method != request.method)
+        return false;
+    qsizetype index = 0;
+    for (; index < route.pattern.size(); ++index) {
+        const QString &part = route.pattern[index];
+        if (part == u'*' && index == route.pattern.size() - 1) {
+            params->insert(QStringLiteral("*"), request.segments.mid(index).join(u'/'));
+            return true;
+        }
+        if (index >= request.segments.size())
+            return false;
+        if (part.startsWith(u':'))
+            params->insert(part.mid(1), request.segments[index]);
+        else if (part != request.segments[index])
+            return false;
+    }
+    return index == request.segments.size();
+}
+
+int TestBackend::delayRoute(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay,
+                            int times)
+{
+    const int id = m_nextRouteId++;
+    m_routes.push_back({id, method, pattern.split(u'/', Qt::SkipEmptyParts), {}, {.requiresAuth = false, .times = times},
+                        delay});
+    return id;
+}
+
 int TestBackend::respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times)
 {
     return route(
@@ -662,6 +692,16 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
     } catch (const std::exception &error) {
         response = BackendResponse::error(500, QStringLiteral("Test backend failure: ") + QString::fromUtf8(error.what()));
     }
+    if (!logged.outsideApi) {
+        for (Route &rule : m_routes) {
+            QMap<QString, QString> ignored;
+            if (rule.delay.count() > 0 && rule.options.times != 0 && matches(rule, logged, &ignored)) {
+                response.delay += rule.delay;
+                if (rule.options.times > 0)
+                    --rule.options.times;
+            }
+        }
+    }
     m_log.append(logged);
     Q_EMIT requestReceived();
     send(pending, response);
@@ -682,26 +722,8 @@ BackendResponse TestBackend::dispatch(BackendRequest &request)
 
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
         Route &route = *it;
-        if (route.options.times == 0 || (route.method != "*" && route.method != request.method))
-            continue;
         QMap<QString, QString> params;
-        bool matches = true;
-        qsizetype index = 0;
-        for (; index < route.pattern.size() && matches; ++index) {
-            const QString &part = route.pattern[index];
-            if (part == u'*' && index == route.pattern.size() - 1) {
-                params.insert(QStringLiteral("*"), request.segments.mid(index).join(u'/'));
-                index = request.segments.size();
-                break;
-            }
-            if (index >= request.segments.size())
-                matches = false;
-            else if (part.startsWith(u':'))
-                params.insert(part.mid(1), request.segments[index]);
-            else
-                matches = part == request.segments[index];
-        }
-        if (!matches || index != request.segments.size())
+        if (route.options.times == 0 || route.delay.count() > 0 || !matches(route, request, &params))
             continue;
         if (route.options.requiresAuth && !signedIn)
             return unauthorized;

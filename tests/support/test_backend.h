@@ -157,6 +157,8 @@ public:
     // A fixed answer (error, malformed body, slow or hanging answer ...), whatever the token.
     int respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times = -1);
     void removeRoute(int id);
+    // Whatever answers a matching request is sent `delay` later (a slow backend).
+    int delayRoute(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay, int times = -1);
 
     // Paths below the API root that need no token (public pages); prefix match.
     void addPublicPath(const QString &prefix);
@@ -204,6 +206,7 @@ private:
         QStringList pattern;
         RouteHandler handler;
         RouteOptions options;
+        std::chrono::milliseconds delay{0}; // a delay rule: adds to the answer of the routes below it
     };
     struct Collection {
         std::vector<Json> records;
@@ -218,6 +221,7 @@ private:
 
     void installBuiltInRoutes();
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    static bool matches(const Route &route, const BackendRequest &request, QMap<QString, QString> *params);
     BackendResponse dispatch(BackendRequest &request);
     BackendResponse handleCollection(const BackendRequest &request);
     BackendResponse handleDocument(const BackendRequest &request);
