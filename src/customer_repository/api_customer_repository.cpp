@@ -10,17 +10,20 @@
 
 namespace {
 
-QString pathSegment(const QString &value) {
+QString pathSegment(const QString &value)
+{
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
 }
 
-Customer readCustomer(const nlohmann::ordered_json &json) {
+Customer readCustomer(const nlohmann::ordered_json &json)
+{
     return Customer::fromEntity(CustomerEntity::fromJson(json));
 }
 
@@ -32,11 +35,14 @@ ApiCustomerRepository::ApiCustomerRepository(std::shared_ptr<ExpressApiRepositor
     , m_lexwareAppHost(std::move(lexwareAppHost))
     , m_openUrl(std::move(openUrl))
     , m_subscription(WebSocketTopicSubscription::forRecords<Customer>(m_api, QStringLiteral("customers"),
-                                                                      QStringLiteral("customer"), &readCustomer)) {}
+                                                                      QStringLiteral("customer"), &readCustomer))
+{
+}
 
 ApiCustomerRepository::~ApiCustomerRepository() = default;
 
-QString ApiCustomerRepository::queryPath(const QString &searchText, const QueryOptions &options) {
+QString ApiCustomerRepository::queryPath(const QString &searchText, const QueryOptions &options)
+{
     if (options.noQuery)
         return QStringLiteral("/customers");
     QString path = QStringLiteral("/customers?take=25&skip=") + QString::number(options.offset) +
@@ -51,36 +57,42 @@ QString ApiCustomerRepository::queryPath(const QString &searchText, const QueryO
 }
 
 QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::queryCustomers(QString searchText,
-                                                                                      QueryOptions options) {
+                                                                                      QueryOptions options)
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, options));
     co_return parseRecordList<Customer>(response, dataText, &readCustomer);
 }
 
-QCoro::Task<Customer> ApiCustomerRepository::createCustomer(Customer customer) {
+QCoro::Task<Customer> ApiCustomerRepository::createCustomer(Customer customer)
+{
     const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/customers"),
                                                                     withBody(customer.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readCustomer(json); });
 }
 
-QCoro::Task<Customer> ApiCustomerRepository::updateCustomer(Customer stored, Customer changed) {
+QCoro::Task<Customer> ApiCustomerRepository::updateCustomer(Customer stored, Customer changed)
+{
     const auto json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, QStringLiteral("/customers/") + pathSegment(stored.customerNumber.value_or(QString())),
         withBody(changed.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readCustomer(json); });
 }
 
-QCoro::Task<void> ApiCustomerRepository::deleteCustomer(Customer customer) {
+QCoro::Task<void> ApiCustomerRepository::deleteCustomer(Customer customer)
+{
     co_await m_api->authenticatedApiRequestSingle(
         RequestType::delete_, QStringLiteral("/customers/") + pathSegment(customer.customerNumber.value_or(QString())));
 }
 
-QCoro::Task<Customer> ApiCustomerRepository::getCustomerByNumber(QString customerNumber) {
+QCoro::Task<Customer> ApiCustomerRepository::getCustomerByNumber(QString customerNumber)
+{
     const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/customers/") +
                                                                                           pathSegment(customerNumber));
     co_return parseRecord(dataText, [&] { return readCustomer(json); });
 }
 
-QCoro::Task<Customer> ApiCustomerRepository::getPublicB2bCustomer(int shopNumber, QString email, QString b2bCode) {
+QCoro::Task<Customer> ApiCustomerRepository::getPublicB2bCustomer(int shopNumber, QString email, QString b2bCode)
+{
     nlohmann::ordered_json body = {{"email", email.toStdString()}, {"b2b_code", b2bCode.toStdString()}};
     const auto json = co_await m_api->optionallyAuthenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/customers/public/") + QString::number(shopNumber),
@@ -88,17 +100,20 @@ QCoro::Task<Customer> ApiCustomerRepository::getPublicB2bCustomer(int shopNumber
     co_return parseRecord(dataText, [&] { return readCustomer(json); });
 }
 
-QCoro::Task<void> ApiCustomerRepository::sendB2bNotification(Customer customer) {
+QCoro::Task<void> ApiCustomerRepository::sendB2bNotification(Customer customer)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::post,
                                                   QStringLiteral("/customers/b2b-welcome/") +
                                                       pathSegment(customer.customerNumber.value_or(QString())));
 }
 
-QCoro::Task<void> ApiCustomerRepository::downloadCsv() {
+QCoro::Task<void> ApiCustomerRepository::downloadCsv()
+{
     co_await m_api->downloadAuthenticatedCsv(QStringLiteral("customer"));
 }
 
-QCoro::Task<Customer> ApiCustomerRepository::getLexwareCustomer(QString contactId) {
+QCoro::Task<Customer> ApiCustomerRepository::getLexwareCustomer(QString contactId)
+{
     if (!m_lexwareAppHost)
         throw std::runtime_error(noLexwareConnectionText.toStdString());
     const auto json = co_await m_api->authenticatedApiRequestSingle(
@@ -106,13 +121,15 @@ QCoro::Task<Customer> ApiCustomerRepository::getLexwareCustomer(QString contactI
     co_return parseRecord(dataText, [&] { return readCustomer(json); });
 }
 
-QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::listAllLexofficeCustomers() {
+QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::listAllLexofficeCustomers()
+{
     const ListResponse response =
         co_await m_api->authenticatedApiRequestList(QStringLiteral("/customers/lexware-office"));
     co_return parseRecordList<Customer>(response, dataText, &readCustomer);
 }
 
-QCoro::Task<void> ApiCustomerRepository::openCustomerInLexware(QString contactId) {
+QCoro::Task<void> ApiCustomerRepository::openCustomerInLexware(QString contactId)
+{
     try {
         if (!m_lexwareAppHost)
             throw std::runtime_error(noLexwareConnectionText.toStdString());
@@ -131,14 +148,17 @@ QCoro::Task<void> ApiCustomerRepository::openCustomerInLexware(QString contactId
     co_return;
 }
 
-QCoro::Task<std::optional<Customer>> ApiCustomerRepository::matchCustomer(Customer) {
+QCoro::Task<std::optional<Customer>> ApiCustomerRepository::matchCustomer(Customer)
+{
     co_return std::nullopt;
 }
 
-TopicStream *ApiCustomerRepository::customer() {
+TopicStream *ApiCustomerRepository::customer()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiCustomerRepository::cancelSubscription() {
+QCoro::Task<void> ApiCustomerRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }

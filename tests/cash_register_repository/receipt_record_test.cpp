@@ -10,7 +10,8 @@ using wire::Json;
 
 namespace {
 
-Json minimalReceipt() {
+Json minimalReceipt()
+{
     return Json::parse(R"({
         "receipt_number": "R-1", "cash_register_id": "k1", "transaction_id": "t1",
         "transaction_state": "FINISHED", "receipt_type": "RECEIPT",
@@ -19,7 +20,8 @@ Json minimalReceipt() {
         "signature_value": "sig", "qr_code_data": "qr", "revision": 2})");
 }
 
-Receipt read(const Json &json) {
+Receipt read(const Json &json)
+{
     return Receipt::fromEntity(ReceiptEntity::fromJson(json));
 }
 
@@ -29,7 +31,8 @@ class ReceiptRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void absentKeysTakeTheirDefaultsAndAreWrittenBack() {
+    void absentKeysTakeTheirDefaultsAndAreWrittenBack()
+    {
         const Receipt receipt = read(minimalReceipt());
         QCOMPARE(receipt.currency, QStringLiteral("EUR"));
         QCOMPARE(receipt.given, 0.0);
@@ -45,7 +48,8 @@ private Q_SLOTS:
         QVERIFY(!json.contains("annulation_reference"));
     }
 
-    void timestampsKeepTheirZone() {
+    void timestampsKeepTheirZone()
+    {
         Json json = minimalReceipt();
         json["time_end"] = "2026-03-01T10:00:00";
         const Receipt receipt = read(json);
@@ -57,7 +61,8 @@ private Q_SLOTS:
         COMPARE_JSON(written["time_end"], "2026-03-01T10:00:00.000");
     }
 
-    void annulationReferenceIsReadAndComparedButNeverWritten() {
+    void annulationReferenceIsReadAndComparedButNeverWritten()
+    {
         Json json = minimalReceipt();
         json["annulation_reference"] = "R-0";
         const Receipt annulation = read(json);
@@ -66,7 +71,8 @@ private Q_SLOTS:
         QVERIFY(!annulation.toEntity().toJson().contains("annulation_reference"));
     }
 
-    void newRecordsLeaveTheirAssignedKeysOut() {
+    void newRecordsLeaveTheirAssignedKeysOut()
+    {
         Receipt receipt = read(minimalReceipt());
         receipt.receiptNumber.clear();
         ReceiptPayment payment;
@@ -78,7 +84,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["payments"][0], Json::parse(R"({"payment_type": "CASH", "amount": 5.0})"));
     }
 
-    void nestedRecordsRoundTrip() {
+    void nestedRecordsRoundTrip()
+    {
         Json json = minimalReceipt();
         json["payments"] = Json::parse(
             R"([{"receipt_payment_id": "p1", "receipt_number": "R-1", "payment_type": "NON_CASH", "amount": 2,
@@ -87,16 +94,21 @@ private Q_SLOTS:
         expectedPayments[0]["amount"] = 2.0; // amounts are held as doubles
         json["cash_movements"] =
             Json::parse(R"([{"cash_movement_id": "c1", "amount": 2.5, "drawer_event": {"id": 1}}])");
-        json["positions"] = Json::parse(R"([{"receipt_position_id": "x", "quantity": 2}])");
+        json["positions"] = Json::parse(R"([{"receipt_position_id": "x", "receipt_number": "R-1", "quantity": 2,
+            "name": "Akku", "unit_price": 10, "total_price": 20, "tax_rate": 19, "reference": "1001",
+            "reference_domain": "JOB"}])");
         const Receipt receipt = read(json);
         QCOMPARE(receipt.payments.at(0).amount, 2.0);
         const Json written = receipt.toEntity().toJson();
         COMPARE_JSON(written["payments"], expectedPayments);
         COMPARE_JSON(written["cash_movements"], json["cash_movements"]);
-        COMPARE_JSON(written["positions"], json["positions"]);
+        QCOMPARE(receipt.positions.at(0).name, QStringLiteral("Akku"));
+        COMPARE_JSON(written["positions"][0]["reference_domain"], "JOB");
+        COMPARE_JSON(written["positions"][0]["total_price"], 20.0);
     }
 
-    void malformedReceiptsFail_data() {
+    void malformedReceiptsFail_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::newRow("missing required") << "transaction_id"
@@ -110,7 +122,8 @@ private Q_SLOTS:
         QTest::newRow("total as text") << "gross_total"
                                        << R"("11,90")";
     }
-    void malformedReceiptsFail() {
+    void malformedReceiptsFail()
+    {
         QFETCH(QString, key);
         QFETCH(QString, value);
         Json json = minimalReceipt();
@@ -118,7 +131,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
-    void copyWithReplacesOnlyTheTotalsAndLists() {
+    void copyWithReplacesOnlyTheTotalsAndLists()
+    {
         const Receipt receipt = read(minimalReceipt());
         Receipt::Changes changes;
         changes.given = 20.0;

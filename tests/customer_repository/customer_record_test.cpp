@@ -9,11 +9,13 @@ using wire::Json;
 
 namespace {
 
-Customer read(const char *json) {
+Customer read(const char *json)
+{
     return Customer::fromEntity(CustomerEntity::fromJson(Json::parse(json)));
 }
 
-Json write(const Customer &customer) {
+Json write(const Customer &customer)
+{
     return customer.toEntity().toJson();
 }
 
@@ -23,7 +25,8 @@ class CustomerRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void categoryIsNormalisedOnReading_data() {
+    void categoryIsNormalisedOnReading_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("category");
         QTest::newRow("absent") << R"({})"
@@ -45,20 +48,23 @@ private Q_SLOTS:
         QTest::newRow("unknown") << R"({"category": "partner"})"
                                  << "Kunde";
     }
-    void categoryIsNormalisedOnReading() {
+    void categoryIsNormalisedOnReading()
+    {
         QFETCH(QString, json);
         QFETCH(QString, category);
         QCOMPARE(read(json.toUtf8().constData()).category, category);
     }
 
-    void categoryIsWrittenLowerCase() {
+    void categoryIsWrittenLowerCase()
+    {
         Customer customer = read(R"({"category": "Vendor"})");
         COMPARE_JSON(write(customer)["category"], "lieferant");
         customer.category = QStringLiteral("company");
         COMPARE_JSON(write(customer)["category"], "company");
     }
 
-    void missingKeysReadAsDefaults() {
+    void missingKeysReadAsDefaults()
+    {
         const Customer customer = read(R"({"first_name": "  Anna ", "last_name": null})");
         QCOMPARE(customer.firstName, QStringLiteral("Anna"));
         QCOMPARE(customer.lastName, QString());
@@ -69,7 +75,8 @@ private Q_SLOTS:
         QVERIFY(customer.children.isEmpty());
     }
 
-    void titleIsReadFromTitleAndWrittenAsTitel() {
+    void titleIsReadFromTitleAndWrittenAsTitel()
+    {
         const Customer withTitle = read(R"({"title": "Dr."})");
         const Json json = write(withTitle);
         COMPARE_JSON(json["titel"], "Dr.");
@@ -77,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(read(R"({"titel": "Dr."})").title, QString());
     }
 
-    void optionalTextsAreWrittenByTheirRules() {
+    void optionalTextsAreWrittenByTheirRules()
+    {
         Customer customer;
         customer.taxNumber = QStringLiteral("   ");
         customer.idType = QStringLiteral(" ");
@@ -99,7 +107,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["b2b_code"], " 9x ");
     }
 
-    void writerFillsNoneAndKeepsKeyOrder() {
+    void writerFillsNoneAndKeepsKeyOrder()
+    {
         const Json json = write(read(R"({"customer_number": "K-7"})"));
         COMPARE_JSON(json["version"], 0);
         COMPARE_JSON(json["company"], "");
@@ -117,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
     }
 
-    void parentsAreWrittenWholeAndChildrenNever() {
+    void parentsAreWrittenWholeAndChildrenNever()
+    {
         const Customer customer = read(R"({
             "customer_number": "3",
             "parents": [{"customer_number": "1", "parents": [{"customer_number": "0"}]},
@@ -133,19 +143,22 @@ private Q_SLOTS:
         COMPARE_JSON(json["parents"][1]["parents"], Json::array());
     }
 
-    void wronglyTypedValuesFail_data() {
+    void wronglyTypedValuesFail_data()
+    {
         QTest::addColumn<QString>("json");
         QTest::newRow("number as text") << R"({"first_name": 5})";
         QTest::newRow("parents not a list") << R"({"parents": {"customer_number": "1"}})";
         QTest::newRow("parent not an object") << R"({"parents": ["1"]})";
         QTest::newRow("version as text") << R"({"version": "3"})";
     }
-    void wronglyTypedValuesFail() {
+    void wronglyTypedValuesFail()
+    {
         QFETCH(QString, json);
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json.toUtf8().constData()));
     }
 
-    void textForms() {
+    void textForms()
+    {
         Customer customer = read(R"({"customer_number": "10", "first_name": "Anna", "last_name": "Berg",
             "email": "", "telephone": "0301", "street": "Weg 1", "plz": "10115", "city": "Berlin"})");
         QCOMPARE(customer.toShortString(), QStringLiteral("10 Anna Berg"));
@@ -157,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(customer.toString(), QStringLiteral("10 Anna Berg Berg GmbH a@b.de 0170 0301 Weg 1 10115 Berlin"));
     }
 
-    void copyWithChangesOnlyTheGivenFields() {
+    void copyWithChangesOnlyTheGivenFields()
+    {
         const Customer customer = read(R"({"customer_number": "10", "email": "alt@b.de", "notice": "x"})");
         Customer::Changes changes;
         changes.email = QStringLiteral("neu@b.de");

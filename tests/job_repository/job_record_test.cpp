@@ -10,11 +10,13 @@ using wire::Json;
 
 namespace {
 
-Job read(const Json &json) {
+Job read(const Json &json)
+{
     return Job::fromEntity(JobEntity::fromJson(json));
 }
 
-Json write(const Job &job, bool includeBillingStatus = false) {
+Json write(const Job &job, bool includeBillingStatus = false)
+{
     return job.toEntity().toJson(includeBillingStatus);
 }
 
@@ -24,7 +26,8 @@ class JobRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aMinimalJobReadsItsDefaults() {
+    void aMinimalJobReadsItsDefaults()
+    {
         const Job job = read(Json::object());
         QCOMPARE(job.jobNumber, QString());
         QCOMPARE(job.serialNumber, QString());
@@ -37,26 +40,30 @@ private Q_SLOTS:
         QVERIFY(!job.customer);
     }
 
-    void aJobWithoutNumberIsWrittenWithoutTheKey_data() {
+    void aJobWithoutNumberIsWrittenWithoutTheKey_data()
+    {
         QTest::addColumn<Json>("json");
         QTest::newRow("absent") << Json::object();
         QTest::newRow("null") << Json{{"job_number", nullptr}};
     }
-    void aJobWithoutNumberIsWrittenWithoutTheKey() {
+    void aJobWithoutNumberIsWrittenWithoutTheKey()
+    {
         QFETCH(Json, json);
         const Json written = write(read(json));
         QVERIFY(!written.contains("job_number"));
         QCOMPARE(written.begin().key(), std::string("customer_number"));
     }
 
-    void absentListsAreWrittenEmpty() {
+    void absentListsAreWrittenEmpty()
+    {
         const Json written = write(read(Json::object()));
         COMPARE_JSON(written["job_checklist"], Json::array());
         COMPARE_JSON(written["individual_parts"], Json::array());
         COMPARE_JSON(written["job_extra_fields"], Json::array());
     }
 
-    void billingStatus_data() {
+    void billingStatus_data()
+    {
         QTest::addColumn<Json>("value");
         QTest::addColumn<int>("expected");
         QTest::newRow("2.9") << Json(2.9) << 2;
@@ -64,7 +71,8 @@ private Q_SLOTS:
         QTest::newRow("0") << Json(0) << 0;
         QTest::newRow("1") << Json(1) << 1;
     }
-    void billingStatus() {
+    void billingStatus()
+    {
         QFETCH(Json, value);
         QFETCH(int, expected);
         Json json = Json::object();
@@ -76,18 +84,21 @@ private Q_SLOTS:
         COMPARE_JSON(write(job, true)["billing_status"], expected);
     }
 
-    void billingStatusMustBeANumber() {
+    void billingStatusMustBeANumber()
+    {
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(Json{{"billing_status", "2"}}));
     }
 
-    void signatureFileNames_data() {
+    void signatureFileNames_data()
+    {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<Json>("written");
         QTest::newRow("blanks") << "   " << Json(nullptr);
         QTest::newRow("empty") << "" << Json(nullptr);
         QTest::newRow("name") << "sig.png" << Json("sig.png");
     }
-    void signatureFileNames() {
+    void signatureFileNames()
+    {
         QFETCH(QString, fileName);
         QFETCH(Json, written);
         Job job;
@@ -99,13 +110,15 @@ private Q_SLOTS:
         QCOMPARE(read(json).signatureFinished, written.is_null() ? QString() : fileName);
     }
 
-    void aJobWithoutCustomerWritesNulls() {
+    void aJobWithoutCustomerWritesNulls()
+    {
         const Json json = write(Job());
         QVERIFY(json.contains("customer_number") && json["customer_number"].is_null());
         QVERIFY(json.contains("customer") && json["customer"].is_null());
     }
 
-    void aNewCustomerHasNoNumberYet() {
+    void aNewCustomerHasNoNumberYet()
+    {
         Job job;
         job.customer = Customer();
         job.customer->firstName = QStringLiteral("Neu");
@@ -114,7 +127,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["customer"]["first_name"], "Neu");
     }
 
-    void historyIsHeldNewestFirstAndWrittenAsHeld() {
+    void historyIsHeldNewestFirstAndWrittenAsHeld()
+    {
         const Job job = read(fixtures::fullJob());
         QCOMPARE(job.history.size(), 2);
         QCOMPARE(job.history.at(0).jobHistoryId, QStringLiteral("h2"));
@@ -124,7 +138,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["history"][1]["job_history_id"], "h1");
     }
 
-    void aRoundTripNeverSendsTheBackendsKeys() {
+    void aRoundTripNeverSendsTheBackendsKeys()
+    {
         const Job job = read(fixtures::fullJob());
         QCOMPARE(job.calendarEvents.size(), 1);
         QVERIFY(job.createdAt && job.updatedAt && job.statusUpdatedAt);
@@ -137,7 +152,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["customer_number"], "K-5");
     }
 
-    void writtenKeysFollowTheRecordsOrder() {
+    void writtenKeysFollowTheRecordsOrder()
+    {
         const Json json = write(read(fixtures::fullJob()), true);
         std::vector<std::string> keys;
         for (const auto &item : json.items())
@@ -186,15 +202,15 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
     }
 
-    void recordsNotYetConnectedPassThroughUnchanged() {
-        const Json original = fixtures::fullJob();
-        const Json json = write(read(original));
-        COMPARE_JSON(json["loaner"], original["loaner"]);
-        COMPARE_JSON(json["maintenance"], original["maintenance"]);
-        COMPARE_JSON(json["individual_parts"], original["individual_parts"]);
+    void anUnreadableCatalogueRecordFailsTheJob()
+    {
+        Json json = fixtures::fullJob();
+        json["loaner"] = {{"name", "Leihgerät"}};
+        QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
-    void jobDatesKeepTheirZone() {
+    void jobDatesKeepTheirZone()
+    {
         Json json = Json::object();
         json["down_payment_date"] = "2026-03-01T09:30:00.000Z";
         json["created_at"] = "2026-03-01T10:30:00";
@@ -207,14 +223,16 @@ private Q_SLOTS:
         COMPARE_JSON(write(read(json))["down_payment_date"], "2026-03-01T10:30:00.000");
     }
 
-    void numbersBecomeDoubles() {
+    void numbersBecomeDoubles()
+    {
         const Job job = read(fixtures::fullJob());
         QCOMPARE(job.kvaFrom, 50.0);
         COMPARE_JSON(write(job)["kva_from"], 50.0);
         QCOMPARE(job.downPaymentSum, 50.0);
     }
 
-    void aWronglyTypedValueAnywhereFailsTheJob_data() {
+    void aWronglyTypedValueAnywhereFailsTheJob_data()
+    {
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<Json>("value");
         QTest::newRow("number as text") << "/notes" << Json(5);
@@ -229,7 +247,8 @@ private Q_SLOTS:
         QTest::newRow("pin as text") << "/external_access_pin" << Json("1234");
         QTest::newRow("loaner not an object") << "/loaner" << Json::array();
     }
-    void aWronglyTypedValueAnywhereFailsTheJob() {
+    void aWronglyTypedValueAnywhereFailsTheJob()
+    {
         QFETCH(QString, pointer);
         QFETCH(Json, value);
         Json json = fixtures::fullJob();
@@ -237,7 +256,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
-    void copyWithChangesOnlyTheGivenFieldsAndDropsTheBackendsTimes() {
+    void copyWithChangesOnlyTheGivenFieldsAndDropsTheBackendsTimes()
+    {
         const Job job = read(fixtures::fullJob());
         Job::Changes changes;
         changes.status = job.status;

@@ -8,14 +8,16 @@ using wire::Json;
 
 namespace {
 
-Json position(const char *idKey, const char *id, int index, double price) {
+Json position(const char *idKey, const char *id, int index, double price)
+{
     Json json = {{"index", index}, {"option_description", "Option"}, {"option_price", price}};
     if (idKey)
         json[idKey] = id;
     return json;
 }
 
-Json estimate(Json required, Json optional = Json::array()) {
+Json estimate(Json required, Json optional = Json::array())
+{
     return Json{{"required_positions", std::move(required)},
                 {"optional_positions", std::move(optional)},
                 {"job_number", "1001"},
@@ -36,11 +38,13 @@ Json estimate(Json required, Json optional = Json::array()) {
                 {"created_at", "2026-02-03T10:00:00.000Z"}};
 }
 
-Kva read(const Json &json) {
+Kva read(const Json &json)
+{
     return Kva::fromEntity(KvaEntity::fromJson(json));
 }
 
-QList<qint64> writtenIndexes(const Json &list) {
+QList<qint64> writtenIndexes(const Json &list)
+{
     QList<qint64> indexes;
     for (const Json &item : list)
         indexes.append(item["index"].get<qint64>());
@@ -53,7 +57,8 @@ class KvaRecordTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void positionsAreGroupedByTheirIndex() {
+    void positionsAreGroupedByTheirIndex()
+    {
         const Kva kva = read(estimate(
             Json::array({position("required_position_id", "a", 0, 100), position("required_position_id", "b", 0, 80),
                          position("required_position_id", "c", 1, 30)})));
@@ -64,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(writtenIndexes(kva.toEntity().toJson()["required_positions"]), (QList<qint64>{0, 0, 1}));
     }
 
-    void aMissingIndexLeavesAnEmptyGroupThatWritesNothing() {
+    void aMissingIndexLeavesAnEmptyGroupThatWritesNothing()
+    {
         const Kva kva = read(estimate(
             Json::array({position("required_position_id", "a", 0, 10), position("required_position_id", "b", 2, 20)})));
         QCOMPARE(kva.requiredPositions.size(), 3);
@@ -72,13 +78,15 @@ private Q_SLOTS:
         QCOMPARE(writtenIndexes(kva.toEntity().toJson()["required_positions"]), (QList<qint64>{0, 2}));
     }
 
-    void theGroupsPlaceDecidesTheWrittenIndex() {
+    void theGroupsPlaceDecidesTheWrittenIndex()
+    {
         Kva kva = read(estimate(Json::array({position("required_position_id", "a", 0, 10)})));
         kva.requiredPositions[0][0].index = 7;
         QCOMPARE(writtenIndexes(kva.toEntity().toJson()["required_positions"]), (QList<qint64>{0}));
     }
 
-    void sums_data() {
+    void sums_data()
+    {
         QTest::addColumn<Json>("required");
         QTest::addColumn<Json>("optional");
         QTest::addColumn<double>("minSum");
@@ -94,7 +102,8 @@ private Q_SLOTS:
             << Json::array({position(nullptr, "", 0, 100), position(nullptr, "", 0, 80), position(nullptr, "", 1, 30)})
             << options << 110.0 << 150.0;
     }
-    void sums() {
+    void sums()
+    {
         QFETCH(Json, required);
         QFETCH(Json, optional);
         QFETCH(double, minSum);
@@ -107,7 +116,8 @@ private Q_SLOTS:
         QCOMPARE(kva.topSum(), topSum);
     }
 
-    void positionIdsAreWrittenUnderTheGroupsKind() {
+    void positionIdsAreWrittenUnderTheGroupsKind()
+    {
         Json optionalOne = position("optional_position_id", "o1", 0, 10);
         Kva kva = read(estimate(Json::array(), Json::array({optionalOne})));
         QCOMPARE(kva.optionalPositions.at(0).at(0).positionId, QStringLiteral("o1"));
@@ -121,11 +131,13 @@ private Q_SLOTS:
         QVERIFY(!json["required_positions"][1].contains("optional_position_id"));
     }
 
-    void aPositionWithoutAnyIdFails() {
+    void aPositionWithoutAnyIdFails()
+    {
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(estimate(Json::array({position(nullptr, "", 0, 1)}))));
     }
 
-    void theWriterSendsTheStatusIndexAndKeepsTheDate() {
+    void theWriterSendsTheStatusIndexAndKeepsTheDate()
+    {
         const Json json = read(estimate(Json::array())).toEntity().toJson();
         COMPARE_JSON(json["status_index"], 4);
         QVERIFY(!json.contains("status"));
@@ -149,20 +161,23 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
     }
 
-    void missingRequiredKeysFail_data() {
+    void missingRequiredKeysFail_data()
+    {
         QTest::addColumn<QString>("key");
         for (const char *key : {"required_positions", "optional_positions", "job_number", "kva_price", "kva_net",
                                 "status", "only_parent_customer", "version", "created_at"})
             QTest::newRow(key) << QString::fromLatin1(key);
     }
-    void missingRequiredKeysFail() {
+    void missingRequiredKeysFail()
+    {
         QFETCH(QString, key);
         Json json = estimate(Json::array());
         json.erase(key.toStdString());
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, read(json));
     }
 
-    void theCustomersChoiceKeepsTheEstimatesId() {
+    void theCustomersChoiceKeepsTheEstimatesId()
+    {
         const Kva kva = read(estimate(Json::array({position("required_position_id", "a", 0, 10)})));
         KvaGroups chosen = kva.requiredPositions;
         chosen[0][0] = chosen[0][0].copyWith(std::nullopt, true);
@@ -176,7 +191,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["status_index"], 5);
     }
 
-    void editingTextsShowAndApplyPrices() {
+    void editingTextsShowAndApplyPrices()
+    {
         Json withRegular = position("required_position_id", "a", 0, 12.5);
         withRegular["regular_price"] = 20;
         const Kva kva = read(estimate(Json::array({withRegular, position("required_position_id", "b", 0, 3)})));
@@ -186,7 +202,8 @@ private Q_SLOTS:
         QCOMPARE(kva.requiredPositions.at(0).at(1).regularPriceText, QString());
     }
 
-    void applyingTypedTexts_data() {
+    void applyingTypedTexts_data()
+    {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("regular");
         QTest::addColumn<double>("optionPrice");
@@ -200,7 +217,8 @@ private Q_SLOTS:
         QTest::newRow("unreadable") << "zwölf"
                                     << "" << 0.0 << std::optional<double>();
     }
-    void applyingTypedTexts() {
+    void applyingTypedTexts()
+    {
         QFETCH(QString, price);
         QFETCH(QString, regular);
         QFETCH(double, optionPrice);

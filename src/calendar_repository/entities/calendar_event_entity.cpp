@@ -10,7 +10,8 @@ using wire::Json;
 namespace {
 
 // Absent or null gives the empty text; any other value its text form (an id sent as a number).
-QString textForm(const Json &json, std::string_view key) {
+QString textForm(const Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return {};
@@ -21,7 +22,8 @@ QString textForm(const Json &json, std::string_view key) {
 
 } // namespace
 
-CalendarEventEntity CalendarEventEntity::fromJson(const Json &json) {
+CalendarEventEntity CalendarEventEntity::fromJson(const Json &json)
+{
     if (!json.is_object())
         throw wire::ReadError(std::string("calendar event: expected an object, got ") + json.type_name());
     CalendarEventEntity entity;
@@ -53,7 +55,8 @@ CalendarEventEntity CalendarEventEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json CalendarEventEntity::toJson() const {
+Json CalendarEventEntity::toJson() const
+{
     Json json = Json::object();
     if (!calendarEventId.trimmed().isEmpty())
         json["calendar_event_id"] = wire::toStd(calendarEventId);

@@ -12,7 +12,9 @@ class CalendarEventEntity : public CalendarEventData {
 public:
     CalendarEventEntity() = default;
     explicit CalendarEventEntity(CalendarEventData data)
-        : CalendarEventData(std::move(data)) {}
+        : CalendarEventData(std::move(data))
+    {
+    }
 
     // Read only and never written: the entry's customer and job, when the backend sends them. An
     // object under either key that cannot be read makes the whole entry unreadable.

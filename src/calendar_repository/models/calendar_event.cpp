@@ -6,7 +6,8 @@
 
 namespace {
 
-const std::array<QString, 5> &wireTexts() {
+const std::array<QString, 5> &wireTexts()
+{
     static const std::array<QString, 5> texts = {QStringLiteral("MANUAL"), QStringLiteral("JOB"),
                                                  QStringLiteral("PUBLIC"), QStringLiteral("BLOCKER"),
                                                  QStringLiteral("OTHER")};
@@ -15,11 +16,13 @@ const std::array<QString, 5> &wireTexts() {
 
 } // namespace
 
-QString calendarEventCategoryWireText(CalendarEventCategory category) {
+QString calendarEventCategoryWireText(CalendarEventCategory category)
+{
     return wireTexts().at(size_t(category));
 }
 
-CalendarEventCategory calendarEventCategoryFromWireText(const QString &text) {
+CalendarEventCategory calendarEventCategoryFromWireText(const QString &text)
+{
     const QString trimmed = text.trimmed();
     for (size_t index = 0; index < 4; ++index) {
         if (wireTexts().at(index) == trimmed)
@@ -28,16 +31,19 @@ CalendarEventCategory calendarEventCategoryFromWireText(const QString &text) {
     return CalendarEventCategory::other;
 }
 
-CalendarEvent CalendarEvent::fromEntity(const CalendarEventEntity &entity) {
+CalendarEvent CalendarEvent::fromEntity(const CalendarEventEntity &entity)
+{
     return CalendarEvent(static_cast<const CalendarEventData &>(entity));
 }
 
-CalendarEventEntity CalendarEvent::toEntity() const {
+CalendarEventEntity CalendarEvent::toEntity() const
+{
     return CalendarEventEntity(static_cast<const CalendarEventData &>(*this));
 }
 
 CalendarEvent CalendarEvent::copyWith(std::optional<bool> newConfirmed, std::optional<QDateTime> newStart,
-                                      std::optional<QDateTime> newEnd) const {
+                                      std::optional<QDateTime> newEnd) const
+{
     CalendarEvent copy = *this;
     if (newConfirmed)
         copy.confirmed = *newConfirmed;

@@ -40,7 +40,9 @@ class CalendarEvent : public CalendarEventData {
 public:
     CalendarEvent() = default;
     explicit CalendarEvent(CalendarEventData data)
-        : CalendarEventData(std::move(data)) {}
+        : CalendarEventData(std::move(data))
+    {
+    }
 
     static CalendarEvent fromEntity(const CalendarEventEntity &entity);
     CalendarEventEntity toEntity() const;

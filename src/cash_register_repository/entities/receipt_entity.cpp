@@ -1,21 +1,25 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
 #include "cash_register_repository/entities/receipt_payment_entity.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/receipt_tax_entity.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 
 using wire::Json;
 
-Receipt Receipt::fromEntity(const ReceiptEntity &entity) {
+Receipt Receipt::fromEntity(const ReceiptEntity &entity)
+{
     return Receipt(static_cast<const ReceiptData &>(entity));
 }
 
-ReceiptEntity Receipt::toEntity() const {
+ReceiptEntity Receipt::toEntity() const
+{
     return ReceiptEntity(static_cast<const ReceiptData &>(*this));
 }
 
-Receipt Receipt::copyWith(const Changes &changes) const {
+Receipt Receipt::copyWith(const Changes &changes) const
+{
     Receipt copy = *this;
     if (changes.payments)
         copy.payments = *changes.payments;
@@ -34,7 +38,8 @@ Receipt Receipt::copyWith(const Changes &changes) const {
     return copy;
 }
 
-ReceiptEntity ReceiptEntity::fromJson(const Json &json) {
+ReceiptEntity ReceiptEntity::fromJson(const Json &json)
+{
     ReceiptEntity entity;
     entity.receiptNumber = wire::requireString(json, "receipt_number");
     entity.cashRegisterId = wire::requireString(json, "cash_register_id");
@@ -58,13 +63,16 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json) {
     });
     entity.taxes = wire::objectListOr<ReceiptTax>(
         json, "taxes", [](const Json &item) { return ReceiptTax::fromEntity(ReceiptTaxEntity::fromJson(item)); });
-    entity.positions = wire::objectListOr<RawRecord>(json, "positions", &RawRecord::fromJson);
+    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions", [](const Json &item) {
+        return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(item));
+    });
     entity.cashMovements = wire::objectListOr<RawRecord>(json, "cash_movements", &RawRecord::fromJson);
     entity.given = wire::doubleOr(json, "given", 0);
     return entity;
 }
 
-Json ReceiptEntity::toJson() const {
+Json ReceiptEntity::toJson() const
+{
     Json json = Json::object();
     if (!receiptNumber.isEmpty())
         json["receipt_number"] = wire::toStd(receiptNumber);
@@ -86,7 +94,8 @@ Json ReceiptEntity::toJson() const {
     json["revision"] = revision;
     json["payments"] = wire::listToJson(payments, [](const ReceiptPayment &item) { return item.toEntity().toJson(); });
     json["taxes"] = wire::listToJson(taxes, [](const ReceiptTax &item) { return item.toEntity().toJson(); });
-    json["positions"] = wire::listToJson(positions, [](const RawRecord &item) { return item.toJson(); });
+    json["positions"] =
+        wire::listToJson(positions, [](const ReceiptPosition &item) { return item.toEntity().toJson(); });
     json["cash_movements"] = wire::listToJson(cashMovements, [](const RawRecord &item) { return item.toJson(); });
     json["given"] = given;
     return json;

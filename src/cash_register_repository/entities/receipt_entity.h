@@ -8,7 +8,9 @@ class ReceiptEntity : public ReceiptData {
 public:
     ReceiptEntity() = default;
     explicit ReceiptEntity(ReceiptData data)
-        : ReceiptData(std::move(data)) {}
+        : ReceiptData(std::move(data))
+    {
+    }
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or a list item
     // that is not an object; there is no partial receipt.

@@ -4,15 +4,18 @@
 
 using wire::Json;
 
-ReceiptPayment ReceiptPayment::fromEntity(const ReceiptPaymentEntity &entity) {
+ReceiptPayment ReceiptPayment::fromEntity(const ReceiptPaymentEntity &entity)
+{
     return ReceiptPayment(static_cast<const ReceiptPaymentData &>(entity));
 }
 
-ReceiptPaymentEntity ReceiptPayment::toEntity() const {
+ReceiptPaymentEntity ReceiptPayment::toEntity() const
+{
     return ReceiptPaymentEntity(static_cast<const ReceiptPaymentData &>(*this));
 }
 
-ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json) {
+ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json)
+{
     ReceiptPaymentEntity entity;
     entity.receiptPaymentId = wire::requireString(json, "receipt_payment_id");
     entity.receiptNumber = wire::requireString(json, "receipt_number");
@@ -22,7 +25,8 @@ ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json ReceiptPaymentEntity::toJson() const {
+Json ReceiptPaymentEntity::toJson() const
+{
     Json json = Json::object();
     if (!receiptPaymentId.isEmpty())
         json["receipt_payment_id"] = wire::toStd(receiptPaymentId);

@@ -8,7 +8,9 @@ class ReceiptPaymentEntity : public ReceiptPaymentData {
 public:
     ReceiptPaymentEntity() = default;
     explicit ReceiptPaymentEntity(ReceiptPaymentData data)
-        : ReceiptPaymentData(std::move(data)) {}
+        : ReceiptPaymentData(std::move(data))
+    {
+    }
 
     // Throws wire::ReadError on a missing required key or a value of the wrong kind.
     static ReceiptPaymentEntity fromJson(const nlohmann::ordered_json &json);

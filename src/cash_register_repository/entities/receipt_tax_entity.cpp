@@ -4,15 +4,18 @@
 
 using wire::Json;
 
-ReceiptTax ReceiptTax::fromEntity(const ReceiptTaxEntity &entity) {
+ReceiptTax ReceiptTax::fromEntity(const ReceiptTaxEntity &entity)
+{
     return ReceiptTax(static_cast<const ReceiptTaxData &>(entity));
 }
 
-ReceiptTaxEntity ReceiptTax::toEntity() const {
+ReceiptTaxEntity ReceiptTax::toEntity() const
+{
     return ReceiptTaxEntity(static_cast<const ReceiptTaxData &>(*this));
 }
 
-ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json) {
+ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json)
+{
     ReceiptTaxEntity entity;
     entity.receiptTaxId = wire::requireString(json, "receipt_tax_id");
     entity.receiptNumber = wire::requireString(json, "receipt_number");
@@ -23,7 +26,8 @@ ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json ReceiptTaxEntity::toJson() const {
+Json ReceiptTaxEntity::toJson() const
+{
     Json json = Json::object();
     if (!receiptTaxId.isEmpty())
         json["receipt_tax_id"] = wire::toStd(receiptTaxId);

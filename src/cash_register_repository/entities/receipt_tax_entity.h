@@ -8,7 +8,9 @@ class ReceiptTaxEntity : public ReceiptTaxData {
 public:
     ReceiptTaxEntity() = default;
     explicit ReceiptTaxEntity(ReceiptTaxData data)
-        : ReceiptTaxData(std::move(data)) {}
+        : ReceiptTaxData(std::move(data))
+    {
+    }
 
     // Throws wire::ReadError on a missing required key or a value of the wrong kind.
     static ReceiptTaxEntity fromJson(const nlohmann::ordered_json &json);

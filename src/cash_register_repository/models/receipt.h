@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/receipt_payment.h"
+#include "cash_register_repository/models/receipt_position.h"
 #include "cash_register_repository/models/receipt_tax.h"
 #include "core/json/raw_record.h"
 
@@ -37,8 +38,7 @@ struct ReceiptData {
     std::optional<QString> annulationReference;
     QList<ReceiptPayment> payments;
     QList<ReceiptTax> taxes;
-    // Receipt lines, passed through as sent until the line record is connected.
-    QList<RawRecord> positions;
+    QList<ReceiptPosition> positions;
     // Cash movements booked with the receipt, passed through as sent: the drawer records are not
     // built yet.
     QList<RawRecord> cashMovements;
@@ -53,7 +53,9 @@ class Receipt : public ReceiptData {
 public:
     Receipt() = default;
     explicit Receipt(ReceiptData data)
-        : ReceiptData(std::move(data)) {}
+        : ReceiptData(std::move(data))
+    {
+    }
 
     static inline const QString annulationType = QStringLiteral("ANNULATION");
 
@@ -62,7 +64,7 @@ public:
 
     struct Changes {
         std::optional<QList<ReceiptPayment>> payments;
-        std::optional<QList<RawRecord>> positions;
+        std::optional<QList<ReceiptPosition>> positions;
         std::optional<QList<ReceiptTax>> taxes;
         std::optional<double> given;
         std::optional<double> grossTotal;

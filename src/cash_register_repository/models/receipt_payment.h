@@ -22,7 +22,9 @@ class ReceiptPayment : public ReceiptPaymentData {
 public:
     ReceiptPayment() = default;
     explicit ReceiptPayment(ReceiptPaymentData data)
-        : ReceiptPaymentData(std::move(data)) {}
+        : ReceiptPaymentData(std::move(data))
+    {
+    }
 
     static inline const QString cash = QStringLiteral("CASH");
     static inline const QString nonCash = QStringLiteral("NON_CASH");

@@ -20,7 +20,9 @@ class ReceiptTax : public ReceiptTaxData {
 public:
     ReceiptTax() = default;
     explicit ReceiptTax(ReceiptTaxData data)
-        : ReceiptTaxData(std::move(data)) {}
+        : ReceiptTaxData(std::move(data))
+    {
+    }
 
     static ReceiptTax fromEntity(const ReceiptTaxEntity &entity);
     ReceiptTaxEntity toEntity() const;

@@ -10,7 +10,8 @@ namespace wire {
 
 namespace detail {
 
-template <typename T, typename Read> QList<T> readObjectItems(const Json &list, std::string_view key, Read &read) {
+template <typename T, typename Read> QList<T> readObjectItems(const Json &list, std::string_view key, Read &read)
+{
     const std::string what = "key \"" + std::string(key) + "\"";
     if (!list.is_array())
         throw ReadError(what + ": expected a list, got " + list.type_name());
@@ -24,7 +25,8 @@ template <typename T, typename Read> QList<T> readObjectItems(const Json &list, 
     return items;
 }
 
-inline const Json *findValue(const Json &object, std::string_view key) {
+inline const Json *findValue(const Json &object, std::string_view key)
+{
     if (!object.is_object())
         throw ReadError(std::string("expected an object, got ") + object.type_name());
     const auto it = object.find(std::string(key));
@@ -34,14 +36,16 @@ inline const Json *findValue(const Json &object, std::string_view key) {
 } // namespace detail
 
 // A list of objects, each read by `read`; absent or null gives an empty list.
-template <typename T, typename Read> QList<T> objectListOr(const Json &object, std::string_view key, Read read) {
+template <typename T, typename Read> QList<T> objectListOr(const Json &object, std::string_view key, Read read)
+{
     const Json *list = detail::findValue(object, key);
     return list ? detail::readObjectItems<T>(*list, key, read) : QList<T>{};
 }
 
 // As objectListOr, but absent or null gives none.
 template <typename T, typename Read>
-std::optional<QList<T>> optionalObjectList(const Json &object, std::string_view key, Read read) {
+std::optional<QList<T>> optionalObjectList(const Json &object, std::string_view key, Read read)
+{
     const Json *list = detail::findValue(object, key);
     if (!list)
         return std::nullopt;
@@ -49,7 +53,8 @@ std::optional<QList<T>> optionalObjectList(const Json &object, std::string_view 
 }
 
 // As objectListOr, but absent or null fails.
-template <typename T, typename Read> QList<T> requireObjectList(const Json &object, std::string_view key, Read read) {
+template <typename T, typename Read> QList<T> requireObjectList(const Json &object, std::string_view key, Read read)
+{
     const Json *list = detail::findValue(object, key);
     if (!list)
         throw ReadError("key \"" + std::string(key) + "\": missing");
@@ -58,7 +63,8 @@ template <typename T, typename Read> QList<T> requireObjectList(const Json &obje
 
 // An object read by `read`; absent or null gives none.
 template <typename T, typename Read>
-std::optional<T> optionalObject(const Json &object, std::string_view key, Read read) {
+std::optional<T> optionalObject(const Json &object, std::string_view key, Read read)
+{
     const Json *value = detail::findValue(object, key);
     if (!value)
         return std::nullopt;
@@ -68,7 +74,8 @@ std::optional<T> optionalObject(const Json &object, std::string_view key, Read r
 }
 
 // Writes every item with `write` into a JSON list.
-template <typename List, typename Write> Json listToJson(const List &items, Write write) {
+template <typename List, typename Write> Json listToJson(const List &items, Write write)
+{
     Json list = Json::array();
     for (const auto &item : items)
         list.push_back(write(item));

@@ -7,25 +7,29 @@ using wire::Json;
 namespace {
 
 // Reading rules: absent or null is the empty text.
-QString text(const Json &json, std::string_view key) {
+QString text(const Json &json, std::string_view key)
+{
     return wire::stringOr(json, key);
 }
 
 // Null when none or blank after trimming, else the untrimmed text.
-Json untrimmedOrNull(const std::optional<QString> &value) {
+Json untrimmedOrNull(const std::optional<QString> &value)
+{
     if (!value || value->trimmed().isEmpty())
         return nullptr;
     return wire::toStd(*value);
 }
 
 // Null when none or blank, else the trimmed text.
-Json trimmedOrNull(const std::optional<QString> &value) {
+Json trimmedOrNull(const std::optional<QString> &value)
+{
     if (!value || value->trimmed().isEmpty())
         return nullptr;
     return wire::toStd(value->trimmed());
 }
 
-QList<Customer> customerList(const Json &json, std::string_view key) {
+QList<Customer> customerList(const Json &json, std::string_view key)
+{
     QList<Customer> customers;
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
@@ -43,14 +47,16 @@ QList<Customer> customerList(const Json &json, std::string_view key) {
 
 } // namespace
 
-QString CustomerEntity::normaliseCategory(const QString &category) {
+QString CustomerEntity::normaliseCategory(const QString &category)
+{
     const QString lower = category.toLower();
     static const QStringList suppliers = {QStringLiteral("lieferant"), QStringLiteral("vendor"),
                                           QStringLiteral("supplier")};
     return suppliers.contains(lower) ? Customer::supplierCategory : Customer::customerCategory;
 }
 
-CustomerEntity CustomerEntity::fromJson(const Json &json) {
+CustomerEntity CustomerEntity::fromJson(const Json &json)
+{
     if (!json.is_object())
         throw wire::ReadError(std::string("customer: expected an object, got ") + json.type_name());
     CustomerEntity entity;
@@ -79,7 +85,8 @@ CustomerEntity CustomerEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json CustomerEntity::toJson() const {
+Json CustomerEntity::toJson() const
+{
     Json parents = Json::array();
     for (const Customer &parent : parentCustomers)
         parents.push_back(parent.toEntity().toJson());

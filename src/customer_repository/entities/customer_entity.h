@@ -10,7 +10,9 @@ class CustomerEntity : public CustomerData {
 public:
     CustomerEntity() = default;
     explicit CustomerEntity(CustomerData data)
-        : CustomerData(std::move(data)) {}
+        : CustomerData(std::move(data))
+    {
+    }
 
     static CustomerEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;

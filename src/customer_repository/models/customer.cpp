@@ -4,7 +4,8 @@
 
 namespace {
 
-void appendWhenFilled(QString &line, const std::optional<QString> &value) {
+void appendWhenFilled(QString &line, const std::optional<QString> &value)
+{
     if (value && !value->isEmpty())
         line += u' ' + *value;
 }
@@ -13,15 +14,18 @@ void appendWhenFilled(QString &line, const std::optional<QString> &value) {
 
 bool CustomerData::operator==(const CustomerData &) const = default;
 
-Customer Customer::fromEntity(const CustomerEntity &entity) {
+Customer Customer::fromEntity(const CustomerEntity &entity)
+{
     return Customer(static_cast<const CustomerData &>(entity));
 }
 
-CustomerEntity Customer::toEntity() const {
+CustomerEntity Customer::toEntity() const
+{
     return CustomerEntity(static_cast<const CustomerData &>(*this));
 }
 
-Customer Customer::copyWith(const Changes &changes) const {
+Customer Customer::copyWith(const Changes &changes) const
+{
     Customer copy = *this;
     auto take = [](QString &field, const std::optional<QString> &value) {
         if (value)
@@ -47,7 +51,8 @@ Customer Customer::copyWith(const Changes &changes) const {
     return copy;
 }
 
-QString Customer::toString() const {
+QString Customer::toString() const
+{
     QString line = customerNumber.value_or(QString()) + u' ' + firstName + u' ' + lastName;
     appendWhenFilled(line, firm);
     appendWhenFilled(line, email);
@@ -57,7 +62,8 @@ QString Customer::toString() const {
     return line;
 }
 
-QString Customer::toShortString() const {
+QString Customer::toShortString() const
+{
     QString line = customerNumber.value_or(QString()) + u' ' + firstName + u' ' + lastName;
     appendWhenFilled(line, firm);
     appendWhenFilled(line, email);

@@ -47,7 +47,9 @@ class Customer : public CustomerData {
 public:
     Customer() = default;
     explicit Customer(CustomerData data)
-        : CustomerData(std::move(data)) {}
+        : CustomerData(std::move(data))
+    {
+    }
 
     static inline const QString customerCategory = QStringLiteral("Kunde");
     static inline const QString supplierCategory = QStringLiteral("Lieferant");

@@ -13,6 +13,9 @@
 #include "error_repository/entities/error_entity.h"
 #include "job_repository/entities/order_item_entity.h"
 #include "kva_repository/entities/kva_entity.h"
+#include "loaner_repository/entities/loaner_entity.h"
+#include "maintenance_repository/entities/maintenance_entity.h"
+#include "part_repository/entities/individual_part_entity.h"
 #include "process_repository/entities/process_entity.h"
 #include "status_repository/entities/status_entity.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
@@ -23,37 +26,40 @@ using wire::Json;
 namespace {
 
 // A nested record through its own wire entity.
-template <typename Model, typename Entity> Model readModel(const Json &json) {
+template <typename Model, typename Entity> Model readModel(const Json &json)
+{
     return Model::fromEntity(Entity::fromJson(json));
 }
 
-template <typename Model> Json writeModel(const Model &model) {
+template <typename Model> Json writeModel(const Model &model)
+{
     return model.toEntity().toJson();
 }
 
-template <typename Model> Json writeOptional(const std::optional<Model> &model) {
+template <typename Model> Json writeOptional(const std::optional<Model> &model)
+{
     return model ? writeModel(*model) : Json(nullptr);
 }
 
-Json rawOrNull(const std::optional<RawRecord> &record) {
-    return record ? record->toJson() : Json(nullptr);
-}
-
-Json numberOrNull(const std::optional<double> &number) {
+Json numberOrNull(const std::optional<double> &number)
+{
     return number ? Json(*number) : Json(nullptr);
 }
 
-Json integerOrNull(const std::optional<qint64> &number) {
+Json integerOrNull(const std::optional<qint64> &number)
+{
     return number ? Json(*number) : Json(nullptr);
 }
 
 // Null for none or a name of only white space.
-Json signatureFileName(const QString &fileName) {
+Json signatureFileName(const QString &fileName)
+{
     return fileName.trimmed().isEmpty() ? Json(nullptr) : Json(wire::toStd(fileName));
 }
 
 // Any number, truncated toward zero.
-int truncatedInt(const Json &json, std::string_view key) {
+int truncatedInt(const Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return 0;
@@ -65,15 +71,18 @@ int truncatedInt(const Json &json, std::string_view key) {
 
 } // namespace
 
-Job Job::fromEntity(const JobEntity &entity) {
+Job Job::fromEntity(const JobEntity &entity)
+{
     return Job(static_cast<const JobData &>(entity));
 }
 
-JobEntity Job::toEntity() const {
+JobEntity Job::toEntity() const
+{
     return JobEntity(static_cast<const JobData &>(*this));
 }
 
-Job Job::copyWith(const Changes &changes) const {
+Job Job::copyWith(const Changes &changes) const
+{
     Job copy = *this;
     if (changes.customer)
         copy.customer = changes.customer;
@@ -96,7 +105,8 @@ Job Job::copyWith(const Changes &changes) const {
     return copy;
 }
 
-JobEntity JobEntity::fromJson(const Json &json) {
+JobEntity JobEntity::fromJson(const Json &json)
+{
     if (!json.is_object())
         throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
     JobEntity job;
@@ -116,7 +126,7 @@ JobEntity JobEntity::fromJson(const Json &json) {
     job.code = wire::optionalString(json, "code");
     job.errors = wire::objectListOr<Error>(json, "errors", &readModel<Error, ErrorEntity>);
     job.errorNotes = wire::optionalString(json, "error_notes");
-    job.loaner = wire::optionalObject<RawRecord>(json, "loaner", &RawRecord::fromJson);
+    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readModel<Loaner, LoanerEntity>);
     job.history = wire::objectListOr<JobHistory>(json, "history", &JobHistory::fromJson);
     std::stable_sort(job.history.begin(), job.history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
@@ -125,13 +135,15 @@ JobEntity JobEntity::fromJson(const Json &json) {
     job.signatureCreated = wire::stringOr(json, "signature_created");
     job.signatureFinished = wire::stringOr(json, "signature_closed");
     job.branchNumber = wire::optionalInt(json, "branch_number");
-    job.individualParts = wire::optionalObjectList<RawRecord>(json, "individual_parts", &RawRecord::fromJson);
+    job.individualParts = wire::optionalObjectList<IndividualPart>(json, "individual_parts",
+                                                                   &readModel<IndividualPart, IndividualPartEntity>);
     job.returnCard = wire::optionalString(json, "return_card");
     job.externalAccessPin = wire::optionalInt(json, "external_access_pin");
     job.externalKvas = wire::objectListOr<ExternalKVA>(json, "external_kvas", &ExternalKVA::fromJson);
     job.deliveryNotes = wire::objectListOr<DeliveryNote>(json, "delivery_notes", &DeliveryNote::fromJson);
     job.reference = wire::optionalString(json, "reference");
-    job.maintenance = wire::optionalObject<RawRecord>(json, "maintenance", &RawRecord::fromJson);
+    job.maintenance =
+        wire::optionalObject<Maintenance>(json, "maintenance", &readModel<Maintenance, MaintenanceEntity>);
     job.trackingNumber = wire::optionalString(json, "tracking_number");
     job.deliveryService = wire::optionalString(json, "delivery_service");
     job.jobSum = wire::optionalDouble(json, "job_sum");
@@ -154,7 +166,8 @@ JobEntity JobEntity::fromJson(const Json &json) {
     return job;
 }
 
-Json JobEntity::toJson(bool includeBillingStatus) const {
+Json JobEntity::toJson(bool includeBillingStatus) const
+{
     Json json = Json::object();
     if (!jobNumber.isEmpty())
         json["job_number"] = wire::toStd(jobNumber);
@@ -175,7 +188,7 @@ Json JobEntity::toJson(bool includeBillingStatus) const {
     json["code"] = wire::toJson(code);
     json["errors"] = wire::listToJson(errors, &writeModel<Error>);
     json["error_notes"] = wire::toJson(errorNotes);
-    json["loaner"] = rawOrNull(loaner);
+    json["loaner"] = writeOptional(loaner);
     json["history"] = wire::listToJson(history, [](const JobHistory &entry) { return entry.toJson(); });
     json["kva_from"] = numberOrNull(kvaFrom);
     json["job_checklist"] = wire::listToJson(jobChecklist.value_or(QList<JobChecklist>{}),
@@ -183,14 +196,14 @@ Json JobEntity::toJson(bool includeBillingStatus) const {
     json["signature_created"] = signatureFileName(signatureCreated);
     json["signature_closed"] = signatureFileName(signatureFinished);
     json["branch_number"] = integerOrNull(branchNumber);
-    json["individual_parts"] = wire::listToJson(individualParts.value_or(QList<RawRecord>{}),
-                                                [](const RawRecord &part) { return part.toJson(); });
+    json["individual_parts"] =
+        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeModel<IndividualPart>);
     json["return_card"] = wire::toJson(returnCard);
     json["external_access_pin"] = integerOrNull(externalAccessPin);
     json["external_kvas"] = wire::listToJson(externalKvas, [](const ExternalKVA &kva) { return kva.toJson(); });
     json["delivery_notes"] = wire::listToJson(deliveryNotes, [](const DeliveryNote &note) { return note.toJson(); });
     json["reference"] = wire::toJson(reference);
-    json["maintenance"] = rawOrNull(maintenance);
+    json["maintenance"] = writeOptional(maintenance);
     json["tracking_number"] = wire::toJson(trackingNumber);
     json["delivery_service"] = wire::toJson(deliveryService);
     json["job_sum"] = numberOrNull(jobSum);

@@ -8,7 +8,9 @@ class JobEntity : public JobData {
 public:
     JobEntity() = default;
     explicit JobEntity(JobData data)
-        : JobData(std::move(data)) {}
+        : JobData(std::move(data))
+    {
+    }
 
     // Throws wire::ReadError when a value has another type than the record allows, here or in any
     // nested record: there is no partial job.

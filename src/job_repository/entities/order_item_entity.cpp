@@ -5,29 +5,34 @@
 
 using wire::Json;
 
-bool OrderItemData::operator==(const OrderItemData &other) const {
+bool OrderItemData::operator==(const OrderItemData &other) const
+{
     const bool sameJob = job == other.job || (job && other.job && *job == *other.job);
     return orderItemId == other.orderItemId && jobNumber == other.jobNumber && itemName == other.itemName &&
            supplier == other.supplier && notes == other.notes && createdAt == other.createdAt &&
            orderedAt == other.orderedAt && sameJob;
 }
 
-OrderItem OrderItem::fromEntity(const OrderItemEntity &entity) {
+OrderItem OrderItem::fromEntity(const OrderItemEntity &entity)
+{
     return OrderItem(static_cast<const OrderItemData &>(entity));
 }
 
-OrderItemEntity OrderItem::toEntity() const {
+OrderItemEntity OrderItem::toEntity() const
+{
     return OrderItemEntity(static_cast<const OrderItemData &>(*this));
 }
 
-OrderItem OrderItem::copyWith(std::optional<std::optional<QDateTime>> newOrderedAt) const {
+OrderItem OrderItem::copyWith(std::optional<std::optional<QDateTime>> newOrderedAt) const
+{
     OrderItem copy = *this;
     if (newOrderedAt)
         copy.orderedAt = *newOrderedAt;
     return copy;
 }
 
-OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested) {
+OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
+{
     OrderItemEntity entity;
     entity.orderItemId = wire::stringOr(json, "order_item_id");
     entity.jobNumber = wire::optionalString(json, "job_number");
@@ -46,7 +51,8 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested) {
     return entity;
 }
 
-Json OrderItemEntity::toJson() const {
+Json OrderItemEntity::toJson() const
+{
     Json json = Json::object();
     if (!orderItemId.isEmpty())
         json["order_item_id"] = wire::toStd(orderItemId);

@@ -8,7 +8,9 @@ class OrderItemEntity : public OrderItemData {
 public:
     OrderItemEntity() = default;
     explicit OrderItemEntity(OrderItemData data)
-        : OrderItemData(std::move(data)) {}
+        : OrderItemData(std::move(data))
+    {
+    }
 
     // `nested`: read inside a job, where the item's own "job" is not read. Dates are moved to local
     // time; a missing creation time is now. Throws wire::ReadError on a value of the wrong type.

@@ -4,7 +4,8 @@
 
 using wire::Json;
 
-DeliveryNote DeliveryNote::fromJson(const Json &json) {
+DeliveryNote DeliveryNote::fromJson(const Json &json)
+{
     DeliveryNote note;
     note.deliveryNoteId = wire::requireString(json, "delivery_note_id");
     note.deliveryTarget = DeliveryTarget::fromJson(wire::requireObject(json, "delivery_target"));
@@ -13,7 +14,8 @@ DeliveryNote DeliveryNote::fromJson(const Json &json) {
     return note;
 }
 
-Json DeliveryNote::toJson() const {
+Json DeliveryNote::toJson() const
+{
     Json json = Json::object();
     if (!deliveryNoteId.isEmpty())
         json["delivery_note_id"] = wire::toStd(deliveryNoteId);

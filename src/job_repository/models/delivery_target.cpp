@@ -4,7 +4,8 @@
 
 using wire::Json;
 
-DeliveryTarget DeliveryTarget::fromJson(const Json &json) {
+DeliveryTarget DeliveryTarget::fromJson(const Json &json)
+{
     DeliveryTarget target;
     target.deliveryTargetId = wire::requireString(json, "delivery_target_id");
     target.company = wire::requireString(json, "company");
@@ -14,7 +15,8 @@ DeliveryTarget DeliveryTarget::fromJson(const Json &json) {
     return target;
 }
 
-Json DeliveryTarget::toJson() const {
+Json DeliveryTarget::toJson() const
+{
     Json json = Json::object();
     if (!deliveryTargetId.isEmpty())
         json["delivery_target_id"] = wire::toStd(deliveryTargetId);
@@ -25,14 +27,16 @@ Json DeliveryTarget::toJson() const {
     return json;
 }
 
-QString DeliveryTarget::toString() const {
+QString DeliveryTarget::toString() const
+{
     QString text = company;
     if (contactPerson && !contactPerson->isEmpty())
         text += QStringLiteral("   ") + *contactPerson;
     return text + QStringLiteral("   ") + street + u' ' + plzCity;
 }
 
-bool DeliveryTarget::operator==(const DeliveryTarget &other) const {
+bool DeliveryTarget::operator==(const DeliveryTarget &other) const
+{
     return company == other.company && contactPerson == other.contactPerson && street == other.street &&
            plzCity == other.plzCity;
 }

@@ -4,7 +4,8 @@
 
 using wire::Json;
 
-ExternalKVA ExternalKVA::fromJson(const Json &json) {
+ExternalKVA ExternalKVA::fromJson(const Json &json)
+{
     ExternalKVA kva;
     kva.kvaPrice = wire::requireDouble(json, "kva_price");
     kva.kvaDescription = wire::requireString(json, "kva_description");
@@ -18,7 +19,8 @@ ExternalKVA ExternalKVA::fromJson(const Json &json) {
     return kva;
 }
 
-Json ExternalKVA::toJson() const {
+Json ExternalKVA::toJson() const
+{
     Json json = Json::object();
     json["kva_price"] = kvaPrice;
     json["kva_description"] = wire::toStd(kvaDescription);

@@ -1,52 +1,43 @@
 #include "job_repository/models/extra_field_value.h"
 
 #include "core/json/wire.h"
+#include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
 
 namespace {
 
 // The text form of any JSON value: texts as they are, everything else as written in JSON.
-QString textForm(const Json &value) {
+QString textForm(const Json &value)
+{
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
     return wire::toQString(value.dump());
 }
 
-JobExtraFieldKind kindOf(const Json &field) {
-    const qint64 index = wire::requireInt(field, "category");
-    if (index < 0 || index > 4)
-        throw wire::ReadError("key \"category\": no extra field category " + std::to_string(index));
-    return JobExtraFieldKind(index);
-}
-
 } // namespace
 
-JobExtraFieldKind ExtraFieldValue::kind() const {
-    return kindOf(extraField.toJson());
-}
-
-ExtraFieldValue ExtraFieldValue::fromJson(const Json &json) {
+ExtraFieldValue ExtraFieldValue::fromJson(const Json &json)
+{
     ExtraFieldValue result;
-    const Json &field = wire::requireObject(json, "extra_field");
-    result.extraField = RawRecord::fromJson(field);
+    result.extraField = extraFieldFromJson(wire::requireObject(json, "extra_field"));
     const auto it = json.find("value");
     const Json raw = it == json.end() ? Json(nullptr) : *it;
 
-    switch (kindOf(field)) {
-    case JobExtraFieldKind::text:
-    case JobExtraFieldKind::multiline:
+    switch (result.extraField.category) {
+    case ExtraFieldCategory::text:
+    case ExtraFieldCategory::multiline:
         result.value = raw.is_null() ? QString() : textForm(raw);
         break;
-    case JobExtraFieldKind::select:
+    case ExtraFieldCategory::select:
         if (raw.is_string())
             result.value = textForm(raw);
         break;
-    case JobExtraFieldKind::toggle:
+    case ExtraFieldCategory::toggle:
         result.value = (raw.is_boolean() && raw.get<bool>()) || (raw.is_number_integer() && raw.get<qint64>() == 1) ||
                        (!raw.is_null() && textForm(raw).toLower() == QStringLiteral("true"));
         break;
-    case JobExtraFieldKind::money: {
+    case ExtraFieldCategory::money: {
         bool ok = false;
         const double amount = raw.is_null() ? 0 : textForm(raw).replace(u',', u'.').toDouble(&ok);
         if (ok)
@@ -57,9 +48,10 @@ ExtraFieldValue ExtraFieldValue::fromJson(const Json &json) {
     return result;
 }
 
-Json ExtraFieldValue::toJson() const {
+Json ExtraFieldValue::toJson() const
+{
     Json json = Json::object();
-    json["extra_field_id"] = extraField.toJson().value("extra_field_id", Json(nullptr));
+    json["extra_field_id"] = wire::toStd(extraField.extraFieldId);
     if (const auto *text = std::get_if<QString>(&value))
         json["value"] = wire::toStd(*text);
     else if (const auto *flag = std::get_if<bool>(&value))

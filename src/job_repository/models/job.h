@@ -10,7 +10,6 @@
 #include "calendar_repository/models/calendar_event.h"
 #include "cash_register_repository/models/receipt.h"
 #include "condition_repository/models/condition.h"
-#include "core/json/raw_record.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
@@ -21,6 +20,9 @@
 #include "job_repository/models/job_history.h"
 #include "job_repository/models/order_item.h"
 #include "kva_repository/models/kva.h"
+#include "loaner_repository/models/loaner.h"
+#include "maintenance_repository/models/maintenance.h"
+#include "part_repository/models/individual_part.h"
 #include "process_repository/models/process.h"
 #include "status_repository/models/status.h"
 #include "storage_place_repository/models/storage_place.h"
@@ -58,15 +60,14 @@ struct JobData {
     std::optional<double> kvaFrom;
     // None when the backend sent none; written as an empty list.
     std::optional<QList<JobChecklist>> jobChecklist;
-    // The loaner lent with the job, passed through as sent until the loaner record is connected.
-    std::optional<RawRecord> loaner;
+    // The loaner lent with the job.
+    std::optional<Loaner> loaner;
     // File names of the customer's signatures at intake and hand-back; empty when none.
     QString signatureCreated;
     QString signatureFinished;
     std::optional<qint64> branchNumber;
-    // Serial-numbered parts used for the repair, passed through as sent until the part record is
-    // connected.
-    std::optional<QList<RawRecord>> individualParts;
+    // Serial-numbered parts used for the repair; none when the backend sent none.
+    std::optional<QList<IndividualPart>> individualParts;
     // Code of the pick-up card handed to the customer.
     std::optional<QString> returnCard;
     // With it an outside workshop opens the job's public page.
@@ -74,8 +75,8 @@ struct JobData {
     QList<ExternalKVA> externalKvas;
     QList<DeliveryNote> deliveryNotes;
     std::optional<QString> reference;
-    // The maintenance contract, passed through as sent until the contract record is connected.
-    std::optional<RawRecord> maintenance;
+    // The maintenance contract the job belongs to.
+    std::optional<Maintenance> maintenance;
     std::optional<QString> trackingNumber;
     std::optional<QString> deliveryService;
     std::optional<double> jobSum;
@@ -103,7 +104,9 @@ class Job : public JobData {
 public:
     Job() = default;
     explicit Job(JobData data)
-        : JobData(std::move(data)) {}
+        : JobData(std::move(data))
+    {
+    }
 
     static Job fromEntity(const JobEntity &entity);
     JobEntity toEntity() const;

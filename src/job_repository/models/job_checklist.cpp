@@ -4,7 +4,8 @@
 
 using wire::Json;
 
-JobChecklist JobChecklist::fromJson(const Json &json) {
+JobChecklist JobChecklist::fromJson(const Json &json)
+{
     JobChecklist item;
     item.jobChecklistItemId = wire::requireString(json, "job_checklist_item_id");
     item.criteria = wire::requireString(json, "criteria");
@@ -14,7 +15,8 @@ JobChecklist JobChecklist::fromJson(const Json &json) {
     return item;
 }
 
-Json JobChecklist::toJson() const {
+Json JobChecklist::toJson() const
+{
     Json json = Json::object();
     if (!jobChecklistItemId.isEmpty())
         json["job_checklist_item_id"] = wire::toStd(jobChecklistItemId);
@@ -26,7 +28,8 @@ Json JobChecklist::toJson() const {
 }
 
 JobChecklist JobChecklist::copyWith(std::optional<int> newAfter, std::optional<int> newBefore,
-                                    std::optional<QString> newNotes) const {
+                                    std::optional<QString> newNotes) const
+{
     JobChecklist copy = *this;
     if (newAfter)
         copy.after = *newAfter;

@@ -5,7 +5,8 @@
 
 using wire::Json;
 
-JobHistoryImage JobHistoryImage::fromJson(const Json &json) {
+JobHistoryImage JobHistoryImage::fromJson(const Json &json)
+{
     JobHistoryImage image;
     image.jobHistoryImageId = wire::requireString(json, "job_history_image_id");
     image.image = wire::requireString(json, "image");
@@ -13,7 +14,8 @@ JobHistoryImage JobHistoryImage::fromJson(const Json &json) {
     return image;
 }
 
-Json JobHistoryImage::toJson() const {
+Json JobHistoryImage::toJson() const
+{
     Json json = Json::object();
     if (!jobHistoryImageId.isEmpty())
         json["job_history_image_id"] = wire::toStd(jobHistoryImageId);
@@ -22,13 +24,15 @@ Json JobHistoryImage::toJson() const {
     return json;
 }
 
-JobHistory JobHistory::empty() {
+JobHistory JobHistory::empty()
+{
     JobHistory entry;
     entry.date = QDateTime::currentDateTime();
     return entry;
 }
 
-JobHistory JobHistory::fromJson(const Json &json) {
+JobHistory JobHistory::fromJson(const Json &json)
+{
     JobHistory entry;
     entry.jobHistoryId = wire::requireString(json, "job_history_id");
     entry.date = wire::requireDateTime(json, "date");
@@ -43,7 +47,8 @@ JobHistory JobHistory::fromJson(const Json &json) {
     return entry;
 }
 
-Json JobHistory::toJson() const {
+Json JobHistory::toJson() const
+{
     Json json = Json::object();
     if (!jobHistoryId.isEmpty())
         json["job_history_id"] = wire::toStd(jobHistoryId);
@@ -58,7 +63,8 @@ Json JobHistory::toJson() const {
     return json;
 }
 
-JobHistory JobHistory::copyWith(const Changes &changes) const {
+JobHistory JobHistory::copyWith(const Changes &changes) const
+{
     JobHistory copy = *this;
     if (changes.creator)
         copy.creator = *changes.creator;
@@ -71,6 +77,7 @@ JobHistory JobHistory::copyWith(const Changes &changes) const {
     return copy;
 }
 
-QString JobHistory::toString() const {
+QString JobHistory::toString() const
+{
     return date.toString(Qt::ISODateWithMs) + u' ' + message;
 }

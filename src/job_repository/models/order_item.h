@@ -29,7 +29,9 @@ class OrderItem : public OrderItemData {
 public:
     OrderItem() = default;
     explicit OrderItem(OrderItemData data)
-        : OrderItemData(std::move(data)) {}
+        : OrderItemData(std::move(data))
+    {
+    }
 
     static OrderItem fromEntity(const OrderItemEntity &entity);
     OrderItemEntity toEntity() const;

@@ -10,7 +10,8 @@ namespace {
 
 // Groups the flat wire list by each position's index: group k holds, in list order, the positions of
 // index k; every index up to the highest gets a group, possibly empty.
-KvaGroups groupByIndex(const QList<KvaPosition> &positions) {
+KvaGroups groupByIndex(const QList<KvaPosition> &positions)
+{
     KvaGroups groups;
     for (const KvaPosition &position : positions) {
         if (position.index < 0)
@@ -23,7 +24,8 @@ KvaGroups groupByIndex(const QList<KvaPosition> &positions) {
 }
 
 // Flattens the groups; each position gets the place of its group as its index.
-Json flatten(const KvaGroups &groups, bool required) {
+Json flatten(const KvaGroups &groups, bool required)
+{
     Json list = Json::array();
     for (qsizetype place = 0; place < groups.size(); ++place) {
         for (const KvaPosition &position : groups.at(place))
@@ -34,7 +36,8 @@ Json flatten(const KvaGroups &groups, bool required) {
 
 } // namespace
 
-KvaPosition KvaPosition::fromJson(const Json &json) {
+KvaPosition KvaPosition::fromJson(const Json &json)
+{
     std::optional<QString> id = wire::optionalString(json, "required_position_id");
     if (!id)
         id = wire::optionalString(json, "optional_position_id");
@@ -48,7 +51,8 @@ KvaPosition KvaPosition::fromJson(const Json &json) {
                        wire::boolOr(json, "selected", false));
 }
 
-Json KvaPosition::toJson(bool requiredPosition) const {
+Json KvaPosition::toJson(bool requiredPosition) const
+{
     Json json = Json::object();
     if (!positionId.isEmpty())
         json[requiredPosition ? "required_position_id" : "optional_position_id"] = wire::toStd(positionId);
@@ -60,7 +64,8 @@ Json KvaPosition::toJson(bool requiredPosition) const {
     return json;
 }
 
-KvaEntity KvaEntity::fromJson(const Json &json) {
+KvaEntity KvaEntity::fromJson(const Json &json)
+{
     KvaEntity entity;
     entity.requiredPositions =
         groupByIndex(wire::requireObjectList<KvaPosition>(json, "required_positions", &KvaPosition::fromJson));
@@ -79,7 +84,8 @@ KvaEntity KvaEntity::fromJson(const Json &json) {
     return entity;
 }
 
-Json KvaEntity::toJson() const {
+Json KvaEntity::toJson() const
+{
     Json json = Json::object();
     if (kvaId && !kvaId->isEmpty())
         json["kva_id"] = wire::toStd(*kvaId);

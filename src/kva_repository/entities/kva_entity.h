@@ -9,7 +9,9 @@ class KvaEntity : public KvaData {
 public:
     KvaEntity() = default;
     explicit KvaEntity(KvaData data)
-        : KvaData(std::move(data)) {}
+        : KvaData(std::move(data))
+    {
+    }
 
     // Throws wire::ReadError on a missing required key or a value of the wrong type.
     static KvaEntity fromJson(const nlohmann::ordered_json &json);

@@ -5,15 +5,18 @@
 #include "core/utils/german_number.h"
 #include "kva_repository/entities/kva_entity.h"
 
-Kva Kva::fromEntity(const KvaEntity &entity) {
+Kva Kva::fromEntity(const KvaEntity &entity)
+{
     return Kva(static_cast<const KvaData &>(entity));
 }
 
-KvaEntity Kva::toEntity() const {
+KvaEntity Kva::toEntity() const
+{
     return KvaEntity(static_cast<const KvaData &>(*this));
 }
 
-double Kva::minSum() const {
+double Kva::minSum() const
+{
     if (requiredPositions.isEmpty())
         return kvaPrice;
     double sum = 0;
@@ -27,7 +30,8 @@ double Kva::minSum() const {
     return sum;
 }
 
-double Kva::topSum() const {
+double Kva::topSum() const
+{
     double sum = requiredPositions.isEmpty() ? kvaPrice : 0;
     auto addDearest = [&sum](const KvaGroups &groups) {
         for (const QList<KvaPosition> &group : groups) {
@@ -42,7 +46,8 @@ double Kva::topSum() const {
     return sum;
 }
 
-Kva Kva::copyWith(KvaGroups required, KvaGroups optional, std::optional<Status> newStatus) const {
+Kva Kva::copyWith(KvaGroups required, KvaGroups optional, std::optional<Status> newStatus) const
+{
     Kva copy = *this;
     copy.requiredPositions = std::move(required);
     copy.optionalPositions = std::move(optional);
@@ -51,7 +56,8 @@ Kva Kva::copyWith(KvaGroups required, KvaGroups optional, std::optional<Status> 
     return copy;
 }
 
-QString Kva::toString() const {
+QString Kva::toString() const
+{
     return QStringLiteral("Kostenvoranschlag zu Auftrag ") + jobNumber + QStringLiteral(" über ") +
            formatAmount(minSum());
 }

@@ -41,7 +41,9 @@ class Kva : public KvaData {
 public:
     Kva() = default;
     explicit Kva(KvaData data)
-        : KvaData(std::move(data)) {}
+        : KvaData(std::move(data))
+    {
+    }
 
     static Kva fromEntity(const KvaEntity &entity);
     KvaEntity toEntity() const;

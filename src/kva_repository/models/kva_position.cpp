@@ -12,13 +12,17 @@ KvaPosition::KvaPosition(QString positionId, int index, QString optionDescriptio
     , selected(selected)
     , descriptionText(this->optionDescription)
     , optionPriceText(priceText(optionPrice))
-    , regularPriceText(regularPrice ? priceText(*regularPrice) : QString()) {}
+    , regularPriceText(regularPrice ? priceText(*regularPrice) : QString())
+{
+}
 
-QString KvaPosition::priceText(double price) {
+QString KvaPosition::priceText(double price)
+{
     return formatDecimal(price);
 }
 
-KvaPosition KvaPosition::copyWith(std::optional<int> newIndex, std::optional<bool> newSelected) const {
+KvaPosition KvaPosition::copyWith(std::optional<int> newIndex, std::optional<bool> newSelected) const
+{
     KvaPosition copy = *this;
     if (newIndex)
         copy.index = *newIndex;
@@ -27,7 +31,8 @@ KvaPosition KvaPosition::copyWith(std::optional<int> newIndex, std::optional<boo
     return copy;
 }
 
-KvaPosition KvaPosition::applyTextEditingControllers() const {
+KvaPosition KvaPosition::applyTextEditingControllers() const
+{
     KvaPosition applied = *this;
     applied.optionDescription = descriptionText;
     // The option editor refuses unreadable amounts before they get here; what still arrives counts 0.
@@ -37,7 +42,8 @@ KvaPosition KvaPosition::applyTextEditingControllers() const {
     return applied;
 }
 
-bool KvaPosition::operator==(const KvaPosition &other) const {
+bool KvaPosition::operator==(const KvaPosition &other) const
+{
     return optionDescription == other.optionDescription && optionPrice == other.optionPrice &&
            regularPrice == other.regularPrice && selected == other.selected &&
            descriptionText == other.descriptionText && optionPriceText == other.optionPriceText &&
