@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "core/storage/app_storage.h"
 #include "user_repository/user_repository.h"
-
-#include <memory>
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "user_repository/models/user.h"
-#include "user_repository/models/user_permission_definition.h"
-#include "user_repository/models/work_contract.h"
+#include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <optional>
-#include <utility>
+#include "user_repository/models/user.h"
+#include "user_repository/models/user_permission_definition.h"
+#include "user_repository/models/work_contract.h"
 
 class TopicStream;
 

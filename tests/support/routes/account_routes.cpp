@@ -1,25 +1,22 @@
 // Sign-in accounts, workers, job statuses and the shop record as the account repositories use them.
 
-#include "support/test_backend.h"
-
 #include <algorithm>
+
+#include "support/test_backend.h"
 
 namespace {
 
-QString text(const Json &value)
-{
+QString text(const Json &value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback)
-{
+qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback) {
     bool ok = false;
     const qint64 value = request.queryValue(key).toLongLong(&ok);
     return ok && value >= 0 ? value : fallback;
 }
 
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
-{
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request) {
     const qint64 total = qint64(records.size());
     const qint64 skip = std::min(numberOr(request, QStringLiteral("skip"), 0), total);
     const qint64 take = std::min(numberOr(request, QStringLiteral("take"), total), total - skip);
@@ -30,8 +27,7 @@ BackendResponse page(const std::vector<Json> &records, const BackendRequest &req
 }
 
 // Statuses are listed by ascending index unless "sort" names another order; "type" filters by role.
-BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request)
-{
+BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request) {
     std::vector<Json> statuses = backend.records(QStringLiteral("status"));
     const QString search = request.queryValue(QStringLiteral("all"));
     const QString type = request.queryValue(QStringLiteral("type"));
@@ -50,8 +46,7 @@ BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request
 }
 
 // A user record never keeps the password it was sent with; the password becomes the account's.
-Json takePassword(TestBackend &backend, Json user)
-{
+Json takePassword(TestBackend &backend, Json user) {
     if (user.contains("password")) {
         if (user["password"].is_string() && user.contains("email") && user["email"].is_string())
             backend.addAccount(text(user["email"]), text(user["password"]));
@@ -108,14 +103,14 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
     });
 
     backend.addPublicPath(QStringLiteral("/shops/public/"));
-    backend.route(
-        "GET", QStringLiteral("/shops/public/:number"),
-        [&backend](const BackendRequest &request) {
-            const std::optional<Json> shop =
-                backend.record(QStringLiteral("shops"), request.params.value(QStringLiteral("number")));
-            return shop ? BackendResponse::json(*shop) : BackendResponse::error(404, QStringLiteral("Shop not found"));
-        },
-        {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/shops/public/:number"),
+                  [&backend](const BackendRequest &request) {
+                      const std::optional<Json> shop =
+                          backend.record(QStringLiteral("shops"), request.params.value(QStringLiteral("number")));
+                      return shop ? BackendResponse::json(*shop)
+                                  : BackendResponse::error(404, QStringLiteral("Shop not found"));
+                  },
+                  {.requiresAuth = false});
 
     // An ordinary save carries only {"shop_number": n} as number circles: the stored numbers stay.
     backend.route("PUT", QStringLiteral("/shops/:number"), [&backend](const BackendRequest &request) {
@@ -129,6 +124,7 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
         }
         const std::optional<Json> updated =
             backend.updateRecord(QStringLiteral("shops"), request.params.value(QStringLiteral("number")), body);
-        return updated ? BackendResponse::json(*updated) : BackendResponse::error(404, QStringLiteral("Shop not found"));
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("Shop not found"));
     });
 })

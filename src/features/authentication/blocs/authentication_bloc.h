@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/bloc/bloc_base.h"
-#include "features/authentication/blocs/authentication_event.h"
-#include "features/authentication/blocs/authentication_state.h"
+#include <functional>
+#include <memory>
 
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 
-#include <functional>
-#include <memory>
+#include "core/bloc/bloc_base.h"
+#include "features/authentication/blocs/authentication_event.h"
+#include "features/authentication/blocs/authentication_state.h"
 
 class UserRepository;
 struct TopicMessage;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "user_repository/models/user.h"
-
 #include <optional>
+
+#include "user_repository/models/user.h"
 
 // Follow the user topic (after a successful start, and from the sign-in).
 struct AuthenticationSubscribe {};

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "user_repository/models/user.h"
+#include <optional>
 
 #include <QString>
 
-#include <optional>
+#include "user_repository/models/user.h"
 
 enum class AuthenticationStatus {
     unknown, // nothing known yet
@@ -15,7 +15,7 @@ enum class AuthenticationStatus {
 
 struct AuthenticationState {
     AuthenticationStatus status = AuthenticationStatus::unknown;
-    std::optional<User> user;        // only with authenticated
+    std::optional<User> user;       // only with authenticated
     std::optional<QString> message; // only with error: the error's text
 
     static AuthenticationState authenticated(User user) { return {AuthenticationStatus::authenticated, user, {}}; }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/bloc/bloc_base.h"
-#include "features/authentication/blocs/sign_in_event.h"
-#include "features/authentication/blocs/sign_in_state.h"
+#include <functional>
+#include <memory>
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
-#include <functional>
-#include <memory>
+#include "core/bloc/bloc_base.h"
+#include "features/authentication/blocs/sign_in_event.h"
+#include "features/authentication/blocs/sign_in_state.h"
 
 class AuthenticationBloc;
 class UserRepository;

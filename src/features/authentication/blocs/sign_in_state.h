@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <variant>
+
+#include <QString>
 
 struct SignInInitial {
     bool operator==(const SignInInitial &) const = default;
