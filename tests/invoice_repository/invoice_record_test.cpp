@@ -2,6 +2,7 @@
 
 #include "../account_support/json_printing.h"
 #include "invoice_repository/entities/invoice_entity.h"
+#include "invoice_repository/entities/invoice_position_entity.h"
 #include "invoice_repository/models/invoice.h"
 
 using Json = nlohmann::ordered_json;
