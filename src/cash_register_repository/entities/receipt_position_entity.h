@@ -3,14 +3,14 @@
 // Inline for the reason given in receipt_position.h. Include only from .cpp files: it pulls in the
 // JSON library.
 
-#include "cash_register_repository/models/receipt_position.h"
-#include "core/json/wire.h"
-#include "part_repository/entities/individual_part_entity.h"
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "cash_register_repository/models/receipt_position.h"
+#include "core/json/wire.h"
+#include "part_repository/entities/individual_part_entity.h"
 
 // The wire form of a receipt line. Its list already holds models, as every list inside the till's
 // entities does. A line read from the wire has no catalogue part.
@@ -29,8 +29,7 @@ struct ReceiptPositionEntity {
 
     bool operator==(const ReceiptPositionEntity &) const = default;
 
-    static ReceiptPositionEntity fromJson(const nlohmann::ordered_json &json)
-    {
+    static ReceiptPositionEntity fromJson(const nlohmann::ordered_json &json) {
         ReceiptPositionEntity entity;
         entity.receiptPositionId = wire::requireString(json, "receipt_position_id");
         entity.receiptNumber = wire::requireString(json, "receipt_number");
@@ -61,8 +60,7 @@ struct ReceiptPositionEntity {
         return entity;
     }
 
-    nlohmann::ordered_json toJson() const
-    {
+    nlohmann::ordered_json toJson() const {
         wire::Json json = wire::Json::object();
         if (!receiptPositionId.isEmpty())
             json["receipt_position_id"] = wire::toJson(receiptPositionId);
@@ -92,16 +90,13 @@ struct ReceiptPositionEntity {
     }
 };
 
-inline ReceiptPosition ReceiptPosition::fromEntity(const ReceiptPositionEntity &entity)
-{
+inline ReceiptPosition ReceiptPosition::fromEntity(const ReceiptPositionEntity &entity) {
     return {entity.receiptPositionId, entity.receiptNumber, entity.quantity,   entity.name,
             entity.unitPrice,         entity.totalPrice,    entity.taxRate,    entity.reference,
             entity.referenceDomain,   std::nullopt,         entity.soldDevice, entity.individualParts};
 }
 
-inline ReceiptPositionEntity ReceiptPosition::toEntity() const
-{
-    return {receiptPositionId, receiptNumber,   quantity,   name,       unitPrice,
-            totalPrice,        taxRate,         reference,  referenceDomain, soldDevice,
-            individualParts};
+inline ReceiptPositionEntity ReceiptPosition::toEntity() const {
+    return {receiptPositionId, receiptNumber, quantity,        name,       unitPrice,      totalPrice,
+            taxRate,           reference,     referenceDomain, soldDevice, individualParts};
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <optional>
 #include <utility>
+
+#include <QString>
 
 // What a receipt line refers to.
 enum class ReferenceDomain { part, job, device, invoice, receipt, downPayment, other };
 
 // The wire text carried in "reference_domain" ("PART", "DOWN_PAYMENT" ...).
-inline QString referenceDomainWireText(ReferenceDomain domain)
-{
+inline QString referenceDomainWireText(ReferenceDomain domain) {
     switch (domain) {
     case ReferenceDomain::part:
         return QStringLiteral("PART");
@@ -32,12 +31,10 @@ inline QString referenceDomainWireText(ReferenceDomain domain)
 }
 
 // Exact, case-sensitive match; none for an unknown text.
-inline std::optional<ReferenceDomain> referenceDomainFromWireText(const QString &text)
-{
-    static constexpr std::array domains{ReferenceDomain::part,    ReferenceDomain::job,
-                                        ReferenceDomain::device,  ReferenceDomain::invoice,
-                                        ReferenceDomain::receipt, ReferenceDomain::downPayment,
-                                        ReferenceDomain::other};
+inline std::optional<ReferenceDomain> referenceDomainFromWireText(const QString &text) {
+    static constexpr std::array domains{
+        ReferenceDomain::part,    ReferenceDomain::job,         ReferenceDomain::device, ReferenceDomain::invoice,
+        ReferenceDomain::receipt, ReferenceDomain::downPayment, ReferenceDomain::other};
     for (const ReferenceDomain domain : domains) {
         if (referenceDomainWireText(domain) == text)
             return domain;

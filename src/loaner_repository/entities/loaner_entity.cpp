@@ -1,22 +1,20 @@
 #include "loaner_repository/entities/loaner_entity.h"
 
+#include <algorithm>
+
 #include "core/json/wire.h"
 #include "device_repository/entities/device_entity.h"
 
-#include <algorithm>
-
 namespace {
 
-std::optional<QString> readJobNumber(const wire::Json &json)
-{
+std::optional<QString> readJobNumber(const wire::Json &json) {
     const auto it = json.find("jobIds");
     if (it == json.end() || it->is_null())
         return std::nullopt;
     return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
 }
 
-QList<LoanerHistory> readHistory(const wire::Json &json)
-{
+QList<LoanerHistory> readHistory(const wire::Json &json) {
     const auto it = json.find("history");
     QList<LoanerHistory> history;
     if (it == json.end() || it->is_null())
@@ -32,8 +30,7 @@ QList<LoanerHistory> readHistory(const wire::Json &json)
 
 } // namespace
 
-LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
-{
+LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json) {
     LoanerEntity entity;
     entity.loanerId = wire::requireString(json, "loaner_id");
     entity.name = wire::requireString(json, "name");
@@ -44,8 +41,7 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
     return entity;
 }
 
-nlohmann::ordered_json LoanerEntity::toJson() const
-{
+nlohmann::ordered_json LoanerEntity::toJson() const {
     wire::Json json = wire::Json::object();
     if (!loanerId.isEmpty())
         json["loaner_id"] = wire::toJson(loanerId);

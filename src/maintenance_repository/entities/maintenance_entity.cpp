@@ -1,22 +1,20 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 
+#include <cmath>
+
 #include "core/json/wire_as_held.h"
 #include "device_repository/entities/device_entity.h"
 
-#include <cmath>
-
 namespace {
 
-bool present(const wire::Json &json, const char *key)
-{
+bool present(const wire::Json &json, const char *key) {
     const auto it = json.find(key);
     return it != json.end() && !it->is_null();
 }
 
 } // namespace
 
-MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json)
-{
+MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json) {
     MaintenanceEntity entity;
     if (present(json, "customer"))
         entity.customer = RawRecord::fromJson(wire::requireObject(json, "customer"));
@@ -31,8 +29,7 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
     return entity;
 }
 
-nlohmann::ordered_json MaintenanceEntity::toJson() const
-{
+nlohmann::ordered_json MaintenanceEntity::toJson() const {
     wire::Json json = wire::Json::object();
     if (!maintenanceId.isEmpty())
         json["maintenance_id"] = wire::toJson(maintenanceId);

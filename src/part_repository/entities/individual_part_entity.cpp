@@ -4,8 +4,7 @@
 #include "core/json/wire.h"
 #include "part_repository/entities/part_entity.h"
 
-IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json &json)
-{
+IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json &json) {
     IndividualPartEntity entity;
     entity.used = wire::boolOr(json, "used", false);
     entity.purchasePrice = wire::doubleOr(json, "purchase_price", 0);
@@ -20,14 +19,13 @@ IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json
     entity.receiptPositionId = wire::optionalString(json, "receipt_position_id");
     const auto line = json.find("receipt_position");
     if (line != json.end() && !line->is_null()) {
-        entity.receiptPosition = std::make_shared<const ReceiptPosition>(
-            ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(wire::requireObject(json, "receipt_position"))));
+        entity.receiptPosition = std::make_shared<const ReceiptPosition>(ReceiptPosition::fromEntity(
+            ReceiptPositionEntity::fromJson(wire::requireObject(json, "receipt_position"))));
     }
     return entity;
 }
 
-nlohmann::ordered_json IndividualPartEntity::toJson() const
-{
+nlohmann::ordered_json IndividualPartEntity::toJson() const {
     wire::Json json = wire::Json::object();
     if (!individualPartId.isEmpty())
         json["individual_part_id"] = wire::toJson(individualPartId);

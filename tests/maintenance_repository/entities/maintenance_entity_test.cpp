@@ -1,27 +1,26 @@
-#include "maintenance_repository/entities/maintenance_entity.h"
-#include "maintenance_repository/models/maintenance.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 #include <QTimeZone>
 
-#include <nlohmann/json.hpp>
+#include "maintenance_repository/entities/maintenance_entity.h"
+#include "maintenance_repository/models/maintenance.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
-Json maintenanceJson()
-{
+Json maintenanceJson() {
     return Json::parse(R"({"maintenance_id": "w1", "serial_number": "SN-1",
         "first_maintenance": "2025-01-01T00:00:00.000Z", "last_maintenance": "2026-01-01T00:00:00.000Z",
         "repeat_interval": 365, "automatic_notification": true})");
 }
 
-Maintenance read(const Json &json)
-{
+Maintenance read(const Json &json) {
     return Maintenance::fromEntity(MaintenanceEntity::fromJson(json));
 }
 
@@ -31,8 +30,7 @@ class MaintenanceEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void repeatIntervalIsTruncatedToWholeDays()
-    {
+    void repeatIntervalIsTruncatedToWholeDays() {
         Json json = maintenanceJson();
         json["repeat_interval"] = 365.9;
         QCOMPARE(read(json).repeatTime, 365);
@@ -40,8 +38,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, MaintenanceEntity::fromJson(json));
     }
 
-    void unreadableContracts_data()
-    {
+    void unreadableContracts_data() {
         QTest::addColumn<std::string>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("last maintenance null") << std::string("last_maintenance") << Json();
@@ -50,8 +47,7 @@ private Q_SLOTS:
         QTest::newRow("interval missing") << std::string("repeat_interval") << Json();
         QTest::newRow("device unreadable") << std::string("device") << Json::object();
     }
-    void unreadableContracts()
-    {
+    void unreadableContracts() {
         QFETCH(std::string, key);
         QFETCH(Json, value);
         Json json = maintenanceJson();
@@ -60,8 +56,7 @@ private Q_SLOTS:
     }
 
     // Both dates stay in the form they came in, with no conversion in either direction.
-    void datesKeepTheirForm()
-    {
+    void datesKeepTheirForm() {
         Json json = maintenanceJson();
         json["first_maintenance"] = "2025-06-01T10:00:00.000";
         const Maintenance maintenance = read(json);
@@ -73,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(maintenance.toString(), QStringLiteral("2025-06-01T10:00:00.000 SN-1"));
     }
 
-    void writingTrimsTheSerialAndKeepsCustomerAndDeviceKeys()
-    {
+    void writingTrimsTheSerialAndKeepsCustomerAndDeviceKeys() {
         Json json = maintenanceJson();
         json.erase("serial_number");
         Maintenance maintenance = read(json);
@@ -89,31 +83,28 @@ private Q_SLOTS:
         COMPARE_JSON(maintenance.toEntity().toJson()["serial_number"], Json("SN-2"));
     }
 
-    void theCustomerIsWrittenBackAsSent()
-    {
+    void theCustomerIsWrittenBackAsSent() {
         Json json = maintenanceJson();
         json["customer"] = Json::parse(R"({"customer_number": "K-7", "last_name": "Weber", "b2b_code": null})");
         COMPARE_JSON(read(json).toEntity().toJson()["customer"], json["customer"]);
     }
 
-    void nextMaintenanceKeepsTheLocalCalendarDay_data()
-    {
+    void nextMaintenanceKeepsTheLocalCalendarDay_data() {
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("next");
         QTest::newRow("UTC, a year") << QStringLiteral("2026-01-01T00:00:00.000Z") << 365
                                      << QStringLiteral("2027-01-01T00:00:00.000Z");
         // Local midnight into winter time: 30 x 24 h would land at 23:00 the day before.
-        QTest::newRow("local, across the end of summer time") << QStringLiteral("2026-10-01T00:00:00.000") << 30
-                                                               << QStringLiteral("2026-10-31T00:00:00.000");
-        QTest::newRow("local, across the start of summer time") << QStringLiteral("2026-03-01T00:00:00.000") << 30
-                                                                << QStringLiteral("2026-03-31T00:00:00.000");
+        QTest::newRow("local, across the end of summer time")
+            << QStringLiteral("2026-10-01T00:00:00.000") << 30 << QStringLiteral("2026-10-31T00:00:00.000");
+        QTest::newRow("local, across the start of summer time")
+            << QStringLiteral("2026-03-01T00:00:00.000") << 30 << QStringLiteral("2026-03-31T00:00:00.000");
         // 00:00 in Berlin summer time held in UTC: due 00:00 in Berlin winter time, which is 23:00 UTC.
-        QTest::newRow("UTC, across the end of summer time") << QStringLiteral("2026-09-30T22:00:00.000Z") << 30
-                                                            << QStringLiteral("2026-10-30T23:00:00.000Z");
+        QTest::newRow("UTC, across the end of summer time")
+            << QStringLiteral("2026-09-30T22:00:00.000Z") << 30 << QStringLiteral("2026-10-30T23:00:00.000Z");
     }
-    void nextMaintenanceKeepsTheLocalCalendarDay()
-    {
+    void nextMaintenanceKeepsTheLocalCalendarDay() {
         QFETCH(QString, last);
         QFETCH(int, days);
         QFETCH(QString, next);
@@ -127,8 +118,7 @@ private Q_SLOTS:
         QCOMPARE(maintenance.nextMaintenance().toLocalTime().time(), maintenance.lastMaintenance.toLocalTime().time());
     }
 
-    void copyWithCanClearTheDevice()
-    {
+    void copyWithCanClearTheDevice() {
         Json json = maintenanceJson();
         json["device"] = Json::parse(R"({"group_name": "Drucker", "manufacturer": {"name": "Acme",
             "manufacturer_id": "m1"}, "model": "P1", "device_id": "d1"})");

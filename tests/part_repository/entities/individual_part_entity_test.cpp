@@ -1,21 +1,21 @@
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part_delivery_note.h"
 
-#include <QTest>
-
-#include <nlohmann/json.hpp>
-
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
-Json partJson()
-{
+Json partJson() {
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
         "price_b2c_gross": 119, "price_b2b_net": 80.5, "service": false, "use_fractions": false,
@@ -23,13 +23,11 @@ Json partJson()
     })");
 }
 
-IndividualPart read(const Json &json)
-{
+IndividualPart read(const Json &json) {
     return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
 }
 
-Json noteJson()
-{
+Json noteJson() {
     return Json::parse(R"({"part_delivery_note_number": "LS-1", "supplier": "Teilehandel",
         "ordered_on": "2026-03-01T08:00:00.000Z", "delivered_on": "2026-03-03T09:30:00.000Z",
         "pdf_file": null, "pdf_file_url": null})");
@@ -41,8 +39,7 @@ class IndividualPartEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aPieceWithOnlyItsPartTakesTheDefaults()
-    {
+    void aPieceWithOnlyItsPartTakesTheDefaults() {
         const IndividualPart piece = read(Json{{"part", partJson()}});
         QVERIFY(!piece.used);
         QCOMPARE(piece.purchasePrice, 0.0);
@@ -54,8 +51,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, IndividualPartEntity::fromJson(Json{{"short", "X1"}}));
     }
 
-    void writingSendsThePartNumberAndNeverTheShortId()
-    {
+    void writingSendsThePartNumberAndNeverTheShortId() {
         IndividualPart piece = read(Json{{"part", partJson()}, {"short", "K3X9"}, {"purchase_price", 12.5}});
         QCOMPARE(piece.toEntity().toJson().dump(),
                  std::string(R"({"used":false,"purchase_price":12.5,"invoice_number":null,"job_number":null,)"
@@ -69,29 +65,29 @@ private Q_SLOTS:
         QVERIFY(!json.contains("part"));
     }
 
-    void deliveryNoteDatesKeepTheFormTheyCameIn()
-    {
+    void deliveryNoteDatesKeepTheFormTheyCameIn() {
         const PartDeliveryNote note = PartDeliveryNote::fromJson(noteJson());
         QCOMPARE(note.orderedOn.timeSpec(), Qt::UTC);
         COMPARE_JSON(note.toJson(), noteJson());
 
-        const PartDeliveryNote madeHere{QStringLiteral("LS-2"), QStringLiteral("Teilehandel"),
+        const PartDeliveryNote madeHere{QStringLiteral("LS-2"),
+                                        QStringLiteral("Teilehandel"),
                                         QDateTime(QDate(2026, 3, 1), QTime(10, 0)),
-                                        QDateTime(QDate(2026, 3, 2), QTime(11, 15)), {}, {}};
+                                        QDateTime(QDate(2026, 3, 2), QTime(11, 15)),
+                                        {},
+                                        {}};
         COMPARE_JSON(madeHere.toJson()["delivered_on"], Json("2026-03-02T11:15:00.000"));
         QCOMPARE(PartDeliveryNote::fromJson(madeHere.toJson()), madeHere);
     }
 
-    void unreadableDeliveryNotes_data()
-    {
+    void unreadableDeliveryNotes_data() {
         QTest::addColumn<std::string>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("number missing") << std::string("part_delivery_note_number") << Json();
         QTest::newRow("supplier missing") << std::string("supplier") << Json();
         QTest::newRow("date unreadable") << std::string("delivered_on") << Json("3. März");
     }
-    void unreadableDeliveryNotes()
-    {
+    void unreadableDeliveryNotes() {
         QFETCH(std::string, key);
         QFETCH(Json, value);
         Json json = noteJson();
@@ -99,8 +95,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, PartDeliveryNote::fromJson(json));
     }
 
-    void copyWithReplacesOnlyTheFile()
-    {
+    void copyWithReplacesOnlyTheFile() {
         const PartDeliveryNote note = PartDeliveryNote::fromJson(noteJson());
         const PartDeliveryNote copy = note.copyWith(QStringLiteral("ls-1.pdf"));
         QCOMPARE(copy.pdfFile, QStringLiteral("ls-1.pdf"));
@@ -109,8 +104,7 @@ private Q_SLOTS:
     }
 
     // The piece and its receipt line nest each other; both directions must survive a round trip.
-    void aNestedReceiptLineRoundTrips()
-    {
+    void aNestedReceiptLineRoundTrips() {
         Json json{{"individual_part_id", "ip-1"}, {"part", partJson()}, {"receipt_position_id", "rp-1"}};
         json["receipt_position"] = Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9",
             "quantity": 1, "name": "Display", "unit_price": 119, "total_price": 119, "tax_rate": 19,
@@ -123,8 +117,8 @@ private Q_SLOTS:
         const Json written = piece.toEntity().toJson();
         COMPARE_JSON(written["receipt_position"]["reference"], Json("K3X9"));
         IndividualPart copy = piece;
-        copy.receiptPosition = std::make_shared<const ReceiptPosition>(
-            piece.receiptPosition->copyWith({}, 2.0, {}, 238.0));
+        copy.receiptPosition =
+            std::make_shared<const ReceiptPosition>(piece.receiptPosition->copyWith({}, 2.0, {}, 238.0));
         QVERIFY(copy != piece);
         copy.receiptPosition = std::make_shared<const ReceiptPosition>(*piece.receiptPosition);
         QCOMPARE(copy, piece);

@@ -1,19 +1,19 @@
-#include "part_repository/entities/part_entity.h"
-#include "part_repository/models/part.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "part_repository/entities/part_entity.h"
+#include "part_repository/models/part.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
-Json partJson()
-{
+Json partJson() {
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
         "price_b2c_gross": 119, "price_b2b_net": 80.5, "service": false, "use_fractions": false,
@@ -22,8 +22,7 @@ Json partJson()
     })");
 }
 
-Part readPart(const Json &json)
-{
+Part readPart(const Json &json) {
     return Part::fromEntity(PartEntity::fromJson(json));
 }
 
@@ -33,8 +32,7 @@ class PartEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void absentOptionalKeysTakeTheirDefaults()
-    {
+    void absentOptionalKeysTakeTheirDefaults() {
         const Part part = readPart(partJson());
         QCOMPARE(part.warnAt, 3);
         QCOMPARE(part.description, QString());
@@ -49,32 +47,28 @@ private Q_SLOTS:
         QCOMPARE(readPart(withNulls).warnAt, 3);
     }
 
-    void missingRequiredKeysFailThePart_data()
-    {
+    void missingRequiredKeysFailThePart_data() {
         QTest::addColumn<std::string>("key");
-        for (const char *key : {"part_number", "name", "is_favorite", "quality", "price_b2c_gross", "price_b2b_net",
-                                "service", "use_fractions", "use_serial", "available_count", "part_status",
-                                "hide_empty"})
+        for (const char *key :
+             {"part_number", "name", "is_favorite", "quality", "price_b2c_gross", "price_b2b_net", "service",
+              "use_fractions", "use_serial", "available_count", "part_status", "hide_empty"})
             QTest::newRow(key) << std::string(key);
     }
-    void missingRequiredKeysFailThePart()
-    {
+    void missingRequiredKeysFailThePart() {
         QFETCH(std::string, key);
         Json json = partJson();
         json.erase(key);
         QVERIFY_THROWS_EXCEPTION(std::exception, PartEntity::fromJson(json));
     }
 
-    void statusIsReadFromItsIndex_data()
-    {
+    void statusIsReadFromItsIndex_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0 << QStringLiteral("PartAvailabilityStatus.available");
         QTest::newRow("1") << 1 << QStringLiteral("PartAvailabilityStatus.warning");
         QTest::newRow("2") << 2 << QStringLiteral("PartAvailabilityStatus.notAvailable");
     }
-    void statusIsReadFromItsIndex()
-    {
+    void statusIsReadFromItsIndex() {
         QFETCH(int, index);
         QFETCH(QString, text);
         Json json = partJson();
@@ -82,24 +76,22 @@ private Q_SLOTS:
         QCOMPARE(partAvailabilityStatusText(readPart(json).partStatus), text);
     }
 
-    void anUnknownStatusFailsThePart()
-    {
+    void anUnknownStatusFailsThePart() {
         Json json = partJson();
         json["part_status"] = 3;
         QVERIFY_THROWS_EXCEPTION(std::exception, PartEntity::fromJson(json));
     }
 
     // Stock belongs to the backend; the SKU is dropped by the model and written null.
-    void writingLeavesOutStockAndSendsSkuNull()
-    {
+    void writingLeavesOutStockAndSendsSkuNull() {
         const Json json = readPart(partJson()).toEntity().toJson();
         std::vector<std::string> keys;
         for (const auto &item : json.items())
             keys.push_back(item.key());
-        QCOMPARE(keys, (std::vector<std::string>{"devices", "part_number", "name", "description", "is_favorite",
-                                                 "storage", "quality", "price_b2c_gross", "price_b2b_net", "tax",
-                                                 "warn_at", "service", "use_fractions", "use_serial", "color",
-                                                 "hide_empty", "sku"}));
+        QCOMPARE(keys,
+                 (std::vector<std::string>{"devices", "part_number", "name", "description", "is_favorite", "storage",
+                                           "quality", "price_b2c_gross", "price_b2b_net", "tax", "warn_at", "service",
+                                           "use_fractions", "use_serial", "color", "hide_empty", "sku"}));
         QVERIFY(json["sku"].is_null());
         COMPARE_JSON(json["tax"], partJson()["tax"]);
 
@@ -108,16 +100,14 @@ private Q_SLOTS:
         QVERIFY(readPart(withoutTax).toEntity().toJson()["tax"].is_null());
     }
 
-    void partsDifferingInStockAreNotEqual()
-    {
+    void partsDifferingInStockAreNotEqual() {
         const Part part = readPart(partJson());
         Part other = part;
         other.availableCount = 5;
         QVERIFY(part != other);
     }
 
-    void copyWithChangesNumberFavoriteAndHiddenOnly()
-    {
+    void copyWithChangesNumberFavoriteAndHiddenOnly() {
         const Part part = readPart(partJson());
         const Part copy = part.copyWith({}, true);
         QVERIFY(copy.favorite);

@@ -1,34 +1,30 @@
 // Catalogue and stock records: their keys, the routes beyond plain collections (free places and
 // loaners, device groups, public catalogue reads, scans, goods-in) and what the backend derives.
 
-#include "support/test_backend.h"
+#include <algorithm>
 
 #include <QSet>
 
-#include <algorithm>
+#include "support/test_backend.h"
 
 namespace {
 
-QString text(const Json &value)
-{
+QString text(const Json &value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-bool isFree(const Json &record)
-{
+bool isFree(const Json &record) {
     return !record.contains("jobIds") || record["jobIds"].is_null();
 }
 
-bool mentions(const Json &value, const QString &needle)
-{
+bool mentions(const Json &value, const QString &needle) {
     if (value.is_object() || value.is_array())
         return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
     return !value.is_null() && text(value).contains(needle, Qt::CaseInsensitive);
 }
 
 // One page of `records` as the list routes answer: "all" searches, "take" and "skip" page.
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
-{
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request) {
     const QString search = request.queryValue(QStringLiteral("all"));
     std::vector<Json> matching;
     std::copy_if(records.cbegin(), records.cend(), std::back_inserter(matching),
@@ -45,8 +41,7 @@ BackendResponse page(const std::vector<Json> &records, const BackendRequest &req
     return BackendResponse::json({{"entities", entities}, {"count", total}});
 }
 
-Json groupNames(const std::vector<Json> &devices, const QString &query)
-{
+Json groupNames(const std::vector<Json> &devices, const QString &query) {
     Json names = Json::array();
     QSet<QString> seen;
     for (const Json &device : devices) {
@@ -59,13 +54,23 @@ Json groupNames(const std::vector<Json> &devices, const QString &query)
     return Json{{"names", names}};
 }
 
-std::optional<Json> findBy(const std::vector<Json> &records, const char *key, const QString &value)
-{
+std::optional<Json> findBy(const std::vector<Json> &records, const char *key, const QString &value) {
     for (const Json &record : records) {
         if (record.contains(key) && text(record[key]) == value)
             return record;
     }
     return std::nullopt;
+}
+
+// The backend numbers the history entries a user adds to a loaner.
+void numberHistory(Json &loaner) {
+    if (!loaner.contains("history") || !loaner["history"].is_array())
+        return;
+    static int next = 1;
+    for (Json &entry : loaner["history"]) {
+        if (!entry.contains("loaner_history_id"))
+            entry["loaner_history_id"] = "lh-" + std::to_string(next++);
+    }
 }
 
 } // namespace
@@ -78,18 +83,29 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
                                 {.idKey = QStringLiteral("device_id"), .onCreate = [&backend](Json &device) {
                                      Json &manufacturer = device["manufacturer"];
                                      if (manufacturer.is_object() && !manufacturer.contains("manufacturer_id"))
-                                         manufacturer = backend.createRecord(QStringLiteral("manufacturers"), manufacturer);
+                                         manufacturer =
+                                             backend.createRecord(QStringLiteral("manufacturers"), manufacturer);
                                  }});
     backend.configureCollection(QStringLiteral("processes"),
                                 {.idKey = QStringLiteral("process_index"), .integerIds = true});
     backend.configureCollection(QStringLiteral("conditions"),
                                 {.idKey = QStringLiteral("condition_index"), .integerIds = true});
-    backend.configureCollection(QStringLiteral("storages"), {.idKey = QStringLiteral("storage_index"), .integerIds = true});
+    backend.configureCollection(QStringLiteral("storages"),
+                                {.idKey = QStringLiteral("storage_index"), .integerIds = true});
     backend.configureCollection(QStringLiteral("parts"), {.idKey = QStringLiteral("part_number")});
     backend.configureCollection(QStringLiteral("individual-parts"), {.idKey = QStringLiteral("individual_part_id")});
     backend.configureCollection(QStringLiteral("part-delivery-notes"),
                                 {.idKey = QStringLiteral("part_delivery_note_number")});
-    backend.configureCollection(QStringLiteral("loaners"), {.idKey = QStringLiteral("loaner_id")});
+    backend.configureCollection(QStringLiteral("loaners"),
+                                {.idKey = QStringLiteral("loaner_id"), .onCreate = numberHistory});
+    backend.route("PUT", QStringLiteral("/loaners/:id"), [&backend](const BackendRequest &request) {
+        Json changes = request.json();
+        numberHistory(changes);
+        const auto updated =
+            backend.updateRecord(QStringLiteral("loaners"), request.params.value(QStringLiteral("id")), changes);
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("Record not found"));
+    });
     backend.configureCollection(QStringLiteral("maintenances"), {.idKey = QStringLiteral("maintenance_id")});
 
     backend.route("GET", QStringLiteral("/free-storages"), [&backend](const BackendRequest &request) {
@@ -97,9 +113,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
         std::vector<Json> free;
         for (const Json &place : backend.records(QStringLiteral("storages"))) {
             const Json allowed = place.value("allowed_categories", Json::array());
-            const bool allows = group.isEmpty() || std::any_of(allowed.begin(), allowed.end(), [&](const Json &item) {
-                                    return text(item) == group;
-                                });
+            const bool allows = group.isEmpty() || std::any_of(allowed.begin(), allowed.end(),
+                                                               [&](const Json &item) { return text(item) == group; });
             if (isFree(place) && allows)
                 free.push_back(place);
         }
@@ -123,30 +138,27 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
     backend.addPublicPath(QStringLiteral("/devices/groups/public/"));
     backend.addPublicPath(QStringLiteral("/devices/public/"));
     backend.addPublicPath(QStringLiteral("/errors/public/"));
-    backend.route(
-        "GET", QStringLiteral("/devices/groups/public/:shop"),
-        [&backend](const BackendRequest &) {
-            return BackendResponse::json(groupNames(backend.records(QStringLiteral("devices")), QString()));
-        },
-        {.requiresAuth = false});
-    backend.route(
-        "GET", QStringLiteral("/devices/public/:shop"),
-        [&backend](const BackendRequest &request) {
-            const QString group = request.queryValue(QStringLiteral("group"));
-            std::vector<Json> devices;
-            for (const Json &device : backend.records(QStringLiteral("devices"))) {
-                if (text(device.value("group_name", Json(""))) == group)
-                    devices.push_back(device);
-            }
-            return BackendResponse::json({{"entities", devices}});
-        },
-        {.requiresAuth = false});
-    backend.route(
-        "GET", QStringLiteral("/errors/public/:shop"),
-        [&backend](const BackendRequest &) {
-            return BackendResponse::json({{"entities", backend.records(QStringLiteral("errors"))}});
-        },
-        {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/devices/groups/public/:shop"),
+                  [&backend](const BackendRequest &) {
+                      return BackendResponse::json(groupNames(backend.records(QStringLiteral("devices")), QString()));
+                  },
+                  {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/devices/public/:shop"),
+                  [&backend](const BackendRequest &request) {
+                      const QString group = request.queryValue(QStringLiteral("group"));
+                      std::vector<Json> devices;
+                      for (const Json &device : backend.records(QStringLiteral("devices"))) {
+                          if (text(device.value("group_name", Json(""))) == group)
+                              devices.push_back(device);
+                      }
+                      return BackendResponse::json({{"entities", devices}});
+                  },
+                  {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/errors/public/:shop"),
+                  [&backend](const BackendRequest &) {
+                      return BackendResponse::json({{"entities", backend.records(QStringLiteral("errors"))}});
+                  },
+                  {.requiresAuth = false});
 
     backend.route("GET", QStringLiteral("/individual-parts/short/:short"), [&backend](const BackendRequest &request) {
         const auto piece = findBy(backend.records(QStringLiteral("individual-parts")), "short",
