@@ -9,7 +9,8 @@ const QString anyTag = QStringLiteral("*");
 } // namespace
 
 QList<Device> validateDevicesByTags(const QList<Device> &devices, const QString &groupName,
-                                    const QString &manufacturerName, const QStringList &chosenTags) {
+                                    const QString &manufacturerName, const QStringList &chosenTags)
+{
     QList<Device> candidates;
     for (const Device &device : devices) {
         if (device.group == groupName && device.manufacturer.name == manufacturerName)
@@ -35,7 +36,8 @@ QList<Device> validateDevicesByTags(const QList<Device> &devices, const QString 
 }
 
 QStringList validateTags(const QList<Device> &devices, const QString &groupName, const QString &manufacturerName,
-                         const QStringList &chosenTags) {
+                         const QStringList &chosenTags)
+{
     if (chosenTags.contains(anyTag))
         return {};
 

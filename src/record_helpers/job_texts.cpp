@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-QString errorListToString(const QList<Error> &errors) {
+QString errorListToString(const QList<Error> &errors)
+{
     // The phrase ends a sentence on the signature station; with no error it would otherwise leave a
     // lone opening quote behind.
     if (errors.isEmpty())
@@ -16,7 +17,8 @@ QString errorListToString(const QList<Error> &errors) {
     return text;
 }
 
-QString renderReferenceDomain(std::optional<ReferenceDomain> domain) {
+QString renderReferenceDomain(std::optional<ReferenceDomain> domain)
+{
     if (!domain)
         return {};
     switch (*domain) {
@@ -38,7 +40,8 @@ QString renderReferenceDomain(std::optional<ReferenceDomain> domain) {
 }
 
 QList<ShopNotice> processNotices(const QList<ShopNotice> &notices, const std::optional<Device> &device,
-                                 const QList<Error> &errors) {
+                                 const QList<Error> &errors)
+{
     QList<ShopNotice> applying;
     for (const ShopNotice &notice : notices) {
         const QStringList &groups = notice.groups();

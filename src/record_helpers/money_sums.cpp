@@ -9,11 +9,13 @@ namespace {
 
 constexpr double defaultTaxRate = 19.0;
 
-double unitPrice(bool b2b, const InvoicePosition &position) {
+double unitPrice(bool b2b, const InvoicePosition &position)
+{
     return b2b ? position.priceB2bNet : position.priceB2cGross;
 }
 
-double positionsBase(bool b2b, const QList<InvoicePosition> &positions) {
+double positionsBase(bool b2b, const QList<InvoicePosition> &positions)
+{
     double base = 0;
     for (const InvoicePosition &position : positions)
         base += position.count * unitPrice(b2b, position);
@@ -22,7 +24,8 @@ double positionsBase(bool b2b, const QList<InvoicePosition> &positions) {
 
 // Rate -> base (net for b2b, gross otherwise), in the order each rate first occurs. Rates compare as
 // numbers, so 19 and 19.0 share an entry.
-QList<std::pair<double, double>> basesPerRate(bool b2b, const QList<InvoicePosition> &positions) {
+QList<std::pair<double, double>> basesPerRate(bool b2b, const QList<InvoicePosition> &positions)
+{
     QList<std::pair<double, double>> bases;
     for (const InvoicePosition &position : positions) {
         const double rate = position.tax ? position.tax->taxRate : defaultTaxRate;
@@ -36,13 +39,15 @@ QList<std::pair<double, double>> basesPerRate(bool b2b, const QList<InvoicePosit
     return bases;
 }
 
-double taxIncludedIn(double gross, double rate) {
+double taxIncludedIn(double gross, double rate)
+{
     return gross - gross / (rate / 100 + 1);
 }
 
 } // namespace
 
-double calculateJobSum(const Device &device, const QList<Error> &errors, bool isB2b) {
+double calculateJobSum(const Device &device, const QList<Error> &errors, bool isB2b)
+{
     double sum = 0;
     for (const Error &error : errors) {
         const auto price = std::find_if(device.errorPrices.cbegin(), device.errorPrices.cend(),
@@ -54,7 +59,8 @@ double calculateJobSum(const Device &device, const QList<Error> &errors, bool is
     return sum;
 }
 
-double calculateKvaSum(const Kva &kva) {
+double calculateKvaSum(const Kva &kva)
+{
     double sum = kva.requiredPositions.isEmpty() ? kva.kvaPrice : 0.0;
     for (const KvaGroups *groups : {&kva.requiredPositions, &kva.optionalPositions}) {
         for (const QList<KvaPosition> &group : *groups) {
@@ -67,7 +73,8 @@ double calculateKvaSum(const Kva &kva) {
     return sum;
 }
 
-double calculateInvoiceSumBrutto(bool b2b, const QList<InvoicePosition> &positions) {
+double calculateInvoiceSumBrutto(bool b2b, const QList<InvoicePosition> &positions)
+{
     const double base = positionsBase(b2b, positions);
     if (!b2b)
         return base;
@@ -77,7 +84,8 @@ double calculateInvoiceSumBrutto(bool b2b, const QList<InvoicePosition> &positio
     return base + tax;
 }
 
-double calculateInvoiceSumNetto(bool b2b, const QList<InvoicePosition> &positions) {
+double calculateInvoiceSumNetto(bool b2b, const QList<InvoicePosition> &positions)
+{
     const double base = positionsBase(b2b, positions);
     if (b2b)
         return base;
@@ -87,7 +95,8 @@ double calculateInvoiceSumNetto(bool b2b, const QList<InvoicePosition> &position
     return base - tax;
 }
 
-QString generateTaxText(bool b2b, const QList<InvoicePosition> &positions) {
+QString generateTaxText(bool b2b, const QList<InvoicePosition> &positions)
+{
     const QList<std::pair<double, double>> bases = basesPerRate(b2b, positions);
     QString text;
     for (const auto &[rate, base] : bases) {

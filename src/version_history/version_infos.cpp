@@ -22,17 +22,20 @@ constexpr quint32 deepPurple = 0xff673ab7u;
 constexpr quint32 deepOrange = 0xffff5722u;
 constexpr quint32 blueGrey = 0xff607d8bu;
 
-VersionInfo note(const QString &title, const QString &text, const QString &glyph, quint32 color, bool premium = false) {
+VersionInfo note(const QString &title, const QString &text, const QString &glyph, quint32 color, bool premium = false)
+{
     return VersionInfo{title, text, NoteIcon{glyph, color}, premium};
 }
 
 // Every fix wears the cyan bug.
-VersionInfo fix(const QString &title, const QString &text) {
+VersionInfo fix(const QString &title, const QString &text)
+{
     return note(title, text, u"bug_report"_s, cyan);
 }
 
 // Shown above the notes of 2.0.0 to 2.0.5, the releases that changed how records are stored.
-QString migrationWarning(const QString &lastLine) {
+QString migrationWarning(const QString &lastLine)
+{
     return QStringList{
         u"Die Version 2.0.0 ist ein großer Schritt für das Benutzererlebnis in Morvantis. Die Stabilität wurde erheblich verbessert und bisher eventuell verwirrende Texte / Funktionen wurden angepasst."_s,
         u"Diese Änderungen erforderten jedoch eine grundlegende Überarbeitung vieler Funktionen."_s,
@@ -42,7 +45,8 @@ QString migrationWarning(const QString &lastLine) {
         .join(u'\n');
 }
 
-QList<Version> buildVersionInfos() {
+QList<Version> buildVersionInfos()
+{
     const QString firstMigrationWarning =
         migrationWarning(u"Updaten Sie also am besten all Ihre Geräte auf die Version 2.x.x"_s);
     const QString laterMigrationWarning =
@@ -1102,7 +1106,8 @@ QList<Version> buildVersionInfos() {
 
 } // namespace
 
-const QList<Version> &versionInfos() {
+const QList<Version> &versionInfos()
+{
     static const QList<Version> table = buildVersionInfos();
     return table;
 }

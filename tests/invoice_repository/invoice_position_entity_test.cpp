@@ -9,13 +9,15 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson() {
+Json partJson()
+{
     return Json::parse(R"({"devices": [], "part_number": "DIS-APP-IPHONE12", "name": "Display", "is_favorite": false,
         "quality": "Premium", "price_b2c_gross": 119.0, "price_b2b_net": 100.0, "service": false,
         "use_fractions": false, "use_serial": true, "available_count": 3, "part_status": 0, "hide_empty": false})");
 }
 
-Json lineJson() {
+Json lineJson()
+{
     Json json = Json::parse(R"({"name": "Display", "description": "Original", "part_number": "DIS-APP-IPHONE12",
         "count": 2, "price_b2b_net": 100.5, "price_b2c_gross": 119.6, "tax": {"tax_rate": 19, "tax_id": "t19"},
         "invoice_position_index": 10})");
@@ -33,7 +35,8 @@ class InvoicePositionEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsALineWithItsWrappedPieces() {
+    void readsALineWithItsWrappedPieces()
+    {
         const InvoicePosition line = InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(lineJson()));
         QCOMPARE(line.name, std::optional(u"Display"_s));
         QCOMPARE(line.count, 2.0);
@@ -46,7 +49,8 @@ private Q_SLOTS:
         QCOMPARE(line.positionParts[0].part.partNumber, u"DIS-APP-IPHONE12"_s);
     }
 
-    void writesTheNineKeysInOrderWithBarePieces() {
+    void writesTheNineKeysInOrderWithBarePieces()
+    {
         const InvoicePositionEntity entity = InvoicePositionEntity::fromJson(lineJson());
         const Json written = InvoicePosition::fromEntity(entity).toEntity().toJson();
         std::vector<std::string> keys;
@@ -60,7 +64,8 @@ private Q_SLOTS:
         QCOMPARE(written["position_parts"][0]["individual_part_id"].get<std::string>(), std::string("ip-1"));
     }
 
-    void absentOptionalsReadAsNone() {
+    void absentOptionalsReadAsNone()
+    {
         const Json json = Json::parse(R"({"name": null, "count": 1, "price_b2b_net": 5, "price_b2c_gross": 5.95,
             "tax": null, "position_parts": null, "invoice_position_index": 20})");
         const InvoicePositionEntity entity = InvoicePositionEntity::fromJson(json);
@@ -71,14 +76,16 @@ private Q_SLOTS:
         QCOMPARE(written["position_parts"].dump(), std::string("[]"));
     }
 
-    void missingRequiredNumbersFailNamingTheKey_data() {
+    void missingRequiredNumbersFailNamingTheKey_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::newRow("count") << u"count"_s;
         QTest::newRow("net price") << u"price_b2b_net"_s;
         QTest::newRow("gross price") << u"price_b2c_gross"_s;
         QTest::newRow("index") << u"invoice_position_index"_s;
     }
-    void missingRequiredNumbersFailNamingTheKey() {
+    void missingRequiredNumbersFailNamingTheKey()
+    {
         QFETCH(QString, key);
         Json json = lineJson();
         json.erase(key.toStdString());

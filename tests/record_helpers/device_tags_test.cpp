@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 Device device(const QString &id, const QStringList &tags, const QString &group = u"Smartphone"_s,
-              const QString &manufacturer = u"Apple"_s) {
+              const QString &manufacturer = u"Apple"_s)
+{
     Device device;
     device.deviceId = id;
     device.group = group;
@@ -32,7 +33,8 @@ class DeviceTagsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void devicesAlongThePath_data() {
+    void devicesAlongThePath_data()
+    {
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("group and manufacturer only")
@@ -44,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("star at the first level") << QStringList{u"*"_s} << QStringList{u"bare"_s};
         QTest::newRow("unknown tag") << QStringList{u"Pixel"_s} << QStringList{};
     }
-    void devicesAlongThePath() {
+    void devicesAlongThePath()
+    {
         QFETCH(QStringList, chosen);
         QFETCH(QStringList, ids);
         QStringList found;
@@ -53,7 +56,8 @@ private Q_SLOTS:
         QCOMPARE(found, ids);
     }
 
-    void nextChoices_data() {
+    void nextChoices_data()
+    {
         QTest::addColumn<QList<Device>>("devices");
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QStringList>("choices");
@@ -73,7 +77,8 @@ private Q_SLOTS:
             << QList{device(u"e"_s, {u"x"_s, QString()})} << QStringList{u"x"_s} << QStringList{};
         QTest::newRow("no candidates") << QList<Device>{} << QStringList{} << QStringList{};
     }
-    void nextChoices() {
+    void nextChoices()
+    {
         QFETCH(QList<Device>, devices);
         QFETCH(QStringList, chosen);
         QFETCH(QStringList, choices);

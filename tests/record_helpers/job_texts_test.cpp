@@ -6,11 +6,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ShopNotice notice(const QString &message, const QStringList &groups, bool errorBased) {
+ShopNotice notice(const QString &message, const QStringList &groups, bool errorBased)
+{
     return ShopNotice(QString(), 1001, groups, message, errorBased);
 }
 
-Device device(const QString &model, const QString &id) {
+Device device(const QString &model, const QString &id)
+{
     Device device;
     device.model = model;
     device.deviceId = id;
@@ -26,7 +28,8 @@ class JobTextsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void errorPhrase_data() {
+    void errorPhrase_data()
+    {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("phrase");
         QTest::newRow("none") << QStringList{} << QString();
@@ -35,7 +38,8 @@ private Q_SLOTS:
         QTest::newRow("three") << QStringList{u"Akku"_s, u"Display"_s, u"Kamera"_s}
                                << u"der Fehler: \"Akku\", \"Display\", \"Kamera\""_s;
     }
-    void errorPhrase() {
+    void errorPhrase()
+    {
         QFETCH(QStringList, names);
         QFETCH(QString, phrase);
         QList<Error> errors;
@@ -44,7 +48,8 @@ private Q_SLOTS:
         QCOMPARE(errorListToString(errors), phrase);
     }
 
-    void referenceLabels_data() {
+    void referenceLabels_data()
+    {
         QTest::addColumn<std::optional<ReferenceDomain>>("domain");
         QTest::addColumn<QString>("label");
         QTest::newRow("part") << std::optional(ReferenceDomain::part) << u"Teil: "_s;
@@ -56,13 +61,15 @@ private Q_SLOTS:
         QTest::newRow("other") << std::optional(ReferenceDomain::other) << QString();
         QTest::newRow("none") << std::optional<ReferenceDomain>() << QString();
     }
-    void referenceLabels() {
+    void referenceLabels()
+    {
         QFETCH(std::optional<ReferenceDomain>, domain);
         QFETCH(QString, label);
         QCOMPARE(renderReferenceDomain(domain), label);
     }
 
-    void noticesForAJob_data() {
+    void noticesForAJob_data()
+    {
         QTest::addColumn<std::optional<Device>>("jobDevice");
         QTest::addColumn<QList<Error>>("errors");
         QTest::addColumn<QStringList>("messages");
@@ -80,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("error-based notices ignore the device")
             << std::optional(device(u"12"_s, u"Akku"_s)) << QList<Error>{} << QStringList{u"always"_s};
     }
-    void noticesForAJob() {
+    void noticesForAJob()
+    {
         QFETCH(std::optional<Device>, jobDevice);
         QFETCH(QList<Error>, errors);
         QFETCH(QStringList, messages);

@@ -11,23 +11,27 @@ const Error akku{1, u"Akku"_s, std::nullopt};
 const Error display{2, u"Display"_s, u"Glas"_s};
 const Error displayTouch{2, u"Display"_s, u"Touch"_s}; // same index and name, other description
 
-ErrorPrice price(const Error &error, std::optional<double> b2c, std::optional<double> b2b, bool enabled = true) {
+ErrorPrice price(const Error &error, std::optional<double> b2c, std::optional<double> b2b, bool enabled = true)
+{
     return ErrorPrice{error, b2c, b2b, enabled};
 }
 
 // Prices Akku twice (the first entry wins) and Display gross only, disabled.
-Device catalogueDevice() {
+Device catalogueDevice()
+{
     Device device;
     device.model = u"iPhone 12"_s;
     device.errorPrices = {price(akku, 89.0, 70.0), price(display, 149.0, std::nullopt, false), price(akku, 10.0, 5.0)};
     return device;
 }
 
-KvaPosition option(double price, bool selected) {
+KvaPosition option(double price, bool selected)
+{
     return KvaPosition(QString(), 0, u"Option"_s, price, std::nullopt, selected);
 }
 
-InvoicePosition line(double count, double net, double gross, std::optional<double> rate) {
+InvoicePosition line(double count, double net, double gross, std::optional<double> rate)
+{
     InvoicePosition position;
     position.count = count;
     position.priceB2bNet = net;
@@ -43,7 +47,8 @@ class MoneySumsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void jobSum_data() {
+    void jobSum_data()
+    {
         QTest::addColumn<Device>("device");
         QTest::addColumn<QList<Error>>("errors");
         QTest::addColumn<bool>("b2b");
@@ -59,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("disabled entry still counts") << device << QList{akku, display} << false << 238.0;
         QTest::newRow("errors differing in description do not match") << device << QList{displayTouch} << false << 0.0;
     }
-    void jobSum() {
+    void jobSum()
+    {
         QFETCH(Device, device);
         QFETCH(QList<Error>, errors);
         QFETCH(bool, b2b);
@@ -67,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(calculateJobSum(device, errors, b2b), sum);
     }
 
-    void kvaSum_data() {
+    void kvaSum_data()
+    {
         QTest::addColumn<double>("kvaPrice");
         QTest::addColumn<KvaGroups>("required");
         QTest::addColumn<KvaGroups>("optional");
@@ -83,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("an empty required group still counts as a group")
             << 100.0 << KvaGroups{{}} << KvaGroups{} << 0.0;
     }
-    void kvaSum() {
+    void kvaSum()
+    {
         QFETCH(double, kvaPrice);
         QFETCH(KvaGroups, required);
         QFETCH(KvaGroups, optional);
@@ -95,7 +103,8 @@ private Q_SLOTS:
         QCOMPARE(calculateKvaSum(Kva(data)), sum);
     }
 
-    void invoiceSums_data() {
+    void invoiceSums_data()
+    {
         QTest::addColumn<bool>("b2b");
         QTest::addColumn<QList<InvoicePosition>>("positions");
         QTest::addColumn<double>("gross");
@@ -125,7 +134,8 @@ private Q_SLOTS:
         QTest::newRow("tax shown rounded to cents")
             << false << QList{line(1, 0, 10, 19)} << 10.0 << 10.0 / 1.19 << u"Umsatzsteuer (19,00 %):   1,60 €\n"_s;
     }
-    void invoiceSums() {
+    void invoiceSums()
+    {
         QFETCH(bool, b2b);
         QFETCH(QList<InvoicePosition>, positions);
         QFETCH(double, gross);
@@ -136,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(generateTaxText(b2b, positions), taxText);
     }
 
-    void sumsAreExactUntilShown() {
+    void sumsAreExactUntilShown()
+    {
         // 3 x 0.335 net at 19 %: the sums keep every digit; only the shown text is rounded.
         const QList positions{line(3, 0.335, 0, 19)};
         const double gross = calculateInvoiceSumBrutto(true, positions);

@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Version &entry(const QString &version) {
+const Version &entry(const QString &version)
+{
     for (const Version &candidate : versionInfos()) {
         if (candidate.version == version)
             return candidate;
@@ -21,7 +22,8 @@ class VersionHistoryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tableHoldsEveryReleaseInOrderWithItsNoteCount() {
+    void tableHoldsEveryReleaseInOrderWithItsNoteCount()
+    {
         const QList<std::pair<QString, int>> expected{
             {u"1.0.0"_s, 10}, {u"1.1.0"_s, 10}, {u"1.1.1"_s, 2},  {u"1.1.2"_s, 6},  {u"1.2.0"_s, 11}, {u"1.2.1"_s, 5},
             {u"1.2.2"_s, 9},  {u"1.2.3"_s, 3},  {u"1.3.0"_s, 9},  {u"1.4.0"_s, 12}, {u"1.4.1"_s, 8},  {u"1.5.0"_s, 2},
@@ -55,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(table.last().version, programVersion());
     }
 
-    void quotedNotesStandAsReleased() {
+    void quotedNotesStandAsReleased()
+    {
         const Version &first = entry(u"1.0.0"_s);
         QCOMPARE(first.infos[0].title, u"Sicherheitsverbesserungen:"_s);
         QCOMPARE(first.infos[0].text, u"Alle Daten werden auf deutschen Servern gesichert. Der Zugriff auf diese "
@@ -79,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(entry(u"3.12.0"_s).infos[0].title, u"KI-Assistenten"_s);
     }
 
-    void onlyTheTwoNotesOf122ArePremium() {
+    void onlyTheTwoNotesOf122ArePremium()
+    {
         for (const Version &version : versionInfos()) {
             for (qsizetype i = 0; i < version.infos.size(); ++i) {
                 const bool expected = version.version == u"1.2.2"_s && (i == 0 || i == 3);
@@ -90,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(entry(u"1.2.2"_s).infos[3].title, u"Eigene Mailtexte:"_s);
     }
 
-    void onlyTheMigrationReleasesCarryTheWarning() {
+    void onlyTheMigrationReleasesCarryTheWarning()
+    {
         const QStringList migration{u"2.0.0"_s, u"2.0.1"_s, u"2.0.2"_s, u"2.0.3"_s, u"2.0.4"_s, u"2.0.5"_s};
         for (const Version &version : versionInfos())
             QCOMPARE(version.specialMessage.has_value(), migration.contains(version.version));
@@ -107,7 +112,8 @@ private Q_SLOTS:
         }
     }
 
-    void showsOnceForAnyOtherRememberedVersion_data() {
+    void showsOnceForAnyOtherRememberedVersion_data()
+    {
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<bool>("show");
         QTest::newRow("running version") << u"3.12.0"_s << false;
@@ -116,13 +122,15 @@ private Q_SLOTS:
         QTest::newRow("newer") << u"3.13.0"_s << true;
         QTest::newRow("same number, other spelling") << u"3.12"_s << true;
     }
-    void showsOnceForAnyOtherRememberedVersion() {
+    void showsOnceForAnyOtherRememberedVersion()
+    {
         QFETCH(QString, remembered);
         QFETCH(bool, show);
         QCOMPARE(shouldShowWhatsNew(remembered), show);
     }
 
-    void opensAtTheRunningVersionAndPagesBack() {
+    void opensAtTheRunningVersionAndPagesBack()
+    {
         VersionNotesBrowser browser(QDateTime::currentDateTime());
         QCOMPARE(browser.currentShownVersion(), u"3.12.0"_s);
         QCOMPARE(browser.heading(), u"Version: 3.12.0"_s);
@@ -139,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(!browser.isFirstEntry());
     }
 
-    void pagesThroughEveryEntryOnce() {
+    void pagesThroughEveryEntryOnce()
+    {
         VersionNotesBrowser browser(QDateTime::currentDateTime());
         for (qsizetype i = 0; i < versionInfos().size() + 3; ++i)
             browser.back();
@@ -157,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(visited, all);
     }
 
-    void quickHeadingTapsOpenTheGame_data() {
+    void quickHeadingTapsOpenTheGame_data()
+    {
         QTest::addColumn<QList<int>>("tapOffsetsMs"); // since the overlay opened
         QTest::addColumn<QList<bool>>("opens");
         QTest::newRow("four quick taps open nothing")
@@ -172,7 +182,8 @@ private Q_SLOTS:
         QTest::newRow("first tap a second after opening counts as one")
             << QList<int>{1000, 1100, 1200, 1300, 1400} << QList<bool>{false, false, false, false, true};
     }
-    void quickHeadingTapsOpenTheGame() {
+    void quickHeadingTapsOpenTheGame()
+    {
         QFETCH(QList<int>, tapOffsetsMs);
         QFETCH(QList<bool>, opens);
         const QDateTime opened(QDate(2025, 5, 5), QTime(10, 0));

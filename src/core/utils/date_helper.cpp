@@ -2,7 +2,8 @@
 
 namespace DateHelper {
 
-int getIsoWeekNumber(const QDateTime &time) {
+int getIsoWeekNumber(const QDateTime &time)
+{
     // Calendar days rather than 24-hour steps: the days between the Monday of 4 January and a
     // summer-time Thursday are an hour short of whole days.
     const QDate day = time.toLocalTime().date();
@@ -12,12 +13,14 @@ int getIsoWeekNumber(const QDateTime &time) {
     return static_cast<int>(firstMonday.daysTo(thursday) / 7 + 1);
 }
 
-QDateTime startOfCurrentWeek(const QDateTime &now) {
+QDateTime startOfCurrentWeek(const QDateTime &now)
+{
     const QDate today = now.toLocalTime().date();
     return today.addDays(-(today.dayOfWeek() - 1)).startOfDay();
 }
 
-QDateTime endOfCurrentWeek(const QDateTime &now) {
+QDateTime endOfCurrentWeek(const QDateTime &now)
+{
     return startOfCurrentWeek(now).addDays(7).addMSecs(-1);
 }
 

@@ -5,7 +5,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-qint64 generateJobPin(int digitCount) {
+qint64 generateJobPin(int digitCount)
+{
     if (digitCount < 1 || digitCount > 18)
         throw std::invalid_argument("generateJobPin: digit count must be between 1 and 18");
     QRandomGenerator *random = QRandomGenerator::system();
@@ -15,12 +16,14 @@ qint64 generateJobPin(int digitCount) {
     return pin;
 }
 
-QString firstXCharacter(const QString &text, int count) {
+QString firstXCharacter(const QString &text, int count)
+{
     return text.size() < count ? text : text.left(count);
 }
 
 QString generateSku(const QString &name, const QString &manufacturer, const QString &model, const QString &quality,
-                    const QString &colour) {
+                    const QString &colour)
+{
     const QStringList pieces{firstXCharacter(name, 3), firstXCharacter(manufacturer, 3), model,
                              firstXCharacter(quality, 3), firstXCharacter(colour, 4)};
     QStringList kept;

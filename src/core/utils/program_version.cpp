@@ -8,7 +8,8 @@
 
 namespace {
 
-std::optional<std::vector<qlonglong>> versionPieces(const QString &version) {
+std::optional<std::vector<qlonglong>> versionPieces(const QString &version)
+{
     std::vector<qlonglong> pieces;
     for (const QString &piece : version.split(u'.')) {
         bool ok = false;
@@ -22,7 +23,8 @@ std::optional<std::vector<qlonglong>> versionPieces(const QString &version) {
 
 } // namespace
 
-int compareVersions(const QString &version) {
+int compareVersions(const QString &version)
+{
     const QString reference = programVersion();
     QTextStream(stdout) << "Version1: " << version << ", Version2: " << reference << Qt::endl;
 

@@ -4,11 +4,13 @@
 
 // The running program's version: the last release-notes entry, the value remembered as the last
 // version seen on a workstation, and the version sent with support requests.
-inline QString programVersion() {
+inline QString programVersion()
+{
     return QStringLiteral("3.12.0");
 }
 
-inline int programBuildNumber() {
+inline int programBuildNumber()
+{
     return 20261001;
 }
 

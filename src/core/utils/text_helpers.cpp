@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
-QString pZ(int value) {
+QString pZ(int value)
+{
     return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
 }
 
-QString formatTime(const QDateTime &time) {
+QString formatTime(const QDateTime &time)
+{
     const QTime local = time.toLocalTime().time();
     return pZ(local.hour()) + u':' + pZ(local.minute());
 }
 
-QString getGreeting(const QDateTime &time, const QString &name, bool plain) {
+QString getGreeting(const QDateTime &time, const QString &name, bool plain)
+{
     const int hour = time.toLocalTime().time().hour();
     if (hour >= 5 && hour <= 11)
         return QStringLiteral("Guten Morgen ") + name + (plain ? QString() : QStringLiteral(" 🥐"));
@@ -21,7 +24,8 @@ QString getGreeting(const QDateTime &time, const QString &name, bool plain) {
 }
 
 namespace StringExtension {
-QString capitalize(const QString &text) {
+QString capitalize(const QString &text)
+{
     if (text.isEmpty())
         return text;
     return text.left(1).toUpper() + text.mid(1).toLower();
@@ -29,7 +33,8 @@ QString capitalize(const QString &text) {
 } // namespace StringExtension
 
 QString generateErrorMessage(const QString &thing, const std::optional<QString> &message, bool messageOverride,
-                             const QString &prefix) {
+                             const QString &prefix)
+{
     if (messageOverride)
         return message.value_or(QString());
     QString sentence =
@@ -39,6 +44,7 @@ QString generateErrorMessage(const QString &thing, const std::optional<QString> 
     return sentence;
 }
 
-int getGridWidth(int logicalWidth) {
+int getGridWidth(int logicalWidth)
+{
     return std::max(1, logicalWidth / 530);
 }

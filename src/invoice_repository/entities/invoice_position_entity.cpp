@@ -5,7 +5,8 @@
 #include "part_repository/entities/individual_part_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
-InvoicePositionEntity InvoicePositionEntity::fromJson(const nlohmann::ordered_json &json) {
+InvoicePositionEntity InvoicePositionEntity::fromJson(const nlohmann::ordered_json &json)
+{
     InvoicePositionEntity entity;
     entity.name = wire::optionalString(json, "name");
     entity.description = wire::optionalString(json, "description");
@@ -22,7 +23,8 @@ InvoicePositionEntity InvoicePositionEntity::fromJson(const nlohmann::ordered_js
     return entity;
 }
 
-nlohmann::ordered_json InvoicePositionEntity::toJson() const {
+nlohmann::ordered_json InvoicePositionEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["name"] = wire::toJson(name);
     json["description"] = wire::toJson(description);

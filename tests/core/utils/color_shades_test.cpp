@@ -6,7 +6,8 @@ class ColorShadesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void shades_data() {
+    void shades_data()
+    {
         QTest::addColumn<bool>("lighten");
         QTest::addColumn<quint32>("colour");
         QTest::addColumn<double>("amount");
@@ -18,7 +19,8 @@ private Q_SLOTS:
         // 0x15 * 0.9 = 18.9 -> 19; 0x05 * 0.9 = 4.5 -> 5 (half away from zero).
         QTest::newRow("darken rounds halves up") << false << 0x40150500u << 0.9 << 0x40130500u;
     }
-    void shades() {
+    void shades()
+    {
         QFETCH(bool, lighten);
         QFETCH(quint32, colour);
         QFETCH(double, amount);

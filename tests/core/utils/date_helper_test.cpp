@@ -7,12 +7,14 @@ class DateHelperTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         // The week bounds are local clock times; the cases below are chosen around Berlin's clock changes.
         QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin"));
     }
 
-    void isoWeekNumber_data() {
+    void isoWeekNumber_data()
+    {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<int>("week");
         QTest::newRow("1 Jan 2021 belongs to week 53 of 2020") << QDateTime(QDate(2021, 1, 1), QTime(12, 0)) << 53;
@@ -25,13 +27,15 @@ private Q_SLOTS:
         // 23:30 UTC on Sunday is already Monday in Berlin: the local day counts.
         QTest::newRow("UTC instant read in local time") << QDateTime(QDate(2025, 1, 5), QTime(23, 30), Qt::UTC) << 2;
     }
-    void isoWeekNumber() {
+    void isoWeekNumber()
+    {
         QFETCH(QDateTime, time);
         QFETCH(int, week);
         QCOMPARE(DateHelper::getIsoWeekNumber(time), week);
     }
 
-    void currentWeekBounds_data() {
+    void currentWeekBounds_data()
+    {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
@@ -55,7 +59,8 @@ private Q_SLOTS:
             << QDateTime(QDate(2026, 1, 1), QTime(9, 0)) << QDateTime(QDate(2025, 12, 29), QTime(0, 0))
             << QDateTime(QDate(2026, 1, 4), lastMs);
     }
-    void currentWeekBounds() {
+    void currentWeekBounds()
+    {
         QFETCH(QDateTime, now);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);

@@ -11,14 +11,16 @@ class GeneratorsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void jobPinHasTheDigitCountAndOnlyDigitsOneToEight_data() {
+    void jobPinHasTheDigitCountAndOnlyDigitsOneToEight_data()
+    {
         QTest::addColumn<int>("digits");
         QTest::newRow("single digit") << 1;
         QTest::newRow("outside workshop PIN") << 6;
         QTest::newRow("business access code") << 8;
         QTest::newRow("largest count") << 18;
     }
-    void jobPinHasTheDigitCountAndOnlyDigitsOneToEight() {
+    void jobPinHasTheDigitCountAndOnlyDigitsOneToEight()
+    {
         QFETCH(int, digits);
         QSet<QChar> seen;
         for (int draw = 0; draw < 300; ++draw) {
@@ -33,18 +35,21 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 8);
     }
 
-    void jobPinRefusesCountsItCannotHold_data() {
+    void jobPinRefusesCountsItCannotHold_data()
+    {
         QTest::addColumn<int>("digits");
         QTest::newRow("zero") << 0;
         QTest::newRow("negative") << -3;
         QTest::newRow("beyond 64 bits") << 19;
     }
-    void jobPinRefusesCountsItCannotHold() {
+    void jobPinRefusesCountsItCannotHold()
+    {
         QFETCH(int, digits);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, generateJobPin(digits));
     }
 
-    void firstXCharacter_data() {
+    void firstXCharacter_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
@@ -53,14 +58,16 @@ private Q_SLOTS:
         QTest::newRow("shorter") << QStringLiteral("Ro") << 4 << QStringLiteral("Ro");
         QTest::newRow("empty") << QString() << 3 << QString();
     }
-    void firstXCharacter() {
+    void firstXCharacter()
+    {
         QFETCH(QString, text);
         QFETCH(int, count);
         QFETCH(QString, expected);
         QCOMPARE(::firstXCharacter(text, count), expected);
     }
 
-    void sku_data() {
+    void sku_data()
+    {
         QTest::addColumn<QStringList>("pieces");
         QTest::addColumn<QString>("expected");
         QTest::newRow("all five pieces") << QStringList{u"Display"_s, u"Apple"_s, u"iPhone 12"_s, u"Premium"_s,
@@ -75,7 +82,8 @@ private Q_SLOTS:
             << QStringList{u"   "_s, u"Apple"_s, u"X"_s, {}, {}} << u"-APP-X"_s;
         QTest::newRow("umlauts upper-cased") << QStringList{u"Gehäuse"_s, {}, {}, {}, u"grün"_s} << u"GEH-GRÜN"_s;
     }
-    void sku() {
+    void sku()
+    {
         QFETCH(QStringList, pieces);
         QFETCH(QString, expected);
         QCOMPARE(generateSku(pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]), expected);

@@ -6,7 +6,8 @@ class ProgramVersionTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void comparesWithTheRunningVersion_data() {
+    void comparesWithTheRunningVersion_data()
+    {
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("result");
         QTest::newRow("same") << QStringLiteral("3.12.0") << 0;
@@ -22,7 +23,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << 0;
         QTest::newRow("trailing dot") << QStringLiteral("4.0.") << 0;
     }
-    void comparesWithTheRunningVersion() {
+    void comparesWithTheRunningVersion()
+    {
         QFETCH(QString, version);
         QFETCH(int, result);
         QCOMPARE(compareVersions(version), result);

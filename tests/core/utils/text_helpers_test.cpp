@@ -8,7 +8,8 @@ class TextHelpersTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void padsToTwoDigits_data() {
+    void padsToTwoDigits_data()
+    {
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << 0 << u"00"_s;
@@ -16,19 +17,22 @@ private Q_SLOTS:
         QTest::newRow("ten") << 10 << u"10"_s;
         QTest::newRow("year") << 2025 << u"2025"_s;
     }
-    void padsToTwoDigits() {
+    void padsToTwoDigits()
+    {
         QFETCH(int, value);
         QFETCH(QString, text);
         QCOMPARE(pZ(value), text);
     }
 
-    void formatsClockTimeInLocalTime() {
+    void formatsClockTimeInLocalTime()
+    {
         QCOMPARE(formatTime(QDateTime(QDate(2025, 3, 4), QTime(7, 5))), u"07:05"_s);
         // 22:30 UTC in summer is half past midnight in Berlin.
         QCOMPARE(formatTime(QDateTime(QDate(2025, 7, 1), QTime(22, 30), Qt::UTC)), u"00:30"_s);
     }
 
-    void greetsByTimeOfDay_data() {
+    void greetsByTimeOfDay_data()
+    {
         QTest::addColumn<QTime>("time");
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("greeting");
@@ -40,14 +44,16 @@ private Q_SLOTS:
         QTest::newRow("18:00 evening") << QTime(18, 0) << false << u"Guten Abend Anna 🌙"_s;
         QTest::newRow("plain leaves out the sign") << QTime(9, 0) << true << u"Guten Morgen Anna"_s;
     }
-    void greetsByTimeOfDay() {
+    void greetsByTimeOfDay()
+    {
         QFETCH(QTime, time);
         QFETCH(bool, plain);
         QFETCH(QString, greeting);
         QCOMPARE(getGreeting(QDateTime(QDate(2025, 6, 2), time), u"Anna"_s, plain), greeting);
     }
 
-    void capitalizes_data() {
+    void capitalizes_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("lower") << u"deaktivieren"_s << u"Deaktivieren"_s;
@@ -55,13 +61,15 @@ private Q_SLOTS:
         QTest::newRow("one letter") << u"x"_s << u"X"_s;
         QTest::newRow("empty") << QString() << QString();
     }
-    void capitalizes() {
+    void capitalizes()
+    {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(StringExtension::capitalize(text), expected);
     }
 
-    void buildsSaveFailureSentence_data() {
+    void buildsSaveFailureSentence_data()
+    {
         QTest::addColumn<QString>("thing");
         QTest::addColumn<std::optional<QString>>("message");
         QTest::addColumn<bool>("override");
@@ -81,7 +89,8 @@ private Q_SLOTS:
         QTest::newRow("override without message is empty")
             << u"Auftrags"_s << std::optional<QString>() << true << QString() << QString();
     }
-    void buildsSaveFailureSentence() {
+    void buildsSaveFailureSentence()
+    {
         QFETCH(QString, thing);
         QFETCH(std::optional<QString>, message);
         QFETCH(bool, override);
@@ -92,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(result, sentence);
     }
 
-    void gridColumns_data() {
+    void gridColumns_data()
+    {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
         QTest::newRow("400") << 400 << 1;
@@ -100,7 +110,8 @@ private Q_SLOTS:
         QTest::newRow("1060") << 1060 << 2;
         QTest::newRow("2200") << 2200 << 4;
     }
-    void gridColumns() {
+    void gridColumns()
+    {
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(getGridWidth(width), columns);

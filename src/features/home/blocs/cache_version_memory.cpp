@@ -2,12 +2,14 @@
 
 #include "core/local_cache.h"
 
-QCoro::Task<QString> CacheVersionMemory::lastVersionNumber() {
+QCoro::Task<QString> CacheVersionMemory::lastVersionNumber()
+{
     co_await loadCache();
     co_return cache().value(CacheKey::lastVersionNumber).toString();
 }
 
-QCoro::Task<void> CacheVersionMemory::rememberVersionNumber(const QString &version) {
+QCoro::Task<void> CacheVersionMemory::rememberVersionNumber(const QString &version)
+{
     cache().insert(CacheKey::lastVersionNumber, version);
     co_await saveCache();
 }

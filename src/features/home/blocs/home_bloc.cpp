@@ -9,7 +9,8 @@ namespace {
 
 // The page's own id: the event's when it carries a non-empty one, else the one still pending.
 std::optional<QString> idForPage(bool isItsPage, const std::optional<QString> &given,
-                                 const std::optional<QString> &current) {
+                                 const std::optional<QString> &current)
+{
     if (!isItsPage)
         return std::nullopt;
     if (given && !given->isEmpty())
@@ -22,37 +23,47 @@ std::optional<QString> idForPage(bool isItsPage, const std::optional<QString> &g
 HomeBloc::HomeBloc(std::shared_ptr<HomeLookups> lookups, std::shared_ptr<VersionMemory> versionMemory, QObject *parent)
     : Bloc(QStringLiteral("HomeBloc"), HomeState{}, parent)
     , m_lookups(std::move(lookups))
-    , m_versionMemory(std::move(versionMemory)) {}
+    , m_versionMemory(std::move(versionMemory))
+{
+}
 
-void HomeBloc::add(const HomeLoadVersionComparison &event) {
+void HomeBloc::add(const HomeLoadVersionComparison &event)
+{
     run(onLoadVersionComparison(event), QStringLiteral("HomeLoadVersionComparison"));
 }
 
-void HomeBloc::add(const HomeChangeMenu &event) {
+void HomeBloc::add(const HomeChangeMenu &event)
+{
     run(onChangeMenu(event), QStringLiteral("HomeChangeMenu"));
 }
 
-void HomeBloc::add(const ResetIds &) {
+void HomeBloc::add(const ResetIds &)
+{
     run(onResetIds(), QStringLiteral("ResetIds"));
 }
 
-void HomeBloc::add(const OpenedTarget &) {
+void HomeBloc::add(const OpenedTarget &)
+{
     run(onOpenedTarget(), QStringLiteral("OpenedTarget"));
 }
 
-void HomeBloc::add(const HomeShowOverlay &event) {
+void HomeBloc::add(const HomeShowOverlay &event)
+{
     run(onShowOverlay(event), QStringLiteral("HomeShowOverlay"));
 }
 
-void HomeBloc::add(const HomeRemoveOverlay &) {
+void HomeBloc::add(const HomeRemoveOverlay &)
+{
     run(onRemoveOverlay(), QStringLiteral("HomeRemoveOverlay"));
 }
 
-void HomeBloc::add(const HomeOpenJob &event) {
+void HomeBloc::add(const HomeOpenJob &event)
+{
     run(onOpenJob(event), QStringLiteral("HomeOpenJob"));
 }
 
-QCoro::Task<void> HomeBloc::onLoadVersionComparison(HomeLoadVersionComparison event) {
+QCoro::Task<void> HomeBloc::onLoadVersionComparison(HomeLoadVersionComparison event)
+{
     const QString remembered = co_await guard(m_versionMemory->lastVersionNumber());
     if (!shouldShowWhatsNew(remembered))
         co_return;
@@ -62,7 +73,8 @@ QCoro::Task<void> HomeBloc::onLoadVersionComparison(HomeLoadVersionComparison ev
     add(HomeShowOverlay{VersionOverlayData{event.reducedColor}});
 }
 
-QCoro::Task<void> HomeBloc::onChangeMenu(HomeChangeMenu event) {
+QCoro::Task<void> HomeBloc::onChangeMenu(HomeChangeMenu event)
+{
     const HomeState &current = state();
     const HomeStatus page = event.status;
     const bool calendar = page == HomeStatus::calendar;
@@ -79,7 +91,8 @@ QCoro::Task<void> HomeBloc::onChangeMenu(HomeChangeMenu event) {
     co_return;
 }
 
-QCoro::Task<void> HomeBloc::onResetIds() {
+QCoro::Task<void> HomeBloc::onResetIds()
+{
     qDebug().noquote() << "resetting ids at HomeBloc";
     emitState(state().copyWith({
         .jobId = cleared,
@@ -91,7 +104,8 @@ QCoro::Task<void> HomeBloc::onResetIds() {
     co_return;
 }
 
-QCoro::Task<void> HomeBloc::onOpenedTarget() {
+QCoro::Task<void> HomeBloc::onOpenedTarget()
+{
     emitState(state().copyWith({
         .jobId = cleared,
         .individualPartId = cleared,
@@ -100,17 +114,20 @@ QCoro::Task<void> HomeBloc::onOpenedTarget() {
     co_return;
 }
 
-QCoro::Task<void> HomeBloc::onShowOverlay(HomeShowOverlay event) {
+QCoro::Task<void> HomeBloc::onShowOverlay(HomeShowOverlay event)
+{
     emitState(state().copyWith({.overlay = event.overlay}));
     co_return;
 }
 
-QCoro::Task<void> HomeBloc::onRemoveOverlay() {
+QCoro::Task<void> HomeBloc::onRemoveOverlay()
+{
     emitState(state().copyWith({.overlay = cleared}));
     co_return;
 }
 
-QCoro::Task<void> HomeBloc::onOpenJob(HomeOpenJob event) {
+QCoro::Task<void> HomeBloc::onOpenJob(HomeOpenJob event)
+{
     const QString code = event.scannedCode;
     if (code.isEmpty())
         co_return;

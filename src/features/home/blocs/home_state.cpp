@@ -1,6 +1,7 @@
 #include "features/home/blocs/home_state.h"
 
-HomeState HomeState::copyWith(const HomeStateChanges &changes) const {
+HomeState HomeState::copyWith(const HomeStateChanges &changes) const
+{
     HomeState next;
     next.status = changes.status.value_or(status);
     next.settings = changes.settings.value_or(settings);

@@ -26,13 +26,19 @@ template <typename T> class OptionalChange {
 public:
     OptionalChange() = default;
     OptionalChange(Cleared)
-        : m_given(true) {}
+        : m_given(true)
+    {
+    }
     OptionalChange(T value)
         : m_given(true)
-        , m_value(std::move(value)) {}
+        , m_value(std::move(value))
+    {
+    }
     OptionalChange(std::optional<T> value)
         : m_given(true)
-        , m_value(std::move(value)) {}
+        , m_value(std::move(value))
+    {
+    }
 
     std::optional<T> applyTo(const std::optional<T> &current) const { return m_given ? m_value : current; }
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-QString homeStatusText(HomeStatus status) {
+QString homeStatusText(HomeStatus status)
+{
     static const std::array<const char *, homeStatusCount> names{
         "dashboard",     "calendar",    "scheduledWork", "customers",     "jobs",
         "boughtDevices", "invoices",    "pos",           "inventory",     "maintenance",

@@ -40,7 +40,8 @@ Q_DECLARE_METATYPE(HomeStatus)
 inline constexpr int homeStatusCount = 28;
 
 // The settings hub and every page after it.
-constexpr bool isSettingsPage(HomeStatus status) {
+constexpr bool isSettingsPage(HomeStatus status)
+{
     return static_cast<int>(status) >= static_cast<int>(HomeStatus::settings);
 }
 

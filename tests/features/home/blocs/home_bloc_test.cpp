@@ -13,7 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-char *toString(const HomeState &state) {
+char *toString(const HomeState &state)
+{
     auto text = [](const std::optional<QString> &value) {
         return value ? u'"' + *value + u'"' : u"none"_s;
     };
@@ -41,7 +42,8 @@ public:
     bool fail = false;
     bool stall = false;
 
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &returnCard) override {
+    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &returnCard) override
+    {
         calls << returnCard;
         if (stall)
             co_await qCoro(this, &FakeHomeLookups::released);
@@ -58,16 +60,20 @@ class FakeVersionMemory : public QObject, public VersionMemory {
     Q_OBJECT
 public:
     explicit FakeVersionMemory(QString remembered)
-        : stored(std::move(remembered)) {}
+        : stored(std::move(remembered))
+    {
+    }
     QString stored;
     QStringList calls;
     bool stallSave = false;
 
-    QCoro::Task<QString> lastVersionNumber() override {
+    QCoro::Task<QString> lastVersionNumber() override
+    {
         calls << u"load"_s;
         co_return stored;
     }
-    QCoro::Task<void> rememberVersionNumber(const QString &version) override {
+    QCoro::Task<void> rememberVersionNumber(const QString &version) override
+    {
         calls << u"save "_s + version;
         if (stallSave)
             co_await qCoro(this, &FakeVersionMemory::released);
@@ -81,25 +87,29 @@ Q_SIGNALS:
 // Every state the holder emits, in order.
 class StateRecorder {
 public:
-    explicit StateRecorder(HomeBloc &bloc) {
+    explicit StateRecorder(HomeBloc &bloc)
+    {
         QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [this, &bloc] { states << bloc.state(); });
     }
     QList<HomeState> states;
 };
 
-HomeState loadingState(HomeState state) {
+HomeState loadingState(HomeState state)
+{
     state.loading = true;
     return state;
 }
 
-HomeState page(HomeStatus status) {
+HomeState page(HomeStatus status)
+{
     HomeState state;
     state.status = status;
     state.settings = isSettingsPage(status);
     return state;
 }
 
-HomeState withJob(HomeState state, const QString &jobId) {
+HomeState withJob(HomeState state, const QString &jobId)
+{
     state.jobId = jobId;
     return state;
 }
@@ -112,13 +122,15 @@ class HomeBlocTest : public QObject {
     Q_OBJECT
 
 private:
-    void compareStates(const QList<HomeState> &actual, const QList<HomeState> &expected) {
+    void compareStates(const QList<HomeState> &actual, const QList<HomeState> &expected)
+    {
         for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
             QCOMPARE(actual[i], expected[i]);
         QCOMPARE(actual.size(), expected.size());
     }
 
-    QString logText() const {
+    QString logText() const
+    {
         logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -131,7 +143,8 @@ private:
     std::shared_ptr<FakeVersionMemory> m_memory;
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_logDir.isValid());
         QFile::remove(m_logDir.filePath(u"log.txt"_s));
         logger().setFilePath(m_logDir.filePath(u"log.txt"_s));
@@ -139,13 +152,15 @@ private Q_SLOTS:
         m_memory = std::make_shared<FakeVersionMemory>(u"3.12.0"_s);
     }
 
-    void startsOnTheDashboardWithNothingPending() {
+    void startsOnTheDashboardWithNothingPending()
+    {
         HomeBloc bloc(m_lookups, m_memory);
         QCOMPARE(bloc.state(), HomeState{});
         QCOMPARE(bloc.state().status, HomeStatus::dashboard);
     }
 
-    void pagesKeepTheirIndexAndSettingsFlag() {
+    void pagesKeepTheirIndexAndSettingsFlag()
+    {
         for (int index = 0; index < homeStatusCount; ++index) {
             HomeBloc bloc(m_lookups, m_memory);
             const auto status = static_cast<HomeStatus>(index);
@@ -160,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(homeStatusText(HomeStatus::support), u"HomeStatus.support"_s);
     }
 
-    void scannedCodesWithAPrefixSwitchPages_data() {
+    void scannedCodesWithAPrefixSwitchPages_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<HomeState>("target");
         HomeState part = page(HomeStatus::inventory);
@@ -176,7 +192,8 @@ private Q_SLOTS:
         QTest::newRow("prefix alone hands over no id") << u"jb-"_s << page(HomeStatus::jobs);
         QTest::newRow("id is handed over unchanged") << u"jb- 12/3"_s << withJob(page(HomeStatus::jobs), u" 12/3"_s);
     }
-    void scannedCodesWithAPrefixSwitchPages() {
+    void scannedCodesWithAPrefixSwitchPages()
+    {
         QFETCH(QString, code);
         QFETCH(HomeState, target);
         HomeBloc bloc(m_lookups, m_memory);
@@ -186,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(m_lookups->calls.isEmpty());
     }
 
-    void emptyCodeDoesNothing() {
+    void emptyCodeDoesNothing()
+    {
         HomeBloc bloc(m_lookups, m_memory);
         StateRecorder recorder(bloc);
         bloc.add(HomeOpenJob{QString()});
@@ -194,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(m_lookups->calls.isEmpty());
     }
 
-    void otherCodesAreLookedUpAsReturnCards_data() {
+    void otherCodesAreLookedUpAsReturnCards_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("fail");
@@ -206,7 +225,8 @@ private Q_SLOTS:
         QTest::newRow("no open job keeps the page") << u"RK-000"_s << std::optional<QString>() << false << HomeState{};
         QTest::newRow("failure keeps the page") << u"RK-500"_s << std::optional<QString>() << true << HomeState{};
     }
-    void otherCodesAreLookedUpAsReturnCards() {
+    void otherCodesAreLookedUpAsReturnCards()
+    {
         QFETCH(QString, code);
         QFETCH(std::optional<QString>, answer);
         QFETCH(bool, fail);
@@ -222,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(logText().contains(u"[ERROR] Fehler beim Laden eines Kunden durch Code 404 Not Found"_s), fail);
     }
 
-    void pageSwitchesAreHandledWhileALookupWaits() {
+    void pageSwitchesAreHandledWhileALookupWaits()
+    {
         m_lookups->stall = true;
         m_lookups->answer = u"55"_s;
         HomeBloc bloc(m_lookups, m_memory);
@@ -235,7 +256,8 @@ private Q_SLOTS:
                                         withJob(page(HomeStatus::jobs), u"55"_s)});
     }
 
-    void aClosedHolderIgnoresALateLookupAnswer() {
+    void aClosedHolderIgnoresALateLookupAnswer()
+    {
         m_lookups->stall = true;
         m_lookups->answer = u"55"_s;
         HomeBloc bloc(m_lookups, m_memory);
@@ -247,7 +269,8 @@ private Q_SLOTS:
         compareStates(recorder.states, {loadingState(HomeState{})});
     }
 
-    void changeMenuKeepsIdsOnlyForTheirPage_data() {
+    void changeMenuKeepsIdsOnlyForTheirPage_data()
+    {
         QTest::addColumn<QList<HomeChangeMenu>>("before");
         QTest::addColumn<HomeChangeMenu>("event");
         QTest::addColumn<HomeState>("expected");
@@ -291,7 +314,8 @@ private Q_SLOTS:
         QTest::newRow("settings sub-page sets the flag")
             << QList<HomeChangeMenu>{} << HomeChangeMenu{.status = HomeStatus::errors} << page(HomeStatus::errors);
     }
-    void changeMenuKeepsIdsOnlyForTheirPage() {
+    void changeMenuKeepsIdsOnlyForTheirPage()
+    {
         QFETCH(QList<HomeChangeMenu>, before);
         QFETCH(HomeChangeMenu, event);
         QFETCH(HomeState, expected);
@@ -302,7 +326,8 @@ private Q_SLOTS:
         QCOMPARE(bloc.state(), expected);
     }
 
-    void pageSwitchesKeepTheOverlayAndEndTheBusyState() {
+    void pageSwitchesKeepTheOverlayAndEndTheBusyState()
+    {
         m_lookups->stall = true;
         HomeBloc bloc(m_lookups, m_memory);
         bloc.add(HomeShowOverlay{VersionOverlayData{true}});
@@ -318,7 +343,8 @@ private Q_SLOTS:
         m_lookups->release();
     }
 
-    void openedTargetAndResetIds_data() {
+    void openedTargetAndResetIds_data()
+    {
         QTest::addColumn<HomeChangeMenu>("handOver");
         QTest::addColumn<bool>("keptAfterOpenedTarget");
         QTest::newRow("job") << HomeChangeMenu{.status = HomeStatus::jobs, .jobId = u"1"_s} << false;
@@ -328,7 +354,8 @@ private Q_SLOTS:
         QTest::newRow("maintenance") << HomeChangeMenu{.status = HomeStatus::maintenance, .maintenanceId = u"W"_s}
                                      << true;
     }
-    void openedTargetAndResetIds() {
+    void openedTargetAndResetIds()
+    {
         QFETCH(HomeChangeMenu, handOver);
         QFETCH(bool, keptAfterOpenedTarget);
         const HomeState page = [&] {
@@ -350,7 +377,8 @@ private Q_SLOTS:
         QCOMPARE(reset.state(), page);
     }
 
-    void copyWithKeepsClearsAndEndsLoading() {
+    void copyWithKeepsClearsAndEndsLoading()
+    {
         HomeState state;
         state.status = HomeStatus::inventory;
         state.deliveryNoteNumber = u"LS-1"_s;
@@ -372,7 +400,8 @@ private Q_SLOTS:
         QVERIFY(changed.loading);
     }
 
-    void whatsNewShowsOncePerVersion_data() {
+    void whatsNewShowsOncePerVersion_data()
+    {
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<bool>("reducedColor");
         QTest::addColumn<bool>("shown");
@@ -381,7 +410,8 @@ private Q_SLOTS:
         QTest::newRow("older version") << u"3.11.0"_s << true << true;
         QTest::newRow("newer version") << u"3.13.0"_s << false << true;
     }
-    void whatsNewShowsOncePerVersion() {
+    void whatsNewShowsOncePerVersion()
+    {
         QFETCH(QString, remembered);
         QFETCH(bool, reducedColor);
         QFETCH(bool, shown);
@@ -408,7 +438,8 @@ private Q_SLOTS:
         QVERIFY(!next.state().overlay);
     }
 
-    void whatsNewRemembersTheVersionInTheWorkstationPreferences() {
+    void whatsNewRemembersTheVersionInTheWorkstationPreferences()
+    {
         const QString store = m_logDir.filePath(u"preferences.ini"_s);
         {
             QSettings settings(store, QSettings::IniFormat);
@@ -431,7 +462,8 @@ private Q_SLOTS:
         setPreferenceStorePath(QString());
     }
 
-    void whatsNewIsStoredBeforeItShows() {
+    void whatsNewIsStoredBeforeItShows()
+    {
         m_memory->stored = u"3.11.0"_s;
         m_memory->stallSave = true;
         HomeBloc bloc(m_lookups, m_memory);
