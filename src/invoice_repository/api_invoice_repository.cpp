@@ -101,16 +101,20 @@ QCoro::Task<void> ApiInvoiceRepository::sendNotification(Invoice invoice)
 
 QCoro::Task<QString> ApiInvoiceRepository::getInvoicePdf(QString invoiceNumber, bool letterhead)
 {
-    co_return co_await m_api->getPdf(QStringLiteral("/invoices/invoice-pdf/") + encodeQueryValue(invoiceNumber) +
-                                     QStringLiteral("?bg=") + flag(letterhead));
+    // Named values, not temporaries inside `co_return co_await`: GCC 12 destroys those twice.
+    const QString path = QStringLiteral("/invoices/invoice-pdf/") + encodeQueryValue(invoiceNumber) +
+                         QStringLiteral("?bg=") + flag(letterhead);
+    const QString file = co_await m_api->getPdf(path);
+    co_return file;
 }
 
 QCoro::Task<QString> ApiInvoiceRepository::getInvoicesPdf(QDateTime start, QDateTime end, bool letterhead)
 {
-    co_return co_await m_api->getPdf(QStringLiteral("/invoices/invoice-pdf/date-range?after=") +
-                                     encodeQueryValue(wire::formatDateTimeAsHeld(start)) + QStringLiteral("&before=") +
-                                     encodeQueryValue(wire::formatDateTimeAsHeld(end)) + QStringLiteral("&bg=") +
-                                     flag(letterhead));
+    const QString path = QStringLiteral("/invoices/invoice-pdf/date-range?after=") +
+                         encodeQueryValue(wire::formatDateTimeAsHeld(start)) + QStringLiteral("&before=") +
+                         encodeQueryValue(wire::formatDateTimeAsHeld(end)) + QStringLiteral("&bg=") + flag(letterhead);
+    const QString file = co_await m_api->getPdf(path);
+    co_return file;
 }
 
 QCoro::Task<void> ApiInvoiceRepository::downloadCsv(QDateTime start, QDateTime end)
