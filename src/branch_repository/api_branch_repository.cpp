@@ -38,14 +38,19 @@ ApiBranchRepository::ApiBranchRepository(std::shared_ptr<ExpressApiRepository> a
 
 ApiBranchRepository::~ApiBranchRepository() = default;
 
-QCoro::Task<std::pair<qint64, QList<Branch>>> ApiBranchRepository::queryBranchs(QString searchText,
-                                                                                std::optional<int> count, int offset)
+QString ApiBranchRepository::queryPath(const QString &searchText, std::optional<int> count, int offset)
 {
     QString path = QStringLiteral("/branches?");
     if (count)
         path += QStringLiteral("take=") + QString::number(*count);
-    path += QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=") + encodeQueryValue(searchText);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
+    return path + QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=") +
+           encodeQueryValue(searchText);
+}
+
+QCoro::Task<std::pair<qint64, QList<Branch>>> ApiBranchRepository::queryBranchs(QString searchText,
+                                                                                std::optional<int> count, int offset)
+{
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, count, offset));
     co_return parseRecordList<Branch>(response, dataText, &readBranch);
 }
 

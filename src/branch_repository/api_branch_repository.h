@@ -15,6 +15,9 @@ public:
     static inline const QString dataText = QStringLiteral("Failed to parse branch data: ");
     static inline const QString geocodeDataText = QStringLiteral("Failed to parse geocode data: ");
 
+    // The exact path of a list query: without a count it goes on straight with "&skip=".
+    static QString queryPath(const QString &searchText, std::optional<int> count, int offset);
+
     QCoro::Task<std::pair<qint64, QList<Branch>>> queryBranchs(QString searchText, std::optional<int> count = 25,
                                                                int offset = 0) override;
     QCoro::Task<Branch> createBranch(Branch branch) override;

@@ -21,9 +21,8 @@ public:
     virtual ~BranchRepository() = default;
 
     // (total count, branches). No count asks for every branch at once.
-    virtual QCoro::Task<std::pair<qint64, QList<Branch>>> queryBranchs(QString searchText,
-                                                                       std::optional<int> count = 25,
-                                                                       int offset = 0) = 0;
+    virtual QCoro::Task<std::pair<qint64, QList<Branch>>>
+    queryBranchs(QString searchText, std::optional<int> count = 25, int offset = 0) = 0;
     virtual QCoro::Task<Branch> createBranch(Branch branch) = 0;
     // Sent to the loaded branch's number; the body is the edited branch.
     virtual QCoro::Task<Branch> updateBranch(Branch loaded, Branch edited) = 0;
