@@ -236,10 +236,112 @@ void installBoughtDeviceRoutes(TestBackend &backend)
         open);
 }
 
+// The backend names the pictures a history entry brings along.
+void numberHistoryImages(Json &job)
+{
+    if (!job.contains("history") || !job["history"].is_array())
+        return;
+    static int next = 1;
+    for (Json &entry : job["history"]) {
+        if (!entry.contains("job_history_id"))
+            entry["job_history_id"] = "jh-" + std::to_string(next++);
+        if (!entry.contains("images") || !entry["images"].is_array())
+            continue;
+        for (Json &image : entry["images"]) {
+            if (!image.contains("job_history_image_id"))
+                image["job_history_image_id"] = "jhi-" + std::to_string(next++);
+        }
+    }
+}
+
+bool matchesAny(const BackendRequest &request, const char *key, const Json &value)
+{
+    const QStringList wanted = request.query.allQueryItemValues(QString::fromLatin1(key), QUrl::FullyDecoded);
+    return wanted.isEmpty() || wanted.contains(text(value));
+}
+
+void installJobRoutes(TestBackend &backend)
+{
+    CollectionConfig jobs = keyedBy("job_number");
+    jobs.onCreate = numberHistoryImages;
+    backend.configureCollection(QStringLiteral("jobs"), jobs);
+    backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
+    backend.configureCollection(QStringLiteral("delivery-targets"), keyedBy("delivery_target_id"));
+
+    // The job list with the filters the program sends; "sort" orders by the last change.
+    backend.route("GET", QStringLiteral("/jobs"), [&backend](const BackendRequest &request) {
+        const QString closed = request.queryValue(QStringLiteral("closed_at"));
+        const QString search = request.queryValue(QStringLiteral("all"));
+        std::vector<Json> matching;
+        for (const Json &job : backend.records(QStringLiteral("jobs"))) {
+            const bool isClosed = job.contains("closed_at") && !job["closed_at"].is_null();
+            if ((closed == QStringLiteral("null") && isClosed) || (closed == QStringLiteral("notnull") && !isClosed))
+                continue;
+            const Json status = job.value("status", Json::object());
+            const Json customer = job.value("customer", Json::object());
+            if (!matchesAny(request, "return_card", job.value("return_card", Json())) ||
+                !matchesAny(request, "customer_number", customer.value("customer_number", Json())) ||
+                !matchesAny(request, "status_index", status.value("status_index", Json())) ||
+                !matchesAny(request, "branch_number", job.value("branch_number", Json())) || !mentions(job, search))
+                continue;
+            matching.push_back(job);
+        }
+        const QString sort = request.queryValue(QStringLiteral("sort"));
+        if (sort.endsWith(QStringLiteral("updated_at"))) {
+            const bool newestFirst = sort.startsWith(u'-');
+            std::stable_sort(matching.begin(), matching.end(), [&](const Json &a, const Json &b) {
+                const QString left = text(a.value("updated_at", Json("")));
+                const QString right = text(b.value("updated_at", Json("")));
+                return newestFirst ? left > right : left < right;
+            });
+        }
+        return page(matching, request);
+    });
+
+    backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
+        Json changes = request.json();
+        numberHistoryImages(changes);
+        const auto updated =
+            backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
+        return updated ? BackendResponse::json(*updated) : notFound();
+    });
+
+    backend.addPublicPath(QStringLiteral("/jobs/public/"));
+    backend.route("POST", QStringLiteral("/jobs/public/kiosk/:shop"), [&backend](const BackendRequest &request) {
+        const Json job = backend.createRecord(QStringLiteral("jobs"), request.json());
+        return BackendResponse::json({{"job_number", job["job_number"]}});
+    });
+
+    auto jobMessage = [&backend](const BackendRequest &request) {
+        if (!backend.record(QStringLiteral("jobs"), request.params.value(QStringLiteral("number"))))
+            return notFound();
+        return BackendResponse::json({{"message", "Benachrichtigung versendet"}});
+    };
+    backend.route("POST", QStringLiteral("/jobs/notification/:number"), jobMessage);
+    backend.route("POST", QStringLiteral("/jobs/job-history-notification/:number/:history"), jobMessage);
+    backend.route("POST", QStringLiteral("/jobs/code-request-notification/:number"), jobMessage);
+
+    CollectionConfig requests = keyedBy("job_to_sign_id", "jobsToSign");
+    backend.configureCollection(QStringLiteral("jobs-to-sign"), requests);
+    // Open requests of a pad: those with neither a signature nor a code.
+    backend.route("GET", QStringLiteral("/jobs-to-sign"), [&backend](const BackendRequest &request) {
+        const QString pad = request.queryValue(QStringLiteral("signature_pad"));
+        std::vector<Json> open;
+        for (const Json &job : backend.records(QStringLiteral("jobs-to-sign"))) {
+            const bool answered = (job.contains("signature") && !job["signature"].is_null()) ||
+                                  (job.contains("entered_code") && !job["entered_code"].is_null());
+            if (!answered && text(job.value("signature_pad", Json(1))) == pad)
+                open.push_back(job);
+        }
+        return page(open, request);
+    });
+}
+
 } // namespace
 
 MORVANTIS_TEST_BACKEND_EXTENSION(invoices_jobs, [](TestBackend &backend) {
     installInvoiceRoutes(backend);
     installOfferAndBranchRoutes(backend);
     installBoughtDeviceRoutes(backend);
+    installJobRoutes(backend);
 })
