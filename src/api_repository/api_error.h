@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include <exception>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
+
+#include <QString>
 
 // Base of every error the REST client raises for a backend answer. `what()` is the text form that
 // state holders show: "NotFoundError(code: 404): Job not found".
@@ -31,13 +30,11 @@ private:
     std::string m_text;
 };
 
-#define MORVANTIS_API_ERROR(Name, Code)                                                                            \
-    class Name : public ApiError {                                                                                 \
-    public:                                                                                                        \
-        explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})             \
-            : ApiError(#Name, Code, std::move(errors), std::move(context))                                         \
-        {                                                                                                          \
-        }                                                                                                          \
+#define MORVANTIS_API_ERROR(Name, Code)                                                                                \
+    class Name : public ApiError {                                                                                     \
+    public:                                                                                                            \
+        explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})                 \
+            : ApiError(#Name, Code, std::move(errors), std::move(context)) {}                                          \
     };
 
 MORVANTIS_API_ERROR(BadRequestError, 400)
@@ -53,9 +50,7 @@ MORVANTIS_API_ERROR(NoResponseError, 500)
 class UnknownError : public ApiError {
 public:
     UnknownError(int code, QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})
-        : ApiError("UnknownError", code, std::move(errors), std::move(context))
-    {
-    }
+        : ApiError("UnknownError", code, std::move(errors), std::move(context)) {}
 };
 
 // No answer at all: refused or dropped connection, name resolution, TLS. The text names the failure

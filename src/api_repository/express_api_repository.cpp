@@ -1,13 +1,5 @@
 #include "api_repository/express_api_repository.h"
 
-#include "api_repository/api_error.h"
-#include "api_repository/response_decoding.h"
-#include "api_repository/unauthorized_notifier.h"
-#include "api_repository/url_redaction.h"
-#include "core/json/wire.h"
-#include "core/logging/logger.h"
-#include "core/utils/file_helpers.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -16,6 +8,14 @@
 #include <QNetworkReply>
 #include <QTextStream>
 #include <QUrlQuery>
+
+#include "api_repository/api_error.h"
+#include "api_repository/response_decoding.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "api_repository/url_redaction.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ public:
     QString token;
     std::exception_ptr error;
 
-    void complete()
-    {
+    void complete() {
         finished = true;
         Q_EMIT completed();
     }
@@ -41,8 +40,7 @@ Q_SIGNALS:
     void completed();
 };
 
-std::shared_ptr<ExpressApiRepository> &storedInstance()
-{
+std::shared_ptr<ExpressApiRepository> &storedInstance() {
     static std::shared_ptr<ExpressApiRepository> instance;
     return instance;
 }
@@ -52,14 +50,12 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value)
-{
+void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value) {
     headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     headers.append({name, value});
 }
 
-QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers)
-{
+QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers) {
     QNetworkRequest request(url);
     // No cookie store: the refresh cookie is the only cookie and is set by hand.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -70,8 +66,7 @@ QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers)
 }
 
 // An answer, or NetworkError when the reply carries no HTTP status at all.
-RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl)
-{
+RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString reason = reply.errorString();
@@ -86,14 +81,12 @@ RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl)
     return response;
 }
 
-bool isResponseOk(int status)
-{
+bool isResponseOk(int status) {
     return status >= 200 && status <= 299;
 }
 
 // The "errors" text and "context" object of an error answer's JSON object.
-std::exception_ptr errorFromObject(int status, const Json &object)
-{
+std::exception_ptr errorFromObject(int status, const Json &object) {
     QString errors;
     const auto found = object.find("errors");
     if (found != object.end() && !found->is_null())
@@ -105,14 +98,12 @@ std::exception_ptr errorFromObject(int status, const Json &object)
     return mapError(status, errors, std::move(context));
 }
 
-std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText)
-{
+std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText) {
     return std::make_shared<const Json>(Json{{"statusCode", status}, {"responseBody", bodyText.toStdString()}});
 }
 
 // Step 6 of a request: the typed error of an unsuccessful answer.
-std::exception_ptr errorFromResponse(const RawResponse &response)
-{
+std::exception_ptr errorFromResponse(const RawResponse &response) {
     const QString text = decodeBodyText(response.body, response.header("content-type"));
     Json body;
     try {
@@ -134,14 +125,12 @@ std::exception_ptr errorFromResponse(const RawResponse &response)
     return errorFromObject(response.statusCode, body);
 }
 
-QByteArray bearer(const QString &token)
-{
+QByteArray bearer(const QString &token) {
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
 }
 
 // Authorization first, then the caller's headers, which may replace it.
-ApiRequestOptions withToken(ApiRequestOptions options, const QString &token)
-{
+ApiRequestOptions withToken(ApiRequestOptions options, const QString &token) {
     HeaderList headers{{QByteArrayLiteral("authorization"), bearer(token)}};
     for (const auto &[name, value] : options.headers)
         setHeader(headers, name, value);
@@ -149,8 +138,7 @@ ApiRequestOptions withToken(ApiRequestOptions options, const QString &token)
     return options;
 }
 
-QString pathForLog(const QString &path)
-{
+QString pathForLog(const QString &path) {
     const qsizetype queryAt = path.indexOf(u'?');
     if (queryAt < 0)
         return path;
@@ -161,8 +149,7 @@ QString pathForLog(const QString &path)
 
 } // namespace
 
-QByteArray RawResponse::header(const QByteArray &name) const
-{
+QByteArray RawResponse::header(const QByteArray &name) const {
     for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -177,35 +164,29 @@ struct ExpressApiRepository::Private {
 
 ExpressApiRepository::ExpressApiRepository(QString baseUrl)
     : d(std::make_unique<Private>())
-    , m_baseUrl(std::move(baseUrl))
-{
-}
+    , m_baseUrl(std::move(baseUrl)) {}
 
 ExpressApiRepository::~ExpressApiRepository() = default;
 
-std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
-{
+std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance() {
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
     if (!stored)
         stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
     return stored;
 }
 
-void ExpressApiRepository::resetForTests(const QString &baseUrl)
-{
+void ExpressApiRepository::resetForTests(const QString &baseUrl) {
     storedInstance().reset(new ExpressApiRepository(baseUrl));
 }
 
-QNetworkAccessManager *ExpressApiRepository::network() const
-{
+QNetworkAccessManager *ExpressApiRepository::network() const {
     return &d->network;
 }
 
 // --- sending --------------------------------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url, std::optional<QByteArray> body,
-                                                    HeaderList headers)
-{
+                                                    HeaderList headers) {
     const QNetworkRequest request = makeRequest(url, headers);
     ReplyPtr reply;
     if (method == RequestType::get && !body)
@@ -218,8 +199,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,
-                                                             ApiRequestOptions options)
-{
+                                                             ApiRequestOptions options) {
     auto self = shared_from_this();
     const QUrl url(m_baseUrl + path);
     logger().info(QStringLiteral("Making API request: ") + requestTypeText(method) + u' ' + redactUrl(url));
@@ -243,8 +223,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
     co_return response;
 }
 
-Json ExpressApiRepository::decodeResult(const RawResponse &response) const
-{
+Json ExpressApiRepository::decodeResult(const RawResponse &response) const {
     const QString text = decodeBodyText(response.body, response.header("content-type"));
     if (text.isEmpty())
         return nullptr;
@@ -256,8 +235,7 @@ Json ExpressApiRepository::decodeResult(const RawResponse &response) const
     return value;
 }
 
-QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)
-{
+QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options) {
     auto self = shared_from_this();
     const RawResponse response = co_await apiRequestRaw(method, std::move(path), std::move(options));
     co_return decodeResult(response);
@@ -265,8 +243,7 @@ QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString p
 
 namespace {
 
-Json requireSingle(Json value)
-{
+Json requireSingle(Json value) {
     if (value.is_object() && !value.empty())
         return value;
     throw NoResponseError(QStringLiteral("Expected a single entity response, but got an empty or invalid response"));
@@ -274,14 +251,12 @@ Json requireSingle(Json value)
 
 } // namespace
 
-QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options)
-{
+QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options) {
     auto self = shared_from_this();
     co_return requireSingle(co_await apiRequest(method, std::move(path), std::move(options)));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
-{
+QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path) {
     auto self = shared_from_this();
     const RawResponse response = co_await apiRequestRaw(RequestType::get, std::move(path));
     co_return ListResponse::fromBody(response.body, response.header("content-type"));
@@ -289,13 +264,12 @@ QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
 
 // --- tokens ---------------------------------------------------------------------------------------------
 
-bool ExpressApiRepository::isTokenExpired(const QString &token)
-{
+bool ExpressApiRepository::isTokenExpired(const QString &token) {
     const QStringList parts = token.split(u'.');
     if (parts.size() != 3)
         throw FormatError("Invalid token");
-    const QByteArray payload = QByteArray::fromBase64(
-        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray payload = QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding |
+                                                                               QByteArray::AbortOnBase64DecodingErrors);
     const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
     if (parts[1].isEmpty() || !claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number())
         throw FormatError("Invalid payload");
@@ -303,15 +277,13 @@ bool ExpressApiRepository::isTokenExpired(const QString &token)
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 > expiry;
 }
 
-QCoro::Task<bool> ExpressApiRepository::hasAccessToken()
-{
+QCoro::Task<bool> ExpressApiRepository::hasAccessToken() {
     auto self = shared_from_this();
     const std::optional<QString> token = co_await d->storage.read(AppStorage::accessTokenKey);
     co_return token && !token->isEmpty();
 }
 
-QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
-{
+QCoro::Task<void> ExpressApiRepository::handleUnauthorized() {
     // The notifier fires even when the key store refuses a deletion: the session is over either way.
     const QStringList keys = {AppStorage::accessTokenKey, AppStorage::refreshTokenKey};
     for (const QString &key : keys) {
@@ -326,8 +298,7 @@ QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
     UnauthorizedNotifier::notify();
 }
 
-QCoro::Task<QString> ExpressApiRepository::validAccessToken()
-{
+QCoro::Task<QString> ExpressApiRepository::validAccessToken() {
     const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
     if (!stored || stored->isEmpty()) {
         co_await handleUnauthorized();
@@ -338,8 +309,7 @@ QCoro::Task<QString> ExpressApiRepository::validAccessToken()
     co_return *stored;
 }
 
-QCoro::Task<QString> ExpressApiRepository::renewTokens()
-{
+QCoro::Task<QString> ExpressApiRepository::renewTokens() {
     const std::optional<QString> refreshToken = co_await d->storage.read(AppStorage::refreshTokenKey);
     if (!refreshToken || refreshToken->isEmpty())
         throw UnauthorizedError(QStringLiteral("No refresh token found"));
@@ -366,8 +336,7 @@ QCoro::Task<QString> ExpressApiRepository::renewTokens()
     co_return access;
 }
 
-QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
-{
+QCoro::Task<QString> ExpressApiRepository::refreshAccessToken() {
     auto self = shared_from_this();
     // A plain local, not one declared in the if: GCC 12 loses those across a suspension.
     const std::shared_ptr<PendingRefresh> running = d->pendingRefresh;
@@ -407,8 +376,7 @@ QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
 // --- authenticated forms ----------------------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(RequestType method, QString path,
-                                                                          ApiRequestOptions options)
-{
+                                                                          ApiRequestOptions options) {
     auto self = shared_from_this();
     const QString token = co_await validAccessToken();
     std::exception_ptr failure;
@@ -433,16 +401,14 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
 }
 
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequest(RequestType method, QString path,
-                                                                ApiRequestOptions options)
-{
+                                                                ApiRequestOptions options) {
     auto self = shared_from_this();
     const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
     co_return decodeResult(response);
 }
 
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestType method, QString path,
-                                                                      ApiRequestOptions options)
-{
+                                                                      ApiRequestOptions options) {
     auto self = shared_from_this();
     if (method == RequestType::delete_) {
         // The answer's body does not matter for a deletion, not even whether it is JSON.
@@ -452,8 +418,7 @@ QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestTyp
     co_return requireSingle(co_await authenticatedApiRequest(method, std::move(path), std::move(options)));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
-{
+QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options) {
     auto self = shared_from_this();
     options.body.reset();
     const RawResponse response = co_await authenticatedApiRequestRaw(RequestType::get, std::move(path), options);
@@ -463,8 +428,7 @@ QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QStr
 // --- optionally authenticated forms -----------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestRaw(RequestType method, QString path,
-                                                                                    ApiRequestOptions options)
-{
+                                                                                    ApiRequestOptions options) {
     auto self = shared_from_this();
     if (co_await hasAccessToken()) {
         try {
@@ -477,8 +441,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequest
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
-                                                                          ApiRequestOptions options)
-{
+                                                                          ApiRequestOptions options) {
     auto self = shared_from_this();
     const RawResponse response =
         co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
@@ -486,8 +449,7 @@ QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(Reques
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(RequestType method, QString path,
-                                                                                ApiRequestOptions options)
-{
+                                                                                ApiRequestOptions options) {
     auto self = shared_from_this();
     if (method == RequestType::delete_) {
         co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
@@ -496,8 +458,7 @@ QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(
     co_return requireSingle(co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options)));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path)
-{
+QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path) {
     auto self = shared_from_this();
     const RawResponse response = co_await optionallyAuthenticatedApiRequestRaw(RequestType::get, std::move(path));
     co_return ListResponse::fromBody(response.body, response.header("content-type"));
@@ -506,8 +467,7 @@ QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiReques
 // --- files ------------------------------------------------------------------------------------------------
 
 QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Json> body,
-                                                  std::optional<QString> accessTokenOverride)
-{
+                                                  std::optional<QString> accessTokenOverride) {
     auto self = shared_from_this();
     const RequestType method = body ? RequestType::post : RequestType::get;
     ApiRequestOptions options;
@@ -517,8 +477,7 @@ QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Js
     co_return co_await saveDocument(response.body, pdfFileName(response.header("content-disposition")), false);
 }
 
-QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
-{
+QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition) {
     const QString disposition = QString::fromUtf8(contentDisposition);
     const qsizetype nameAt = disposition.indexOf(QStringLiteral("filename="));
     if (nameAt < 0)
@@ -531,8 +490,7 @@ QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
     return safeFileName(name, QStringLiteral(".pdf"));
 }
 
-QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)
-{
+QString ExpressApiRepository::imageMimeType(const QByteArray &bytes) {
     const QByteArray head = bytes.left(32);
     if (head.startsWith("\x89PNG\r\n\x1a\n"))
         return QStringLiteral("image/png");
@@ -558,8 +516,7 @@ QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)
     return {};
 }
 
-QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes)
-{
+QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes) {
     auto self = shared_from_this();
     const Json answer =
         co_await authenticatedApiRequestSingle(RequestType::get, u'/' + kind + QStringLiteral("/file-upload-url"));
@@ -572,8 +529,7 @@ QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray 
     co_return fileName;
 }
 
-QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType)
-{
+QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType) {
     auto self = shared_from_this();
     HeaderList headers;
     headers.append({QByteArrayLiteral("Content-Type"), contentType.toUtf8()});
@@ -589,8 +545,7 @@ QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray by
 
 QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString path, std::optional<QByteArray> bytes,
                                                                      QString fileName,
-                                                                     QList<QPair<QString, QString>> fields)
-{
+                                                                     QList<QPair<QString, QString>> fields) {
     auto self = shared_from_this();
     QString token = co_await validAccessToken();
     const QUrl url(m_baseUrl + path);
@@ -655,8 +610,7 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
 }
 
 QString ExpressApiRepository::csvFileName(const QString &kind, const QList<QPair<QString, QString>> &queryParameters,
-                                          const QDateTime &now)
-{
+                                          const QDateTime &now) {
     QString name = kind + u'_' + now.toString(QStringLiteral("yyyy-MM-dd_HH:mm:ss.zzz")) + u'_';
     if (!queryParameters.isEmpty()) {
         QStringList pairs;
@@ -670,8 +624,7 @@ QString ExpressApiRepository::csvFileName(const QString &kind, const QList<QPair
 }
 
 QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind,
-                                                                    QList<QPair<QString, QString>> queryParameters)
-{
+                                                                    QList<QPair<QString, QString>> queryParameters) {
     auto self = shared_from_this();
     QString query;
     if (!queryParameters.isEmpty()) {
@@ -685,8 +638,7 @@ QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind
     options.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/csv")});
     const RawResponse response =
         co_await authenticatedApiRequestRaw(RequestType::get, QStringLiteral("/exports/csv/") + kind + query, options);
-    co_return co_await saveBytesToFile(response.body,
-                                       csvFileName(kind, queryParameters, QDateTime::currentDateTime()));
+    co_return co_await saveBytesToFile(response.body, csvFileName(kind, queryParameters, QDateTime::currentDateTime()));
 }
 
 #include "express_api_repository.moc"

@@ -1,12 +1,11 @@
 #include "api_repository/list_response.h"
 
+#include <cmath>
+
 #include "api_repository/api_error.h"
 #include "api_repository/response_decoding.h"
 
-#include <cmath>
-
-ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
-{
+ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body) {
     if (!body.is_object())
         throw FormatError(std::string("Expected a JSON object as list answer, got ") + body.type_name());
     const auto entities = body.find("entities");
@@ -32,7 +31,6 @@ ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
     return response;
 }
 
-ListResponse ListResponse::fromBody(const QByteArray &body, const QByteArray &contentType)
-{
+ListResponse ListResponse::fromBody(const QByteArray &body, const QByteArray &contentType) {
     return fromJson(parseJsonText(decodeBodyText(body, contentType)));
 }

@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-QString encodeQueryValue(const QString &text)
-{
+QString encodeQueryValue(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
 }

@@ -1,11 +1,10 @@
 #include "api_repository/response_decoding.h"
 
-#include "api_repository/api_error.h"
-
 #include <QStringDecoder>
 
-QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
-{
+#include "api_repository/api_error.h"
+
+QString decodeBodyText(const QByteArray &body, const QByteArray &contentType) {
     QByteArray charset;
     for (const QByteArray &parameter : contentType.split(';')) {
         const QByteArray trimmed = parameter.trimmed();
@@ -22,8 +21,7 @@ QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
     return QString::fromUtf8(body);
 }
 
-nlohmann::ordered_json parseJsonText(const QString &text)
-{
+nlohmann::ordered_json parseJsonText(const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     try {
         return nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
@@ -32,8 +30,7 @@ nlohmann::ordered_json parseJsonText(const QString &text)
     }
 }
 
-QString errorsText(const nlohmann::ordered_json &value)
-{
+QString errorsText(const nlohmann::ordered_json &value) {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     if (value.is_array()) {

@@ -4,13 +4,11 @@
 
 namespace {
 
-bool isSecretKey(const QString &key)
-{
+bool isSecretKey(const QString &key) {
     static const QStringList secretParts = {
-        QStringLiteral("token"),     QStringLiteral("password"),   QStringLiteral("secret"),
-        QStringLiteral("signature"), QStringLiteral("credential"), QStringLiteral("pin"),
-        QStringLiteral("code"),      QStringLiteral("key"),        QStringLiteral("sig"),
-        QStringLiteral("auth"),
+        QStringLiteral("token"),      QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("signature"),
+        QStringLiteral("credential"), QStringLiteral("pin"),      QStringLiteral("code"),   QStringLiteral("key"),
+        QStringLiteral("sig"),        QStringLiteral("auth"),
     };
     const QString lower = key.toLower();
     return std::any_of(secretParts.cbegin(), secretParts.cend(),
@@ -19,8 +17,7 @@ bool isSecretKey(const QString &key)
 
 } // namespace
 
-QString redactUrl(const QUrl &url, bool allQueryValues)
-{
+QString redactUrl(const QUrl &url, bool allQueryValues) {
     if (!url.hasQuery())
         return url.toString(QUrl::RemoveUserInfo);
     QUrlQuery query(url);

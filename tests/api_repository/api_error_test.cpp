@@ -1,19 +1,18 @@
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "api_repository/request_type.h"
 #include "api_repository/url_redaction.h"
-
-#include <QTest>
-
-#include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 // The error `mapError` makes, thrown and caught as the base class.
-std::pair<QString, int> mapped(int status, const QString &errors)
-{
+std::pair<QString, int> mapped(int status, const QString &errors) {
     try {
         std::rethrow_exception(mapError(status, errors));
     } catch (const ApiError &error) {
@@ -28,8 +27,7 @@ class ApiErrorTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void statusesMapToTheirClasses_data()
-    {
+    void statusesMapToTheirClasses_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("400") << 400 << u"BadRequestError(code: 400): boom"_qs;
@@ -45,8 +43,7 @@ private Q_SLOTS:
         QTest::newRow("503 is unknown") << 503 << u"UnknownError(code: 503): boom"_qs;
     }
 
-    void statusesMapToTheirClasses()
-    {
+    void statusesMapToTheirClasses() {
         QFETCH(int, status);
         QFETCH(QString, text);
         const auto [what, code] = mapped(status, QStringLiteral("boom"));
@@ -54,28 +51,27 @@ private Q_SLOTS:
         QCOMPARE(code, status);
     }
 
-    void notFoundReadsAsTheUserSeesIt()
-    {
+    void notFoundReadsAsTheUserSeesIt() {
         QCOMPARE(mapped(404, QStringLiteral("Job not found")).first, u"NotFoundError(code: 404): Job not found"_qs);
         // The dynamic type survives the exception pointer.
         QVERIFY_THROWS_EXCEPTION(NotFoundError, std::rethrow_exception(mapError(404, QStringLiteral("x"))));
         QVERIFY_THROWS_EXCEPTION(UnknownError, std::rethrow_exception(mapError(503, QStringLiteral("x"))));
     }
 
-    void envelopes_data()
-    {
+    void envelopes_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("entities");
         QTest::addColumn<qint64>("count");
         QTest::newRow("non-objects dropped, count from the whole list")
             << QByteArray(R"({"entities": [{"a": 1}, 5, null, {"b": 2}]})") << 2 << qint64(4);
-        QTest::newRow("empty page of a long list") << QByteArray(R"({"entities": [], "count": 120})") << 0 << qint64(120);
-        QTest::newRow("count as whole real") << QByteArray(R"({"entities": [{"a": 1}], "count": 3.0})") << 1 << qint64(3);
+        QTest::newRow("empty page of a long list")
+            << QByteArray(R"({"entities": [], "count": 120})") << 0 << qint64(120);
+        QTest::newRow("count as whole real")
+            << QByteArray(R"({"entities": [{"a": 1}], "count": 3.0})") << 1 << qint64(3);
         QTest::newRow("null count") << QByteArray(R"({"entities": [{"a": 1}], "count": null})") << 1 << qint64(1);
     }
 
-    void envelopes()
-    {
+    void envelopes() {
         QFETCH(QByteArray, body);
         QFETCH(int, entities);
         QFETCH(qint64, count);
@@ -86,15 +82,13 @@ private Q_SLOTS:
             QVERIFY(entity.is_object());
     }
 
-    void envelopeWithoutEntitiesIsTheListError_data()
-    {
+    void envelopeWithoutEntitiesIsTheListError_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("no entities") << QByteArray(R"({"count": 3})");
         QTest::newRow("entities not a list") << QByteArray(R"({"entities": {"a": 1}})");
     }
 
-    void envelopeWithoutEntitiesIsTheListError()
-    {
+    void envelopeWithoutEntitiesIsTheListError() {
         QFETCH(QByteArray, body);
         try {
             ListResponse::fromBody(body, {});
@@ -105,8 +99,7 @@ private Q_SLOTS:
         }
     }
 
-    void envelopeOfTheWrongShapeIsAFormatError_data()
-    {
+    void envelopeOfTheWrongShapeIsAFormatError_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("list instead of object") << QByteArray(R"([{"a": 1}])");
         QTest::newRow("text count") << QByteArray(R"({"entities": [], "count": "3"})");
@@ -114,21 +107,18 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("<html>");
     }
 
-    void envelopeOfTheWrongShapeIsAFormatError()
-    {
+    void envelopeOfTheWrongShapeIsAFormatError() {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(FormatError, ListResponse::fromBody(body, {}));
     }
 
-    void requestTypesHaveTheirTextForms()
-    {
+    void requestTypesHaveTheirTextForms() {
         QCOMPARE(requestTypeText(RequestType::get), u"RequestType.get"_qs);
         QCOMPARE(requestTypeText(RequestType::delete_), u"RequestType.delete"_qs);
         QCOMPARE(requestTypeVerb(RequestType::delete_), QByteArray("DELETE"));
     }
 
-    void secretQueryValuesAreHiddenInLoggedAddresses_data()
-    {
+    void secretQueryValuesAreHiddenInLoggedAddresses_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("all");
         QTest::addColumn<QString>("logged");
@@ -138,13 +128,12 @@ private Q_SLOTS:
                                            << u"http://h/api/v1/jobs?take=25&skip=0&all=Müller"_qs;
         QTest::newRow("pin and code") << u"http://h/api/v1/x?pin=1234&access_code=99"_qs << false
                                       << u"http://h/api/v1/x?pin=***&access_code=***"_qs;
-        QTest::newRow("presigned address") << u"http://s3/b/f?X-Expires=900&X-Date=1"_qs << true
-                                           << u"http://s3/b/f?X-Expires=***&X-Date=***"_qs;
+        QTest::newRow("presigned address")
+            << u"http://s3/b/f?X-Expires=900&X-Date=1"_qs << true << u"http://s3/b/f?X-Expires=***&X-Date=***"_qs;
         QTest::newRow("no query") << u"http://h/api/v1/jobs"_qs << true << u"http://h/api/v1/jobs"_qs;
     }
 
-    void secretQueryValuesAreHiddenInLoggedAddresses()
-    {
+    void secretQueryValuesAreHiddenInLoggedAddresses() {
         QFETCH(QString, url);
         QFETCH(bool, all);
         QFETCH(QString, logged);

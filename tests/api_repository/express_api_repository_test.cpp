@@ -1,16 +1,16 @@
-#include "api_repository/api_error.h"
-#include "api_repository/express_api_repository.h"
-#include "api_repository/unauthorized_notifier.h"
-#include "core/storage/in_memory_key_store.h"
-#include "support/api_test_environment.h"
-#include "support/await.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "api_repository/api_error.h"
+#include "api_repository/express_api_repository.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "core/storage/in_memory_key_store.h"
+#include "support/api_test_environment.h"
+#include "support/await.h"
 
 using namespace std::chrono_literals;
 
@@ -20,9 +20,7 @@ const QString email = QStringLiteral("werkstatt@example.de");
 
 using Parameters = QList<QPair<QString, QString>>;
 
-template<typename Error, typename T>
-Error expectFailure(QCoro::Task<T> task)
-{
+template <typename Error, typename T> Error expectFailure(QCoro::Task<T> task) {
     const std::exception_ptr failure = awaitFailure(std::move(task));
     if (!failure)
         throw std::runtime_error("the task succeeded");
@@ -36,13 +34,11 @@ Error expectFailure(QCoro::Task<T> task)
 }
 
 // JSON values compared as their JSON text, so that QCOMPARE never sees a JSON value.
-QByteArray jsonText(const nlohmann::ordered_json &value)
-{
+QByteArray jsonText(const nlohmann::ordered_json &value) {
     return QByteArray::fromStdString(value.dump());
 }
 
-QString authorization(const BackendRequest &request)
-{
+QString authorization(const BackendRequest &request) {
     return QString::fromUtf8(request.header("authorization"));
 }
 
@@ -59,8 +55,7 @@ private:
     std::shared_ptr<ExpressApiRepository> api() { return m_env->api(); }
 
     // Tokens whose access token expired a minute ago; the refresh token is good.
-    TestBackend::Tokens storeExpiredSession()
-    {
+    TestBackend::Tokens storeExpiredSession() {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         const QString expired = backend().makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-60));
         m_env->storeTokens(expired, tokens.refreshToken);
@@ -68,23 +63,21 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_env = std::make_unique<ApiTestEnvironment>();
-        m_unauthorized = std::make_unique<QSignalSpy>(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+        m_unauthorized =
+            std::make_unique<QSignalSpy>(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         backend().seed(QStringLiteral("jobs"), {{"job_number", "120001"}, {"notes", "Display"}});
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_unauthorized.reset();
         m_env.reset();
     }
 
     // --- tokens ---------------------------------------------------------------------------------------
 
-    void concurrentRequestsWithAnExpiredTokenShareOneRefresh()
-    {
+    void concurrentRequestsWithAnExpiredTokenShareOneRefresh() {
         const TestBackend::Tokens old = storeExpiredSession();
         backend().delayRoute("POST", QStringLiteral("/auth/refresh"), 100ms);
 
@@ -108,8 +101,7 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void refreshLostToTheNetworkKeepsTheTokensAndIsTriedAgain()
-    {
+    void refreshLostToTheNetworkKeepsTheTokensAndIsTriedAgain() {
         const TestBackend::Tokens old = storeExpiredSession();
         // Qt itself resends a request whose connection closed early, so the drop holds for every attempt.
         const int drop = backend().respond("POST", QStringLiteral("/auth/refresh"), BackendResponse::dropConnection());
@@ -127,8 +119,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/jobs")), 1);
     }
 
-    void refreshFailedByTheServerKeepsTheSession()
-    {
+    void refreshFailedByTheServerKeepsTheSession() {
         const TestBackend::Tokens old = storeExpiredSession();
         backend().respond("POST", QStringLiteral("/auth/refresh"),
                           BackendResponse::error(503, QStringLiteral("Wartung")), 1);
@@ -138,21 +129,20 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void refreshFailuresThatEndTheSession_data()
-    {
+    void refreshFailuresThatEndTheSession_data() {
         QTest::addColumn<BackendResponse>("answer");
         QTest::addColumn<QString>("errors");
         QTest::newRow("refused") << BackendResponse::error(401, QStringLiteral("Invalid refresh token"))
                                  << u"Invalid refresh token"_qs;
-        QTest::newRow("no access token") << BackendResponse::json({{"refresh_token", "r2"}})
-                                         << u"Failed to refresh access token: Access token is missing in the response"_qs;
+        QTest::newRow("no access token")
+            << BackendResponse::json({{"refresh_token", "r2"}})
+            << u"Failed to refresh access token: Access token is missing in the response"_qs;
         QTest::newRow("empty refresh token")
             << BackendResponse::json({{"access_token", "a2"}, {"refresh_token", ""}})
             << u"Failed to refresh access token: Refresh token is missing in the response"_qs;
     }
 
-    void refreshFailuresThatEndTheSession()
-    {
+    void refreshFailuresThatEndTheSession() {
         QFETCH(BackendResponse, answer);
         QFETCH(QString, errors);
         storeExpiredSession();
@@ -167,8 +157,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/jobs")), 0);
     }
 
-    void missingTokensEndTheSessionWithoutARequest()
-    {
+    void missingTokensEndTheSessionWithoutARequest() {
         QCOMPARE(expectFailure<UnauthorizedError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).errors(),
                  u"No access token found"_qs);
         QCOMPARE(m_unauthorized->count(), 1);
@@ -181,8 +170,7 @@ private Q_SLOTS:
         QVERIFY(backend().requests().isEmpty());
     }
 
-    void unreadableTokenFailsTheRequest_data()
-    {
+    void unreadableTokenFailsTheRequest_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("text");
         QTest::newRow("two parts") << u"abc.def"_qs << u"Invalid token"_qs;
@@ -190,20 +178,20 @@ private Q_SLOTS:
         QTest::newRow("payload without exp") << u"abc.eyJzdWIiOiJ4In0.sig"_qs << u"Invalid payload"_qs;
     }
 
-    void unreadableTokenFailsTheRequest()
-    {
+    void unreadableTokenFailsTheRequest() {
         QFETCH(QString, token);
         QFETCH(QString, text);
         m_env->storeTokens(token, QStringLiteral("r"));
-        QCOMPARE(QString::fromUtf8(expectFailure<FormatError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).what()),
+        QCOMPARE(QString::fromUtf8(
+                     expectFailure<FormatError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).what()),
                  text);
         QVERIFY(backend().requests().isEmpty());
     }
 
-    void unauthorizedAnswerIsRetriedOnceAfterARefresh()
-    {
+    void unauthorizedAnswerIsRetriedOnceAfterARefresh() {
         const TestBackend::Tokens old = m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("jwt expired")), 1);
+        backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("jwt expired")),
+                          1);
 
         QCOMPARE(await(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).count, 1);
         const QList<BackendRequest> sent = backend().requests("GET", QStringLiteral("/jobs"));
@@ -214,8 +202,7 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void secondUnauthorizedAnswerEndsTheSession()
-    {
+    void secondUnauthorizedAnswerEndsTheSession() {
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("Kein Zugriff")));
 
@@ -229,8 +216,7 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 1);
     }
 
-    void unauthorizedAnswerWithoutJsonIsNoResponseAndNoRefresh()
-    {
+    void unauthorizedAnswerWithoutJsonIsNoResponseAndNoRefresh() {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::empty(401));
 
@@ -245,8 +231,7 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void ignore401PassesTheAnswerOnAndKeepsTheTokens()
-    {
+    void ignore401PassesTheAnswerOnAndKeepsTheTokens() {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/cash-register/session"),
                           BackendResponse::error(401, QStringLiteral("Kasse nicht angemeldet")));
@@ -264,8 +249,7 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void resendAfterAnUnauthorizedAnswerUsesTheStoredTokenNotTheOverride()
-    {
+    void resendAfterAnUnauthorizedAnswerUsesTheStoredTokenNotTheOverride() {
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("x")), 1);
         ApiRequestOptions options;
@@ -278,8 +262,7 @@ private Q_SLOTS:
 
     // --- request forms ----------------------------------------------------------------------------------
 
-    void bodyAndContentType()
-    {
+    void bodyAndContentType() {
         m_env->signIn(email);
         backend().respond("POST", QStringLiteral("/jobs/120001/notify"), BackendResponse::json({{"sent", true}}));
         await(api()->authenticatedApiRequest(RequestType::post, QStringLiteral("/jobs/120001/notify")));
@@ -289,7 +272,8 @@ private Q_SLOTS:
 
         ApiRequestOptions options;
         options.body = nlohmann::ordered_json{{"z_last", 1}, {"a_first", 12.0}, {"notes", "Gehäuse"}};
-        const auto created = await(api()->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs"), options));
+        const auto created =
+            await(api()->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs"), options));
         QCOMPARE(jsonText(created["notes"]), QByteArray(R"("Gehäuse")"));
         const BackendRequest withBody = backend().requests("POST", QStringLiteral("/jobs")).value(0);
         QCOMPARE(withBody.header("content-type"), QByteArray("application/json"));
@@ -300,8 +284,7 @@ private Q_SLOTS:
         QVERIFY(backend().requests("GET", QStringLiteral("/jobs")).value(0).body.isEmpty());
     }
 
-    void plainAnswersDecode_data()
-    {
+    void plainAnswersDecode_data() {
         QTest::addColumn<BackendResponse>("answer");
         QTest::addColumn<QByteArray>("result");
         QTest::newRow("entities alone") << BackendResponse::json({{"entities", {{{"a", 1}}, {{"b", 2}}}}, {"count", 3}})
@@ -311,8 +294,7 @@ private Q_SLOTS:
         QTest::newRow("204") << BackendResponse::empty(204) << QByteArray("null");
     }
 
-    void plainAnswersDecode()
-    {
+    void plainAnswersDecode() {
         QFETCH(BackendResponse, answer);
         QFETCH(QByteArray, result);
         backend().respond("GET", QStringLiteral("/public/slots"), answer);
@@ -320,40 +302,37 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(value.dump()), result);
     }
 
-    void successAnswerThatIsNoObjectIsAFormatError()
-    {
-        backend().respond("GET", QStringLiteral("/public/slots"), BackendResponse::raw(200, "[1,2]", "application/json"));
+    void successAnswerThatIsNoObjectIsAFormatError() {
+        backend().respond("GET", QStringLiteral("/public/slots"),
+                          BackendResponse::raw(200, "[1,2]", "application/json"));
         expectFailure<FormatError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/slots")));
     }
 
-    void singleFormNeedsANonEmptyObject_data()
-    {
+    void singleFormNeedsANonEmptyObject_data() {
         QTest::addColumn<BackendResponse>("answer");
         QTest::newRow("empty object") << BackendResponse::json(nlohmann::ordered_json::object());
         QTest::newRow("empty body") << BackendResponse::empty(200);
         QTest::newRow("entities list") << BackendResponse::json({{"entities", nlohmann::ordered_json::array()}});
     }
 
-    void singleFormNeedsANonEmptyObject()
-    {
+    void singleFormNeedsANonEmptyObject() {
         QFETCH(BackendResponse, answer);
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs/1"), answer);
-        QCOMPARE(expectFailure<NoResponseError>(api()->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/jobs/1")))
+        QCOMPARE(expectFailure<NoResponseError>(
+                     api()->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/jobs/1")))
                      .errors(),
                  u"Expected a single entity response, but got an empty or invalid response"_qs);
     }
 
-    void deleteThroughTheSingleFormIsAnEmptyObject_data()
-    {
+    void deleteThroughTheSingleFormIsAnEmptyObject_data() {
         QTest::addColumn<BackendResponse>("answer");
         QTest::newRow("empty body") << BackendResponse::empty(200);
         QTest::newRow("record") << BackendResponse::json({{"job_number", "120001"}});
         QTest::newRow("not JSON") << BackendResponse::raw(200, "OK", "text/plain");
     }
 
-    void deleteThroughTheSingleFormIsAnEmptyObject()
-    {
+    void deleteThroughTheSingleFormIsAnEmptyObject() {
         QFETCH(BackendResponse, answer);
         m_env->signIn(email);
         backend().respond("DELETE", QStringLiteral("/jobs/120001"), answer);
@@ -363,12 +342,13 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/jobs/120001")), 1);
     }
 
-    void listFormDropsNonObjectsAndCountsThem()
-    {
+    void listFormDropsNonObjectsAndCountsThem() {
         m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/errors"),
-                          BackendResponse::raw(200, R"({"entities": [{"a":1}, 5, null, {"b":2}]})", "application/json"));
-        const ListResponse list = await(api()->authenticatedApiRequestList(QStringLiteral("/errors?take=25&skip=0&all=")));
+        backend().respond(
+            "GET", QStringLiteral("/errors"),
+            BackendResponse::raw(200, R"({"entities": [{"a":1}, 5, null, {"b":2}]})", "application/json"));
+        const ListResponse list =
+            await(api()->authenticatedApiRequestList(QStringLiteral("/errors?take=25&skip=0&all=")));
         QCOMPARE(int(list.entities.size()), 2);
         QCOMPARE(list.count, 4);
         QCOMPARE(backend().requests().last().queryValue(QStringLiteral("take")), u"25"_qs);
@@ -378,8 +358,7 @@ private Q_SLOTS:
                  u"Expected a list of entities, but got an empty or invalid response"_qs);
     }
 
-    void listFormsPageThroughTheBackend()
-    {
+    void listFormsPageThroughTheBackend() {
         m_env->signIn(email);
         for (int i = 2; i <= 30; ++i)
             backend().seed(QStringLiteral("jobs"), {{"job_number", std::to_string(120000 + i)}, {"notes", "Akku"}});
@@ -390,12 +369,12 @@ private Q_SLOTS:
         QCOMPARE(jsonText(page.entities.front()["job_number"]), QByteArray(R"("120027")"));
     }
 
-    void optionallyAuthenticatedRequests()
-    {
-        backend().route(
-            "*", QStringLiteral("/shops/public/*"),
-            [](const BackendRequest &) { return BackendResponse::json({{"shop_number", 1001}, {"name", "Handyklinik"}}); },
-            {.requiresAuth = false});
+    void optionallyAuthenticatedRequests() {
+        backend().route("*", QStringLiteral("/shops/public/*"),
+                        [](const BackendRequest &) {
+                            return BackendResponse::json({{"shop_number", 1001}, {"name", "Handyklinik"}});
+                        },
+                        {.requiresAuth = false});
 
         // Without a stored token: no authorization header at all.
         const auto shop = await(
@@ -408,15 +387,15 @@ private Q_SLOTS:
         QCOMPARE(authorization(backend().requests().last()), u"Bearer "_qs + tokens.accessToken);
 
         // A session the backend refuses falls back to the public request.
-        backend().respond("GET", QStringLiteral("/shops/public/1001"), BackendResponse::error(401, QStringLiteral("x")), 2);
+        backend().respond("GET", QStringLiteral("/shops/public/1001"), BackendResponse::error(401, QStringLiteral("x")),
+                          2);
         await(api()->optionallyAuthenticatedApiRequest(RequestType::get, QStringLiteral("/shops/public/1001")));
         QVERIFY(!backend().requests().last().hasHeader("authorization"));
         // First request plain, second with the token, then the refused one, its resend and the plain one.
         QCOMPARE(backend().requests("GET", QStringLiteral("/shops/public/1001")).size(), 5);
     }
 
-    void errorAnswersBecomeTypedErrors_data()
-    {
+    void errorAnswersBecomeTypedErrors_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("400") << 400 << u"BadRequestError(code: 400): Pflichtfeld fehlt"_qs;
@@ -428,8 +407,7 @@ private Q_SLOTS:
         QTest::newRow("503") << 503 << u"UnknownError(code: 503): Pflichtfeld fehlt"_qs;
     }
 
-    void errorAnswersBecomeTypedErrors()
-    {
+    void errorAnswersBecomeTypedErrors() {
         QFETCH(int, status);
         QFETCH(QString, text);
         m_env->signIn(email);
@@ -445,8 +423,7 @@ private Q_SLOTS:
         QCOMPARE(jsonText((*error.context())["field"]), QByteArray(R"("customer")"));
     }
 
-    void errorTextsOfOtherShapes_data()
-    {
+    void errorTextsOfOtherShapes_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("errors");
         QTest::newRow("list") << QByteArray(R"({"errors": ["a", "b"]})") << u"[a, b]"_qs;
@@ -454,17 +431,16 @@ private Q_SLOTS:
         QTest::newRow("null") << QByteArray(R"({"errors": null})") << QString();
     }
 
-    void errorTextsOfOtherShapes()
-    {
+    void errorTextsOfOtherShapes() {
         QFETCH(QByteArray, body);
         QFETCH(QString, errors);
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::raw(400, body, "application/json"));
-        QCOMPARE(expectFailure<BadRequestError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x"))).errors(),
-                 errors);
+        QCOMPARE(
+            expectFailure<BadRequestError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x"))).errors(),
+            errors);
     }
 
-    void undecodableErrorBodyIsLoggedAndNoResponse()
-    {
+    void undecodableErrorBodyIsLoggedAndNoResponse() {
         backend().respond("GET", QStringLiteral("/public/x"),
                           BackendResponse::raw(502, "<html>Bad Gateway</html>", "text/html"));
         const NoResponseError error =
@@ -475,8 +451,7 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(u"[ERROR] Failed to decode response body: <html>Bad Gateway</html>"_qs));
     }
 
-    void answersAreReadInTheirCharset_data()
-    {
+    void answersAreReadInTheirCharset_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
         const QString name = QStringLiteral("Jürgen Müßig");
@@ -488,8 +463,7 @@ private Q_SLOTS:
                                        << QByteArray("application/json; charset=ISO-8859-1");
     }
 
-    void answersAreReadInTheirCharset()
-    {
+    void answersAreReadInTheirCharset() {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         backend().respond("GET", QStringLiteral("/public/customer"), BackendResponse::raw(200, body, contentType));
@@ -497,8 +471,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(value["name"].get<std::string>()), u"Jürgen Müßig"_qs);
     }
 
-    void noAnswerIsANetworkError()
-    {
+    void noAnswerIsANetworkError() {
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::dropConnection());
         expectFailure<NetworkError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")));
 
@@ -507,16 +480,15 @@ private Q_SLOTS:
         expectFailure<NetworkError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")));
     }
 
-    void slowAnswersArriveWhole()
-    {
+    void slowAnswersArriveWhole() {
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::json({{"a", 1}}).delayed(150ms));
-        QCOMPARE(jsonText(await(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")))["a"]), QByteArray("1"));
+        QCOMPARE(jsonText(await(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")))["a"]),
+                 QByteArray("1"));
     }
 
     // --- files --------------------------------------------------------------------------------------
 
-    void pdfIsSavedUnderASafeNameInTheTemporaryFolder_data()
-    {
+    void pdfIsSavedUnderASafeNameInTheTemporaryFolder_data() {
         QTest::addColumn<QByteArray>("disposition");
         QTest::addColumn<QString>("fileName");
         QTest::newRow("plain") << QByteArray("attachment; filename=job.pdf") << u"job.pdf"_qs;
@@ -530,8 +502,7 @@ private Q_SLOTS:
         QTest::newRow("quote inside") << QByteArray("attachment; filename=\"it's.pdf\"") << u"it_s.pdf"_qs;
     }
 
-    void pdfIsSavedUnderASafeNameInTheTemporaryFolder()
-    {
+    void pdfIsSavedUnderASafeNameInTheTemporaryFolder() {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, fileName);
         m_env->signIn(email);
@@ -549,42 +520,37 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), pdf);
     }
 
-    void pdfWithABodyIsPosted()
-    {
+    void pdfWithABodyIsPosted() {
         m_env->signIn(email);
         const QString saved = await(api()->getPdf(QStringLiteral("/individual-parts/part-labels-pdf"),
                                                   nlohmann::ordered_json{{"shorts", {"A1B2"}}}));
         QCOMPARE(QFileInfo(saved).fileName(), u"individual-parts-part-labels.pdf"_qs);
-        const BackendRequest sent = backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).value(0);
+        const BackendRequest sent =
+            backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).value(0);
         QCOMPARE(sent.body, QByteArray(R"({"shorts":["A1B2"]})"));
     }
 
-    void pdfErrorAnswerIsNoFile()
-    {
+    void pdfErrorAnswerIsNoFile() {
         m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/jobs/job-pdf/1"), BackendResponse::error(404, QStringLiteral("Job not found")));
+        backend().respond("GET", QStringLiteral("/jobs/job-pdf/1"),
+                          BackendResponse::error(404, QStringLiteral("Job not found")));
         expectFailure<NotFoundError>(api()->getPdf(QStringLiteral("/jobs/job-pdf/1")));
         QVERIFY(QDir(m_env->temporaryFolder()).isEmpty());
     }
 
-    void csvFileNames_data()
-    {
+    void csvFileNames_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Parameters>("parameters");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("no parameters") << u"error"_qs << Parameters{}
-                                       << u"error_2024-03-05_09-07-02-045_.csv"_qs;
+        QTest::newRow("no parameters") << u"error"_qs << Parameters{} << u"error_2024-03-05_09-07-02-045_.csv"_qs;
         QTest::newRow("device for B2C") << u"device"_qs << Parameters{{u"b2c"_qs, u"true"_qs}}
                                         << u"device_2024-03-05_09-07-02-045__b2c-true.csv"_qs;
         QTest::newRow("invoice range")
-            << u"invoice"_qs
-            << Parameters{{u"start"_qs, u"2024-01-01T00:00:00.000Z"_qs},
-                                              {u"end"_qs, u"2024-01-31"_qs}}
+            << u"invoice"_qs << Parameters{{u"start"_qs, u"2024-01-01T00:00:00.000Z"_qs}, {u"end"_qs, u"2024-01-31"_qs}}
             << u"invoice_2024-03-05_09-07-02-045__start-2024-01-01T00-00-00-000Z_end-2024-01-31.csv"_qs;
     }
 
-    void csvFileNames()
-    {
+    void csvFileNames() {
         QFETCH(QString, kind);
         QFETCH(Parameters, parameters);
         QFETCH(QString, fileName);
@@ -592,13 +558,12 @@ private Q_SLOTS:
                  fileName);
     }
 
-    void csvExportIsSavedInDownloads()
-    {
+    void csvExportIsSavedInDownloads() {
         m_env->signIn(email);
         backend().seed(QStringLiteral("devices"), {{"device_id", "1"}, {"model", "iPhone 13"}});
         const QString saved = await(api()->downloadAuthenticatedCsv(
-            QStringLiteral("device"), {{QStringLiteral("b2c"), QStringLiteral("true")},
-                                       {QStringLiteral("suche"), QStringLiteral("a&b c")}}));
+            QStringLiteral("device"),
+            {{QStringLiteral("b2c"), QStringLiteral("true")}, {QStringLiteral("suche"), QStringLiteral("a&b c")}}));
         QCOMPARE(QFileInfo(saved).absolutePath(), QDir(m_env->downloadsFolder()).absolutePath());
         QVERIFY2(QRegularExpression(QStringLiteral("^device_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}__b2c-true_"
                                                    "suche-a&b c\\.csv$"))
@@ -613,29 +578,29 @@ private Q_SLOTS:
         QVERIFY(file.readAll().contains("iPhone 13"));
     }
 
-    void imageTypesFromTheFirstBytes_data()
-    {
+    void imageTypesFromTheFirstBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("type");
         QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << u"image/png"_qs;
         QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10) << u"image/jpeg"_qs;
         QTest::newRow("gif") << QByteArray("GIF89a\x01\0") << u"image/gif"_qs;
         QTest::newRow("webp") << QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16) << u"image/webp"_qs;
-        QTest::newRow("heic") << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0", 16) << u"image/heic"_qs;
+        QTest::newRow("heic") << QByteArray("\0\0\0\x18"
+                                            "ftypheic\0\0\0\0",
+                                            16)
+                              << u"image/heic"_qs;
         QTest::newRow("pdf is no image") << QByteArray("%PDF-1.4\n") << QString();
         QTest::newRow("text") << QByteArray("hello world") << QString();
         QTest::newRow("nothing") << QByteArray() << QString();
     }
 
-    void imageTypesFromTheFirstBytes()
-    {
+    void imageTypesFromTheFirstBytes() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, type);
         QCOMPARE(ExpressApiRepository::imageMimeType(bytes), type);
     }
 
-    void imageUploadGoesThroughThePresignedAddress()
-    {
+    void imageUploadGoesThroughThePresignedAddress() {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x');
         const QString fileName = await(api()->uploadImage(QStringLiteral("users"), png));
@@ -654,8 +619,7 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(tokens.accessToken));
     }
 
-    void unknownImageBytesAreRefused()
-    {
+    void unknownImageBytesAreRefused() {
         m_env->signIn(email);
         try {
             await(api()->uploadImage(QStringLiteral("jobs-to-sign"), QByteArray("not an image at all")));
@@ -667,8 +631,7 @@ private Q_SLOTS:
         QVERIFY(backend().requests("PUT", QStringLiteral("*")).isEmpty());
     }
 
-    void refusedUploadIsATypedError()
-    {
+    void refusedUploadIsATypedError() {
         m_env->signIn(email);
         backend().seed(QStringLiteral("dummy"), {{"id", "1"}});
         const QUrl url(backend().origin() + u"/uploads/users-x?X-Signature=falsch"_qs);
@@ -676,8 +639,7 @@ private Q_SLOTS:
         expectFailure<FormatError>(api()->uploadFile(url, QByteArray("\xff\xd8\xff", 3), QStringLiteral("image/jpeg")));
     }
 
-    void multipartUploadSendsFieldsAndFileAndRetriesAfter401()
-    {
+    void multipartUploadSendsFieldsAndFileAndRetriesAfter401() {
         m_env->signIn(email);
         backend().route("POST", QStringLiteral("/support"), [](const BackendRequest &) {
             return BackendResponse::json({{"ok", true}});
@@ -703,26 +665,26 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(u"Sending multipart request to "_qs + backend().baseUrl() + u"/support"_qs));
     }
 
-    void multipartUploadErrors()
-    {
+    void multipartUploadErrors() {
         m_env->signIn(email);
-        backend().respond("POST", QStringLiteral("/backups/upload"), BackendResponse::raw(413, "too large", "text/plain"), 1);
-        const NoResponseError error = expectFailure<NoResponseError>(
-            api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"), QByteArray("{}"), QStringLiteral("a.rep")));
+        backend().respond("POST", QStringLiteral("/backups/upload"),
+                          BackendResponse::raw(413, "too large", "text/plain"), 1);
+        const NoResponseError error = expectFailure<NoResponseError>(api()->authenticatedMultipartUpload(
+            QStringLiteral("/backups/upload"), QByteArray("{}"), QStringLiteral("a.rep")));
         QCOMPARE(error.errors(), u"Failed to decode upload response"_qs);
         QCOMPARE(jsonText((*error.context())["statusCode"]), QByteArray("413"));
 
-        backend().respond("POST", QStringLiteral("/backups/upload"), BackendResponse::error(409, QStringLiteral("läuft")), 1);
-        QCOMPARE(expectFailure<ConflictError>(api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"),
-                                                                                  std::nullopt, QString()))
+        backend().respond("POST", QStringLiteral("/backups/upload"),
+                          BackendResponse::error(409, QStringLiteral("läuft")), 1);
+        QCOMPARE(expectFailure<ConflictError>(
+                     api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"), std::nullopt, QString()))
                      .errors(),
                  u"läuft"_qs);
     }
 
     // --- logging ---------------------------------------------------------------------------------------
 
-    void noBodyPasswordOrTokenReachesTheLog()
-    {
+    void noBodyPasswordOrTokenReachesTheLog() {
         const QString password = QStringLiteral("Sommer2024!geheim");
         backend().addUser({{"email", email.toStdString()}, {"first_name", "Lena"}, {"last_name", "Brandt"}}, password);
 
@@ -744,8 +706,12 @@ private Q_SLOTS:
         QVERIFY(log.contains(u"Making API request: RequestType.post "_qs + backend().baseUrl() + u"/auth/login"_qs));
         QVERIFY(log.contains(u"API request to /auth/refresh completed in "_qs));
         QVERIFY(log.contains(u"wrote access_token to storage"_qs));
-        const QStringList secrets = {password, signInAccess, signInRefresh, expired,
-                                     m_env->storedAccessToken().value(), m_env->storedRefreshToken().value(),
+        const QStringList secrets = {password,
+                                     signInAccess,
+                                     signInRefresh,
+                                     expired,
+                                     m_env->storedAccessToken().value(),
+                                     m_env->storedRefreshToken().value(),
                                      u"Kundin ruft"_qs};
         for (const QString &secret : secrets)
             QVERIFY2(!log.contains(secret), qPrintable(secret));
@@ -755,8 +721,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(BackendResponse)
-
 QTEST_GUILESS_MAIN(ExpressApiRepositoryTest)
 #include "express_api_repository_test.moc"
-

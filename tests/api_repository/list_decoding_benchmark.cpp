@@ -2,16 +2,15 @@
 // alone (body bytes to envelope) and once end to end over loopback HTTP. A figure to watch, not a
 // pass mark: ctest runs each benchmark once to keep it working.
 
+#include <QTest>
+
 #include "api_repository/express_api_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 
-#include <QTest>
-
 namespace {
 
-Json jobRecord(int number)
-{
+Json jobRecord(int number) {
     return {{"job_number", std::to_string(120000 + number)},
             {"branch_number", 1},
             {"customer",
@@ -46,16 +45,14 @@ private:
     QByteArray m_body;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         Json entities = Json::array();
         for (int i = 0; i < 1000; ++i)
             entities.push_back(jobRecord(i));
         m_body = QByteArray::fromStdString(Json{{"entities", entities}, {"count", 1000}}.dump());
     }
 
-    void decodeThousandRecords()
-    {
+    void decodeThousandRecords() {
         ListResponse response;
         QBENCHMARK {
             response = ListResponse::fromBody(m_body, "application/json; charset=utf-8");
@@ -64,8 +61,7 @@ private Q_SLOTS:
         QCOMPARE(response.count, 1000);
     }
 
-    void requestThousandRecordsOverLoopback()
-    {
+    void requestThousandRecordsOverLoopback() {
         ApiTestEnvironment env;
         env.signIn();
         env.backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::raw(200, m_body, "application/json"));

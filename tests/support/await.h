@@ -4,29 +4,26 @@
 // the task is rethrown here (waitFor would wait for ever), and a task that never finishes fails the
 // wait after a timeout instead of hanging the test run.
 
-#include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 class AwaitTimeout : public std::runtime_error {
 public:
     AwaitTimeout()
-        : std::runtime_error("the awaited task did not finish in time")
-    {
-    }
+        : std::runtime_error("the awaited task did not finish in time") {}
 };
 
 namespace detail {
 
-template<typename T>
-struct AwaitState {
+template <typename T> struct AwaitState {
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
@@ -34,9 +31,7 @@ struct AwaitState {
 };
 
 // The state is shared so that a task outliving a timed-out wait writes into live memory.
-template<typename T>
-QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
-{
+template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -54,9 +49,7 @@ QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> 
 
 } // namespace detail
 
-template<typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
+template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     auto state = std::make_shared<detail::AwaitState<T>>();
     detail::driveTask<T>(std::move(task), state);
     if (!state->done) {
@@ -75,9 +68,8 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::se
 }
 
 // The exception a task ends with, or none when it succeeds.
-template<typename T>
-std::exception_ptr awaitFailure(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
+template <typename T>
+std::exception_ptr awaitFailure(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     try {
         await(std::move(task), timeout);
     } catch (const AwaitTimeout &) {

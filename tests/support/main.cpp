@@ -1,18 +1,17 @@
 // The test backend as a program of its own, with demo data, for running the desktop program against
 // it on this workstation:  morvantis_test_backend [--port N] [--password P]
 
-#include "support/demo_data.h"
-#include "support/test_backend.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include "support/demo_data.h"
+#include "support/test_backend.h"
+
 namespace {
 
-QString randomPassword()
-{
+QString randomPassword() {
     static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     QString password;
     for (int i = 0; i < 12; ++i)
@@ -22,8 +21,7 @@ QString randomPassword()
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvantis_test_backend"));
 

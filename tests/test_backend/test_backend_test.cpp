@@ -1,12 +1,12 @@
-#include "support/await.h"
-#include "support/demo_data.h"
-#include "support/test_backend.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/test_backend.h"
 
 using namespace std::chrono_literals;
 
@@ -24,9 +24,11 @@ struct Reply {
 
 // Installed into every backend of this test run, as a domain's routes file would be.
 MORVANTIS_TEST_BACKEND_EXTENSION(test_backend_test_parts, [](TestBackend &backend) {
-    backend.configureCollection(QStringLiteral("parts"), {.idKey = QStringLiteral("sku"), .topic = QStringLiteral("teile")});
+    backend.configureCollection(QStringLiteral("parts"),
+                                {.idKey = QStringLiteral("sku"), .topic = QStringLiteral("teile")});
     backend.route("GET", QStringLiteral("/parts/:sku/stock"), [](const BackendRequest &request) {
-        return BackendResponse::json({{"sku", request.params.value(QStringLiteral("sku")).toStdString()}, {"stock", 4}});
+        return BackendResponse::json(
+            {{"sku", request.params.value(QStringLiteral("sku")).toStdString()}, {"stock", 4}});
     });
 })
 
@@ -40,9 +42,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QString m_token;
 
-    QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
-                            bool withToken = true)
-    {
+    QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {},
+                            QList<QPair<QByteArray, QByteArray>> headers = {}, bool withToken = true) {
         QNetworkRequest request(QUrl(m_backend->baseUrl() + path));
         // Cookies only as each test sets them.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -65,34 +66,29 @@ private:
     }
 
     Reply call(QByteArray method, QString path, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
-               bool withToken = true)
-    {
+               bool withToken = true) {
         return await(send(std::move(method), std::move(path), std::move(body), std::move(headers), withToken));
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_backend = std::make_unique<TestBackend>();
         m_network = std::make_unique<QNetworkAccessManager>();
         QVERIFY(m_backend->isListening());
         m_token = m_backend->issueTokens(QStringLiteral("werkstatt@example.de")).accessToken;
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_network.reset();
         m_backend.reset();
     }
 
-    void listensOnLoopbackOnly()
-    {
+    void listensOnLoopbackOnly() {
         QVERIFY(m_backend->baseUrl().startsWith(u"http://127.0.0.1:"_qs));
         QVERIFY(m_backend->baseUrl().endsWith(u"/api/v1"_qs));
     }
 
-    void collectionsCreateReadUpdateDelete()
-    {
+    void collectionsCreateReadUpdateDelete() {
         const Reply created = call("POST", QStringLiteral("/customers"), R"({"first_name":"Jürgen","city":"Berlin"})");
         QCOMPARE(created.status, 201);
         const QString number = QString::fromStdString(created.json()["customer_number"].get<std::string>());
@@ -111,8 +107,7 @@ private Q_SLOTS:
         QCOMPARE(call("POST", QStringLiteral("/customers"), "kein JSON").status, 400);
     }
 
-    void idsFollowTheCollectionsKeys()
-    {
+    void idsFollowTheCollectionsKeys() {
         m_backend->seed(QStringLiteral("branches"), {{"branch_number", 1}, {"name", "Mitte"}});
         const Reply branch = call("POST", QStringLiteral("/branches"), R"({"name":"Spandau"})");
         QVERIFY(branch.json()["branch_number"].is_number_integer());
@@ -124,8 +119,7 @@ private Q_SLOTS:
         QVERIFY(m_backend->record(QStringLiteral("parts"), QStringLiteral("DSP-13")).has_value());
     }
 
-    void listsPageSearchAndFilter_data()
-    {
+    void listsPageSearchAndFilter_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<int>("count");
@@ -133,25 +127,24 @@ private Q_SLOTS:
         QTest::newRow("page") << u"take=2&skip=1"_qs << QStringList{u"2"_qs, u"3"_qs} << 4;
         QTest::newRow("past the end") << u"take=25&skip=25"_qs << QStringList{} << 4;
         QTest::newRow("count and offset") << u"count=1&offset=3"_qs << QStringList{u"4"_qs} << 4;
-        QTest::newRow("search in nested values") << u"take=25&skip=0&all=iphone"_qs << QStringList{u"1"_qs, u"3"_qs} << 2;
+        QTest::newRow("search in nested values")
+            << u"take=25&skip=0&all=iphone"_qs << QStringList{u"1"_qs, u"3"_qs} << 2;
         QTest::newRow("empty search") << u"take=25&skip=0&all="_qs << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}
                                       << 4;
         QTest::newRow("field filter") << u"branch_number=2"_qs << QStringList{u"3"_qs} << 1;
-        QTest::newRow("unknown filter ignored") << u"relations=false&bg=true"_qs
-                                                << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs} << 4;
+        QTest::newRow("unknown filter ignored")
+            << u"relations=false&bg=true"_qs << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs} << 4;
         QTest::newRow("encoded search") << u"all=a%26b"_qs << QStringList{u"4"_qs} << 1;
     }
 
-    void listsPageSearchAndFilter()
-    {
+    void listsPageSearchAndFilter() {
         QFETCH(QString, query);
         QFETCH(QStringList, numbers);
         QFETCH(int, count);
-        m_backend->seedMany(QStringLiteral("jobs"),
-                            {{{"branch_number", 1}, {"device", {{"model", "iPhone 13"}}}},
-                             {{"branch_number", 1}, {"device", {{"model", "Galaxy S21"}}}},
-                             {{"branch_number", 2}, {"device", {{"model", "iPhone 12"}}}},
-                             {{"branch_number", 1}, {"notes", "a&b"}}});
+        m_backend->seedMany(QStringLiteral("jobs"), {{{"branch_number", 1}, {"device", {{"model", "iPhone 13"}}}},
+                                                     {{"branch_number", 1}, {"device", {{"model", "Galaxy S21"}}}},
+                                                     {{"branch_number", 2}, {"device", {{"model", "iPhone 12"}}}},
+                                                     {{"branch_number", 1}, {"notes", "a&b"}}});
         const Json answer = call("GET", u"/jobs?"_qs + query).json();
         QStringList found;
         for (const Json &job : answer["entities"])
@@ -160,8 +153,7 @@ private Q_SLOTS:
         QCOMPARE(answer["count"].get<int>(), count);
     }
 
-    void tokensAndSessions()
-    {
+    void tokensAndSessions() {
         m_backend->addAccount(QStringLiteral("Werkstatt@Example.de"), QStringLiteral("geheim"));
         QCOMPARE(call("GET", QStringLiteral("/jobs"), {}, {}, false).status, 401);
         QCOMPARE(call("POST", QStringLiteral("/auth/login"), R"({"email":"werkstatt@example.de","password":"falsch"})")
@@ -189,10 +181,10 @@ private Q_SLOTS:
         QVERIFY(!m_backend->isRefreshTokenValid(next));
     }
 
-    void accessTokensCarryTheirExpiry()
-    {
+    void accessTokensCarryTheirExpiry() {
         const QString email = QStringLiteral("werkstatt@example.de");
-        QVERIFY(m_backend->verifyAccessToken(m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(5))));
+        QVERIFY(m_backend->verifyAccessToken(
+            m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(5))));
         m_token = m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-1));
         QCOMPARE(call("GET", QStringLiteral("/jobs")).status, 401);
 
@@ -204,10 +196,10 @@ private Q_SLOTS:
         QVERIFY(!m_backend->verifyAccessToken(m_backend->issueTokens(email).accessToken));
     }
 
-    void routesCaptureAndTheNewestWins()
-    {
+    void routesCaptureAndTheNewestWins() {
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).json()["stock"].get<int>(), 4);
-        m_backend->respond("GET", QStringLiteral("/parts/*"), BackendResponse::error(418, QStringLiteral("Teepause")), 1);
+        m_backend->respond("GET", QStringLiteral("/parts/*"), BackendResponse::error(418, QStringLiteral("Teepause")),
+                           1);
         const Reply overridden = call("GET", QStringLiteral("/parts/DSP-13/stock"));
         QCOMPARE(overridden.status, 418);
         QCOMPARE(overridden.json()["errors"].get<std::string>(), std::string("Teepause"));
@@ -216,12 +208,12 @@ private Q_SLOTS:
         // Fixed answers come whatever the token; routes need one.
         m_token.clear();
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).status, 401);
-        m_backend->respond("*", QStringLiteral("/parts/DSP-13/stock"), BackendResponse::raw(200, "{kaputt", "application/json"));
+        m_backend->respond("*", QStringLiteral("/parts/DSP-13/stock"),
+                           BackendResponse::raw(200, "{kaputt", "application/json"));
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).body, QByteArray("{kaputt"));
     }
 
-    void requestLogKeepsWhatArrived()
-    {
+    void requestLogKeepsWhatArrived() {
         call("POST", QStringLiteral("/jobs?notify=true&text=a%20b"), R"({"notes":"x"})", {{"X-Trace", "7"}});
         const BackendRequest logged = m_backend->requests("POST", QStringLiteral("/jobs")).value(0);
         QCOMPARE(logged.fullPath, u"/api/v1/jobs"_qs);
@@ -234,8 +226,7 @@ private Q_SLOTS:
         QVERIFY(m_backend->requests().isEmpty());
     }
 
-    void slowHangingAndDroppedAnswers()
-    {
+    void slowHangingAndDroppedAnswers() {
         m_backend->respond("GET", QStringLiteral("/slow"), BackendResponse::json({{"a", 1}}).delayed(120ms));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -259,8 +250,7 @@ private Q_SLOTS:
         m_backend = std::make_unique<TestBackend>();
     }
 
-    void documentsAndExports()
-    {
+    void documentsAndExports() {
         const Reply pdf = call("GET", QStringLiteral("/invoices/invoice-pdf/RE-1001?bg=true"));
         QVERIFY(pdf.body.startsWith("%PDF-"));
         QVERIFY(pdf.body.trimmed().endsWith("%%EOF"));
@@ -273,15 +263,14 @@ private Q_SLOTS:
         QCOMPARE(csv.body, QByteArray("name;description;error_index\r\nDisplaybruch;\"Glas; Touch\";1\r\nAkku;;2"));
     }
 
-    void demoShopSignsIn()
-    {
+    void demoShopSignsIn() {
         const DemoSignIn demo = seedDemoData(*m_backend, QStringLiteral("Werkstatt!2024"));
         QCOMPARE(demo.password, u"Werkstatt!2024"_qs);
         m_token.clear();
-        const Reply login = call("POST", QStringLiteral("/auth/login"),
-                                 QByteArray::fromStdString(Json{{"email", demo.email.toStdString()},
-                                                                {"password", demo.password.toStdString()}}
-                                                               .dump()));
+        const Reply login =
+            call("POST", QStringLiteral("/auth/login"),
+                 QByteArray::fromStdString(
+                     Json{{"email", demo.email.toStdString()}, {"password", demo.password.toStdString()}}.dump()));
         QCOMPARE(login.status, 200);
         m_token = QString::fromStdString(login.json()["access_token"].get<std::string>());
         const Json current = call("GET", QStringLiteral("/users/current")).json();

@@ -1,10 +1,9 @@
 #include "core/storage/keychain_key_store.h"
 
-#include <QCoro/QCoroSignal>
-
-#include <qt6keychain/keychain.h>
-
 #include <memory>
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -12,9 +11,7 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename JobType>
-std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key)
-{
+template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key) {
     std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
     // The job is ours to delete once its result has been read, and a keyring that is missing must
     // be an error, never a file in the settings folder.
@@ -25,16 +22,14 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QStri
 }
 
 // Starts the job and waits until it reports; the job's own queue runs it on the event loop.
-QCoro::Task<void> runJob(QKeychain::Job *job)
-{
+QCoro::Task<void> runJob(QKeychain::Job *job) {
     // Connect before starting: some back ends finish synchronously inside start().
     auto finished = qCoro(job, &QKeychain::Job::finished);
     job->start();
     co_await std::move(finished);
 }
 
-[[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job)
-{
+[[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job) {
     throw SecureKeyStoreError(
         QStringLiteral("Secure key store could not %1 %2: %3").arg(operation, key, job.errorString()).toStdString());
 }
@@ -42,12 +37,9 @@ QCoro::Task<void> runJob(QKeychain::Job *job)
 } // namespace
 
 KeychainKeyStore::KeychainKeyStore(QString service)
-    : m_service(std::move(service))
-{
-}
+    : m_service(std::move(service)) {}
 
-QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key)
-{
+QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() == QKeychain::EntryNotFound)
@@ -57,8 +49,7 @@ QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key)
     co_return job->textData();
 }
 
-QCoro::Task<void> KeychainKeyStore::write(QString key, QString value)
-{
+QCoro::Task<void> KeychainKeyStore::write(QString key, QString value) {
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await runJob(job.get());
@@ -66,8 +57,7 @@ QCoro::Task<void> KeychainKeyStore::write(QString key, QString value)
         fail(QStringLiteral("write"), key, *job);
 }
 
-QCoro::Task<void> KeychainKeyStore::remove(QString key)
-{
+QCoro::Task<void> KeychainKeyStore::remove(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
