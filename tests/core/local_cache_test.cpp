@@ -176,7 +176,8 @@ private Q_SLOTS:
             << QByteArray("[General\nmorvantisSignature=zwei\nmorvantisLight=1\nselectedStatus=x\n");
         QTest::newRow("undecodable values") << QByteArray("[General]\nmorvantisSignature=@Variant(\\0\\0\\x1\\xff)\n"
                                                           "morvantisLight=@Variant(\\0)\nsortDate=@Invalid()\n");
-        QTest::newRow("binary noise") << QByteArray("\xff\xfe\x00\x01[\x02=\x03\n\x00\x00", 13);
+        static const char noise[] = "\xff\xfe\x00\x01[\x02=\x03\n\x00\x00";
+        QTest::newRow("binary noise") << QByteArray(noise, sizeof noise - 1);
     }
     void corruptStoreGivesDefaults() {
         QFETCH(QByteArray, store);
