@@ -7,9 +7,12 @@ ApiError::ApiError(const char *kind, int code, QString errors, std::shared_ptr<c
     , m_code(code)
     , m_errors(std::move(errors))
     , m_context(std::move(context))
-    , m_text(std::string(kind) + "(code: " + std::to_string(code) + "): " + m_errors.toStdString()) {}
+    , m_text(std::string(kind) + "(code: " + std::to_string(code) + "): " + m_errors.toStdString())
+{
+}
 
-std::exception_ptr mapError(int status, const QString &errors, std::shared_ptr<const nlohmann::ordered_json> context) {
+std::exception_ptr mapError(int status, const QString &errors, std::shared_ptr<const nlohmann::ordered_json> context)
+{
     switch (status) {
     case 400:
         return std::make_exception_ptr(BadRequestError(errors, std::move(context)));

@@ -34,7 +34,9 @@ private:
     class Name : public ApiError {                                                                                     \
     public:                                                                                                            \
         explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})                 \
-            : ApiError(#Name, Code, std::move(errors), std::move(context)) {}                                          \
+            : ApiError(#Name, Code, std::move(errors), std::move(context))                                             \
+        {                                                                                                              \
+        }                                                                                                              \
     };
 
 MORVANTIS_API_ERROR(BadRequestError, 400)
@@ -50,7 +52,9 @@ MORVANTIS_API_ERROR(NoResponseError, 500)
 class UnknownError : public ApiError {
 public:
     UnknownError(int code, QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})
-        : ApiError("UnknownError", code, std::move(errors), std::move(context)) {}
+        : ApiError("UnknownError", code, std::move(errors), std::move(context))
+    {
+    }
 };
 
 // No answer at all: refused or dropped connection, name resolution, TLS. The text names the failure

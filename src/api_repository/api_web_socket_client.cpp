@@ -19,13 +19,15 @@ std::chrono::milliseconds s_initialDelay{1000};
 std::chrono::milliseconds s_maximumDelay{30000};
 
 // The stored access token when it is still good, else a renewed one.
-QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, bool renew) {
+QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, bool renew)
+{
     if (!renew) {
         const std::optional<QString> stored = co_await AppStorage().read(AppStorage::accessTokenKey);
         if (stored && !stored->isEmpty() && !ExpressApiRepository::isTokenExpired(*stored))
             co_return *stored;
     }
-    co_return co_await api->refreshAccessToken();
+    QString renewed = co_await api->refreshAccessToken();
+    co_return renewed;
 }
 
 } // namespace
@@ -33,24 +35,31 @@ QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, bool
 ReconnectBackoff::ReconnectBackoff(std::chrono::milliseconds initial, std::chrono::milliseconds maximum)
     : m_initial(initial)
     , m_maximum(maximum)
-    , m_current(initial) {}
+    , m_current(initial)
+{
+}
 
-std::chrono::milliseconds ReconnectBackoff::next() {
+std::chrono::milliseconds ReconnectBackoff::next()
+{
     const std::chrono::milliseconds delay = m_current;
     m_current = std::min(m_current * 2, m_maximum);
     return delay;
 }
 
-void ReconnectBackoff::reset() {
+void ReconnectBackoff::reset()
+{
     m_current = m_initial;
 }
 
 ApiWebSocketClient::ApiWebSocketClient(std::shared_ptr<ExpressApiRepository> api, QObject *parent)
     : QObject(parent)
     , m_api(std::move(api))
-    , m_backoff(s_initialDelay, s_maximumDelay) {}
+    , m_backoff(s_initialDelay, s_maximumDelay)
+{
+}
 
-ApiWebSocketClient::~ApiWebSocketClient() {
+ApiWebSocketClient::~ApiWebSocketClient()
+{
     *m_alive = false;
     if (m_socket) {
         m_socket->disconnect(this);
@@ -58,19 +67,22 @@ ApiWebSocketClient::~ApiWebSocketClient() {
     }
 }
 
-void ApiWebSocketClient::setReconnectDelays(std::chrono::milliseconds initial, std::chrono::milliseconds maximum) {
+void ApiWebSocketClient::setReconnectDelays(std::chrono::milliseconds initial, std::chrono::milliseconds maximum)
+{
     s_initialDelay = initial;
     s_maximumDelay = maximum;
 }
 
-QUrl ApiWebSocketClient::webSocketUrl(const QString &baseUrl, const QString &token) {
+QUrl ApiWebSocketClient::webSocketUrl(const QString &baseUrl, const QString &token)
+{
     QUrl url(baseUrl);
     url.setScheme(url.scheme() == QStringLiteral("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setQuery(QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(token)), QUrl::StrictMode);
     return url;
 }
 
-QCoro::Task<void> ApiWebSocketClient::connect() {
+QCoro::Task<void> ApiWebSocketClient::connect()
+{
     const std::shared_ptr<bool> alive = m_alive;
     const QString token = co_await socketToken(m_api, false);
     if (!*alive || m_disposed)
@@ -78,7 +90,8 @@ QCoro::Task<void> ApiWebSocketClient::connect() {
     openSocket(token);
 }
 
-QCoro::Task<void> ApiWebSocketClient::reconnect(bool renewToken) {
+QCoro::Task<void> ApiWebSocketClient::reconnect(bool renewToken)
+{
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ExpressApiRepository> api = m_api;
     QString token;
@@ -109,7 +122,8 @@ QCoro::Task<void> ApiWebSocketClient::reconnect(bool renewToken) {
     openSocket(token);
 }
 
-void ApiWebSocketClient::openSocket(const QString &token) {
+void ApiWebSocketClient::openSocket(const QString &token)
+{
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -131,13 +145,15 @@ void ApiWebSocketClient::openSocket(const QString &token) {
     m_socket->open(url);
 }
 
-void ApiWebSocketClient::onConnected() {
+void ApiWebSocketClient::onConnected()
+{
     m_backoff.reset();
     if (!m_topics.isEmpty())
         sendFrame("subscribe", m_topics);
 }
 
-void ApiWebSocketClient::onDisconnected() {
+void ApiWebSocketClient::onDisconnected()
+{
     if (m_disposed) {
         Q_EMIT finished();
         return;
@@ -147,14 +163,16 @@ void ApiWebSocketClient::onDisconnected() {
     scheduleReconnect(code == QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
-void ApiWebSocketClient::scheduleReconnect(bool renewToken) {
+void ApiWebSocketClient::scheduleReconnect(bool renewToken)
+{
     const std::chrono::milliseconds delay = m_backoff.next();
     logger().info(QStringLiteral("Reconnecting WebSocket in ") + QString::number(delay.count()) +
                   QStringLiteral(" ms"));
     QTimer::singleShot(delay, this, [this, renewToken] { reconnect(renewToken); });
 }
 
-void ApiWebSocketClient::onTextMessage(const QString &text) {
+void ApiWebSocketClient::onTextMessage(const QString &text)
+{
     const Json message = Json::parse(text.toStdString(), nullptr, false);
     if (!message.is_object()) {
         // The frame's content stays out of the log: it may carry a customer's record.
@@ -165,15 +183,18 @@ void ApiWebSocketClient::onTextMessage(const QString &text) {
         m_handler(message);
 }
 
-void ApiWebSocketClient::setMessageHandler(MessageHandler handler) {
+void ApiWebSocketClient::setMessageHandler(MessageHandler handler)
+{
     m_handler = std::move(handler);
 }
 
-bool ApiWebSocketClient::isOpen() const {
+bool ApiWebSocketClient::isOpen() const
+{
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void ApiWebSocketClient::sendFrame(const char *type, const QStringList &topics) {
+void ApiWebSocketClient::sendFrame(const char *type, const QStringList &topics)
+{
     Json names = Json::array();
     for (const QString &topic : topics)
         names.push_back(topic.toStdString());
@@ -181,7 +202,8 @@ void ApiWebSocketClient::sendFrame(const char *type, const QStringList &topics) 
     m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
-void ApiWebSocketClient::subscribe(const QStringList &topics) {
+void ApiWebSocketClient::subscribe(const QStringList &topics)
+{
     for (const QString &topic : topics)
         if (!m_topics.contains(topic))
             m_topics.append(topic);
@@ -189,14 +211,16 @@ void ApiWebSocketClient::subscribe(const QStringList &topics) {
         sendFrame("subscribe", topics);
 }
 
-void ApiWebSocketClient::unsubscribe(const QStringList &topics) {
+void ApiWebSocketClient::unsubscribe(const QStringList &topics)
+{
     for (const QString &topic : topics)
         m_topics.removeAll(topic);
     if (isOpen())
         sendFrame("unsubscribe", topics);
 }
 
-void ApiWebSocketClient::dispose() {
+void ApiWebSocketClient::dispose()
+{
     if (m_disposed)
         return;
     m_disposed = true;

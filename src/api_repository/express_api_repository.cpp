@@ -31,7 +31,8 @@ public:
     QString token;
     std::exception_ptr error;
 
-    void complete() {
+    void complete()
+    {
         finished = true;
         Q_EMIT completed();
     }
@@ -40,7 +41,8 @@ Q_SIGNALS:
     void completed();
 };
 
-std::shared_ptr<ExpressApiRepository> &storedInstance() {
+std::shared_ptr<ExpressApiRepository> &storedInstance()
+{
     static std::shared_ptr<ExpressApiRepository> instance;
     return instance;
 }
@@ -50,12 +52,14 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value) {
+void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value)
+{
     headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     headers.append({name, value});
 }
 
-QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers) {
+QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers)
+{
     QNetworkRequest request(url);
     // No cookie store: the refresh cookie is the only cookie and is set by hand.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -66,7 +70,8 @@ QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers) {
 }
 
 // An answer, or NetworkError when the reply carries no HTTP status at all.
-RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl) {
+RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl)
+{
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString reason = reply.errorString();
@@ -81,12 +86,14 @@ RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl) {
     return response;
 }
 
-bool isResponseOk(int status) {
+bool isResponseOk(int status)
+{
     return status >= 200 && status <= 299;
 }
 
 // The "errors" text and "context" object of an error answer's JSON object.
-std::exception_ptr errorFromObject(int status, const Json &object) {
+std::exception_ptr errorFromObject(int status, const Json &object)
+{
     QString errors;
     const auto found = object.find("errors");
     if (found != object.end() && !found->is_null())
@@ -98,12 +105,14 @@ std::exception_ptr errorFromObject(int status, const Json &object) {
     return mapError(status, errors, std::move(context));
 }
 
-std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText) {
+std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText)
+{
     return std::make_shared<const Json>(Json{{"statusCode", status}, {"responseBody", bodyText.toStdString()}});
 }
 
 // Step 6 of a request: the typed error of an unsuccessful answer.
-std::exception_ptr errorFromResponse(const RawResponse &response) {
+std::exception_ptr errorFromResponse(const RawResponse &response)
+{
     const QString text = decodeBodyText(response.body, response.header("content-type"));
     Json body;
     try {
@@ -125,12 +134,14 @@ std::exception_ptr errorFromResponse(const RawResponse &response) {
     return errorFromObject(response.statusCode, body);
 }
 
-QByteArray bearer(const QString &token) {
+QByteArray bearer(const QString &token)
+{
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
 }
 
 // Authorization first, then the caller's headers, which may replace it.
-ApiRequestOptions withToken(ApiRequestOptions options, const QString &token) {
+ApiRequestOptions withToken(ApiRequestOptions options, const QString &token)
+{
     HeaderList headers{{QByteArrayLiteral("authorization"), bearer(token)}};
     for (const auto &[name, value] : options.headers)
         setHeader(headers, name, value);
@@ -138,7 +149,8 @@ ApiRequestOptions withToken(ApiRequestOptions options, const QString &token) {
     return options;
 }
 
-QString pathForLog(const QString &path) {
+QString pathForLog(const QString &path)
+{
     const qsizetype queryAt = path.indexOf(u'?');
     if (queryAt < 0)
         return path;
@@ -149,7 +161,8 @@ QString pathForLog(const QString &path) {
 
 } // namespace
 
-QByteArray RawResponse::header(const QByteArray &name) const {
+QByteArray RawResponse::header(const QByteArray &name) const
+{
     for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -164,29 +177,35 @@ struct ExpressApiRepository::Private {
 
 ExpressApiRepository::ExpressApiRepository(QString baseUrl)
     : d(std::make_unique<Private>())
-    , m_baseUrl(std::move(baseUrl)) {}
+    , m_baseUrl(std::move(baseUrl))
+{
+}
 
 ExpressApiRepository::~ExpressApiRepository() = default;
 
-std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance() {
+std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
+{
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
     if (!stored)
         stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
     return stored;
 }
 
-void ExpressApiRepository::resetForTests(const QString &baseUrl) {
+void ExpressApiRepository::resetForTests(const QString &baseUrl)
+{
     storedInstance().reset(new ExpressApiRepository(baseUrl));
 }
 
-QNetworkAccessManager *ExpressApiRepository::network() const {
+QNetworkAccessManager *ExpressApiRepository::network() const
+{
     return &d->network;
 }
 
 // --- sending --------------------------------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url, std::optional<QByteArray> body,
-                                                    HeaderList headers) {
+                                                    HeaderList headers)
+{
     const QNetworkRequest request = makeRequest(url, headers);
     ReplyPtr reply;
     if (method == RequestType::get && !body)
@@ -199,7 +218,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,
-                                                             ApiRequestOptions options) {
+                                                             ApiRequestOptions options)
+{
     auto self = shared_from_this();
     const QUrl url(m_baseUrl + path);
     logger().info(QStringLiteral("Making API request: ") + requestTypeText(method) + u' ' + redactUrl(url));
@@ -223,7 +243,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
     co_return response;
 }
 
-Json ExpressApiRepository::decodeResult(const RawResponse &response) const {
+Json ExpressApiRepository::decodeResult(const RawResponse &response) const
+{
     const QString text = decodeBodyText(response.body, response.header("content-type"));
     if (text.isEmpty())
         return nullptr;
@@ -235,7 +256,8 @@ Json ExpressApiRepository::decodeResult(const RawResponse &response) const {
     return value;
 }
 
-QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options) {
+QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)
+{
     auto self = shared_from_this();
     const RawResponse response = co_await apiRequestRaw(method, std::move(path), std::move(options));
     co_return decodeResult(response);
@@ -243,7 +265,8 @@ QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString p
 
 namespace {
 
-Json requireSingle(Json value) {
+Json requireSingle(Json value)
+{
     if (value.is_object() && !value.empty())
         return value;
     throw NoResponseError(QStringLiteral("Expected a single entity response, but got an empty or invalid response"));
@@ -251,12 +274,15 @@ Json requireSingle(Json value) {
 
 } // namespace
 
-QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options) {
+QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options)
+{
     auto self = shared_from_this();
-    co_return requireSingle(co_await apiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await apiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path) {
+QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
+{
     auto self = shared_from_this();
     const RawResponse response = co_await apiRequestRaw(RequestType::get, std::move(path));
     co_return ListResponse::fromBody(response.body, response.header("content-type"));
@@ -264,7 +290,8 @@ QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path) {
 
 // --- tokens ---------------------------------------------------------------------------------------------
 
-bool ExpressApiRepository::isTokenExpired(const QString &token) {
+bool ExpressApiRepository::isTokenExpired(const QString &token)
+{
     const QStringList parts = token.split(u'.');
     if (parts.size() != 3)
         throw FormatError("Invalid token");
@@ -277,13 +304,15 @@ bool ExpressApiRepository::isTokenExpired(const QString &token) {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 > expiry;
 }
 
-QCoro::Task<bool> ExpressApiRepository::hasAccessToken() {
+QCoro::Task<bool> ExpressApiRepository::hasAccessToken()
+{
     auto self = shared_from_this();
     const std::optional<QString> token = co_await d->storage.read(AppStorage::accessTokenKey);
     co_return token && !token->isEmpty();
 }
 
-QCoro::Task<void> ExpressApiRepository::handleUnauthorized() {
+QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
+{
     // The notifier fires even when the key store refuses a deletion: the session is over either way.
     const QStringList keys = {AppStorage::accessTokenKey, AppStorage::refreshTokenKey};
     for (const QString &key : keys) {
@@ -298,18 +327,22 @@ QCoro::Task<void> ExpressApiRepository::handleUnauthorized() {
     UnauthorizedNotifier::notify();
 }
 
-QCoro::Task<QString> ExpressApiRepository::validAccessToken() {
+QCoro::Task<QString> ExpressApiRepository::validAccessToken()
+{
     const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
     if (!stored || stored->isEmpty()) {
         co_await handleUnauthorized();
         throw UnauthorizedError(QStringLiteral("No access token found"));
     }
-    if (isTokenExpired(*stored))
-        co_return co_await refreshAccessToken();
+    if (isTokenExpired(*stored)) {
+        QString renewed = co_await refreshAccessToken();
+        co_return renewed;
+    }
     co_return *stored;
 }
 
-QCoro::Task<QString> ExpressApiRepository::renewTokens() {
+QCoro::Task<QString> ExpressApiRepository::renewTokens()
+{
     const std::optional<QString> refreshToken = co_await d->storage.read(AppStorage::refreshTokenKey);
     if (!refreshToken || refreshToken->isEmpty())
         throw UnauthorizedError(QStringLiteral("No refresh token found"));
@@ -336,7 +369,8 @@ QCoro::Task<QString> ExpressApiRepository::renewTokens() {
     co_return access;
 }
 
-QCoro::Task<QString> ExpressApiRepository::refreshAccessToken() {
+QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
+{
     auto self = shared_from_this();
     // A plain local, not one declared in the if: GCC 12 loses those across a suspension.
     const std::shared_ptr<PendingRefresh> running = d->pendingRefresh;
@@ -376,7 +410,8 @@ QCoro::Task<QString> ExpressApiRepository::refreshAccessToken() {
 // --- authenticated forms ----------------------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(RequestType method, QString path,
-                                                                          ApiRequestOptions options) {
+                                                                          ApiRequestOptions options)
+{
     auto self = shared_from_this();
     const QString token = co_await validAccessToken();
     std::exception_ptr failure;
@@ -407,24 +442,28 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
 }
 
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequest(RequestType method, QString path,
-                                                                ApiRequestOptions options) {
+                                                                ApiRequestOptions options)
+{
     auto self = shared_from_this();
     const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
     co_return decodeResult(response);
 }
 
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestType method, QString path,
-                                                                      ApiRequestOptions options) {
+                                                                      ApiRequestOptions options)
+{
     auto self = shared_from_this();
     if (method == RequestType::delete_) {
         // The answer's body does not matter for a deletion, not even whether it is JSON.
         co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
         co_return Json::object();
     }
-    co_return requireSingle(co_await authenticatedApiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await authenticatedApiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options) {
+QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
+{
     auto self = shared_from_this();
     options.body.reset();
     const RawResponse response = co_await authenticatedApiRequestRaw(RequestType::get, std::move(path), options);
@@ -434,20 +473,24 @@ QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QStr
 // --- optionally authenticated forms -----------------------------------------------------------------------
 
 QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestRaw(RequestType method, QString path,
-                                                                                    ApiRequestOptions options) {
+                                                                                    ApiRequestOptions options)
+{
     auto self = shared_from_this();
     if (co_await hasAccessToken()) {
         try {
-            co_return co_await authenticatedApiRequestRaw(method, path, options);
+            RawResponse response = co_await authenticatedApiRequestRaw(method, path, options);
+            co_return response;
         } catch (const UnauthorizedError &) {
             // The public form of the page still works without a session.
         }
     }
-    co_return co_await apiRequestRaw(method, path, options);
+    RawResponse response = co_await apiRequestRaw(method, path, options);
+    co_return response;
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
-                                                                          ApiRequestOptions options) {
+                                                                          ApiRequestOptions options)
+{
     auto self = shared_from_this();
     const RawResponse response =
         co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
@@ -455,16 +498,19 @@ QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(Reques
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(RequestType method, QString path,
-                                                                                ApiRequestOptions options) {
+                                                                                ApiRequestOptions options)
+{
     auto self = shared_from_this();
     if (method == RequestType::delete_) {
         co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
         co_return Json::object();
     }
-    co_return requireSingle(co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
-QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path) {
+QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path)
+{
     auto self = shared_from_this();
     const RawResponse response = co_await optionallyAuthenticatedApiRequestRaw(RequestType::get, std::move(path));
     co_return ListResponse::fromBody(response.body, response.header("content-type"));
@@ -473,17 +519,21 @@ QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiReques
 // --- files ------------------------------------------------------------------------------------------------
 
 QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Json> body,
-                                                  std::optional<QString> accessTokenOverride) {
+                                                  std::optional<QString> accessTokenOverride)
+{
     auto self = shared_from_this();
     const RequestType method = body ? RequestType::post : RequestType::get;
     ApiRequestOptions options;
     options.body = std::move(body);
     options.accessTokenOverride = std::move(accessTokenOverride);
     const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), options);
-    co_return co_await saveDocument(response.body, pdfFileName(response.header("content-disposition")), false);
+    const QString fileName = pdfFileName(response.header("content-disposition"));
+    QString saved = co_await saveDocument(response.body, fileName, false);
+    co_return saved;
 }
 
-QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition) {
+QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
+{
     const QString disposition = QString::fromUtf8(contentDisposition);
     const qsizetype nameAt = disposition.indexOf(QStringLiteral("filename="));
     if (nameAt < 0)
@@ -496,7 +546,8 @@ QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition) 
     return safeFileName(name, QStringLiteral(".pdf"));
 }
 
-QString ExpressApiRepository::imageMimeType(const QByteArray &bytes) {
+QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)
+{
     const QByteArray head = bytes.left(32);
     if (head.startsWith("\x89PNG\r\n\x1a\n"))
         return QStringLiteral("image/png");
@@ -522,7 +573,8 @@ QString ExpressApiRepository::imageMimeType(const QByteArray &bytes) {
     return {};
 }
 
-QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes) {
+QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes)
+{
     auto self = shared_from_this();
     const Json answer =
         co_await authenticatedApiRequestSingle(RequestType::get, u'/' + kind + QStringLiteral("/file-upload-url"));
@@ -535,7 +587,8 @@ QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray 
     co_return fileName;
 }
 
-QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType) {
+QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType)
+{
     auto self = shared_from_this();
     HeaderList headers;
     headers.append({QByteArrayLiteral("Content-Type"), contentType.toUtf8()});
@@ -551,7 +604,8 @@ QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray by
 
 QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString path, std::optional<QByteArray> bytes,
                                                                      QString fileName,
-                                                                     QList<QPair<QString, QString>> fields) {
+                                                                     QList<QPair<QString, QString>> fields)
+{
     auto self = shared_from_this();
     QString token = co_await validAccessToken();
     const QUrl url(m_baseUrl + path);
@@ -616,7 +670,8 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
 }
 
 QString ExpressApiRepository::csvFileName(const QString &kind, const QList<QPair<QString, QString>> &queryParameters,
-                                          const QDateTime &now) {
+                                          const QDateTime &now)
+{
     QString name = kind + u'_' + now.toString(QStringLiteral("yyyy-MM-dd_HH:mm:ss.zzz")) + u'_';
     if (!queryParameters.isEmpty()) {
         QStringList pairs;
@@ -630,7 +685,8 @@ QString ExpressApiRepository::csvFileName(const QString &kind, const QList<QPair
 }
 
 QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind,
-                                                                    QList<QPair<QString, QString>> queryParameters) {
+                                                                    QList<QPair<QString, QString>> queryParameters)
+{
     auto self = shared_from_this();
     QString query;
     if (!queryParameters.isEmpty()) {
@@ -644,7 +700,9 @@ QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind
     options.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/csv")});
     const RawResponse response =
         co_await authenticatedApiRequestRaw(RequestType::get, QStringLiteral("/exports/csv/") + kind + query, options);
-    co_return co_await saveBytesToFile(response.body, csvFileName(kind, queryParameters, QDateTime::currentDateTime()));
+    const QString fileName = csvFileName(kind, queryParameters, QDateTime::currentDateTime());
+    QString saved = co_await saveBytesToFile(response.body, fileName);
+    co_return saved;
 }
 
 #include "express_api_repository.moc"

@@ -5,7 +5,8 @@
 #include "api_repository/api_error.h"
 #include "api_repository/response_decoding.h"
 
-ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body) {
+ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
+{
     if (!body.is_object())
         throw FormatError(std::string("Expected a JSON object as list answer, got ") + body.type_name());
     const auto entities = body.find("entities");
@@ -31,6 +32,7 @@ ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body) {
     return response;
 }
 
-ListResponse ListResponse::fromBody(const QByteArray &body, const QByteArray &contentType) {
+ListResponse ListResponse::fromBody(const QByteArray &body, const QByteArray &contentType)
+{
     return fromJson(parseJsonText(decodeBodyText(body, contentType)));
 }

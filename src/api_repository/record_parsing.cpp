@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
-QString encodeQueryValue(const QString &text) {
+QString encodeQueryValue(const QString &text)
+{
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
 }

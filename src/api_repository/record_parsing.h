@@ -26,7 +26,8 @@ public:
 QString encodeQueryValue(const QString &text);
 
 // Runs `read` and turns any failure into RecordParseError with `dataText` ("Failed to parse device data: ").
-template <typename Read> auto parseRecord(const QString &dataText, Read &&read) -> decltype(read()) {
+template <typename Read> auto parseRecord(const QString &dataText, Read &&read) -> decltype(read())
+{
     try {
         return read();
     } catch (const std::exception &error) {
@@ -36,7 +37,8 @@ template <typename Read> auto parseRecord(const QString &dataText, Read &&read) 
 
 // Converts a list envelope into (count, models); one unreadable record fails the whole list.
 template <typename Model, typename Read>
-std::pair<qint64, QList<Model>> parseRecordList(const ListResponse &response, const QString &dataText, Read &&read) {
+std::pair<qint64, QList<Model>> parseRecordList(const ListResponse &response, const QString &dataText, Read &&read)
+{
     return parseRecord(dataText, [&] {
         QList<Model> models;
         models.reserve(qsizetype(response.entities.size()));

@@ -1,6 +1,7 @@
 #include "api_repository/request_type.h"
 
-QString requestTypeText(RequestType type) {
+QString requestTypeText(RequestType type)
+{
     switch (type) {
     case RequestType::get:
         return QStringLiteral("RequestType.get");
@@ -14,7 +15,8 @@ QString requestTypeText(RequestType type) {
     return {};
 }
 
-QByteArray requestTypeVerb(RequestType type) {
+QByteArray requestTypeVerb(RequestType type)
+{
     switch (type) {
     case RequestType::get:
         return QByteArrayLiteral("GET");

@@ -4,7 +4,8 @@
 
 #include "api_repository/api_error.h"
 
-QString decodeBodyText(const QByteArray &body, const QByteArray &contentType) {
+QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
+{
     QByteArray charset;
     for (const QByteArray &parameter : contentType.split(';')) {
         const QByteArray trimmed = parameter.trimmed();
@@ -21,7 +22,8 @@ QString decodeBodyText(const QByteArray &body, const QByteArray &contentType) {
     return QString::fromUtf8(body);
 }
 
-nlohmann::ordered_json parseJsonText(const QString &text) {
+nlohmann::ordered_json parseJsonText(const QString &text)
+{
     const QByteArray utf8 = text.toUtf8();
     try {
         return nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
@@ -30,7 +32,8 @@ nlohmann::ordered_json parseJsonText(const QString &text) {
     }
 }
 
-QString errorsText(const nlohmann::ordered_json &value) {
+QString errorsText(const nlohmann::ordered_json &value)
+{
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     if (value.is_array()) {

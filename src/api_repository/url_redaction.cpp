@@ -4,7 +4,8 @@
 
 namespace {
 
-bool isSecretKey(const QString &key) {
+bool isSecretKey(const QString &key)
+{
     static const QStringList secretParts = {
         QStringLiteral("token"),      QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("signature"),
         QStringLiteral("credential"), QStringLiteral("pin"),      QStringLiteral("code"),   QStringLiteral("key"),
@@ -17,7 +18,8 @@ bool isSecretKey(const QString &key) {
 
 } // namespace
 
-QString redactUrl(const QUrl &url, bool allQueryValues) {
+QString redactUrl(const QUrl &url, bool allQueryValues)
+{
     if (!url.hasQuery())
         return url.toString(QUrl::RemoveUserInfo);
     QUrlQuery query(url);

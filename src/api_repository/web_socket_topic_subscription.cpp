@@ -22,17 +22,20 @@ WebSocketTopicSubscription::WebSocketTopicSubscription(std::shared_ptr<ExpressAp
                                                        Parse parse, OnError onError, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
-    , m_topics(std::move(topics)) {
+    , m_topics(std::move(topics))
+{
     d->api = std::move(api);
     d->parse = std::move(parse);
     d->onError = std::move(onError);
 }
 
-WebSocketTopicSubscription::~WebSocketTopicSubscription() {
+WebSocketTopicSubscription::~WebSocketTopicSubscription()
+{
     *d->alive = false;
 }
 
-TopicStream *WebSocketTopicSubscription::stream() {
+TopicStream *WebSocketTopicSubscription::stream()
+{
     if (!d->pending) {
         d->pending = true;
         // Runs on its own; every failure is handled inside.
@@ -41,7 +44,8 @@ TopicStream *WebSocketTopicSubscription::stream() {
     return &m_stream;
 }
 
-QCoro::Task<void> WebSocketTopicSubscription::connectClient(int generation) {
+QCoro::Task<void> WebSocketTopicSubscription::connectClient(int generation)
+{
     const std::shared_ptr<bool> alive = d->alive;
     if (!d->client) {
         d->client = new ApiWebSocketClient(d->api, this);
@@ -69,7 +73,8 @@ QCoro::Task<void> WebSocketTopicSubscription::connectClient(int generation) {
         client->subscribe(m_topics);
 }
 
-QCoro::Task<void> WebSocketTopicSubscription::cancel() {
+QCoro::Task<void> WebSocketTopicSubscription::cancel()
+{
     ++d->generation;
     d->pending = false;
     if (ApiWebSocketClient *client = d->client) {
@@ -83,7 +88,8 @@ QCoro::Task<void> WebSocketTopicSubscription::cancel() {
     co_return;
 }
 
-void WebSocketTopicSubscription::handleMessage(const nlohmann::ordered_json &message) {
+void WebSocketTopicSubscription::handleMessage(const nlohmann::ordered_json &message)
+{
     const auto topic = message.find("topic");
     if (topic == message.end() || !topic->is_string() || !m_topics.contains(QString::fromStdString(*topic)))
         return;
@@ -104,7 +110,8 @@ void WebSocketTopicSubscription::handleMessage(const nlohmann::ordered_json &mes
     m_stream.publish({QString::fromStdString(*event), record});
 }
 
-WebSocketTopicSubscription::OnError WebSocketTopicSubscription::parseErrorLogger(const QString &kind) {
+WebSocketTopicSubscription::OnError WebSocketTopicSubscription::parseErrorLogger(const QString &kind)
+{
     return [kind](const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         logger().error(QStringLiteral("Failed to parse ") + kind + QStringLiteral(" update: ") + text, text,

@@ -41,7 +41,8 @@ public:
     template <typename Model>
     static std::unique_ptr<WebSocketTopicSubscription>
     forRecords(std::shared_ptr<ExpressApiRepository> api, const QString &topic, const QString &kind,
-               std::function<Model(const nlohmann::ordered_json &)> read) {
+               std::function<Model(const nlohmann::ordered_json &)> read)
+    {
         return std::make_unique<WebSocketTopicSubscription>(
             std::move(api), QStringList{topic},
             [read = std::move(read)](const QString &, const nlohmann::ordered_json &data) {
