@@ -1,5 +1,6 @@
 #include "api_repository/express_api_repository.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -186,8 +187,15 @@ ExpressApiRepository::~ExpressApiRepository() = default;
 std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
 {
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
-    if (!stored)
+    if (!stored) {
         stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
+        // Gone with the application object, not after it: the network stack needs it to shut down.
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { storedInstance().reset(); });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered)
+    }
     return stored;
 }
 
@@ -214,7 +222,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url
         // A custom verb, so that Qt adds no form Content-Type to a body sent without one.
         reply.reset(d->network.sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
     co_await reply.get();
-    co_return readReply(*reply, redactUrl(url));
+    // Addresses outside the backend are presigned: their whole query is the signature.
+    co_return readReply(*reply, redactUrl(url, !url.toString().startsWith(m_baseUrl)));
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,

@@ -20,7 +20,8 @@ const QString email = QStringLiteral("werkstatt@example.de");
 
 using Parameters = QList<QPair<QString, QString>>;
 
-template <typename Error, typename T> Error expectFailure(QCoro::Task<T> task) {
+template <typename Error, typename T> Error expectFailure(QCoro::Task<T> task)
+{
     const std::exception_ptr failure = awaitFailure(std::move(task));
     if (!failure)
         throw std::runtime_error("the task succeeded");
@@ -34,11 +35,13 @@ template <typename Error, typename T> Error expectFailure(QCoro::Task<T> task) {
 }
 
 // JSON values compared as their JSON text, so that QCOMPARE never sees a JSON value.
-QByteArray jsonText(const nlohmann::ordered_json &value) {
+QByteArray jsonText(const nlohmann::ordered_json &value)
+{
     return QByteArray::fromStdString(value.dump());
 }
 
-QString authorization(const BackendRequest &request) {
+QString authorization(const BackendRequest &request)
+{
     return QString::fromUtf8(request.header("authorization"));
 }
 
@@ -55,7 +58,8 @@ private:
     std::shared_ptr<ExpressApiRepository> api() { return m_env->api(); }
 
     // Tokens whose access token expired a minute ago; the refresh token is good.
-    TestBackend::Tokens storeExpiredSession() {
+    TestBackend::Tokens storeExpiredSession()
+    {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         const QString expired = backend().makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-60));
         m_env->storeTokens(expired, tokens.refreshToken);
@@ -63,21 +67,24 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_unauthorized =
             std::make_unique<QSignalSpy>(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         backend().seed(QStringLiteral("jobs"), {{"job_number", "120001"}, {"notes", "Display"}});
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_unauthorized.reset();
         m_env.reset();
     }
 
     // --- tokens ---------------------------------------------------------------------------------------
 
-    void concurrentRequestsWithAnExpiredTokenShareOneRefresh() {
+    void concurrentRequestsWithAnExpiredTokenShareOneRefresh()
+    {
         const TestBackend::Tokens old = storeExpiredSession();
         backend().delayRoute("POST", QStringLiteral("/auth/refresh"), 100ms);
 
@@ -101,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void refreshLostToTheNetworkKeepsTheTokensAndIsTriedAgain() {
+    void refreshLostToTheNetworkKeepsTheTokensAndIsTriedAgain()
+    {
         const TestBackend::Tokens old = storeExpiredSession();
         // Qt itself resends a request whose connection closed early, so the drop holds for every attempt.
         const int drop = backend().respond("POST", QStringLiteral("/auth/refresh"), BackendResponse::dropConnection());
@@ -119,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/jobs")), 1);
     }
 
-    void refreshFailedByTheServerKeepsTheSession() {
+    void refreshFailedByTheServerKeepsTheSession()
+    {
         const TestBackend::Tokens old = storeExpiredSession();
         backend().respond("POST", QStringLiteral("/auth/refresh"),
                           BackendResponse::error(503, QStringLiteral("Wartung")), 1);
@@ -129,7 +138,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void refreshFailuresThatEndTheSession_data() {
+    void refreshFailuresThatEndTheSession_data()
+    {
         QTest::addColumn<BackendResponse>("answer");
         QTest::addColumn<QString>("errors");
         QTest::newRow("refused") << BackendResponse::error(401, QStringLiteral("Invalid refresh token"))
@@ -142,7 +152,8 @@ private Q_SLOTS:
             << u"Failed to refresh access token: Refresh token is missing in the response"_qs;
     }
 
-    void refreshFailuresThatEndTheSession() {
+    void refreshFailuresThatEndTheSession()
+    {
         QFETCH(BackendResponse, answer);
         QFETCH(QString, errors);
         storeExpiredSession();
@@ -157,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/jobs")), 0);
     }
 
-    void missingTokensEndTheSessionWithoutARequest() {
+    void missingTokensEndTheSessionWithoutARequest()
+    {
         QCOMPARE(expectFailure<UnauthorizedError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).errors(),
                  u"No access token found"_qs);
         QCOMPARE(m_unauthorized->count(), 1);
@@ -170,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(backend().requests().isEmpty());
     }
 
-    void unreadableTokenFailsTheRequest_data() {
+    void unreadableTokenFailsTheRequest_data()
+    {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("text");
         QTest::newRow("two parts") << u"abc.def"_qs << u"Invalid token"_qs;
@@ -178,7 +191,8 @@ private Q_SLOTS:
         QTest::newRow("payload without exp") << u"abc.eyJzdWIiOiJ4In0.sig"_qs << u"Invalid payload"_qs;
     }
 
-    void unreadableTokenFailsTheRequest() {
+    void unreadableTokenFailsTheRequest()
+    {
         QFETCH(QString, token);
         QFETCH(QString, text);
         m_env->storeTokens(token, QStringLiteral("r"));
@@ -188,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(backend().requests().isEmpty());
     }
 
-    void unauthorizedAnswerIsRetriedOnceAfterARefresh() {
+    void unauthorizedAnswerIsRetriedOnceAfterARefresh()
+    {
         const TestBackend::Tokens old = m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("jwt expired")),
                           1);
@@ -202,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void secondUnauthorizedAnswerEndsTheSession() {
+    void secondUnauthorizedAnswerEndsTheSession()
+    {
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("Kein Zugriff")));
 
@@ -216,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 1);
     }
 
-    void unauthorizedAnswerWithoutJsonIsNoResponseAndNoRefresh() {
+    void unauthorizedAnswerWithoutJsonIsNoResponseAndNoRefresh()
+    {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::empty(401));
 
@@ -231,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void ignore401PassesTheAnswerOnAndKeepsTheTokens() {
+    void ignore401PassesTheAnswerOnAndKeepsTheTokens()
+    {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/cash-register/session"),
                           BackendResponse::error(401, QStringLiteral("Kasse nicht angemeldet")));
@@ -249,7 +267,8 @@ private Q_SLOTS:
         QCOMPARE(m_unauthorized->count(), 0);
     }
 
-    void resendAfterAnUnauthorizedAnswerUsesTheStoredTokenNotTheOverride() {
+    void resendAfterAnUnauthorizedAnswerUsesTheStoredTokenNotTheOverride()
+    {
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("x")), 1);
         ApiRequestOptions options;
@@ -262,7 +281,8 @@ private Q_SLOTS:
 
     // --- request forms ----------------------------------------------------------------------------------
 
-    void bodyAndContentType() {
+    void bodyAndContentType()
+    {
         m_env->signIn(email);
         backend().respond("POST", QStringLiteral("/jobs/120001/notify"), BackendResponse::json({{"sent", true}}));
         await(api()->authenticatedApiRequest(RequestType::post, QStringLiteral("/jobs/120001/notify")));
@@ -284,7 +304,8 @@ private Q_SLOTS:
         QVERIFY(backend().requests("GET", QStringLiteral("/jobs")).value(0).body.isEmpty());
     }
 
-    void plainAnswersDecode_data() {
+    void plainAnswersDecode_data()
+    {
         QTest::addColumn<BackendResponse>("answer");
         QTest::addColumn<QByteArray>("result");
         QTest::newRow("entities alone") << BackendResponse::json({{"entities", {{{"a", 1}}, {{"b", 2}}}}, {"count", 3}})
@@ -294,7 +315,8 @@ private Q_SLOTS:
         QTest::newRow("204") << BackendResponse::empty(204) << QByteArray("null");
     }
 
-    void plainAnswersDecode() {
+    void plainAnswersDecode()
+    {
         QFETCH(BackendResponse, answer);
         QFETCH(QByteArray, result);
         backend().respond("GET", QStringLiteral("/public/slots"), answer);
@@ -302,20 +324,23 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(value.dump()), result);
     }
 
-    void successAnswerThatIsNoObjectIsAFormatError() {
+    void successAnswerThatIsNoObjectIsAFormatError()
+    {
         backend().respond("GET", QStringLiteral("/public/slots"),
                           BackendResponse::raw(200, "[1,2]", "application/json"));
         expectFailure<FormatError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/slots")));
     }
 
-    void singleFormNeedsANonEmptyObject_data() {
+    void singleFormNeedsANonEmptyObject_data()
+    {
         QTest::addColumn<BackendResponse>("answer");
         QTest::newRow("empty object") << BackendResponse::json(nlohmann::ordered_json::object());
         QTest::newRow("empty body") << BackendResponse::empty(200);
         QTest::newRow("entities list") << BackendResponse::json({{"entities", nlohmann::ordered_json::array()}});
     }
 
-    void singleFormNeedsANonEmptyObject() {
+    void singleFormNeedsANonEmptyObject()
+    {
         QFETCH(BackendResponse, answer);
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs/1"), answer);
@@ -325,14 +350,16 @@ private Q_SLOTS:
                  u"Expected a single entity response, but got an empty or invalid response"_qs);
     }
 
-    void deleteThroughTheSingleFormIsAnEmptyObject_data() {
+    void deleteThroughTheSingleFormIsAnEmptyObject_data()
+    {
         QTest::addColumn<BackendResponse>("answer");
         QTest::newRow("empty body") << BackendResponse::empty(200);
         QTest::newRow("record") << BackendResponse::json({{"job_number", "120001"}});
         QTest::newRow("not JSON") << BackendResponse::raw(200, "OK", "text/plain");
     }
 
-    void deleteThroughTheSingleFormIsAnEmptyObject() {
+    void deleteThroughTheSingleFormIsAnEmptyObject()
+    {
         QFETCH(BackendResponse, answer);
         m_env->signIn(email);
         backend().respond("DELETE", QStringLiteral("/jobs/120001"), answer);
@@ -342,7 +369,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/jobs/120001")), 1);
     }
 
-    void listFormDropsNonObjectsAndCountsThem() {
+    void listFormDropsNonObjectsAndCountsThem()
+    {
         m_env->signIn(email);
         backend().respond(
             "GET", QStringLiteral("/errors"),
@@ -358,7 +386,8 @@ private Q_SLOTS:
                  u"Expected a list of entities, but got an empty or invalid response"_qs);
     }
 
-    void listFormsPageThroughTheBackend() {
+    void listFormsPageThroughTheBackend()
+    {
         m_env->signIn(email);
         for (int i = 2; i <= 30; ++i)
             backend().seed(QStringLiteral("jobs"), {{"job_number", std::to_string(120000 + i)}, {"notes", "Akku"}});
@@ -369,7 +398,8 @@ private Q_SLOTS:
         QCOMPARE(jsonText(page.entities.front()["job_number"]), QByteArray(R"("120027")"));
     }
 
-    void optionallyAuthenticatedRequests() {
+    void optionallyAuthenticatedRequests()
+    {
         backend().route("*", QStringLiteral("/shops/public/*"),
                         [](const BackendRequest &) {
                             return BackendResponse::json({{"shop_number", 1001}, {"name", "Handyklinik"}});
@@ -395,7 +425,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requests("GET", QStringLiteral("/shops/public/1001")).size(), 5);
     }
 
-    void errorAnswersBecomeTypedErrors_data() {
+    void errorAnswersBecomeTypedErrors_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("400") << 400 << u"BadRequestError(code: 400): Pflichtfeld fehlt"_qs;
@@ -407,7 +438,8 @@ private Q_SLOTS:
         QTest::newRow("503") << 503 << u"UnknownError(code: 503): Pflichtfeld fehlt"_qs;
     }
 
-    void errorAnswersBecomeTypedErrors() {
+    void errorAnswersBecomeTypedErrors()
+    {
         QFETCH(int, status);
         QFETCH(QString, text);
         m_env->signIn(email);
@@ -423,7 +455,8 @@ private Q_SLOTS:
         QCOMPARE(jsonText((*error.context())["field"]), QByteArray(R"("customer")"));
     }
 
-    void errorTextsOfOtherShapes_data() {
+    void errorTextsOfOtherShapes_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("errors");
         QTest::newRow("list") << QByteArray(R"({"errors": ["a", "b"]})") << u"[a, b]"_qs;
@@ -431,7 +464,8 @@ private Q_SLOTS:
         QTest::newRow("null") << QByteArray(R"({"errors": null})") << QString();
     }
 
-    void errorTextsOfOtherShapes() {
+    void errorTextsOfOtherShapes()
+    {
         QFETCH(QByteArray, body);
         QFETCH(QString, errors);
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::raw(400, body, "application/json"));
@@ -440,7 +474,8 @@ private Q_SLOTS:
             errors);
     }
 
-    void undecodableErrorBodyIsLoggedAndNoResponse() {
+    void undecodableErrorBodyIsLoggedAndNoResponse()
+    {
         backend().respond("GET", QStringLiteral("/public/x"),
                           BackendResponse::raw(502, "<html>Bad Gateway</html>", "text/html"));
         const NoResponseError error =
@@ -451,7 +486,8 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(u"[ERROR] Failed to decode response body: <html>Bad Gateway</html>"_qs));
     }
 
-    void answersAreReadInTheirCharset_data() {
+    void answersAreReadInTheirCharset_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
         const QString name = QStringLiteral("Jürgen Müßig");
@@ -463,7 +499,8 @@ private Q_SLOTS:
                                        << QByteArray("application/json; charset=ISO-8859-1");
     }
 
-    void answersAreReadInTheirCharset() {
+    void answersAreReadInTheirCharset()
+    {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         backend().respond("GET", QStringLiteral("/public/customer"), BackendResponse::raw(200, body, contentType));
@@ -471,7 +508,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(value["name"].get<std::string>()), u"Jürgen Müßig"_qs);
     }
 
-    void noAnswerIsANetworkError() {
+    void noAnswerIsANetworkError()
+    {
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::dropConnection());
         expectFailure<NetworkError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")));
 
@@ -480,7 +518,8 @@ private Q_SLOTS:
         expectFailure<NetworkError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")));
     }
 
-    void slowAnswersArriveWhole() {
+    void slowAnswersArriveWhole()
+    {
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::json({{"a", 1}}).delayed(150ms));
         QCOMPARE(jsonText(await(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")))["a"]),
                  QByteArray("1"));
@@ -488,7 +527,8 @@ private Q_SLOTS:
 
     // --- files --------------------------------------------------------------------------------------
 
-    void pdfIsSavedUnderASafeNameInTheTemporaryFolder_data() {
+    void pdfIsSavedUnderASafeNameInTheTemporaryFolder_data()
+    {
         QTest::addColumn<QByteArray>("disposition");
         QTest::addColumn<QString>("fileName");
         QTest::newRow("plain") << QByteArray("attachment; filename=job.pdf") << u"job.pdf"_qs;
@@ -502,7 +542,8 @@ private Q_SLOTS:
         QTest::newRow("quote inside") << QByteArray("attachment; filename=\"it's.pdf\"") << u"it_s.pdf"_qs;
     }
 
-    void pdfIsSavedUnderASafeNameInTheTemporaryFolder() {
+    void pdfIsSavedUnderASafeNameInTheTemporaryFolder()
+    {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, fileName);
         m_env->signIn(email);
@@ -520,7 +561,8 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), pdf);
     }
 
-    void pdfWithABodyIsPosted() {
+    void pdfWithABodyIsPosted()
+    {
         m_env->signIn(email);
         const QString saved = await(api()->getPdf(QStringLiteral("/individual-parts/part-labels-pdf"),
                                                   nlohmann::ordered_json{{"shorts", {"A1B2"}}}));
@@ -530,7 +572,8 @@ private Q_SLOTS:
         QCOMPARE(sent.body, QByteArray(R"({"shorts":["A1B2"]})"));
     }
 
-    void pdfErrorAnswerIsNoFile() {
+    void pdfErrorAnswerIsNoFile()
+    {
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs/job-pdf/1"),
                           BackendResponse::error(404, QStringLiteral("Job not found")));
@@ -538,7 +581,8 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->temporaryFolder()).isEmpty());
     }
 
-    void csvFileNames_data() {
+    void csvFileNames_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Parameters>("parameters");
         QTest::addColumn<QString>("fileName");
@@ -550,7 +594,8 @@ private Q_SLOTS:
             << u"invoice_2024-03-05_09-07-02-045__start-2024-01-01T00-00-00-000Z_end-2024-01-31.csv"_qs;
     }
 
-    void csvFileNames() {
+    void csvFileNames()
+    {
         QFETCH(QString, kind);
         QFETCH(Parameters, parameters);
         QFETCH(QString, fileName);
@@ -558,7 +603,8 @@ private Q_SLOTS:
                  fileName);
     }
 
-    void csvExportIsSavedInDownloads() {
+    void csvExportIsSavedInDownloads()
+    {
         m_env->signIn(email);
         backend().seed(QStringLiteral("devices"), {{"device_id", "1"}, {"model", "iPhone 13"}});
         const QString saved = await(api()->downloadAuthenticatedCsv(
@@ -578,7 +624,8 @@ private Q_SLOTS:
         QVERIFY(file.readAll().contains("iPhone 13"));
     }
 
-    void imageTypesFromTheFirstBytes_data() {
+    void imageTypesFromTheFirstBytes_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("type");
         QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << u"image/png"_qs;
@@ -594,13 +641,15 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QByteArray() << QString();
     }
 
-    void imageTypesFromTheFirstBytes() {
+    void imageTypesFromTheFirstBytes()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, type);
         QCOMPARE(ExpressApiRepository::imageMimeType(bytes), type);
     }
 
-    void imageUploadGoesThroughThePresignedAddress() {
+    void imageUploadGoesThroughThePresignedAddress()
+    {
         const TestBackend::Tokens tokens = m_env->signIn(email);
         const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x');
         const QString fileName = await(api()->uploadImage(QStringLiteral("users"), png));
@@ -619,7 +668,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(tokens.accessToken));
     }
 
-    void unknownImageBytesAreRefused() {
+    void unknownImageBytesAreRefused()
+    {
         m_env->signIn(email);
         try {
             await(api()->uploadImage(QStringLiteral("jobs-to-sign"), QByteArray("not an image at all")));
@@ -631,7 +681,8 @@ private Q_SLOTS:
         QVERIFY(backend().requests("PUT", QStringLiteral("*")).isEmpty());
     }
 
-    void refusedUploadIsATypedError() {
+    void refusedUploadIsATypedError()
+    {
         m_env->signIn(email);
         backend().seed(QStringLiteral("dummy"), {{"id", "1"}});
         const QUrl url(backend().origin() + u"/uploads/users-x?X-Signature=falsch"_qs);
@@ -639,7 +690,8 @@ private Q_SLOTS:
         expectFailure<FormatError>(api()->uploadFile(url, QByteArray("\xff\xd8\xff", 3), QStringLiteral("image/jpeg")));
     }
 
-    void multipartUploadSendsFieldsAndFileAndRetriesAfter401() {
+    void multipartUploadSendsFieldsAndFileAndRetriesAfter401()
+    {
         m_env->signIn(email);
         backend().route("POST", QStringLiteral("/support"), [](const BackendRequest &) {
             return BackendResponse::json({{"ok", true}});
@@ -665,7 +717,8 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(u"Sending multipart request to "_qs + backend().baseUrl() + u"/support"_qs));
     }
 
-    void multipartUploadErrors() {
+    void multipartUploadErrors()
+    {
         m_env->signIn(email);
         backend().respond("POST", QStringLiteral("/backups/upload"),
                           BackendResponse::raw(413, "too large", "text/plain"), 1);
@@ -684,7 +737,8 @@ private Q_SLOTS:
 
     // --- logging ---------------------------------------------------------------------------------------
 
-    void noBodyPasswordOrTokenReachesTheLog() {
+    void noBodyPasswordOrTokenReachesTheLog()
+    {
         const QString password = QStringLiteral("Sommer2024!geheim");
         backend().addUser({{"email", email.toStdString()}, {"first_name", "Lena"}, {"last_name", "Brandt"}}, password);
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-Json jobRecord(int number) {
+Json jobRecord(int number)
+{
     return {{"job_number", std::to_string(120000 + number)},
             {"branch_number", 1},
             {"customer",
@@ -45,28 +46,33 @@ private:
     QByteArray m_body;
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         Json entities = Json::array();
         for (int i = 0; i < 1000; ++i)
             entities.push_back(jobRecord(i));
         m_body = QByteArray::fromStdString(Json{{"entities", entities}, {"count", 1000}}.dump());
     }
 
-    void decodeThousandRecords() {
+    void decodeThousandRecords()
+    {
         ListResponse response;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             response = ListResponse::fromBody(m_body, "application/json; charset=utf-8");
         }
         QCOMPARE(int(response.entities.size()), 1000);
         QCOMPARE(response.count, 1000);
     }
 
-    void requestThousandRecordsOverLoopback() {
+    void requestThousandRecordsOverLoopback()
+    {
         ApiTestEnvironment env;
         env.signIn();
         env.backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::raw(200, m_body, "application/json"));
         ListResponse response;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             response = await(env.api()->authenticatedApiRequestList(QStringLiteral("/jobs?take=1000&skip=0&all=")));
         }
         QCOMPARE(int(response.entities.size()), 1000);

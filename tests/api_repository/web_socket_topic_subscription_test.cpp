@@ -23,7 +23,8 @@ struct UserUpdate {
 
 const QString email = QStringLiteral("werkstatt@example.de");
 
-Json user(const char *mail, const char *firstName) {
+Json user(const char *mail, const char *firstName)
+{
     return {{"email", mail}, {"first_name", firstName}};
 }
 
@@ -48,7 +49,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
     // Opens the "users" subscription as a repository does and records what its stream carries.
-    void listen() {
+    void listen()
+    {
         m_subscription = WebSocketTopicSubscription::forRecords<UserUpdate>(
             m_env->api(), QStringLiteral("users"), QStringLiteral("user"), [](const Json &data) {
                 return UserUpdate{wire::requireString(data, "email"), wire::stringOr(data, "first_name")};
@@ -63,14 +65,16 @@ private:
     bool subscribed() const { return m_env->backend().subscribedTopics() == QStringList{u"users"_qs}; }
 
     // A frame every test can wait for: once it has arrived, everything sent before it has too.
-    bool sentinelArrives() {
+    bool sentinelArrives()
+    {
         const qsizetype before = m_received->events.size();
         backend().publish(QStringLiteral("users"), QStringLiteral("sentinel"), user("s@example.de", "S"));
         return QTest::qWaitFor([&] { return m_received->events.size() > before; }, 5000) &&
                m_received->events.last() == u"sentinel"_qs;
     }
 
-    QList<QByteArray> frames() const {
+    QList<QByteArray> frames() const
+    {
         QList<QByteArray> texts;
         for (const Json &frame : m_env->backend().receivedFrames())
             texts.append(QByteArray::fromStdString(frame.dump()));
@@ -78,18 +82,21 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn(email);
         m_received = std::make_shared<Received>();
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_subscription.reset();
         m_env.reset();
     }
 
-    void readsBeforeTheSocketOpensShareOneConnection() {
+    void readsBeforeTheSocketOpensShareOneConnection()
+    {
         listen();
         QCOMPARE(m_subscription->stream(), m_subscription->stream());
         QTRY_VERIFY(subscribed());
@@ -98,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(frames(), QList<QByteArray>{R"({"type":"subscribe","topics":["users"]})"});
     }
 
-    void tokenTravelsInTheAddressAndNeverInTheLog() {
+    void tokenTravelsInTheAddressAndNeverInTheLog()
+    {
         const QString token = m_env->storedAccessToken().value();
         listen();
         QTRY_VERIFY(subscribed());
@@ -114,20 +122,23 @@ private Q_SLOTS:
             QVERIFY(!log.contains(part));
     }
 
-    void socketAddressFollowsTheRestAddress_data() {
+    void socketAddressFollowsTheRestAddress_data()
+    {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("socket");
         QTest::newRow("http") << u"http://127.0.0.1:8080/api/v1"_qs << u"ws://127.0.0.1:8080/api/v1?token=a.b.c"_qs;
         QTest::newRow("https") << u"https://api.example.de/api/v1"_qs << u"wss://api.example.de/api/v1?token=a.b.c"_qs;
     }
 
-    void socketAddressFollowsTheRestAddress() {
+    void socketAddressFollowsTheRestAddress()
+    {
         QFETCH(QString, base);
         QFETCH(QString, socket);
         QCOMPARE(ApiWebSocketClient::webSocketUrl(base, QStringLiteral("a.b.c")).toString(), socket);
     }
 
-    void backendChangesArriveAsTopicMessages() {
+    void backendChangesArriveAsTopicMessages()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         backend().createRecord(QStringLiteral("users"), user("neu@example.de", "Nina"));
@@ -139,7 +150,8 @@ private Q_SLOTS:
         QCOMPARE(m_received->users.value(1), (UserUpdate{u"neu@example.de"_qs, u"Nora"_qs}));
     }
 
-    void framesReachOnlyTheirTopic_data() {
+    void framesReachOnlyTheirTopic_data()
+    {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<bool>("delivered");
         QTest::newRow("matching") << uR"({"topic":"users","event":"update","data":{"email":"a@b.de"}})"_qs << true;
@@ -152,7 +164,8 @@ private Q_SLOTS:
         QTest::newRow("JSON list") << uR"([{"topic":"users"}])"_qs << false;
     }
 
-    void framesReachOnlyTheirTopic() {
+    void framesReachOnlyTheirTopic()
+    {
         QFETCH(QString, frame);
         QFETCH(bool, delivered);
         listen();
@@ -162,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(m_received->events.contains(u"update"_qs), delivered);
     }
 
-    void malformedFramesAreLoggedAndTheStreamGoesOn() {
+    void malformedFramesAreLoggedAndTheStreamGoesOn()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         backend().sendRawFrame(QStringLiteral("{\"topic\": \"users\", Kundin Müller"));
@@ -172,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(!log.contains(u"Kundin"_qs));
     }
 
-    void recordThatFailsToParseIsLoggedAndTheStreamGoesOn() {
+    void recordThatFailsToParseIsLoggedAndTheStreamGoesOn()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         backend().publish(QStringLiteral("users"), QStringLiteral("update"), {{"first_name", "ohne Mail"}});
@@ -181,7 +196,8 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(u"[ERROR] Failed to parse user update: key \"email\""_qs));
     }
 
-    void policyCloseRenewsTheTokenReconnectsAndResubscribes() {
+    void policyCloseRenewsTheTokenReconnectsAndResubscribes()
+    {
         const QString first = m_env->storedAccessToken().value();
         listen();
         QTRY_VERIFY(subscribed());
@@ -196,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(sentinelArrives());
     }
 
-    void tokenTheServerRefusesIsRenewed() {
+    void tokenTheServerRefusesIsRenewed()
+    {
         // Well-formed and not expired, but not the backend's own: it closes the socket with 1008.
         TestBackend elsewhere;
         const TestBackend::Tokens tokens = m_env->signIn(email);
@@ -208,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 1);
     }
 
-    void otherClosesReconnectWithoutRenewal_data() {
+    void otherClosesReconnectWithoutRenewal_data()
+    {
         QTest::addColumn<int>("code");
         QTest::newRow("normal close") << 1000;
         QTest::newRow("going away") << 1001;
@@ -216,7 +234,8 @@ private Q_SLOTS:
         QTest::newRow("connection lost") << -1;
     }
 
-    void otherClosesReconnectWithoutRenewal() {
+    void otherClosesReconnectWithoutRenewal()
+    {
         QFETCH(int, code);
         listen();
         QTRY_VERIFY(subscribed());
@@ -230,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(sentinelArrives());
     }
 
-    void reconnectDelaysDoubleUpToTheMaximum() {
+    void reconnectDelaysDoubleUpToTheMaximum()
+    {
         ReconnectBackoff backoff(1s, 30s);
         QList<qint64> delays;
         for (int i = 0; i < 7; ++i)
@@ -240,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(backoff.next().count(), 1000);
     }
 
-    void reconnectAttemptsBackOffUntilTheBackendIsBack() {
+    void reconnectAttemptsBackOffUntilTheBackendIsBack()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         // The token is refused and cannot be renewed for now.
@@ -259,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(sentinelArrives());
     }
 
-    void endedSessionStopsReconnecting() {
+    void endedSessionStopsReconnecting()
+    {
         QSignalSpy unauthorized(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         listen();
         QTRY_VERIFY(subscribed());
@@ -274,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 1);
     }
 
-    void cancelUnsubscribesClosesAndALaterReadConnectsAgain() {
+    void cancelUnsubscribesClosesAndALaterReadConnectsAgain()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         await(m_subscription->cancel());
@@ -290,7 +313,8 @@ private Q_SLOTS:
         QVERIFY(sentinelArrives());
     }
 
-    void cancelWhileConnectingLeavesNoSocket() {
+    void cancelWhileConnectingLeavesNoSocket()
+    {
         listen();
         await(m_subscription->cancel());
         QTest::qWait(100);
@@ -301,7 +325,8 @@ private Q_SLOTS:
         QTRY_VERIFY(subscribed());
     }
 
-    void failedConnectIsTriedAgainOnTheNextRead() {
+    void failedConnectIsTriedAgainOnTheNextRead()
+    {
         QSignalSpy unauthorized(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         await(m_env->keyStore().remove(AppStorage::accessTokenKey));
         await(m_env->keyStore().remove(AppStorage::refreshTokenKey));
@@ -316,14 +341,16 @@ private Q_SLOTS:
         QTRY_VERIFY(subscribed());
     }
 
-    void deletingTheSubscriptionClosesItsSocket() {
+    void deletingTheSubscriptionClosesItsSocket()
+    {
         listen();
         QTRY_VERIFY(subscribed());
         m_subscription.reset();
         QTRY_COMPARE(backend().openWebSocketCount(), 0);
     }
 
-    void everySubscriptionHasItsOwnSocket() {
+    void everySubscriptionHasItsOwnSocket()
+    {
         listen();
         auto jobs = std::make_unique<WebSocketTopicSubscription>(
             m_env->api(), QStringList{u"jobs"_qs}, [](const QString &, const Json &) { return QVariant(); },

@@ -11,7 +11,8 @@
 
 ApiTestEnvironment::ApiTestEnvironment()
     : m_keyStore(std::make_shared<InMemoryKeyStore>())
-    , m_backend(std::make_unique<TestBackend>()) {
+    , m_backend(std::make_unique<TestBackend>())
+{
     setSecureKeyStore(m_keyStore);
     QDir(m_folders.path()).mkpath(QStringLiteral("downloads"));
     QDir(m_folders.path()).mkpath(QStringLiteral("tmp"));
@@ -23,7 +24,8 @@ ApiTestEnvironment::ApiTestEnvironment()
     ApiWebSocketClient::setReconnectDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(160));
 }
 
-ApiTestEnvironment::~ApiTestEnvironment() {
+ApiTestEnvironment::~ApiTestEnvironment()
+{
     // The backend goes first: held answers fail, so no request waits on a client that is gone.
     m_backend.reset();
     logger().flush();
@@ -32,11 +34,13 @@ ApiTestEnvironment::~ApiTestEnvironment() {
     ApiWebSocketClient::setReconnectDelays(std::chrono::seconds(1), std::chrono::seconds(30));
 }
 
-std::shared_ptr<ExpressApiRepository> ApiTestEnvironment::api() const {
+std::shared_ptr<ExpressApiRepository> ApiTestEnvironment::api() const
+{
     return ExpressApiRepository::instance();
 }
 
-TestBackend::Tokens ApiTestEnvironment::signIn(const QString &email) {
+TestBackend::Tokens ApiTestEnvironment::signIn(const QString &email)
+{
     if (!m_backend->record(QStringLiteral("users"), email)) {
         m_backend->addUser({{"email", email.toStdString()},
                             {"first_name", "Lena"},
@@ -50,25 +54,29 @@ TestBackend::Tokens ApiTestEnvironment::signIn(const QString &email) {
     return tokens;
 }
 
-void ApiTestEnvironment::storeTokens(const QString &accessToken, const QString &refreshToken) {
+void ApiTestEnvironment::storeTokens(const QString &accessToken, const QString &refreshToken)
+{
     // Straight into the store: a test's own setup is no AppStorage use and writes no log line.
     QCoro::waitFor(m_keyStore->write(AppStorage::accessTokenKey, accessToken));
     QCoro::waitFor(m_keyStore->write(AppStorage::refreshTokenKey, refreshToken));
 }
 
-std::optional<QString> ApiTestEnvironment::storedAccessToken() const {
+std::optional<QString> ApiTestEnvironment::storedAccessToken() const
+{
     const QMap<QString, QString> values = m_keyStore->values();
     return values.contains(AppStorage::accessTokenKey) ? std::optional(values.value(AppStorage::accessTokenKey))
                                                        : std::nullopt;
 }
 
-std::optional<QString> ApiTestEnvironment::storedRefreshToken() const {
+std::optional<QString> ApiTestEnvironment::storedRefreshToken() const
+{
     const QMap<QString, QString> values = m_keyStore->values();
     return values.contains(AppStorage::refreshTokenKey) ? std::optional(values.value(AppStorage::refreshTokenKey))
                                                         : std::nullopt;
 }
 
-QString ApiTestEnvironment::logText() const {
+QString ApiTestEnvironment::logText() const
+{
     logger().flush();
     QFile file(logger().filePath());
     if (!file.open(QIODevice::ReadOnly))

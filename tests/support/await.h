@@ -18,7 +18,9 @@
 class AwaitTimeout : public std::runtime_error {
 public:
     AwaitTimeout()
-        : std::runtime_error("the awaited task did not finish in time") {}
+        : std::runtime_error("the awaited task did not finish in time")
+    {
+    }
 };
 
 namespace detail {
@@ -31,7 +33,8 @@ template <typename T> struct AwaitState {
 };
 
 // The state is shared so that a task outliving a timed-out wait writes into live memory.
-template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state) {
+template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -49,7 +52,8 @@ template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shar
 
 } // namespace detail
 
-template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
     auto state = std::make_shared<detail::AwaitState<T>>();
     detail::driveTask<T>(std::move(task), state);
     if (!state->done) {
@@ -69,7 +73,8 @@ template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds tim
 
 // The exception a task ends with, or none when it succeeds.
 template <typename T>
-std::exception_ptr awaitFailure(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+std::exception_ptr awaitFailure(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
     try {
         await(std::move(task), timeout);
     } catch (const AwaitTimeout &) {

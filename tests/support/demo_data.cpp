@@ -7,12 +7,14 @@
 
 namespace {
 
-std::string isoDaysAgo(int days, int hour) {
+std::string isoDaysAgo(int days, int hour)
+{
     const QDateTime local(QDate::currentDate().addDays(-days), QTime(hour, 15), QTimeZone::systemTimeZone());
     return local.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-Json status(int index, const char *name, int type, const char *color, int repeatDays) {
+Json status(int index, const char *name, int type, const char *color, int repeatDays)
+{
     return {{"name", name},
             {"status_index", index},
             {"type", type},
@@ -27,16 +29,19 @@ Json status(int index, const char *name, int type, const char *color, int repeat
             {"appointment_status", nullptr}};
 }
 
-Json repairError(int index, const char *name, const char *description) {
+Json repairError(int index, const char *name, const char *description)
+{
     return {{"error_index", index}, {"name", name}, {"description", description}};
 }
 
-Json errorPrice(int errorIndex, double gross, double net) {
+Json errorPrice(int errorIndex, double gross, double net)
+{
     return {{"error_index", errorIndex}, {"price", gross}, {"price_b2b", net}, {"enabled", true}};
 }
 
 Json customer(const char *number, const char *firstName, const char *lastName, const char *street, const char *plz,
-              const char *city, const char *telephone, const char *email) {
+              const char *city, const char *telephone, const char *email)
+{
     return {{"customer_number", number},
             {"category", "Kunde"},
             {"person", true},
@@ -56,7 +61,8 @@ Json customer(const char *number, const char *firstName, const char *lastName, c
 
 } // namespace
 
-DemoSignIn seedDemoData(TestBackend &backend, const QString &password) {
+DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
+{
     DemoSignIn signIn{1001, QStringLiteral("admin@handyklinik-mitte.de"), password};
 
     backend.seed(QStringLiteral("shops"), {{"shop_number", signIn.shopNumber},

@@ -11,7 +11,8 @@
 
 namespace {
 
-QString randomPassword() {
+QString randomPassword()
+{
     static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     QString password;
     for (int i = 0; i < 12; ++i)
@@ -21,7 +22,8 @@ QString randomPassword() {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvantis_test_backend"));
 

@@ -28,18 +28,21 @@ protected:
     bool matches(const QHttpServerRequest &, QRegularExpressionMatch *) const override { return true; }
 };
 
-bool isWebSocketUpgrade(const QHttpServerRequest &request) {
+bool isWebSocketUpgrade(const QHttpServerRequest &request)
+{
     return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
 }
 
 const QString uploadsPrefix = QStringLiteral("/uploads/");
 
-std::vector<std::pair<std::string, TestBackendExtension>> &extensionRegistry() {
+std::vector<std::pair<std::string, TestBackendExtension>> &extensionRegistry()
+{
     static std::vector<std::pair<std::string, TestBackendExtension>> registry;
     return registry;
 }
 
-QByteArray methodText(QHttpServerRequest::Method method) {
+QByteArray methodText(QHttpServerRequest::Method method)
+{
     switch (method) {
     case QHttpServerRequest::Method::Get:
         return "GET";
@@ -60,33 +63,39 @@ QByteArray methodText(QHttpServerRequest::Method method) {
     }
 }
 
-QStringList decodedSegments(const QString &encodedPath) {
+QStringList decodedSegments(const QString &encodedPath)
+{
     QStringList segments;
     for (const QString &segment : encodedPath.split(u'/', Qt::SkipEmptyParts))
         segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
     return segments;
 }
 
-QString base64Url(const QByteArray &bytes) {
+QString base64Url(const QByteArray &bytes)
+{
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString toQString(const std::string &text) {
+QString toQString(const std::string &text)
+{
     return QString::fromStdString(text);
 }
 
-std::string toStd(const QString &text) {
+std::string toStd(const QString &text)
+{
     return text.toStdString();
 }
 
 // The text a record value is compared and searched by.
-QString valueText(const Json &value) {
+QString valueText(const Json &value)
+{
     if (value.is_string())
         return toQString(value.get<std::string>());
     return toQString(value.dump());
 }
 
-bool containsText(const Json &value, const QString &needle) {
+bool containsText(const Json &value, const QString &needle)
+{
     if (value.is_object() || value.is_array()) {
         for (const Json &item : value)
             if (containsText(item, needle))
@@ -98,7 +107,8 @@ bool containsText(const Json &value, const QString &needle) {
     return valueText(value).contains(needle, Qt::CaseInsensitive);
 }
 
-QString cookieValue(const QByteArray &cookieHeader, const QByteArray &name) {
+QString cookieValue(const QByteArray &cookieHeader, const QByteArray &name)
+{
     for (const QByteArray &pair : cookieHeader.split(';')) {
         const QByteArray trimmed = pair.trimmed();
         const qsizetype equals = trimmed.indexOf('=');
@@ -108,7 +118,8 @@ QString cookieValue(const QByteArray &cookieHeader, const QByteArray &name) {
     return {};
 }
 
-QByteArray csvValue(const Json &value) {
+QByteArray csvValue(const Json &value)
+{
     QString text = value.is_null() ? QString() : valueText(value);
     if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
         text = u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
@@ -117,31 +128,37 @@ QByteArray csvValue(const Json &value) {
 
 } // namespace
 
-TestBackendExtensionRegistration::TestBackendExtensionRegistration(const char *name, TestBackendExtension extension) {
+TestBackendExtensionRegistration::TestBackendExtensionRegistration(const char *name, TestBackendExtension extension)
+{
     extensionRegistry().emplace_back(name, std::move(extension));
 }
 
-QByteArray BackendRequest::header(const QByteArray &name) const {
+QByteArray BackendRequest::header(const QByteArray &name) const
+{
     for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
 }
 
-bool BackendRequest::hasHeader(const QByteArray &name) const {
+bool BackendRequest::hasHeader(const QByteArray &name) const
+{
     return std::any_of(headers.cbegin(), headers.cend(),
                        [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-QString BackendRequest::queryValue(const QString &key) const {
+QString BackendRequest::queryValue(const QString &key) const
+{
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-Json BackendRequest::json() const {
+Json BackendRequest::json() const
+{
     return Json::parse(body.constBegin(), body.constEnd());
 }
 
-QList<MultipartPart> BackendRequest::multipartParts() const {
+QList<MultipartPart> BackendRequest::multipartParts() const
+{
     const QByteArray contentType = header("content-type");
     const qsizetype boundaryAt = contentType.indexOf("boundary=");
     if (!contentType.startsWith("multipart/form-data") || boundaryAt < 0)
@@ -189,7 +206,8 @@ QList<MultipartPart> BackendRequest::multipartParts() const {
     return parts;
 }
 
-BackendResponse BackendResponse::json(const Json &value, int status) {
+BackendResponse BackendResponse::json(const Json &value, int status)
+{
     BackendResponse response;
     response.status = status;
     response.body = QByteArray::fromStdString(value.dump());
@@ -197,14 +215,16 @@ BackendResponse BackendResponse::json(const Json &value, int status) {
     return response;
 }
 
-BackendResponse BackendResponse::error(int status, const QString &errors, std::optional<Json> context) {
+BackendResponse BackendResponse::error(int status, const QString &errors, std::optional<Json> context)
+{
     Json body = {{"errors", toStd(errors)}};
     if (context)
         body["context"] = *context;
     return json(body, status);
 }
 
-BackendResponse BackendResponse::raw(int status, QByteArray body, QByteArray contentType) {
+BackendResponse BackendResponse::raw(int status, QByteArray body, QByteArray contentType)
+{
     BackendResponse response;
     response.status = status;
     response.body = std::move(body);
@@ -213,43 +233,50 @@ BackendResponse BackendResponse::raw(int status, QByteArray body, QByteArray con
     return response;
 }
 
-BackendResponse BackendResponse::empty(int status) {
+BackendResponse BackendResponse::empty(int status)
+{
     BackendResponse response;
     response.status = status;
     return response;
 }
 
-BackendResponse BackendResponse::pdf(QByteArray bytes, const QString &fileName) {
+BackendResponse BackendResponse::pdf(QByteArray bytes, const QString &fileName)
+{
     BackendResponse response = raw(200, std::move(bytes), "application/pdf");
     response.headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + '"'});
     return response;
 }
 
-BackendResponse BackendResponse::csv(QByteArray bytes, const QString &fileName) {
+BackendResponse BackendResponse::csv(QByteArray bytes, const QString &fileName)
+{
     BackendResponse response = raw(200, std::move(bytes), "text/csv; charset=utf-8");
     response.headers.append({"Content-Disposition", "attachment; filename=\"" + fileName.toUtf8() + '"'});
     return response;
 }
 
-BackendResponse BackendResponse::dropConnection() {
+BackendResponse BackendResponse::dropConnection()
+{
     BackendResponse response;
     response.kind = Kind::dropConnection;
     return response;
 }
 
-BackendResponse BackendResponse::hang() {
+BackendResponse BackendResponse::hang()
+{
     BackendResponse response;
     response.kind = Kind::hang;
     return response;
 }
 
-BackendResponse BackendResponse::delayed(std::chrono::milliseconds delay) const {
+BackendResponse BackendResponse::delayed(std::chrono::milliseconds delay) const
+{
     BackendResponse response = *this;
     response.delay = delay;
     return response;
 }
 
-BackendResponse BackendResponse::withHeader(QByteArray name, QByteArray value) const {
+BackendResponse BackendResponse::withHeader(QByteArray name, QByteArray value) const
+{
     BackendResponse response = *this;
     response.headers.append({std::move(name), std::move(value)});
     return response;
@@ -262,7 +289,8 @@ struct TestBackend::Pending {
 
 TestBackend::TestBackend(quint16 port, QObject *parent)
     : QObject(parent)
-    , m_server(std::make_unique<QHttpServer>()) {
+    , m_server(std::make_unique<QHttpServer>())
+{
     for (int i = 0; i < 8; ++i) {
         const quint32 word = QRandomGenerator::system()->generate();
         m_secret.append(reinterpret_cast<const char *>(&word), sizeof(word));
@@ -295,7 +323,8 @@ TestBackend::TestBackend(quint16 port, QObject *parent)
     m_server->listen(QHostAddress::LocalHost, port);
 }
 
-TestBackend::~TestBackend() {
+TestBackend::~TestBackend()
+{
     // Clients waiting on a held answer see the connection close instead of waiting for ever.
     for (const auto &pending : m_hanging)
         if (pending->socket)
@@ -309,39 +338,47 @@ TestBackend::~TestBackend() {
     m_server.reset();
 }
 
-bool TestBackend::isListening() const {
+bool TestBackend::isListening() const
+{
     return !m_server->serverPorts().isEmpty() && m_server->serverPorts().first() != 0;
 }
 
-quint16 TestBackend::port() const {
+quint16 TestBackend::port() const
+{
     const QList<quint16> ports = m_server->serverPorts();
     return ports.isEmpty() ? 0 : ports.first();
 }
 
-QString TestBackend::origin() const {
+QString TestBackend::origin() const
+{
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
-QString TestBackend::baseUrl() const {
+QString TestBackend::baseUrl() const
+{
     return origin() + apiRoot();
 }
 
 // --- accounts and tokens ---------------------------------------------------------------------------
 
-void TestBackend::addAccount(const QString &email, const QString &password) {
+void TestBackend::addAccount(const QString &email, const QString &password)
+{
     m_passwords.insert(email.toLower(), password);
 }
 
-void TestBackend::addUser(const Json &user, const QString &password) {
+void TestBackend::addUser(const Json &user, const QString &password)
+{
     seed(QStringLiteral("users"), user);
     addAccount(toQString(user.at("email").get<std::string>()), password);
 }
 
-QString TestBackend::signature(const QByteArray &data) const {
+QString TestBackend::signature(const QByteArray &data) const
+{
     return base64Url(QMessageAuthenticationCode::hash(data, m_secret, QCryptographicHash::Sha256));
 }
 
-QString TestBackend::makeAccessToken(const QString &email, const QDateTime &expiry) const {
+QString TestBackend::makeAccessToken(const QString &email, const QDateTime &expiry) const
+{
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     // A running number keeps two tokens of the same second apart.
     const Json payload = {{"sub", toStd(email)},
@@ -354,11 +391,13 @@ QString TestBackend::makeAccessToken(const QString &email, const QDateTime &expi
     return signedPart + u'.' + signature(signedPart.toLatin1());
 }
 
-void TestBackend::setAccessTokenLifetime(std::chrono::seconds lifetime) {
+void TestBackend::setAccessTokenLifetime(std::chrono::seconds lifetime)
+{
     m_accessLifetime = lifetime;
 }
 
-std::optional<QString> TestBackend::verifyAccessToken(const QString &token) const {
+std::optional<QString> TestBackend::verifyAccessToken(const QString &token) const
+{
     const QStringList parts = token.split(u'.');
     if (parts.size() != 3 || signature((parts[0] + u'.' + parts[1]).toLatin1()) != parts[2])
         return std::nullopt;
@@ -372,7 +411,8 @@ std::optional<QString> TestBackend::verifyAccessToken(const QString &token) cons
     return toQString(payload["sub"].get<std::string>());
 }
 
-TestBackend::Tokens TestBackend::issueTokens(const QString &email) {
+TestBackend::Tokens TestBackend::issueTokens(const QString &email)
+{
     Tokens tokens;
     tokens.accessToken = makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(m_accessLifetime.count()));
     QByteArray random;
@@ -385,36 +425,43 @@ TestBackend::Tokens TestBackend::issueTokens(const QString &email) {
     return tokens;
 }
 
-bool TestBackend::isRefreshTokenValid(const QString &token) const {
+bool TestBackend::isRefreshTokenValid(const QString &token) const
+{
     return m_refreshTokens.contains(token);
 }
 
-void TestBackend::revokeRefreshTokens() {
+void TestBackend::revokeRefreshTokens()
+{
     m_refreshTokens.clear();
 }
 
 // --- collections -------------------------------------------------------------------------------------
 
-void TestBackend::configureCollection(const QString &name, CollectionConfig config) {
+void TestBackend::configureCollection(const QString &name, CollectionConfig config)
+{
     m_configs.insert(name, std::move(config));
 }
 
-CollectionConfig TestBackend::collectionConfig(const QString &name) const {
+CollectionConfig TestBackend::collectionConfig(const QString &name) const
+{
     return m_configs.value(name);
 }
 
-TestBackend::Collection &TestBackend::collectionData(const QString &name) {
+TestBackend::Collection &TestBackend::collectionData(const QString &name)
+{
     return m_collections[name];
 }
 
-QString TestBackend::idText(const QString &collection, const Json &record) const {
+QString TestBackend::idText(const QString &collection, const Json &record) const
+{
     const std::string key = toStd(collectionConfig(collection).idKey);
     if (!record.is_object() || !record.contains(key) || record[key].is_null())
         return {};
     return valueText(record[key]);
 }
 
-void TestBackend::assignId(const QString &collection, Json &record) {
+void TestBackend::assignId(const QString &collection, Json &record)
+{
     const CollectionConfig config = collectionConfig(collection);
     Collection &data = collectionData(collection);
     const std::string key = toStd(config.idKey);
@@ -437,34 +484,40 @@ void TestBackend::assignId(const QString &collection, Json &record) {
     }
 }
 
-Json TestBackend::seed(const QString &collection, Json record) {
+Json TestBackend::seed(const QString &collection, Json record)
+{
     assignId(collection, record);
     collectionData(collection).records.push_back(record);
     return record;
 }
 
-void TestBackend::seedMany(const QString &collection, const std::vector<Json> &records) {
+void TestBackend::seedMany(const QString &collection, const std::vector<Json> &records)
+{
     for (const Json &record : records)
         seed(collection, record);
 }
 
-std::vector<Json> TestBackend::records(const QString &collection) const {
+std::vector<Json> TestBackend::records(const QString &collection) const
+{
     const auto found = m_collections.constFind(collection);
     return found == m_collections.constEnd() ? std::vector<Json>{} : found->records;
 }
 
-std::optional<Json> TestBackend::record(const QString &collection, const QString &id) const {
+std::optional<Json> TestBackend::record(const QString &collection, const QString &id) const
+{
     for (const Json &candidate : records(collection))
         if (idText(collection, candidate) == id)
             return candidate;
     return std::nullopt;
 }
 
-void TestBackend::clearCollection(const QString &collection) {
+void TestBackend::clearCollection(const QString &collection)
+{
     m_collections.remove(collection);
 }
 
-Json TestBackend::createRecord(const QString &collection, Json record) {
+Json TestBackend::createRecord(const QString &collection, Json record)
+{
     const CollectionConfig config = collectionConfig(collection);
     if (config.onCreate)
         config.onCreate(record);
@@ -473,7 +526,8 @@ Json TestBackend::createRecord(const QString &collection, Json record) {
     return record;
 }
 
-std::optional<Json> TestBackend::updateRecord(const QString &collection, const QString &id, const Json &changes) {
+std::optional<Json> TestBackend::updateRecord(const QString &collection, const QString &id, const Json &changes)
+{
     for (Json &existing : collectionData(collection).records) {
         if (idText(collection, existing) != id)
             continue;
@@ -486,7 +540,8 @@ std::optional<Json> TestBackend::updateRecord(const QString &collection, const Q
     return std::nullopt;
 }
 
-std::optional<Json> TestBackend::deleteRecord(const QString &collection, const QString &id) {
+std::optional<Json> TestBackend::deleteRecord(const QString &collection, const QString &id)
+{
     std::vector<Json> &records = collectionData(collection).records;
     for (auto it = records.begin(); it != records.end(); ++it) {
         if (idText(collection, *it) != id)
@@ -499,13 +554,15 @@ std::optional<Json> TestBackend::deleteRecord(const QString &collection, const Q
     return std::nullopt;
 }
 
-void TestBackend::publishChange(const QString &collection, const QString &event, const Json &record) {
+void TestBackend::publishChange(const QString &collection, const QString &event, const Json &record)
+{
     const QString topic = collectionConfig(collection).topic;
     publish(topic.isEmpty() ? collection : topic, event, record);
 }
 
 // The longest configured collection name that the path begins with, else the first segment.
-QString TestBackend::resolveCollection(const QStringList &segments, QStringList *rest) const {
+QString TestBackend::resolveCollection(const QStringList &segments, QStringList *rest) const
+{
     for (qsizetype length = segments.size(); length > 1; --length) {
         const QString name = segments.first(length).join(u'/');
         if (m_configs.contains(name) || m_collections.contains(name)) {
@@ -521,13 +578,15 @@ QString TestBackend::resolveCollection(const QStringList &segments, QStringList 
 
 // --- routes ------------------------------------------------------------------------------------------
 
-int TestBackend::route(const QByteArray &method, const QString &pattern, RouteHandler handler, RouteOptions options) {
+int TestBackend::route(const QByteArray &method, const QString &pattern, RouteHandler handler, RouteOptions options)
+{
     const int id = m_nextRouteId++;
     m_routes.push_back({id, method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), options});
     return id;
 }
 
-bool TestBackend::matches(const Route &route, const BackendRequest &request, QMap<QString, QString> *params) {
+bool TestBackend::matches(const Route &route, const BackendRequest &request, QMap<QString, QString> *params)
+{
     if (route.method != "*" && route.method != request.method)
         return false;
     qsizetype index = 0;
@@ -548,31 +607,37 @@ bool TestBackend::matches(const Route &route, const BackendRequest &request, QMa
 }
 
 int TestBackend::delayRoute(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay,
-                            int times) {
+                            int times)
+{
     const int id = m_nextRouteId++;
     m_routes.push_back(
         {id, method, pattern.split(u'/', Qt::SkipEmptyParts), {}, {.requiresAuth = false, .times = times}, delay});
     return id;
 }
 
-int TestBackend::respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times) {
+int TestBackend::respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times)
+{
     return route(method, pattern, [response](const BackendRequest &) { return response; },
                  {.requiresAuth = false, .times = times});
 }
 
-void TestBackend::removeRoute(int id) {
+void TestBackend::removeRoute(int id)
+{
     std::erase_if(m_routes, [id](const Route &route) { return route.id == id; });
 }
 
-void TestBackend::addPublicPath(const QString &prefix) {
+void TestBackend::addPublicPath(const QString &prefix)
+{
     m_publicPaths.append(prefix);
 }
 
-QList<BackendRequest> TestBackend::requests() const {
+QList<BackendRequest> TestBackend::requests() const
+{
     return m_log;
 }
 
-QList<BackendRequest> TestBackend::requests(const QByteArray &method, const QString &path) const {
+QList<BackendRequest> TestBackend::requests(const QByteArray &method, const QString &path) const
+{
     QList<BackendRequest> matching;
     for (const BackendRequest &request : m_log)
         if (request.method == method && request.path == path)
@@ -580,20 +645,24 @@ QList<BackendRequest> TestBackend::requests(const QByteArray &method, const QStr
     return matching;
 }
 
-int TestBackend::requestCount(const QByteArray &method, const QString &path) const {
+int TestBackend::requestCount(const QByteArray &method, const QString &path) const
+{
     return int(requests(method, path).size());
 }
 
-void TestBackend::clearRequests() {
+void TestBackend::clearRequests()
+{
     m_log.clear();
 }
 
-int TestBackend::hangingCount() const {
+int TestBackend::hangingCount() const
+{
     return int(std::count_if(m_hanging.cbegin(), m_hanging.cend(),
                              [](const std::shared_ptr<Pending> &pending) { return !pending->socket.isNull(); }));
 }
 
-void TestBackend::releaseHanging(const BackendResponse &response) {
+void TestBackend::releaseHanging(const BackendResponse &response)
+{
     std::vector<std::shared_ptr<Pending>> hanging;
     hanging.swap(m_hanging);
     BackendResponse answer = response;
@@ -603,13 +672,15 @@ void TestBackend::releaseHanging(const BackendResponse &response) {
         send(pending, answer);
 }
 
-QMap<QString, TestBackend::StoredFile> TestBackend::uploadedFiles() const {
+QMap<QString, TestBackend::StoredFile> TestBackend::uploadedFiles() const
+{
     return m_files;
 }
 
 // --- request handling ----------------------------------------------------------------------------------
 
-void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
     QTcpSocket *socket = responder.socket();
     auto pending = std::make_shared<Pending>(Pending{std::move(responder), socket});
 
@@ -657,7 +728,8 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
     send(pending, response);
 }
 
-BackendResponse TestBackend::dispatch(BackendRequest &request) {
+BackendResponse TestBackend::dispatch(BackendRequest &request)
+{
     if (request.outsideApi) {
         if (request.path.startsWith(uploadsPrefix))
             return handleUploadAddress(request);
@@ -694,7 +766,8 @@ BackendResponse TestBackend::dispatch(BackendRequest &request) {
     return handleCollection(request);
 }
 
-BackendResponse TestBackend::handleCollection(const BackendRequest &request) {
+BackendResponse TestBackend::handleCollection(const BackendRequest &request)
+{
     QStringList rest;
     const QString name = resolveCollection(request.segments, &rest);
     if (name.isEmpty() || rest.size() > 1)
@@ -779,7 +852,8 @@ BackendResponse TestBackend::handleCollection(const BackendRequest &request) {
 }
 
 // Any path with a segment ending in "pdf" ("/invoices/invoice-pdf/RE-1", "/jobs/7/pdf") is a document.
-BackendResponse TestBackend::handleDocument(const BackendRequest &request) {
+BackendResponse TestBackend::handleDocument(const BackendRequest &request)
+{
     QStringList nameParts;
     for (const QString &segment : request.segments) {
         QString part = segment;
@@ -794,11 +868,13 @@ BackendResponse TestBackend::handleDocument(const BackendRequest &request) {
     return BackendResponse::pdf(minimalPdf(QStringLiteral("Morvantis Testdokument ") + request.path), fileName);
 }
 
-QString TestBackend::presignedSignature(const QString &fileName) const {
+QString TestBackend::presignedSignature(const QString &fileName) const
+{
     return signature("upload:" + fileName.toUtf8());
 }
 
-BackendResponse TestBackend::handleUploadAddress(const BackendRequest &request) {
+BackendResponse TestBackend::handleUploadAddress(const BackendRequest &request)
+{
     const QString fileName = request.segments.mid(1).join(u'/');
     if (request.method == "PUT") {
         if (request.queryValue(QStringLiteral("X-Signature")) != presignedSignature(fileName))
@@ -815,7 +891,8 @@ BackendResponse TestBackend::handleUploadAddress(const BackendRequest &request) 
     return BackendResponse::raw(405, {}, {});
 }
 
-void TestBackend::send(std::shared_ptr<Pending> pending, BackendResponse response) {
+void TestBackend::send(std::shared_ptr<Pending> pending, BackendResponse response)
+{
     if (!pending->socket)
         return;
     if (response.kind == BackendResponse::Kind::hang) {
@@ -844,7 +921,8 @@ void TestBackend::send(std::shared_ptr<Pending> pending, BackendResponse respons
     responder.writeBody(response.body);
 }
 
-void TestBackend::installBuiltInRoutes() {
+void TestBackend::installBuiltInRoutes()
+{
     const RouteOptions open{.requiresAuth = false};
 
     route(
@@ -945,7 +1023,8 @@ void TestBackend::installBuiltInRoutes() {
 
 // --- WebSocket topics ------------------------------------------------------------------------------------
 
-void TestBackend::acceptWebSockets() {
+void TestBackend::acceptWebSockets()
+{
     while (m_server->hasPendingWebSocketConnections()) {
         QWebSocket *socket = m_server->nextPendingWebSocketConnection().release();
         socket->setParent(this);
@@ -972,7 +1051,8 @@ void TestBackend::acceptWebSockets() {
     }
 }
 
-void TestBackend::handleFrame(QWebSocket *socket, const QString &text) {
+void TestBackend::handleFrame(QWebSocket *socket, const QString &text)
+{
     const std::string bytes = text.toStdString();
     const Json frame = Json::parse(bytes, nullptr, false);
     m_frames.append(frame);
@@ -993,7 +1073,8 @@ void TestBackend::handleFrame(QWebSocket *socket, const QString &text) {
     Q_EMIT frameReceived();
 }
 
-void TestBackend::publish(const QString &topic, const QString &event, const Json &data) {
+void TestBackend::publish(const QString &topic, const QString &event, const Json &data)
+{
     const Json frame = {{"topic", toStd(topic)}, {"event", toStd(event)}, {"data", data}};
     const QString text = toQString(frame.dump());
     for (const Socket &socket : m_sockets)
@@ -1001,40 +1082,48 @@ void TestBackend::publish(const QString &topic, const QString &event, const Json
             socket.socket->sendTextMessage(text);
 }
 
-void TestBackend::sendRawFrame(const QString &text) {
+void TestBackend::sendRawFrame(const QString &text)
+{
     for (const Socket &socket : m_sockets)
         socket.socket->sendTextMessage(text);
 }
 
-void TestBackend::closeWebSockets(int code, const QString &reason) {
+void TestBackend::closeWebSockets(int code, const QString &reason)
+{
     const std::vector<Socket> sockets = m_sockets;
     for (const Socket &socket : sockets)
         socket.socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
 }
 
-void TestBackend::abortWebSockets() {
+void TestBackend::abortWebSockets()
+{
     const std::vector<Socket> sockets = m_sockets;
     for (const Socket &socket : sockets)
         socket.socket->abort();
 }
 
-int TestBackend::openWebSocketCount() const {
+int TestBackend::openWebSocketCount() const
+{
     return int(m_sockets.size());
 }
 
-int TestBackend::webSocketConnectionCount() const {
+int TestBackend::webSocketConnectionCount() const
+{
     return m_webSocketConnections;
 }
 
-QList<QUrl> TestBackend::webSocketUrls() const {
+QList<QUrl> TestBackend::webSocketUrls() const
+{
     return m_webSocketUrls;
 }
 
-QList<Json> TestBackend::receivedFrames() const {
+QList<Json> TestBackend::receivedFrames() const
+{
     return m_frames;
 }
 
-QStringList TestBackend::subscribedTopics() const {
+QStringList TestBackend::subscribedTopics() const
+{
     QStringList topics;
     for (const Socket &socket : m_sockets)
         for (const QString &topic : socket.topics)
@@ -1046,7 +1135,8 @@ QStringList TestBackend::subscribedTopics() const {
 
 // --- documents ---------------------------------------------------------------------------------------------
 
-QByteArray TestBackend::minimalPdf(const QString &text) {
+QByteArray TestBackend::minimalPdf(const QString &text)
+{
     QByteArray escaped;
     for (const QChar character : text) {
         const char16_t unicode = character.unicode();

@@ -43,7 +43,8 @@ private:
     QString m_token;
 
     QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {},
-                            QList<QPair<QByteArray, QByteArray>> headers = {}, bool withToken = true) {
+                            QList<QPair<QByteArray, QByteArray>> headers = {}, bool withToken = true)
+    {
         QNetworkRequest request(QUrl(m_backend->baseUrl() + path));
         // Cookies only as each test sets them.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -66,29 +67,34 @@ private:
     }
 
     Reply call(QByteArray method, QString path, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
-               bool withToken = true) {
+               bool withToken = true)
+    {
         return await(send(std::move(method), std::move(path), std::move(body), std::move(headers), withToken));
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_backend = std::make_unique<TestBackend>();
         m_network = std::make_unique<QNetworkAccessManager>();
         QVERIFY(m_backend->isListening());
         m_token = m_backend->issueTokens(QStringLiteral("werkstatt@example.de")).accessToken;
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_network.reset();
         m_backend.reset();
     }
 
-    void listensOnLoopbackOnly() {
+    void listensOnLoopbackOnly()
+    {
         QVERIFY(m_backend->baseUrl().startsWith(u"http://127.0.0.1:"_qs));
         QVERIFY(m_backend->baseUrl().endsWith(u"/api/v1"_qs));
     }
 
-    void collectionsCreateReadUpdateDelete() {
+    void collectionsCreateReadUpdateDelete()
+    {
         const Reply created = call("POST", QStringLiteral("/customers"), R"({"first_name":"Jürgen","city":"Berlin"})");
         QCOMPARE(created.status, 201);
         const QString number = QString::fromStdString(created.json()["customer_number"].get<std::string>());
@@ -107,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(call("POST", QStringLiteral("/customers"), "kein JSON").status, 400);
     }
 
-    void idsFollowTheCollectionsKeys() {
+    void idsFollowTheCollectionsKeys()
+    {
         m_backend->seed(QStringLiteral("branches"), {{"branch_number", 1}, {"name", "Mitte"}});
         const Reply branch = call("POST", QStringLiteral("/branches"), R"({"name":"Spandau"})");
         QVERIFY(branch.json()["branch_number"].is_number_integer());
@@ -119,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(m_backend->record(QStringLiteral("parts"), QStringLiteral("DSP-13")).has_value());
     }
 
-    void listsPageSearchAndFilter_data() {
+    void listsPageSearchAndFilter_data()
+    {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<int>("count");
@@ -137,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("encoded search") << u"all=a%26b"_qs << QStringList{u"4"_qs} << 1;
     }
 
-    void listsPageSearchAndFilter() {
+    void listsPageSearchAndFilter()
+    {
         QFETCH(QString, query);
         QFETCH(QStringList, numbers);
         QFETCH(int, count);
@@ -153,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(answer["count"].get<int>(), count);
     }
 
-    void tokensAndSessions() {
+    void tokensAndSessions()
+    {
         m_backend->addAccount(QStringLiteral("Werkstatt@Example.de"), QStringLiteral("geheim"));
         QCOMPARE(call("GET", QStringLiteral("/jobs"), {}, {}, false).status, 401);
         QCOMPARE(call("POST", QStringLiteral("/auth/login"), R"({"email":"werkstatt@example.de","password":"falsch"})")
@@ -181,7 +191,8 @@ private Q_SLOTS:
         QVERIFY(!m_backend->isRefreshTokenValid(next));
     }
 
-    void accessTokensCarryTheirExpiry() {
+    void accessTokensCarryTheirExpiry()
+    {
         const QString email = QStringLiteral("werkstatt@example.de");
         QVERIFY(m_backend->verifyAccessToken(
             m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(5))));
@@ -196,7 +207,8 @@ private Q_SLOTS:
         QVERIFY(!m_backend->verifyAccessToken(m_backend->issueTokens(email).accessToken));
     }
 
-    void routesCaptureAndTheNewestWins() {
+    void routesCaptureAndTheNewestWins()
+    {
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).json()["stock"].get<int>(), 4);
         m_backend->respond("GET", QStringLiteral("/parts/*"), BackendResponse::error(418, QStringLiteral("Teepause")),
                            1);
@@ -213,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).body, QByteArray("{kaputt"));
     }
 
-    void requestLogKeepsWhatArrived() {
+    void requestLogKeepsWhatArrived()
+    {
         call("POST", QStringLiteral("/jobs?notify=true&text=a%20b"), R"({"notes":"x"})", {{"X-Trace", "7"}});
         const BackendRequest logged = m_backend->requests("POST", QStringLiteral("/jobs")).value(0);
         QCOMPARE(logged.fullPath, u"/api/v1/jobs"_qs);
@@ -226,7 +239,8 @@ private Q_SLOTS:
         QVERIFY(m_backend->requests().isEmpty());
     }
 
-    void slowHangingAndDroppedAnswers() {
+    void slowHangingAndDroppedAnswers()
+    {
         m_backend->respond("GET", QStringLiteral("/slow"), BackendResponse::json({{"a", 1}}).delayed(120ms));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -250,7 +264,8 @@ private Q_SLOTS:
         m_backend = std::make_unique<TestBackend>();
     }
 
-    void documentsAndExports() {
+    void documentsAndExports()
+    {
         const Reply pdf = call("GET", QStringLiteral("/invoices/invoice-pdf/RE-1001?bg=true"));
         QVERIFY(pdf.body.startsWith("%PDF-"));
         QVERIFY(pdf.body.trimmed().endsWith("%%EOF"));
@@ -263,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(csv.body, QByteArray("name;description;error_index\r\nDisplaybruch;\"Glas; Touch\";1\r\nAkku;;2"));
     }
 
-    void demoShopSignsIn() {
+    void demoShopSignsIn()
+    {
         const DemoSignIn demo = seedDemoData(*m_backend, QStringLiteral("Werkstatt!2024"));
         QCOMPARE(demo.password, u"Werkstatt!2024"_qs);
         m_token.clear();

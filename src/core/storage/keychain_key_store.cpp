@@ -11,7 +11,8 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key) {
+template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key)
+{
     std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
     // The job is ours to delete once its result has been read, and a keyring that is missing must
     // be an error, never a file in the settings folder.
@@ -22,14 +23,16 @@ template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const Q
 }
 
 // Starts the job and waits until it reports; the job's own queue runs it on the event loop.
-QCoro::Task<void> runJob(QKeychain::Job *job) {
+QCoro::Task<void> runJob(QKeychain::Job *job)
+{
     // Connect before starting: some back ends finish synchronously inside start().
     auto finished = qCoro(job, &QKeychain::Job::finished);
     job->start();
     co_await std::move(finished);
 }
 
-[[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job) {
+[[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job)
+{
     throw SecureKeyStoreError(
         QStringLiteral("Secure key store could not %1 %2: %3").arg(operation, key, job.errorString()).toStdString());
 }
@@ -37,9 +40,12 @@ QCoro::Task<void> runJob(QKeychain::Job *job) {
 } // namespace
 
 KeychainKeyStore::KeychainKeyStore(QString service)
-    : m_service(std::move(service)) {}
+    : m_service(std::move(service))
+{
+}
 
-QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key) {
+QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key)
+{
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() == QKeychain::EntryNotFound)
@@ -49,7 +55,8 @@ QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key) {
     co_return job->textData();
 }
 
-QCoro::Task<void> KeychainKeyStore::write(QString key, QString value) {
+QCoro::Task<void> KeychainKeyStore::write(QString key, QString value)
+{
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await runJob(job.get());
@@ -57,7 +64,8 @@ QCoro::Task<void> KeychainKeyStore::write(QString key, QString value) {
         fail(QStringLiteral("write"), key, *job);
 }
 
-QCoro::Task<void> KeychainKeyStore::remove(QString key) {
+QCoro::Task<void> KeychainKeyStore::remove(QString key)
+{
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)

@@ -5,18 +5,21 @@
 
 namespace {
 
-std::shared_ptr<SecureKeyStore> &installedStore() {
+std::shared_ptr<SecureKeyStore> &installedStore()
+{
     static std::shared_ptr<SecureKeyStore> store;
     return store;
 }
 
 } // namespace
 
-void setSecureKeyStore(std::shared_ptr<SecureKeyStore> store) {
+void setSecureKeyStore(std::shared_ptr<SecureKeyStore> store)
+{
     installedStore() = std::move(store);
 }
 
-std::shared_ptr<SecureKeyStore> secureKeyStore() {
+std::shared_ptr<SecureKeyStore> secureKeyStore()
+{
     std::shared_ptr<SecureKeyStore> &store = installedStore();
     if (!store) {
         if (qEnvironmentVariableIsSet("MORVANTIS_TEST"))

@@ -17,7 +17,8 @@ class AppStorageTest : public QObject {
     Q_OBJECT
 
 private:
-    QString logText() const {
+    QString logText() const
+    {
         logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -29,7 +30,8 @@ private:
     std::shared_ptr<InMemoryKeyStore> m_store;
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_logDir.isValid());
         logger().flush();
         QFile::remove(m_logDir.filePath(QStringLiteral("log.txt")));
@@ -38,12 +40,14 @@ private Q_SLOTS:
         setSecureKeyStore(m_store);
     }
 
-    void testRunsNeverTouchTheDesktopKeyring() {
+    void testRunsNeverTouchTheDesktopKeyring()
+    {
         setSecureKeyStore(nullptr);
         QVERIFY(dynamic_cast<InMemoryKeyStore *>(secureKeyStore().get()));
     }
 
-    void writingATokenLogsTheKeyAndNoPartOfTheValue() {
+    void writingATokenLogsTheKeyAndNoPartOfTheValue()
+    {
         waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
 
         const QString log = logText();
@@ -54,18 +58,21 @@ private Q_SLOTS:
         QCOMPARE(m_store->values().value(AppStorage::accessTokenKey), token);
     }
 
-    void everyInstanceWorksOnTheSameStore() {
+    void everyInstanceWorksOnTheSameStore()
+    {
         waitForTask(AppStorage().write(AppStorage::refreshTokenKey, QStringLiteral("r1")));
         QCOMPARE(waitForTask(AppStorage().read(AppStorage::refreshTokenKey)), std::optional<QString>(u"r1"_qs));
         QVERIFY(logText().contains(QStringLiteral("read refresh_token from storage")));
         QVERIFY(!logText().contains(QStringLiteral("r1\n")));
     }
 
-    void readingAnAbsentKeyGivesNone() {
+    void readingAnAbsentKeyGivesNone()
+    {
         QCOMPARE(waitForTask(AppStorage().read(QStringLiteral("posAccessToken"))), std::nullopt);
     }
 
-    void deleteRemovesTheKeyAndLogsIt() {
+    void deleteRemovesTheKeyAndLogsIt()
+    {
         waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
         waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
         QCOMPARE(waitForTask(AppStorage().read(AppStorage::accessTokenKey)), std::nullopt);
@@ -74,7 +81,8 @@ private Q_SLOTS:
         waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
     }
 
-    void keyStoreFailuresReachTheCaller() {
+    void keyStoreFailuresReachTheCaller()
+    {
         m_store->setFailure(QStringLiteral("locked"));
         bool failed = false;
         try {
