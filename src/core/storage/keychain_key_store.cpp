@@ -22,13 +22,17 @@ template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const Q
     return job;
 }
 
-// Starts the job and waits until it reports; the job's own queue runs it on the event loop.
+// Starts the job and waits until it reports. Some back ends report inside start() already (a desktop
+// without a keyring), before an awaiter could listen, so that case is caught by a plain connection.
 QCoro::Task<void> runJob(QKeychain::Job *job)
 {
-    // Connect before starting: some back ends finish synchronously inside start().
-    auto finished = qCoro(job, &QKeychain::Job::finished);
+    bool finished = false;
+    const QMetaObject::Connection early =
+        QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    co_await std::move(finished);
+    if (!finished)
+        co_await qCoro(job, &QKeychain::Job::finished);
+    QObject::disconnect(early);
 }
 
 [[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job)
