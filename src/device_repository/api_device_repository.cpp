@@ -14,15 +14,18 @@ const QString dataText = QStringLiteral("Failed to parse device data: ");
 const QString manufacturerDataText = QStringLiteral("Failed to parse manufacturer data: ");
 const QString groupNamesText = QStringLiteral("Failed to parse group names: ");
 
-Device readDevice(const nlohmann::ordered_json &json) {
+Device readDevice(const nlohmann::ordered_json &json)
+{
     return Device::fromEntity(DeviceEntity::fromJson(json));
 }
 
-QString devicePath(const QString &deviceId) {
+QString devicePath(const QString &deviceId)
+{
     return QStringLiteral("/devices/") + encodeQueryValue(deviceId);
 }
 
-QStringList readGroupNames(const nlohmann::ordered_json &json) {
+QStringList readGroupNames(const nlohmann::ordered_json &json)
+{
     return parseRecord(groupNamesText, [&] {
         if (!json.is_object() || !json.contains("names") || !json["names"].is_array())
             throw wire::ReadError("key \"names\": expected a list");
@@ -31,7 +34,8 @@ QStringList readGroupNames(const nlohmann::ordered_json &json) {
 }
 
 // Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
@@ -42,26 +46,32 @@ ApiRequestOptions withBody(nlohmann::ordered_json body) {
 ApiDeviceRepository::ApiDeviceRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<Device>(m_api, QStringLiteral("devices"),
-                                                                    QStringLiteral("device"), readDevice)) {}
+                                                                    QStringLiteral("device"), readDevice))
+{
+}
 
 ApiDeviceRepository::~ApiDeviceRepository() = default;
 
-TopicStream *ApiDeviceRepository::device() {
+TopicStream *ApiDeviceRepository::device()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiDeviceRepository::cancelSubscription() {
+QCoro::Task<void> ApiDeviceRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<Device>>> ApiDeviceRepository::queryDevices(QString search, int offset) {
+QCoro::Task<std::pair<qint64, QList<Device>>> ApiDeviceRepository::queryDevices(QString search, int offset)
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(
         QStringLiteral("/devices?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
         encodeQueryValue(search) + QStringLiteral("&relations=false"));
     co_return parseRecordList<Device>(response, dataText, readDevice);
 }
 
-QCoro::Task<Device> ApiDeviceRepository::getDeviceById(QString deviceId) {
+QCoro::Task<Device> ApiDeviceRepository::getDeviceById(QString deviceId)
+{
     const nlohmann::ordered_json json =
         co_await m_api->authenticatedApiRequestSingle(RequestType::get, devicePath(deviceId));
     co_return parseRecord(dataText, [&] { return readDevice(json); });
@@ -69,7 +79,8 @@ QCoro::Task<Device> ApiDeviceRepository::getDeviceById(QString deviceId) {
 
 // Searching is fuzzy on the backend, so only a stored manufacturer of exactly the entered name is
 // taken; taking the first hit would file "Apple" under "Apple Refurb".
-QCoro::Task<Manufacturer> ApiDeviceRepository::resolveManufacturer(Manufacturer entered) {
+QCoro::Task<Manufacturer> ApiDeviceRepository::resolveManufacturer(Manufacturer entered)
+{
     const std::pair<qint64, QList<Manufacturer>> page = co_await queryManufacturers(entered.name);
     const QList<Manufacturer> &manufacturers = page.second;
     const auto match = std::find_if(manufacturers.cbegin(), manufacturers.cend(),
@@ -77,14 +88,16 @@ QCoro::Task<Manufacturer> ApiDeviceRepository::resolveManufacturer(Manufacturer 
     co_return match != manufacturers.cend() ? *match : entered;
 }
 
-QCoro::Task<Device> ApiDeviceRepository::createDevice(Device device) {
+QCoro::Task<Device> ApiDeviceRepository::createDevice(Device device)
+{
     const Device resolved = device.copyWith(co_await resolveManufacturer(device.manufacturer));
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/devices"), withBody(resolved.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readDevice(json); });
 }
 
-QCoro::Task<Device> ApiDeviceRepository::updateDevice(Device edited, Device loaded) {
+QCoro::Task<Device> ApiDeviceRepository::updateDevice(Device edited, Device loaded)
+{
     Manufacturer manufacturer = loaded.manufacturer;
     if (edited.manufacturer.name != loaded.manufacturer.name)
         manufacturer = co_await resolveManufacturer(edited.manufacturer);
@@ -93,18 +106,21 @@ QCoro::Task<Device> ApiDeviceRepository::updateDevice(Device edited, Device load
     co_return parseRecord(dataText, [&] { return readDevice(json); });
 }
 
-QCoro::Task<void> ApiDeviceRepository::deleteDevice(Device device) {
+QCoro::Task<void> ApiDeviceRepository::deleteDevice(Device device)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, devicePath(device.deviceId));
 }
 
-QCoro::Task<QStringList> ApiDeviceRepository::listDeviceGroups(std::optional<QString> query) {
+QCoro::Task<QStringList> ApiDeviceRepository::listDeviceGroups(std::optional<QString> query)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/devices/groups?group_name=") + encodeQueryValue(query.value_or(QString())));
     co_return readGroupNames(json);
 }
 
 QCoro::Task<std::pair<qint64, QList<Manufacturer>>> ApiDeviceRepository::queryManufacturers(QString search,
-                                                                                            std::optional<int> count) {
+                                                                                            std::optional<int> count)
+{
     QString path = QStringLiteral("/manufacturers?");
     if (count)
         path += QStringLiteral("take=") + QString::number(*count);
@@ -113,14 +129,16 @@ QCoro::Task<std::pair<qint64, QList<Manufacturer>>> ApiDeviceRepository::queryMa
     co_return parseRecordList<Manufacturer>(response, manufacturerDataText, Manufacturer::fromJson);
 }
 
-QCoro::Task<Manufacturer> ApiDeviceRepository::updateManufacturer(Manufacturer loaded, Manufacturer edited) {
+QCoro::Task<Manufacturer> ApiDeviceRepository::updateManufacturer(Manufacturer loaded, Manufacturer edited)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, QStringLiteral("/manufacturers/") + encodeQueryValue(loaded.manufacturerId),
         withBody(edited.toJson()));
     co_return parseRecord(manufacturerDataText, [&] { return Manufacturer::fromJson(json); });
 }
 
-QCoro::Task<void> ApiDeviceRepository::downloadCsv() {
+QCoro::Task<void> ApiDeviceRepository::downloadCsv()
+{
     const QString kind = QStringLiteral("device");
     const QStringList b2cValues{QStringLiteral("true"), QStringLiteral("false")};
     for (const QString &b2c : b2cValues) {
@@ -130,7 +148,8 @@ QCoro::Task<void> ApiDeviceRepository::downloadCsv() {
     }
 }
 
-QCoro::Task<QStringList> ApiDeviceRepository::listPublicDeviceGroups(int shopNumber) {
+QCoro::Task<QStringList> ApiDeviceRepository::listPublicDeviceGroups(int shopNumber)
+{
     const nlohmann::ordered_json json = co_await m_api->optionallyAuthenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/devices/groups/public/") + QString::number(shopNumber));
     QStringList names = readGroupNames(json);
@@ -139,7 +158,8 @@ QCoro::Task<QStringList> ApiDeviceRepository::listPublicDeviceGroups(int shopNum
     co_return names;
 }
 
-QCoro::Task<QList<Device>> ApiDeviceRepository::listPublicDevicesByGroup(int shopNumber, QString group) {
+QCoro::Task<QList<Device>> ApiDeviceRepository::listPublicDevicesByGroup(int shopNumber, QString group)
+{
     const ListResponse response = co_await m_api->optionallyAuthenticatedApiRequestList(
         QStringLiteral("/devices/public/") + QString::number(shopNumber) + QStringLiteral("?group=") +
         encodeQueryValue(group));

@@ -12,16 +12,19 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse error data: ");
 
-Error readError(const nlohmann::ordered_json &json) {
+Error readError(const nlohmann::ordered_json &json)
+{
     return Error::fromEntity(ErrorEntity::fromJson(json));
 }
 
-QString errorPath(int errorIndex) {
+QString errorPath(int errorIndex)
+{
     return QStringLiteral("/errors/") + QString::number(errorIndex);
 }
 
 // Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
@@ -32,19 +35,24 @@ ApiRequestOptions withBody(nlohmann::ordered_json body) {
 ApiErrorRepository::ApiErrorRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<Error>(m_api, QStringLiteral("errors"),
-                                                                   QStringLiteral("error"), readError)) {}
+                                                                   QStringLiteral("error"), readError))
+{
+}
 
 ApiErrorRepository::~ApiErrorRepository() = default;
 
-TopicStream *ApiErrorRepository::error() {
+TopicStream *ApiErrorRepository::error()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiErrorRepository::cancelSubscription() {
+QCoro::Task<void> ApiErrorRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QString search, ErrorQuery query) {
+QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QString search, ErrorQuery query)
+{
     QString path = QStringLiteral("/errors?");
     if (query.count)
         path += QStringLiteral("take=") + QString::number(*query.count);
@@ -71,33 +79,39 @@ QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QSt
     });
 }
 
-QCoro::Task<Error> ApiErrorRepository::getErrorById(QString key) {
+QCoro::Task<Error> ApiErrorRepository::getErrorById(QString key)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/errors/") + encodeQueryValue(key));
     co_return parseRecord(dataText, [&] { return readError(json); });
 }
 
-QCoro::Task<Error> ApiErrorRepository::createError(Error error) {
+QCoro::Task<Error> ApiErrorRepository::createError(Error error)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/errors"), withBody(error.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readError(json); });
 }
 
-QCoro::Task<Error> ApiErrorRepository::updateError(Error loaded, Error edited) {
+QCoro::Task<Error> ApiErrorRepository::updateError(Error loaded, Error edited)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, errorPath(loaded.errorIndex), withBody(edited.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readError(json); });
 }
 
-QCoro::Task<void> ApiErrorRepository::deleteError(Error error) {
+QCoro::Task<void> ApiErrorRepository::deleteError(Error error)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, errorPath(error.errorIndex));
 }
 
-QCoro::Task<void> ApiErrorRepository::downloadCsv() {
+QCoro::Task<void> ApiErrorRepository::downloadCsv()
+{
     co_await m_api->downloadAuthenticatedCsv(QStringLiteral("error"));
 }
 
-QCoro::Task<QList<Error>> ApiErrorRepository::getPublicErrors(int shopNumber) {
+QCoro::Task<QList<Error>> ApiErrorRepository::getPublicErrors(int shopNumber)
+{
     const ListResponse response = co_await m_api->optionallyAuthenticatedApiRequestList(
         QStringLiteral("/errors/public/") + QString::number(shopNumber));
     co_return parseRecordList<Error>(response, dataText, readError).second;

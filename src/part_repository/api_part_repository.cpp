@@ -20,20 +20,24 @@ const QString individualDataText = QStringLiteral("Failed to parse individual pa
 const QString resolvedDataText = QStringLiteral("Failed to parse resolved part data: ");
 const QString deliveryDataText = QStringLiteral("Failed to parse delivery data: ");
 
-Part readPart(const nlohmann::ordered_json &json) {
+Part readPart(const nlohmann::ordered_json &json)
+{
     return Part::fromEntity(PartEntity::fromJson(json));
 }
 
-IndividualPart readIndividualPart(const nlohmann::ordered_json &json) {
+IndividualPart readIndividualPart(const nlohmann::ordered_json &json)
+{
     return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
 }
 
-QString partPath(const QString &partNumber) {
+QString partPath(const QString &partNumber)
+{
     return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
 }
 
 // Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
@@ -44,19 +48,24 @@ ApiRequestOptions withBody(nlohmann::ordered_json body) {
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<Part>(m_api, QStringLiteral("parts"),
-                                                                  QStringLiteral("part"), readPart)) {}
+                                                                  QStringLiteral("part"), readPart))
+{
+}
 
 ApiPartRepository::~ApiPartRepository() = default;
 
-TopicStream *ApiPartRepository::parts() {
+TopicStream *ApiPartRepository::parts()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiPartRepository::cancelSubscription() {
+QCoro::Task<void> ApiPartRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QString search, PartQuery query) {
+QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QString search, PartQuery query)
+{
     QString path = QStringLiteral("/parts?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
                    encodeQueryValue(search);
     if (query.onlyAvailable)
@@ -71,27 +80,32 @@ QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QStrin
     co_return parseRecordList<Part>(response, dataText, readPart);
 }
 
-QCoro::Task<Part> ApiPartRepository::updatePart(Part stored, Part changed) {
+QCoro::Task<Part> ApiPartRepository::updatePart(Part stored, Part changed)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, partPath(stored.partNumber), withBody(changed.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readPart(json); });
 }
 
-QCoro::Task<void> ApiPartRepository::deletePart(Part part) {
+QCoro::Task<void> ApiPartRepository::deletePart(Part part)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, partPath(part.partNumber));
 }
 
-QCoro::Task<void> ApiPartRepository::downloadInventoryCsv() {
+QCoro::Task<void> ApiPartRepository::downloadInventoryCsv()
+{
     co_await m_api->downloadAuthenticatedCsv(QStringLiteral("inventory"));
 }
 
-QCoro::Task<IndividualPart> ApiPartRepository::resolveShort(QString shortId) {
+QCoro::Task<IndividualPart> ApiPartRepository::resolveShort(QString shortId)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/individual-parts/short/") + encodeQueryValue(shortId));
     co_return parseRecord(individualDataText, [&] { return readIndividualPart(json); });
 }
 
-QCoro::Task<ResolvedPart> ApiPartRepository::resolvePartNumber(QString code) {
+QCoro::Task<ResolvedPart> ApiPartRepository::resolvePartNumber(QString code)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/parts/resolve/") + encodeQueryValue(code));
     co_return parseRecord(resolvedDataText, [&] {
@@ -106,7 +120,8 @@ QCoro::Task<ResolvedPart> ApiPartRepository::resolvePartNumber(QString code) {
 
 QCoro::Task<std::pair<qint64, QList<IndividualPart>>>
 ApiPartRepository::listIndividualParts(std::optional<QString> partNumber, std::optional<bool> used,
-                                       IndividualPartQuery query) {
+                                       IndividualPartQuery query)
+{
     QString path = QStringLiteral("/individual-parts?take=") + QString::number(query.count) + QStringLiteral("&skip=") +
                    QString::number(query.offset);
     if (partNumber && !partNumber->isEmpty())
@@ -120,7 +135,8 @@ ApiPartRepository::listIndividualParts(std::optional<QString> partNumber, std::o
     co_return parseRecordList<IndividualPart>(response, individualDataText, readIndividualPart);
 }
 
-QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByPart(Part part) {
+QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByPart(Part part)
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(
         QStringLiteral("/individual-parts?part_number=") + encodeQueryValue(part.partNumber) +
         QStringLiteral("&take=1&used=false"));
@@ -129,7 +145,8 @@ QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByPart(Part part
     co_return parseRecord(individualDataText, [&] { return readIndividualPart(response.entities.front()); });
 }
 
-QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByShort(QString shortId) {
+QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByShort(QString shortId)
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(
         QStringLiteral("/individual-parts?short=") + encodeQueryValue(shortId) + QStringLiteral("&take=1&used=false"));
     if (response.entities.empty())
@@ -138,7 +155,8 @@ QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByShort(QString 
 }
 
 QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividualPartId(QString partNumber,
-                                                                                       QString shortId) {
+                                                                                       QString shortId)
+{
     std::optional<IndividualPart> piece;
     try {
         piece = co_await getIndividualPartByShort(shortId);
@@ -154,13 +172,15 @@ QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividual
     co_return piece;
 }
 
-QCoro::Task<void> ApiPartRepository::deleteIndividualPart(IndividualPart individualPart) {
+QCoro::Task<void> ApiPartRepository::deleteIndividualPart(IndividualPart individualPart)
+{
     co_await m_api->authenticatedApiRequestSingle(
         RequestType::delete_, QStringLiteral("/individual-parts/") + encodeQueryValue(individualPart.individualPartId));
 }
 
 QCoro::Task<QString> ApiPartRepository::getLabelPdf(std::optional<QStringList> shortIds,
-                                                    std::optional<QString> deliveryNoteNumber) {
+                                                    std::optional<QString> deliveryNoteNumber)
+{
     // The body goes out even when empty: it is what makes the download a POST.
     wire::Json body = wire::Json::object();
     if (shortIds)
@@ -170,7 +190,8 @@ QCoro::Task<QString> ApiPartRepository::getLabelPdf(std::optional<QStringList> s
     co_return co_await m_api->getPdf(QStringLiteral("/individual-parts/part-labels-pdf"), std::move(body));
 }
 
-QCoro::Task<QString> ApiPartRepository::uploadNotePdf(QByteArray bytes) {
+QCoro::Task<QString> ApiPartRepository::uploadNotePdf(QByteArray bytes)
+{
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/part-delivery-notes/file-upload-url"));
     const std::optional<QString> fileName = answer.contains("fileName") && answer["fileName"].is_string()
@@ -189,7 +210,8 @@ QCoro::Task<QString> ApiPartRepository::uploadNotePdf(QByteArray bytes) {
 
 QCoro::Task<std::optional<PartDeliveryNote>>
 ApiPartRepository::createDelivery(QList<Part> parts, QList<int> quantities, QList<double> purchasePrices,
-                                  std::optional<PartDeliveryNote> deliveryNote, std::optional<QByteArray> notePdf) {
+                                  std::optional<PartDeliveryNote> deliveryNote, std::optional<QByteArray> notePdf)
+{
     // Positions pair the lists by index; a short list would silently drop or misprice stock.
     if (parts.size() != quantities.size() || parts.size() != purchasePrices.size())
         throw std::invalid_argument("createDelivery: parts, quantities and purchase prices differ in length");

@@ -10,16 +10,19 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse process data: ");
 
-Process readProcess(const nlohmann::ordered_json &json) {
+Process readProcess(const nlohmann::ordered_json &json)
+{
     return Process::fromEntity(ProcessEntity::fromJson(json));
 }
 
-QString processPath(int processIndex) {
+QString processPath(int processIndex)
+{
     return QStringLiteral("/processes/") + QString::number(processIndex);
 }
 
 // Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
@@ -30,26 +33,32 @@ ApiRequestOptions withBody(nlohmann::ordered_json body) {
 ApiProcessRepository::ApiProcessRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<Process>(m_api, QStringLiteral("processes"),
-                                                                     QStringLiteral("process"), readProcess)) {}
+                                                                     QStringLiteral("process"), readProcess))
+{
+}
 
 ApiProcessRepository::~ApiProcessRepository() = default;
 
-TopicStream *ApiProcessRepository::process() {
+TopicStream *ApiProcessRepository::process()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiProcessRepository::cancelSubscription() {
+QCoro::Task<void> ApiProcessRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<Process>>> ApiProcessRepository::queryProcesses(QString search, int offset) {
+QCoro::Task<std::pair<qint64, QList<Process>>> ApiProcessRepository::queryProcesses(QString search, int offset)
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(
         QStringLiteral("/processes?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
         encodeQueryValue(search));
     co_return parseRecordList<Process>(response, dataText, readProcess);
 }
 
-QCoro::Task<Process> ApiProcessRepository::getMainProcess() {
+QCoro::Task<Process> ApiProcessRepository::getMainProcess()
+{
     const ListResponse response =
         co_await m_api->authenticatedApiRequestList(QStringLiteral("/processes?take=1&main=true"));
     if (response.entities.empty())
@@ -57,22 +66,26 @@ QCoro::Task<Process> ApiProcessRepository::getMainProcess() {
     co_return parseRecord(dataText, [&] { return readProcess(response.entities.front()); });
 }
 
-QCoro::Task<Process> ApiProcessRepository::createProcess(Process process) {
+QCoro::Task<Process> ApiProcessRepository::createProcess(Process process)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/processes"), withBody(process.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readProcess(json); });
 }
 
-QCoro::Task<Process> ApiProcessRepository::updateProcess(Process loaded, Process changed) {
+QCoro::Task<Process> ApiProcessRepository::updateProcess(Process loaded, Process changed)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, processPath(loaded.processIndex), withBody(changed.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readProcess(json); });
 }
 
-QCoro::Task<void> ApiProcessRepository::deleteProcess(Process process) {
+QCoro::Task<void> ApiProcessRepository::deleteProcess(Process process)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, processPath(process.processIndex));
 }
 
-QCoro::Task<void> ApiProcessRepository::downloadCsv() {
+QCoro::Task<void> ApiProcessRepository::downloadCsv()
+{
     co_await m_api->downloadAuthenticatedCsv(QStringLiteral("process"));
 }

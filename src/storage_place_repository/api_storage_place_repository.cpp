@@ -9,16 +9,19 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse storage data: ");
 
-StoragePlace readStoragePlace(const nlohmann::ordered_json &json) {
+StoragePlace readStoragePlace(const nlohmann::ordered_json &json)
+{
     return StoragePlace::fromEntity(StoragePlaceEntity::fromJson(json));
 }
 
-QString storagePath(int storageIndex) {
+QString storagePath(int storageIndex)
+{
     return QStringLiteral("/storages/") + QString::number(storageIndex);
 }
 
 // Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
@@ -29,20 +32,25 @@ ApiRequestOptions withBody(nlohmann::ordered_json body) {
 ApiStoragePlaceRepository::ApiStoragePlaceRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<StoragePlace>(
-          m_api, QStringLiteral("storages"), QStringLiteral("storage place"), readStoragePlace)) {}
+          m_api, QStringLiteral("storages"), QStringLiteral("storage place"), readStoragePlace))
+{
+}
 
 ApiStoragePlaceRepository::~ApiStoragePlaceRepository() = default;
 
-TopicStream *ApiStoragePlaceRepository::storagePlace() {
+TopicStream *ApiStoragePlaceRepository::storagePlace()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiStoragePlaceRepository::cancelSubscription() {
+QCoro::Task<void> ApiStoragePlaceRepository::cancelSubscription()
+{
     co_await m_subscription->cancel();
 }
 
 QCoro::Task<std::pair<qint64, QList<StoragePlace>>>
-ApiStoragePlaceRepository::queryStoragePlaces(QString search, StoragePlaceQuery query) {
+ApiStoragePlaceRepository::queryStoragePlaces(QString search, StoragePlaceQuery query)
+{
     QString path = query.showOnlyFree ? QStringLiteral("/free-storages") : QStringLiteral("/storages");
     path += QStringLiteral("?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
             encodeQueryValue(search);
@@ -52,22 +60,26 @@ ApiStoragePlaceRepository::queryStoragePlaces(QString search, StoragePlaceQuery 
     co_return parseRecordList<StoragePlace>(response, dataText, readStoragePlace);
 }
 
-QCoro::Task<StoragePlace> ApiStoragePlaceRepository::createStoragePlace(StoragePlace place) {
+QCoro::Task<StoragePlace> ApiStoragePlaceRepository::createStoragePlace(StoragePlace place)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/storages"), withBody(place.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readStoragePlace(json); });
 }
 
-QCoro::Task<StoragePlace> ApiStoragePlaceRepository::updateStoragePlace(StoragePlace loaded, StoragePlace edited) {
+QCoro::Task<StoragePlace> ApiStoragePlaceRepository::updateStoragePlace(StoragePlace loaded, StoragePlace edited)
+{
     const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, storagePath(loaded.storageIndex), withBody(edited.toEntity().toJson()));
     co_return parseRecord(dataText, [&] { return readStoragePlace(json); });
 }
 
-QCoro::Task<void> ApiStoragePlaceRepository::deleteStoragePlace(StoragePlace place) {
+QCoro::Task<void> ApiStoragePlaceRepository::deleteStoragePlace(StoragePlace place)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, storagePath(place.storageIndex));
 }
 
-QCoro::Task<void> ApiStoragePlaceRepository::downloadCsv() {
+QCoro::Task<void> ApiStoragePlaceRepository::downloadCsv()
+{
     co_await m_api->downloadAuthenticatedCsv(QStringLiteral("storage"));
 }

@@ -21,7 +21,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         backend().seedMany(QStringLiteral("conditions"), {{{"condition_index", 1}, {"name", "Neuwertig"}},
@@ -30,12 +31,14 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiConditionRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void searchTextsArriveWholeAsOneValue_data() {
+    void searchTextsArriveWholeAsOneValue_data()
+    {
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("query");
@@ -47,7 +50,8 @@ private Q_SLOTS:
         QTest::newRow("hash, percent and plus")
             << QStringLiteral("#5% +") << 25 << QStringLiteral("take=25&skip=25&all=%235%25%20%2B") << 0;
     }
-    void searchTextsArriveWholeAsOneValue() {
+    void searchTextsArriveWholeAsOneValue()
+    {
         QFETCH(QString, search);
         QFETCH(int, offset);
         QFETCH(QString, query);
@@ -59,14 +63,16 @@ private Q_SLOTS:
         QCOMPARE(request.queryValue(QStringLiteral("all")), search);
     }
 
-    void pagesKeepTheBackendsOrder() {
+    void pagesKeepTheBackendsOrder()
+    {
         const auto [count, conditions] = await(m_repository->queryConditions(QString()));
         QCOMPARE(count, qint64(3));
         QCOMPARE(conditions.size(), 3);
         QCOMPARE(conditions[1], (Condition{2, QStringLiteral("Kratzer & Dellen")}));
     }
 
-    void anAnswerWithoutCountGivesThePageLength() {
+    void anAnswerWithoutCountGivesThePageLength()
+    {
         backend().respond(
             "GET", QStringLiteral("/conditions"),
             BackendResponse::json({{"entities", Json::array({{{"condition_index", 1}, {"name", "A"}},
@@ -74,21 +80,24 @@ private Q_SLOTS:
         QCOMPARE(await(m_repository->queryConditions(QString())).first, qint64(2));
     }
 
-    void oneUnreadableRecordFailsTheWholePage() {
+    void oneUnreadableRecordFailsTheWholePage()
+    {
         backend().seed(QStringLiteral("conditions"), {{"condition_index", "4"}, {"name", "Wasserschaden"}});
         const QString text = failureText<RecordParseError>(m_repository->queryConditions(QString()));
         QVERIFY2(text.startsWith(QStringLiteral("Failed to parse condition data: ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("condition_index")), qPrintable(text));
     }
 
-    void requestFailuresPassThroughUnchanged() {
+    void requestFailuresPassThroughUnchanged()
+    {
         backend().respond("GET", QStringLiteral("/conditions"),
                           BackendResponse::error(409, QStringLiteral("Gesperrt")));
         QCOMPARE(failureText<ConflictError>(m_repository->queryConditions(QString())),
                  QStringLiteral("ConflictError(code: 409): Gesperrt"));
     }
 
-    void createPostsTheRecordAndReturnsTheStoredOne() {
+    void createPostsTheRecordAndReturnsTheStoredOne()
+    {
         const Condition created = await(m_repository->createCondition({7, QStringLiteral("Gebraucht")}));
         QCOMPARE(created, (Condition{7, QStringLiteral("Gebraucht")}));
         QCOMPARE(onlyRequest(backend(), "POST", QStringLiteral("/conditions")).json().dump(),
@@ -96,7 +105,8 @@ private Q_SLOTS:
     }
 
     // The path names the key as loaded; the backend stores the record under the key in the body.
-    void anUpdateWithAChangedKeyGoesToTheOldKey() {
+    void anUpdateWithAChangedKeyGoesToTheOldKey()
+    {
         const Condition loaded{2, QStringLiteral("Kratzer & Dellen")};
         const Condition updated = await(m_repository->updateCondition(loaded, {5, QStringLiteral("Kratzer")}));
         QCOMPARE(updated, (Condition{5, QStringLiteral("Kratzer")}));
@@ -105,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(backend().record(QStringLiteral("conditions"), QStringLiteral("5")));
     }
 
-    void deleteYieldsNothingEvenWhenTheBackendAnswersWithABody() {
+    void deleteYieldsNothingEvenWhenTheBackendAnswersWithABody()
+    {
         await(m_repository->deleteCondition({3, QStringLiteral("Defekt")}));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/conditions/3")), 1);
         QVERIFY(!backend().record(QStringLiteral("conditions"), QStringLiteral("3")));
@@ -113,13 +124,15 @@ private Q_SLOTS:
                  QStringLiteral("NotFoundError(code: 404): Record not found"));
     }
 
-    void csvExportAsksForItsKind() {
+    void csvExportAsksForItsKind()
+    {
         await(m_repository->downloadCsv());
         QCOMPARE(onlyRequest(backend(), "GET", QStringLiteral("/exports/csv/condition")).header("accept"),
                  QByteArray("text/csv"));
     }
 
-    void twoReadsOfTheStreamShareOneSocket() {
+    void twoReadsOfTheStreamShareOneSocket()
+    {
         TopicStream *first = m_repository->condition();
         TopicStream *second = m_repository->condition();
         QCOMPARE(first, second);
@@ -127,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(backend().webSocketConnectionCount(), 1);
     }
 
-    void anUnreadableMessageIsLoggedAndTheStreamGoesOn() {
+    void anUnreadableMessageIsLoggedAndTheStreamGoesOn()
+    {
         QSignalSpy messages(m_repository->condition(), &TopicStream::message);
         QTRY_COMPARE(backend().subscribedTopics(), QStringList{QStringLiteral("conditions")});
 
@@ -141,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(QStringLiteral("[ERROR] Failed to parse condition update")));
     }
 
-    void afterCancellingTheNextReadOpensANewSocket() {
+    void afterCancellingTheNextReadOpensANewSocket()
+    {
         QSignalSpy messages(m_repository->condition(), &TopicStream::message);
         QTRY_COMPARE(backend().openWebSocketCount(), 1);
         await(m_repository->cancelSubscription());

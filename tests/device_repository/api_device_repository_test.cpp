@@ -9,18 +9,21 @@
 
 namespace {
 
-Json deviceJson(const char *id, const char *group, const char *model, Json manufacturer) {
+Json deviceJson(const char *id, const char *group, const char *model, Json manufacturer)
+{
     return {{"group_name", group}, {"manufacturer", std::move(manufacturer)},
             {"model", model},      {"error_prices", Json::array()},
             {"tags", nullptr},     {"image_url", nullptr},
             {"device_id", id}};
 }
 
-Json manufacturerJson(const char *id, const char *name) {
+Json manufacturerJson(const char *id, const char *name)
+{
     return {{"name", name}, {"image_url", nullptr}, {"manufacturer_id", id}};
 }
 
-Device newDevice(const QString &manufacturer) {
+Device newDevice(const QString &manufacturer)
+{
     Device device;
     device.group = QStringLiteral("Smartphone");
     device.model = QStringLiteral("X1");
@@ -40,7 +43,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         // The backend's search is fuzzy: "Apple" finds "Apple Refurb" first.
@@ -53,19 +57,22 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiDeviceRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void queryAsksWithoutRelations() {
+    void queryAsksWithoutRelations()
+    {
         const auto page = await(m_repository->queryDevices(QStringLiteral("iPhone 15"), 25));
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/devices"))),
                  QStringLiteral("take=25&skip=25&all=iPhone%2015&relations=false"));
         QCOMPARE(page.first, qint64(1));
     }
 
-    void oneMalformedDeviceFailsTheWholeQuery() {
+    void oneMalformedDeviceFailsTheWholeQuery()
+    {
         Json broken = deviceJson("d4", "Tablet", "T1", manufacturerJson("m2", "Apple"));
         broken["manufacturer"].erase("manufacturer_id");
         backend().seed(QStringLiteral("devices"), broken);
@@ -73,13 +80,15 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("Failed to parse device data: ")), qPrintable(text));
     }
 
-    void singleReadsEncodeTheId() {
+    void singleReadsEncodeTheId()
+    {
         backend().seed(QStringLiteral("devices"), deviceJson("a/b", "Tablet", "T1", manufacturerJson("m2", "Apple")));
         QCOMPARE(await(m_repository->getDeviceById(QStringLiteral("a/b"))).model, QStringLiteral("T1"));
     }
 
     // A fuzzy hit must not become the device's manufacturer.
-    void createTakesTheManufacturerOfExactlyThatName() {
+    void createTakesTheManufacturerOfExactlyThatName()
+    {
         const Device created = await(m_repository->createDevice(newDevice(QStringLiteral("Apple"))));
         QCOMPARE(created.manufacturer.manufacturerId, QStringLiteral("m2"));
         const BackendRequest search = onlyRequest(backend(), "GET", QStringLiteral("/manufacturers"));
@@ -89,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(!body.contains("device_id"));
     }
 
-    void anUnknownManufacturerIsSentWithoutIdForTheBackendToCreate() {
+    void anUnknownManufacturerIsSentWithoutIdForTheBackendToCreate()
+    {
         const Device created = await(m_repository->createDevice(newDevice(QStringLiteral("Appl"))));
         QVERIFY(!onlyRequest(backend(), "POST", QStringLiteral("/devices"))
                      .json()["manufacturer"]
@@ -98,14 +108,16 @@ private Q_SLOTS:
         QCOMPARE(created.manufacturer.name, QStringLiteral("Appl"));
     }
 
-    void aFailedManufacturerSearchStoresNothing() {
+    void aFailedManufacturerSearchStoresNothing()
+    {
         backend().respond("GET", QStringLiteral("/manufacturers"),
                           BackendResponse::error(500, QStringLiteral("kaputt")));
         failureText<UnknownError>(m_repository->createDevice(newDevice(QStringLiteral("Apple"))));
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/devices")), 0);
     }
 
-    void updateKeepsTheLoadedManufacturerWhileItsNameIsUnchanged() {
+    void updateKeepsTheLoadedManufacturerWhileItsNameIsUnchanged()
+    {
         const Device loaded = await(m_repository->getDeviceById(QStringLiteral("d3")));
         Device edited = loaded;
         edited.model = QStringLiteral("iPhone 15 Pro");
@@ -123,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(jsonText(puts[1].json()["manufacturer"]["manufacturer_id"]), QStringLiteral("\"m1\""));
     }
 
-    void groupsAreListedAndPublicGroupsSortedByCharacterCode() {
+    void groupsAreListedAndPublicGroupsSortedByCharacterCode()
+    {
         QCOMPARE(await(m_repository->listDeviceGroups()),
                  (QStringList{QStringLiteral("Zubehör"), QStringLiteral("apple watch"), QStringLiteral("Smartphone")}));
         QCOMPARE(sentQuery(backend().requests("GET", QStringLiteral("/devices/groups")).first()),
@@ -139,27 +152,31 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Smartphone"), QStringLiteral("Zubehör"), QStringLiteral("apple watch")}));
     }
 
-    void aGroupAnswerWithoutNamesFails() {
+    void aGroupAnswerWithoutNamesFails()
+    {
         backend().respond("GET", QStringLiteral("/devices/groups"), BackendResponse::json({{"groups", {"A"}}}));
         QVERIFY(failureText<RecordParseError>(m_repository->listDeviceGroups())
                     .startsWith(QStringLiteral("Failed to parse group names: ")));
     }
 
-    void publicDevicesOfAGroup() {
+    void publicDevicesOfAGroup()
+    {
         const QList<Device> devices = await(m_repository->listPublicDevicesByGroup(7, QStringLiteral("apple watch")));
         QCOMPARE(devices.size(), 1);
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/devices/public/7"))),
                  QStringLiteral("group=apple%20watch"));
     }
 
-    void manufacturersWithoutCountAskForAll() {
+    void manufacturersWithoutCountAskForAll()
+    {
         const auto page = await(m_repository->queryManufacturers(QString(), std::nullopt));
         QCOMPARE(page.first, qint64(2));
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/manufacturers"))),
                  QStringLiteral("skip=0&all="));
     }
 
-    void manufacturerUpdatesGoToTheLoadedId() {
+    void manufacturerUpdatesGoToTheLoadedId()
+    {
         const Manufacturer loaded{QStringLiteral("Apple"), {}, QStringLiteral("m2")};
         const Manufacturer stored = await(m_repository->updateManufacturer(
             loaded, {QStringLiteral("Apple"), QStringLiteral("https://cdn.example/apple.png"), QStringLiteral("m2")}));
@@ -167,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/manufacturers/m2")), 1);
     }
 
-    void csvExportSavesPrivateThenBusinessPrices() {
+    void csvExportSavesPrivateThenBusinessPrices()
+    {
         await(m_repository->downloadCsv());
         const QList<BackendRequest> exports = backend().requests("GET", QStringLiteral("/exports/csv/device"));
         QCOMPARE(exports.size(), 2);
@@ -175,11 +193,20 @@ private Q_SLOTS:
         QCOMPARE(sentQuery(exports[1]), QStringLiteral("b2c=false"));
     }
 
-    void deleteUsesTheDeviceId() {
+    void deleteUsesTheDeviceId()
+    {
         Device device = newDevice(QStringLiteral("Apple"));
         device.deviceId = QStringLiteral("d1");
         await(m_repository->deleteDevice(device));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/devices/d1")), 1);
+    }
+
+    void liveDevicesArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message = expectLiveRecord(*m_env, m_repository->device(), QStringLiteral("devices"),
+                                                      deviceJson("d7", "Tablet", "T7", manufacturerJson("m2", "Apple")),
+                                                      QStringLiteral("Failed to parse device update"));
+        QCOMPARE(message.record<Device>().deviceId, QStringLiteral("d7"));
     }
 };
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-ErrorPrice price(int errorIndex, bool enabled) {
+ErrorPrice price(int errorIndex, bool enabled)
+{
     return {Error{errorIndex, QStringLiteral("Fehler %1").arg(errorIndex), QString()}, 0.0, 0.0, enabled};
 }
 
@@ -23,7 +24,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         for (int index = 1; index <= 30; ++index) {
@@ -33,12 +35,14 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiErrorRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void pricesThatDisableErrorsDropThemAndLowerTheTotal_data() {
+    void pricesThatDisableErrorsDropThemAndLowerTheTotal_data()
+    {
         QTest::addColumn<QList<ErrorPrice>>("prices");
         QTest::addColumn<int>("pageSize");
         QTest::addColumn<qint64>("total");
@@ -48,7 +52,8 @@ private Q_SLOTS:
         QTest::newRow("enabled prices keep their errors")
             << QList<ErrorPrice>{price(1, true), price(2, true)} << 25 << qint64(30);
     }
-    void pricesThatDisableErrorsDropThemAndLowerTheTotal() {
+    void pricesThatDisableErrorsDropThemAndLowerTheTotal()
+    {
         QFETCH(QList<ErrorPrice>, prices);
         QFETCH(int, pageSize);
         QFETCH(qint64, total);
@@ -61,21 +66,24 @@ private Q_SLOTS:
         }
     }
 
-    void queryPaths_data() {
+    void queryPaths_data()
+    {
         QTest::addColumn<ErrorQuery>("query");
         QTest::addColumn<QString>("sent");
         QTest::newRow("defaults") << ErrorQuery{} << QStringLiteral("take=25&skip=0&all=");
         QTest::newRow("no count asks for all") << ErrorQuery{.count = std::nullopt} << QStringLiteral("skip=0&all=");
         QTest::newRow("offset") << ErrorQuery{.offset = 50} << QStringLiteral("take=25&skip=50&all=");
     }
-    void queryPaths() {
+    void queryPaths()
+    {
         QFETCH(ErrorQuery, query);
         QFETCH(QString, sent);
         await(m_repository->queryErrors(QString(), query));
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/errors"))), sent);
     }
 
-    void anUnreadableErrorFailsTheQueryEvenWhenFiltered() {
+    void anUnreadableErrorFailsTheQueryEvenWhenFiltered()
+    {
         backend().respond("GET", QStringLiteral("/errors"),
                           BackendResponse::json({{"entities", {{{"name", "ohne Nummer"}}}}, {"count", 1}}));
         const QString text = failureText<RecordParseError>(
@@ -83,13 +91,15 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("Failed to parse error data: ")), qPrintable(text));
     }
 
-    void publicErrorsAreNotFiltered() {
+    void publicErrorsAreNotFiltered()
+    {
         QCOMPARE(await(m_repository->getPublicErrors(7)).size(), 30);
         QCOMPARE(backend().requests("GET", QStringLiteral("/errors/public/7")).first().hasHeader("authorization"),
                  true);
     }
 
-    void singleReadsAndWritesUseTheNumber() {
+    void singleReadsAndWritesUseTheNumber()
+    {
         QCOMPARE(await(m_repository->getErrorById(QStringLiteral("4"))).name, QStringLiteral("Fehler 4"));
         const Error created = await(m_repository->createError({40, QStringLiteral("Akku"), std::nullopt}));
         QCOMPARE(created.description, QString());
@@ -99,6 +109,14 @@ private Q_SLOTS:
         QCOMPARE(onlyRequest(backend(), "PUT", QStringLiteral("/errors/40")).json()["error_index"].get<int>(), 41);
         await(m_repository->deleteError({41, QString(), {}}));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/errors/41")), 1);
+    }
+
+    void liveErrorsArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->error(), QStringLiteral("errors"),
+                             {{"error_index", 77}, {"name", "Kamera"}}, QStringLiteral("Failed to parse error update"));
+        QCOMPARE(message.record<Error>().errorIndex, 77);
     }
 };
 

@@ -7,14 +7,16 @@
 
 namespace {
 
-Json deviceJson() {
+Json deviceJson()
+{
     return {{"group_name", "Smartphone"},
             {"manufacturer", {{"name", "Acme"}, {"image_url", nullptr}, {"manufacturer_id", "m1"}}},
             {"model", "X1"},
             {"device_id", "d1"}};
 }
 
-Json loanerJson(const char *id, const char *name, Json jobIds) {
+Json loanerJson(const char *id, const char *name, Json jobIds)
+{
     return {{"loaner_id", id},
             {"name", name},
             {"imei", "356938035643809"},
@@ -43,7 +45,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         backend().seedMany(QStringLiteral("loaners"), {loanerJson("l1", "Leihgerät 1", {{"job_number", "1001"}}),
@@ -51,19 +54,22 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiLoanerRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void onlyFreeChangesThePathNotTheQuery_data() {
+    void onlyFreeChangesThePathNotTheQuery_data()
+    {
         QTest::addColumn<bool>("onlyFree");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("found");
         QTest::newRow("all") << false << QStringLiteral("/loaners") << 2;
         QTest::newRow("free") << true << QStringLiteral("/free-loaners") << 1;
     }
-    void onlyFreeChangesThePathNotTheQuery() {
+    void onlyFreeChangesThePathNotTheQuery()
+    {
         QFETCH(bool, onlyFree);
         QFETCH(QString, path);
         QFETCH(int, found);
@@ -76,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(await(m_repository->queryLoaners(QString(), 0, onlyFree)).first, qint64(found));
     }
 
-    void historyIsNewestFirstAndDatesRoundTripInUtc() {
+    void historyIsNewestFirstAndDatesRoundTripInUtc()
+    {
         const Loaner loaner = await(m_repository->queryLoaners(QString())).second.first();
         QCOMPARE(loaner.history.first().loanerHistoryId, QStringLiteral("h2"));
         QCOMPARE(loaner.jobNumber, QStringLiteral("1001"));
@@ -94,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(jsonText(body["history"][1]["date"]), QStringLiteral("\"2026-03-01T10:00:00.000Z\""));
     }
 
-    void anUnreadableLoanerFailsThePage() {
+    void anUnreadableLoanerFailsThePage()
+    {
         Json broken = loanerJson("l3", "Leihgerät 3", nullptr);
         broken["history"][0]["date"] = "gestern";
         backend().seed(QStringLiteral("loaners"), broken);
@@ -102,7 +110,8 @@ private Q_SLOTS:
                     .startsWith(QStringLiteral("Failed to parse loaner data: ")));
     }
 
-    void createAndDelete() {
+    void createAndDelete()
+    {
         Loaner loaner;
         loaner.name = QStringLiteral("Leihgerät 3");
         loaner.imei = QStringLiteral("490154203237518");
@@ -112,6 +121,14 @@ private Q_SLOTS:
         QVERIFY(!onlyRequest(backend(), "POST", QStringLiteral("/loaners")).json().contains("loaner_id"));
         await(m_repository->deleteLoaner(created));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/loaners/") + created.loanerId), 1);
+    }
+
+    void liveLoanersArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->loaner(), QStringLiteral("loaners"),
+                             loanerJson("l9", "Leihgerät 9", nullptr), QStringLiteral("Failed to parse loaner update"));
+        QCOMPARE(message.record<Loaner>().history.first().loanerHistoryId, QStringLiteral("h2"));
     }
 };
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-Json maintenanceJson(const char *id, const char *serial) {
+Json maintenanceJson(const char *id, const char *serial)
+{
     return {{"maintenance_id", id},
             {"customer", {{"customer_number", "K-7"}, {"last_name", "Weber"}}},
             {"device", nullptr},
@@ -30,7 +31,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         backend().seedMany(QStringLiteral("maintenances"),
@@ -38,12 +40,14 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiMaintenanceRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void queryAndSingleRead() {
+    void queryAndSingleRead()
+    {
         const auto [count, page] = await(m_repository->queryMaintenances(QStringLiteral("SN-2"), 0));
         QCOMPARE(count, qint64(1));
         QCOMPARE(page.first().repeatTime, 365);
@@ -53,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(single.nextMaintenance(), QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC));
     }
 
-    void aContractWithoutLastMaintenanceFailsThePage() {
+    void aContractWithoutLastMaintenanceFailsThePage()
+    {
         Json broken = maintenanceJson("w3", "SN-3");
         broken.erase("last_maintenance");
         backend().seed(QStringLiteral("maintenances"), broken);
@@ -61,7 +66,8 @@ private Q_SLOTS:
                     .startsWith(QStringLiteral("Failed to parse maintenance data: ")));
     }
 
-    void writesKeepTheCustomerAndGoToTheLoadedId() {
+    void writesKeepTheCustomerAndGoToTheLoadedId()
+    {
         const Maintenance loaded = await(m_repository->getMaintenanceById(QStringLiteral("w1")));
         Maintenance edited = loaded;
         edited.maintenanceId = QStringLiteral("w9");
@@ -77,6 +83,14 @@ private Q_SLOTS:
         QVERIFY(!onlyRequest(backend(), "POST", QStringLiteral("/maintenances")).json().contains("maintenance_id"));
         await(m_repository->deleteMaintenance(created));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/maintenances/") + created.maintenanceId), 1);
+    }
+
+    void liveContractsArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->maintenance(), QStringLiteral("maintenances"),
+                             maintenanceJson("w8", "SN-8"), QStringLiteral("Failed to parse maintenance update"));
+        QCOMPARE(message.record<Maintenance>().serialNumber, QStringLiteral("SN-8"));
     }
 };
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-Json partJson(const char *number, const char *name, bool serial = true) {
+Json partJson(const char *number, const char *name, bool serial = true)
+{
     return {{"devices", Json::array()}, {"part_number", number}, {"name", name},          {"description", ""},
             {"is_favorite", false},     {"storage", ""},         {"quality", "Original"}, {"price_b2c_gross", 119.0},
             {"price_b2b_net", 80.0},    {"tax", nullptr},        {"warn_at", 3},          {"service", false},
@@ -16,12 +17,14 @@ Json partJson(const char *number, const char *name, bool serial = true) {
             {"color", nullptr},         {"hide_empty", false},   {"sku", "SKU-1"}};
 }
 
-Json pieceJson(const char *id, const char *shortId, const Json &part, bool used = false) {
+Json pieceJson(const char *id, const char *shortId, const Json &part, bool used = false)
+{
     return {{"individual_part_id", id}, {"used", used}, {"purchase_price", 40.0},
             {"short", shortId},         {"part", part}, {"part_number", part["part_number"]}};
 }
 
-PartDeliveryNote note() {
+PartDeliveryNote note()
+{
     return {QStringLiteral("LS-77"),
             QStringLiteral("Teilehandel"),
             QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
@@ -43,7 +46,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         const Json display = partJson("A/B", "Display");
@@ -56,12 +60,14 @@ private Q_SLOTS:
         backend().clearRequests();
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void queryFlags_data() {
+    void queryFlags_data()
+    {
         QTest::addColumn<QString>("search");
         QTest::addColumn<PartQuery>("query");
         QTest::addColumn<QString>("sent");
@@ -77,7 +83,8 @@ private Q_SLOTS:
         QTest::newRow("search with blank and ampersand")
             << QStringLiteral("Akku & Kabel") << PartQuery{} << QStringLiteral("take=25&skip=0&all=Akku%20%26%20Kabel");
     }
-    void queryFlags() {
+    void queryFlags()
+    {
         QFETCH(QString, search);
         QFETCH(PartQuery, query);
         QFETCH(QString, sent);
@@ -85,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/parts"))), sent);
     }
 
-    void aPartNumberWithASlashStaysOnePathSegment() {
+    void aPartNumberWithASlashStaysOnePathSegment()
+    {
         const Part stored = await(m_repository->updatePart(m_display, m_display.copyWith({}, true)));
         QVERIFY(stored.favorite);
         const BackendRequest request = onlyRequest(backend(), "PUT", QStringLiteral("/parts/A/B"));
@@ -100,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(onlyRequest(backend(), "DELETE", QStringLiteral("/parts/A/B")).segments.size(), 2);
     }
 
-    void anUnreadablePartFailsThePage() {
+    void anUnreadablePartFailsThePage()
+    {
         Json broken = partJson("X-1", "Defekt");
         broken.erase("quality");
         backend().seed(QStringLiteral("parts"), broken);
@@ -108,7 +117,8 @@ private Q_SLOTS:
                     .startsWith(QStringLiteral("Failed to parse part data: ")));
     }
 
-    void scannedCodesResolveToPiecesOrParts() {
+    void scannedCodesResolveToPiecesOrParts()
+    {
         const ResolvedPart piece = await(m_repository->resolvePartNumber(QStringLiteral("S1")));
         QVERIFY(piece.individualPart && !piece.part);
         QCOMPARE(piece.individualPart->part.partNumber, QStringLiteral("A/B"));
@@ -119,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(await(m_repository->resolveShort(QStringLiteral("S3"))).individualPartId, QStringLiteral("ip3"));
     }
 
-    void listPaths_data() {
+    void listPaths_data()
+    {
         QTest::addColumn<std::optional<QString>>("partNumber");
         QTest::addColumn<std::optional<bool>>("used");
         QTest::addColumn<IndividualPartQuery>("query");
@@ -132,7 +143,8 @@ private Q_SLOTS:
             << IndividualPartQuery{.count = 10, .deliveryNoteNumber = QStringLiteral("LS 1"), .offset = 10}
             << QStringLiteral("take=10&skip=10&part_number=A%2FB&all=&used=false&delivery_note_number=LS%201");
     }
-    void listPaths() {
+    void listPaths()
+    {
         QFETCH(std::optional<QString>, partNumber);
         QFETCH(std::optional<bool>, used);
         QFETCH(IndividualPartQuery, query);
@@ -141,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/individual-parts"))), sent);
     }
 
-    void unusedPiecesAreFoundByPartOrShortId() {
+    void unusedPiecesAreFoundByPartOrShortId()
+    {
         QCOMPARE(await(m_repository->getIndividualPartByPart(m_display)).shortId, QStringLiteral("S1"));
         QCOMPARE(sentQuery(backend().requests("GET", QStringLiteral("/individual-parts")).last()),
                  QStringLiteral("part_number=A%2FB&take=1&used=false"));
@@ -158,7 +171,8 @@ private Q_SLOTS:
                  QStringLiteral("NotFoundError(code: 404): No unused individual part found for part Z-9"));
     }
 
-    void validationGivesThePieceOnlyForItsOwnUnusedPart_data() {
+    void validationGivesThePieceOnlyForItsOwnUnusedPart_data()
+    {
         QTest::addColumn<QString>("partNumber");
         QTest::addColumn<QString>("shortId");
         QTest::addColumn<bool>("valid");
@@ -167,7 +181,8 @@ private Q_SLOTS:
         QTest::newRow("used piece") << QStringLiteral("A/B") << QStringLiteral("S2") << false;
         QTest::newRow("unknown short id") << QStringLiteral("A/B") << QStringLiteral("S9") << false;
     }
-    void validationGivesThePieceOnlyForItsOwnUnusedPart() {
+    void validationGivesThePieceOnlyForItsOwnUnusedPart()
+    {
         QFETCH(QString, partNumber);
         QFETCH(QString, shortId);
         QFETCH(bool, valid);
@@ -176,7 +191,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(QStringLiteral("Fehler beim Validieren")));
     }
 
-    void validationLogsOtherFailuresAndGivesNone() {
+    void validationLogsOtherFailuresAndGivesNone()
+    {
         backend().respond("GET", QStringLiteral("/individual-parts"),
                           BackendResponse::error(500, QStringLiteral("kaputt")));
         QCOMPARE(await(m_repository->validateIndividualPartId(QStringLiteral("A/B"), QStringLiteral("S1"))),
@@ -185,7 +201,8 @@ private Q_SLOTS:
             "[ERROR] Fehler beim Validieren der Individuellen Teile ID UnknownError(code: 500): kaputt")));
     }
 
-    void labelsArePostedEvenWithAnEmptyBody() {
+    void labelsArePostedEvenWithAnEmptyBody()
+    {
         const QString file = await(m_repository->getLabelPdf(std::nullopt));
         QVERIFY(file.endsWith(QStringLiteral(".pdf")));
         QCOMPARE(onlyRequest(backend(), "POST", QStringLiteral("/individual-parts/part-labels-pdf")).json().dump(),
@@ -195,14 +212,16 @@ private Q_SLOTS:
                  std::string(R"({"shorts":["S1"],"delivery_note_number":"LS-77"})"));
     }
 
-    void goodsInRefusesListsOfUnequalLength() {
+    void goodsInRefusesListsOfUnequalLength()
+    {
         QVERIFY_THROWS_EXCEPTION(
             std::invalid_argument,
             await(m_repository->createDelivery({m_display, m_display}, {1}, {40.0, 41.0}, note(), std::nullopt)));
         QCOMPARE(backend().requests().size(), 0);
     }
 
-    void goodsInUploadsTheNotesPdfFirst() {
+    void goodsInUploadsTheNotesPdfFirst()
+    {
         const QByteArray pdf = TestBackend::minimalPdf(QStringLiteral("Lieferschein"));
         const std::optional<PartDeliveryNote> stored =
             await(m_repository->createDelivery({m_display, m_display}, {2, 3}, {40.0, 38.5}, note(), pdf));
@@ -226,13 +245,15 @@ private Q_SLOTS:
         QCOMPARE(keys, (std::vector<std::string>{"part", "quantity", "purchase_price"}));
     }
 
-    void goodsInUploadsOnlyWithBothNoteAndPdf_data() {
+    void goodsInUploadsOnlyWithBothNoteAndPdf_data()
+    {
         QTest::addColumn<bool>("withNote");
         QTest::addColumn<bool>("withPdf");
         QTest::newRow("note without pdf") << true << false;
         QTest::newRow("pdf without note") << false << true;
     }
-    void goodsInUploadsOnlyWithBothNoteAndPdf() {
+    void goodsInUploadsOnlyWithBothNoteAndPdf()
+    {
         QFETCH(bool, withNote);
         QFETCH(bool, withPdf);
         const std::optional<PartDeliveryNote> stored = await(m_repository->createDelivery(
@@ -244,7 +265,8 @@ private Q_SLOTS:
         QCOMPARE(stored.has_value(), withNote);
     }
 
-    void aFailedUploadPostsNothing() {
+    void aFailedUploadPostsNothing()
+    {
         backend().respond("GET", QStringLiteral("/part-delivery-notes/file-upload-url"),
                           BackendResponse::json({{"fileName", "x.pdf"}}));
         failureText(m_repository->createDelivery({m_display}, {1}, {40.0}, note(),
@@ -252,12 +274,21 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/part-delivery-notes")), 0);
     }
 
-    void deletingAPieceUsesItsId() {
+    void deletingAPieceUsesItsId()
+    {
         const IndividualPart piece = await(m_repository->resolveShort(QStringLiteral("S1")));
         await(m_repository->deleteIndividualPart(piece));
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/individual-parts/ip1")), 1);
         await(m_repository->downloadInventoryCsv());
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/exports/csv/inventory")), 1);
+    }
+
+    void livePartsArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->parts(), QStringLiteral("parts"), partJson("N-1", "Neu"),
+                             QStringLiteral("Failed to parse part update"));
+        QCOMPARE(message.record<Part>().partNumber, QStringLiteral("N-1"));
     }
 };
 

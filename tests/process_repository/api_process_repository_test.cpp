@@ -7,7 +7,8 @@
 
 namespace {
 
-Json processJson(int index, const char *name, bool main) {
+Json processJson(int index, const char *name, bool main)
+{
     return {{"process_index", index}, {"name", name}, {"main", main}, {"important", false}};
 }
 
@@ -23,7 +24,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         backend().seedMany(QStringLiteral("processes"),
@@ -32,33 +34,38 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiProcessRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void theMainProcessIsTheFirstTheBackendLists() {
+    void theMainProcessIsTheFirstTheBackendLists()
+    {
         const Process main = await(m_repository->getMainProcess());
         QCOMPARE(main.processIndex, 2);
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/processes"))),
                  QStringLiteral("take=1&main=true"));
     }
 
-    void withoutAMainProcessTheReadFailsWithNotFound() {
+    void withoutAMainProcessTheReadFailsWithNotFound()
+    {
         backend().clearCollection(QStringLiteral("processes"));
         backend().seed(QStringLiteral("processes"), processJson(1, "Express", false));
         const QString text = failureText<NotFoundError>(m_repository->getMainProcess());
         QCOMPARE(text, QStringLiteral("NotFoundError(code: 404): No main process found"));
     }
 
-    void anUnreadableMainProcessFailsWithTheDataText() {
+    void anUnreadableMainProcessFailsWithTheDataText()
+    {
         backend().respond("GET", QStringLiteral("/processes"),
                           BackendResponse::json({{"entities", {{{"process_index", 2}, {"name", "Standard"}}}}}));
         QVERIFY(
             failureText(m_repository->getMainProcess()).startsWith(QStringLiteral("Failed to parse process data: ")));
     }
 
-    void anUpdateWithAChangedIndexGoesToTheOldIndex() {
+    void anUpdateWithAChangedIndexGoesToTheOldIndex()
+    {
         const Process loaded{2, QStringLiteral("Standardabwicklung"), true, false};
         Process changed = loaded;
         changed.processIndex = 5;
@@ -66,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(onlyRequest(backend(), "PUT", QStringLiteral("/processes/2")).json()["process_index"].get<int>(), 5);
     }
 
-    void queryCreateDeleteAndExport() {
+    void queryCreateDeleteAndExport()
+    {
         QCOMPARE(await(m_repository->queryProcesses(QStringLiteral("Express"))).second.size(), 1);
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", QStringLiteral("/processes"))),
                  QStringLiteral("take=25&skip=0&all=Express"));
@@ -76,6 +84,14 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/processes/9")), 1);
         await(m_repository->downloadCsv());
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/exports/csv/process")), 1);
+    }
+
+    void liveProcessesArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->process(), QStringLiteral("processes"),
+                             processJson(8, "Versand", false), QStringLiteral("Failed to parse process update"));
+        QCOMPARE(message.record<Process>().processIndex, 8);
     }
 };
 

@@ -15,7 +15,8 @@ private:
     TestBackend &backend() { return m_env->backend(); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         backend().seedMany(
@@ -29,12 +30,14 @@ private Q_SLOTS:
         m_repository = std::make_unique<ApiStoragePlaceRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void queries_data() {
+    void queries_data()
+    {
         QTest::addColumn<StoragePlaceQuery>("query");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("sent");
@@ -51,7 +54,8 @@ private Q_SLOTS:
             << StoragePlaceQuery{.offset = 25, .specificGroup = QString()} << QStringLiteral("/storages")
             << QStringLiteral("take=25&skip=25&all=") << QList<int>{};
     }
-    void queries() {
+    void queries()
+    {
         QFETCH(StoragePlaceQuery, query);
         QFETCH(QString, path);
         QFETCH(QString, sent);
@@ -64,7 +68,8 @@ private Q_SLOTS:
         QCOMPARE(sentQuery(onlyRequest(backend(), "GET", path)), sent);
     }
 
-    void theOccupyingJobIsReadFromTheBackendAndNeverSentBack() {
+    void theOccupyingJobIsReadFromTheBackendAndNeverSentBack()
+    {
         const QList<StoragePlace> places = await(m_repository->queryStoragePlaces(QString())).second;
         QCOMPARE(places[0].jobNumber, QStringLiteral("1234"));
         QCOMPARE(places[1].jobNumber, std::nullopt);
@@ -80,13 +85,15 @@ private Q_SLOTS:
         QCOMPARE(stored.jobNumber, QStringLiteral("1234")); // the backend keeps the job on the place
     }
 
-    void anUnreadablePlaceFailsWithTheStorageText() {
+    void anUnreadablePlaceFailsWithTheStorageText()
+    {
         backend().seed(QStringLiteral("storages"), {{"storage_index", 4}, {"name", "Fach 4"}});
         QVERIFY(failureText<RecordParseError>(m_repository->queryStoragePlaces(QString()))
                     .startsWith(QStringLiteral("Failed to parse storage data: ")));
     }
 
-    void createDeleteAndExport() {
+    void createDeleteAndExport()
+    {
         const StoragePlace created =
             await(m_repository->createStoragePlace({9, QStringLiteral("Regal"), {}, {QStringLiteral("Tablet")}, 1}));
         QCOMPARE(created.branchNumber, 1);
@@ -94,6 +101,15 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/storages/9")), 1);
         await(m_repository->downloadCsv());
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/exports/csv/storage")), 1);
+    }
+
+    void livePlacesArriveAndUnreadableOnesAreLogged()
+    {
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->storagePlace(), QStringLiteral("storages"),
+                             {{"storage_index", 8}, {"name", "Fach 8"}, {"allowed_categories", Json::array()}},
+                             QStringLiteral("Failed to parse storage place update"));
+        QCOMPARE(message.record<StoragePlace>().storageIndex, 8);
     }
 };
 

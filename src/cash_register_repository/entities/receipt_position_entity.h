@@ -29,7 +29,8 @@ struct ReceiptPositionEntity {
 
     bool operator==(const ReceiptPositionEntity &) const = default;
 
-    static ReceiptPositionEntity fromJson(const nlohmann::ordered_json &json) {
+    static ReceiptPositionEntity fromJson(const nlohmann::ordered_json &json)
+    {
         ReceiptPositionEntity entity;
         entity.receiptPositionId = wire::requireString(json, "receipt_position_id");
         entity.receiptNumber = wire::requireString(json, "receipt_number");
@@ -60,7 +61,8 @@ struct ReceiptPositionEntity {
         return entity;
     }
 
-    nlohmann::ordered_json toJson() const {
+    nlohmann::ordered_json toJson() const
+    {
         wire::Json json = wire::Json::object();
         if (!receiptPositionId.isEmpty())
             json["receipt_position_id"] = wire::toJson(receiptPositionId);
@@ -90,13 +92,15 @@ struct ReceiptPositionEntity {
     }
 };
 
-inline ReceiptPosition ReceiptPosition::fromEntity(const ReceiptPositionEntity &entity) {
+inline ReceiptPosition ReceiptPosition::fromEntity(const ReceiptPositionEntity &entity)
+{
     return {entity.receiptPositionId, entity.receiptNumber, entity.quantity,   entity.name,
             entity.unitPrice,         entity.totalPrice,    entity.taxRate,    entity.reference,
             entity.referenceDomain,   std::nullopt,         entity.soldDevice, entity.individualParts};
 }
 
-inline ReceiptPositionEntity ReceiptPosition::toEntity() const {
+inline ReceiptPositionEntity ReceiptPosition::toEntity() const
+{
     return {receiptPositionId, receiptNumber, quantity,        name,       unitPrice,      totalPrice,
             taxRate,           reference,     referenceDomain, soldDevice, individualParts};
 }

@@ -39,7 +39,8 @@ struct ReceiptPosition {
 
     ReceiptPosition copyWith(std::optional<QString> receiptPositionId = {}, std::optional<double> quantity = {},
                              std::optional<double> unitPrice = {}, std::optional<double> totalPrice = {},
-                             std::optional<QList<IndividualPart>> individualParts = {}) const {
+                             std::optional<QList<IndividualPart>> individualParts = {}) const
+    {
         ReceiptPosition copy = *this;
         if (receiptPositionId)
             copy.receiptPositionId = *receiptPositionId;

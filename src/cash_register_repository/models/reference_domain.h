@@ -10,7 +10,8 @@
 enum class ReferenceDomain { part, job, device, invoice, receipt, downPayment, other };
 
 // The wire text carried in "reference_domain" ("PART", "DOWN_PAYMENT" ...).
-inline QString referenceDomainWireText(ReferenceDomain domain) {
+inline QString referenceDomainWireText(ReferenceDomain domain)
+{
     switch (domain) {
     case ReferenceDomain::part:
         return QStringLiteral("PART");
@@ -31,7 +32,8 @@ inline QString referenceDomainWireText(ReferenceDomain domain) {
 }
 
 // Exact, case-sensitive match; none for an unknown text.
-inline std::optional<ReferenceDomain> referenceDomainFromWireText(const QString &text) {
+inline std::optional<ReferenceDomain> referenceDomainFromWireText(const QString &text)
+{
     static constexpr std::array domains{
         ReferenceDomain::part,    ReferenceDomain::job,         ReferenceDomain::device, ReferenceDomain::invoice,
         ReferenceDomain::receipt, ReferenceDomain::downPayment, ReferenceDomain::other};

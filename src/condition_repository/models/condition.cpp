@@ -2,10 +2,12 @@
 
 #include "condition_repository/entities/condition_entity.h"
 
-Condition Condition::fromEntity(const ConditionEntity &entity) {
+Condition Condition::fromEntity(const ConditionEntity &entity)
+{
     return {entity.conditionIndex, entity.name};
 }
 
-ConditionEntity Condition::toEntity() const {
+ConditionEntity Condition::toEntity() const
+{
     return {conditionIndex, name};
 }

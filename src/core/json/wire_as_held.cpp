@@ -2,7 +2,8 @@
 
 namespace wire {
 
-QDateTime parseDateTimeAsSent(const QString &text) {
+QDateTime parseDateTimeAsSent(const QString &text)
+{
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);
@@ -11,14 +12,16 @@ QDateTime parseDateTimeAsSent(const QString &text) {
     return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
 }
 
-QString formatDateTimeAsHeld(const QDateTime &time) {
+QString formatDateTimeAsHeld(const QDateTime &time)
+{
     static const QString pattern = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
     if (time.timeSpec() == Qt::LocalTime)
         return time.toString(pattern);
     return time.toUTC().toString(pattern) + u'Z';
 }
 
-QDateTime requireDateTimeAsSent(const Json &object, std::string_view key) {
+QDateTime requireDateTimeAsSent(const Json &object, std::string_view key)
+{
     const QString text = requireString(object, key);
     const QDateTime time = parseDateTimeAsSent(text);
     if (!time.isValid())

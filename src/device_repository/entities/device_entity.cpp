@@ -4,7 +4,8 @@
 
 namespace {
 
-QStringList readTags(const wire::Json &json) {
+QStringList readTags(const wire::Json &json)
+{
     const auto it = json.find("tags");
     QStringList tags;
     if (it == json.end() || it->is_null()) {
@@ -22,7 +23,8 @@ QStringList readTags(const wire::Json &json) {
     return tags;
 }
 
-QList<ErrorPrice> readErrorPrices(const wire::Json &json) {
+QList<ErrorPrice> readErrorPrices(const wire::Json &json)
+{
     const auto it = json.find("error_prices");
     QList<ErrorPrice> prices;
     if (it == json.end() || it->is_null())
@@ -36,7 +38,8 @@ QList<ErrorPrice> readErrorPrices(const wire::Json &json) {
 
 } // namespace
 
-DeviceEntity DeviceEntity::fromJson(const nlohmann::ordered_json &json) {
+DeviceEntity DeviceEntity::fromJson(const nlohmann::ordered_json &json)
+{
     DeviceEntity entity;
     entity.group = wire::requireString(json, "group_name");
     entity.manufacturer = Manufacturer::fromJson(wire::requireObject(json, "manufacturer"));
@@ -50,7 +53,8 @@ DeviceEntity DeviceEntity::fromJson(const nlohmann::ordered_json &json) {
     return entity;
 }
 
-nlohmann::ordered_json DeviceEntity::toJson() const {
+nlohmann::ordered_json DeviceEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["group_name"] = wire::toJson(group.trimmed());
     json["manufacturer"] = manufacturer.toJson();

@@ -2,12 +2,14 @@
 
 #include "core/json/wire.h"
 
-ErrorEntity ErrorEntity::fromJson(const nlohmann::ordered_json &json) {
+ErrorEntity ErrorEntity::fromJson(const nlohmann::ordered_json &json)
+{
     return {int(wire::requireInt(json, "error_index")), wire::requireString(json, "name"),
             wire::optionalString(json, "description")};
 }
 
-nlohmann::ordered_json ErrorEntity::toJson() const {
+nlohmann::ordered_json ErrorEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["error_index"] = errorIndex;
     json["name"] = wire::toJson(name);

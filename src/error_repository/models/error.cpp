@@ -2,10 +2,12 @@
 
 #include "error_repository/entities/error_entity.h"
 
-Error Error::fromEntity(const ErrorEntity &entity) {
+Error Error::fromEntity(const ErrorEntity &entity)
+{
     return {entity.errorIndex, entity.name, entity.description};
 }
 
-ErrorEntity Error::toEntity() const {
+ErrorEntity Error::toEntity() const
+{
     return {errorIndex, name, description};
 }

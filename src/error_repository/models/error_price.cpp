@@ -5,13 +5,15 @@
 
 namespace {
 
-bool isZeroOrNone(std::optional<double> price) {
+bool isZeroOrNone(std::optional<double> price)
+{
     return !price || *price == 0;
 }
 
 // Formatting with two decimals and reading the text back, so the written value is exactly what a
 // person would read off the price.
-wire::Json roundedPrice(std::optional<double> price) {
+wire::Json roundedPrice(std::optional<double> price)
+{
     if (!price)
         return nullptr;
     return QString::number(*price, 'f', 2).toDouble();
@@ -20,7 +22,8 @@ wire::Json roundedPrice(std::optional<double> price) {
 } // namespace
 
 ErrorPrice ErrorPrice::copyWith(std::optional<double> priceB2c, std::optional<double> priceB2b,
-                                std::optional<bool> enabled) const {
+                                std::optional<bool> enabled) const
+{
     ErrorPrice copy = *this;
     if (priceB2c)
         copy.priceB2c = priceB2c;
@@ -31,18 +34,21 @@ ErrorPrice ErrorPrice::copyWith(std::optional<double> priceB2c, std::optional<do
     return copy;
 }
 
-bool ErrorPrice::isUnpriced() const {
+bool ErrorPrice::isUnpriced() const
+{
     // A business price alone is a price too: dropping the entry would lose it.
     return enabled && isZeroOrNone(priceB2c) && isZeroOrNone(priceB2b);
 }
 
-ErrorPrice ErrorPrice::fromJson(const nlohmann::ordered_json &json) {
+ErrorPrice ErrorPrice::fromJson(const nlohmann::ordered_json &json)
+{
     return {Error::fromEntity(ErrorEntity::fromJson(wire::requireObject(json, "error"))),
             wire::optionalDouble(json, "price_b2c"), wire::optionalDouble(json, "price_b2b"),
             wire::requireBool(json, "enabled")};
 }
 
-nlohmann::ordered_json ErrorPrice::toJson() const {
+nlohmann::ordered_json ErrorPrice::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["error"] = error.toEntity().toJson();
     json["price_b2c"] = roundedPrice(priceB2c);

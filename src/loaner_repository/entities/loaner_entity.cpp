@@ -7,14 +7,16 @@
 
 namespace {
 
-std::optional<QString> readJobNumber(const wire::Json &json) {
+std::optional<QString> readJobNumber(const wire::Json &json)
+{
     const auto it = json.find("jobIds");
     if (it == json.end() || it->is_null())
         return std::nullopt;
     return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
 }
 
-QList<LoanerHistory> readHistory(const wire::Json &json) {
+QList<LoanerHistory> readHistory(const wire::Json &json)
+{
     const auto it = json.find("history");
     QList<LoanerHistory> history;
     if (it == json.end() || it->is_null())
@@ -30,7 +32,8 @@ QList<LoanerHistory> readHistory(const wire::Json &json) {
 
 } // namespace
 
-LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json) {
+LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
+{
     LoanerEntity entity;
     entity.loanerId = wire::requireString(json, "loaner_id");
     entity.name = wire::requireString(json, "name");
@@ -41,7 +44,8 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json) {
     return entity;
 }
 
-nlohmann::ordered_json LoanerEntity::toJson() const {
+nlohmann::ordered_json LoanerEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     if (!loanerId.isEmpty())
         json["loaner_id"] = wire::toJson(loanerId);

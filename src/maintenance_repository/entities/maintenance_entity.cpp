@@ -7,14 +7,16 @@
 
 namespace {
 
-bool present(const wire::Json &json, const char *key) {
+bool present(const wire::Json &json, const char *key)
+{
     const auto it = json.find(key);
     return it != json.end() && !it->is_null();
 }
 
 } // namespace
 
-MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json) {
+MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json)
+{
     MaintenanceEntity entity;
     if (present(json, "customer"))
         entity.customer = RawRecord::fromJson(wire::requireObject(json, "customer"));
@@ -29,7 +31,8 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
     return entity;
 }
 
-nlohmann::ordered_json MaintenanceEntity::toJson() const {
+nlohmann::ordered_json MaintenanceEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     if (!maintenanceId.isEmpty())
         json["maintenance_id"] = wire::toJson(maintenanceId);

@@ -4,7 +4,8 @@
 #include "core/json/wire.h"
 #include "part_repository/entities/part_entity.h"
 
-IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json &json) {
+IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json &json)
+{
     IndividualPartEntity entity;
     entity.used = wire::boolOr(json, "used", false);
     entity.purchasePrice = wire::doubleOr(json, "purchase_price", 0);
@@ -25,7 +26,8 @@ IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json
     return entity;
 }
 
-nlohmann::ordered_json IndividualPartEntity::toJson() const {
+nlohmann::ordered_json IndividualPartEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     if (!individualPartId.isEmpty())
         json["individual_part_id"] = wire::toJson(individualPartId);

@@ -5,7 +5,8 @@
 
 namespace {
 
-QList<Device> readDevices(const wire::Json &json) {
+QList<Device> readDevices(const wire::Json &json)
+{
     const auto it = json.find("devices");
     QList<Device> devices;
     if (it == json.end() || it->is_null())
@@ -17,14 +18,16 @@ QList<Device> readDevices(const wire::Json &json) {
     return devices;
 }
 
-PartAvailabilityStatus readStatus(const wire::Json &json) {
+PartAvailabilityStatus readStatus(const wire::Json &json)
+{
     const qint64 index = wire::requireInt(json, "part_status");
     if (index < 0 || index > 2)
         throw wire::ReadError("key \"part_status\": no status " + std::to_string(index));
     return PartAvailabilityStatus(index);
 }
 
-std::optional<RawRecord> readTax(const wire::Json &json) {
+std::optional<RawRecord> readTax(const wire::Json &json)
+{
     const auto it = json.find("tax");
     if (it == json.end() || it->is_null())
         return std::nullopt;
@@ -33,7 +36,8 @@ std::optional<RawRecord> readTax(const wire::Json &json) {
 
 } // namespace
 
-PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json) {
+PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
+{
     PartEntity entity;
     entity.devices = readDevices(json);
     entity.partNumber = wire::requireString(json, "part_number");
@@ -57,7 +61,8 @@ PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json) {
     return entity;
 }
 
-nlohmann::ordered_json PartEntity::toJson() const {
+nlohmann::ordered_json PartEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     wire::Json deviceList = wire::Json::array();
     for (const Device &device : devices)

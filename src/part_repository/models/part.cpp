@@ -2,7 +2,8 @@
 
 #include "part_repository/entities/part_entity.h"
 
-QString partAvailabilityStatusText(PartAvailabilityStatus status) {
+QString partAvailabilityStatusText(PartAvailabilityStatus status)
+{
     switch (status) {
     case PartAvailabilityStatus::available:
         return QStringLiteral("PartAvailabilityStatus.available");
@@ -14,7 +15,8 @@ QString partAvailabilityStatusText(PartAvailabilityStatus status) {
     return {};
 }
 
-Part Part::copyWith(std::optional<QString> partNumber, std::optional<bool> favorite, std::optional<bool> hidden) const {
+Part Part::copyWith(std::optional<QString> partNumber, std::optional<bool> favorite, std::optional<bool> hidden) const
+{
     Part copy = *this;
     if (partNumber)
         copy.partNumber = *partNumber;
@@ -25,18 +27,21 @@ Part Part::copyWith(std::optional<QString> partNumber, std::optional<bool> favor
     return copy;
 }
 
-QString Part::toString() const {
+QString Part::toString() const
+{
     return partNumber + QStringLiteral("   ") + name;
 }
 
-Part Part::fromEntity(const PartEntity &entity) {
+Part Part::fromEntity(const PartEntity &entity)
+{
     return {entity.devices,    entity.partNumber, entity.name,           entity.description,   entity.favorite,
             entity.storage,    entity.quality,    entity.priceBruttoB2C, entity.priceNettoB2B, entity.tax,
             entity.warnAt,     entity.service,    entity.useFractions,   entity.useSerial,     entity.availableCount,
             entity.partStatus, entity.color,      entity.hidden};
 }
 
-PartEntity Part::toEntity() const {
+PartEntity Part::toEntity() const
+{
     return {devices,        partNumber,    name,  description, favorite,    storage,      quality,
             priceBruttoB2C, priceNettoB2B, tax,   warnAt,      service,     useFractions, useSerial,
             availableCount, partStatus,    color, hidden,      std::nullopt};

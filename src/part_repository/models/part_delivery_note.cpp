@@ -2,14 +2,16 @@
 
 #include "core/json/wire_as_held.h"
 
-PartDeliveryNote PartDeliveryNote::copyWith(std::optional<QString> pdfFile) const {
+PartDeliveryNote PartDeliveryNote::copyWith(std::optional<QString> pdfFile) const
+{
     PartDeliveryNote copy = *this;
     if (pdfFile)
         copy.pdfFile = pdfFile;
     return copy;
 }
 
-PartDeliveryNote PartDeliveryNote::fromJson(const nlohmann::ordered_json &json) {
+PartDeliveryNote PartDeliveryNote::fromJson(const nlohmann::ordered_json &json)
+{
     return {wire::requireString(json, "part_delivery_note_number"),
             wire::requireString(json, "supplier"),
             wire::requireDateTimeAsSent(json, "ordered_on"),
@@ -18,7 +20,8 @@ PartDeliveryNote PartDeliveryNote::fromJson(const nlohmann::ordered_json &json) 
             wire::optionalString(json, "pdf_file_url")};
 }
 
-nlohmann::ordered_json PartDeliveryNote::toJson() const {
+nlohmann::ordered_json PartDeliveryNote::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["part_delivery_note_number"] = wire::toJson(partDeliveryNoteNumber);
     json["supplier"] = wire::toJson(supplier);

@@ -2,12 +2,14 @@
 
 #include "core/json/wire.h"
 
-ProcessEntity ProcessEntity::fromJson(const nlohmann::ordered_json &json) {
+ProcessEntity ProcessEntity::fromJson(const nlohmann::ordered_json &json)
+{
     return {int(wire::requireInt(json, "process_index")), wire::requireString(json, "name"),
             wire::requireBool(json, "main"), wire::requireBool(json, "important")};
 }
 
-nlohmann::ordered_json ProcessEntity::toJson() const {
+nlohmann::ordered_json ProcessEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["process_index"] = processIndex;
     json["name"] = wire::toJson(name);

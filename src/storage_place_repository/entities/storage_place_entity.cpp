@@ -4,14 +4,16 @@
 
 namespace {
 
-std::optional<QString> readJobNumber(const wire::Json &json) {
+std::optional<QString> readJobNumber(const wire::Json &json)
+{
     const auto it = json.find("jobIds");
     if (it == json.end() || it->is_null())
         return std::nullopt;
     return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
 }
 
-QStringList requireStringList(const wire::Json &json, std::string_view key) {
+QStringList requireStringList(const wire::Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || !it->is_array())
         throw wire::ReadError("key \"" + std::string(key) + "\": expected a list");
@@ -20,7 +22,8 @@ QStringList requireStringList(const wire::Json &json, std::string_view key) {
 
 } // namespace
 
-StoragePlaceEntity StoragePlaceEntity::fromJson(const nlohmann::ordered_json &json) {
+StoragePlaceEntity StoragePlaceEntity::fromJson(const nlohmann::ordered_json &json)
+{
     StoragePlaceEntity entity;
     entity.storageIndex = int(wire::requireInt(json, "storage_index"));
     entity.name = wire::requireString(json, "name");
@@ -31,7 +34,8 @@ StoragePlaceEntity StoragePlaceEntity::fromJson(const nlohmann::ordered_json &js
     return entity;
 }
 
-nlohmann::ordered_json StoragePlaceEntity::toJson() const {
+nlohmann::ordered_json StoragePlaceEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["storage_index"] = storageIndex;
     json["name"] = wire::toJson(name);

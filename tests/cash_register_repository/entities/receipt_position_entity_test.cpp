@@ -13,12 +13,14 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json lineJson() {
+Json lineJson()
+{
     return Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9", "quantity": 2,
         "name": "Panzerglas", "unit_price": 9.5, "total_price": 19, "tax_rate": 19})");
 }
 
-ReceiptPosition read(const Json &json) {
+ReceiptPosition read(const Json &json)
+{
     return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(json));
 }
 
@@ -28,7 +30,8 @@ class ReceiptPositionEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aMinimalLineReads() {
+    void aMinimalLineReads()
+    {
         const ReceiptPosition line = read(lineJson());
         QCOMPARE(line.quantity, 2.0);
         QCOMPARE(line.totalPrice, 19.0);
@@ -38,7 +41,8 @@ private Q_SLOTS:
         COMPARE_JSON(line.toEntity().toJson()["individual_parts"], Json::array());
     }
 
-    void referenceDomainsAreMatchedExactly_data() {
+    void referenceDomainsAreMatchedExactly_data()
+    {
         QTest::addColumn<Json>("domain");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<std::optional<ReferenceDomain>>("expected");
@@ -48,7 +52,8 @@ private Q_SLOTS:
         QTest::newRow("lower case job") << Json("job") << false << std::optional<ReferenceDomain>();
         QTest::newRow("unknown") << Json("VOUCHER") << false << std::optional<ReferenceDomain>();
     }
-    void referenceDomainsAreMatchedExactly() {
+    void referenceDomainsAreMatchedExactly()
+    {
         QFETCH(Json, domain);
         QFETCH(bool, readable);
         QFETCH(std::optional<ReferenceDomain>, expected);
@@ -62,7 +67,8 @@ private Q_SLOTS:
     }
 
     // The domain only says what the reference names, so it never travels alone.
-    void theDomainIsWrittenOnlyWithAReference() {
+    void theDomainIsWrittenOnlyWithAReference()
+    {
         ReceiptPosition line = read(lineJson());
         line.reference = QStringLiteral("4711");
         line.referenceDomain = ReferenceDomain::part;
@@ -80,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(!json.contains("reference_domain"));
     }
 
-    void aNewLineIsWrittenWithoutIds() {
+    void aNewLineIsWrittenWithoutIds()
+    {
         ReceiptPosition line = read(lineJson());
         line.receiptPositionId.clear();
         line.receiptNumber.clear();
@@ -90,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(json.begin().key(), std::string("quantity"));
     }
 
-    void theSoldDeviceGoesOutAtTheLinesUnitPrice() {
+    void theSoldDeviceGoesOutAtTheLinesUnitPrice()
+    {
         Json json = lineJson();
         json["sold_device"] = Json::parse(R"({"sold_device_id": "", "bought_device_id": "bd-1", "price": 150})");
         ReceiptPosition line = read(json);
@@ -101,7 +109,8 @@ private Q_SLOTS:
         COMPARE_JSON(line.soldDevice->toJson()["price"], Json(150)); // the held record is unchanged
     }
 
-    void aLineWithACataloguePartDiffersFromItsWireForm() {
+    void aLineWithACataloguePartDiffersFromItsWireForm()
+    {
         ReceiptPosition line = read(lineJson());
         line.part = Part{};
         QVERIFY(read(line.toEntity().toJson()) != line);
@@ -109,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(read(line.toEntity().toJson()), line);
     }
 
-    void unreadableLines_data() {
+    void unreadableLines_data()
+    {
         QTest::addColumn<std::string>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("id missing") << std::string("receipt_position_id") << Json();
@@ -118,7 +128,8 @@ private Q_SLOTS:
         QTest::newRow("piece not an object") << std::string("individual_parts") << Json::array({1});
         QTest::newRow("piece without part") << std::string("individual_parts") << Json::array({Json::object()});
     }
-    void unreadableLines() {
+    void unreadableLines()
+    {
         QFETCH(std::string, key);
         QFETCH(Json, value);
         Json json = lineJson();
@@ -126,7 +137,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptPositionEntity::fromJson(json));
     }
 
-    void copyWithReplacesTheGivenFieldsOnly() {
+    void copyWithReplacesTheGivenFieldsOnly()
+    {
         ReceiptPosition line = read(lineJson());
         line.part = Part{};
         const ReceiptPosition copy = line.copyWith({}, 3.0, {}, 28.5);

@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json deviceJson() {
+Json deviceJson()
+{
     Json json = Json::parse(R"({
         "group_name": "Smartphone",
         "manufacturer": {"name": "Acme", "image_url": null, "manufacturer_id": "m1"},
@@ -27,15 +28,18 @@ Json deviceJson() {
     return json;
 }
 
-Device readDevice(const Json &json) {
+Device readDevice(const Json &json)
+{
     return Device::fromEntity(DeviceEntity::fromJson(json));
 }
 
-Device device() {
+Device device()
+{
     return readDevice(deviceJson());
 }
 
-ErrorPrice price(int errorIndex, std::optional<double> b2c, std::optional<double> b2b, bool enabled) {
+ErrorPrice price(int errorIndex, std::optional<double> b2c, std::optional<double> b2b, bool enabled)
+{
     return {Error{errorIndex, QStringLiteral("Fehler %1").arg(errorIndex), QString()}, b2c, b2b, enabled};
 }
 
@@ -45,7 +49,8 @@ class DeviceEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tagsAreReadFromListsAndTexts_data() {
+    void tagsAreReadFromListsAndTexts_data()
+    {
         QTest::addColumn<QByteArray>("tags");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("braced text, comma and blank")
@@ -57,7 +62,8 @@ private Q_SLOTS:
             << QByteArray(R"(["Akku", "  ", ""])") << QStringList{QStringLiteral("Akku")};
         QTest::newRow("null") << QByteArray("null") << QStringList{};
     }
-    void tagsAreReadFromListsAndTexts() {
+    void tagsAreReadFromListsAndTexts()
+    {
         QFETCH(QByteArray, tags);
         QFETCH(QStringList, expected);
         Json json = deviceJson();
@@ -65,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(readDevice(json).tags, expected);
     }
 
-    void tagsAreWrittenAsOneTextOrNull() {
+    void tagsAreWrittenAsOneTextOrNull()
+    {
         Device withTags = device();
         withTags.tags = {QStringLiteral("Akku"), QStringLiteral(" "), QStringLiteral("Display")};
         COMPARE_JSON(withTags.toEntity().toJson()["tags"], Json("Akku, Display"));
@@ -74,7 +81,8 @@ private Q_SLOTS:
     }
 
     // Entries the editor makes for every catalogue error are not stored unless priced or disabled.
-    void errorPricesWithoutAnyPriceAreNotWritten_data() {
+    void errorPricesWithoutAnyPriceAreNotWritten_data()
+    {
         QTest::addColumn<ErrorPrice>("errorPrice");
         QTest::addColumn<bool>("written");
         QTest::newRow("enabled, both 0") << price(1, 0.0, 0.0, true) << false;
@@ -83,7 +91,8 @@ private Q_SLOTS:
         QTest::newRow("enabled, gross 49") << price(1, 49.0, 0.0, true) << true;
         QTest::newRow("disabled, gross 0") << price(1, 0.0, 0.0, false) << true;
     }
-    void errorPricesWithoutAnyPriceAreNotWritten() {
+    void errorPricesWithoutAnyPriceAreNotWritten()
+    {
         QFETCH(ErrorPrice, errorPrice);
         QFETCH(bool, written);
         Device priced = device();
@@ -91,7 +100,8 @@ private Q_SLOTS:
         QCOMPARE(priced.toEntity().toJson()["error_prices"].size(), written ? 1u : 0u);
     }
 
-    void writtenDeviceRoundTripsWithKeysInOrder() {
+    void writtenDeviceRoundTripsWithKeysInOrder()
+    {
         Device stored = device();
         stored.errorPrices = {price(1, 89.0, 75.0, true), price(2, 0.0, 0.0, false)};
         stored.tags = {QStringLiteral("Akku")};
@@ -104,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(readDevice(json), stored);
     }
 
-    void newRecordsAreWrittenWithoutIdsAndTrimmedGroup() {
+    void newRecordsAreWrittenWithoutIdsAndTrimmedGroup()
+    {
         Device fresh = device();
         fresh.deviceId.clear();
         fresh.manufacturer.manufacturerId.clear();
@@ -115,7 +126,8 @@ private Q_SLOTS:
         COMPARE_JSON(json["group_name"], Json("Tablet"));
     }
 
-    void anEmptyPictureAddressIsWrittenNullAndReadAsNone() {
+    void anEmptyPictureAddressIsWrittenNullAndReadAsNone()
+    {
         Device withoutPicture = device();
         withoutPicture.imageUrl = QString();
         withoutPicture.manufacturer.imageUrl = QString();
@@ -127,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(readDevice(sent).imageUrl, std::nullopt);
     }
 
-    void unreadableDevices_data() {
+    void unreadableDevices_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::newRow("group missing") << QStringLiteral("/group_name");
         QTest::newRow("manufacturer missing") << QStringLiteral("/manufacturer");
@@ -138,7 +151,8 @@ private Q_SLOTS:
         QTest::newRow("price without enabled") << QStringLiteral("/error_prices/0/enabled");
         QTest::newRow("price without error") << QStringLiteral("/error_prices/0/error");
     }
-    void unreadableDevices() {
+    void unreadableDevices()
+    {
         QFETCH(QString, path);
         Json json = deviceJson();
         json["error_prices"] = Json::array({price(1, 10.0, 8.0, true).toJson()});
@@ -147,7 +161,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, DeviceEntity::fromJson(json));
     }
 
-    void displayTextHasThreeBlanksAfterTheGroup() {
+    void displayTextHasThreeBlanksAfterTheGroup()
+    {
         Device tablet = device();
         tablet.group = QStringLiteral("Tablet");
         tablet.tags = {QStringLiteral("Akku"), QStringLiteral("Display")};
@@ -155,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(tablet.tagsAsCommaList(), QStringLiteral("Akku, Display"));
     }
 
-    void copyWithReplacesOnlyTheManufacturer() {
+    void copyWithReplacesOnlyTheManufacturer()
+    {
         const Device original = device();
         const Manufacturer other{QStringLiteral("Other"), {}, QStringLiteral("m2")};
         Device expected = original;

@@ -14,13 +14,15 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json maintenanceJson() {
+Json maintenanceJson()
+{
     return Json::parse(R"({"maintenance_id": "w1", "serial_number": "SN-1",
         "first_maintenance": "2025-01-01T00:00:00.000Z", "last_maintenance": "2026-01-01T00:00:00.000Z",
         "repeat_interval": 365, "automatic_notification": true})");
 }
 
-Maintenance read(const Json &json) {
+Maintenance read(const Json &json)
+{
     return Maintenance::fromEntity(MaintenanceEntity::fromJson(json));
 }
 
@@ -30,7 +32,8 @@ class MaintenanceEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void repeatIntervalIsTruncatedToWholeDays() {
+    void repeatIntervalIsTruncatedToWholeDays()
+    {
         Json json = maintenanceJson();
         json["repeat_interval"] = 365.9;
         QCOMPARE(read(json).repeatTime, 365);
@@ -38,7 +41,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, MaintenanceEntity::fromJson(json));
     }
 
-    void unreadableContracts_data() {
+    void unreadableContracts_data()
+    {
         QTest::addColumn<std::string>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("last maintenance null") << std::string("last_maintenance") << Json();
@@ -47,7 +51,8 @@ private Q_SLOTS:
         QTest::newRow("interval missing") << std::string("repeat_interval") << Json();
         QTest::newRow("device unreadable") << std::string("device") << Json::object();
     }
-    void unreadableContracts() {
+    void unreadableContracts()
+    {
         QFETCH(std::string, key);
         QFETCH(Json, value);
         Json json = maintenanceJson();
@@ -56,7 +61,8 @@ private Q_SLOTS:
     }
 
     // Both dates stay in the form they came in, with no conversion in either direction.
-    void datesKeepTheirForm() {
+    void datesKeepTheirForm()
+    {
         Json json = maintenanceJson();
         json["first_maintenance"] = "2025-06-01T10:00:00.000";
         const Maintenance maintenance = read(json);
@@ -68,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(maintenance.toString(), QStringLiteral("2025-06-01T10:00:00.000 SN-1"));
     }
 
-    void writingTrimsTheSerialAndKeepsCustomerAndDeviceKeys() {
+    void writingTrimsTheSerialAndKeepsCustomerAndDeviceKeys()
+    {
         Json json = maintenanceJson();
         json.erase("serial_number");
         Maintenance maintenance = read(json);
@@ -83,13 +90,15 @@ private Q_SLOTS:
         COMPARE_JSON(maintenance.toEntity().toJson()["serial_number"], Json("SN-2"));
     }
 
-    void theCustomerIsWrittenBackAsSent() {
+    void theCustomerIsWrittenBackAsSent()
+    {
         Json json = maintenanceJson();
         json["customer"] = Json::parse(R"({"customer_number": "K-7", "last_name": "Weber", "b2b_code": null})");
         COMPARE_JSON(read(json).toEntity().toJson()["customer"], json["customer"]);
     }
 
-    void nextMaintenanceKeepsTheLocalCalendarDay_data() {
+    void nextMaintenanceKeepsTheLocalCalendarDay_data()
+    {
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("next");
@@ -104,7 +113,8 @@ private Q_SLOTS:
         QTest::newRow("UTC, across the end of summer time")
             << QStringLiteral("2026-09-30T22:00:00.000Z") << 30 << QStringLiteral("2026-10-30T23:00:00.000Z");
     }
-    void nextMaintenanceKeepsTheLocalCalendarDay() {
+    void nextMaintenanceKeepsTheLocalCalendarDay()
+    {
         QFETCH(QString, last);
         QFETCH(int, days);
         QFETCH(QString, next);
@@ -118,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(maintenance.nextMaintenance().toLocalTime().time(), maintenance.lastMaintenance.toLocalTime().time());
     }
 
-    void copyWithCanClearTheDevice() {
+    void copyWithCanClearTheDevice()
+    {
         Json json = maintenanceJson();
         json["device"] = Json::parse(R"({"group_name": "Drucker", "manufacturer": {"name": "Acme",
             "manufacturer_id": "m1"}, "model": "P1", "device_id": "d1"})");

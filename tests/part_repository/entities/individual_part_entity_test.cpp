@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson() {
+Json partJson()
+{
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
         "price_b2c_gross": 119, "price_b2b_net": 80.5, "service": false, "use_fractions": false,
@@ -23,11 +24,13 @@ Json partJson() {
     })");
 }
 
-IndividualPart read(const Json &json) {
+IndividualPart read(const Json &json)
+{
     return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
 }
 
-Json noteJson() {
+Json noteJson()
+{
     return Json::parse(R"({"part_delivery_note_number": "LS-1", "supplier": "Teilehandel",
         "ordered_on": "2026-03-01T08:00:00.000Z", "delivered_on": "2026-03-03T09:30:00.000Z",
         "pdf_file": null, "pdf_file_url": null})");
@@ -39,7 +42,8 @@ class IndividualPartEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aPieceWithOnlyItsPartTakesTheDefaults() {
+    void aPieceWithOnlyItsPartTakesTheDefaults()
+    {
         const IndividualPart piece = read(Json{{"part", partJson()}});
         QVERIFY(!piece.used);
         QCOMPARE(piece.purchasePrice, 0.0);
@@ -51,7 +55,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, IndividualPartEntity::fromJson(Json{{"short", "X1"}}));
     }
 
-    void writingSendsThePartNumberAndNeverTheShortId() {
+    void writingSendsThePartNumberAndNeverTheShortId()
+    {
         IndividualPart piece = read(Json{{"part", partJson()}, {"short", "K3X9"}, {"purchase_price", 12.5}});
         QCOMPARE(piece.toEntity().toJson().dump(),
                  std::string(R"({"used":false,"purchase_price":12.5,"invoice_number":null,"job_number":null,)"
@@ -65,7 +70,8 @@ private Q_SLOTS:
         QVERIFY(!json.contains("part"));
     }
 
-    void deliveryNoteDatesKeepTheFormTheyCameIn() {
+    void deliveryNoteDatesKeepTheFormTheyCameIn()
+    {
         const PartDeliveryNote note = PartDeliveryNote::fromJson(noteJson());
         QCOMPARE(note.orderedOn.timeSpec(), Qt::UTC);
         COMPARE_JSON(note.toJson(), noteJson());
@@ -80,14 +86,16 @@ private Q_SLOTS:
         QCOMPARE(PartDeliveryNote::fromJson(madeHere.toJson()), madeHere);
     }
 
-    void unreadableDeliveryNotes_data() {
+    void unreadableDeliveryNotes_data()
+    {
         QTest::addColumn<std::string>("key");
         QTest::addColumn<Json>("value");
         QTest::newRow("number missing") << std::string("part_delivery_note_number") << Json();
         QTest::newRow("supplier missing") << std::string("supplier") << Json();
         QTest::newRow("date unreadable") << std::string("delivered_on") << Json("3. März");
     }
-    void unreadableDeliveryNotes() {
+    void unreadableDeliveryNotes()
+    {
         QFETCH(std::string, key);
         QFETCH(Json, value);
         Json json = noteJson();
@@ -95,7 +103,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, PartDeliveryNote::fromJson(json));
     }
 
-    void copyWithReplacesOnlyTheFile() {
+    void copyWithReplacesOnlyTheFile()
+    {
         const PartDeliveryNote note = PartDeliveryNote::fromJson(noteJson());
         const PartDeliveryNote copy = note.copyWith(QStringLiteral("ls-1.pdf"));
         QCOMPARE(copy.pdfFile, QStringLiteral("ls-1.pdf"));
@@ -104,7 +113,8 @@ private Q_SLOTS:
     }
 
     // The piece and its receipt line nest each other; both directions must survive a round trip.
-    void aNestedReceiptLineRoundTrips() {
+    void aNestedReceiptLineRoundTrips()
+    {
         Json json{{"individual_part_id", "ip-1"}, {"part", partJson()}, {"receipt_position_id", "rp-1"}};
         json["receipt_position"] = Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9",
             "quantity": 1, "name": "Display", "unit_price": 119, "total_price": 119, "tax_rate": 19,

@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson() {
+Json partJson()
+{
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
         "price_b2c_gross": 119, "price_b2b_net": 80.5, "service": false, "use_fractions": false,
@@ -22,7 +23,8 @@ Json partJson() {
     })");
 }
 
-Part readPart(const Json &json) {
+Part readPart(const Json &json)
+{
     return Part::fromEntity(PartEntity::fromJson(json));
 }
 
@@ -32,7 +34,8 @@ class PartEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void absentOptionalKeysTakeTheirDefaults() {
+    void absentOptionalKeysTakeTheirDefaults()
+    {
         const Part part = readPart(partJson());
         QCOMPARE(part.warnAt, 3);
         QCOMPARE(part.description, QString());
@@ -47,28 +50,32 @@ private Q_SLOTS:
         QCOMPARE(readPart(withNulls).warnAt, 3);
     }
 
-    void missingRequiredKeysFailThePart_data() {
+    void missingRequiredKeysFailThePart_data()
+    {
         QTest::addColumn<std::string>("key");
         for (const char *key :
              {"part_number", "name", "is_favorite", "quality", "price_b2c_gross", "price_b2b_net", "service",
               "use_fractions", "use_serial", "available_count", "part_status", "hide_empty"})
             QTest::newRow(key) << std::string(key);
     }
-    void missingRequiredKeysFailThePart() {
+    void missingRequiredKeysFailThePart()
+    {
         QFETCH(std::string, key);
         Json json = partJson();
         json.erase(key);
         QVERIFY_THROWS_EXCEPTION(std::exception, PartEntity::fromJson(json));
     }
 
-    void statusIsReadFromItsIndex_data() {
+    void statusIsReadFromItsIndex_data()
+    {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0 << QStringLiteral("PartAvailabilityStatus.available");
         QTest::newRow("1") << 1 << QStringLiteral("PartAvailabilityStatus.warning");
         QTest::newRow("2") << 2 << QStringLiteral("PartAvailabilityStatus.notAvailable");
     }
-    void statusIsReadFromItsIndex() {
+    void statusIsReadFromItsIndex()
+    {
         QFETCH(int, index);
         QFETCH(QString, text);
         Json json = partJson();
@@ -76,14 +83,16 @@ private Q_SLOTS:
         QCOMPARE(partAvailabilityStatusText(readPart(json).partStatus), text);
     }
 
-    void anUnknownStatusFailsThePart() {
+    void anUnknownStatusFailsThePart()
+    {
         Json json = partJson();
         json["part_status"] = 3;
         QVERIFY_THROWS_EXCEPTION(std::exception, PartEntity::fromJson(json));
     }
 
     // Stock belongs to the backend; the SKU is dropped by the model and written null.
-    void writingLeavesOutStockAndSendsSkuNull() {
+    void writingLeavesOutStockAndSendsSkuNull()
+    {
         const Json json = readPart(partJson()).toEntity().toJson();
         std::vector<std::string> keys;
         for (const auto &item : json.items())
@@ -100,14 +109,16 @@ private Q_SLOTS:
         QVERIFY(readPart(withoutTax).toEntity().toJson()["tax"].is_null());
     }
 
-    void partsDifferingInStockAreNotEqual() {
+    void partsDifferingInStockAreNotEqual()
+    {
         const Part part = readPart(partJson());
         Part other = part;
         other.availableCount = 5;
         QVERIFY(part != other);
     }
 
-    void copyWithChangesNumberFavoriteAndHiddenOnly() {
+    void copyWithChangesNumberFavoriteAndHiddenOnly()
+    {
         const Part part = readPart(partJson());
         const Part copy = part.copyWith({}, true);
         QVERIFY(copy.favorite);

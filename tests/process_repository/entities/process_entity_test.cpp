@@ -11,7 +11,8 @@ class ProcessEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void roundTripKeepsTheFourKeysInOrder() {
+    void roundTripKeepsTheFourKeysInOrder()
+    {
         const Process process{4, QStringLiteral("Express"), false, true};
         const Json json = process.toEntity().toJson();
         QCOMPARE(json.dump(), std::string(R"({"process_index":4,"name":"Express","main":false,"important":true})"));
@@ -20,12 +21,14 @@ private Q_SLOTS:
     }
 
     // No key has a default: a process without its flags would silently lose the main mark.
-    void everyKeyIsRequired_data() {
+    void everyKeyIsRequired_data()
+    {
         QTest::addColumn<std::string>("key");
         for (const char *key : {"process_index", "name", "main", "important"})
             QTest::newRow(key) << std::string(key);
     }
-    void everyKeyIsRequired() {
+    void everyKeyIsRequired()
+    {
         QFETCH(std::string, key);
         Json json = Json::parse(R"({"process_index": 1, "name": "Standard", "main": true, "important": false})");
         json.erase(key);

@@ -9,7 +9,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-StoragePlace read(const char *json) {
+StoragePlace read(const char *json)
+{
     return StoragePlace::fromEntity(StoragePlaceEntity::fromJson(Json::parse(json)));
 }
 
@@ -19,7 +20,8 @@ class StoragePlaceEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void theOccupyingJobIsReadButNeverWritten() {
+    void theOccupyingJobIsReadButNeverWritten()
+    {
         const StoragePlace place = read(
             R"({"storage_index": 7, "name": "Fach 7", "jobIds": {"job_number": "1234"},
                 "allowed_categories": ["Smartphone"], "branch_number": 2})");
@@ -30,7 +32,8 @@ private Q_SLOTS:
                              R"("branch_number":2})"));
     }
 
-    void freePlacesAndPlacesWithoutBranch_data() {
+    void freePlacesAndPlacesWithoutBranch_data()
+    {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("keys absent") << QByteArray(R"({"storage_index": 1, "name": "A", "allowed_categories": []})");
         QTest::newRow("keys null") << QByteArray(
@@ -38,7 +41,8 @@ private Q_SLOTS:
         QTest::newRow("job number null") << QByteArray(
             R"({"storage_index": 1, "name": "A", "allowed_categories": [], "jobIds": {"job_number": null}})");
     }
-    void freePlacesAndPlacesWithoutBranch() {
+    void freePlacesAndPlacesWithoutBranch()
+    {
         QFETCH(QByteArray, json);
         const StoragePlace place = read(json.constData());
         QCOMPARE(place.jobNumber, std::nullopt);
@@ -46,14 +50,16 @@ private Q_SLOTS:
         QVERIFY(place.toEntity().toJson()["branch_number"].is_null());
     }
 
-    void unreadablePlaces_data() {
+    void unreadablePlaces_data()
+    {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("no allowed groups") << QByteArray(R"({"storage_index": 1, "name": "A"})");
         QTest::newRow("index a text") << QByteArray(R"({"storage_index": "1", "name": "A", "allowed_categories": []})");
         QTest::newRow("branch a text") << QByteArray(
             R"({"storage_index": 1, "name": "A", "allowed_categories": [], "branch_number": "2"})");
     }
-    void unreadablePlaces() {
+    void unreadablePlaces()
+    {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(std::exception, StoragePlaceEntity::fromJson(Json::parse(json.toStdString())));
     }

@@ -9,22 +9,26 @@
 
 namespace {
 
-QString text(const Json &value) {
+QString text(const Json &value)
+{
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-bool isFree(const Json &record) {
+bool isFree(const Json &record)
+{
     return !record.contains("jobIds") || record["jobIds"].is_null();
 }
 
-bool mentions(const Json &value, const QString &needle) {
+bool mentions(const Json &value, const QString &needle)
+{
     if (value.is_object() || value.is_array())
         return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
     return !value.is_null() && text(value).contains(needle, Qt::CaseInsensitive);
 }
 
 // One page of `records` as the list routes answer: "all" searches, "take" and "skip" page.
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request) {
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
+{
     const QString search = request.queryValue(QStringLiteral("all"));
     std::vector<Json> matching;
     std::copy_if(records.cbegin(), records.cend(), std::back_inserter(matching),
@@ -41,7 +45,8 @@ BackendResponse page(const std::vector<Json> &records, const BackendRequest &req
     return BackendResponse::json({{"entities", entities}, {"count", total}});
 }
 
-Json groupNames(const std::vector<Json> &devices, const QString &query) {
+Json groupNames(const std::vector<Json> &devices, const QString &query)
+{
     Json names = Json::array();
     QSet<QString> seen;
     for (const Json &device : devices) {
@@ -54,7 +59,8 @@ Json groupNames(const std::vector<Json> &devices, const QString &query) {
     return Json{{"names", names}};
 }
 
-std::optional<Json> findBy(const std::vector<Json> &records, const char *key, const QString &value) {
+std::optional<Json> findBy(const std::vector<Json> &records, const char *key, const QString &value)
+{
     for (const Json &record : records) {
         if (record.contains(key) && text(record[key]) == value)
             return record;
@@ -63,7 +69,8 @@ std::optional<Json> findBy(const std::vector<Json> &records, const char *key, co
 }
 
 // The backend numbers the history entries a user adds to a loaner.
-void numberHistory(Json &loaner) {
+void numberHistory(Json &loaner)
+{
     if (!loaner.contains("history") || !loaner["history"].is_array())
         return;
     static int next = 1;
