@@ -11,13 +11,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 JobToSign readJobToSign(const nlohmann::ordered_json &json)
 {
     return JobToSign::fromEntity(JobToSignEntity::fromJson(json));
