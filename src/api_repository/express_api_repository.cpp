@@ -413,7 +413,11 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
     const QString token = co_await validAccessToken();
     std::exception_ptr failure;
     try {
-        co_return co_await apiRequestRaw(method, path, withToken(options, options.accessTokenOverride.value_or(token)));
+        // Named, not a temporary inside `co_return co_await`: GCC 12 destroys such a temporary twice,
+        // which corrupts requests with a body.
+        ApiRequestOptions sent = withToken(options, options.accessTokenOverride.value_or(token));
+        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        co_return response;
     } catch (const UnauthorizedError &) {
         if (options.ignore401)
             throw;
@@ -424,7 +428,9 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
     failure = nullptr;
     try {
         const QString renewed = co_await refreshAccessToken();
-        co_return co_await apiRequestRaw(method, path, withToken(options, renewed));
+        ApiRequestOptions sent = withToken(options, renewed);
+        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        co_return response;
     } catch (const UnauthorizedError &) {
         failure = std::current_exception();
     }

@@ -3,6 +3,8 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QHttpServerRouterRule>
+#include <QRegularExpressionMatch>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -15,6 +17,21 @@
 #include <string>
 
 namespace {
+
+// Matches every request, so that one handler sees them all. A WebSocket upgrade is only handed to
+// the socket server when a route took the request, hence a route rather than the missing handler.
+class AnyRequestRule : public QHttpServerRouterRule {
+public:
+    using QHttpServerRouterRule::QHttpServerRouterRule;
+
+protected:
+    bool matches(const QHttpServerRequest &, QRegularExpressionMatch *) const override { return true; }
+};
+
+bool isWebSocketUpgrade(const QHttpServerRequest &request)
+{
+    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
 
 const QString uploadsPrefix = QStringLiteral("/uploads/");
 
@@ -278,7 +295,11 @@ TestBackend::TestBackend(quint16 port, QObject *parent)
         const quint32 word = QRandomGenerator::system()->generate();
         m_secret.append(reinterpret_cast<const char *>(&word), sizeof(word));
     }
-    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+    m_server->route<AnyRequestRule>(QString(), [this](const QHttpServerRequest &request,
+                                                      QHttpServerResponder &&responder) {
+        // Left unanswered: the server passes the connection on to acceptWebSockets.
+        if (isWebSocketUpgrade(request))
+            return;
         handle(request, std::move(responder));
     });
     connect(m_server.get(), &QHttpServer::newWebSocketConnection, this, &TestBackend::acceptWebSockets);
@@ -1071,6 +1092,13 @@ void TestBackend::closeWebSockets(int code, const QString &reason)
     const std::vector<Socket> sockets = m_sockets;
     for (const Socket &socket : sockets)
         socket.socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+}
+
+void TestBackend::abortWebSockets()
+{
+    const std::vector<Socket> sockets = m_sockets;
+    for (const Socket &socket : sockets)
+        socket.socket->abort();
 }
 
 int TestBackend::openWebSocketCount() const

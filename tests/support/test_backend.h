@@ -184,6 +184,7 @@ public:
     void publish(const QString &topic, const QString &event, const Json &data);
     void sendRawFrame(const QString &text); // to every open socket, subscribed or not
     void closeWebSockets(int code, const QString &reason = {});
+    void abortWebSockets(); // the connection is lost without a close frame
     int openWebSocketCount() const;
     int webSocketConnectionCount() const; // every connection ever accepted, rejected ones included
     QList<QUrl> webSocketUrls() const;    // the addresses sockets connected to, in order

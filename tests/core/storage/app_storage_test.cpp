@@ -19,6 +19,7 @@ class AppStorageTest : public QObject {
 private:
     QString logText() const
     {
+        logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_logDir.isValid());
+        logger().flush();
         QFile::remove(m_logDir.filePath(QStringLiteral("log.txt")));
         logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
         m_store = std::make_shared<InMemoryKeyStore>();
