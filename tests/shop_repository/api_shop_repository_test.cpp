@@ -76,6 +76,9 @@ private Q_SLOTS:
             << QByteArray("eigenes Logo") << QString() << true << QString() << 0 << QByteArray("eigenes Logo");
         QTest::newRow("another shop's logo is replaced") << QByteArray("Logo von Laden 8") << QStringLiteral("8.png")
                                                          << true << QStringLiteral("7.png") << 1 << logo7;
+        QTest::newRow("the same logo under a new signature stays")
+            << QByteArray("Logo 7") << QStringLiteral("7.png?X-Signature=alt") << true
+            << QStringLiteral("7.png?X-Signature=neu") << 0 << QByteArray("Logo 7");
         QTest::newRow("a removed logo is forgotten")
             << QByteArray("altes Logo") << QStringLiteral("7.png") << true << QString() << 0 << QByteArray();
     }
