@@ -9,16 +9,18 @@
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "core/local_cache.h"
+#include "customer_repository/api_customer_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 #include "features/authentication/screens/welcome_screen.h"
-#include "features/home/blocs/api_home_lookups.h"
 #include "features/home/blocs/cache_version_memory.h"
 #include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/job_repository_lookups.h"
 #include "features/home/screens/home_screen.h"
 #include "features/store/blocs/store_bloc.h"
+#include "job_repository/api_job_repository.h"
 #include "partner_repository/api_partner_repository.h"
 
 namespace {
@@ -77,7 +79,9 @@ HomeSession::HomeSession(const AppServices &services, AuthenticationBloc *authen
     m_partner->add(PartnerSubscribe{});
     m_partner->add(LoadPartnerConnections{});
 
-    m_home.reset(new HomeBloc(std::make_shared<ApiHomeLookups>(services.api), std::make_shared<CacheVersionMemory>()));
+    // The return-card look-up's job repository, on a customer repository without a partner connection.
+    auto jobs = std::make_shared<ApiJobRepository>(services.api, std::make_shared<ApiCustomerRepository>(services.api));
+    m_home.reset(new HomeBloc(std::make_shared<JobRepositoryLookups>(jobs), std::make_shared<CacheVersionMemory>()));
     const std::optional<Shop> &shop = services.store->state().store;
     const bool reducedColor = shop && shop->shopDetails && shop->shopDetails->reducedColor;
     m_home->add(HomeLoadVersionComparison{reducedColor});

@@ -39,8 +39,11 @@ void PageStack::push(QWidget *page)
     setCurrentWidget(page);
     // A page that deletes itself leaves the stack as if popped.
     connect(page, &QObject::destroyed, this, [this, page] {
-        if (m_pushed.removeOne(page))
-            Q_EMIT popped(page, 0);
+        if (!m_pushed.removeOne(page))
+            return;
+        if (QWidget *shown = top())
+            setCurrentWidget(shown);
+        Q_EMIT popped(page, 0);
     });
 }
 

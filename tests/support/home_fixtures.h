@@ -1,12 +1,10 @@
 #pragma once
 
-// Records and helpers for the start and home screen tests: a shop record as the backend stores it and
-// a preference store of the test's own.
+// Records for the start and home screen tests: the shop with its display settings, the newest version.
 
 #include <optional>
 
-#include <QTemporaryDir>
-
+#include "support/shop_records.h"
 #include "support/test_backend.h"
 
 struct HomeShopOptions {
@@ -20,29 +18,9 @@ struct HomeShopOptions {
 // A complete shop record; with `enableMaintenance` given it carries a details record too.
 inline Json homeShopRecord(int shopNumber, const HomeShopOptions &options = {})
 {
-    Json shop = {{"shop_number", shopNumber},
-                 {"name", "Handyklinik Nord"},
-                 {"street", "Hauptstraße 1"},
-                 {"plz", "20095"},
-                 {"city", "Hamburg"},
-                 {"telephone_number", "040 123456"},
-                 {"email", "info@handyklinik-nord.de"},
-                 {"url", nullptr},
-                 {"primary_color", options.primaryColor.toStdString()},
-                 {"secondary_color", options.secondaryColor.toStdString()},
-                 {"show_imei_label", false},
-                 {"vat_free", false},
-                 {"tax_number", ""},
-                 {"advanced_kva", false},
-                 {"kva_cost", 0.0},
-                 {"enable_external_kiosk", false},
-                 {"enable_customer_frontend", true},
-                 {"enable_public_calendar", false},
-                 {"show_prices", true},
-                 {"force_pin_kiosk", false},
-                 {"enable_no_pin", false},
-                 {"kva_style", 2},
-                 {"shop_notices", Json::array()}};
+    Json shop = shopRecord(shopNumber, QStringLiteral("Handyklinik Nord"));
+    shop["primary_color"] = options.primaryColor.toStdString();
+    shop["secondary_color"] = options.secondaryColor.toStdString();
     if (options.enableMaintenance) {
         shop["shop_details"] = {{"shop_number", shopNumber},
                                 {"first_time", options.firstTime},

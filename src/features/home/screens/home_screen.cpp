@@ -263,11 +263,12 @@ void HomeScreen::onHomeChanged()
                 m_sideBar->setSelectedIndex(int(i));
         }
     } else if (state.status == HomeStatus::invoices && state.invoiceId) {
+        // Cleared first, so that the invoice opens once however often the state changes meanwhile.
         m_services.home->add(ResetIds{});
-        openAndWait(buildInvoicePage(m_services, *state.invoiceId));
+        push(buildInvoicePage(m_services, *state.invoiceId));
     } else if (state.status == HomeStatus::maintenance && state.maintenanceId) {
         m_services.home->add(ResetIds{});
-        openAndWait(buildMaintenancePage(m_services, *state.maintenanceId));
+        push(buildMaintenancePage(m_services, *state.maintenanceId));
     }
 }
 
@@ -334,16 +335,7 @@ void HomeScreen::push(QWidget *page)
         page->deleteLater();
 }
 
-QCoro::Task<void> HomeScreen::openAndWait(QWidget *page)
-{
-    PageStack *stack = PageStack::of(this);
-    if (!stack) {
-        delete page;
-        co_return;
-    }
-    co_await stack->pushAndWait(page);
-}
-
+// Started and left to itself: nothing in it throws, and it touches the screen only while it exists.
 QCoro::Task<void> HomeScreen::loadUserPicture(QString address)
 {
     QPointer<HomeScreen> self(this);

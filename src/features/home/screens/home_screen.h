@@ -60,7 +60,6 @@ private:
     void closePage();
     void showMoreMenu();
     void push(QWidget *page);
-    QCoro::Task<void> openAndWait(QWidget *page);
     QCoro::Task<void> loadUserPicture(QString address);
     bool isScanShortcut(QEvent *event) const;
 
