@@ -1,5 +1,6 @@
 #include "features/home/screens/home_navigation.h"
 
+#include "branch_repository/models/branch.h"
 #include "core/utils/program_version.h"
 #include "shop_repository/models/shop.h"
 #include "user_repository/models/user.h"
@@ -62,4 +63,15 @@ QString userDisplayName(const User &user)
 QString workshopNumberText(const std::optional<Shop> &shop)
 {
     return QStringLiteral("Werkstattnummer: ") + (shop ? QString::number(shop->shopNumber) : QStringLiteral("?"));
+}
+
+std::optional<Branch> branchOfUser(const QList<Branch> &branches, std::optional<int> branchNumber)
+{
+    if (!branchNumber)
+        return std::nullopt;
+    for (const Branch &branch : branches) {
+        if (branch.branchNumber == *branchNumber)
+            return branch;
+    }
+    return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "features/home/screens/home_icons.h"
 
 struct AvailableVersion;
+struct Branch;
 struct Shop;
 struct User;
 
@@ -37,6 +38,9 @@ QString updateNoticeTooltip(const AvailableVersion &available);
 // The first character of the first and of the last name; an empty name gives no character.
 QString userInitials(const User &user);
 QString userDisplayName(const User &user);
+
+// The branch with the user's branch number among `branches`; none without a number or a match.
+std::optional<Branch> branchOfUser(const QList<Branch> &branches, std::optional<int> branchNumber);
 
 // "Werkstattnummer: 1001", or "?" for the number when no shop is loaded.
 QString workshopNumberText(const std::optional<Shop> &shop);

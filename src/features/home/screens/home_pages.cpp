@@ -130,7 +130,7 @@ QWidget *buildMaintenancePage(const HomeServices &, const QString &)
     return pushedPlaceholder(QStringLiteral("Wartung"));
 }
 
-QWidget *buildProfileEditorPage(const HomeServices &)
+QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest &)
 {
     return pushedPlaceholder(QStringLiteral("Profil bearbeiten"));
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
+#include "branch_repository/api_branch_repository.h"
 #include "components/busy_indicator.h"
 #include "components/dialog_service.h"
 #include "components/loading_overlay.h"
@@ -33,6 +34,7 @@
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/shop_repository.h"
+#include "user_repository/api_user_repository.h"
 
 namespace {
 
@@ -150,7 +152,7 @@ void HomeScreen::buildWide(QWidget *main)
         if (m_services.dialogs)
             m_services.dialogs->openUrl(QUrl(QStringLiteral(MORVANTIS_DOWNLOAD_PAGE_URL)));
     });
-    connect(m_topBar, &HomeTopBar::editProfileRequested, this, [this] { push(buildProfileEditorPage(m_services)); });
+    connect(m_topBar, &HomeTopBar::editProfileRequested, this, &HomeScreen::editProfile);
     connect(m_topBar, &HomeTopBar::logoutRequested, this,
             [this] { m_services.authentication->add(AuthenticationLogout{}); });
 }
@@ -333,6 +335,27 @@ void HomeScreen::push(QWidget *page)
         stack->push(page);
     else
         page->deleteLater();
+}
+
+// Started and left to itself: its failures end in the log, and it pushes only while the screen exists.
+QCoro::Task<void> HomeScreen::editProfile()
+{
+    QPointer<HomeScreen> self(this);
+    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(m_services.api),
+                                 .users = std::make_shared<ApiUserRepository>(m_services.api),
+                                 .user = m_services.myUser->state().user};
+    try {
+        const auto [count, branches] = co_await request.branches->queryBranchs(QString());
+        Q_UNUSED(count)
+        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
+    } catch (const std::exception &error) {
+        // The editor needs the branches; without them it does not open, and nothing is shown.
+        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
+                         QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (self)
+        self->push(buildProfileEditorPage(self->m_services, request));
 }
 
 // Started and left to itself: nothing in it throws, and it touches the screen only while it exists.

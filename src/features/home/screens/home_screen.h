@@ -61,6 +61,7 @@ private:
     void showMoreMenu();
     void push(QWidget *page);
     QCoro::Task<void> loadUserPicture(QString address);
+    QCoro::Task<void> editProfile();
     bool isScanShortcut(QEvent *event) const;
 
     HomeServices m_services;

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "branch_repository/models/branch.h"
 #include "features/home/screens/home_navigation.h"
 #include "shop_repository/models/shop.h"
 #include "user_repository/models/user.h"
@@ -116,6 +117,28 @@ private Q_SLOTS:
         user.lastName = last;
         QCOMPARE(userInitials(user), initials);
         QCOMPARE(userDisplayName(user), name);
+    }
+
+    void theProfileEditorGetsTheUsersBranch_data()
+    {
+        QTest::addColumn<std::optional<int>>("branchNumber");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("the user's branch") << std::optional<int>(2) << std::optional<QString>(u"Süd"_s);
+        QTest::newRow("a branch not on the first page") << std::optional<int>(9) << std::optional<QString>();
+        QTest::newRow("a user without branch") << std::optional<int>() << std::optional<QString>();
+    }
+    void theProfileEditorGetsTheUsersBranch()
+    {
+        QFETCH(std::optional<int>, branchNumber);
+        QFETCH(std::optional<QString>, expected);
+        Branch north;
+        north.branchNumber = 1;
+        north.name = u"Nord"_s;
+        Branch south;
+        south.branchNumber = 2;
+        south.name = u"Süd"_s;
+        const std::optional<Branch> found = branchOfUser({north, south}, branchNumber);
+        QCOMPARE(found ? std::optional<QString>(found->name) : std::nullopt, expected);
     }
 
     void theHeadNamesTheWorkshop()

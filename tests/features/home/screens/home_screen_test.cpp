@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -236,12 +237,25 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
     }
 
+    void theProfileEditorOpensOnlyWithTheBranches()
+    {
+        open();
+        m_env->backend().respond("GET", u"/branches"_s, BackendResponse::error(500, u"kaputt"_s), 1);
+        HomeTopBar *bar = m_screen->topBar();
+        bar->findChild<QAction *>(u"editProfileAction"_s)->trigger();
+        QTRY_COMPARE(m_env->backend().requestCount("GET", u"/branches"_s), 1);
+        QTest::qWait(50);
+        QVERIFY(m_window->pushedPages().isEmpty());
+        QVERIFY(!m_screen->findChild<FlushBar *>());
+    }
+
     void theUserMenuOpensTheProfileAndSignsOut()
     {
         open();
         HomeTopBar *bar = m_screen->topBar();
         bar->findChild<QAction *>(u"editProfileAction"_s)->trigger();
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
+        QCOMPARE(m_env->backend().requestCount("GET", u"/branches"_s), 1);
         QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Profil bearbeiten"_s);
         bar->findChild<QAction *>(u"logoutAction"_s)->trigger();
         QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::unauthenticated);
