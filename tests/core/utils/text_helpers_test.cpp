@@ -2,6 +2,9 @@
 
 #include "core/utils/text_helpers.h"
 
+// Declared before the tables use it: a declaration after its first use is an error.
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using namespace Qt::StringLiterals;
 
 class TextHelpersTest : public QObject {
@@ -117,8 +120,6 @@ private Q_SLOTS:
         QCOMPARE(getGridWidth(width), columns);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 QTEST_GUILESS_MAIN(TextHelpersTest)
 #include "text_helpers_test.moc"

@@ -418,6 +418,11 @@ bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
 void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown, the screen takes the keyboard, so that the scan shortcut works at once.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     applyHome(m_services.home->state());
 }
 

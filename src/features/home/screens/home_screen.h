@@ -81,4 +81,5 @@ private:
     QPointer<LoadingOverlay> m_loadingOverlay;
     QPointer<QWidget> m_onboarding;
     QString m_pictureAddress;
+    bool m_shownOnce = false;
 };

@@ -117,6 +117,7 @@ HomeState withJob(HomeState state, const QString &jobId)
 } // namespace
 
 Q_DECLARE_METATYPE(HomeChangeMenu)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class HomeBlocTest : public QObject {
     Q_OBJECT
@@ -474,8 +475,6 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc.state().overlay.has_value());
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 QTEST_GUILESS_MAIN(HomeBlocTest)
 #include "home_bloc_test.moc"
