@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "partner_repository/models/partner_configuration.h"
+#include "partner_repository/models/partner_connection.h"
+
+enum class PartnerStatus {
+    loading, // the initial status
+    success,
+    failure,
+};
+
+// The shop's connections to partner services and the partners the program knows.
+struct PartnerState {
+    PartnerStatus status = PartnerStatus::loading;
+    QList<PartnerConnection> previousPartnerConnections; // the connections of the state this one was made from
+    QList<PartnerConnection> partnerConnections;
+    QList<PartnerConfiguration> partnerConfigurations = ::partnerConfigurations();
+    std::optional<QString> message; // the text of the last failure
+
+    // `previousPartnerConnections` always becomes the old `partnerConnections`; a message or list that
+    // is not given keeps its value.
+    PartnerState copyWith(PartnerStatus nextStatus, std::optional<QString> nextMessage = std::nullopt,
+                          std::optional<QList<PartnerConnection>> nextConnections = std::nullopt) const;
+
+    // Whether one of the connections is to `partner`.
+    bool isConnected(const PartnerConfiguration &partner) const;
+    bool isLexwareOfficeConnected() const { return isConnected(lexwareOfficeConfiguration()); }
+
+    bool operator==(const PartnerState &) const = default;
+};

@@ -1,0 +1,78 @@
+#include "partner_repository/api_partner_repository.h"
+
+#include "api_repository/express_api_repository.h"
+#include "api_repository/record_parsing.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "partner_repository/entities/partner_connection_entity.h"
+
+namespace {
+
+const QString connectionDataText = QStringLiteral("Failed to parse partner connection data: ");
+
+PartnerConnection readConnection(const nlohmann::ordered_json &json)
+{
+    return PartnerConnection::fromEntity(PartnerConnectionEntity::fromJson(json));
+}
+
+QString partnerPath(const PartnerConfiguration &partner)
+{
+    return QStringLiteral("/partner-connections/") + encodeQueryValue(partner.useCase);
+}
+
+} // namespace
+
+ApiPartnerRepository::ApiPartnerRepository(std::shared_ptr<ExpressApiRepository> api,
+                                           std::function<bool(const QUrl &)> openUrl)
+    : m_api(std::move(api))
+    , m_openUrl(std::move(openUrl))
+    , m_subscription(WebSocketTopicSubscription::forRecords<PartnerConnection>(
+          m_api, QStringLiteral("partnerConnections"), QStringLiteral("partnerConnection"), readConnection))
+{
+}
+
+ApiPartnerRepository::~ApiPartnerRepository() = default;
+
+QCoro::Task<QList<PartnerConnection>> ApiPartnerRepository::listAllConnections()
+{
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(QStringLiteral("/partner-connections"));
+    co_return parseRecordList<PartnerConnection>(response, connectionDataText, readConnection).second;
+}
+
+QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration partner)
+{
+    const QString path = partnerPath(partner) + QStringLiteral("/login");
+    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(RequestType::post, path);
+    try {
+        const QUrl address(wire::requireString(answer, "authorization_url"), QUrl::StrictMode);
+        if (!address.isValid() || address.host().isEmpty())
+            throw wire::ReadError("key \"authorization_url\": not an address");
+        if (address.scheme() != QLatin1String("https"))
+            throw wire::ReadError("key \"authorization_url\": not an https address");
+        // The address carries the sign-in's state; it is never logged.
+        if (!m_openUrl || !m_openUrl(address))
+            logger().warning(QStringLiteral("The sign-in page of ") + partner.name +
+                             QStringLiteral(" could not be opened"));
+    } catch (const std::exception &error) {
+        const QString text = wire::what(error);
+        logger().error(QStringLiteral("Failed to parse partnerConnection update (") + text + u')', text,
+                       currentStackTrace());
+        throw RecordParseError(QString(connectionDataText + text).toStdString());
+    }
+}
+
+QCoro::Task<void> ApiPartnerRepository::removePartner(PartnerConfiguration partner)
+{
+    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, partnerPath(partner));
+}
+
+QCoro::Task<TopicStream *> ApiPartnerRepository::connectedPartners()
+{
+    co_return m_subscription->stream();
+}
+
+QCoro::Task<void> ApiPartnerRepository::cancelSubscription()
+{
+    return m_subscription->cancel();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+struct MostCommonZip {
+    QString plz; // the postcode
+    int customerCount = 0;
+
+    bool operator==(const MostCommonZip &) const = default;
+};

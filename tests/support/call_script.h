@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <exception>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+// The scripted side of an in-memory fake repository: records every call in order, and lets a test make
+// a method fail or wait until released. A call that is neither completes on a later turn of the event
+// loop, as a request would, so the states of concurrent handlers interleave as they do in the program.
+//
+// Calls are named by their first word: "loadStatisticDocument 2023" is scripted as
+// "loadStatisticDocument".
+class CallScript : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+    template <typename Error> void failWith(const QString &method, Error error)
+    {
+        m_failures.insert(method, std::make_exception_ptr(std::move(error)));
+    }
+    void succeed(const QString &method) { m_failures.remove(method); }
+
+    // Calls of `method` made from now on wait until `release`.
+    void stall(const QString &method) { m_stalled.insert(method); }
+    // Later calls complete again; the ones waiting go on waiting.
+    void resume(const QString &method) { m_stalled.remove(method); }
+    // Lets the waiting calls of `method` (all methods when empty) go on.
+    void release(const QString &method = {})
+    {
+        if (method.isEmpty())
+            m_stalled.clear();
+        else
+            m_stalled.remove(method);
+        Q_EMIT released(method);
+    }
+    int waitingCount() const { return m_waiting; }
+
+    QCoro::Task<void> step(QString call)
+    {
+        calls << call;
+        const QString method = call.section(u' ', 0, 0);
+        if (m_stalled.contains(method)) {
+            ++m_waiting;
+            for (;;) {
+                const QString which = co_await qCoro(this, &CallScript::released);
+                if (which.isEmpty() || which == method)
+                    break;
+            }
+            --m_waiting;
+        } else {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+        if (const std::exception_ptr failure = m_failures.value(method))
+            std::rethrow_exception(failure);
+    }
+
+Q_SIGNALS:
+    void released(const QString &method);
+
+private:
+    QMap<QString, std::exception_ptr> m_failures;
+    QSet<QString> m_stalled;
+    int m_waiting = 0;
+};
