@@ -1,6 +1,7 @@
 // The shop state's routes: newest program version, statistics, partner connections, shop file uploads
 // and the logo addresses the shop record points to.
 
+#include "support/shop_records.h"
 #include "support/test_backend.h"
 
 namespace {
@@ -71,8 +72,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(shop_state, [](TestBackend &backend) {
     // Logos as the shop record's "logo_url" points to them: a few bytes that name the file.
     backend.route("GET", QStringLiteral("/shop-logos/:name"),
                   [](const BackendRequest &request) {
-                      const QByteArray bytes = "\x89PNG-" + request.params.value(QStringLiteral("name")).toUtf8();
-                      return BackendResponse::raw(200, bytes, "image/png");
+                      return BackendResponse::raw(200, logoBytes(request.params.value(QStringLiteral("name"))),
+                                                  "image/png");
                   },
                   {.requiresAuth = false});
 })
