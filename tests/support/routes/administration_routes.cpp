@@ -25,11 +25,11 @@ BackendResponse importBackup(const BackendRequest &request)
     for (const MultipartPart &part : request.multipartParts()) {
         if (part.name != QStringLiteral("file"))
             continue;
+        // A CSV import sends {"meta", "data"}; a restored backup file the export's entities as they are.
         const Json upload = Json::parse(part.data.toStdString(), nullptr, false);
-        if (!upload.is_object() || !upload.contains("data"))
+        if (!upload.is_object())
             return BackendResponse::error(400, QStringLiteral("not a backup"));
-        return BackendResponse::json(
-            {{"mode", mode.toStdString()}, {"entities", upload["meta"].value("entities", Json::array())}});
+        return BackendResponse::json({{"mode", mode.toStdString()}});
     }
     return BackendResponse::error(400, QStringLiteral("no file"));
 }
