@@ -1,0 +1,5 @@
+#include "media_components/pdf_bytes.h"
+
+bool isPdfBytes(const QByteArray &bytes) {
+    return bytes.startsWith("%PDF");
+}
