@@ -33,7 +33,7 @@ auto parseRecord(const QString &dataText, Read &&read) -> decltype(read())
     try {
         return read();
     } catch (const std::exception &error) {
-        throw RecordParseError((dataText + QString::fromUtf8(error.what())).toStdString());
+        throw RecordParseError(QString(dataText + QString::fromUtf8(error.what())).toStdString());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantMap>
@@ -8,13 +10,32 @@
 // Sign-in replaces it by an empty map so that nothing of the previous session survives.
 QVariantMap &cache();
 
-// Copies the workstation preferences from the preference store into `cache()`. Throws
-// PreferenceError when a stored value has a type the preference does not allow.
+// The `cache()` keys of the workstation preferences, with the value type each holds there.
+namespace CacheKey {
+inline const QString keypadNumber = QStringLiteral("keypadNumber");                 // int
+inline const QString darkMode = QStringLiteral("darkMode");                         // bool
+inline const QString showWorkerStatistics = QStringLiteral("showWorkerStatistics"); // bool
+inline const QString showPredictedRevenue = QStringLiteral("showPredictedRevenue"); // bool
+inline const QString lastVersionNumber = QStringLiteral("lastVersionNumber");       // QString
+inline const QString selectedStatus = QStringLiteral("selectedStatus");             // QList<int>
+inline const QString selectedDeviceGroups = QStringLiteral("selectedDeviceGroups"); // QStringList
+inline const QString sortDate = QStringLiteral("sortDate");                         // int: 0, 1 or 2
+} // namespace CacheKey
+
+// A preference that cannot be read from the store or saved from `cache()`; the text names the key.
+class PreferenceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Copies the workstation preferences from the preference store into `cache()`, absent ones as their
+// defaults. Throws PreferenceError, leaving `cache()` unchanged, when a stored value has a type the
+// preference does not allow. A store that cannot be read at all counts as empty.
 QCoro::Task<void> loadCache();
 
 // Copies the preference entries of `cache()` back into the preference store. Throws PreferenceError at
 // the first entry that is absent or of another type; writes issued before it stay issued.
 QCoro::Task<void> saveCache();
 
-// The preference store file; tests point it at a temporary file. Empty means the platform default.
+// The preference store file (INI); tests point it at a temporary file. Empty means the platform default.
 void setPreferenceStorePath(const QString &path);

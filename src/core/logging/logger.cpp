@@ -1,19 +1,25 @@
 #include "core/logging/logger.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageLogger>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTimeZone>
-
-#include <mutex>
 
 namespace {
 const QString logFileName = QStringLiteral("morvantis_logs.log");
-}
 
-QString PrintToFile::label(LogLevel level)
-{
+// The developer's debugging channel; QT_LOGGING_RULES="morvantis.log.debug=false" silences it.
+Q_LOGGING_CATEGORY(developerLog, "morvantis.log")
+} // namespace
+
+QString PrintToFile::label(LogLevel level) {
     switch (level) {
     case LogLevel::All:
         return QStringLiteral("ALL");
@@ -35,110 +41,166 @@ QString PrintToFile::label(LogLevel level)
     return QStringLiteral("ERROR");
 }
 
-QString PrintToFile::formatTime(const QDateTime &time)
-{
+QString PrintToFile::formatTime(const QDateTime &time) {
     // Milliseconds always; QDateTime has no finer resolution, so microseconds never appear.
-    return time.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }
 
-QStringList PrintToFile::log(const LogRecord &record) const
-{
+QStringList PrintToFile::log(const LogRecord &record) const {
     // The developer's debug channel gets the message and the stack trace; the file gets one line.
-    QMessageLogger().debug().noquote() << record.message;
-    QMessageLogger().debug().noquote()
-        << (record.stackTrace.isEmpty() ? QStringLiteral("no stacktrace") : record.stackTrace);
-    const QDateTime time = record.time.isValid() ? record.time : QDateTime::currentDateTime();
+    qCDebug(developerLog).noquote() << record.message;
+    qCDebug(developerLog).noquote() << (record.stackTrace.isEmpty() ? QStringLiteral("no stacktrace")
+                                                                    : record.stackTrace);
+    const QDateTime time = record.time.isValid() ? record.time : QDateTime::currentDateTimeUtc();
     return {formatTime(time) + QStringLiteral(" [") + label(record.level) + QStringLiteral("] ") + record.message};
 }
 
 LogToFile::LogToFile(QString filePath)
-    : m_filePath(std::move(filePath))
-{
-}
+    : m_filePath(std::move(filePath)) {}
 
-QString LogToFile::defaultFilePath()
-{
+QString LogToFile::defaultFilePath() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         return {};
     return dir + u'/' + logFileName;
 }
 
-QString LogToFile::filePath() const
-{
+QString LogToFile::filePath() const {
     return m_filePath.isEmpty() ? defaultFilePath() : m_filePath;
 }
 
-void LogToFile::output(const QStringList &lines) const
-{
+void LogToFile::output(const QStringList &lines) const {
     const QString path = filePath();
     if (path.isEmpty())
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Opened per append and flushed at once, so a crash loses at most the record being written.
+    // Binary mode: every platform gets "\n" line ends, as the support request expects.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
     for (const QString &line : lines) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        // Flushed line by line, so a crash loses at most the line being written.
+        if (file.write(line.toUtf8() + '\n') < 0 || !file.flush())
             return;
-        file.write(line.toUtf8());
-        file.write("\n");
-        file.flush();
     }
 }
 
-void Logger::log(const LogRecord &record)
-{
+// A single thread that appends the printed lines in the order they were logged, so that the UI
+// thread never waits for the disk.
+struct Logger::Writer {
+    struct Pending {
+        LogToFile output;
+        QStringList lines;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable written;
+    std::deque<Pending> queue;
+    quint64 queued = 0;
+    quint64 done = 0;
+    bool stopping = false;
+    LogToFile output;
+    std::thread thread;
+
+    void enqueue(QStringList lines) {
+        {
+            const std::lock_guard lock(mutex);
+            if (!thread.joinable())
+                thread = std::thread([this] { run(); });
+            queue.push_back({output, std::move(lines)});
+            ++queued;
+        }
+        wake.notify_one();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            std::deque<Pending> batch;
+            batch.swap(queue);
+            lock.unlock();
+            for (const Pending &pending : batch)
+                pending.output.output(pending.lines);
+            lock.lock();
+            done += batch.size();
+            written.notify_all();
+        }
+    }
+
+    void flush() {
+        std::unique_lock lock(mutex);
+        const quint64 target = queued;
+        written.wait(lock, [this, target] { return done >= target || !thread.joinable(); });
+    }
+
+    ~Writer() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        if (thread.joinable())
+            thread.join();
+        // Whatever the thread could not take any more is written here, so the last records survive.
+        for (const Pending &pending : queue)
+            pending.output.output(pending.lines);
+    }
+};
+
+Logger::Logger()
+    : m_writer(std::make_unique<Writer>()) {}
+
+Logger::~Logger() = default;
+
+void Logger::log(const LogRecord &record) {
     if (!m_filter.shouldLog(record))
         return;
-    // Records come from the UI thread only; the lock keeps a record's lines together should a
-    // helper thread ever log.
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    m_output.output(m_printer.log(record));
+    m_writer->enqueue(m_printer.log(record));
 }
 
-void Logger::trace(const QString &message, const QString &error, const QString &stackTrace)
-{
-    log({LogLevel::Trace, message, QDateTime::currentDateTime(), error, stackTrace});
+void Logger::trace(const QString &message, const QString &error, const QString &stackTrace) {
+    log({LogLevel::Trace, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::debug(const QString &message, const QString &error, const QString &stackTrace)
-{
-    log({LogLevel::Debug, message, QDateTime::currentDateTime(), error, stackTrace});
+void Logger::debug(const QString &message, const QString &error, const QString &stackTrace) {
+    log({LogLevel::Debug, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::info(const QString &message, const QString &error, const QString &stackTrace)
-{
-    log({LogLevel::Info, message, QDateTime::currentDateTime(), error, stackTrace});
+void Logger::info(const QString &message, const QString &error, const QString &stackTrace) {
+    log({LogLevel::Info, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::warning(const QString &message, const QString &error, const QString &stackTrace)
-{
-    log({LogLevel::Warning, message, QDateTime::currentDateTime(), error, stackTrace});
+void Logger::warning(const QString &message, const QString &error, const QString &stackTrace) {
+    log({LogLevel::Warning, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::error(const QString &message, const QString &error, const QString &stackTrace)
-{
-    log({LogLevel::Error, message, QDateTime::currentDateTime(), error, stackTrace});
+void Logger::error(const QString &message, const QString &error, const QString &stackTrace) {
+    log({LogLevel::Error, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::setFilePath(const QString &filePath)
-{
-    m_output = LogToFile(filePath);
+void Logger::flush() {
+    m_writer->flush();
 }
 
-QString Logger::filePath() const
-{
-    return m_output.filePath();
+void Logger::setFilePath(const QString &filePath) {
+    const std::lock_guard lock(m_writer->mutex);
+    m_writer->output = LogToFile(filePath);
 }
 
-Logger &logger()
-{
+QString Logger::filePath() const {
+    const std::lock_guard lock(m_writer->mutex);
+    return m_writer->output.filePath();
+}
+
+Logger &logger() {
     static Logger instance;
     return instance;
 }
 
-QString currentStackTrace()
-{
+QString currentStackTrace() {
     return {};
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-#include <memory>
 
 enum class LogLevel { All, Trace, Debug, Info, Warning, Error, Fatal, Off };
 
@@ -14,7 +13,7 @@ enum class LogLevel { All, Trace, Debug, Info, Warning, Error, Fatal, Off };
 struct LogRecord {
     LogLevel level = LogLevel::Info;
     QString message;
-    QDateTime time;
+    QDateTime time; // invalid: the moment of logging
     QString error;
     QString stackTrace;
 };
@@ -25,7 +24,8 @@ public:
     bool shouldLog(const LogRecord &) const { return true; }
 };
 
-// Turns a record into exactly one line: "<UTC ISO-8601> [LEVEL] message".
+// Turns a record into exactly one line: "<UTC ISO-8601> [LEVEL] message". A message with line breaks
+// stays one record spanning several lines of the file.
 class PrintToFile {
 public:
     static QString label(LogLevel level);
@@ -33,7 +33,8 @@ public:
     QStringList log(const LogRecord &record) const;
 };
 
-// Appends lines to the log file, opening it for each append so no handle stays open.
+// Appends lines to the log file, opening it for each append so no handle stays open. Failures are
+// swallowed: the lines are lost.
 class LogToFile {
 public:
     explicit LogToFile(QString filePath = {});
@@ -45,10 +46,16 @@ private:
     QString m_filePath;
 };
 
-// The program's one logger. Calls never block and never report failures: a record that cannot be
-// written is lost, because the caller has already moved on.
+// The program's one logger. Calls never block and never report failures: the printed lines are
+// handed to a writer thread, and a record that cannot be written is lost, because the caller has
+// already moved on. Records reach the file in the order they were logged.
 class Logger {
 public:
+    Logger();
+    ~Logger();
+    Logger(const Logger &) = delete;
+    Logger &operator=(const Logger &) = delete;
+
     void trace(const QString &message, const QString &error = {}, const QString &stackTrace = {});
     void debug(const QString &message, const QString &error = {}, const QString &stackTrace = {});
     void info(const QString &message, const QString &error = {}, const QString &stackTrace = {});
@@ -56,17 +63,23 @@ public:
     void error(const QString &message, const QString &error = {}, const QString &stackTrace = {});
     void log(const LogRecord &record);
 
-    // The file every record goes to; tests point it at a temporary folder.
+    // Waits until every record logged so far is written or lost. For readers of the log file (the
+    // support request, tests); never needed for logging itself.
+    void flush();
+
+    // The file every record goes to; tests point it at a temporary folder. Records already logged
+    // still go to the file that was current when they were logged.
     void setFilePath(const QString &filePath);
     QString filePath() const;
 
 private:
+    struct Writer;
     AlwaysFilter m_filter;
     PrintToFile m_printer;
-    LogToFile m_output;
+    std::unique_ptr<Writer> m_writer;
 };
 
 Logger &logger();
 
-// C++ has no stack trace object; records carry this marker so the line format stays as in every log.
+// C++20 has no portable stack trace, so records carry none and the debug channel says so.
 QString currentStackTrace();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+
+#include <QString>
 
 // Rounds to cents, half away from zero: every total that is shown, printed or sent to the till goes
 // through here so that screen, receipt and fiscal unit agree.

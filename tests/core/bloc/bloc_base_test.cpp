@@ -104,6 +104,9 @@ private Q_SLOTS:
         bloc.add(Load{1});
         bloc.add(Load{2}); // loading again: equal to the current state, not emitted
         QCOMPARE(spy.count(), 1);
+        // Let both handlers finish: a handler left waiting on a gate that is gone would leak its frames.
+        gate.open();
+        QTRY_COMPARE(bloc.state().loads, 2);
     }
 
     void handlersRunConcurrentlyAndBuildFromTheCurrentState()
@@ -165,6 +168,8 @@ private Q_SLOTS:
 private:
     QString readLog() const
     {
+        // The log is written by a background writer; wait until what was logged so far is on disk.
+        logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};

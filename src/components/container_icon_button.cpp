@@ -1,0 +1,246 @@
+#include "components/container_icon_button.h"
+
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include "components/style.h"
+#include "components/theme.h"
+
+namespace {
+
+constexpr int iconGap = 15;
+constexpr int elevationRoom = 3; // room for the raised look around the button's box
+
+} // namespace
+
+ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_options(options)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    QAbstractButton::setText(label());
+    setToolTip(options.tooltip);
+    setEnabled(options.enabled);
+    setSizePolicy(options.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (options.narrowLayout) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+        setSizePolicy(policy);
+    }
+}
+
+ContainerIconButton::ContainerIconButton(const QString &text, QWidget *parent)
+    : ContainerIconButton(Options{.text = text}, parent)
+{
+}
+
+QString ContainerIconButton::label() const
+{
+    return m_options.saveSuffix ? m_options.text + QStringLiteral(" speichern") : m_options.text;
+}
+
+void ContainerIconButton::setLabel(const QString &text)
+{
+    m_options.text = text;
+    QAbstractButton::setText(label());
+    updateGeometry();
+    update();
+}
+
+void ContainerIconButton::setIconKind(std::optional<IconKind> icon)
+{
+    m_options.icon = icon;
+    updateGeometry();
+    update();
+}
+
+void ContainerIconButton::setBackground(const QColor &color)
+{
+    m_options.background = color;
+    update();
+}
+
+void ContainerIconButton::setForeground(const QColor &color)
+{
+    m_options.foreground = color;
+    update();
+}
+
+void ContainerIconButton::setPadding(int horizontal, int vertical)
+{
+    m_options.horizontalPadding = horizontal;
+    m_options.verticalPadding = vertical;
+    updateGeometry();
+    update();
+}
+
+void ContainerIconButton::setNarrowLayout(bool narrow)
+{
+    m_options.narrowLayout = narrow;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(narrow);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QColor ContainerIconButton::effectiveBackground() const
+{
+    if (!isEnabled())
+        return themeColors().disabled;
+    return m_options.background.isValid() ? m_options.background : themeColors().primary;
+}
+
+QColor ContainerIconButton::effectiveForeground() const
+{
+    if (!isEnabled())
+        return themeColors().onDisabled;
+    if (m_options.foreground.isValid())
+        return m_options.foreground;
+    return m_options.background.isValid() ? Theme::contrastingText(m_options.background) : themeColors().onPrimary;
+}
+
+QFont ContainerIconButton::labelFont() const
+{
+    if (m_options.small)
+        return font();
+    return scaledFont(font(), 1.2, QFont::Bold);
+}
+
+std::optional<IconKind> ContainerIconButton::shownIcon() const
+{
+    if (m_options.icon)
+        return m_options.icon;
+    if (m_options.saveIcon)
+        return IconKind::save;
+    return std::nullopt;
+}
+
+int ContainerIconButton::iconSize() const
+{
+    return m_options.small ? 18 : 22;
+}
+
+QSize ContainerIconButton::contentSize(int maxTextWidth) const
+{
+    const QString text = label();
+    const bool hasIcon = shownIcon().has_value();
+    const QFontMetrics metrics(labelFont());
+    int width = hasIcon ? iconSize() : 0;
+    int height = hasIcon ? iconSize() : 0;
+    if (!text.isEmpty()) {
+        const int gap = hasIcon ? iconGap : 0;
+        QRect textRect;
+        if (m_options.narrowLayout && maxTextWidth > 0)
+            textRect = metrics.boundingRect(QRect(0, 0, qMax(1, maxTextWidth - width - gap), 10000),
+                                            Qt::TextWordWrap | Qt::AlignLeft, text);
+        else
+            textRect = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height());
+        width += gap + textRect.width();
+        height = qMax(height, textRect.height());
+    }
+    return {width, height};
+}
+
+QSize ContainerIconButton::sizeHint() const
+{
+    const QSize content = contentSize(-1);
+    return {content.width() + 2 * m_options.horizontalPadding + 2 * elevationRoom,
+            content.height() + 2 * m_options.verticalPadding + 2 * elevationRoom};
+}
+
+QSize ContainerIconButton::minimumSizeHint() const
+{
+    if (m_options.narrowLayout) {
+        const int iconWidth = shownIcon() ? iconSize() + iconGap : 0;
+        return {iconWidth + 2 * m_options.horizontalPadding + 2 * elevationRoom + 40, heightForWidth(160)};
+    }
+    return sizeHint();
+}
+
+bool ContainerIconButton::hasHeightForWidth() const
+{
+    return m_options.narrowLayout;
+}
+
+int ContainerIconButton::heightForWidth(int width) const
+{
+    const int inner = width - 2 * m_options.horizontalPadding - 2 * elevationRoom;
+    return contentSize(inner).height() + 2 * m_options.verticalPadding + 2 * elevationRoom;
+}
+
+void ContainerIconButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ContainerIconButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void ContainerIconButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void ContainerIconButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ContainerIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(elevationRoom, elevationRoom - 1, -elevationRoom, -elevationRoom - 1);
+
+    QColor fill = effectiveBackground();
+    if (isEnabled() && isDown())
+        fill = Theme::darken(fill, 0.88);
+    else if (isEnabled() && m_hovered)
+        fill = Theme::instance().isDark() ? Theme::mix(fill, Qt::white, 0.08) : Theme::darken(fill, 0.94);
+
+    if (isEnabled())
+        paintElevation(painter, box, buttonStyle.radius, isDown() ? 1 : buttonStyle.elevation, buttonStyle.shadowColor);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, buttonStyle.radius, buttonStyle.radius);
+    if (hasFocus() && m_keyboardFocus) {
+        QColor ring = themeColors().primary;
+        ring.setAlpha(150);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), buttonStyle.radius - 1, buttonStyle.radius - 1);
+    }
+
+    const QColor foreground = effectiveForeground();
+    const QRectF inner = box.adjusted(m_options.horizontalPadding, m_options.verticalPadding,
+                                      -m_options.horizontalPadding, -m_options.verticalPadding);
+    const QSize content = contentSize(qRound(inner.width()));
+    // Content sits centred when the button is wider than it needs (expanded), left-aligned otherwise.
+    qreal x = inner.left() + qMax(0.0, (inner.width() - content.width()) / 2.0);
+    if (const auto icon = shownIcon()) {
+        const int size = iconSize();
+        painter.drawPixmap(QPointF(x, inner.center().y() - size / 2.0),
+                           kitPixmap(*icon, foreground, size, devicePixelRatioF()));
+        x += size + (label().isEmpty() ? 0 : iconGap);
+    }
+    if (!label().isEmpty()) {
+        painter.setFont(labelFont());
+        painter.setPen(foreground);
+        const QRectF textRect(x, inner.top(), inner.right() - x + 1, inner.height());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | (m_options.narrowLayout ? Qt::TextWordWrap : 0);
+        painter.drawText(textRect, flags, label());
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+#include "components/icons.h"
+
+// The button used throughout the program: a rounded, slightly raised box in the primary colour with
+// an optional icon and a label. A disabled button is grey and does not react.
+class ContainerIconButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString text{};
+        QString tooltip{};
+        std::optional<IconKind> icon{};
+        bool saveIcon = false;   // without an icon, show the save icon
+        bool saveSuffix = false; // append " speichern" to the label
+        QColor background{};     // invalid: the theme's primary colour
+        QColor foreground{};     // invalid: the colour on primary
+        bool small = false;      // normal weight and size instead of bold at 1.2 times the size
+        int verticalPadding = 7;
+        int horizontalPadding = 30;
+        bool expand = false;
+        bool enabled = true;
+        bool narrowLayout = false; // the label wraps within the available width
+    };
+
+    explicit ContainerIconButton(const Options &options, QWidget *parent = nullptr);
+    explicit ContainerIconButton(const QString &text = {}, QWidget *parent = nullptr);
+
+    // The label as shown, with the save suffix applied.
+    QString label() const;
+    void setLabel(const QString &text);
+    void setIconKind(std::optional<IconKind> icon);
+    void setBackground(const QColor &color);
+    void setForeground(const QColor &color);
+    void setPadding(int horizontal, int vertical);
+    void setNarrowLayout(bool narrow);
+
+    // The fill as painted: the background colour, or grey when disabled.
+    QColor effectiveBackground() const;
+    QColor effectiveForeground() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QFont labelFont() const;
+    std::optional<IconKind> shownIcon() const;
+    int iconSize() const;
+    QSize contentSize(int maxTextWidth) const;
+
+    Options m_options;
+    bool m_hovered = false;
+    bool m_keyboardFocus = false; // the focus ring shows only for focus that came by keyboard
+};

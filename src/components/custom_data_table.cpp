@@ -1,0 +1,856 @@
+#include "components/custom_data_table.h"
+
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_data_cell.h"
+#include "components/custom_text_field.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+Q_LOGGING_CATEGORY(dataTableConsole, "morvantis.datatable", QtInfoMsg)
+
+namespace {
+
+constexpr int selectionColumnWidth = 50;
+constexpr int rowHeight = 48;
+constexpr int hoveredRole = Qt::UserRole + 1;
+
+int pagesFor(int count)
+{
+    return (count + listPageSize - 1) / listPageSize;
+}
+
+} // namespace
+
+// The rows of the current page as a table; while the page loads it has none.
+class ListPageModel : public QAbstractTableModel {
+public:
+    ListPageModel(ListPage &page, bool selectionColumn, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_page(page)
+        , m_selectionColumn(selectionColumn)
+    {
+    }
+
+    void reload()
+    {
+        beginResetModel();
+        m_columns = m_page.dataColumns();
+        m_rows.clear();
+        if (!m_page.listState().loading) {
+            const int count = m_page.recordCount();
+            m_rows.reserve(count);
+            for (int i = 0; i < count; ++i)
+                m_rows.append(m_page.cells(i));
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size()) + (m_selectionColumn ? 1 : 0);
+    }
+
+    // The data column of a view column, or -1 for the selection column.
+    int dataColumn(int column) const { return m_selectionColumn ? column - 1 : column; }
+
+    const TableCell *cell(const QModelIndex &index) const
+    {
+        const int column = dataColumn(index.column());
+        if (column < 0 || index.row() >= m_rows.size())
+            return nullptr;
+        const QList<TableCell> &row = m_rows.at(index.row());
+        return column < row.size() ? &row.at(column) : nullptr;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::BackgroundRole) {
+            if (m_page.isSelected(index.row()))
+                return themeColors().hover;
+            const std::optional<QColor> colour = m_page.rowColor(index.row());
+            if (colour && colour->alpha() > 0)
+                return *colour;
+            return {};
+        }
+        if (dataColumn(index.column()) < 0) {
+            if (role == Qt::CheckStateRole)
+                return m_page.isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
+            return {};
+        }
+        const TableCell *entry = cell(index);
+        if (!entry)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return entry->widget ? QVariant() : QVariant(entry->text);
+        case Qt::AccessibleTextRole:
+            return entry->text;
+        case Qt::ToolTipRole:
+            return entry->toolTip.isEmpty() ? QVariant() : QVariant(entry->toolTip);
+        case Qt::ForegroundRole:
+            return entry->foreground.isValid() ? QVariant(entry->foreground) : QVariant();
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(entry->alignment);
+        case Qt::FontRole:
+            if (entry->bold) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        const int column = dataColumn(section);
+        return column < 0 ? QString() : m_columns.value(column);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        if (dataColumn(index.column()) < 0)
+            return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+        return Qt::ItemIsEnabled;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &, int role) override
+    {
+        // The page owns the selection; the check box only asks it to toggle.
+        if (role == Qt::CheckStateRole && dataColumn(index.column()) < 0 && m_page.hasSelect()) {
+            m_page.selectElement(index.row());
+            return true;
+        }
+        return false;
+    }
+
+    QStringList columns() const { return m_columns; }
+
+private:
+    ListPage &m_page;
+    bool m_selectionColumn;
+    QStringList m_columns;
+    QList<QList<TableCell>> m_rows;
+};
+
+namespace {
+
+// Paints hovered and selected rows in one colour across all cells, and the selection check boxes.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(QTableView *view, ListPageModel *model)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+        , m_model(model)
+    {
+    }
+
+    int hoveredRow = -1;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        const ThemeColors &c = themeColors();
+        painter->save();
+        if (index.row() == hoveredRow)
+            painter->fillRect(opt.rect, c.hover);
+        else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid())
+            painter->fillRect(opt.rect, background.value<QColor>());
+        painter->setPen(QPen(c.outline, 1));
+        painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        painter->restore();
+
+        if (m_model->dataColumn(index.column()) < 0) {
+            paintCheckBox(painter, opt.rect, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+            return;
+        }
+        opt.backgroundBrush = Qt::NoBrush;
+        if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid())
+            opt.palette.setColor(QPalette::Text, c.onSurface);
+        opt.textElideMode = Qt::ElideRight;
+        QStyle *style = m_view->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_view);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(rowHeight);
+        size.setWidth(size.width() + 20);
+        return size;
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        // The whole selection cell toggles, not only the small box.
+        if (m_model->dataColumn(index.column()) < 0 && event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint()))
+                return model->setData(index, {}, Qt::CheckStateRole);
+        }
+        return false;
+    }
+
+private:
+    static void paintCheckBox(QPainter *painter, const QRect &cell, bool checked)
+    {
+        const ThemeColors &c = themeColors();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box(cell.center().x() - 9, cell.center().y() - 9, 18, 18);
+        if (checked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(c.primary);
+            painter->drawRoundedRect(box, 4, 4);
+            painter->setPen(QPen(c.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath tick;
+            tick.moveTo(box.left() + 4.5, box.center().y() + 0.5);
+            tick.lineTo(box.left() + 7.8, box.bottom() - 5);
+            tick.lineTo(box.right() - 4, box.top() + 5);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        } else {
+            QColor border = c.muted;
+            border.setAlphaF(0.7);
+            painter->setPen(QPen(border, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+        }
+        painter->restore();
+    }
+
+    QTableView *m_view;
+    ListPageModel *m_model;
+};
+
+QToolButton *pagerButton(const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setMinimumSize(34, 34);
+    return button;
+}
+
+} // namespace
+
+CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("customDataTable"));
+    auto *layout = new QVBoxLayout(this);
+    if (m_options.narrowLayout)
+        layout->setContentsMargins(8, 10, 8, 10);
+    else
+        layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(14);
+    buildHeader(layout);
+
+    m_statisticScroll = new QScrollArea(this);
+    m_statisticScroll->setObjectName(QStringLiteral("statisticRow"));
+    m_statisticScroll->setWidgetResizable(true);
+    m_statisticScroll->setFrameShape(QFrame::NoFrame);
+    m_statisticScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statisticScroll->viewport()->setAutoFillBackground(false);
+    auto *statistics = new QWidget;
+    statistics->setObjectName(QStringLiteral("scrollContents"));
+    m_statisticLayout = new QHBoxLayout(statistics);
+    m_statisticLayout->setContentsMargins(0, 0, 0, 0);
+    m_statisticLayout->setSpacing(0);
+    m_statisticLayout->addStretch();
+    m_statisticScroll->setWidget(statistics);
+    m_statisticScroll->hide();
+    layout->addWidget(m_statisticScroll);
+
+    if (m_page.hasQuery())
+        buildSearchPanel(layout);
+    buildListPanel(layout);
+    restyle();
+    refresh();
+}
+
+CustomDataTable::~CustomDataTable()
+{
+    qCDebug(dataTableConsole) << "disposing of datatable";
+}
+
+void CustomDataTable::buildHeader(QVBoxLayout *layout)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    if (m_options.backButton || m_options.narrowLayout) {
+        m_leadingButton = new QToolButton(this);
+        m_leadingButton->setObjectName(m_options.backButton ? QStringLiteral("backButton")
+                                                            : QStringLiteral("menuButton"));
+        m_leadingButton->setAutoRaise(true);
+        m_leadingButton->setCursor(Qt::PointingHandCursor);
+        m_leadingButton->setIconSize(QSize(26, 26));
+        m_leadingButton->setToolTip(m_options.backButton ? QStringLiteral("Zurück") : QStringLiteral("Menü"));
+        connect(m_leadingButton, &QToolButton::clicked, this, &CustomDataTable::settingsRequested);
+        header->addWidget(m_leadingButton);
+    }
+    m_title = new QLabel(m_options.title.value_or(m_options.plural), this);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    m_title->setFont(headingStyle.font(font()));
+    header->addWidget(m_title);
+    header->addStretch();
+
+    const auto iconButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
+        auto *button = new ContainerIconButton(
+            {.tooltip = tooltip, .icon = icon, .verticalPadding = 8, .horizontalPadding = 10}, this);
+        button->setObjectName(name);
+        button->setAccessibleName(tooltip);
+        return button;
+    };
+    if (m_page.hasCsvExport()) {
+        m_exportButton = iconButton(QStringLiteral("exportButton"), IconKind::upload, QStringLiteral("Exportieren"));
+        connect(m_exportButton, &ContainerIconButton::clicked, this, [this] { m_page.csvExport(); });
+        header->addWidget(m_exportButton);
+    }
+    if (m_page.hasCsvImport()) {
+        m_importButton = iconButton(QStringLiteral("importButton"), IconKind::download, QStringLiteral("Importieren"));
+        connect(m_importButton, &ContainerIconButton::clicked, this, [this] { m_page.csvImport(); });
+        header->addWidget(m_importButton);
+    }
+    m_reloadButton = iconButton(QStringLiteral("reloadButton"), IconKind::update, QStringLiteral("Neu laden"));
+    connect(m_reloadButton, &ContainerIconButton::clicked, this, &CustomDataTable::reload);
+    header->addWidget(m_reloadButton);
+
+    m_headerActions = new QHBoxLayout;
+    m_headerActions->setSpacing(10);
+    header->addLayout(m_headerActions);
+
+    const QString addLabel = m_options.addText.value_or(m_options.singular) + QStringLiteral(" anlegen");
+    if (m_options.narrowLayout) {
+        m_addButton = new ContainerIconButton(
+            {.tooltip = addLabel, .icon = IconKind::add, .verticalPadding = 8, .horizontalPadding = 10}, this);
+    } else {
+        m_addButton = new ContainerIconButton({.text = addLabel, .verticalPadding = 11, .horizontalPadding = 30}, this);
+    }
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_addButton->setAccessibleName(addLabel);
+    connect(m_addButton, &ContainerIconButton::clicked, this, [this] {
+        if (m_page.canAdd())
+            m_page.addElement(std::nullopt);
+    });
+    header->addWidget(m_addButton);
+    layout->addLayout(header);
+}
+
+void CustomDataTable::buildSearchPanel(QVBoxLayout *layout)
+{
+    m_searchPanel = new ShadowBox(this);
+    m_searchPanel->setObjectName(QStringLiteral("searchPanel"));
+    m_searchPanel->setFixedHeight(120);
+    m_searchPanel->setPadding(m_options.narrowLayout ? 12 : 20, 14);
+    auto *row = new QHBoxLayout(m_searchPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    auto *fieldColumn = new QVBoxLayout;
+    fieldColumn->setSpacing(8);
+    auto *caption = new QLabel(QStringLiteral("Suchtext eingeben"), m_searchPanel);
+    caption->setObjectName(QStringLiteral("searchCaption"));
+    caption->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    fieldColumn->addWidget(caption);
+    const QString hint = QStringLiteral("Suche nach ") + m_options.article.value_or(QStringLiteral("einem")) +
+                         QStringLiteral(" ") + m_options.singular;
+    m_searchField = new CustomTextField({.keyboardType = CustomKeyboardType::text,
+                                         .topSpacing = 0,
+                                         .hintText = hint,
+                                         .showLabel = false,
+                                         .icon = IconKind::search},
+                                        m_searchPanel);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    connect(m_searchField, &CustomTextField::changed, this, [this] { m_page.queryData(m_searchField->text(), false); });
+    fieldColumn->addWidget(m_searchField);
+    row->addLayout(fieldColumn);
+
+    m_filterLayout = new QHBoxLayout;
+    m_filterLayout->setSpacing(10);
+    row->addLayout(m_filterLayout);
+    row->setAlignment(m_filterLayout, Qt::AlignBottom);
+
+    if (!m_options.narrowLayout) {
+        m_resetButton = new ContainerIconButton(
+            {.text = QStringLiteral("Zurücksetzen"), .small = true, .verticalPadding = 9, .horizontalPadding = 30},
+            m_searchPanel);
+        m_resetButton->setObjectName(QStringLiteral("resetButton"));
+        connect(m_resetButton, &ContainerIconButton::clicked, this, [this] {
+            // Emptying the field programmatically does not count as typing: one query, with reset.
+            m_searchField->setText(QString());
+            m_page.queryData(QString(), true);
+        });
+        row->addWidget(m_resetButton, 0, Qt::AlignBottom);
+    }
+    row->addStretch();
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("searchScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(120 + 6);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m_searchPanel);
+    layout->addWidget(scroll);
+}
+
+void CustomDataTable::buildListPanel(QVBoxLayout *layout)
+{
+    m_listPanel = new ShadowBox(this);
+    m_listPanel->setObjectName(QStringLiteral("listPanel"));
+    m_listPanel->setPadding(16, 12);
+    auto *column = new QVBoxLayout(m_listPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(4);
+    m_countLabel = new QLabel(m_listPanel);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    m_countLabel->setFont(scaledFont(font(), 1.2, QFont::Bold));
+    top->addWidget(m_countLabel);
+    top->addStretch();
+    m_previousButton = pagerButton(QStringLiteral("previousPageButton"), m_listPanel);
+    m_previousButton->setToolTip(QStringLiteral("Vorherige Seite"));
+    connect(m_previousButton, &QToolButton::clicked, this, &CustomDataTable::goBack);
+    top->addWidget(m_previousButton);
+    if (!m_options.narrowLayout) {
+        m_counterButton = pagerButton(QStringLiteral("pageCounterButton"), m_listPanel);
+        m_counterButton->setToolTip(QStringLiteral("Zur ersten Seite"));
+        m_counterButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(m_counterButton, &QToolButton::clicked, this, &CustomDataTable::goFirst);
+        top->addWidget(m_counterButton);
+    }
+    m_nextButton = pagerButton(QStringLiteral("nextPageButton"), m_listPanel);
+    m_nextButton->setToolTip(QStringLiteral("Nächste Seite"));
+    connect(m_nextButton, &QToolButton::clicked, this, &CustomDataTable::goForward);
+    top->addWidget(m_nextButton);
+    column->addLayout(top);
+
+    if (m_options.narrowLayout) {
+        m_cardScroll = new QScrollArea(m_listPanel);
+        m_cardScroll->setObjectName(QStringLiteral("cardList"));
+        m_cardScroll->setWidgetResizable(true);
+        m_cardScroll->setFrameShape(QFrame::NoFrame);
+        m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_cardScroll->viewport()->setAutoFillBackground(false);
+        auto *cards = new QWidget;
+        cards->setObjectName(QStringLiteral("scrollContents"));
+        m_cardLayout = new QVBoxLayout(cards);
+        m_cardLayout->setContentsMargins(0, 0, 0, 0);
+        m_cardLayout->setSpacing(8);
+        m_cardScroll->setWidget(cards);
+        column->addWidget(m_cardScroll, 1);
+        m_busy = new BusyIndicator(40, m_listPanel);
+        column->addWidget(m_busy, 0, Qt::AlignCenter);
+    } else {
+        m_table = new QTableView(m_listPanel);
+        m_table->setObjectName(QStringLiteral("recordsTable"));
+        m_model = new ListPageModel(m_page, m_options.showSelectionColumn, m_table);
+        m_table->setModel(m_model);
+        auto *delegate = new RowDelegate(m_table, m_model);
+        m_table->setItemDelegate(delegate);
+        m_table->setSelectionMode(QAbstractItemView::NoSelection);
+        m_table->setFocusPolicy(Qt::NoFocus);
+        m_table->setMouseTracking(true);
+        m_table->setShowGrid(false);
+        m_table->setWordWrap(false);
+        m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_table->verticalHeader()->hide();
+        m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        m_table->horizontalHeader()->setHighlightSections(false);
+        m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_table->horizontalHeader()->setMinimumSectionSize(selectionColumnWidth);
+        m_table->horizontalHeader()->setFixedHeight(44);
+        m_table->viewport()->installEventFilter(this);
+        m_table->viewport()->setCursor(Qt::PointingHandCursor);
+        connect(m_table, &QTableView::entered, this, [this, delegate](const QModelIndex &index) {
+            delegate->hoveredRow = index.row();
+            m_table->viewport()->update();
+        });
+        connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+            if (m_model->dataColumn(index.column()) >= 0)
+                tapRecord(index.row());
+        });
+        column->addWidget(m_table, 1);
+
+        m_emptySlot = new QWidget(m_table->viewport());
+        m_emptySlot->setObjectName(QStringLiteral("emptySlot"));
+        auto *slotLayout = new QVBoxLayout(m_emptySlot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        m_busy = new BusyIndicator(40, m_emptySlot);
+        slotLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+        auto *emptyBox = new ShadowBox(m_emptySlot);
+        emptyBox->setObjectName(QStringLiteral("emptyBox"));
+        emptyBox->setPadding(24, 16);
+        emptyBox->setMinimumWidth(260);
+        auto *emptyColumn = new QVBoxLayout(emptyBox);
+        emptyColumn->setContentsMargins(0, 0, 0, 0);
+        emptyColumn->setSpacing(4);
+        m_emptyLabel = new QLabel(QStringLiteral("Keine ") + m_options.plural, emptyBox);
+        m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+        m_emptyLabel->setAlignment(Qt::AlignCenter);
+        m_emptyLabel->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
+        emptyColumn->addWidget(m_emptyLabel);
+        if (m_options.emptyHint) {
+            m_emptyHintLabel = new QLabel(*m_options.emptyHint, emptyBox);
+            m_emptyHintLabel->setObjectName(QStringLiteral("emptyHintLabel"));
+            m_emptyHintLabel->setAlignment(Qt::AlignCenter);
+            m_emptyHintLabel->setWordWrap(true);
+            emptyColumn->addWidget(m_emptyHintLabel);
+        }
+        slotLayout->addWidget(emptyBox, 0, Qt::AlignCenter);
+    }
+    layout->addWidget(m_listPanel, 1);
+}
+
+void CustomDataTable::restyle()
+{
+    const ThemeColors &c = themeColors();
+    if (m_leadingButton)
+        m_leadingButton->setIcon(kitIcon(m_options.backButton ? IconKind::arrowBack : IconKind::menu, c.onSurface));
+    // Icon buttons: the shared button style with the icon in the primary colour.
+    for (ContainerIconButton *button : {m_exportButton, m_importButton, m_reloadButton}) {
+        if (!button)
+            continue;
+        button->setBackground(shadowBoxFill());
+        button->setForeground(c.primary);
+    }
+    if (m_searchField)
+        m_searchField->setBoxColor(c.fieldOnPanel);
+    if (m_emptyHintLabel) {
+        QPalette palette = m_emptyHintLabel->palette();
+        palette.setColor(QPalette::WindowText, c.muted);
+        m_emptyHintLabel->setPalette(palette);
+    }
+    const QString pagerSheet =
+        QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 4px 8px; color: %1; background: %2; }"
+                       "QToolButton:hover { background: %3; }"
+                       "QToolButton:disabled { color: %4; }")
+            .arg(c.onSurface.name(),
+                 Theme::instance().isDark() ? c.surfaceContainerHighest.name() : QStringLiteral("transparent"),
+                 c.hover.name(), c.disabled.name());
+    for (QToolButton *button : {m_previousButton, m_counterButton, m_nextButton}) {
+        if (button)
+            button->setStyleSheet(pagerSheet);
+    }
+    if (m_counterButton)
+        m_counterButton->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
+}
+
+void CustomDataTable::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+        refresh();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CustomDataTable::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_searchField) {
+        const int screenWidth = window()->width();
+        const bool wide = !(m_options.narrowLayout && m_filterLayout->count() == 0);
+        m_searchField->setFixedWidth(wide ? qMax(240, screenWidth / 3) : qMax(200, screenWidth - 85));
+    }
+    placeEmptySlot();
+}
+
+bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->viewport()) {
+        if (event->type() == QEvent::Resize)
+            placeEmptySlot();
+        if (event->type() == QEvent::Leave) {
+            static_cast<RowDelegate *>(m_table->itemDelegate())->hoveredRow = -1;
+            m_table->viewport()->update();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomDataTable::setAdmin(bool admin)
+{
+    m_options.admin = admin;
+    updateCsvButtons();
+}
+
+void CustomDataTable::setStatisticsAvailable(bool available)
+{
+    m_statisticsAvailable = available;
+    updateStatistics();
+}
+
+void CustomDataTable::addFilterWidget(QWidget *widget)
+{
+    if (!m_filterLayout) {
+        widget->deleteLater();
+        return;
+    }
+    widget->setParent(m_searchPanel);
+    m_filterLayout->addWidget(widget, 0, Qt::AlignBottom);
+}
+
+void CustomDataTable::addExtraButton(QWidget *widget)
+{
+    widget->setParent(this);
+    m_headerActions->addWidget(widget);
+}
+
+void CustomDataTable::addStatisticWidget(QWidget *widget)
+{
+    widget->setParent(m_statisticScroll->widget());
+    m_statisticLayout->insertWidget(m_statisticCount++, widget);
+    m_statisticScroll->setFixedHeight(m_statisticScroll->widget()->sizeHint().height() + 12);
+    updateStatistics();
+}
+
+QString CustomDataTable::searchText() const
+{
+    return m_searchField ? m_searchField->text() : QString();
+}
+
+void CustomDataTable::updateCsvButtons()
+{
+    const bool allowed = !m_options.hideCsvActions && m_options.admin && !m_options.narrowLayout;
+    if (m_exportButton)
+        m_exportButton->setVisible(allowed);
+    if (m_importButton)
+        m_importButton->setVisible(allowed);
+}
+
+void CustomDataTable::updateStatistics()
+{
+    m_statisticScroll->setVisible(m_statisticCount > 0 && m_statisticsAvailable && !m_options.narrowLayout);
+}
+
+QString CustomDataTable::pageCounterText(const ListPageState &state)
+{
+    return QString::number(pagesFor(state.offset) + 1) + QStringLiteral(" / ") +
+           QString::number(pagesFor(state.totalDocumentCount));
+}
+
+void CustomDataTable::refresh()
+{
+    m_state = m_page.listState();
+    const ThemeColors &c = themeColors();
+
+    updateCsvButtons();
+    updateStatistics();
+    m_addButton->setEnabled(m_page.canAdd());
+
+    QString count =
+        m_options.plural + QStringLiteral(" (") + QString::number(m_state.totalDocumentCount) + QStringLiteral(")");
+    if (m_options.filterText)
+        count = *m_options.filterText + QStringLiteral(" ") + count;
+    m_countLabel->setText(count);
+
+    const bool canGoBack = m_state.offset - listPageSize >= 0;
+    const bool canGoForward = m_state.offset + listPageSize < m_state.totalDocumentCount;
+    // While a page loads the pager and the reload wait for it.
+    m_previousButton->setEnabled(canGoBack && !m_state.loading);
+    m_nextButton->setEnabled(canGoForward && !m_state.loading);
+    m_reloadButton->setEnabled(!m_state.loading);
+    if (m_resetButton)
+        m_resetButton->setEnabled(!m_state.loading);
+    m_previousButton->setIcon(kitIcon(IconKind::chevronLeft, canGoBack ? c.onSurface : c.disabled));
+    m_nextButton->setIcon(kitIcon(IconKind::chevronRight, canGoForward ? c.onSurface : c.disabled));
+    if (m_counterButton) {
+        m_counterButton->setText(pageCounterText(m_state));
+        m_counterButton->setEnabled(!m_state.loading);
+    }
+
+    if (m_table) {
+        m_model->reload();
+        QHeaderView *header = m_table->horizontalHeader();
+        for (int i = 0; i < m_model->columnCount(); ++i) {
+            if (m_model->dataColumn(i) < 0) {
+                header->setSectionResizeMode(i, QHeaderView::Fixed);
+                header->resizeSection(i, selectionColumnWidth);
+            } else {
+                header->setSectionResizeMode(i, QHeaderView::Stretch);
+            }
+        }
+        rebuildIndexWidgets();
+        const bool empty = m_model->rowCount() == 0;
+        m_emptySlot->setVisible(empty);
+        m_busy->setVisible(empty && m_state.loading);
+        m_emptyLabel->parentWidget()->setVisible(empty && !m_state.loading);
+        placeEmptySlot();
+    } else {
+        rebuildCards();
+    }
+}
+
+void CustomDataTable::rebuildIndexWidgets()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            const QModelIndex index = m_model->index(row, column);
+            const TableCell *cell = m_model->cell(index);
+            if (!cell || !cell->widget)
+                continue;
+            auto *holder = new QWidget;
+            holder->setObjectName(QStringLiteral("cellWidget"));
+            auto *layout = new QHBoxLayout(holder);
+            layout->setContentsMargins(10, 0, 10, 0);
+            if (QWidget *content = cell->widget(holder))
+                layout->addWidget(content, 0, cell->alignment);
+            m_table->setIndexWidget(index, holder);
+        }
+    }
+}
+
+void CustomDataTable::placeEmptySlot()
+{
+    if (!m_emptySlot || !m_table)
+        return;
+    const QRect area = m_table->viewport()->rect();
+    const QSize hint = m_emptySlot->sizeHint();
+    const int width = qMin(area.width(), qMax(hint.width(), 260));
+    m_emptySlot->setGeometry(area.center().x() - width / 2, qMax(24, area.height() / 5), width, hint.height());
+}
+
+void CustomDataTable::rebuildCards()
+{
+    while (QLayoutItem *item = m_cardLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    m_busy->setVisible(m_state.loading);
+    m_cardScroll->setVisible(!m_state.loading);
+    if (m_state.loading)
+        return;
+
+    const ThemeColors &c = themeColors();
+    const QStringList columns = m_page.dataColumns();
+    const int count = m_page.recordCount();
+    if (count == 0) {
+        auto *empty = new QLabel(QStringLiteral("Keine ") + m_options.plural, m_cardScroll->widget());
+        empty->setObjectName(QStringLiteral("emptyLabel"));
+        empty->setAlignment(Qt::AlignCenter);
+        m_cardLayout->addWidget(empty);
+    }
+    for (int record = 0; record < count; ++record) {
+        const QList<TableCell> cells = m_page.cells(record);
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        // The last column holds the row's actions; a card leaves it out.
+        for (int i = 0; i + 1 < columns.size() && i < cells.size(); ++i) {
+            const TableCell &cell = cells.at(i);
+            auto *line = new QWidget(content);
+            line->setObjectName(QStringLiteral("cardLine"));
+            auto *lineLayout = new QHBoxLayout(line);
+            lineLayout->setContentsMargins(0, 0, 0, 0);
+            lineLayout->setSpacing(0);
+            if (!cell.text.isEmpty()) {
+                auto *label = new QLabel(columns.at(i) + QStringLiteral(":  "), line);
+                label->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
+                lineLayout->addWidget(label);
+                QWidget *value = cell.widget ? cell.widget(line) : nullptr;
+                if (!value) {
+                    auto *text = new QLabel(cell.text, line);
+                    text->setObjectName(QStringLiteral("cardValue"));
+                    if (cell.foreground.isValid())
+                        text->setStyleSheet(QStringLiteral("color: %1;").arg(cell.foreground.name()));
+                    value = text;
+                }
+                lineLayout->addWidget(value, 0, Qt::AlignLeft);
+            }
+            lineLayout->addStretch();
+            line->setMinimumHeight(cell.text.isEmpty() ? 4 : 0);
+            lines->addWidget(line);
+        }
+        row->addLayout(lines, 1);
+        auto *edit = new QLabel(content);
+        edit->setPixmap(kitPixmap(IconKind::edit, c.primary, 22, devicePixelRatioF()));
+        row->addWidget(edit, 0, Qt::AlignVCenter);
+
+        auto *card = new CustomDataCell(content, m_cardScroll->widget());
+        card->setObjectName(QStringLiteral("recordCard"));
+        card->setFlex(1);
+        card->setPadding(8);
+        if (Theme::instance().isDark())
+            card->setFill(c.surface);
+        if (const std::optional<QColor> colour = m_page.rowColor(record); colour && colour->alpha() > 0)
+            card->setBorderColor(*colour);
+        connect(card, &CustomDataCell::tapped, this, [this, record] { tapRecord(record); });
+        m_cardLayout->addWidget(card);
+    }
+    m_cardLayout->addStretch();
+}
+
+void CustomDataTable::tapRecord(int record)
+{
+    if (m_page.hasSelect() && m_page.selectionActive() && m_options.showSelectionColumn)
+        m_page.selectElement(record);
+    else
+        m_page.addElement(record);
+}
+
+void CustomDataTable::goBack()
+{
+    if (m_state.offset - listPageSize >= 0)
+        m_page.changePage(m_state.offset - listPageSize, m_state.query);
+}
+
+void CustomDataTable::goForward()
+{
+    if (m_state.offset + listPageSize < m_state.totalDocumentCount)
+        m_page.changePage(m_state.offset + listPageSize, m_state.query);
+}
+
+void CustomDataTable::goFirst()
+{
+    m_page.changePage(0, m_state.query);
+}
+
+void CustomDataTable::reload()
+{
+    m_page.onReload();
+    m_page.changePage(m_state.offset, m_state.query);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+class QScrollArea;
+class QHBoxLayout;
+
+// The size limits of every dialog body: at most 800 wide and 80 % of the screen high.
+QSize dialogConstraits(const QWidget *context);
+
+// The frame of every dialog: a modal, frameless window with the surface colour and rounded corners,
+// centred over the window it belongs to. It takes ownership of its body. Escape dismisses it.
+class CustomDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CustomDialog(QWidget *body, QWidget *parent = nullptr);
+
+    QWidget *body() const { return m_body; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void centreOverParent();
+
+    QWidget *m_body;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};
+
+// The layout shared by the confirmation bodies and many feature dialogs: a heading, a grey
+// explanation, 40 of space and a row of buttons, with a cancel icon in the top right corner that closes
+// the dialog without a result. Scrolls vertically when too high for the screen.
+class ConfirmationBody : public QWidget {
+    Q_OBJECT
+
+public:
+    ConfirmationBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent = nullptr);
+
+    // The body takes ownership; buttons stand 20 apart in the order added.
+    void addButton(QWidget *button);
+    QString heading() const;
+    QString explanation() const;
+
+Q_SIGNALS:
+    void cancelIconPressed();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void restyle();
+    void fitToScreen();
+
+    int m_maxWidth;
+    QWidget *m_box = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QHBoxLayout *m_buttonRowLayout = nullptr;
+};

@@ -1,0 +1,1156 @@
+#include "components/custom_text_field.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/german_number.h"
+
+Q_LOGGING_CATEGORY(textFieldConsole, "morvantis.textfield", QtInfoMsg)
+
+namespace {
+
+constexpr int rowHeight = 26;
+constexpr int listMaxHeight = 200;
+
+// Drops every character outside the allowed set, typed or pasted, instead of refusing the whole input.
+class CharacterFilter : public QValidator {
+public:
+    CharacterFilter(QRegularExpression allowed, QObject *parent)
+        : QValidator(parent)
+        , m_allowed(std::move(allowed))
+    {
+    }
+
+    State validate(QString &input, int &position) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        int newPosition = position;
+        for (int i = 0; i < input.size(); ++i) {
+            if (m_allowed.match(input.at(i)).hasMatch())
+                kept.append(input.at(i));
+            else if (i < position)
+                --newPosition;
+        }
+        input = kept;
+        position = qMax(0, newPosition);
+        return Acceptable;
+    }
+
+private:
+    QRegularExpression m_allowed;
+};
+
+QString allowedCharacters(CustomKeyboardType type, bool allowNegative)
+{
+    switch (type) {
+    case CustomKeyboardType::integer:
+        return QStringLiteral("[0-9]");
+    case CustomKeyboardType::decimal:
+        return allowNegative ? QStringLiteral("[0-9.,-]") : QStringLiteral("[0-9.,]");
+    case CustomKeyboardType::time:
+        return QStringLiteral("[0-9:]");
+    default:
+        return {};
+    }
+}
+
+// "07:30" and "23:59"; "24:00" stays readable as the end of a day. "7:30" and "25:00" are not times.
+bool isTime(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int hours = match.captured(1).toInt();
+    const int minutes = match.captured(2).toInt();
+    return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
+}
+
+// Takes a row or chip out at once, but deletes it only later: it may be the one whose click is being
+// handled right now.
+void discardWidget(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+} // namespace
+
+// The rounded box around the input, the chips and the suggestion list.
+class FieldBox : public QFrame {
+public:
+    explicit FieldBox(QWidget *parent)
+        : QFrame(parent)
+    {
+    }
+
+    void setFill(const QColor &fill)
+    {
+        m_fill = fill;
+        update();
+    }
+    QColor fill() const { return m_fill.isValid() ? m_fill : panelColor(); }
+
+    void setFocused(bool focused)
+    {
+        m_focused = focused;
+        update();
+    }
+    void setInvalid(bool invalid)
+    {
+        m_invalid = invalid;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor background = fill();
+        if (!isEnabled())
+            background = Theme::mix(background, themeColors().background, 0.4);
+        painter.setBrush(background);
+        QColor border = Qt::transparent;
+        if (m_invalid)
+            border = themeColors().error;
+        else if (m_focused && isEnabled())
+            border = themeColors().primary;
+        painter.setPen(border.alpha() ? QPen(border, 1.5) : Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    }
+
+private:
+    QColor m_fill;
+    bool m_focused = false;
+    bool m_invalid = false;
+};
+
+// One row of the suggestion list. It never takes the focus, so choosing a row keeps the input focused.
+class SuggestionRow : public QWidget {
+public:
+    SuggestionRow(int index, CustomTextField *field, QWidget *parent)
+        : QWidget(parent)
+        , m_index(index)
+        , m_field(field)
+    {
+        setObjectName(QStringLiteral("suggestionRow"));
+        setFixedHeight(rowHeight);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    int index() const { return m_index; }
+    void setHighlighted(bool highlighted, const QColor &fill)
+    {
+        setProperty("highlighted", highlighted);
+        m_fill = highlighted ? fill : QColor(Qt::transparent);
+        update();
+    }
+
+    std::function<void(int)> onHover;
+    std::function<void(int)> onTap;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_fill.alpha())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(-8, 0, 8, 0), 6, 6);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        if (onHover)
+            onHover(m_index);
+        QWidget::enterEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (onHover)
+            onHover(m_index);
+        QWidget::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap(m_index);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    int m_index;
+    CustomTextField *m_field;
+    QColor m_fill = Qt::transparent;
+};
+
+// Watches presses anywhere in the program while the field has the focus, to notice a tap outside it.
+class TapOutsideWatcher : public QObject {
+public:
+    TapOutsideWatcher(CustomTextField *field, std::function<void()> onTapOutside)
+        : QObject(field)
+        , m_field(field)
+        , m_onTapOutside(std::move(onTapOutside))
+    {
+    }
+
+    void setActive(bool active)
+    {
+        if (active == m_active)
+            return;
+        m_active = active;
+        if (active)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+    ~TapOutsideWatcher() override { setActive(false); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        // A press that nobody accepts travels up to the parents and passes here once per parent.
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->timestamp() == m_lastTimestamp)
+            return false;
+        m_lastTimestamp = press->timestamp();
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_field && !m_field->isAncestorOf(widget))
+            m_onTapOutside();
+        return false;
+    }
+
+private:
+    CustomTextField *m_field;
+    std::function<void()> m_onTapOutside;
+    bool m_active = false;
+    quint64 m_lastTimestamp = 0;
+};
+
+CustomTextField::CustomTextField(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_tapWatcher = new TapOutsideWatcher(this, [this] { handleTapOutside(); });
+    buildLayout();
+    setFieldEnabled(m_options.enabled);
+}
+
+CustomTextField::~CustomTextField() = default;
+
+void CustomTextField::buildLayout()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    if (m_options.showLabel) {
+        outer->addSpacing(m_options.topSpacing);
+        if (!m_options.label.isEmpty()) {
+            auto *labelRow = new QHBoxLayout;
+            labelRow->setSpacing(0);
+            m_labelText = new QLabel(m_options.label + QStringLiteral(":"), this);
+            m_labelText->setObjectName(QStringLiteral("labelText"));
+            if (m_options.style)
+                m_labelText->setFont(m_options.style->font(font()));
+            labelRow->addWidget(m_labelText);
+            if (m_options.maxLength) {
+                m_counterLabel = new QLabel(this);
+                m_counterLabel->setObjectName(QStringLiteral("counterLabel"));
+                labelRow->addWidget(m_counterLabel);
+            }
+            if (m_options.required) {
+                m_requiredMark = new QLabel(QStringLiteral(" *"), this);
+                m_requiredMark->setObjectName(QStringLiteral("requiredMark"));
+                labelRow->addWidget(m_requiredMark);
+            }
+            labelRow->addStretch();
+            outer->addLayout(labelRow);
+        }
+        if (!m_options.description.isEmpty()) {
+            m_descriptionLabel = new QLabel(m_options.description, this);
+            m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
+            m_descriptionLabel->setWordWrap(true);
+            outer->addWidget(m_descriptionLabel);
+        }
+        outer->addSpacing(5);
+    }
+
+    m_inputLine = new QHBoxLayout;
+    m_inputLine->setContentsMargins(0, 0, 0, 0);
+    m_inputLine->setSpacing(20);
+    m_box = new FieldBox(this);
+    m_box->setObjectName(QStringLiteral("fieldBox"));
+    m_box->setFill(m_options.backgroundColor);
+    m_box->setAttribute(Qt::WA_Hover);
+    m_box->installEventFilter(this);
+    if (m_options.width)
+        m_box->setFixedWidth(*m_options.width);
+    m_inputLine->addWidget(m_box, m_options.width ? 0 : 1);
+    if (m_options.width)
+        m_inputLine->addStretch();
+    outer->addLayout(m_inputLine);
+
+    auto *boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(20, 0, 20, 0);
+    boxLayout->setSpacing(0);
+
+    m_chipScroll = new QScrollArea(m_box);
+    m_chipScroll->setObjectName(QStringLiteral("chipScroll"));
+    m_chipScroll->setWidgetResizable(true);
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipScroll->setFocusPolicy(Qt::NoFocus);
+    m_chipScroll->viewport()->setAutoFillBackground(false);
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("scrollContents"));
+    auto *chipLayout = new QHBoxLayout(m_chipRow);
+    chipLayout->setContentsMargins(0, 10, 0, 0);
+    chipLayout->setSpacing(8);
+    m_chipScroll->setWidget(m_chipRow);
+    m_chipScroll->hide();
+    boxLayout->addWidget(m_chipScroll);
+
+    m_inputRow = new QHBoxLayout;
+    m_inputRow->setContentsMargins(0, 0, 0, 0);
+    m_inputRow->setSpacing(10);
+    if (m_options.icon) {
+        m_iconLabel = new QLabel(m_box);
+        m_iconLabel->setObjectName(QStringLiteral("inputIcon"));
+        m_inputRow->addWidget(m_iconLabel);
+    }
+    buildInput();
+    boxLayout->addLayout(m_inputRow);
+
+    m_suggestionScroll = new QScrollArea(m_box);
+    m_suggestionScroll->setObjectName(QStringLiteral("suggestionList"));
+    m_suggestionScroll->setWidgetResizable(true);
+    m_suggestionScroll->setFrameShape(QFrame::NoFrame);
+    m_suggestionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_suggestionScroll->setFocusPolicy(Qt::NoFocus);
+    m_suggestionScroll->setAttribute(Qt::WA_Hover);
+    m_suggestionScroll->installEventFilter(this);
+    m_suggestionScroll->viewport()->setAutoFillBackground(false);
+    m_suggestionContainer = new QWidget;
+    m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
+    m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
+    m_suggestionLayout->setContentsMargins(0, 0, 0, 10);
+    m_suggestionLayout->setSpacing(0);
+    m_suggestionScroll->setWidget(m_suggestionContainer);
+    m_suggestionScroll->hide();
+    boxLayout->addWidget(m_suggestionScroll);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setContentsMargins(20, 4, 0, 0);
+    m_errorLabel->hide();
+    outer->addWidget(m_errorLabel);
+
+    if (m_options.style)
+        inputWidget()->setFont(m_options.style->font(font()));
+    applyInputStyle();
+    updateLabelRow();
+}
+
+void CustomTextField::buildInput()
+{
+    const QString hint = m_options.labelAsHint ? m_options.label : m_options.hintText;
+    if (m_options.keyboardType == CustomKeyboardType::multiline) {
+        m_textEdit = new QPlainTextEdit(m_box);
+        m_textEdit->setObjectName(QStringLiteral("inputEdit"));
+        m_textEdit->setFrameShape(QFrame::NoFrame);
+        m_textEdit->setPlaceholderText(hint);
+        m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_textEdit->setTabChangesFocus(true);
+        m_textEdit->viewport()->setAutoFillBackground(false);
+        m_textEdit->installEventFilter(this);
+        m_textEdit->viewport()->installEventFilter(this);
+        connect(m_textEdit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { updateMultilineHeight(); });
+        connect(m_textEdit, &QPlainTextEdit::textChanged, this, [this] {
+            updateLabelRow();
+            updateMultilineHeight();
+            if (!m_settingText)
+                onUserEdit();
+        });
+        m_inputRow->addWidget(m_textEdit, 1);
+        updateMultilineHeight();
+        return;
+    }
+
+    m_lineEdit = new QLineEdit(m_box);
+    m_lineEdit->setObjectName(QStringLiteral("inputEdit"));
+    m_lineEdit->setFrame(false);
+    m_lineEdit->setPlaceholderText(hint);
+    m_lineEdit->installEventFilter(this);
+    if (const QString allowed = allowedCharacters(m_options.keyboardType, m_options.allowNegative); !allowed.isEmpty())
+        m_lineEdit->setValidator(new CharacterFilter(QRegularExpression(allowed), m_lineEdit));
+    if (m_options.obscureText)
+        m_lineEdit->setEchoMode(QLineEdit::Password);
+    if (m_options.minHeight > 0)
+        m_lineEdit->setMinimumHeight(m_options.minHeight);
+    if (m_options.maxHeight)
+        m_lineEdit->setMaximumHeight(*m_options.maxHeight);
+    connect(m_lineEdit, &QLineEdit::textEdited, this, [this] { onUserEdit(); });
+    connect(m_lineEdit, &QLineEdit::textChanged, this, [this] { updateLabelRow(); });
+    connect(m_lineEdit, &QLineEdit::returnPressed, this, [this] { onReturnPressed(); });
+    m_inputRow->addWidget(m_lineEdit, 1);
+
+    if (m_options.obscureText && m_options.revealToggle) {
+        m_revealButton = new QToolButton(m_box);
+        m_revealButton->setObjectName(QStringLiteral("revealButton"));
+        m_revealButton->setCursor(Qt::PointingHandCursor);
+        m_revealButton->setAutoRaise(true);
+        m_revealButton->setFocusPolicy(Qt::NoFocus);
+        m_revealButton->setToolTip(QStringLiteral("Anzeigen"));
+        connect(m_revealButton, &QToolButton::clicked, this, [this] { setObscureText(!m_options.obscureText); });
+        m_inputRow->addWidget(m_revealButton);
+    }
+}
+
+void CustomTextField::applyInputStyle()
+{
+    const ThemeColors &c = themeColors();
+    const int vertical = m_options.isDense ? 6 : 11;
+    const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
+                                         "selection-background-color: %2; selection-color: %3; padding: %4px 0;")
+                              .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name())
+                              .arg(vertical);
+    if (m_lineEdit)
+        m_lineEdit->setStyleSheet(
+            QStringLiteral("QLineEdit { %1 } QLineEdit:disabled { color: %2; }").arg(sheet, c.muted.name()));
+    if (m_textEdit) {
+        m_textEdit->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(sheet));
+        updateMultilineHeight();
+    }
+    if (m_iconLabel && m_options.icon)
+        m_iconLabel->setPixmap(kitPixmap(*m_options.icon, c.primary, 20, devicePixelRatioF()));
+    if (m_revealButton)
+        m_revealButton->setIcon(
+            kitIcon(m_options.obscureText ? IconKind::visibility : IconKind::visibilityOff, c.muted));
+    if (m_descriptionLabel)
+        m_descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.muted.name()));
+    if (m_requiredMark)
+        m_requiredMark->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name()));
+    updateLabelRow();
+    updateChips();
+    if (!m_rows.isEmpty())
+        updateHighlight();
+}
+
+void CustomTextField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyInputStyle();
+    QWidget::changeEvent(event);
+}
+
+void CustomTextField::updateMultilineHeight()
+{
+    if (!m_textEdit)
+        return;
+    // The field grows with its text, without a line limit, inside the caller's height limits.
+    const QFontMetrics metrics(m_textEdit->font());
+    const int padding = m_options.isDense ? 12 : 22;
+    const int lines = qMax(1, qRound(m_textEdit->document()->documentLayout()->documentSize().height()));
+    int height =
+        lines * metrics.lineSpacing() + padding + 2 * static_cast<int>(m_textEdit->document()->documentMargin());
+    height = qMax(height, m_options.minHeight);
+    if (m_options.maxHeight) {
+        height = qMin(height, *m_options.maxHeight);
+        m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    m_textEdit->setFixedHeight(height);
+}
+
+int CustomTextField::characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+void CustomTextField::updateLabelRow()
+{
+    if (!m_counterLabel || !m_options.maxLength)
+        return;
+    const int count = characterCount(text());
+    m_counterLabel->setText(QStringLiteral(" (%1 / %2)").arg(count).arg(*m_options.maxLength));
+    const bool tooLong = count > *m_options.maxLength;
+    m_counterLabel->setProperty("tooLong", tooLong);
+    m_counterLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg((tooLong ? themeColors().error : themeColors().onSurface).name()));
+}
+
+QString CustomTextField::text() const
+{
+    return m_textEdit ? m_textEdit->toPlainText() : m_lineEdit->text();
+}
+
+void CustomTextField::setText(const QString &text)
+{
+    setTextSilently(text);
+}
+
+void CustomTextField::setTextSilently(const QString &text)
+{
+    m_settingText = true;
+    if (m_textEdit)
+        m_textEdit->setPlainText(text);
+    else
+        m_lineEdit->setText(text);
+    m_settingText = false;
+    updateLabelRow();
+}
+
+void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &value)
+{
+    m_selectedValue = value;
+}
+
+void CustomTextField::setObscureText(bool obscure)
+{
+    m_options.obscureText = obscure;
+    if (m_lineEdit)
+        m_lineEdit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+    if (m_revealButton) {
+        m_revealButton->setToolTip(obscure ? QStringLiteral("Anzeigen") : QStringLiteral("Verbergen"));
+        m_revealButton->setIcon(kitIcon(obscure ? IconKind::visibility : IconKind::visibilityOff, themeColors().muted));
+    }
+}
+
+void CustomTextField::setHintText(const QString &hint)
+{
+    m_options.hintText = hint;
+    const QString shown = m_options.labelAsHint ? m_options.label : hint;
+    if (m_lineEdit)
+        m_lineEdit->setPlaceholderText(shown);
+    if (m_textEdit)
+        m_textEdit->setPlaceholderText(shown);
+}
+
+void CustomTextField::setFieldEnabled(bool enabled)
+{
+    m_options.enabled = enabled;
+    // A disabled field still shows its text for reading; only input and chips stop reacting.
+    if (m_lineEdit)
+        m_lineEdit->setEnabled(enabled);
+    if (m_textEdit)
+        m_textEdit->setReadOnly(!enabled);
+    if (m_textEdit)
+        m_textEdit->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    m_box->setEnabled(enabled);
+    updateChips();
+}
+
+void CustomTextField::setBoxColor(const QColor &color)
+{
+    m_options.backgroundColor = color;
+    m_box->setFill(color);
+    if (!m_rows.isEmpty())
+        updateHighlight();
+}
+
+void CustomTextField::setSuffix(QWidget *suffix)
+{
+    if (m_suffix)
+        m_suffix->deleteLater();
+    m_suffix = suffix;
+    if (suffix)
+        m_inputRow->addWidget(suffix);
+}
+
+void CustomTextField::setLeading(QWidget *leading)
+{
+    if (m_leading)
+        m_leading->deleteLater();
+    m_leading = leading;
+    if (leading)
+        m_inputLine->insertWidget(0, leading);
+}
+
+void CustomTextField::setTooltipWidget(QWidget *tooltip)
+{
+    if (m_tooltip)
+        m_tooltip->deleteLater();
+    m_tooltip = tooltip;
+    if (tooltip) {
+        const int boxIndex = m_inputLine->indexOf(m_box);
+        m_inputLine->insertWidget(boxIndex + 1, tooltip);
+    }
+}
+
+QWidget *CustomTextField::inputWidget() const
+{
+    return m_textEdit ? static_cast<QWidget *>(m_textEdit) : m_lineEdit;
+}
+
+void CustomTextField::focusInput(Qt::FocusReason reason)
+{
+    inputWidget()->setFocus(reason);
+}
+
+bool CustomTextField::inputHasFocus() const
+{
+    return m_hasFocus;
+}
+
+void CustomTextField::setChips(const QList<SuggestionItem> &chips)
+{
+    m_chips = chips;
+    updateChips();
+}
+
+void CustomTextField::updateChips()
+{
+    if (!m_chipRow)
+        return;
+    auto *layout = static_cast<QHBoxLayout *>(m_chipRow->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        discardWidget(item->widget());
+        delete item;
+    }
+    m_chipScroll->setVisible(!m_chips.isEmpty());
+    if (m_chips.isEmpty())
+        return;
+    const ThemeColors &c = themeColors();
+    for (const SuggestionItem &chip : std::as_const(m_chips)) {
+        auto *box = new ShadowBox(m_chipRow);
+        box->setObjectName(QStringLiteral("chip"));
+        box->setFill(Theme::instance().isDark() ? c.surface : shadowBoxFill());
+        box->setPadding(10, 4);
+        box->setCursor(m_options.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        auto *text = new QLabel(m_options.chipLabel ? m_options.chipLabel(chip) : chip.text, box);
+        text->setObjectName(QStringLiteral("chipText"));
+        row->addWidget(text);
+        if (m_options.trailingBuilder) {
+            if (QWidget *trailing = m_options.trailingBuilder(chip)) {
+                trailing->setParent(box);
+                row->addWidget(trailing);
+            }
+        }
+        auto *remove = new QToolButton(box);
+        remove->setObjectName(QStringLiteral("chipDeleteButton"));
+        remove->setAutoRaise(true);
+        remove->setFocusPolicy(Qt::NoFocus);
+        remove->setIcon(kitIcon(IconKind::deleteForever, m_options.enabled ? c.error : c.muted));
+        remove->setIconSize(QSize(18, 18));
+        remove->setEnabled(m_options.enabled);
+        row->addWidget(remove);
+        // The caller removes the chip when told that it was chosen.
+        connect(remove, &QToolButton::clicked, this, [this, chip] {
+            if (m_options.enabled)
+                Q_EMIT selected(chip);
+        });
+        layout->addWidget(box);
+    }
+    layout->addStretch();
+    m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 4);
+}
+
+bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onInput = watched == m_lineEdit || watched == m_textEdit;
+    switch (event->type()) {
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+    case QEvent::HoverEnter:
+        m_mouseLast = true;
+        break;
+    default:
+        break;
+    }
+
+    if (watched == m_suggestionScroll) {
+        if (event->type() == QEvent::Enter)
+            Q_EMIT suggestionsHover(true);
+        else if (event->type() == QEvent::Leave)
+            Q_EMIT suggestionsHover(false);
+        return false;
+    }
+
+    if (!onInput)
+        return false;
+
+    if (event->type() == QEvent::FocusIn) {
+        handleFocusChange(true);
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A window losing activation or a popup keeps the field's focus in its own window.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (reason == Qt::MouseFocusReason)
+                handleTapOutside();
+            handleFocusChange(false);
+        }
+    } else if (event->type() == QEvent::KeyPress && m_options.suggestions) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+            if (m_highlighted > 0) {
+                --m_highlighted;
+                m_mouseLast = false;
+                updateHighlight();
+                scrollToRow(m_highlighted);
+            }
+            if (m_lineEdit)
+                m_lineEdit->end(false);
+            else
+                m_textEdit->moveCursor(QTextCursor::End);
+            return true;
+        case Qt::Key_Down:
+            ++m_highlighted;
+            m_mouseLast = false;
+            updateHighlight();
+            scrollToRow(m_highlighted);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_lastResult && m_resultValid)
+                chooseRow(m_highlighted);
+            return false; // the input still sees Enter: editing completes, then submission
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void CustomTextField::onUserEdit()
+{
+    m_resultValid = false;
+    m_typed = true;
+    m_mouseLast = false;
+    Q_EMIT changed();
+    refreshSuggestions();
+    if (m_error)
+        showError(runChecks(false));
+}
+
+void CustomTextField::onReturnPressed()
+{
+    m_typed = false;
+    Q_EMIT finished();
+    m_typed = false;
+    Q_EMIT submitted();
+}
+
+void CustomTextField::handleTapOutside()
+{
+    // One press may arrive both as a focus change and through the watcher; it counts once.
+    if (m_tapOutsidePending)
+        return;
+    m_tapOutsidePending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_tapOutsidePending = false; }, Qt::QueuedConnection);
+    m_typed = false;
+    if (m_options.finishOnTapOutside) {
+        qCDebug(textFieldConsole) << "onFinsished";
+        Q_EMIT finished();
+    }
+}
+
+void CustomTextField::handleFocusChange(bool gained)
+{
+    m_hasFocus = gained;
+    m_box->setFocused(gained);
+    m_tapWatcher->setActive(gained);
+
+    if (m_options.onFocusLost) {
+        if (m_highlighted < 0)
+            m_highlighted = 0;
+        if (!gained) {
+            if (!m_mouseLast || m_options.alwaysReportFocusLoss)
+                m_options.onFocusLost(m_lastResult, m_highlighted);
+            m_highlighted = 0;
+            Q_EMIT suggestionsHover(false);
+        }
+        if (gained && m_options.suggestions && m_lineEdit) {
+            // Deferred: the click that focused the field would otherwise clear the selection again.
+            QMetaObject::invokeMethod(
+                m_lineEdit,
+                [edit = QPointer<QLineEdit>(m_lineEdit)] {
+                    if (edit)
+                        edit->selectAll();
+                },
+                Qt::QueuedConnection);
+        }
+        // A newly focused field asks its source afresh.
+        m_lastResult.reset();
+        m_resultValid = false;
+    }
+    refreshSuggestions();
+}
+
+void CustomTextField::refreshSuggestions()
+{
+    if (!m_options.suggestions || !m_hasFocus) {
+        hideSuggestions();
+        return;
+    }
+    if (m_lastResult && m_resultValid) {
+        renderSuggestions();
+        return;
+    }
+    requestSuggestions();
+}
+
+namespace {
+
+QCoro::Task<SuggestionResult> askSource(std::function<QCoro::Task<SuggestionResult>(QString)> source, QString text)
+{
+    try {
+        co_return co_await source(text);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Laden der Vorschläge: ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()), currentStackTrace());
+        co_return SuggestionResult{};
+    }
+}
+
+QCoro::Task<bool> runDelete(std::function<QCoro::Task<void>(SuggestionItem)> remove, SuggestionItem item)
+{
+    try {
+        co_await remove(item);
+        co_return true;
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Löschen des Vorschlags: ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()), currentStackTrace());
+        co_return false;
+    }
+}
+
+} // namespace
+
+void CustomTextField::requestSuggestions()
+{
+    // Nothing is shown until the answer of the newest request arrives; an older answer that arrives
+    // later is dropped, so quick typing never shows the rows of an earlier text.
+    m_lastResult.reset();
+    m_resultValid = false;
+    hideSuggestions();
+    const quint64 serial = ++m_requestSerial;
+    const QString query = m_typed ? text() : QString();
+    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial](SuggestionResult result) {
+        if (serial != m_requestSerial || !m_hasFocus)
+            return;
+        acceptSuggestionResult(std::move(result));
+    });
+}
+
+void CustomTextField::acceptSuggestionResult(SuggestionResult result)
+{
+    if (!m_typed && m_selectedValue &&
+        (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
+        result.records.prepend(*m_selectedValue);
+    m_lastResult = std::move(result);
+    m_resultValid = true;
+    renderSuggestions();
+}
+
+int CustomTextField::suggestionRowCount() const
+{
+    if (!m_lastResult)
+        return 0;
+    return static_cast<int>(m_lastResult->records.size()) + (m_options.onCreate ? 1 : 0) +
+           (m_options.allowNone ? 1 : 0);
+}
+
+void CustomTextField::hideSuggestions()
+{
+    for (SuggestionRow *row : std::as_const(m_rows))
+        discardWidget(row);
+    m_rows.clear();
+    m_suggestionScroll->hide();
+}
+
+void CustomTextField::renderSuggestions()
+{
+    for (SuggestionRow *row : std::as_const(m_rows))
+        discardWidget(row);
+    m_rows.clear();
+    while (QLayoutItem *item = m_suggestionLayout->takeAt(0))
+        delete item;
+
+    const int count = suggestionRowCount();
+    if (m_highlighted > count - 1)
+        m_highlighted = qMax(0, count - 1);
+    if (m_highlighted < 0)
+        m_highlighted = 0;
+    if (count == 0) {
+        m_suggestionScroll->hide();
+        return;
+    }
+
+    const ThemeColors &c = themeColors();
+    const int recordCount = static_cast<int>(m_lastResult->records.size());
+    for (int i = 0; i < count; ++i) {
+        auto *row = new SuggestionRow(i, this, m_suggestionContainer);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        if (i < recordCount) {
+            const SuggestionItem &item = m_lastResult->records.at(i);
+            row->setProperty("rowKind", QStringLiteral("record"));
+            QWidget *content = m_options.suggestionBuilder ? m_options.suggestionBuilder(item) : nullptr;
+            if (content) {
+                content->setParent(row);
+                layout->addWidget(content, 1);
+            } else {
+                auto *label = new QLabel(row);
+                label->setObjectName(QStringLiteral("suggestionText"));
+                label->setText(label->fontMetrics().elidedText(item.text, Qt::ElideRight, 10000));
+                label->setToolTip(item.text);
+                label->setMinimumWidth(10);
+                label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                layout->addWidget(label, 1);
+            }
+            if (m_options.onDeleteSuggestion) {
+                auto *remove = new QToolButton(row);
+                remove->setObjectName(QStringLiteral("deleteSuggestionButton"));
+                remove->setAutoRaise(true);
+                remove->setFocusPolicy(Qt::NoFocus);
+                remove->setIcon(kitIcon(IconKind::deleteForever, c.error));
+                remove->setIconSize(QSize(18, 18));
+                remove->setFixedSize(24, 24);
+                connect(remove, &QToolButton::clicked, this, [this, item] { deleteSuggestion(item); });
+                layout->addWidget(remove);
+            }
+            if (m_options.trailingBuilder) {
+                if (QWidget *trailing = m_options.trailingBuilder(item)) {
+                    trailing->setParent(row);
+                    layout->addStretch();
+                    layout->addWidget(trailing);
+                }
+            }
+        } else {
+            const bool isCreate = m_options.onCreate && i == recordCount;
+            row->setProperty("rowKind", isCreate ? QStringLiteral("create") : QStringLiteral("none"));
+            auto *label = new QLabel(isCreate ? m_options.label + QStringLiteral(" erstellen")
+                                              : QStringLiteral("Kein ") + m_options.label,
+                                     row);
+            label->setObjectName(QStringLiteral("suggestionText"));
+            if (isCreate) {
+                auto *icon = new QLabel(row);
+                icon->setPixmap(kitPixmap(IconKind::add, c.primary, 16, devicePixelRatioF()));
+                layout->addWidget(icon);
+                label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(c.primary.name()));
+            } else {
+                label->setStyleSheet(QStringLiteral("color: %1;").arg(c.muted.name()));
+            }
+            layout->addWidget(label, 1);
+        }
+        row->onHover = [this](int index) {
+            hoverRow(index);
+        };
+        row->onTap = [this](int index) {
+            chooseRow(index);
+        };
+        m_suggestionLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    m_suggestionScroll->setFixedHeight(qMin(listMaxHeight, count * rowHeight + 10));
+    m_suggestionScroll->show();
+    updateHighlight();
+}
+
+void CustomTextField::updateHighlight()
+{
+    const int count = static_cast<int>(m_rows.size());
+    if (count > 0 && m_highlighted > count - 1)
+        m_highlighted = count - 1;
+    const QColor fill = Theme::darken(m_box->fill(), 0.95);
+    // In dark mode darkening a dark box is barely visible; lift it instead.
+    const QColor shown = Theme::instance().isDark() ? Theme::mix(m_box->fill(), Qt::white, 0.08) : fill;
+    for (SuggestionRow *row : std::as_const(m_rows))
+        row->setHighlighted(row->index() == m_highlighted, shown);
+}
+
+void CustomTextField::hoverRow(int index)
+{
+    if (!m_mouseLast || index == m_highlighted)
+        return;
+    m_highlighted = index;
+    updateHighlight();
+}
+
+void CustomTextField::scrollToRow(int index)
+{
+    QScrollBar *bar = m_suggestionScroll->verticalScrollBar();
+    auto *animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(100);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setEndValue(qBound(bar->minimum(), (index - 1) * 25, bar->maximum()));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CustomTextField::chooseRow(int index)
+{
+    if (!m_lastResult)
+        return;
+    const int count = suggestionRowCount();
+    if (index < 0 || index >= count)
+        return;
+    m_highlighted = index;
+    updateHighlight();
+    const int recordCount = static_cast<int>(m_lastResult->records.size());
+    if (m_options.onCreate && index == recordCount) {
+        m_options.onCreate();
+        return;
+    }
+    std::optional<SuggestionItem> item;
+    if (index < recordCount)
+        item = m_lastResult->records.at(index);
+    if (m_options.fillOnSelect) {
+        setTextSilently(item ? item->text : QString());
+        if (m_lineEdit)
+            m_lineEdit->deselect();
+    }
+    Q_EMIT selected(item);
+}
+
+void CustomTextField::deleteSuggestion(const SuggestionItem &item)
+{
+    QCoro::connect(runDelete(m_options.onDeleteSuggestion, item), this, [this](bool) {
+        Q_EMIT changed();
+        m_resultValid = false;
+        refreshSuggestions();
+    });
+}
+
+std::optional<QString> CustomTextField::runChecks(bool moveFocus)
+{
+    const QString value = text();
+    const auto focusAnd = [&](const QString &message) -> std::optional<QString> {
+        if (moveFocus)
+            focusInput(Qt::OtherFocusReason);
+        return message;
+    };
+
+    if (m_options.multiSelect && m_options.required) {
+        if (m_chips.isEmpty())
+            return QStringLiteral("Es muss mindestens ein ") + m_options.label + QStringLiteral(" ausgewählt werden");
+        return std::nullopt;
+    }
+    if (m_options.suggestions && m_options.required && !m_options.allowFreeText) {
+        if (!m_selectedValue)
+            return QStringLiteral("Es muss ein ") + m_options.label + QStringLiteral(" ausgewählt werden");
+        if (!m_options.validator)
+            return std::nullopt;
+    }
+    if (!value.isEmpty()) {
+        switch (m_options.keyboardType) {
+        case CustomKeyboardType::email: {
+            static const QRegularExpression email(QStringLiteral("^[a-zA-Z0-9+_.-]+@[a-zA-Z0-9.-]+.[a-z]"));
+            if (!email.match(value).hasMatch())
+                return focusAnd(QStringLiteral("Bitte gültige Email eingeben"));
+            break;
+        }
+        case CustomKeyboardType::password: {
+            static const QRegularExpression password(QStringLiteral("^.{8,}$"));
+            if (!password.match(value).hasMatch())
+                return focusAnd(QStringLiteral("Bitte ein gültiges Passwort mit mind. 8 Zeichen eingeben"));
+            break;
+        }
+        case CustomKeyboardType::phone: {
+            static const QRegularExpression phone(QStringLiteral("^[0-9+#\\- ]+$"));
+            if (!phone.match(value).hasMatch())
+                return focusAnd(QStringLiteral("Bitte eine gültige Telefonnummer eingeben"));
+            break;
+        }
+        case CustomKeyboardType::decimal:
+            if (!parseGermanNumber(value))
+                return focusAnd(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+            break;
+        case CustomKeyboardType::time:
+            if (!isTime(value))
+                return focusAnd(QStringLiteral("Bitte eine gültige Uhrzeit eingeben (HH:MM)"));
+            break;
+        case CustomKeyboardType::text:
+        case CustomKeyboardType::multiline:
+            if (m_options.maxLength && characterCount(value) > *m_options.maxLength)
+                return focusAnd(QStringLiteral("Der eingegebene Text ist zu lang"));
+            break;
+        case CustomKeyboardType::integer:
+            break;
+        }
+    } else if (m_options.required) {
+        return focusAnd(m_options.label + QStringLiteral(" kann nicht leer sein"));
+    }
+    if (m_options.validator)
+        return m_options.validator();
+    return std::nullopt;
+}
+
+void CustomTextField::showError(const std::optional<QString> &message)
+{
+    m_error = message;
+    m_errorLabel->setText(message.value_or(QString()));
+    m_errorLabel->setVisible(message.has_value());
+    m_box->setInvalid(message.has_value());
+}
+
+std::optional<QString> CustomTextField::validate()
+{
+    const std::optional<QString> message = runChecks(true);
+    showError(message);
+    return message;
+}
+
+QString CustomTextField::errorText() const
+{
+    return m_error.value_or(QString());
+}
+
+bool validateForm(QWidget *form)
+{
+    QList<CustomTextField *> fields = form->findChildren<CustomTextField *>();
+    // Later fields first, so that the focus a failing check takes ends on the first invalid field.
+    bool valid = true;
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        if ((*it)->validate())
+            valid = false;
+    }
+    return valid;
+}

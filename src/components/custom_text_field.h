@@ -1,0 +1,202 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/suggestion.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
+class QToolButton;
+class FieldBox;
+class SuggestionRow;
+class TapOutsideWatcher;
+
+// In index order; the order picks the keyboard on platforms that have one.
+enum class CustomKeyboardType { text, multiline, integer, decimal, email, phone, password, time };
+
+// The one text input of the program: a label row with required mark and character counter, a rounded
+// box with the input, filters and German validation chosen by the kind, and optional suggestions from
+// an asynchronous source that follow the mouse or the arrow keys and Enter.
+//
+// The text lives in the field (`text`, `setText`); programmatic changes do not emit `changed`.
+class CustomTextField : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString label{};
+        CustomKeyboardType keyboardType = CustomKeyboardType::text;
+        bool allowNegative = false;
+        bool required = false;
+        bool obscureText = false;
+        // With obscureText: an eye button that shows and hides the secret on request.
+        bool revealToggle = false;
+        int topSpacing = 15;
+        std::optional<int> width{};
+        int minHeight = 0;
+        std::optional<int> maxHeight{};
+        bool isDense = false;
+        QColor backgroundColor{}; // invalid: the panel colour
+        bool enabled = true;
+        bool fillOnSelect = true;
+        bool alwaysReportFocusLoss = false;
+        QString description{};
+        QString hintText{};
+        bool labelAsHint = false;
+        bool showLabel = true;
+        bool finishOnTapOutside = true;
+        std::optional<int> maxLength{};
+        std::optional<IconKind> icon{};
+        std::optional<TextStyle> style{}; // of the label and the input
+        bool allowNone = false;
+        bool allowFreeText = false;
+        bool multiSelect = false;
+
+        // Asked with the typed text (or the empty text) on every change while the field has the focus.
+        // A source that fails is logged and shows no rows.
+        std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
+        // Shows a delete icon on each suggestion; completes when the record is deleted.
+        std::function<QCoro::Task<void>(SuggestionItem)> onDeleteSuggestion{};
+        // Adds the row "<label> erstellen" after the suggestions.
+        std::function<void()> onCreate{};
+        // Called when the field loses the focus, unless the mouse was the last input over it.
+        std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
+        // Extra validation, run last; returns the message or none.
+        std::function<std::optional<QString>()> validator{};
+        std::function<QWidget *(const SuggestionItem &)> suggestionBuilder{};
+        std::function<QWidget *(const SuggestionItem &)> trailingBuilder{};
+        std::function<QString(const SuggestionItem &)> chipLabel{};
+    };
+
+    explicit CustomTextField(Options options, QWidget *parent = nullptr);
+    ~CustomTextField() override;
+
+    QString text() const;
+    void setText(const QString &text);
+
+    const Options &options() const { return m_options; }
+
+    std::optional<SuggestionItem> selectedValue() const { return m_selectedValue; }
+    void setSelectedValue(const std::optional<SuggestionItem> &value);
+    QList<SuggestionItem> chips() const { return m_chips; }
+    void setChips(const QList<SuggestionItem> &chips);
+
+    void setObscureText(bool obscure);
+    bool obscureText() const { return m_options.obscureText; }
+    void setHintText(const QString &hint);
+    void setFieldEnabled(bool enabled);
+    void setBoxColor(const QColor &color);
+
+    // Elements around the input: at the end of the input line, 20 left of the box, 20 right of it.
+    void setSuffix(QWidget *suffix);
+    void setLeading(QWidget *leading);
+    void setTooltipWidget(QWidget *tooltip);
+
+    // Runs the checks in order, shows the message under the box and returns it; none when valid.
+    // Some failures move the focus into the field, as a form does.
+    std::optional<QString> validate();
+    QString errorText() const;
+
+    // The editing widget: a QLineEdit, or a QPlainTextEdit for `multiline`.
+    QWidget *inputWidget() const;
+    void focusInput(Qt::FocusReason reason = Qt::OtherFocusReason);
+    bool inputHasFocus() const;
+
+    int highlightedIndex() const { return m_highlighted; }
+
+    // Number of user-perceived characters, as the counter shows it.
+    static int characterCount(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+    void finished();
+    void submitted();
+    void selected(std::optional<SuggestionItem> item);
+    void suggestionsHover(bool inside);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildInput();
+    void updateLabelRow();
+    void updateChips();
+    void applyInputStyle();
+    void updateMultilineHeight();
+
+    void onUserEdit();
+    void onReturnPressed();
+    void handleFocusChange(bool gained);
+    void handleTapOutside();
+    void setTextSilently(const QString &text);
+
+    void refreshSuggestions();
+    void requestSuggestions();
+    void acceptSuggestionResult(SuggestionResult result);
+    void renderSuggestions();
+    void hideSuggestions();
+    void updateHighlight();
+    void scrollToRow(int index);
+    void chooseRow(int index);
+    void deleteSuggestion(const SuggestionItem &item);
+    void hoverRow(int index);
+    int suggestionRowCount() const;
+
+    std::optional<QString> runChecks(bool moveFocus);
+    void showError(const std::optional<QString> &message);
+
+    Options m_options;
+    std::optional<SuggestionItem> m_selectedValue;
+    QList<SuggestionItem> m_chips;
+
+    QLabel *m_labelText = nullptr;
+    QLabel *m_counterLabel = nullptr;
+    QLabel *m_requiredMark = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QHBoxLayout *m_inputLine = nullptr;
+    QHBoxLayout *m_inputRow = nullptr;
+    FieldBox *m_box = nullptr;
+    QLineEdit *m_lineEdit = nullptr;
+    QPlainTextEdit *m_textEdit = nullptr;
+    QLabel *m_iconLabel = nullptr;
+    QToolButton *m_revealButton = nullptr;
+    QScrollArea *m_chipScroll = nullptr;
+    QWidget *m_chipRow = nullptr;
+    QScrollArea *m_suggestionScroll = nullptr;
+    QWidget *m_suggestionContainer = nullptr;
+    QVBoxLayout *m_suggestionLayout = nullptr;
+    QList<SuggestionRow *> m_rows;
+    QPointer<QWidget> m_suffix;
+    QPointer<QWidget> m_leading;
+    QPointer<QWidget> m_tooltip;
+    TapOutsideWatcher *m_tapWatcher = nullptr;
+
+    int m_highlighted = 0;
+    std::optional<SuggestionResult> m_lastResult;
+    bool m_resultValid = false;
+    bool m_mouseLast = false;
+    bool m_typed = false;
+    bool m_hasFocus = false;
+    bool m_settingText = false;
+    bool m_tapOutsidePending = false;
+    quint64 m_requestSerial = 0;
+    std::optional<QString> m_error;
+};
+
+// Validates every text field below `form`; true when all are valid. The first invalid field (in
+// layout order) ends up with the focus.
+bool validateForm(QWidget *form);

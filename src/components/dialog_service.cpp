@@ -1,0 +1,159 @@
+#include "components/dialog_service.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include "components/color_picker_dialog.h"
+#include "components/custom_dialog.h"
+#include "core/logging/logger.h"
+
+namespace {
+
+// Reports a dialog's end once, whether it finished or was destroyed.
+class DialogWaiter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DialogWaiter(QDialog *dialog)
+    {
+        connect(dialog, &QDialog::finished, this, &DialogWaiter::resolve);
+        connect(dialog, &QObject::destroyed, this, [this] { resolve(QDialog::Rejected); });
+    }
+
+    void resolve(int result)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_result = result;
+        Q_EMIT ended(result);
+    }
+    bool isDone() const { return m_done; }
+    int result() const { return m_result; }
+
+Q_SIGNALS:
+    void ended(int result);
+
+private:
+    bool m_done = false;
+    int m_result = QDialog::Rejected;
+};
+
+} // namespace
+
+QCoro::Task<int> dialogFinished(QDialog *dialog)
+{
+    DialogWaiter waiter(dialog);
+    if (!waiter.isDone())
+        co_await qCoro(&waiter, &DialogWaiter::ended);
+    co_return waiter.result();
+}
+
+QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request)
+{
+    auto *body = new DeleteDialog(request);
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &DeleteDialog::confirmed, dialog, &QDialog::accept);
+    QObject::connect(body, &DeleteDialog::dismissed, dialog, &QDialog::reject);
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount)
+{
+    auto *body = new CsvImportConfirmationDialog(fileName, rowCount);
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &CsvImportConfirmationDialog::confirmed, dialog, &QDialog::accept);
+    QObject::connect(body, &CsvImportConfirmationDialog::dismissed, dialog, &QDialog::reject);
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QColor>> WidgetDialogService::showColorPickerDialog(QWidget *context, QString title,
+                                                                              std::optional<QColor> initial)
+{
+    QPointer<ColorPickerDialog> dialog = new ColorPickerDialog(title, initial, context);
+    dialog->open();
+    co_await dialogFinished(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<QColor> chosen = dialog->result();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog)
+{
+    QPointer<QDialog> guard = dialog;
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString caption, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, {}, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    QString path;
+    if (dialog) {
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            path = dialog->selectedFiles().constFirst();
+        dialog->deleteLater();
+    }
+    co_return path;
+}
+
+QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString caption, QString suggestedName,
+                                                       QString filter)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, folder + u'/' + suggestedName, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    QString path;
+    if (dialog) {
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            path = dialog->selectedFiles().constFirst();
+        dialog->deleteLater();
+    }
+    co_return path;
+}
+
+bool WidgetDialogService::isOpenableUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
+bool WidgetDialogService::openUrl(const QUrl &url)
+{
+    if (!isOpenableUrl(url)) {
+        // Only the scheme: the address itself may carry a signed query.
+        logger().warning(QStringLiteral("Adresse nicht geöffnet, nur https, mailto und tel sind erlaubt: ") +
+                         url.scheme());
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+#include "dialog_service.moc"

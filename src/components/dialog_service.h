@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include "components/delete_dialog.h"
+
+class QDialog;
+class QWidget;
+
+// Everything that waits for the user in a modal window or leaves the program through an address:
+// confirmations, the colour picker, a feature's own dialogs, file pickers and links. Screens get it
+// through their constructor; tests pass a scripted one. Saved files are opened through FileOpener.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // True only when the user confirms; cancelling or dismissing in any way gives false.
+    virtual QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) = 0;
+    // True when the user chooses "Importieren".
+    virtual QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount) = 0;
+    // The chosen colour, or none when the user chose "Abbrechen".
+    virtual QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *context, QString title,
+                                                                     std::optional<QColor> initial) = 0;
+    // Shows a feature's own dialog modally and completes with its result code (QDialog::Rejected when
+    // it is destroyed before it finishes). The dialog is deleted afterwards.
+    virtual QCoro::Task<int> showDialog(QDialog *dialog) = 0;
+
+    // An existing file's path, or empty when the user cancels. `filter` as in "CSV-Dateien (*.csv)".
+    virtual QCoro::Task<QString> pickOpenFile(QWidget *context, QString caption, QString filter) = 0;
+    // The chosen path to write, or empty when the user cancels.
+    virtual QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
+                                              QString filter) = 0;
+
+    // Opens a web page, a mail or a phone link. Only https, mailto and tel are opened; anything else
+    // is refused with false, so that an address from a record can never start a program.
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The desktop implementation: the kit's dialogs, Qt's file dialogs and the desktop's URL handler.
+class WidgetDialogService : public DialogService {
+public:
+    QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) override;
+    QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount) override;
+    QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *context, QString title,
+                                                             std::optional<QColor> initial) override;
+    QCoro::Task<int> showDialog(QDialog *dialog) override;
+    QCoro::Task<QString> pickOpenFile(QWidget *context, QString caption, QString filter) override;
+    QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
+                                      QString filter) override;
+    bool openUrl(const QUrl &url) override;
+
+    // Whether `url` may leave the program: https, mailto or tel.
+    static bool isOpenableUrl(const QUrl &url);
+};
+
+// Awaits the end of a dialog that is already open. Completes with its result code, or with
+// QDialog::Rejected when the dialog is destroyed first.
+QCoro::Task<int> dialogFinished(QDialog *dialog);

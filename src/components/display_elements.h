@@ -1,0 +1,161 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QWidget>
+
+#include "components/icons.h"
+#include "components/kit_button.h"
+
+class QLabel;
+
+// A panel with a coloured icon badge and a bold title, and the given content 15 below.
+class IconContainer : public QWidget {
+    Q_OBJECT
+
+public:
+    IconContainer(const QColor &color, IconKind icon, const QString &title, QWidget *content,
+                  QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restyle();
+
+    QColor m_color;
+    IconKind m_icon;
+    QLabel *m_iconLabel = nullptr;
+};
+
+// A label and its value on one line: the title bold and 150 wide, the value right-aligned and cut with
+// an ellipsis.
+class TitleAndValue : public QWidget {
+    Q_OBJECT
+
+public:
+    TitleAndValue(const QString &title, const QString &value, const QString &tooltip = {}, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    QString value() const { return m_value; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_value;
+    QLabel *m_valueLabel = nullptr;
+};
+
+// A coloured 300 by 100 card of the dashboard and the invoice list: a title and a large value.
+class StatisticsCard : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString title{};
+        std::optional<double> value{};
+        bool wholeNumber = false;
+        bool euro = false;
+        QColor color{};
+        IconKind icon = IconKind::euro;
+        QString tooltip{};
+    };
+
+    explicit StatisticsCard(const Options &options, QWidget *parent = nullptr);
+
+    void setValue(std::optional<double> value);
+    // The value as shown: "1234,50 €", or "1234" for whole numbers.
+    QString valueText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Options m_options;
+    QLabel *m_title = nullptr;
+    QLabel *m_value = nullptr;
+    QLabel *m_help = nullptr;
+};
+
+// A key of the till's and the stamping terminal's keypad.
+class NumpadButton : public KitButton {
+    Q_OBJECT
+
+public:
+    NumpadButton(const QString &label, std::optional<IconKind> icon = std::nullopt, QWidget *parent = nullptr);
+
+    void setForeground(const QColor &color); // invalid: the colour on surface
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &inner) override;
+
+private:
+    QString m_label;
+    std::optional<IconKind> m_icon;
+    QColor m_foreground;
+};
+
+// A payment method tile: its border shows when its title is the selected one, fading in 200 ms.
+class PaymentMethod : public KitButton {
+    Q_OBJECT
+
+public:
+    PaymentMethod(IconKind icon, const QString &title, QWidget *parent = nullptr);
+
+    void setSelectedTitle(const QString &selected);
+    bool isChosen() const { return m_chosen; }
+    QString title() const { return m_title; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &inner) override;
+
+private:
+    IconKind m_icon;
+    QString m_title;
+    bool m_chosen = false;
+};
+
+// A payment type choice of the invoice payment dialog; pressing reports the title.
+class PaymentTypeBox : public KitButton {
+    Q_OBJECT
+
+public:
+    PaymentTypeBox(IconKind icon, const QString &title, QWidget *parent = nullptr);
+
+    void setSelectedType(const QString &selected);
+    bool isChosen() const { return m_chosen; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void typeChosen(const QString &title);
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &inner) override;
+
+private:
+    IconKind m_icon;
+    QString m_title;
+    bool m_chosen = false;
+};
+
+// A square raised icon button of the till's position column; the label is its tooltip.
+class PosPaymentButton : public KitButton {
+    Q_OBJECT
+
+public:
+    PosPaymentButton(IconKind icon, const QString &label, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &inner) override;
+
+private:
+    IconKind m_icon;
+};

@@ -1,0 +1,196 @@
+#include "components/flush_bar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/theme.h"
+
+namespace {
+
+constexpr int edgeMargin = 12;
+constexpr int padding = 16;
+constexpr int stripeWidth = 4;
+constexpr int slideMs = 500;
+constexpr int swipeDistance = 30;
+
+QList<FlushBar *> barsOf(QWidget *window)
+{
+    QList<FlushBar *> bars;
+    for (FlushBar *bar : window->findChildren<FlushBar *>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible() && bar->property("placed").toBool() && !bar->property("leaving").toBool())
+            bars.append(bar);
+    }
+    return bars;
+}
+
+} // namespace
+
+FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title, bool error)
+    : QWidget(window)
+    , m_error(error)
+{
+    setObjectName(QStringLiteral("flushBar"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    QWidget::hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding + stripeWidth + 4, padding, padding, padding);
+    layout->setSpacing(4);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    QFont bold = font();
+    bold.setWeight(QFont::Bold);
+    bold.setPixelSize(qMax(15, font().pixelSize() + 1));
+    m_title->setFont(bold);
+    m_title->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    m_message = new QLabel(message, this);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_message->setStyleSheet(QStringLiteral("color: #e4e4e4;"));
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("dismissTimer"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(durationMs());
+    connect(m_timer, &QTimer::timeout, this, &FlushBar::dismiss);
+
+    m_slide = new QPropertyAnimation(this, "pos", this);
+    m_slide->setDuration(slideMs);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+
+    window->installEventFilter(this);
+}
+
+FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error)
+{
+    return new FlushBar(context->window(), message, title, error);
+}
+
+QString FlushBar::title() const
+{
+    return m_title->text();
+}
+
+QString FlushBar::message() const
+{
+    return m_message->text();
+}
+
+QRect FlushBar::restingGeometry(int bottom) const
+{
+    const int width = parentWidget()->width() - 2 * edgeMargin;
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    return {edgeMargin, bottom - height, width, height};
+}
+
+void FlushBar::placeAll()
+{
+    // Newest at the bottom; older bars move up above it.
+    QList<FlushBar *> bars = barsOf(parentWidget());
+    int bottom = parentWidget()->height() - edgeMargin;
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it) {
+        FlushBar *bar = *it;
+        const QRect target = bar->restingGeometry(bottom);
+        bar->resize(target.size());
+        if (bar->m_slide->state() == QAbstractAnimation::Running &&
+            bar->m_slide->endValue().toPoint() != target.topLeft())
+            bar->m_slide->setEndValue(target.topLeft());
+        else if (bar->m_slide->state() != QAbstractAnimation::Running && !bar->m_pressed)
+            bar->move(target.topLeft());
+        bottom = target.top() - 8;
+    }
+}
+
+void FlushBar::show()
+{
+    setProperty("placed", true);
+    const QRect target = restingGeometry(parentWidget()->height() - edgeMargin);
+    setGeometry(target.translated(0, target.height() + 2 * edgeMargin));
+    QWidget::show();
+    raise();
+    placeAll();
+    m_slide->stop();
+    m_slide->setStartValue(pos());
+    m_slide->setEndValue(restingGeometry(parentWidget()->height() - edgeMargin).topLeft());
+    m_slide->start();
+    m_timer->start();
+}
+
+void FlushBar::dismiss()
+{
+    if (m_dismissing)
+        return;
+    m_dismissing = true;
+    setProperty("leaving", true);
+    m_timer->stop();
+    m_slide->stop();
+    m_slide->setStartValue(pos());
+    m_slide->setEndValue(QPoint(x(), parentWidget()->height() + edgeMargin));
+    connect(m_slide, &QPropertyAnimation::finished, this, [this] {
+        QWidget::hide();
+        Q_EMIT dismissed();
+        deleteLater();
+    });
+    m_slide->start();
+    placeAll();
+}
+
+bool FlushBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !m_dismissing)
+        placeAll();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FlushBar::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    m_pressPosition = event->globalPosition().toPoint();
+    m_dragOffset = 0;
+    m_timer->stop();
+}
+
+void FlushBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || m_dismissing)
+        return;
+    const int dy = event->globalPosition().toPoint().y() - m_pressPosition.y();
+    move(x(), y() + dy - m_dragOffset);
+    m_dragOffset = dy;
+}
+
+void FlushBar::mouseReleaseEvent(QMouseEvent *)
+{
+    m_pressed = false;
+    if (qAbs(m_dragOffset) >= swipeDistance) {
+        dismiss();
+        return;
+    }
+    // Not far enough: back into place, and the remaining time starts again.
+    placeAll();
+    m_timer->start();
+}
+
+void FlushBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themeColors().flushBar);
+    painter.drawRoundedRect(box, 8, 8);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 8, 8);
+    painter.setClipPath(clip);
+    painter.fillRect(QRectF(0, 0, stripeWidth, height()), m_error ? themeColors().error : themeColors().secondary);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPropertyAnimation;
+class QTimer;
+
+// The notification bar through which screens report errors and successes. It floats at the bottom of
+// the window without blocking it, stays 15 s for errors and 5 s otherwise, and can be swiped away.
+// Bars shown while others are up stack above them.
+class FlushBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int errorDurationMs = 15000;
+    static constexpr int noticeDurationMs = 5000;
+
+    FlushBar(QWidget *window, const QString &message, const QString &title, bool error);
+
+    // Slides the bar in and starts its timer.
+    void show();
+    // Slides it out and deletes it.
+    void dismiss();
+
+    bool isError() const { return m_error; }
+    int durationMs() const { return m_error ? errorDurationMs : noticeDurationMs; }
+    QString title() const;
+    QString message() const;
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void placeAll();
+    QRect restingGeometry(int bottom) const;
+
+    bool m_error;
+    bool m_dismissing = false;
+    QLabel *m_title = nullptr;
+    QLabel *m_message = nullptr;
+    QTimer *m_timer = nullptr;
+    QPropertyAnimation *m_slide = nullptr;
+    QPoint m_pressPosition;
+    int m_dragOffset = 0;
+    bool m_pressed = false;
+};
+
+// Builds the bar for `context`'s window; the caller shows it. Error reports pass the title "Fehler"
+// and `error` true.
+FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error = false);

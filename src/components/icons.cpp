@@ -1,0 +1,126 @@
+#include "components/icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// 24 x 24 drawings: strokes in "C", fills in "C" where a shape is solid, "W" for cut-outs.
+const char *drawing(IconKind kind)
+{
+    switch (kind) {
+    case IconKind::add:
+        return R"(<path d="M12 5v14M5 12h14"/>)";
+    case IconKind::arrowBack:
+        return R"(<path d="M19 12H5M11 18l-6-6 6-6"/>)";
+    case IconKind::chevronLeft:
+        return R"(<path d="M15 18l-6-6 6-6"/>)";
+    case IconKind::chevronRight:
+        return R"(<path d="M9 18l6-6-6-6"/>)";
+    case IconKind::menu:
+        return R"(<path d="M4 7h16M4 12h16M4 17h16"/>)";
+    case IconKind::search:
+        return R"(<circle cx="11" cy="11" r="6.5"/><path d="M20 20l-4.2-4.2"/>)";
+    case IconKind::upload:
+        return R"(<path d="M12 15V4M7.5 8.5L12 4l4.5 4.5M5 15v3.5A1.5 1.5 0 0 0 6.5 20h11a1.5 1.5 0 0 0 1.5-1.5V15"/>)";
+    case IconKind::download:
+        return R"(<path d="M12 4v11M7.5 10.5L12 15l4.5-4.5M5 15v3.5A1.5 1.5 0 0 0 6.5 20h11a1.5 1.5 0 0 0 1.5-1.5V15"/>)";
+    case IconKind::update:
+        return R"(<path d="M20.5 12a8.5 8.5 0 1 1-2.5-6M20.5 3.5V8H16M12 8v4.5l3 2"/>)";
+    case IconKind::deleteForever:
+        return R"(<path d="M4 6.5h16M9 6.5V4.5h6v2M6 6.5l1 13h10l1-13M10 11l4 4M14 11l-4 4"/>)";
+    case IconKind::edit:
+        return R"(<path d="M4 20h4.5L19 9.5 14.5 5 4 15.5zM12.5 7l4.5 4.5"/>)";
+    case IconKind::cancel:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M15 9l-6 6M9 9l6 6"/>)";
+    case IconKind::close:
+        return R"(<path d="M18 6L6 18M6 6l12 12"/>)";
+    case IconKind::save:
+        return R"(<path d="M5 4h11l3.5 3.5V19a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1zM8 4v4.5h7V4M7.5 20v-6.5h9V20"/>)";
+    case IconKind::checkBox:
+        return R"(<rect x="3.5" y="3.5" width="17" height="17" rx="3" fill="C"/><path d="M8 12.2l2.8 2.8L16.5 9" stroke="W"/>)";
+    case IconKind::checkBoxBlank:
+        return R"(<rect x="3.5" y="3.5" width="17" height="17" rx="3"/>)";
+    case IconKind::help:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M9.5 9.5a2.6 2.6 0 0 1 5 .8c0 1.8-2.5 2.2-2.5 3.9"/><circle cx="12" cy="17" r="0.6" fill="C"/>)";
+    case IconKind::visibility:
+        return R"(<path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/><circle cx="12" cy="12" r="3"/>)";
+    case IconKind::visibilityOff:
+        return R"(<path d="M4 4l16 16M10 6a9.8 9.8 0 0 1 2-.5c6 0 9.5 6.5 9.5 6.5a17 17 0 0 1-2.6 3.4M6.6 6.7C4 8.5 2.5 12 2.5 12S6 18.5 12 18.5a9.5 9.5 0 0 0 5.3-1.6M9.9 9.9a3 3 0 0 0 4.2 4.2"/>)";
+    case IconKind::check:
+        return R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)";
+    case IconKind::euro:
+        return R"(<path d="M17.5 6.5A7 7 0 1 0 17.5 17.5M4 10h9M4 14h9"/>)";
+    case IconKind::receipt:
+        return R"(<path d="M6 3.5h12v17l-2-1.4-2 1.4-2-1.4-2 1.4-2-1.4-2 1.4zM9 8h6M9 12h6M9 16h3"/>)";
+    case IconKind::build:
+        return R"(<path d="M14.5 6.5a4 4 0 0 0 5 5L13 18a2.1 2.1 0 0 1-3-3zM14.5 6.5l2.5-2.5a4 4 0 0 0-5 5M8 16l-3.5 3.5"/>)";
+    case IconKind::people:
+        return R"(<circle cx="9" cy="8" r="3.2"/><path d="M3 19.5c.5-3.2 3-5 6-5s5.5 1.8 6 5M15.5 4.9a3.2 3.2 0 0 1 0 6.2M17 14.6c2.2.5 3.6 2.2 4 4.9"/>)";
+    case IconKind::print:
+        return R"(<path d="M7 8V3.5h10V8M7 17H5a1.5 1.5 0 0 1-1.5-1.5v-6A1.5 1.5 0 0 1 5 8h14a1.5 1.5 0 0 1 1.5 1.5v6A1.5 1.5 0 0 1 19 17h-2M7 13.5h10v7H7z"/>)";
+    case IconKind::creditCard:
+        return R"(<rect x="3" y="5.5" width="18" height="13" rx="2"/><path d="M3 10h18M7 15h4"/>)";
+    case IconKind::cash:
+        return R"(<rect x="2.5" y="6.5" width="19" height="11" rx="1.5"/><circle cx="12" cy="12" r="2.5"/><path d="M6 10v4M18 10v4"/>)";
+    case IconKind::calendar:
+        return R"(<rect x="3.5" y="5" width="17" height="15.5" rx="2"/><path d="M3.5 10h17M8 3v4M16 3v4"/>)";
+    case IconKind::settings:
+        return R"(<circle cx="12" cy="12" r="3"/><path d="M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1"/>)";
+    case IconKind::inventory:
+        return R"(<path d="M3.5 7.5L12 3.5l8.5 4v9L12 20.5l-8.5-4zM3.5 7.5L12 11.5l8.5-4M12 11.5v9"/>)";
+    case IconKind::backspace:
+        return R"(<path d="M8.5 5.5H20a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H8.5L3 12zM11.5 9.5l5 5M16.5 9.5l-5 5"/>)";
+    case IconKind::info:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 11v5.5"/><circle cx="12" cy="7.8" r="0.6" fill="C"/>)";
+    case IconKind::warning:
+        return R"(<path d="M12 3.5L21.5 20h-19zM12 10v4.5"/><circle cx="12" cy="17.2" r="0.6" fill="C"/>)";
+    case IconKind::store:
+        return R"(<path d="M4 9.5V20h16V9.5M3 9.5L5 4h14l2 5.5a3 3 0 0 1-6 0 3 3 0 0 1-6 0 3 3 0 0 1-6 0zM10 20v-5h4v5"/>)";
+    }
+    return "";
+}
+
+QByteArray svgFor(IconKind kind, const QColor &color)
+{
+    const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
+    QByteArray body(drawing(kind));
+    body.replace("fill=\"C\"", QByteArray("fill=\"" + colour + "\" stroke=\"none\""));
+    body.replace("stroke=\"W\"", "stroke=\"#ffffff\"");
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"" +
+                      colour + "\" stroke-opacity=\"" + opacity + "\" fill-opacity=\"" + opacity +
+                      "\" stroke-width=\"1.9\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" + body + "</svg>");
+}
+
+} // namespace
+
+QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(static_cast<int>(kind)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    static QHash<QString, QPixmap> cache;
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(svgFor(kind, color));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon kitIcon(IconKind kind, const QColor &color)
+{
+    QIcon icon;
+    for (const int size : {16, 20, 24, 32, 48})
+        icon.addPixmap(kitPixmap(kind, color, size));
+    return icon;
+}

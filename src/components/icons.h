@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The kit's own line icons, drawn for this program. Widgets keep the kind and paint it in the colour
+// current at paint time, so a theme change recolours them without rebuilding anything.
+enum class IconKind {
+    add,
+    arrowBack,
+    chevronLeft,
+    chevronRight,
+    menu,
+    search,
+    upload,
+    download,
+    update,
+    deleteForever,
+    edit,
+    cancel,
+    close,
+    save,
+    checkBox,
+    checkBoxBlank,
+    help,
+    visibility,
+    visibilityOff,
+    check,
+    euro,
+    receipt,
+    build,
+    people,
+    print,
+    creditCard,
+    cash,
+    calendar,
+    settings,
+    inventory,
+    backspace,
+    info,
+    warning,
+    store,
+};
+
+QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+QIcon kitIcon(IconKind kind, const QColor &color);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every list query pages in steps of this size.
+inline constexpr int listPageSize = 25;
+
+// What the paged list view reads of a list page's state.
+struct ListPageState {
+    int offset = 0;
+    int totalDocumentCount = 0;
+    QString query{};
+    bool loading = false;
+
+    bool operator==(const ListPageState &) const = default;
+};
+
+// Reads the members every list page's state offers: `offset`, `totalDocumentCount`, `query` and
+// `status`, which equals `loadingStatus` while a page is being loaded.
+template <typename State, typename Status> ListPageState listPageStateOf(const State &state, Status loadingStatus)
+{
+    return {static_cast<int>(state.offset), static_cast<int>(state.totalDocumentCount), state.query,
+            state.status == loadingStatus};
+}
+
+// One cell of a list row. `text` is what the cell says: the table shows it unless `widget` builds a
+// richer element (status chips, row actions), and the narrow layout's cards read it as the line's text.
+struct TableCell {
+    QString text{};
+    QString toolTip{};
+    QColor foreground{};
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::function<QWidget *(QWidget *parent)> widget{};
+};
+
+// What the paged list view needs of a list page. Records are addressed by their position in the
+// current page (0 to recordCount() - 1). The view calls the actions only from user input and the
+// readers while it redraws, so readers must be cheap and free of side effects. Optional abilities
+// are announced by the `has...` readers; without them the matching controls are not shown.
+class ListPage {
+public:
+    virtual ~ListPage() = default;
+
+    virtual ListPageState listState() const = 0;
+    virtual int recordCount() const = 0;
+    virtual QStringList dataColumns() const = 0;
+    virtual QList<TableCell> cells(int record) const = 0;
+    // A row's background, or none.
+    virtual std::optional<QColor> rowColor(int record) const
+    {
+        Q_UNUSED(record);
+        return std::nullopt;
+    }
+    virtual bool isSelected(int record) const
+    {
+        Q_UNUSED(record);
+        return false;
+    }
+    // False greys out the add button (pages pass false while their holder is in its error status).
+    virtual bool canAdd() const { return true; }
+    // A multiple selection is under way: a row tap selects instead of opening.
+    virtual bool selectionActive() const { return true; }
+
+    // Loads the page that starts at `offset` with the search text `query`.
+    virtual void changePage(int offset, const QString &query) = 0;
+    // Opens the editor of a new record (none) or of the given record.
+    virtual void addElement(std::optional<int> record) = 0;
+
+    virtual bool hasQuery() const { return false; }
+    virtual void queryData(const QString &text, bool reset)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(reset);
+    }
+    // Extra work before a reload; the reload itself is `changePage` with the current offset and query.
+    virtual void onReload() {}
+    virtual bool hasSelect() const { return false; }
+    virtual void selectElement(int record) { Q_UNUSED(record); }
+    virtual bool hasCsvExport() const { return false; }
+    virtual void csvExport() {}
+    virtual bool hasCsvImport() const { return false; }
+    virtual void csvImport() {}
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+// The busy overlay: covers the widget it is placed on, blurs what lies behind it, catches input and
+// shows the busy element (a progress indicator in the primary colour unless given) with an optional
+// message 50 below it. Follows the covered widget's size.
+class LoadingOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoadingOverlay(QWidget *covered, const QString &message = {}, QWidget *busyElement = nullptr);
+
+    QString message() const;
+    void setMessage(const QString &message);
+
+    // Takes a new picture of what lies behind, e.g. after the covered page changed.
+    void refreshBackdrop();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitToCovered();
+
+    QPointer<QWidget> m_covered;
+    QWidget *m_busy = nullptr;
+    QLabel *m_message = nullptr;
+    QImage m_backdrop;
+};

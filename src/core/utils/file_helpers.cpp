@@ -1,0 +1,271 @@
+#include "core/utils/file_helpers.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "core/local_cache.h"
+#include "core/utils/file_opener.h"
+
+namespace {
+
+std::optional<QString> &downloadsOverride() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+std::optional<QString> &temporaryOverride() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+// Names Windows reserves for devices, whatever the extension.
+bool isReservedDeviceName(const QString &name) {
+    const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                         QStringLiteral("NUL")};
+    if (reserved.contains(stem))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+           stem.at(3) >= u'1' && stem.at(3) <= u'9';
+}
+
+// Writes through a temporary file that replaces the target only once everything is on disk, so an
+// interrupted write never leaves half a document under the real name.
+QString writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes) {
+    if (!QDir().mkpath(folder))
+        throw FileError("cannot create folder " + folder.toStdString());
+    const QString path = QDir(folder).filePath(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    return path;
+}
+
+QString requireDownloadsFolder() {
+    const QString folder = downloadsFolder();
+    if (folder.isEmpty())
+        throw FileError("no Downloads folder on this workstation");
+    return folder;
+}
+
+// The URL as it may appear in an error text: presigned query values stay out of logs.
+QString redactedUrl(const QUrl &url) {
+    QString text = url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (url.hasQuery())
+        text += QStringLiteral("?***");
+    return text;
+}
+
+QNetworkAccessManager &downloadNetwork() {
+    // Owned by the application object, so it goes before the event dispatcher it depends on.
+    static QPointer<QNetworkAccessManager> network;
+    if (!network)
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+    return *network;
+}
+
+// An absent value is written as the text "null", as the exports have always done.
+QString csvText(const QVariant &value) {
+    return value.isNull() ? QStringLiteral("null") : value.toString();
+}
+
+} // namespace
+
+QString safeFileName(const QString &name, const QString &extension) {
+    // Only the last path element counts, whichever separator the sender used.
+    QString base = name.section(u'/', -1).section(u'\\', -1);
+    QString cleaned;
+    cleaned.reserve(base.size());
+    for (const QChar c : std::as_const(base)) {
+        if (c.unicode() < 0x20 || c == u'\x7f')
+            continue;
+        static const QString refused = QStringLiteral("<>:\"/\\|?*'`");
+        cleaned += refused.contains(c) ? QChar(u'_') : c;
+    }
+    // Windows drops trailing dots and blanks; leading dots would hide the file or climb folders.
+    while (!cleaned.isEmpty() && (cleaned.back() == u'.' || cleaned.back().isSpace()))
+        cleaned.chop(1);
+    while (!cleaned.isEmpty() && (cleaned.front() == u'.' || cleaned.front().isSpace()))
+        cleaned.remove(0, 1);
+    if (cleaned.isEmpty())
+        cleaned = QStringLiteral("datei");
+    if (isReservedDeviceName(cleaned))
+        cleaned.prepend(u'_');
+    if (!extension.isEmpty() && !cleaned.endsWith(extension, Qt::CaseInsensitive))
+        cleaned += extension;
+    // Stay well below the 255 characters a file name may have, keeping the extension.
+    constexpr int maxLength = 200;
+    if (cleaned.size() > maxLength) {
+        QString suffix = extension;
+        if (suffix.isEmpty() && cleaned.lastIndexOf(u'.') >= cleaned.size() - 10)
+            suffix = cleaned.mid(cleaned.lastIndexOf(u'.'));
+        cleaned = cleaned.left(maxLength - suffix.size()) + suffix;
+    }
+    return cleaned;
+}
+
+QString downloadsFolder() {
+    if (downloadsOverride())
+        return *downloadsOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString temporaryFolder() {
+    if (temporaryOverride())
+        return *temporaryOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+void setDownloadsFolderOverride(std::optional<QString> folder) {
+    downloadsOverride() = std::move(folder);
+}
+
+void setTemporaryFolderOverride(std::optional<QString> folder) {
+    temporaryOverride() = std::move(folder);
+}
+
+QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads) {
+    const QString folder = toDownloads ? requireDownloadsFolder() : temporaryFolder();
+    co_return writeFile(folder, safeFileName(fileName), bytes);
+}
+
+QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName) {
+    QString folder = downloadsFolder();
+    if (folder.isEmpty())
+        folder = temporaryFolder();
+    co_return writeFile(folder, safeFileName(fileName), bytes);
+}
+
+QString csvContent(const QList<QVariantList> &rows) {
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        QStringList values;
+        values.reserve(row.size());
+        for (const QVariant &value : row) {
+            QString text = csvText(value);
+            if (text.contains(u';') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n'))
+                text = u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+            values.append(text);
+        }
+        lines.append(values.join(u';'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString csvFileName(const QString &prefix, const QDateTime &localTime) {
+    const QDate date = localTime.date();
+    const QTime time = localTime.time();
+    return QStringLiteral("%1_%2_%3_%4_%5__%6__%7.csv")
+        .arg(prefix)
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(time.hour())
+        .arg(time.minute())
+        .arg(time.second());
+}
+
+QCoro::Task<QString> saveCsvFile(QString prefix, QList<QVariantList> rows, FileOpener *opener) {
+    const QString fileName = safeFileName(csvFileName(prefix, QDateTime::currentDateTime()), QStringLiteral(".csv"));
+    const QString path = writeFile(requireDownloadsFolder(), fileName, csvContent(rows).toUtf8());
+    if (opener)
+        opener->share(path);
+    co_return path;
+}
+
+void openFile(const QString &path, FileOpener &opener) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError("cannot open " + path.toStdString());
+    const QByteArray head = file.read(4096);
+    if (suffix == QLatin1String("pdf")) {
+        if (!head.startsWith("%PDF"))
+            throw FileError("not a PDF document: " + path.toStdString());
+    } else if (suffix == QLatin1String("csv")) {
+        if (head.contains('\0'))
+            throw FileError("not a CSV text: " + path.toStdString());
+    } else {
+        throw FileError("refusing to open " + path.toStdString());
+    }
+    opener.openFile(path);
+}
+
+QCoro::Task<QByteArray> urlDownloadBinary(QString url) {
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw DownloadError("not an http(s) address: " + redactedUrl(address).toStdString(), 0);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(downloadNetwork().get(QNetworkRequest(address)),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        throw DownloadError(
+            QStringLiteral("download of %1 answered HTTP %2").arg(redactedUrl(address)).arg(status).toStdString(),
+            status);
+    if (reply->error() != QNetworkReply::NoError) {
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        throw DownloadError(QStringLiteral("download of %1 failed: %2")
+                                .arg(redactedUrl(address), QString::fromLatin1(name ? name : "unknown error"))
+                                .toStdString(),
+                            0);
+    }
+    co_return reply->readAll();
+}
+
+QByteArray decodeBase64(const QString &text) {
+    // The memo shares `cache()` with the preferences; only byte entries are ours to read or write,
+    // so a text that happens to equal a preference key never replaces that preference.
+    const auto memo = cache().constFind(text);
+    const bool keyTaken = memo != cache().constEnd();
+    if (keyTaken && memo->typeId() == QMetaType::QByteArray)
+        return memo->toByteArray();
+
+    const qsizetype comma = text.lastIndexOf(u',');
+    const QString encoded = comma >= 0 ? text.mid(comma + 1) : text;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        encoded.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    // toLatin1 turns characters outside Latin-1 into "?", which the decoder refuses as it should.
+    if (!decoded)
+        throw FileError("malformed base64 text");
+    if (!keyTaken)
+        cache().insert(text, *decoded);
+    return *decoded;
+}
+
+QCoro::Task<void> saveLocalImage(QString jobNumber, QString serialNumber, QList<QByteArray> pictures) {
+    if (pictures.isEmpty())
+        co_return;
+    const QString folder = requireDownloadsFolder();
+    const QString unsaved = QStringLiteral("ungesichert");
+    // Typed numbers are parts of the name, not paths: a slash in a serial number stays in the name.
+    const auto part = [&unsaved](const QString &text) {
+        return text.isEmpty() ? unsaved : QString(text).replace(u'/', u'_').replace(u'\\', u'_');
+    };
+    const QString job = part(jobNumber);
+    const QString serial = part(serialNumber);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QString name = QStringLiteral("historie_%1_%2_%3.png").arg(job, serial).arg(i);
+        writeFile(folder, safeFileName(name, QStringLiteral(".png")), pictures.at(i));
+        qDebug().noquote() << "saved File";
+    }
+}

@@ -1,0 +1,533 @@
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/custom_text_field.h"
+#include "components/theme.h"
+
+namespace {
+
+// A list page that shows what the test puts into it and writes down every action the view asks for.
+class FakeListPage : public ListPage {
+public:
+    ListPageState state;
+    QStringList columns = {QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Ort"),
+                           QStringLiteral("Aktionen")};
+    QList<QStringList> rows;
+    QSet<int> selected;
+    QHash<int, QColor> colours;
+    bool query = true;
+    bool select = false;
+    bool selecting = true;
+    bool exporting = true;
+    bool importing = true;
+    bool addAllowed = true;
+    QStringList calls;
+
+    void fill(int count)
+    {
+        rows.clear();
+        for (int i = 0; i < count; ++i)
+            rows.append(
+                {QStringLiteral("K-%1").arg(1000 + i), QStringLiteral("Kunde %1").arg(i), QStringLiteral("Köln"), {}});
+    }
+
+    ListPageState listState() const override { return state; }
+    int recordCount() const override { return static_cast<int>(rows.size()); }
+    QStringList dataColumns() const override { return columns; }
+    QList<TableCell> cells(int record) const override
+    {
+        QList<TableCell> cells;
+        for (const QString &text : rows.at(record))
+            cells.append({.text = text});
+        // The last column holds the row's actions, as on every list page.
+        cells.last().widget = [](QWidget *parent) {
+            auto *button = new QToolButton(parent);
+            button->setObjectName(QStringLiteral("rowActionButton"));
+            return button;
+        };
+        return cells;
+    }
+    std::optional<QColor> rowColor(int record) const override
+    {
+        return colours.contains(record) ? std::optional<QColor>(colours.value(record)) : std::nullopt;
+    }
+    bool isSelected(int record) const override { return selected.contains(record); }
+    bool canAdd() const override { return addAllowed; }
+    bool selectionActive() const override { return selecting; }
+    void changePage(int offset, const QString &text) override
+    {
+        calls.append(QStringLiteral("changePage %1 '%2'").arg(offset).arg(text));
+    }
+    void addElement(std::optional<int> record) override
+    {
+        calls.append(record ? QStringLiteral("addElement %1").arg(*record) : QStringLiteral("addElement none"));
+    }
+    bool hasQuery() const override { return query; }
+    void queryData(const QString &text, bool reset) override
+    {
+        calls.append(
+            QStringLiteral("queryData '%1' %2").arg(text, reset ? QStringLiteral("reset") : QStringLiteral("typed")));
+    }
+    void onReload() override { calls.append(QStringLiteral("onReload")); }
+    bool hasSelect() const override { return select; }
+    void selectElement(int record) override { calls.append(QStringLiteral("selectElement %1").arg(record)); }
+    bool hasCsvExport() const override { return exporting; }
+    void csvExport() override { calls.append(QStringLiteral("csvExport")); }
+    bool hasCsvImport() const override { return importing; }
+    void csvImport() override { calls.append(QStringLiteral("csvImport")); }
+};
+
+QStringList strings(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list.append(QString::fromUtf8(text));
+    return list;
+}
+
+DataTableOptions customers()
+{
+    return {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden"), .admin = true};
+}
+
+std::unique_ptr<CustomDataTable> showTable(FakeListPage &page, DataTableOptions options = customers())
+{
+    auto table = std::make_unique<CustomDataTable>(page, options);
+    table->resize(options.narrowLayout ? 420 : 1200, 800);
+    table->show();
+    if (!QTest::qWaitForWindowExposed(table.get()))
+        return nullptr;
+    return table;
+}
+
+template <typename T = QWidget> T *child(QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+void clickCell(CustomDataTable *table, int row, int column)
+{
+    auto *view = child<QTableView>(table, QStringLiteral("recordsTable"));
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class CustomDataTableTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Theme::instance().reset(); }
+
+    void pagerMovesInStepsOf25_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<bool>("backActive");
+        QTest::addColumn<bool>("forwardActive");
+        QTest::addColumn<QStringList>("calls"); // after back, counter, forward
+
+        QTest::newRow("no records") << 0 << 0 << QString() << "1 / 0" << false << false << strings({"changePage 0 ''"});
+        QTest::newRow("exactly one page")
+            << 25 << 0 << QString() << "1 / 1" << false << false << strings({"changePage 0 ''"});
+        QTest::newRow("one record more") << 26 << 0 << QString() << "1 / 2" << false << true
+                                         << strings({"changePage 0 ''", "changePage 25 ''"});
+        QTest::newRow("second of two pages")
+            << 26 << 25 << QString() << "2 / 2" << true << false << strings({"changePage 0 ''", "changePage 0 ''"});
+        QTest::newRow("search kept on every move")
+            << 80 << 50 << "ab"
+            << "3 / 4" << true << true << strings({"changePage 25 'ab'", "changePage 0 'ab'", "changePage 75 'ab'"});
+    }
+    void pagerMovesInStepsOf25()
+    {
+        QFETCH(int, total);
+        QFETCH(int, offset);
+        QFETCH(QString, query);
+        QFETCH(QString, counter);
+        QFETCH(bool, backActive);
+        QFETCH(bool, forwardActive);
+        QFETCH(QStringList, calls);
+
+        FakeListPage page;
+        page.state = {offset, total, query, false};
+        page.fill(qMin(25, total - offset));
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *back = child<QToolButton>(table.get(), QStringLiteral("previousPageButton"));
+        auto *pageCounter = child<QToolButton>(table.get(), QStringLiteral("pageCounterButton"));
+        auto *forward = child<QToolButton>(table.get(), QStringLiteral("nextPageButton"));
+        QCOMPARE(pageCounter->text(), counter);
+        QCOMPARE(back->isEnabled(), backActive);
+        QCOMPARE(forward->isEnabled(), forwardActive);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTest::mouseClick(pageCounter, Qt::LeftButton);
+        QTest::mouseClick(forward, Qt::LeftButton);
+        QCOMPARE(page.calls, calls);
+    }
+
+    void emptyListSaysSo()
+    {
+        FakeListPage page;
+        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
+                                      .plural = QStringLiteral("Rechnungen"),
+                                      .emptyHint = QStringLiteral("Lege die erste Rechnung an.")});
+        QVERIFY(table);
+        QCOMPARE(child<QLabel>(table.get(), QStringLiteral("countLabel"))->text(), QStringLiteral("Rechnungen (0)"));
+        QVERIFY(child(table.get(), QStringLiteral("emptyLabel"))->isVisible());
+        QCOMPARE(child<QLabel>(table.get(), QStringLiteral("emptyLabel"))->text(), QStringLiteral("Keine Rechnungen"));
+        QCOMPARE(child<QLabel>(table.get(), QStringLiteral("emptyHintLabel"))->text(),
+                 QStringLiteral("Lege die erste Rechnung an."));
+        QVERIFY(!child(table.get(), QStringLiteral("busyIndicator"))->isVisible());
+    }
+
+    void loadingShowsNoRowsAndHoldsTheControls()
+    {
+        FakeListPage page;
+        page.fill(5);
+        page.state = {25, 60, QStringLiteral("ab"), true};
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(child(table.get(), QStringLiteral("busyIndicator"))->isVisible());
+        QVERIFY(!child(table.get(), QStringLiteral("emptyLabel"))->isVisible());
+        for (const QString &name :
+             {QStringLiteral("previousPageButton"), QStringLiteral("nextPageButton"),
+              QStringLiteral("pageCounterButton"), QStringLiteral("reloadButton"), QStringLiteral("resetButton")})
+            QVERIFY2(!child(table.get(), name)->isEnabled(), qPrintable(name));
+        // The search stays usable while a page loads.
+        QVERIFY(child<CustomTextField>(table.get(), QStringLiteral("searchField"))->inputWidget()->isEnabled());
+
+        page.state.loading = false;
+        table->refresh();
+        QCOMPARE(view->model()->rowCount(), 5);
+        QVERIFY(!child(table.get(), QStringLiteral("emptySlot"))->isVisible());
+        QVERIFY(child(table.get(), QStringLiteral("nextPageButton"))->isEnabled());
+    }
+
+    void searchRunsOnEveryChangeAndResetsOnce()
+    {
+        FakeListPage page;
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *search = child<CustomTextField>(table.get(), QStringLiteral("searchField"));
+        QCOMPARE(qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
+                 QStringLiteral("Suche nach einem Kunde"));
+        QTest::keyClicks(search->inputWidget(), QStringLiteral("ab"));
+        QCOMPARE(page.calls,
+                 QStringList({QStringLiteral("queryData 'a' typed"), QStringLiteral("queryData 'ab' typed")}));
+
+        // A new page state leaves the typed text alone.
+        page.state.query = QStringLiteral("ab");
+        table->refresh();
+        QCOMPARE(table->searchText(), QStringLiteral("ab"));
+
+        page.calls.clear();
+        QTest::mouseClick(child(table.get(), QStringLiteral("resetButton")), Qt::LeftButton);
+        QCOMPARE(table->searchText(), QString());
+        QCOMPARE(page.calls, QStringList({QStringLiteral("queryData '' reset")}));
+    }
+
+    void searchHintUsesTheArticle()
+    {
+        FakeListPage page;
+        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
+                                      .plural = QStringLiteral("Rechnungen"),
+                                      .article = QStringLiteral("einer")});
+        QVERIFY(table);
+        auto *search = child<CustomTextField>(table.get(), QStringLiteral("searchField"));
+        QCOMPARE(qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
+                 QStringLiteral("Suche nach einer Rechnung"));
+    }
+
+    void withoutQueryThereIsNoSearchPanel()
+    {
+        FakeListPage page;
+        page.query = false;
+        auto table = showTable(page);
+        QVERIFY(table);
+        QVERIFY(!child(table.get(), QStringLiteral("searchPanel")));
+    }
+
+    void csvActionsOnlyForAdminsOnTheDesktop_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("admin on the desktop") << true << false << false << true;
+        QTest::newRow("not an admin") << false << false << false << false;
+        QTest::newRow("narrow layout") << true << true << false << false;
+        QTest::newRow("page hides them") << true << false << true << false;
+    }
+    void csvActionsOnlyForAdminsOnTheDesktop()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, narrow);
+        QFETCH(bool, hide);
+        QFETCH(bool, shown);
+        FakeListPage page;
+        DataTableOptions options = customers();
+        options.admin = admin;
+        options.narrowLayout = narrow;
+        options.hideCsvActions = hide;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        for (const QString &name : {QStringLiteral("exportButton"), QStringLiteral("importButton")})
+            QCOMPARE(child(table.get(), name)->isVisible(), shown);
+        if (shown) {
+            QTest::mouseClick(child(table.get(), QStringLiteral("exportButton")), Qt::LeftButton);
+            QTest::mouseClick(child(table.get(), QStringLiteral("importButton")), Qt::LeftButton);
+            QCOMPARE(page.calls, QStringList({QStringLiteral("csvExport"), QStringLiteral("csvImport")}));
+            QCOMPARE(child(table.get(), QStringLiteral("exportButton"))->toolTip(), QStringLiteral("Exportieren"));
+            QCOMPARE(child(table.get(), QStringLiteral("importButton"))->toolTip(), QStringLiteral("Importieren"));
+        }
+    }
+
+    void csvActionsFollowAChangedRole()
+    {
+        FakeListPage page;
+        auto table = showTable(page);
+        QVERIFY(table);
+        QVERIFY(child(table.get(), QStringLiteral("exportButton"))->isVisible());
+        table->setAdmin(false);
+        QVERIFY(!child(table.get(), QStringLiteral("exportButton"))->isVisible());
+    }
+
+    void rowTapOpensOrSelects_data()
+    {
+        QTest::addColumn<bool>("selectionColumn");
+        QTest::addColumn<bool>("canSelect");
+        QTest::addColumn<bool>("selecting");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("plain list opens") << false << false << true << "addElement 1";
+        QTest::newRow("selection under way toggles") << true << true << true << "selectElement 1";
+        QTest::newRow("nothing selected yet opens") << true << true << false << "addElement 1";
+        QTest::newRow("selection without the column opens") << false << true << true << "addElement 1";
+    }
+    void rowTapOpensOrSelects()
+    {
+        QFETCH(bool, selectionColumn);
+        QFETCH(bool, canSelect);
+        QFETCH(bool, selecting);
+        QFETCH(QString, call);
+        FakeListPage page;
+        page.fill(3);
+        page.state = {0, 3, {}, false};
+        page.select = canSelect;
+        page.selecting = selecting;
+        DataTableOptions options = customers();
+        options.showSelectionColumn = selectionColumn;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        clickCell(table.get(), 1, selectionColumn ? 2 : 1);
+        QCOMPARE(page.calls, QStringList({call}));
+    }
+
+    void checkBoxTogglesTheSelection()
+    {
+        FakeListPage page;
+        page.fill(3);
+        page.state = {0, 3, {}, false};
+        page.select = true;
+        page.selecting = false;
+        page.selected = {2};
+        DataTableOptions options = customers();
+        options.showSelectionColumn = true;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(view->columnWidth(0), 50);
+        QCOMPARE(view->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(view->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        clickCell(table.get(), 0, 0);
+        QCOMPARE(page.calls, QStringList({QStringLiteral("selectElement 0")}));
+    }
+
+    void rowColours_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("plain") << false << QColor() << QColor();
+        QTest::newRow("page colour") << false << QColor(255, 193, 7, 60) << QColor(255, 193, 7, 60);
+        QTest::newRow("fully transparent colour ignored") << false << QColor(255, 0, 0, 0) << QColor();
+        QTest::newRow("selected wins over the page colour") << true << QColor(255, 193, 7) << QColor(0xf5, 0xf5, 0xf5);
+    }
+    void rowColours()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QColor, colour);
+        QFETCH(QColor, shown);
+        FakeListPage page;
+        page.fill(1);
+        page.state = {0, 1, {}, false};
+        if (selected)
+            page.selected = {0};
+        if (colour.isValid())
+            page.colours.insert(0, colour);
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        QCOMPARE(view->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), shown);
+    }
+
+    void actionCellsAreWidgetsOfTheirOwn()
+    {
+        FakeListPage page;
+        page.fill(2);
+        page.state = {0, 2, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        const auto buttons = table->findChildren<QToolButton *>(QStringLiteral("rowActionButton"));
+        QCOMPARE(buttons.size(), 2);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QCOMPARE(page.calls, QStringList());
+    }
+
+    void addButtonFollowsCanAdd_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("allowed") << true << strings({"addElement none"});
+        QTest::newRow("page in error") << false << QStringList();
+    }
+    void addButtonFollowsCanAdd()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(QStringList, calls);
+        FakeListPage page;
+        page.addAllowed = allowed;
+        DataTableOptions options = customers();
+        options.addText = QStringLiteral("Lieferung");
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        auto *add = child<ContainerIconButton>(table.get(), QStringLiteral("addButton"));
+        QCOMPARE(add->label(), QStringLiteral("Lieferung anlegen"));
+        QCOMPARE(add->effectiveBackground(), allowed ? themeColors().primary : themeColors().disabled);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(page.calls, calls);
+    }
+
+    void headings_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filterText");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("defaults") << QString() << QString() << "Aufträge"
+                                  << "Aufträge (12)";
+        QTest::newRow("filter word") << "Reparaturen"
+                                     << "Offene"
+                                     << "Reparaturen"
+                                     << "Offene Aufträge (12)";
+    }
+    void headings()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, filterText);
+        QFETCH(QString, heading);
+        QFETCH(QString, count);
+        FakeListPage page;
+        page.state.totalDocumentCount = 12;
+        DataTableOptions options{.singular = QStringLiteral("Auftrag"), .plural = QStringLiteral("Aufträge")};
+        if (!title.isEmpty())
+            options.title = title;
+        if (!filterText.isEmpty())
+            options.filterText = filterText;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        QCOMPARE(child<QLabel>(table.get(), QStringLiteral("titleLabel"))->text(), heading);
+        QCOMPARE(child<QLabel>(table.get(), QStringLiteral("countLabel"))->text(), count);
+    }
+
+    void reloadAsksForTheSamePage()
+    {
+        FakeListPage page;
+        page.state = {50, 80, QStringLiteral("ab"), false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        QTest::mouseClick(child(table.get(), QStringLiteral("reloadButton")), Qt::LeftButton);
+        QCOMPARE(page.calls, QStringList({QStringLiteral("onReload"), QStringLiteral("changePage 50 'ab'")}));
+    }
+
+    void leadingArrowLeadsToTheSettings_data()
+    {
+        QTest::addColumn<bool>("backButton");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("back arrow") << true << false << "backButton";
+        QTest::newRow("menu on the narrow layout") << false << true << "menuButton";
+        QTest::newRow("nothing on the desktop") << false << false << QString();
+    }
+    void leadingArrowLeadsToTheSettings()
+    {
+        QFETCH(bool, backButton);
+        QFETCH(bool, narrow);
+        QFETCH(QString, button);
+        FakeListPage page;
+        DataTableOptions options = customers();
+        options.backButton = backButton;
+        options.narrowLayout = narrow;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        QSignalSpy settings(table.get(), &CustomDataTable::settingsRequested);
+        if (button.isEmpty()) {
+            QVERIFY(!child(table.get(), QStringLiteral("backButton")));
+            QVERIFY(!child(table.get(), QStringLiteral("menuButton")));
+            return;
+        }
+        QTest::mouseClick(child(table.get(), button), Qt::LeftButton);
+        QCOMPARE(settings.count(), 1);
+    }
+
+    void narrowLayoutShowsCardsWithoutTheActionColumn()
+    {
+        FakeListPage page;
+        page.fill(2);
+        page.rows[1][2] = QString(); // a cell without text keeps its line, empty
+        page.state = {0, 2, {}, false};
+        DataTableOptions options = customers();
+        options.narrowLayout = true;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        QVERIFY(!child(table.get(), QStringLiteral("recordsTable")));
+        QVERIFY(!child(table.get(), QStringLiteral("pageCounterButton")));
+        QVERIFY(!child(table.get(), QStringLiteral("resetButton")));
+        const auto cards = table->findChildren<QWidget *>(QStringLiteral("recordCard"));
+        QCOMPARE(cards.size(), 2);
+        const auto lines = cards.first()->findChildren<QWidget *>(QStringLiteral("cardLine"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(1)->findChildren<QLabel *>().first()->text(), QStringLiteral("Name:  "));
+        QCOMPARE(lines.at(1)->findChild<QLabel *>(QStringLiteral("cardValue"))->text(), QStringLiteral("Kunde 0"));
+        QVERIFY(!cards.last()->findChildren<QWidget *>(QStringLiteral("cardLine")).at(2)->findChild<QLabel *>());
+        QTest::mouseClick(cards.last(), Qt::LeftButton);
+        QCOMPARE(page.calls, QStringList({QStringLiteral("addElement 1")}));
+    }
+
+    void statisticTilesNeedLoadedStatistics()
+    {
+        FakeListPage page;
+        auto table = showTable(page);
+        QVERIFY(table);
+        table->addStatisticWidget(new QLabel(QStringLiteral("Umsatz")));
+        auto *row = child(table.get(), QStringLiteral("statisticRow"));
+        QVERIFY(!row->isVisible());
+        table->setStatisticsAvailable(true);
+        QVERIFY(row->isVisible());
+    }
+};
+
+QTEST_MAIN(CustomDataTableTest)
+#include "custom_data_table_test.moc"

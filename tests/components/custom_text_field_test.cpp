@@ -1,0 +1,643 @@
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+
+namespace {
+
+// One answer of a suggestion source that the test releases when it wants.
+class PendingAnswer : public QObject {
+    Q_OBJECT
+public:
+    explicit PendingAnswer(QString query)
+        : query(std::move(query))
+    {
+    }
+    QCoro::Task<SuggestionResult> wait()
+    {
+        if (!m_result)
+            co_await qCoro(this, &PendingAnswer::released);
+        co_return *m_result;
+    }
+    void release(SuggestionResult result)
+    {
+        m_result = std::move(result);
+        Q_EMIT released();
+    }
+    QString query;
+
+Q_SIGNALS:
+    void released();
+
+private:
+    std::optional<SuggestionResult> m_result;
+};
+
+// A suggestion source whose answers the test hands out one by one, in any order.
+struct ControlledSource {
+    std::vector<std::unique_ptr<PendingAnswer>> requests;
+
+    std::function<QCoro::Task<SuggestionResult>(QString)> function()
+    {
+        return [this](QString query) -> QCoro::Task<SuggestionResult> {
+            requests.push_back(std::make_unique<PendingAnswer>(query));
+            PendingAnswer *answer = requests.back().get();
+            co_return co_await answer->wait();
+        };
+    }
+};
+
+SuggestionResult records(const QStringList &texts)
+{
+    SuggestionResult result{static_cast<int>(texts.size()), {}};
+    for (int i = 0; i < texts.size(); ++i)
+        result.records.append({texts.at(i), i + 1});
+    return result;
+}
+
+// An immediate source that answers every query with the same records.
+std::function<QCoro::Task<SuggestionResult>(QString)> fixedSource(QStringList texts, QStringList *asked = nullptr)
+{
+    return [texts, asked](QString query) -> QCoro::Task<SuggestionResult> {
+        if (asked)
+            asked->append(query);
+        co_return records(texts);
+    };
+}
+
+QStringList rowTexts(const CustomTextField *field)
+{
+    QStringList texts;
+    const auto list = field->findChild<QWidget *>(QStringLiteral("suggestionList"));
+    if (!list || !list->isVisible())
+        return texts;
+    for (QWidget *row : list->findChildren<QWidget *>(QStringLiteral("suggestionRow"))) {
+        if (row->parent() && !row->property("deleted").toBool()) {
+            if (auto *text = row->findChild<QLabel *>(QStringLiteral("suggestionText")))
+                texts.append(text->toolTip().isEmpty() ? text->text() : text->toolTip());
+        }
+    }
+    return texts;
+}
+
+int highlightedRow(const CustomTextField *field)
+{
+    const auto rows = field->findChildren<QWidget *>(QStringLiteral("suggestionRow"));
+    for (QWidget *row : rows) {
+        if (row->property("highlighted").toBool())
+            return rows.indexOf(row);
+    }
+    return -1;
+}
+
+// A visible, active window around the fields, with a button to move the focus to.
+struct Window {
+    QWidget widget;
+    QVBoxLayout *layout = new QVBoxLayout(&widget);
+    QPushButton *other = new QPushButton(QStringLiteral("Weiter"));
+
+    CustomTextField *add(CustomTextField *field)
+    {
+        layout->insertWidget(layout->count() - 1, field);
+        return field;
+    }
+    bool show()
+    {
+        layout->addWidget(other);
+        widget.resize(500, 500);
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        return QTest::qWaitForWindowActive(&widget);
+    }
+};
+
+QLineEdit *edit(CustomTextField *field)
+{
+    return qobject_cast<QLineEdit *>(field->inputWidget());
+}
+
+} // namespace
+
+class CustomTextFieldTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_logDir;
+
+    QString logText()
+    {
+        logger().flush();
+        QFile file(logger().filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
+    }
+    void init() { Theme::instance().reset(); }
+
+    void filtersAndValidatesByKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("allowNegative");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+
+        const int decimal = static_cast<int>(CustomKeyboardType::decimal);
+        const int time = static_cast<int>(CustomKeyboardType::time);
+        const int integer = static_cast<int>(CustomKeyboardType::integer);
+        const QString noDecimal = QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
+        const QString noTime = QStringLiteral("Bitte eine gültige Uhrzeit eingeben (HH:MM)");
+        QTest::newRow("decimal comma") << decimal << false << "1,5"
+                                       << "1,5" << QString();
+        QTest::newRow("decimal point") << decimal << false << "1.5"
+                                       << "1.5" << QString();
+        QTest::newRow("grouped German amount") << decimal << false << "1.234,56"
+                                               << "1.234,56" << QString();
+        QTest::newRow("mixed separators refused") << decimal << false << "1,2.3"
+                                                  << "1,2.3" << noDecimal;
+        QTest::newRow("minus dropped without negatives") << decimal << false << "-3,5"
+                                                         << "3,5" << QString();
+        QTest::newRow("minus kept with negatives") << decimal << true << "-3,5"
+                                                   << "-3,5" << QString();
+        QTest::newRow("lone minus is no number") << decimal << true << "-"
+                                                 << "-" << noDecimal;
+        QTest::newRow("letters dropped from decimal") << decimal << false << "1x2"
+                                                      << "12" << QString();
+        QTest::newRow("integer drops separators") << integer << false << "12,5"
+                                                  << "125" << QString();
+        QTest::newRow("time without leading zero") << time << false << "7:30"
+                                                   << "7:30" << noTime;
+        QTest::newRow("time with leading zero") << time << false << "07:30"
+                                                << "07:30" << QString();
+        QTest::newRow("letters dropped from time") << time << false << "ab07:30"
+                                                   << "07:30" << QString();
+        QTest::newRow("hour beyond the day") << time << false << "25:00"
+                                             << "25:00" << noTime;
+        QTest::newRow("minutes beyond the hour") << time << false << "10:75"
+                                                 << "10:75" << noTime;
+        QTest::newRow("end of day") << time << false << "24:00"
+                                    << "24:00" << QString();
+    }
+    void filtersAndValidatesByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, allowNegative);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+
+        Window window;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Wert"),
+                                                      .keyboardType = static_cast<CustomKeyboardType>(kind),
+                                                      .allowNegative = allowNegative}));
+        QVERIFY(window.show());
+        QTest::keyClicks(field->inputWidget(), typed);
+        QCOMPARE(field->text(), text);
+        QCOMPARE(field->validate().value_or(QString()), message);
+        QCOMPARE(field->errorText(), message);
+    }
+
+    void pastedCharactersOutsideTheSetAreDropped()
+    {
+        CustomTextField field({.keyboardType = CustomKeyboardType::decimal});
+        edit(&field)->insert(QStringLiteral("12a,5€"));
+        QCOMPARE(field.text(), QStringLiteral("12,5"));
+    }
+
+    void validatesContentKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const int email = static_cast<int>(CustomKeyboardType::email);
+        const int phone = static_cast<int>(CustomKeyboardType::phone);
+        const int password = static_cast<int>(CustomKeyboardType::password);
+        QTest::newRow("email") << email << "info@werkstatt.de" << QString();
+        QTest::newRow("email without domain") << email << "info@"
+                                              << "Bitte gültige Email eingeben";
+        QTest::newRow("phone") << phone << "+49 221-123 45" << QString();
+        QTest::newRow("phone with slash") << phone << "0221/12345"
+                                          << "Bitte eine gültige Telefonnummer eingeben";
+        QTest::newRow("password") << password << "geheim123" << QString();
+        QTest::newRow("short password") << password << "kurz"
+                                        << "Bitte ein gültiges Passwort mit mind. 8 Zeichen eingeben";
+    }
+    void validatesContentKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        CustomTextField field({.label = QStringLiteral("Feld"), .keyboardType = static_cast<CustomKeyboardType>(kind)});
+        field.setText(text);
+        QCOMPARE(field.validate().value_or(QString()), message);
+    }
+
+    void counterShowsLengthAndTooLongTextIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<bool>("tooLong");
+        QTest::addColumn<QString>("message");
+        const int text = static_cast<int>(CustomKeyboardType::text);
+        const int email = static_cast<int>(CustomKeyboardType::email);
+        const int multiline = static_cast<int>(CustomKeyboardType::multiline);
+        QTest::newRow("eleven characters") << text << "Elf Zeichen"
+                                           << "(11 / 10)" << true << "Der eingegebene Text ist zu lang";
+        QTest::newRow("exactly the limit") << text << "Zehn Zeich"
+                                           << "(10 / 10)" << false << QString();
+        QTest::newRow("multiline too long") << multiline << "Zeile eins\nzwei"
+                                            << "(15 / 10)" << true << "Der eingegebene Text ist zu lang";
+        // An emoji with a skin tone is two code points but one character for the user.
+        QTest::newRow("combined emoji count once")
+            << text << QString(QStringLiteral("👍🏽").repeated(10)) << "(10 / 10)" << false << QString();
+        QTest::newRow("email is not limited by length") << email << "a@beispiel.de"
+                                                        << "(13 / 10)" << true << QString();
+    }
+    void counterShowsLengthAndTooLongTextIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, counter);
+        QFETCH(bool, tooLong);
+        QFETCH(QString, message);
+
+        CustomTextField field(
+            {.label = QStringLiteral("Notiz"), .keyboardType = static_cast<CustomKeyboardType>(kind), .maxLength = 10});
+        field.setText(text);
+        auto *counterLabel = field.findChild<QLabel *>(QStringLiteral("counterLabel"));
+        QVERIFY(counterLabel);
+        QCOMPARE(counterLabel->text().trimmed(), counter);
+        QCOMPARE(counterLabel->property("tooLong").toBool(), tooLong);
+        QCOMPARE(counterLabel->styleSheet().contains(Theme::instance().colors().error.name()), tooLong);
+        QCOMPARE(field.validate().value_or(QString()), message);
+    }
+
+    void requiredEmptyFieldNamesItsLabelAndTakesTheFocus()
+    {
+        Window window;
+        auto *city = window.add(new CustomTextField({.label = QStringLiteral("Ort"), .required = true}));
+        QVERIFY(window.show());
+        window.other->setFocus();
+        QCOMPARE(city->findChild<QLabel *>(QStringLiteral("requiredMark"))->text(), QStringLiteral(" *"));
+        QCOMPARE(city->validate(), std::optional<QString>(QStringLiteral("Ort kann nicht leer sein")));
+        QTRY_VERIFY(city->inputWidget()->hasFocus());
+        QVERIFY(city->findChild<QLabel *>(QStringLiteral("errorLabel"))->isVisible());
+
+        // Correcting the text clears the message without another form check.
+        QTest::keyClicks(city->inputWidget(), QStringLiteral("Bonn"));
+        QVERIFY(city->errorText().isEmpty());
+    }
+
+    void selectionChecksComeBeforeTheText_data()
+    {
+        QTest::addColumn<bool>("multiSelect");
+        QTest::addColumn<bool>("allowFreeText");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no chip chosen") << true << false << false << "Es muss mindestens ein Gerät ausgewählt werden";
+        QTest::newRow("a chip chosen") << true << false << true << QString();
+        QTest::newRow("no record chosen") << false << false << false << "Es muss ein Gerät ausgewählt werden";
+        QTest::newRow("record chosen") << false << false << true << QString();
+        QTest::newRow("free text allowed") << false << true << false << QString();
+    }
+    void selectionChecksComeBeforeTheText()
+    {
+        QFETCH(bool, multiSelect);
+        QFETCH(bool, allowFreeText);
+        QFETCH(bool, chosen);
+        QFETCH(QString, message);
+        CustomTextField field({.label = QStringLiteral("Gerät"),
+                               .required = true,
+                               .allowFreeText = allowFreeText,
+                               .multiSelect = multiSelect,
+                               .suggestions = fixedSource({})});
+        field.setText(QStringLiteral("iPhone"));
+        if (chosen && multiSelect)
+            field.setChips({{QStringLiteral("iPhone 13"), 13}});
+        if (chosen && !multiSelect)
+            field.setSelectedValue(SuggestionItem{QStringLiteral("iPhone 13"), 13});
+        QCOMPARE(field.validate().value_or(QString()), message);
+    }
+
+    void ownValidatorRunsLast()
+    {
+        int calls = 0;
+        CustomTextField field({.label = QStringLiteral("Nummer"), .required = true, .validator = [&] {
+                                   ++calls;
+                                   return std::optional<QString>(QStringLiteral("Nummer schon vergeben"));
+                               }});
+        QCOMPARE(field.validate().value_or(QString()), QStringLiteral("Nummer kann nicht leer sein"));
+        QCOMPARE(calls, 0);
+        field.setText(QStringLiteral("4711"));
+        QCOMPARE(field.validate().value_or(QString()), QStringLiteral("Nummer schon vergeben"));
+        QCOMPARE(calls, 1);
+    }
+
+    void formValidationFocusesTheFirstInvalidField()
+    {
+        Window window;
+        auto *name = window.add(new CustomTextField({.label = QStringLiteral("Name"), .required = true}));
+        auto *city = window.add(new CustomTextField({.label = QStringLiteral("Ort"), .required = true}));
+        QVERIFY(window.show());
+        QVERIFY(!validateForm(&window.widget));
+        QCOMPARE(name->errorText(), QStringLiteral("Name kann nicht leer sein"));
+        QCOMPARE(city->errorText(), QStringLiteral("Ort kann nicht leer sein"));
+        QTRY_VERIFY(name->inputWidget()->hasFocus());
+        name->setText(QStringLiteral("Anna"));
+        city->setText(QStringLiteral("Köln"));
+        QVERIFY(validateForm(&window.widget));
+    }
+
+    void arrowKeysAndEnterChooseTheNoneRow()
+    {
+        Window window;
+        int created = 0;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"),
+             .allowNone = true,
+             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Clara")}),
+             .onCreate = [&] {
+                 ++created;
+             }}));
+        QVERIFY(window.show());
+        field->setText(QStringLiteral("Bernd"));
+        QSignalSpy selected(field, &CustomTextField::selected);
+        QStringList order;
+        connect(field, &CustomTextField::finished, this, [&] { order.append(QStringLiteral("finished")); });
+        connect(field, &CustomTextField::submitted, this, [&] { order.append(QStringLiteral("submitted")); });
+
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field),
+                     QStringList({QStringLiteral("Anna"), QStringLiteral("Bernd"), QStringLiteral("Clara"),
+                                  QStringLiteral("Kunde erstellen"), QStringLiteral("Kein Kunde")}));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Down);
+        QCOMPARE(highlightedRow(field), 4);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().first().value<std::optional<SuggestionItem>>(), std::nullopt);
+        QCOMPARE(created, 0);
+        QCOMPARE(order, QStringList({QStringLiteral("finished"), QStringLiteral("submitted")}));
+        QVERIFY(field->inputWidget()->hasFocus());
+    }
+
+    void arrowKeysStayWithinTheRows()
+    {
+        Window window;
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")})}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Down);
+        QCOMPARE(highlightedRow(field), 1);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Up);
+        QCOMPARE(highlightedRow(field), 0);
+
+        QSignalSpy selected(field, &CustomTextField::selected);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Down);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Enter);
+        QCOMPARE(field->text(), QStringLiteral("Bernd"));
+        QCOMPARE(selected.first().first().value<std::optional<SuggestionItem>>()->value.toInt(), 2);
+    }
+
+    void createRowCallsOnlyCreate()
+    {
+        Window window;
+        int created = 0;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .suggestions = fixedSource({QStringLiteral("Anna")}), .onCreate = [&] {
+                 ++created;
+             }}));
+        QVERIFY(window.show());
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Neu"));
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QSignalSpy selected(field, &CustomTextField::selected);
+        const auto rows = field->findChildren<QWidget *>(QStringLiteral("suggestionRow"));
+        QTest::mouseClick(rows.last(), Qt::LeftButton);
+        QCOMPARE(created, 1);
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(field->text(), QStringLiteral("Neu"));
+    }
+
+    void chosenValueIsOfferedFirst_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QStringList>("rows");
+        const QString anna = QStringLiteral("Anna");
+        const QString bernd = QStringLiteral("Bernd");
+        const QString clara = QStringLiteral("Clara");
+        QTest::newRow("not among the answer") << QStringList{anna, bernd} << QStringList{clara, anna, bernd};
+        QTest::newRow("already first") << QStringList{clara, anna} << QStringList{clara, anna};
+    }
+    void chosenValueIsOfferedFirst()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QStringList, rows);
+        Window window;
+        QStringList asked;
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"), .suggestions = fixedSource(answer, &asked)}));
+        field->setSelectedValue(SuggestionItem{QStringLiteral("Clara"), 3});
+        field->setText(QStringLiteral("Clara"));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field), rows);
+        // Focusing without typing asks with the empty text, not with the chosen record's text.
+        QCOMPARE(asked, QStringList({QString()}));
+    }
+
+    void olderSuggestionAnswersAreDropped()
+    {
+        Window window;
+        ControlledSource source;
+        auto *field =
+            window.add(new CustomTextField({.label = QStringLiteral("Kunde"), .suggestions = source.function()}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(source.requests.size(), size_t(1));
+        source.requests[0]->release(records({QStringLiteral("Alle")}));
+        QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Alle")}));
+
+        QTest::keyClick(field->inputWidget(), Qt::Key_M);
+        QTest::keyClick(field->inputWidget(), Qt::Key_U);
+        QTRY_COMPARE(source.requests.size(), size_t(3));
+        QCOMPARE(source.requests[1]->query, QStringLiteral("m"));
+        QCOMPARE(source.requests[2]->query, QStringLiteral("mu"));
+        // While the newest answer is out, nothing older is on screen.
+        QCOMPARE(rowTexts(field), QStringList());
+
+        source.requests[2]->release(records({QStringLiteral("Müller")}));
+        QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Müller")}));
+        source.requests[1]->release(records({QStringLiteral("Maier"), QStringLiteral("Müller")}));
+        QCoreApplication::processEvents();
+        QCOMPARE(rowTexts(field), QStringList({QStringLiteral("Müller")}));
+
+        // Enter chooses from the newest answer.
+        QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("Müller"));
+    }
+
+    void failingSourceShowsNoRows()
+    {
+        Window window;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
+                 throw std::runtime_error("keine Verbindung");
+                 co_return SuggestionResult{};
+             }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rowTexts(field), QStringList());
+        QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("a"));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Vorschläge: keine Verbindung")));
+    }
+
+    void deletingASuggestionAsksTheSourceAgain()
+    {
+        Window window;
+        QStringList asked;
+        QList<SuggestionItem> deleted;
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Marke"),
+                                 .suggestions = fixedSource({QStringLiteral("Apple"), QStringLiteral("Sony")}, &asked),
+                                 .onDeleteSuggestion = [&](SuggestionItem item) -> QCoro::Task<void> {
+                                     deleted.append(item);
+                                     co_return;
+                                 }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QSignalSpy changed(field, &CustomTextField::changed);
+        const auto buttons = field->findChildren<QToolButton *>(QStringLiteral("deleteSuggestionButton"));
+        QCOMPARE(buttons.size(), 2);
+        QTest::mouseClick(buttons.last(), Qt::LeftButton);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(deleted, QList<SuggestionItem>({{QStringLiteral("Sony"), 2}}));
+        QTRY_COMPARE(asked.size(), 2);
+    }
+
+    void focusLossIsReportedUnlessTheMouseWasLast_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<bool>("alwaysReport");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("tab") << false << false << true;
+        QTest::newRow("click after hovering") << true << false << false;
+        QTest::newRow("click, always reported") << true << true << true;
+    }
+    void focusLossIsReportedUnlessTheMouseWasLast()
+    {
+        QFETCH(bool, byMouse);
+        QFETCH(bool, alwaysReport);
+        QFETCH(bool, reported);
+        Window window;
+        QList<std::pair<std::optional<SuggestionResult>, int>> reports;
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .alwaysReportFocusLoss = alwaysReport,
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+                                 .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
+                                     reports.append({result, index});
+                                 }}));
+        QVERIFY(window.show());
+        field->focusInput(Qt::TabFocusReason);
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Down);
+        QSignalSpy hover(field, &CustomTextField::suggestionsHover);
+
+        if (byMouse) {
+            QTest::mouseMove(field->inputWidget());
+            QTest::mouseClick(window.other, Qt::LeftButton);
+        } else {
+            QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        }
+        QTRY_VERIFY(!field->inputWidget()->hasFocus());
+        QCOMPARE(reports.size(), reported ? 1 : 0);
+        if (reported) {
+            QCOMPARE(reports.first().first, records({QStringLiteral("Anna"), QStringLiteral("Bernd")}));
+            QCOMPARE(reports.first().second, 1);
+        }
+        QVERIFY(!hover.isEmpty());
+        QCOMPARE(hover.last().first().toBool(), false);
+        QCOMPARE(field->highlightedIndex(), 0);
+    }
+
+    void tapOutsideCompletesEditing()
+    {
+        Window window;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Name")}));
+        auto *label = new QLabel(QStringLiteral("Fläche"));
+        window.add(reinterpret_cast<CustomTextField *>(label));
+        QVERIFY(window.show());
+        field->focusInput();
+        QSignalSpy finished(field, &CustomTextField::finished);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(finished.count(), 1);
+        QTest::mouseClick(field->inputWidget(), Qt::LeftButton);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void secretIsHiddenUntilRevealed()
+    {
+        CustomTextField field({.label = QStringLiteral("SMTP-Passwort"),
+                               .keyboardType = CustomKeyboardType::password,
+                               .obscureText = true,
+                               .revealToggle = true});
+        field.setText(QStringLiteral("geheim123"));
+        QCOMPARE(edit(&field)->echoMode(), QLineEdit::Password);
+        auto *reveal = field.findChild<QToolButton *>(QStringLiteral("revealButton"));
+        QVERIFY(reveal);
+        QTest::mouseClick(reveal, Qt::LeftButton);
+        QCOMPARE(edit(&field)->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(reveal, Qt::LeftButton);
+        QCOMPARE(edit(&field)->echoMode(), QLineEdit::Password);
+    }
+
+    void chipsReportTheirRecordOnlyWhileEnabled()
+    {
+        CustomTextField field({.label = QStringLiteral("Geräte"), .multiSelect = true});
+        field.setChips({{QStringLiteral("iPhone 13"), 13}, {QStringLiteral("Pixel 7"), 7}});
+        QSignalSpy selected(&field, &CustomTextField::selected);
+        auto buttons = field.findChildren<QToolButton *>(QStringLiteral("chipDeleteButton"));
+        QCOMPARE(buttons.size(), 2);
+        QTest::mouseClick(buttons.last(), Qt::LeftButton);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().first().value<std::optional<SuggestionItem>>()->value.toInt(), 7);
+
+        field.setFieldEnabled(false);
+        QCoreApplication::processEvents();
+        buttons = field.findChildren<QToolButton *>(QStringLiteral("chipDeleteButton"));
+        for (QToolButton *button : buttons) {
+            if (!button->property("deleted").toBool())
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(selected.count(), 1);
+    }
+};
+
+QTEST_MAIN(CustomTextFieldTest)
+#include "custom_text_field_test.moc"

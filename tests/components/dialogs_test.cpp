@@ -1,0 +1,386 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "components/color_picker_dialog.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/loading_overlay.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "support/scripted_dialog_service.h"
+
+namespace {
+
+// Starts a dialog task and keeps its result for the test to wait for.
+template <typename T> std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task, QObject *context)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    QCoro::connect(std::move(task), context, [result](T value) { *result = std::move(value); });
+    return result;
+}
+
+template <typename Dialog> Dialog *openDialog(QWidget *context)
+{
+    Dialog *found = nullptr;
+    const bool appeared = QTest::qWaitFor([&] {
+        for (Dialog *dialog : context->findChildren<Dialog *>()) {
+            if (dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return appeared ? found : nullptr;
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QTemporaryDir m_logDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
+    }
+    void init()
+    {
+        Theme::instance().reset();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(900, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void deleteDialogWithReplacementAndMessage()
+    {
+        WidgetDialogService dialogs;
+        auto result =
+            start(dialogs.showDeleteDialog(
+                      m_window.get(), {.noun = QStringLiteral("Kasse"),
+                                       .article = QStringLiteral("die"),
+                                       .customMessage = QStringLiteral("Die Kasse kann danach nicht mehr verkaufen."),
+                                       .deleteReplacement = QStringLiteral("deaktivieren")}),
+                  this);
+        auto *dialog = openDialog<CustomDialog>(m_window.get());
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("Kasse wirklich deaktivieren?"));
+        QCOMPARE(labelText(dialog, QStringLiteral("explanationLabel")),
+                 QStringLiteral("Die Kasse kann danach nicht mehr verkaufen."));
+        auto *confirm = dialog->findChild<ContainerIconButton *>(QStringLiteral("confirmButton"));
+        auto *cancel = dialog->findChild<ContainerIconButton *>(QStringLiteral("cancelButton"));
+        QCOMPARE(confirm->label(), QStringLiteral("Deaktivieren"));
+        QCOMPARE(cancel->label(), QStringLiteral("Abbrechen"));
+        QVERIFY(confirm->x() < cancel->x());
+        QCOMPARE(confirm->effectiveBackground(), QColor(0xd3, 0x2f, 0x2f));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, true);
+    }
+
+    void deleteDialogStandardTexts_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("default") << QString() << "Kunde wirklich löschen?"
+                                 << "Löschen";
+        QTest::newRow("replacement capitalised") << "ENTFERNEN"
+                                                 << "Kunde wirklich ENTFERNEN?"
+                                                 << "Entfernen";
+    }
+    void deleteDialogStandardTexts()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(QString, heading);
+        QFETCH(QString, button);
+        DeleteDialogRequest request{.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")};
+        if (!replacement.isEmpty())
+            request.deleteReplacement = replacement;
+        DeleteDialog body(request);
+        QCOMPARE(body.heading(), heading);
+        QCOMPARE(body.explanation(),
+                 QStringLiteral("der Kunde wird gelöscht. Diese Aktion kann nicht mehr Rückgängig gemacht werden!"));
+        QCOMPARE(body.findChild<ContainerIconButton *>(QStringLiteral("confirmButton"))->label(), button);
+    }
+
+    void anythingButConfirmingIsNo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Abbrechen") << "cancelButton";
+        QTest::newRow("cancel icon") << "cancelIconButton";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("page closed") << "destroy";
+    }
+    void anythingButConfirmingIsNo()
+    {
+        QFETCH(QString, action);
+        WidgetDialogService dialogs;
+        auto result = start(dialogs.showDeleteDialog(
+                                m_window.get(), {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+                            this);
+        auto *dialog = openDialog<CustomDialog>(m_window.get());
+        QVERIFY(dialog);
+        if (action == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (action == QLatin1String("destroy"))
+            m_window.reset();
+        else
+            QTest::mouseClick(dialog->findChild<QAbstractButton *>(action), Qt::LeftButton);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, false);
+    }
+
+    void csvImportConfirmation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("Importieren") << "confirmButton" << true;
+        QTest::newRow("Abbrechen") << "cancelButton" << false;
+    }
+    void csvImportConfirmation()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, confirmed);
+        WidgetDialogService dialogs;
+        auto result =
+            start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120), this);
+        auto *dialog = openDialog<CustomDialog>(m_window.get());
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("CSV-Import bestätigen"));
+        const QStringList lines = labelText(dialog, QStringLiteral("explanationLabel")).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).endsWith(QStringLiteral("kunden.csv")));
+        QCOMPARE(lines.at(1), QStringLiteral("mit 120 Zeilen importieren wollen?"));
+        QCOMPARE(dialog->findChild<ContainerIconButton *>(QStringLiteral("confirmButton"))->label(),
+                 QStringLiteral("Importieren"));
+        QTest::mouseClick(dialog->findChild<ContainerIconButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, confirmed);
+    }
+
+    void colorPickerResults_data()
+    {
+        QTest::addColumn<bool>("withInitial");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QString>("result"); // empty: none
+        QTest::newRow("no colour, Abbrechen") << false << QString() << "cancelButton" << QString();
+        QTest::newRow("typed colour, Speichern") << false << "#FF112233"
+                                                 << "saveButton"
+                                                 << "#ff112233";
+        QTest::newRow("six digits are opaque") << false << "#112233"
+                                               << "saveButton"
+                                               << "#ff112233";
+        QTest::newRow("typed colour, Abbrechen keeps the caller's") << true << "#FF112233"
+                                                                    << "cancelButton" << QString();
+        QTest::newRow("initial colour, Speichern") << true << QString() << "saveButton"
+                                                   << "#80abcdef";
+        QTest::newRow("left otherwise gives the current colour") << true << "#FF445566"
+                                                                 << "escape"
+                                                                 << "#ff445566";
+    }
+    void colorPickerResults()
+    {
+        QFETCH(bool, withInitial);
+        QFETCH(QString, hex);
+        QFETCH(QString, close);
+        QFETCH(QString, result);
+        WidgetDialogService dialogs;
+        const std::optional<QColor> initial =
+            withInitial ? std::optional<QColor>(QColor(0xab, 0xcd, 0xef, 0x80)) : std::nullopt;
+        auto chosen = start(dialogs.showColorPickerDialog(m_window.get(), QStringLiteral("Farbe"), initial), this);
+        auto *dialog = openDialog<ColorPickerDialog>(m_window.get());
+        QVERIFY(dialog);
+        auto *hexEdit = dialog->findChild<QLineEdit *>(QStringLiteral("hexEdit"));
+        QCOMPARE(hexEdit->text(), withInitial ? QStringLiteral("#80ABCDEF") : QStringLiteral("#00000000"));
+        if (!hex.isEmpty()) {
+            hexEdit->clear();
+            QTest::keyClicks(hexEdit, hex);
+        }
+        if (close == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->findChild<ContainerIconButton *>(close), Qt::LeftButton);
+        QTRY_VERIFY(chosen->has_value());
+        const std::optional<QColor> colour = **chosen;
+        QCOMPARE(colour.has_value(), !result.isEmpty());
+        if (colour)
+            QCOMPARE(colour->name(QColor::HexArgb), result);
+    }
+
+    void colorPickerTakesPickedColours()
+    {
+        ColorPickerDialog dialog(QStringLiteral("Farbe"), std::nullopt);
+        dialog.show();
+        auto *area = dialog.findChild<QWidget *>(QStringLiteral("colorArea"));
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 1));
+        QVERIFY(dialog.currentColor().has_value());
+        // Picking from the transparent start gives a visible colour.
+        QCOMPARE(dialog.currentColor()->alpha(), 255);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("hexEdit"))->text(),
+                 QStringLiteral("#") + dialog.currentColor()->name(QColor::HexArgb).mid(1).toUpper());
+    }
+
+    void flushBarDuration_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("milliseconds");
+        QTest::newRow("error") << true << 15000;
+        QTest::newRow("notice") << false << 5000;
+    }
+    void flushBarDuration()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, milliseconds);
+        FlushBar *bar = generateCustomFlushBar(m_window.get(), QStringLiteral("Keine Verbindung"),
+                                               error ? QStringLiteral("Fehler") : QStringLiteral("Gespeichert"), error);
+        QPointer<FlushBar> guard = bar;
+        auto *timer = bar->findChild<QTimer *>(QStringLiteral("dismissTimer"));
+        QVERIFY(!timer->isActive());
+        QVERIFY(!bar->isVisible());
+        bar->show();
+        QVERIFY(bar->isVisible());
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), milliseconds);
+        QCOMPARE(labelText(bar, QStringLiteral("titleLabel")),
+                 error ? QStringLiteral("Fehler") : QStringLiteral("Gespeichert"));
+        QCOMPARE(labelText(bar, QStringLiteral("messageLabel")), QStringLiteral("Keine Verbindung"));
+
+        // When its time is up the bar leaves and is gone.
+        QSignalSpy dismissed(bar, &FlushBar::dismissed);
+        timer->start(1);
+        QTRY_COMPARE(dismissed.count(), 1);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void flushBarFloatsAtTheBottomAndStacks()
+    {
+        FlushBar *first = generateCustomFlushBar(m_window.get(), QStringLiteral("Gespeichert"), QStringLiteral("Info"));
+        first->show();
+        QTRY_COMPARE(first->geometry().bottom(), m_window->height() - 12 - 1);
+        QCOMPARE(first->x(), 12);
+        QCOMPARE(first->width(), m_window->width() - 24);
+        FlushBar *second =
+            generateCustomFlushBar(m_window.get(), QStringLiteral("Keine Verbindung"), QStringLiteral("Fehler"), true);
+        second->show();
+        QTRY_COMPARE(second->geometry().bottom(), m_window->height() - 12 - 1);
+        QTRY_VERIFY(first->geometry().bottom() < second->y());
+    }
+
+    void flushBarCanBeSwipedAway()
+    {
+        FlushBar *bar = generateCustomFlushBar(m_window.get(), QStringLiteral("Gespeichert"), QStringLiteral("Info"));
+        QPointer<FlushBar> guard = bar;
+        bar->show();
+        QTRY_COMPARE(bar->geometry().bottom(), m_window->height() - 12 - 1);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mouseMove(bar, QPoint(40, 20));
+        QTest::mouseMove(bar, QPoint(40, 50));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(40, 50));
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void loadingOverlayCoversAndCatchesInput()
+    {
+        auto *button = new QPushButton(QStringLiteral("Speichern"), m_window.get());
+        button->setGeometry(20, 20, 160, 40);
+        button->show();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        auto *overlay = new LoadingOverlay(m_window.get(), QStringLiteral("Wird gespeichert..."));
+        overlay->show();
+        QCOMPARE(overlay->geometry(), m_window->rect());
+        QCOMPARE(overlay->message(), QStringLiteral("Wird gespeichert..."));
+        QVERIFY(overlay->findChild<QWidget *>(QStringLiteral("busyIndicator"))->isVisible());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(60, 40));
+        QCOMPARE(clicked.count(), 0);
+        m_window->resize(700, 500);
+        QTRY_COMPARE(overlay->geometry(), m_window->rect());
+        delete overlay;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void onlySafeAddressesLeaveTheProgram_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("openable");
+        QTest::newRow("https page") << "https://maps.example.com/?q=K%C3%B6ln" << true;
+        QTest::newRow("mail") << "mailto:info@werkstatt.de?subject=Auftrag%201" << true;
+        QTest::newRow("phone") << "tel:+49221123456" << true;
+        QTest::newRow("plain http") << "http://example.com" << false;
+        QTest::newRow("local file") << "file:///C:/Windows/System32/cmd.exe" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("custom handler") << "ms-settings:privacy" << false;
+        QTest::newRow("https without host") << "https:///pfad" << false;
+    }
+    void onlySafeAddressesLeaveTheProgram()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, openable);
+        QCOMPARE(WidgetDialogService::isOpenableUrl(QUrl(url)), openable);
+        if (!openable)
+            QVERIFY(!WidgetDialogService().openUrl(QUrl(url)));
+    }
+
+    void dialogSizeLimits()
+    {
+        const QSize limits = dialogConstraits(m_window.get());
+        QCOMPARE(limits.width(), 800);
+        QCOMPARE(limits.height(), static_cast<int>(m_window->screen()->availableGeometry().height() * 0.8));
+    }
+
+    void confirmationBodyStaysWithinItsWidth()
+    {
+        auto *body = new DeleteDialog({.noun = QStringLiteral("Kunde"),
+                                       .article = QStringLiteral("der"),
+                                       .customMessage = QString(QStringLiteral("Sehr lange Erklärung ")).repeated(40),
+                                       .maxWidth = 500});
+        CustomDialog dialog(body, m_window.get());
+        dialog.show();
+        QVERIFY(body->width() <= 500);
+        QVERIFY(body->height() <= dialogConstraits(m_window.get()).height());
+    }
+
+    void scriptedServiceAnswersWithoutAWindow()
+    {
+        ScriptedDialogService dialogs;
+        dialogs.deleteAnswers.enqueue(true);
+        auto first = start(
+            dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+            this);
+        auto second = start(
+            dialogs.showDeleteDialog(nullptr, {.noun = QStringLiteral("Gerät"), .article = QStringLiteral("das")}),
+            this);
+        QTRY_VERIFY(first->has_value() && second->has_value());
+        QCOMPARE(**first, true);
+        QCOMPARE(**second, false);
+        QCOMPARE(dialogs.deleteRequests.size(), 2);
+        QCOMPARE(dialogs.deleteRequests.at(1).noun, QStringLiteral("Gerät"));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,342 @@
+#include <cmath>
+#include <limits>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/animated_status_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
+#include "components/custom_list_tile.h"
+#include "components/custom_text_field.h"
+#include "components/display_elements.h"
+#include "components/hover_price_box.h"
+#include "components/option_component.h"
+#include "components/settings_grid.h"
+#include "components/theme.h"
+
+class DisplayComponentsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Theme::instance().reset(); }
+
+    void disabledButtonIsGreyAndInert()
+    {
+        ContainerIconButton button({.text = QStringLiteral("Speichern"), .enabled = false});
+        QSignalSpy clicked(&button, &ContainerIconButton::clicked);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(button.effectiveBackground(), themeColors().disabled);
+
+        button.setEnabled(true);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(button.effectiveBackground(), themeColors().primary);
+    }
+
+    void buttonFollowsTheShopColour()
+    {
+        ContainerIconButton button(QStringLiteral("Kunde anlegen"));
+        Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
+        QCOMPARE(button.effectiveBackground(), QColor(0x8e, 0x24, 0xaa));
+        QCOMPARE(button.effectiveForeground(), QColor(Qt::white));
+        // A light shop colour gets dark text so the label stays readable.
+        Theme::instance().setShopColors(QColor(0xff, 0xeb, 0x3b), QColor());
+        QVERIFY(button.effectiveForeground().lightness() < 80);
+    }
+
+    void buttonLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("saveSuffix");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain") << "Kunde" << false << "Kunde";
+        QTest::newRow("save suffix") << "Kunde" << true << "Kunde speichern";
+    }
+    void buttonLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, saveSuffix);
+        QFETCH(QString, label);
+        ContainerIconButton button({.text = text, .saveSuffix = saveSuffix});
+        QCOMPARE(button.label(), label);
+        QCOMPARE(button.text(), label);
+    }
+
+    void statisticsCardValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("wholeNumber");
+        QTest::addColumn<bool>("euro");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("euro amount, no thousands separator") << 1234.5 << false << true << "1234,50 €";
+        QTest::newRow("whole number") << 1234.0 << true << false << "1234";
+        QTest::newRow("decimal without euro") << 0.5 << false << false << "0,50";
+        QTest::newRow("cents rounded half away from zero") << 2.675 << false << true << "2,68 €";
+    }
+    void statisticsCardValues()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, wholeNumber);
+        QFETCH(bool, euro);
+        QFETCH(QString, shown);
+        StatisticsCard card(
+            {.title = QStringLiteral("Umsatz"), .value = value, .wholeNumber = wholeNumber, .euro = euro});
+        QCOMPARE(card.findChild<QLabel *>(QStringLiteral("valueLabel"))->text(), shown);
+    }
+
+    void statisticsCardWithoutValueShowsOnlyTheTitle()
+    {
+        StatisticsCard card({.title = QStringLiteral("Umsatz")});
+        card.show();
+        QVERIFY(!card.findChild<QLabel *>(QStringLiteral("valueLabel"))->isVisible());
+        QVERIFY(!card.findChild<QLabel *>(QStringLiteral("helpIcon")));
+    }
+
+    void priceBoxActivity_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount") << 149.0 << true << true << "149,00 €";
+        QTest::newRow("zero is never active") << 0.0 << true << false << "0,00 €";
+        QTest::newRow("disabled") << 149.0 << false << false << "149,00 €";
+        QTest::newRow("not a number counts as not zero")
+            << std::numeric_limits<double>::quiet_NaN() << true << true << QString();
+    }
+    void priceBoxActivity()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, enabled);
+        QFETCH(bool, active);
+        QFETCH(QString, text);
+        HoverPriceBox box(amount, {.enabled = enabled});
+        QCOMPARE(box.isActive(), active);
+        QCOMPARE(box.boxColor(), active ? themeColors().success : Theme::darken(themeColors().panel, 0.95));
+        if (!text.isEmpty())
+            QCOMPARE(box.displayedText(), text);
+    }
+
+    void hiddenPriceShowsOnlyWhileTheMouseIsOver()
+    {
+        QWidget window;
+        auto *box = priceBox(89.5, {.hidden = true}, &window);
+        box->move(20, 20);
+        window.resize(300, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(box->displayedText(), QStringLiteral("••••"));
+        QVERIFY(!box->isActive());
+        QTest::mouseMove(box);
+        QTRY_COMPARE(box->displayedText(), QStringLiteral("89,50 €"));
+        QVERIFY(box->isActive());
+        QTest::mouseMove(&window, QPoint(290, 110));
+        QTRY_COMPARE(box->displayedText(), QStringLiteral("••••"));
+    }
+
+    void choiceListMarksAndReportsValuesFromTheFirstValue()
+    {
+        CustomListTileList list(
+            {.entries = {QStringLiteral("Klassisch"), QStringLiteral("Modern"), QStringLiteral("Kompakt")},
+             .selectedValue = 2,
+             .firstValue = 1});
+        list.show();
+        const auto rows = list.findChildren<QWidget *>(QStringLiteral("choiceRow"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0)->property("chosen").toBool(), false);
+        QCOMPARE(rows.at(1)->property("chosen").toBool(), true);
+        QVERIFY(rows.at(1)->findChild<QLabel *>(QStringLiteral("checkMark")));
+
+        QSignalSpy chosen(&list, &CustomListTileList::valueChosen);
+        QTest::mouseClick(rows.at(0), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 1);
+    }
+
+    void listTileReportsTaps()
+    {
+        CustomListTile tile({.icon = IconKind::print, .title = QStringLiteral("Bon drucken")});
+        tile.show();
+        QSignalSpy tapped(&tile, &CustomListTile::tapped);
+        QTest::mouseClick(tile.findChild<QWidget *>(QStringLiteral("tile")), Qt::LeftButton);
+        QCOMPARE(tapped.count(), 1);
+    }
+
+    void settingsGridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1000 wide") << 1000 << 1;
+        QTest::newRow("1060 wide") << 1060 << 2;
+        QTest::newRow("1600 wide") << 1600 << 3;
+        QTest::newRow("narrow") << 400 << 1;
+    }
+    void settingsGridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<SettingsGridTile> tiles;
+        for (int i = 0; i < 5; ++i)
+            tiles.append(
+                {QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, 10 + i, {}});
+        SettingsGrid grid(tiles);
+        grid.resize(width, 400);
+        grid.show();
+        QTRY_COMPARE(grid.columnCount(), columns);
+    }
+
+    void settingsTileReportsItsPage()
+    {
+        QList<SettingsGridTile> tiles = {{QStringLiteral("Allgemein"), {}, IconKind::store, 11, {}},
+                                         {QStringLiteral("Mitarbeiter"), {}, IconKind::people, 17, {}}};
+        SettingsGrid grid(tiles);
+        grid.resize(1200, 400);
+        grid.show();
+        QList<int> pages;
+        connect(&grid, &SettingsGrid::tileActivated, this,
+                [&](const SettingsGridTile &tile) { pages.append(tile.targetPage); });
+        QTest::mouseClick(grid.findChildren<QWidget *>(QStringLiteral("settingsTile")).at(1), Qt::LeftButton);
+        QCOMPARE(pages, QList<int>({17}));
+    }
+
+    void statusIndicatorPulsesUntilConnected()
+    {
+        AnimatedStatusIndicator indicator({.unknownLabel = QStringLiteral("Drucker wird geprüft..."),
+                                           .yesLabel = QStringLiteral("Verbunden"),
+                                           .noLabel = QStringLiteral("Nicht erreichbar")});
+        QCOMPARE(indicator.label(), QStringLiteral("Drucker wird geprüft..."));
+        QVERIFY(indicator.isPulsing());
+        indicator.setState(AnimatedStatusIndicator::State::no);
+        QCOMPARE(indicator.label(), QStringLiteral("Nicht erreichbar"));
+        QVERIFY(indicator.isPulsing());
+        indicator.setState(AnimatedStatusIndicator::State::yes);
+        QCOMPARE(indicator.label(), QStringLiteral("Verbunden"));
+        QVERIFY(!indicator.isPulsing());
+        QCOMPARE(indicator.pulseOpacity(), 1.0);
+        indicator.setState(AnimatedStatusIndicator::State::no);
+        QVERIFY(indicator.isPulsing());
+    }
+
+    void optionPricesAreReformattedWhenEditingFinishes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("comma") << "optionPriceField"
+                               << "12,5"
+                               << "12,50" << true;
+        QTest::newRow("point") << "optionPriceField"
+                               << "12.5"
+                               << "12,50" << true;
+        QTest::newRow("negative") << "optionPriceField"
+                                  << "-5"
+                                  << "-5,00" << true;
+        // Not readable: left as typed and refused, never turned into 0.
+        QTest::newRow("unreadable") << "optionPriceField"
+                                    << "1,2.3"
+                                    << "1,2.3" << false;
+        QTest::newRow("empty regular price stays empty") << "optionRegularPriceField"
+                                                         << ""
+                                                         << "" << true;
+        QTest::newRow("regular price") << "optionRegularPriceField"
+                                       << "59"
+                                       << "59,00" << true;
+    }
+    void optionPricesAreReformattedWhenEditingFinishes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, valid);
+        OptionComponent option({.description = QStringLiteral("Schutzglas")}, true);
+        option.show();
+        auto *price = option.findChild<CustomTextField *>(field);
+        QVERIFY(price);
+        price->focusInput();
+        QTest::keyClicks(price->inputWidget(), typed);
+        QTest::keyClick(price->inputWidget(), Qt::Key_Return);
+        QCOMPARE(price->text(), shown);
+        QCOMPARE(!price->validate().has_value(), valid);
+    }
+
+    void optionRowOffersDeleteOnlyWhenEditable()
+    {
+        OptionComponent editable({.description = QStringLiteral("Schutzglas")}, true);
+        QSignalSpy deleteRequested(&editable, &OptionComponent::deleteRequested);
+        QTest::mouseClick(editable.findChild<QToolButton *>(QStringLiteral("deleteOptionButton")), Qt::LeftButton);
+        QCOMPARE(deleteRequested.count(), 1);
+
+        OptionComponent chosen({.description = QStringLiteral("Schutzglas"), .selected = true}, false);
+        QVERIFY(!chosen.findChild<QToolButton *>(QStringLiteral("deleteOptionButton")));
+        QCOMPARE(chosen.findChild<QLabel *>(QStringLiteral("optionSelectedIcon"))->toolTip(),
+                 QStringLiteral("Option vom\nKunden ausgewählt"));
+        QVERIFY(!chosen.priceField()->inputWidget()->isEnabled());
+    }
+
+    void paymentChoicesFollowTheSelectedTitle()
+    {
+        PaymentTypeBox cash(IconKind::cash, QStringLiteral("Bar"));
+        PaymentTypeBox card(IconKind::creditCard, QStringLiteral("Karte"));
+        cash.setSelectedType(QStringLiteral("Karte"));
+        card.setSelectedType(QStringLiteral("Karte"));
+        QVERIFY(!cash.isChosen());
+        QVERIFY(card.isChosen());
+        QSignalSpy chosen(&cash, &PaymentTypeBox::typeChosen);
+        cash.show();
+        QTest::mouseClick(&cash, Qt::LeftButton);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("Bar"));
+
+        PaymentMethod method(IconKind::cash, QStringLiteral("Bar"));
+        method.setSelectedTitle(QStringLiteral("Bar"));
+        QVERIFY(method.isChosen());
+        QTRY_COMPARE(method.borderStrength(), 1.0);
+    }
+
+    void appBarReportsBack()
+    {
+        CustomAppBar bar(QStringLiteral("Auftrag"));
+        QSignalSpy back(&bar, &CustomAppBar::backRequested);
+        QTest::mouseClick(bar.findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QCOMPARE(back.count(), 1);
+        QCOMPARE(bar.title(), QStringLiteral("Auftrag"));
+    }
+
+    void dataCellReportsTaps()
+    {
+        CustomDataCell cell(new QLabel(QStringLiteral("Display")));
+        cell.show();
+        QSignalSpy tapped(&cell, &CustomDataCell::tapped);
+        QTest::mouseClick(&cell, Qt::LeftButton);
+        QCOMPARE(tapped.count(), 1);
+    }
+
+    // Runs last: it applies the theme to the whole test application.
+    void existingElementsFollowAThemeChange()
+    {
+        Theme::instance().applyTo(qApp);
+        CustomTextField field({.label = QStringLiteral("Name")});
+        ContainerIconButton button(QStringLiteral("Kunde anlegen"));
+        field.show();
+        const QString lightText = themeColors().onSurface.name();
+        QVERIFY(field.inputWidget()->styleSheet().contains(lightText));
+
+        Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
+        Theme::instance().setDarkMode(true);
+        QCOMPARE(qApp->palette().color(QPalette::Window), themeColors().background);
+        QCOMPARE(button.effectiveBackground(), QColor(0x8e, 0x24, 0xaa));
+        QTRY_VERIFY(field.inputWidget()->styleSheet().contains(themeColors().onSurface.name()));
+        QVERIFY(!field.inputWidget()->styleSheet().contains(lightText));
+        Theme::instance().reset();
+    }
+};
+
+QTEST_MAIN(DisplayComponentsTest)
+#include "display_components_test.moc"
