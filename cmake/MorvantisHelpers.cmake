@@ -41,10 +41,11 @@ function(morvantis_add_library name)
     endif()
 endfunction()
 
-# morvantis_add_test(<name> SOURCES <files>... LINKS <targets>... [LABEL <label>])
-# A QtTest executable run headless, in the German locale and the Berlin time zone.
+# morvantis_add_test(<name> SOURCES <files>... LINKS <targets>... [LABEL <label>] [ARGS <arguments>...])
+# A QtTest executable run headless, in the German locale and the Berlin time zone. ARGS are passed on
+# the command line (a benchmark runs with "-iterations 1" so that ctest only checks that it works).
 function(morvantis_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     morvantis_target_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
@@ -54,7 +55,7 @@ function(morvantis_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
         TIMEOUT ${ARG_TIMEOUT}

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 // Base of every error the REST client raises for a backend answer. `what()` is the text form that
@@ -16,6 +17,7 @@ public:
 
     int code() const { return m_code; }
     QString errors() const { return m_errors; }
+    // The answer's "context" object (or the client's own one); null when there is none.
     const nlohmann::ordered_json *context() const { return m_context.get(); }
     QString kind() const { return QString::fromLatin1(m_kind); }
     QString text() const { return QString::fromStdString(m_text); }
@@ -56,7 +58,22 @@ public:
     }
 };
 
-// Builds the error class for `status`; throws nothing itself. The caller throws the result with
-// `rethrow()`, which keeps the dynamic type.
+// No answer at all: refused or dropped connection, name resolution, TLS. The text names the failure
+// and the address with its secret query values hidden.
+class NetworkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text that should have had a shape and has not: a success answer that is no JSON object, an access
+// token that is no JWT ("Invalid token", "Invalid payload").
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Builds the error class for `status`: 400 BadRequestError, 401 UnauthorizedError, 403 ForbiddenError,
+// 404 NotFoundError, 409 ConflictError, 429 TooManyRequestsError, anything else UnknownError with that
+// status. Throws nothing itself; `std::rethrow_exception` of the result keeps the dynamic type.
 std::exception_ptr mapError(int status, const QString &errors,
                             std::shared_ptr<const nlohmann::ordered_json> context = {});

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,10 +30,10 @@ struct RawResponse {
 
 // Named arguments of the request forms; unused fields keep their defaults.
 struct ApiRequestOptions {
-    std::optional<nlohmann::ordered_json> body;
-    QList<QPair<QByteArray, QByteArray>> headers; // replace headers of the same name
-    bool ignore401 = false;                       // pass a 401 on at once, keep the tokens
-    std::optional<QString> accessTokenOverride;   // the till's own session token
+    std::optional<nlohmann::ordered_json> body = std::nullopt; // no body: GET sends none, others "null"
+    QList<QPair<QByteArray, QByteArray>> headers = {};        // replace headers of the same name
+    bool ignore401 = false;                                    // pass a 401 on at once, keep the tokens
+    std::optional<QString> accessTokenOverride = std::nullopt; // the till's own session token
 };
 
 // The abstract interface of the client package; ExpressApiRepository is its only implementation.
@@ -43,21 +44,25 @@ public:
 
 // The program's one REST client. It owns the session tokens: it refreshes an expired access token
 // before a request (one refresh at a time, shared by every caller), resends once after a 401 and ends
-// the session when no valid token can be had. Paths are appended to the base URL unchanged; callers
-// percent-encode every value they put into a path or query.
+// the session (deletes both tokens, fires UnauthorizedNotifier) when no valid token can be had.
+// Paths are appended to the base URL unchanged; callers percent-encode every value they put into a
+// path or query.
 //
-// Failures are thrown: the ApiError classes for backend answers, std::runtime_error for transport
-// failures. Nothing here shows anything to the user.
-class ExpressApiRepository : public ApiRepository {
+// Failures are thrown: the ApiError classes for backend answers, NetworkError when no answer came,
+// FormatError for success answers or tokens of the wrong shape, SecureKeyStoreError from the token
+// store. Nothing here shows anything to the user. Request bodies and tokens are never logged.
+class ExpressApiRepository : public ApiRepository, public std::enable_shared_from_this<ExpressApiRepository> {
 public:
     // The process-wide instance: the first call creates it, later calls return it unchanged.
     static std::shared_ptr<ExpressApiRepository> instance();
-    // Test seam: drops the instance so the next `instance()` starts fresh against `baseUrl`.
+    // Test seam: the next `instance()` is a fresh client against `baseUrl`. Requests still running
+    // keep their old client alive until they finish.
     static void resetForTests(const QString &baseUrl);
 
     QString baseUrl() const { return m_baseUrl; }
 
-    // Plain forms: no token (sign-in, refresh, public pages).
+    // Plain forms: no token (sign-in, refresh, public pages). `apiRequest` gives the decoded object,
+    // the value of its "entities" key when it has one, or null for an empty body.
     QCoro::Task<nlohmann::ordered_json> apiRequest(RequestType method, QString path, ApiRequestOptions options = {});
     QCoro::Task<RawResponse> apiRequestRaw(RequestType method, QString path, ApiRequestOptions options = {});
     QCoro::Task<nlohmann::ordered_json> apiRequestSingle(RequestType method, QString path,
@@ -72,6 +77,7 @@ public:
     // A non-empty JSON object; an empty object for DELETE whatever the body.
     QCoro::Task<nlohmann::ordered_json> authenticatedApiRequestSingle(RequestType method, QString path,
                                                                       ApiRequestOptions options = {});
+    // Always sent as GET.
     QCoro::Task<ListResponse> authenticatedApiRequestList(QString path, ApiRequestOptions options = {});
 
     // Public pages: authenticated when a token is stored, else (or after a 401) plain.
@@ -84,18 +90,34 @@ public:
     QCoro::Task<ListResponse> optionallyAuthenticatedApiRequestList(QString path);
 
     QCoro::Task<bool> hasAccessToken();
+    // Renews both tokens through POST "/auth/refresh"; callers that ask while a renewal runs get its
+    // result. An UnauthorizedError ends the session; any other failure keeps the stored tokens.
     QCoro::Task<QString> refreshAccessToken();
 
     // Downloads a document and saves it in the temporary folder under a safe name; returns its path.
     QCoro::Task<QString> getPdf(QString path, std::optional<nlohmann::ordered_json> body = {},
                                 std::optional<QString> accessTokenOverride = {});
-    // Uploads through a presigned URL; returns the file name the backend assigned.
+    // Uploads through a presigned URL; returns the file name the backend assigned. Throws
+    // std::runtime_error "Could not determine Fileformat for the image." for bytes of no known image type.
     QCoro::Task<QString> uploadImage(QString kind, QByteArray bytes);
     QCoro::Task<void> uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType);
     QCoro::Task<void> authenticatedMultipartUpload(QString path, std::optional<QByteArray> bytes, QString fileName,
                                                    QList<QPair<QString, QString>> fields = {});
     // Saves the export in Downloads (or the temporary folder); returns the saved file's path.
     QCoro::Task<QString> downloadAuthenticatedCsv(QString kind, QList<QPair<QString, QString>> queryParameters = {});
+
+    // True when the token's "exp" claim lies in the past. Throws FormatError "Invalid token" for text
+    // that is not three dot-separated parts, "Invalid payload" when the middle part is no JSON object
+    // with a numeric "exp".
+    static bool isTokenExpired(const QString &token);
+    // The safe name a downloaded PDF is saved under: the "filename=" value of the content-disposition
+    // header without its quotes and folders, ".pdf" forced; "file.pdf" when there is none.
+    static QString pdfFileName(const QByteArray &contentDisposition);
+    // The image type of the leading bytes ("image/png" ...), empty when none is recognised.
+    static QString imageMimeType(const QByteArray &bytes);
+    // The file name of a CSV export of `kind` at local time `now`.
+    static QString csvFileName(const QString &kind, const QList<QPair<QString, QString>> &queryParameters,
+                               const QDateTime &now);
 
     QNetworkAccessManager *network() const;
 
@@ -105,6 +127,13 @@ public:
 
 private:
     explicit ExpressApiRepository(QString baseUrl);
+
+    QCoro::Task<RawResponse> send(RequestType method, QUrl url, std::optional<QByteArray> body,
+                                  QList<QPair<QByteArray, QByteArray>> headers);
+    QCoro::Task<QString> validAccessToken();
+    QCoro::Task<QString> renewTokens();
+    QCoro::Task<void> handleUnauthorized();
+    nlohmann::ordered_json decodeResult(const RawResponse &response) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -28,9 +28,11 @@ public:
                                OnError onError, QObject *parent = nullptr);
     ~WebSocketTopicSubscription() override;
 
-    // Starts the connection when none is pending and returns the stream.
+    // Starts the connection when none is pending and returns the stream. Reading it again while the
+    // connection opens shares that connection; after a failed connect the next read tries again.
     TopicStream *stream();
-    // Unsubscribes and closes the socket; a later `stream()` connects again.
+    // Unsubscribes and closes the socket; the stream and its listeners stay, and a later `stream()`
+    // connects again.
     QCoro::Task<void> cancel();
 
     const QStringList &topics() const { return m_topics; }
@@ -53,6 +55,9 @@ public:
     static OnError parseErrorLogger(const QString &kind);
 
 private:
+    QCoro::Task<void> connectClient(int generation);
+    void handleMessage(const nlohmann::ordered_json &message);
+
     struct Private;
     std::unique_ptr<Private> d;
     QStringList m_topics;

@@ -6,11 +6,14 @@
 #include <optional>
 
 // The workstation's session values (backend tokens, till session) in the secure key store. Every
-// instance works on the same store. Log records name the key, never the value.
+// instance works on the same store. Log records name the key, never the value. Failures of the key
+// store (SecureKeyStoreError) reach the caller.
 class AppStorage {
 public:
+    // None when nothing is stored under the key.
     QCoro::Task<std::optional<QString>> read(QString key) const;
     QCoro::Task<void> write(QString key, QString value) const;
+    // `delete` is a keyword; logs "deleted <key> from storage".
     QCoro::Task<void> remove(QString key) const;
 
     static inline const QString accessTokenKey = QStringLiteral("access_token");

@@ -5,20 +5,28 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // The platform's secure key store, behind an interface so tests use memory instead of the desktop
 // keyring. Implementations never fall back to a plain-text file.
 class SecureKeyStore {
 public:
     virtual ~SecureKeyStore() = default;
+    // None when nothing is stored under the key.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    // Removing an absent key is not an error.
     virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
-// Held in memory only; used by tests and by the test backend's demo run.
-class InMemoryKeyStore;
+// The key store refused or failed an operation. The text names the key and the store's reason,
+// never a value.
+class SecureKeyStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// Installs the store every AppStorage value works on. The default is the desktop keyring.
+// Installs the store every AppStorage value works on. Without a call, the desktop keyring is used,
+// or memory when the environment variable MORVANTIS_TEST is set (test runs never touch the keyring).
 void setSecureKeyStore(std::shared_ptr<SecureKeyStore> store);
 std::shared_ptr<SecureKeyStore> secureKeyStore();

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ExpressApiRepository;
+class QWebSocket;
+
+// The delays between reconnection attempts: the first, then doubled up to the maximum.
+class ReconnectBackoff {
+public:
+    ReconnectBackoff(std::chrono::milliseconds initial, std::chrono::milliseconds maximum);
+    // The delay to wait now; the one after it is twice as long, capped at the maximum.
+    std::chrono::milliseconds next();
+    void reset();
+
+private:
+    std::chrono::milliseconds m_initial;
+    std::chrono::milliseconds m_maximum;
+    std::chrono::milliseconds m_current;
+};
+
+// One WebSocket connection to the backend's topics. It authenticates with the access token in the
+// address, remembers its topics and subscribes them again after every reconnect, and hands every
+// frame that is a JSON object to its message handler.
+//
+// A connection that closes for any reason other than `dispose` is opened again after a growing
+// delay (1 s doubling to 30 s, reset once a connection stands); when the server closed it with 1008
+// (policy violation: the token was refused) the token is renewed first. Reconnecting stops when the
+// renewal ends the session. The token never reaches the log.
+class ApiWebSocketClient : public QObject {
+    Q_OBJECT
+
+public:
+    using MessageHandler = std::function<void(const nlohmann::ordered_json &message)>;
+
+    explicit ApiWebSocketClient(std::shared_ptr<ExpressApiRepository> api, QObject *parent = nullptr);
+    ~ApiWebSocketClient() override;
+
+    // Gets a token (renewing a missing or expired one) and starts opening the socket; it does not wait
+    // for the server's handshake. Throws when no token can be had.
+    QCoro::Task<void> connect();
+    void setMessageHandler(MessageHandler handler);
+    // Adds the names; an open connection gets one frame with exactly these names, a connection still
+    // opening subscribes the whole set once it stands.
+    void subscribe(const QStringList &topics);
+    void unsubscribe(const QStringList &topics);
+    // Closes the connection for good; nothing is reconnected or handed on afterwards.
+    void dispose();
+
+    QStringList topics() const { return m_topics; }
+    bool isOpen() const;
+
+Q_SIGNALS:
+    // After `dispose`, once the socket is closed; the client may then be deleted.
+    void finished();
+public:
+
+    // The REST base URL with "ws" in place of "http" and the token as the "token" query value.
+    static QUrl webSocketUrl(const QString &baseUrl, const QString &token);
+    // Test seam for the reconnection delays (default 1 s and 30 s).
+    static void setReconnectDelays(std::chrono::milliseconds initial, std::chrono::milliseconds maximum);
+
+private:
+    QCoro::Task<void> reconnect(bool renewToken);
+    void openSocket(const QString &token);
+    void onConnected();
+    void onDisconnected();
+    void onTextMessage(const QString &text);
+    void sendFrame(const char *type, const QStringList &topics);
+    void scheduleReconnect(bool renewToken);
+
+    std::shared_ptr<ExpressApiRepository> m_api;
+    QWebSocket *m_socket = nullptr;
+    MessageHandler m_handler;
+    QStringList m_topics;
+    ReconnectBackoff m_backoff;
+    bool m_disposed = false;
+    // Coroutines resuming after this client is gone check it before touching `this`.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,698 @@
+#include "api_repository/express_api_repository.h"
+
+#include "api_repository/api_error.h"
+#include "api_repository/response_decoding.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "api_repository/url_redaction.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTextStream>
+#include <QUrlQuery>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One token renewal that every caller asking meanwhile waits for.
+class PendingRefresh : public QObject {
+    Q_OBJECT
+
+public:
+    bool finished = false;
+    QString token;
+    std::exception_ptr error;
+
+    void complete()
+    {
+        finished = true;
+        Q_EMIT completed();
+    }
+
+Q_SIGNALS:
+    void completed();
+};
+
+std::shared_ptr<ExpressApiRepository> &storedInstance()
+{
+    static std::shared_ptr<ExpressApiRepository> instance;
+    return instance;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value)
+{
+    headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.append({name, value});
+}
+
+QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers)
+{
+    QNetworkRequest request(url);
+    // No cookie store: the refresh cookie is the only cookie and is set by hand.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+// An answer, or NetworkError when the reply carries no HTTP status at all.
+RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        QString reason = reply.errorString();
+        // Qt names the address in its text; the logged form hides its secrets.
+        reason.replace(reply.url().toString(), redactedUrl);
+        throw NetworkError(QStringLiteral("Network error for %1: %2").arg(redactedUrl, reason).toStdString());
+    }
+    RawResponse response;
+    response.statusCode = status.toInt();
+    response.headers = reply.rawHeaderPairs();
+    response.body = reply.readAll();
+    return response;
+}
+
+bool isResponseOk(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The "errors" text and "context" object of an error answer's JSON object.
+std::exception_ptr errorFromObject(int status, const Json &object)
+{
+    QString errors;
+    const auto found = object.find("errors");
+    if (found != object.end() && !found->is_null())
+        errors = errorsText(*found);
+    std::shared_ptr<const Json> context;
+    const auto contextValue = object.find("context");
+    if (contextValue != object.end() && contextValue->is_object())
+        context = std::make_shared<const Json>(*contextValue);
+    return mapError(status, errors, std::move(context));
+}
+
+std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText)
+{
+    return std::make_shared<const Json>(Json{{"statusCode", status}, {"responseBody", bodyText.toStdString()}});
+}
+
+// Step 6 of a request: the typed error of an unsuccessful answer.
+std::exception_ptr errorFromResponse(const RawResponse &response)
+{
+    const QString text = decodeBodyText(response.body, response.header("content-type"));
+    Json body;
+    try {
+        body = parseJsonText(text);
+    } catch (const FormatError &error) {
+        logger().error(QStringLiteral("Failed to decode response body: ") + text, QString::fromUtf8(error.what()),
+                       currentStackTrace());
+        return std::make_exception_ptr(NoResponseError(QStringLiteral("Failed to decode response body"),
+                                                       decodeContext(response.statusCode, text)));
+    }
+    if (!body.is_object()) {
+        logger().error(QStringLiteral("Failed to decode response body: ") + text,
+                       QStringLiteral("expected a JSON object, got ") + QString::fromLatin1(body.type_name()),
+                       currentStackTrace());
+        return std::make_exception_ptr(NoResponseError(QStringLiteral("Failed to decode response body"),
+                                                       decodeContext(response.statusCode, text)));
+    }
+    QTextStream(stdout) << "Status Code: " << response.statusCode << ", Body: " << text << Qt::endl;
+    return errorFromObject(response.statusCode, body);
+}
+
+QByteArray bearer(const QString &token)
+{
+    return QByteArrayLiteral("Bearer ") + token.toUtf8();
+}
+
+// Authorization first, then the caller's headers, which may replace it.
+ApiRequestOptions withToken(ApiRequestOptions options, const QString &token)
+{
+    HeaderList headers{{QByteArrayLiteral("authorization"), bearer(token)}};
+    for (const auto &[name, value] : options.headers)
+        setHeader(headers, name, value);
+    options.headers = headers;
+    return options;
+}
+
+QString pathForLog(const QString &path)
+{
+    const qsizetype queryAt = path.indexOf(u'?');
+    if (queryAt < 0)
+        return path;
+    QUrl url;
+    url.setQuery(path.mid(queryAt + 1), QUrl::TolerantMode);
+    return path.left(queryAt) + u'?' + redactUrl(url).section(u'?', 1);
+}
+
+} // namespace
+
+QByteArray RawResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+struct ExpressApiRepository::Private {
+    AppStorage storage;
+    QNetworkAccessManager network;
+    std::shared_ptr<PendingRefresh> pendingRefresh;
+};
+
+ExpressApiRepository::ExpressApiRepository(QString baseUrl)
+    : d(std::make_unique<Private>())
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+ExpressApiRepository::~ExpressApiRepository() = default;
+
+std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
+{
+    std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
+    if (!stored)
+        stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
+    return stored;
+}
+
+void ExpressApiRepository::resetForTests(const QString &baseUrl)
+{
+    storedInstance().reset(new ExpressApiRepository(baseUrl));
+}
+
+QNetworkAccessManager *ExpressApiRepository::network() const
+{
+    return &d->network;
+}
+
+// --- sending --------------------------------------------------------------------------------------------
+
+QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url, std::optional<QByteArray> body,
+                                                    HeaderList headers)
+{
+    const QNetworkRequest request = makeRequest(url, headers);
+    ReplyPtr reply;
+    if (method == RequestType::get && !body)
+        reply.reset(d->network.get(request));
+    else
+        // A custom verb, so that Qt adds no form Content-Type to a body sent without one.
+        reply.reset(d->network.sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
+    co_await reply.get();
+    co_return readReply(*reply, redactUrl(url));
+}
+
+QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,
+                                                             ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    const QUrl url(m_baseUrl + path);
+    logger().info(QStringLiteral("Making API request: ") + requestTypeText(method) + u' ' + redactUrl(url));
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    HeaderList headers;
+    if (options.body)
+        headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    for (const auto &[name, value] : options.headers)
+        setHeader(headers, name, value);
+    std::optional<QByteArray> body;
+    if (method != RequestType::get)
+        body = options.body ? wire::dump(*options.body) : QByteArrayLiteral("null");
+
+    RawResponse response = co_await send(method, url, body, headers);
+    if (!isResponseOk(response.statusCode))
+        std::rethrow_exception(errorFromResponse(response));
+    logger().info(QStringLiteral("API request to ") + pathForLog(path) + QStringLiteral(" completed in ") +
+                  QString::number(elapsed.elapsed()) + QStringLiteral(" ms"));
+    co_return response;
+}
+
+Json ExpressApiRepository::decodeResult(const RawResponse &response) const
+{
+    const QString text = decodeBodyText(response.body, response.header("content-type"));
+    if (text.isEmpty())
+        return nullptr;
+    Json value = parseJsonText(text);
+    if (!value.is_object())
+        throw FormatError(std::string("Expected a JSON object in the answer, got ") + value.type_name());
+    if (value.contains("entities"))
+        return value["entities"];
+    return value;
+}
+
+QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    const RawResponse response = co_await apiRequestRaw(method, std::move(path), std::move(options));
+    co_return decodeResult(response);
+}
+
+namespace {
+
+Json requireSingle(Json value)
+{
+    if (value.is_object() && !value.empty())
+        return value;
+    throw NoResponseError(QStringLiteral("Expected a single entity response, but got an empty or invalid response"));
+}
+
+} // namespace
+
+QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    co_return requireSingle(co_await apiRequest(method, std::move(path), std::move(options)));
+}
+
+QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
+{
+    auto self = shared_from_this();
+    const RawResponse response = co_await apiRequestRaw(RequestType::get, std::move(path));
+    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+}
+
+// --- tokens ---------------------------------------------------------------------------------------------
+
+bool ExpressApiRepository::isTokenExpired(const QString &token)
+{
+    const QStringList parts = token.split(u'.');
+    if (parts.size() != 3)
+        throw FormatError("Invalid token");
+    const QByteArray payload = QByteArray::fromBase64(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
+    if (parts[1].isEmpty() || !claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number())
+        throw FormatError("Invalid payload");
+    const double expiry = claims["exp"].get<double>();
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 > expiry;
+}
+
+QCoro::Task<bool> ExpressApiRepository::hasAccessToken()
+{
+    auto self = shared_from_this();
+    const std::optional<QString> token = co_await d->storage.read(AppStorage::accessTokenKey);
+    co_return token && !token->isEmpty();
+}
+
+QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
+{
+    // The notifier fires even when the key store refuses a deletion: the session is over either way.
+    const QStringList keys = {AppStorage::accessTokenKey, AppStorage::refreshTokenKey};
+    for (const QString &key : keys) {
+        try {
+            co_await d->storage.remove(key);
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Failed to delete ") + key + QStringLiteral(": ") +
+                               QString::fromUtf8(error.what()),
+                           QString::fromUtf8(error.what()), currentStackTrace());
+        }
+    }
+    UnauthorizedNotifier::notify();
+}
+
+QCoro::Task<QString> ExpressApiRepository::validAccessToken()
+{
+    const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
+    if (!stored || stored->isEmpty()) {
+        co_await handleUnauthorized();
+        throw UnauthorizedError(QStringLiteral("No access token found"));
+    }
+    if (isTokenExpired(*stored))
+        co_return co_await refreshAccessToken();
+    co_return *stored;
+}
+
+QCoro::Task<QString> ExpressApiRepository::renewTokens()
+{
+    const std::optional<QString> refreshToken = co_await d->storage.read(AppStorage::refreshTokenKey);
+    if (!refreshToken || refreshToken->isEmpty())
+        throw UnauthorizedError(QStringLiteral("No refresh token found"));
+    // Built outside the co_await: GCC cannot keep brace-initialised lists in a coroutine frame.
+    ApiRequestOptions options;
+    options.headers.append({QByteArrayLiteral("cookie"), QByteArrayLiteral("refreshToken=") + refreshToken->toUtf8()});
+    const Json answer = co_await apiRequestSingle(RequestType::post, QStringLiteral("/auth/refresh"), options);
+    auto token = [&](const char *key) {
+        const auto found = answer.find(key);
+        if (found == answer.end() || !found->is_string() || found->get<std::string>().empty())
+            return QString();
+        return QString::fromStdString(found->get<std::string>());
+    };
+    const QString access = token("access_token");
+    if (access.isEmpty())
+        throw UnauthorizedError(
+            QStringLiteral("Failed to refresh access token: Access token is missing in the response"));
+    const QString refresh = token("refresh_token");
+    if (refresh.isEmpty())
+        throw UnauthorizedError(
+            QStringLiteral("Failed to refresh access token: Refresh token is missing in the response"));
+    co_await d->storage.write(AppStorage::accessTokenKey, access);
+    co_await d->storage.write(AppStorage::refreshTokenKey, refresh);
+    co_return access;
+}
+
+QCoro::Task<QString> ExpressApiRepository::refreshAccessToken()
+{
+    auto self = shared_from_this();
+    // A plain local, not one declared in the if: GCC 12 loses those across a suspension.
+    const std::shared_ptr<PendingRefresh> running = d->pendingRefresh;
+    if (running) {
+        if (!running->finished)
+            co_await qCoro(running.get(), &PendingRefresh::completed);
+        if (running->error)
+            std::rethrow_exception(running->error);
+        // A copy: QCoro moves from a non-const lvalue that is co_returned, and others still read it.
+        co_return QString(running->token);
+    }
+
+    const auto pending = std::make_shared<PendingRefresh>();
+    d->pendingRefresh = pending;
+    bool endSession = false;
+    try {
+        const QString token = co_await renewTokens();
+        pending->token = token;
+    } catch (const UnauthorizedError &) {
+        pending->error = std::current_exception();
+        endSession = true;
+    } catch (...) {
+        // Network down, server error, unreadable answer, key store failure: the tokens stay and the
+        // next caller starts a fresh renewal.
+        pending->error = std::current_exception();
+    }
+    if (endSession)
+        co_await handleUnauthorized();
+    if (d->pendingRefresh == pending)
+        d->pendingRefresh.reset();
+    pending->complete();
+    if (pending->error)
+        std::rethrow_exception(pending->error);
+    co_return QString(pending->token);
+}
+
+// --- authenticated forms ----------------------------------------------------------------------------------
+
+QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(RequestType method, QString path,
+                                                                          ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    const QString token = co_await validAccessToken();
+    std::exception_ptr failure;
+    try {
+        // Named, not a temporary inside `co_return co_await`: GCC 12 destroys such a temporary twice,
+        // which corrupts requests with a body.
+        ApiRequestOptions sent = withToken(options, options.accessTokenOverride.value_or(token));
+        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        co_return response;
+    } catch (const UnauthorizedError &) {
+        if (options.ignore401)
+            throw;
+        failure = std::current_exception();
+    }
+
+    // One renewal and one resend, always with the stored token (never the override).
+    failure = nullptr;
+    try {
+        const QString renewed = co_await refreshAccessToken();
+        ApiRequestOptions sent = withToken(options, renewed);
+        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        co_return response;
+    } catch (const UnauthorizedError &) {
+        failure = std::current_exception();
+    }
+    co_await handleUnauthorized();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequest(RequestType method, QString path,
+                                                                ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
+    co_return decodeResult(response);
+}
+
+QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestType method, QString path,
+                                                                      ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    if (method == RequestType::delete_) {
+        // The answer's body does not matter for a deletion, not even whether it is JSON.
+        co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
+        co_return Json::object();
+    }
+    co_return requireSingle(co_await authenticatedApiRequest(method, std::move(path), std::move(options)));
+}
+
+QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    options.body.reset();
+    const RawResponse response = co_await authenticatedApiRequestRaw(RequestType::get, std::move(path), options);
+    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+}
+
+// --- optionally authenticated forms -----------------------------------------------------------------------
+
+QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestRaw(RequestType method, QString path,
+                                                                                    ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    if (co_await hasAccessToken()) {
+        try {
+            co_return co_await authenticatedApiRequestRaw(method, path, options);
+        } catch (const UnauthorizedError &) {
+            // The public form of the page still works without a session.
+        }
+    }
+    co_return co_await apiRequestRaw(method, path, options);
+}
+
+QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
+                                                                          ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    const RawResponse response =
+        co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
+    co_return decodeResult(response);
+}
+
+QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(RequestType method, QString path,
+                                                                                ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    if (method == RequestType::delete_) {
+        co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
+        co_return Json::object();
+    }
+    co_return requireSingle(co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options)));
+}
+
+QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path)
+{
+    auto self = shared_from_this();
+    const RawResponse response = co_await optionallyAuthenticatedApiRequestRaw(RequestType::get, std::move(path));
+    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+}
+
+// --- files ------------------------------------------------------------------------------------------------
+
+QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Json> body,
+                                                  std::optional<QString> accessTokenOverride)
+{
+    auto self = shared_from_this();
+    const RequestType method = body ? RequestType::post : RequestType::get;
+    ApiRequestOptions options;
+    options.body = std::move(body);
+    options.accessTokenOverride = std::move(accessTokenOverride);
+    const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), options);
+    co_return co_await saveDocument(response.body, pdfFileName(response.header("content-disposition")), false);
+}
+
+QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
+{
+    const QString disposition = QString::fromUtf8(contentDisposition);
+    const qsizetype nameAt = disposition.indexOf(QStringLiteral("filename="));
+    if (nameAt < 0)
+        return QStringLiteral("file.pdf");
+    // The value ends at the next parameter; quotes around it are syntax, not part of the name.
+    QString name = disposition.mid(nameAt + 9).section(u';', 0, 0).trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    // What is left came from the backend: no folders, nothing Windows refuses, ".pdf" at the end.
+    return safeFileName(name, QStringLiteral(".pdf"));
+}
+
+QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)
+{
+    const QByteArray head = bytes.left(32);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("image/png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QStringLiteral("image/jpeg");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QStringLiteral("image/gif");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    if (head.startsWith("BM") && head.size() >= 14)
+        return QStringLiteral("image/bmp");
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return QStringLiteral("image/tiff");
+    if (head.mid(4, 4) == "ftyp") {
+        const QByteArray brand = head.mid(8, 4);
+        if (brand == "avif" || brand == "avis")
+            return QStringLiteral("image/avif");
+        if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis")
+            return QStringLiteral("image/heic");
+        if (brand == "mif1" || brand == "msf1")
+            return QStringLiteral("image/heif");
+    }
+    return {};
+}
+
+QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes)
+{
+    auto self = shared_from_this();
+    const Json answer =
+        co_await authenticatedApiRequestSingle(RequestType::get, u'/' + kind + QStringLiteral("/file-upload-url"));
+    const QString fileName = wire::requireString(answer, "fileName");
+    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
+    const QString mimeType = imageMimeType(bytes);
+    if (mimeType.isEmpty())
+        throw std::runtime_error("Could not determine Fileformat for the image.");
+    co_await uploadFile(QUrl(uploadUrl), bytes, mimeType);
+    co_return fileName;
+}
+
+QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType)
+{
+    auto self = shared_from_this();
+    HeaderList headers;
+    headers.append({QByteArrayLiteral("Content-Type"), contentType.toUtf8()});
+    const RawResponse response = co_await send(RequestType::put, uploadUrl, bytes, headers);
+    if (isResponseOk(response.statusCode))
+        co_return;
+    if (response.statusCode == 401)
+        co_await handleUnauthorized();
+    // A body that is no JSON fails with the decoder's error.
+    const Json body = parseJsonText(decodeBodyText(response.body, response.header("content-type")));
+    std::rethrow_exception(errorFromObject(response.statusCode, body.is_object() ? body : Json::object()));
+}
+
+QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString path, std::optional<QByteArray> bytes,
+                                                                     QString fileName,
+                                                                     QList<QPair<QString, QString>> fields)
+{
+    auto self = shared_from_this();
+    QString token = co_await validAccessToken();
+    const QUrl url(m_baseUrl + path);
+
+    auto post = [&](const QString &bearerToken) -> QCoro::Task<RawResponse> {
+        logger().info(QStringLiteral("Sending multipart request to ") + redactUrl(url));
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &[name, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            multipart->append(part);
+        }
+        if (bytes) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+            QString quotedName = fileName;
+            quotedName.replace(u'"', QStringLiteral("\\\""));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(quotedName));
+            part.setBody(*bytes);
+            multipart->append(part);
+        }
+        HeaderList headers;
+        headers.append({QByteArrayLiteral("Authorization"), bearer(bearerToken)});
+        ReplyPtr reply(d->network.post(makeRequest(url, headers), multipart));
+        multipart->setParent(reply.get());
+        co_await reply.get();
+        co_return readReply(*reply, redactUrl(url));
+    };
+
+    RawResponse response = co_await post(token);
+    if (response.statusCode == 401) {
+        std::exception_ptr failure;
+        try {
+            token = co_await refreshAccessToken();
+        } catch (const UnauthorizedError &) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await handleUnauthorized();
+            std::rethrow_exception(failure);
+        }
+        response = co_await post(token);
+    }
+    if (isResponseOk(response.statusCode))
+        co_return;
+    if (response.statusCode == 401)
+        co_await handleUnauthorized();
+    const QString text = decodeBodyText(response.body, response.header("content-type"));
+    Json body;
+    try {
+        body = parseJsonText(text);
+    } catch (const FormatError &) {
+        body = nullptr;
+    }
+    if (!body.is_object())
+        throw NoResponseError(QStringLiteral("Failed to decode upload response"),
+                              decodeContext(response.statusCode, text));
+    std::rethrow_exception(errorFromObject(response.statusCode, body));
+}
+
+QString ExpressApiRepository::csvFileName(const QString &kind, const QList<QPair<QString, QString>> &queryParameters,
+                                          const QDateTime &now)
+{
+    QString name = kind + u'_' + now.toString(QStringLiteral("yyyy-MM-dd_HH:mm:ss.zzz")) + u'_';
+    if (!queryParameters.isEmpty()) {
+        QStringList pairs;
+        for (const auto &[key, value] : queryParameters)
+            pairs.append(key + u'-' + value);
+        name += u'_' + pairs.join(u'_');
+    }
+    name.replace(u':', u'-');
+    name.replace(u'.', u'-');
+    return name + QStringLiteral(".csv");
+}
+
+QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind,
+                                                                    QList<QPair<QString, QString>> queryParameters)
+{
+    auto self = shared_from_this();
+    QString query;
+    if (!queryParameters.isEmpty()) {
+        QStringList pairs;
+        for (const auto &[key, value] : queryParameters)
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        query = u'?' + pairs.join(u'&');
+    }
+    ApiRequestOptions options;
+    options.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/csv")});
+    const RawResponse response =
+        co_await authenticatedApiRequestRaw(RequestType::get, QStringLiteral("/exports/csv/") + kind + query, options);
+    co_return co_await saveBytesToFile(response.body,
+                                       csvFileName(kind, queryParameters, QDateTime::currentDateTime()));
+}
+
+#include "express_api_repository.moc"

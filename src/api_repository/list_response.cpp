@@ -1,0 +1,38 @@
+#include "api_repository/list_response.h"
+
+#include "api_repository/api_error.h"
+#include "api_repository/response_decoding.h"
+
+#include <cmath>
+
+ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
+{
+    if (!body.is_object())
+        throw FormatError(std::string("Expected a JSON object as list answer, got ") + body.type_name());
+    const auto entities = body.find("entities");
+    if (entities == body.end() || !entities->is_array())
+        throw NoResponseError(QStringLiteral("Expected a list of entities, but got an empty or invalid response"));
+
+    ListResponse response;
+    response.entities.reserve(entities->size());
+    for (const auto &item : *entities)
+        if (item.is_object())
+            response.entities.push_back(item);
+
+    const auto count = body.find("count");
+    if (count == body.end() || count->is_null()) {
+        response.count = qint64(entities->size());
+    } else if (count->is_number_integer()) {
+        response.count = count->get<qint64>();
+    } else if (count->is_number_float() && std::trunc(count->get<double>()) == count->get<double>()) {
+        response.count = qint64(count->get<double>());
+    } else {
+        throw FormatError(std::string("Expected an integer \"count\", got ") + count->type_name());
+    }
+    return response;
+}
+
+ListResponse ListResponse::fromBody(const QByteArray &body, const QByteArray &contentType)
+{
+    return fromJson(parseJsonText(decodeBodyText(body, contentType)));
+}

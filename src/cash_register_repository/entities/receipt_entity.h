@@ -1,0 +1,21 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "cash_register_repository/models/receipt.h"
+
+class ReceiptEntity : public ReceiptData {
+public:
+    ReceiptEntity() = default;
+    explicit ReceiptEntity(ReceiptData data)
+        : ReceiptData(std::move(data))
+    {
+    }
+
+    // Throws wire::ReadError on a missing required key, a value of the wrong kind or a list item
+    // that is not an object; there is no partial receipt.
+    static ReceiptEntity fromJson(const nlohmann::ordered_json &json);
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const ReceiptEntity &) const = default;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "cash_register_repository/models/receipt_payment.h"
+
+class ReceiptPaymentEntity : public ReceiptPaymentData {
+public:
+    ReceiptPaymentEntity() = default;
+    explicit ReceiptPaymentEntity(ReceiptPaymentData data)
+        : ReceiptPaymentData(std::move(data))
+    {
+    }
+
+    // Throws wire::ReadError on a missing required key or a value of the wrong kind.
+    static ReceiptPaymentEntity fromJson(const nlohmann::ordered_json &json);
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const ReceiptPaymentEntity &) const = default;
+};

@@ -1,0 +1,32 @@
+#include "core/json/wire_as_held.h"
+
+namespace wire {
+
+QDateTime parseDateTimeAsSent(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
+}
+
+QString formatDateTimeAsHeld(const QDateTime &time)
+{
+    static const QString pattern = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+    if (time.timeSpec() == Qt::LocalTime)
+        return time.toString(pattern);
+    return time.toUTC().toString(pattern) + u'Z';
+}
+
+QDateTime requireDateTimeAsSent(const Json &object, std::string_view key)
+{
+    const QString text = requireString(object, key);
+    const QDateTime time = parseDateTimeAsSent(text);
+    if (!time.isValid())
+        throw ReadError("key \"" + std::string(key) + "\": not an ISO-8601 date: " + text.toStdString());
+    return time;
+}
+
+} // namespace wire

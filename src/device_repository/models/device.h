@@ -1,0 +1,35 @@
+#pragma once
+
+#include "device_repository/models/manufacturer.h"
+#include "error_repository/models/error_price.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct DeviceEntity;
+
+// A device model of the catalogue with its prices per repair error.
+struct Device {
+    QString group;
+    QString model;
+    QStringList tags; // subgroups; never holds a blank entry after reading
+    Manufacturer manufacturer;
+    QList<ErrorPrice> errorPrices;
+    QString deviceId; // empty until the backend stored it
+    std::optional<QString> imageUrl;
+
+    bool operator==(const Device &) const = default;
+
+    Device copyWith(const Manufacturer &manufacturer) const;
+    // "Tablet   Acme X1": three blanks after the group, as job texts and invoice lines show it.
+    QString toString() const;
+    QString tagsAsCommaList() const;
+
+    static Device fromEntity(const DeviceEntity &entity);
+    DeviceEntity toEntity() const;
+};
+Q_DECLARE_METATYPE(Device)

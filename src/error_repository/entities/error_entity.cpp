@@ -1,0 +1,18 @@
+#include "error_repository/entities/error_entity.h"
+
+#include "core/json/wire.h"
+
+ErrorEntity ErrorEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    return {int(wire::requireInt(json, "error_index")), wire::requireString(json, "name"),
+            wire::optionalString(json, "description")};
+}
+
+nlohmann::ordered_json ErrorEntity::toJson() const
+{
+    wire::Json json = wire::Json::object();
+    json["error_index"] = errorIndex;
+    json["name"] = wire::toJson(name);
+    json["description"] = wire::toJson(description.value_or(QString()));
+    return json;
+}

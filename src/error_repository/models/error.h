@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+struct ErrorEntity;
+
+// A repair error of the catalogue. The number identifies it in paths, in device prices and in jobs.
+struct Error {
+    int errorIndex = 0;
+    QString name;
+    std::optional<QString> description;
+
+    bool operator==(const Error &) const = default;
+    QString toString() const { return name; }
+
+    static Error fromEntity(const ErrorEntity &entity);
+    ErrorEntity toEntity() const;
+};
+Q_DECLARE_METATYPE(Error)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "error_repository/models/error.h"
+
+#include <QMetaType>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// The price of one repair error on one device: gross for private customers, net for businesses.
+// Lives with the errors rather than the devices because the error query filters by it and devices
+// build on errors, not the other way round. Wire record and model at once.
+struct ErrorPrice {
+    Error error;
+    std::optional<double> priceB2c;
+    std::optional<double> priceB2b;
+    bool enabled = true;
+
+    bool operator==(const ErrorPrice &) const = default;
+
+    // A given value replaces the field; the error is always kept.
+    ErrorPrice copyWith(std::optional<double> priceB2c = {}, std::optional<double> priceB2b = {},
+                        std::optional<bool> enabled = {}) const;
+
+    // An enabled entry that carries no price at all: the device editor makes one for every catalogue
+    // error, and such entries are not stored.
+    bool isUnpriced() const;
+
+    static ErrorPrice fromJson(const nlohmann::ordered_json &json);
+    // Prices are rounded to cents as written ("19.999" goes out as 20.0).
+    nlohmann::ordered_json toJson() const;
+};
+Q_DECLARE_METATYPE(ErrorPrice)

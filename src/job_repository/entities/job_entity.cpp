@@ -1,0 +1,221 @@
+#include "job_repository/entities/job_entity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calendar_repository/entities/calendar_event_entity.h"
+#include "cash_register_repository/entities/receipt_entity.h"
+#include "condition_repository/entities/condition_entity.h"
+#include "core/json/wire_lists.h"
+#include "core/json/wire_optional_dates.h"
+#include "customer_repository/entities/customer_entity.h"
+#include "device_repository/entities/device_entity.h"
+#include "error_repository/entities/error_entity.h"
+#include "job_repository/entities/order_item_entity.h"
+#include "kva_repository/entities/kva_entity.h"
+#include "loaner_repository/entities/loaner_entity.h"
+#include "maintenance_repository/entities/maintenance_entity.h"
+#include "part_repository/entities/individual_part_entity.h"
+#include "process_repository/entities/process_entity.h"
+#include "status_repository/entities/status_entity.h"
+#include "storage_place_repository/entities/storage_place_entity.h"
+#include "user_repository/entities/user_entity.h"
+
+using wire::Json;
+
+namespace {
+
+// A nested record through its own wire entity.
+template <typename Model, typename Entity> Model readModel(const Json &json)
+{
+    return Model::fromEntity(Entity::fromJson(json));
+}
+
+template <typename Model> Json writeModel(const Model &model)
+{
+    return model.toEntity().toJson();
+}
+
+template <typename Model> Json writeOptional(const std::optional<Model> &model)
+{
+    return model ? writeModel(*model) : Json(nullptr);
+}
+
+Json numberOrNull(const std::optional<double> &number)
+{
+    return number ? Json(*number) : Json(nullptr);
+}
+
+Json integerOrNull(const std::optional<qint64> &number)
+{
+    return number ? Json(*number) : Json(nullptr);
+}
+
+// Null for none or a name of only white space.
+Json signatureFileName(const QString &fileName)
+{
+    return fileName.trimmed().isEmpty() ? Json(nullptr) : Json(wire::toStd(fileName));
+}
+
+// Any number, truncated toward zero.
+int truncatedInt(const Json &json, std::string_view key)
+{
+    const auto it = json.find(std::string(key));
+    if (it == json.end() || it->is_null())
+        return 0;
+    const double number = wire::asDouble(*it, "key \"" + std::string(key) + "\"");
+    if (!std::isfinite(number) || std::abs(number) > 1e9)
+        throw wire::ReadError("key \"" + std::string(key) + "\": out of range");
+    return int(std::trunc(number));
+}
+
+} // namespace
+
+Job Job::fromEntity(const JobEntity &entity)
+{
+    return Job(static_cast<const JobData &>(entity));
+}
+
+JobEntity Job::toEntity() const
+{
+    return JobEntity(static_cast<const JobData &>(*this));
+}
+
+Job Job::copyWith(const Changes &changes) const
+{
+    Job copy = *this;
+    if (changes.customer)
+        copy.customer = changes.customer;
+    if (changes.history)
+        copy.history = *changes.history;
+    if (changes.kvas)
+        copy.kvas = *changes.kvas;
+    if (changes.returnCard)
+        copy.returnCard = changes.returnCard;
+    if (changes.signatureCreated)
+        copy.signatureCreated = *changes.signatureCreated;
+    if (changes.signatureFinished)
+        copy.signatureFinished = *changes.signatureFinished;
+    if (changes.status)
+        copy.status = changes.status;
+    copy.createdAt.reset();
+    copy.updatedAt.reset();
+    copy.statusUpdatedAt.reset();
+    copy.closedAt.reset();
+    return copy;
+}
+
+JobEntity JobEntity::fromJson(const Json &json)
+{
+    if (!json.is_object())
+        throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
+    JobEntity job;
+    job.jobNumber = wire::stringOr(json, "job_number");
+    job.customer = wire::optionalObject<Customer>(json, "customer", &readModel<Customer, CustomerEntity>);
+    job.status = wire::optionalObject<Status>(json, "status", &readModel<Status, StatusEntity>);
+    job.storage = wire::optionalObject<StoragePlace>(json, "storage", &readModel<StoragePlace, StoragePlaceEntity>);
+    job.notes = wire::optionalString(json, "notes");
+    job.process = wire::optionalObject<Process>(json, "process", &readModel<Process, ProcessEntity>);
+    job.user = wire::optionalObject<User>(json, "user", &readModel<User, UserEntity>);
+    job.device = wire::optionalObject<Device>(json, "device", &readModel<Device, DeviceEntity>);
+    job.color = wire::optionalString(json, "color");
+    job.serialNumber = wire::stringOr(json, "serial_number");
+    job.additions = wire::optionalString(json, "additions");
+    job.condition = wire::optionalObject<Condition>(json, "condition", &readModel<Condition, ConditionEntity>);
+    job.conditionNotes = wire::optionalString(json, "condition_notes");
+    job.code = wire::optionalString(json, "code");
+    job.errors = wire::objectListOr<Error>(json, "errors", &readModel<Error, ErrorEntity>);
+    job.errorNotes = wire::optionalString(json, "error_notes");
+    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readModel<Loaner, LoanerEntity>);
+    job.history = wire::objectListOr<JobHistory>(json, "history", &JobHistory::fromJson);
+    std::stable_sort(job.history.begin(), job.history.end(),
+                     [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
+    job.kvaFrom = wire::optionalDouble(json, "kva_from");
+    job.jobChecklist = wire::optionalObjectList<JobChecklist>(json, "job_checklist", &JobChecklist::fromJson);
+    job.signatureCreated = wire::stringOr(json, "signature_created");
+    job.signatureFinished = wire::stringOr(json, "signature_closed");
+    job.branchNumber = wire::optionalInt(json, "branch_number");
+    job.individualParts = wire::optionalObjectList<IndividualPart>(json, "individual_parts",
+                                                                   &readModel<IndividualPart, IndividualPartEntity>);
+    job.returnCard = wire::optionalString(json, "return_card");
+    job.externalAccessPin = wire::optionalInt(json, "external_access_pin");
+    job.externalKvas = wire::objectListOr<ExternalKVA>(json, "external_kvas", &ExternalKVA::fromJson);
+    job.deliveryNotes = wire::objectListOr<DeliveryNote>(json, "delivery_notes", &DeliveryNote::fromJson);
+    job.reference = wire::optionalString(json, "reference");
+    job.maintenance =
+        wire::optionalObject<Maintenance>(json, "maintenance", &readModel<Maintenance, MaintenanceEntity>);
+    job.trackingNumber = wire::optionalString(json, "tracking_number");
+    job.deliveryService = wire::optionalString(json, "delivery_service");
+    job.jobSum = wire::optionalDouble(json, "job_sum");
+    job.jobExtraFields = wire::objectListOr<ExtraFieldValue>(json, "job_extra_fields", &ExtraFieldValue::fromJson);
+    job.orderItems = wire::objectListOr<OrderItem>(json, "order_items", [](const Json &item) {
+        return OrderItem::fromEntity(OrderItemEntity::fromJson(item, true));
+    });
+    job.calendarEvents =
+        wire::objectListOr<CalendarEvent>(json, "calendar_events", &readModel<CalendarEvent, CalendarEventEntity>);
+    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readModel<Kva, KvaEntity>);
+    job.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
+    job.updatedAt = wire::optionalDateTimeAsSent(json, "updated_at");
+    job.statusUpdatedAt = wire::optionalDateTimeAsSent(json, "status_updated_at");
+    job.closedAt = wire::optionalDateTimeAsSent(json, "closed_at");
+    job.downPaymentDate = wire::optionalDateTimeAsSent(json, "down_payment_date");
+    job.downPaymentSum = wire::optionalDouble(json, "down_payment_sum");
+    job.downPaymentReceipt =
+        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readModel<Receipt, ReceiptEntity>);
+    job.billingStatus = truncatedInt(json, "billing_status");
+    return job;
+}
+
+Json JobEntity::toJson(bool includeBillingStatus) const
+{
+    Json json = Json::object();
+    if (!jobNumber.isEmpty())
+        json["job_number"] = wire::toStd(jobNumber);
+    json["customer_number"] =
+        customer && customer->customerNumber ? Json(wire::toStd(*customer->customerNumber)) : Json(nullptr);
+    json["customer"] = writeOptional(customer);
+    json["status"] = writeOptional(status);
+    json["storage"] = writeOptional(storage);
+    json["notes"] = wire::toJson(notes);
+    json["process"] = writeOptional(process);
+    json["user"] = writeOptional(user);
+    json["device"] = writeOptional(device);
+    json["color"] = wire::toJson(color);
+    json["serial_number"] = wire::toStd(serialNumber);
+    json["additions"] = wire::toJson(additions);
+    json["condition"] = writeOptional(condition);
+    json["condition_notes"] = wire::toJson(conditionNotes);
+    json["code"] = wire::toJson(code);
+    json["errors"] = wire::listToJson(errors, &writeModel<Error>);
+    json["error_notes"] = wire::toJson(errorNotes);
+    json["loaner"] = writeOptional(loaner);
+    json["history"] = wire::listToJson(history, [](const JobHistory &entry) { return entry.toJson(); });
+    json["kva_from"] = numberOrNull(kvaFrom);
+    json["job_checklist"] = wire::listToJson(jobChecklist.value_or(QList<JobChecklist>{}),
+                                             [](const JobChecklist &item) { return item.toJson(); });
+    json["signature_created"] = signatureFileName(signatureCreated);
+    json["signature_closed"] = signatureFileName(signatureFinished);
+    json["branch_number"] = integerOrNull(branchNumber);
+    json["individual_parts"] =
+        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeModel<IndividualPart>);
+    json["return_card"] = wire::toJson(returnCard);
+    json["external_access_pin"] = integerOrNull(externalAccessPin);
+    json["external_kvas"] = wire::listToJson(externalKvas, [](const ExternalKVA &kva) { return kva.toJson(); });
+    json["delivery_notes"] = wire::listToJson(deliveryNotes, [](const DeliveryNote &note) { return note.toJson(); });
+    json["reference"] = wire::toJson(reference);
+    json["maintenance"] = writeOptional(maintenance);
+    json["tracking_number"] = wire::toJson(trackingNumber);
+    json["delivery_service"] = wire::toJson(deliveryService);
+    json["job_sum"] = numberOrNull(jobSum);
+    json["job_extra_fields"] =
+        wire::listToJson(jobExtraFields, [](const ExtraFieldValue &value) { return value.toJson(); });
+    json["order_items"] = wire::listToJson(orderItems, &writeModel<OrderItem>);
+    json["kvas"] = wire::listToJson(kvas, &writeModel<Kva>);
+    json["down_payment_date"] = wire::dateTimeAsHeldOrNull(downPaymentDate);
+    json["down_payment_sum"] = numberOrNull(downPaymentSum);
+    json["down_payment_receipt_number"] =
+        downPaymentReceipt ? Json(wire::toStd(downPaymentReceipt->receiptNumber)) : Json(nullptr);
+    if (includeBillingStatus)
+        json["billing_status"] = billingStatus;
+    return json;
+}

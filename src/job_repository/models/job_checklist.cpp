@@ -1,0 +1,41 @@
+#include "job_repository/models/job_checklist.h"
+
+#include "core/json/wire.h"
+
+using wire::Json;
+
+JobChecklist JobChecklist::fromJson(const Json &json)
+{
+    JobChecklist item;
+    item.jobChecklistItemId = wire::requireString(json, "job_checklist_item_id");
+    item.criteria = wire::requireString(json, "criteria");
+    item.notes = wire::stringOr(json, "notes");
+    item.before = int(wire::requireInt(json, "before"));
+    item.after = int(wire::requireInt(json, "after"));
+    return item;
+}
+
+Json JobChecklist::toJson() const
+{
+    Json json = Json::object();
+    if (!jobChecklistItemId.isEmpty())
+        json["job_checklist_item_id"] = wire::toStd(jobChecklistItemId);
+    json["criteria"] = wire::toStd(criteria);
+    json["notes"] = wire::toStd(notes);
+    json["before"] = before;
+    json["after"] = after;
+    return json;
+}
+
+JobChecklist JobChecklist::copyWith(std::optional<int> newAfter, std::optional<int> newBefore,
+                                    std::optional<QString> newNotes) const
+{
+    JobChecklist copy = *this;
+    if (newAfter)
+        copy.after = *newAfter;
+    if (newBefore)
+        copy.before = *newBefore;
+    if (newNotes)
+        copy.notes = *newNotes;
+    return copy;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+
+class Job;
+class OrderItemEntity;
+
+struct OrderItemData {
+    QString orderItemId; // empty until the backend stored it
+    std::optional<QString> jobNumber;
+    std::optional<QString> itemName;
+    std::optional<QString> supplier;
+    std::optional<QString> notes;
+    QDateTime createdAt;
+    // None while the item is still to be ordered.
+    std::optional<QDateTime> orderedAt;
+    // The job, read only from the order list (never inside a job) and never written.
+    std::shared_ptr<const Job> job;
+
+    bool operator==(const OrderItemData &other) const;
+};
+
+// Something to be ordered for a job.
+class OrderItem : public OrderItemData {
+public:
+    OrderItem() = default;
+    explicit OrderItem(OrderItemData data)
+        : OrderItemData(std::move(data))
+    {
+    }
+
+    static OrderItem fromEntity(const OrderItemEntity &entity);
+    OrderItemEntity toEntity() const;
+
+    bool isOpen() const { return !orderedAt.has_value(); }
+
+    // A given value replaces the order date, none included: ticking and unticking an item.
+    OrderItem copyWith(std::optional<std::optional<QDateTime>> orderedAt = std::nullopt) const;
+
+    bool operator==(const OrderItem &) const = default;
+};

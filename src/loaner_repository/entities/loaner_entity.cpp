@@ -1,0 +1,60 @@
+#include "loaner_repository/entities/loaner_entity.h"
+
+#include "core/json/wire.h"
+#include "device_repository/entities/device_entity.h"
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QString> readJobNumber(const wire::Json &json)
+{
+    const auto it = json.find("jobIds");
+    if (it == json.end() || it->is_null())
+        return std::nullopt;
+    return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
+}
+
+QList<LoanerHistory> readHistory(const wire::Json &json)
+{
+    const auto it = json.find("history");
+    QList<LoanerHistory> history;
+    if (it == json.end() || it->is_null())
+        return history;
+    if (!it->is_array())
+        throw wire::ReadError(std::string("key \"history\": expected a list, got ") + it->type_name());
+    for (const wire::Json &item : *it)
+        history.append(LoanerHistory::fromJson(item));
+    std::stable_sort(history.begin(), history.end(),
+                     [](const LoanerHistory &a, const LoanerHistory &b) { return a.date > b.date; });
+    return history;
+}
+
+} // namespace
+
+LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    LoanerEntity entity;
+    entity.loanerId = wire::requireString(json, "loaner_id");
+    entity.name = wire::requireString(json, "name");
+    entity.imei = wire::requireString(json, "imei");
+    entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
+    entity.jobNumber = readJobNumber(json);
+    entity.history = readHistory(json);
+    return entity;
+}
+
+nlohmann::ordered_json LoanerEntity::toJson() const
+{
+    wire::Json json = wire::Json::object();
+    if (!loanerId.isEmpty())
+        json["loaner_id"] = wire::toJson(loanerId);
+    json["name"] = wire::toJson(name);
+    json["imei"] = wire::toJson(imei);
+    json["device"] = device.toEntity().toJson();
+    wire::Json entries = wire::Json::array();
+    for (const LoanerHistory &entry : history)
+        entries.push_back(entry.toJson());
+    json["history"] = std::move(entries);
+    return json;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// The wire form of a maintenance contract; nested as the contract of a job.
+struct MaintenanceEntity {
+    std::optional<RawRecord> customer;
+    std::optional<Device> device;
+    QString serialNumber;
+    QDateTime firstMaintenance;
+    QDateTime lastMaintenance;
+    int repeatTime = 0;
+    bool automaticNotification = false;
+    QString maintenanceId;
+
+    bool operator==(const MaintenanceEntity &) const = default;
+
+    // "repeat_interval" may be a real number; it is truncated to whole days.
+    static MaintenanceEntity fromJson(const nlohmann::ordered_json &json);
+    nlohmann::ordered_json toJson() const;
+};

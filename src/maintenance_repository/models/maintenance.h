@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+struct MaintenanceEntity;
+
+// A contract to service a customer's device every `repeatTime` days. Both dates are held as the
+// backend sent them: UTC when the text had a zone, local time when it had none.
+struct Maintenance {
+    // The customer in its own wire form, kept as sent until the customer record is available here.
+    std::optional<RawRecord> customer;
+    std::optional<Device> device;
+    QString serialNumber;
+    QDateTime firstMaintenance;
+    QDateTime lastMaintenance;
+    int repeatTime = 0; // days
+    bool automaticNotification = false;
+    QString maintenanceId; // empty until the backend stored it
+
+    bool operator==(const Maintenance &) const = default;
+
+    // `repeatTime` calendar days after the last maintenance, at the same local clock time, so a change
+    // to or from summer time never moves the due date to another day.
+    QDateTime nextMaintenance() const;
+    // Replaces the device when an argument is given, clearing it with std::nullopt inside.
+    Maintenance copyWith(std::optional<std::optional<Device>> device = {}) const;
+    // The first maintenance as ISO-8601 text, a blank and the serial number.
+    QString toString() const;
+
+    static Maintenance fromEntity(const MaintenanceEntity &entity);
+    MaintenanceEntity toEntity() const;
+};
+Q_DECLARE_METATYPE(Maintenance)

@@ -1,0 +1,88 @@
+#include "part_repository/entities/part_entity.h"
+
+#include "core/json/wire.h"
+#include "device_repository/entities/device_entity.h"
+
+namespace {
+
+QList<Device> readDevices(const wire::Json &json)
+{
+    const auto it = json.find("devices");
+    QList<Device> devices;
+    if (it == json.end() || it->is_null())
+        return devices;
+    if (!it->is_array())
+        throw wire::ReadError(std::string("key \"devices\": expected a list, got ") + it->type_name());
+    for (const wire::Json &item : *it)
+        devices.append(Device::fromEntity(DeviceEntity::fromJson(item)));
+    return devices;
+}
+
+PartAvailabilityStatus readStatus(const wire::Json &json)
+{
+    const qint64 index = wire::requireInt(json, "part_status");
+    if (index < 0 || index > 2)
+        throw wire::ReadError("key \"part_status\": no status " + std::to_string(index));
+    return PartAvailabilityStatus(index);
+}
+
+std::optional<RawRecord> readTax(const wire::Json &json)
+{
+    const auto it = json.find("tax");
+    if (it == json.end() || it->is_null())
+        return std::nullopt;
+    return RawRecord::fromJson(wire::requireObject(json, "tax"));
+}
+
+} // namespace
+
+PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    PartEntity entity;
+    entity.devices = readDevices(json);
+    entity.partNumber = wire::requireString(json, "part_number");
+    entity.name = wire::requireString(json, "name");
+    entity.description = wire::stringOr(json, "description");
+    entity.favorite = wire::requireBool(json, "is_favorite");
+    entity.storage = wire::stringOr(json, "storage");
+    entity.quality = wire::requireString(json, "quality");
+    entity.priceBruttoB2C = wire::requireDouble(json, "price_b2c_gross");
+    entity.priceNettoB2B = wire::requireDouble(json, "price_b2b_net");
+    entity.tax = readTax(json);
+    entity.warnAt = int(wire::intOr(json, "warn_at", 3));
+    entity.service = wire::requireBool(json, "service");
+    entity.useFractions = wire::requireBool(json, "use_fractions");
+    entity.useSerial = wire::requireBool(json, "use_serial");
+    entity.availableCount = int(wire::requireInt(json, "available_count"));
+    entity.partStatus = readStatus(json);
+    entity.color = wire::optionalString(json, "color");
+    entity.hidden = wire::requireBool(json, "hide_empty");
+    entity.sku = wire::optionalString(json, "sku");
+    return entity;
+}
+
+nlohmann::ordered_json PartEntity::toJson() const
+{
+    wire::Json json = wire::Json::object();
+    wire::Json deviceList = wire::Json::array();
+    for (const Device &device : devices)
+        deviceList.push_back(device.toEntity().toJson());
+    json["devices"] = std::move(deviceList);
+    json["part_number"] = wire::toJson(partNumber);
+    json["name"] = wire::toJson(name);
+    json["description"] = wire::toJson(description);
+    json["is_favorite"] = favorite;
+    json["storage"] = wire::toJson(storage);
+    json["quality"] = wire::toJson(quality);
+    json["price_b2c_gross"] = priceBruttoB2C;
+    json["price_b2b_net"] = priceNettoB2B;
+    json["tax"] = tax ? tax->toJson() : wire::Json(nullptr);
+    json["warn_at"] = warnAt;
+    json["service"] = service;
+    json["use_fractions"] = useFractions;
+    json["use_serial"] = useSerial;
+    json["color"] = wire::toJson(color);
+    json["hide_empty"] = hidden;
+    json["sku"] = wire::toJson(sku);
+    return json;
+}

@@ -1,0 +1,325 @@
+#include "shop_repository/entities/shop_sub_records_json.h"
+
+#include "core/json/wire.h"
+#include "core/json/wire_color.h"
+
+namespace {
+
+using wire::Json;
+
+int requireInt(const Json &json, std::string_view key) {
+    return int(wire::requireInt(json, key));
+}
+
+Json nullWhenEmpty(const std::optional<QString> &text) {
+    return text && !text->isEmpty() ? wire::toJson(*text) : Json(nullptr);
+}
+
+// The text form of a list element that may arrive as a number.
+QString elementText(const Json &value) {
+    if (value.is_string())
+        return wire::toQString(value.get_ref<const std::string &>());
+    return wire::toQString(value.dump());
+}
+
+QString formatAsHeld(const QDateTime &time) {
+    const QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (time.timeSpec() == Qt::UTC)
+        return text + u'Z';
+    if (time.timeSpec() == Qt::LocalTime)
+        return text;
+    return time.toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json) {
+    ShopDetails details;
+    details.shopNumber = requireInt(json, "shop_number");
+    details.firstTime = wire::requireBool(json, "first_time");
+    details.kioskPin = requireInt(json, "kiosk_pin");
+    details.kioskNotificationEmail = wire::optionalString(json, "kiosk_notification_email");
+    details.showRepeatTime = wire::requireBool(json, "show_repeat_time");
+    details.repeatColor = wire::requireColor(json, "repeat_color");
+    details.enableMaintenance = wire::requireBool(json, "enable_maintenance");
+    details.useStoragePlaces = wire::requireBool(json, "use_storage_places");
+    details.useBillingStatus = wire::boolOr(json, "use_billing_status", false);
+    details.reducedColor = wire::requireBool(json, "reduced_color");
+    details.labelStyle = requireInt(json, "label_style");
+    details.jobOffset = requireInt(json, "job_offset");
+    details.defaultToPublicHistory = wire::requireBool(json, "default_to_public_history");
+    if (const std::optional<qint64> minute = wire::optionalInt(json, "order_list_time"))
+        details.orderListTime = int(*minute);
+    details.orderListEmail = wire::optionalString(json, "order_list_email");
+    details.enableCustomerIdFields = wire::boolOr(json, "enable_customer_id_fields", false);
+    return details;
+}
+
+nlohmann::ordered_json shopDetailsToJson(const ShopDetails &details) {
+    Json json = Json::object();
+    json["shop_number"] = details.shopNumber;
+    json["first_time"] = details.firstTime;
+    json["kiosk_pin"] = details.kioskPin;
+    json["kiosk_notification_email"] = nullWhenEmpty(details.kioskNotificationEmail);
+    json["show_repeat_time"] = details.showRepeatTime;
+    json["repeat_color"] = wire::colorToJson(details.repeatColor);
+    json["enable_maintenance"] = details.enableMaintenance;
+    json["use_storage_places"] = details.useStoragePlaces;
+    json["use_billing_status"] = details.useBillingStatus;
+    json["reduced_color"] = details.reducedColor;
+    json["label_style"] = details.labelStyle;
+    json["job_offset"] = details.jobOffset;
+    json["default_to_public_history"] = details.defaultToPublicHistory;
+    json["order_list_time"] = details.orderListTime ? Json(*details.orderListTime) : Json(nullptr);
+    json["order_list_email"] = nullWhenEmpty(details.orderListEmail);
+    json["enable_customer_id_fields"] = details.enableCustomerIdFields;
+    return json;
+}
+
+NumberCircles numberCirclesFromJson(const nlohmann::ordered_json &json) {
+    return NumberCircles{requireInt(json, "shop_number"),     requireInt(json, "customer_number"),
+                         requireInt(json, "supplier_number"), requireInt(json, "job_number"),
+                         requireInt(json, "invoice_number"),  requireInt(json, "bought_device_number")};
+}
+
+nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles) {
+    Json json = Json::object();
+    json["shop_number"] = circles.shopNumber;
+    json["customer_number"] = circles.customerNumber;
+    json["supplier_number"] = circles.supplierNumber;
+    json["job_number"] = std::to_string(circles.jobNumber);
+    json["invoice_number"] = circles.invoiceNumber;
+    json["bought_device_number"] = circles.boughtDeviceNumber;
+    return json;
+}
+
+ShopFiles shopFilesFromJson(const nlohmann::ordered_json &json) {
+    return ShopFiles{requireInt(json, "shop_number"), wire::optionalString(json, "logo"),
+                     wire::optionalString(json, "logo_url"), wire::optionalString(json, "pdf"),
+                     wire::optionalString(json, "pdf_url")};
+}
+
+nlohmann::ordered_json shopFilesToJson(const ShopFiles &files) {
+    Json json = Json::object();
+    json["shop_number"] = files.shopNumber;
+    json["logo"] = wire::toJson(files.logo);
+    json["logo_url"] = wire::toJson(files.logoUrl);
+    json["pdf"] = wire::toJson(files.pdf);
+    json["pdf_url"] = wire::toJson(files.pdfUrl);
+    return json;
+}
+
+ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json) {
+    ShopSmtp smtp;
+    smtp.shopNumber = requireInt(json, "shop_number");
+    smtp.host = wire::requireString(json, "host");
+    smtp.port = requireInt(json, "port");
+    smtp.username = wire::requireString(json, "username");
+    smtp.senderEmail = wire::stringOr(json, "sender_email");
+    smtp.password = wire::requireString(json, "password");
+    smtp.ssl = wire::requireBool(json, "ssl");
+    return smtp;
+}
+
+nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp) {
+    Json json = Json::object();
+    json["shop_number"] = smtp.shopNumber;
+    json["host"] = wire::toJson(smtp.host);
+    json["port"] = smtp.port;
+    json["username"] = wire::toJson(smtp.username);
+    json["sender_email"] = smtp.senderEmail.trimmed().isEmpty() ? Json(nullptr) : wire::toJson(smtp.senderEmail);
+    json["password"] = wire::toJson(smtp.password);
+    json["ssl"] = smtp.ssl;
+    return json;
+}
+
+ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json) {
+    return ShopEmailSettings{requireInt(json, "shop_number"),
+                             requireInt(json, "custom_email_enable"),
+                             wire::optionalString(json, "bcc_email"),
+                             wire::optionalString(json, "reply_to_email"),
+                             wire::optionalString(json, "email_signature"),
+                             wire::optionalString(json, "job_email"),
+                             wire::optionalString(json, "kva_email"),
+                             wire::optionalString(json, "invoice_email")};
+}
+
+nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings) {
+    Json json = Json::object();
+    json["shop_number"] = settings.shopNumber;
+    json["custom_email_enable"] = settings.customEmailEnable;
+    json["bcc_email"] = wire::toJson(settings.bccEmail);
+    json["reply_to_email"] = wire::toJson(settings.replyToEmail);
+    json["email_signature"] = wire::toJson(settings.emailSignature);
+    json["job_email"] = wire::toJson(settings.jobEmail);
+    json["kva_email"] = wire::toJson(settings.kvaEmail);
+    json["invoice_email"] = wire::toJson(settings.invoiceEmail);
+    return json;
+}
+
+EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json) {
+    EmailTemplate emailTemplate;
+    emailTemplate.shopNumber = requireInt(json, "shop_number");
+    const qint64 index = wire::requireInt(json, "category");
+    const std::optional<EmailCategory> category = emailCategoryFromIndex(index);
+    if (!category)
+        throw wire::ReadError("key \"category\": no e-mail category has the index " + std::to_string(index));
+    emailTemplate.category = *category;
+    emailTemplate.subject = wire::requireString(json, "subject");
+    emailTemplate.content = wire::requireString(json, "content");
+    return emailTemplate;
+}
+
+nlohmann::ordered_json emailTemplateToJson(const EmailTemplate &emailTemplate) {
+    Json json = Json::object();
+    json["shop_number"] = emailTemplate.shopNumber;
+    json["category"] = emailCategoryIndex(emailTemplate.category);
+    json["subject"] = wire::toJson(emailTemplate.subject);
+    json["content"] = wire::toJson(emailTemplate.content);
+    return json;
+}
+
+ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json) {
+    QString id = wire::requireString(json, "shop_notice_id");
+    const int shopNumber = requireInt(json, "shop_number");
+    QStringList groups;
+    const auto it = json.find("group_ids");
+    if (it != json.end() && !it->is_null()) {
+        if (!it->is_array())
+            throw wire::ReadError(std::string("key \"group_ids\": expected a list, got ") + it->type_name());
+        for (const Json &group : *it)
+            groups.append(elementText(group));
+    }
+    return ShopNotice(std::move(id), shopNumber, std::move(groups), wire::stringOr(json, "message"),
+                      wire::boolOr(json, "error_based", false));
+}
+
+nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice) {
+    Json json = Json::object();
+    if (!notice.shopNoticeId().isEmpty())
+        json["shop_notice_id"] = wire::toJson(notice.shopNoticeId());
+    json["shop_number"] = notice.shopNumber();
+    json["group_ids"] = wire::toJson(notice.groups());
+    json["message"] = wire::toJson(notice.message());
+    json["error_based"] = notice.errorBased();
+    return json;
+}
+
+ChecklistItem checklistItemFromJson(const nlohmann::ordered_json &json) {
+    QString id = wire::requireString(json, "checklist_item_id");
+    const int shopNumber = requireInt(json, "shop_number");
+    return ChecklistItem(std::move(id), shopNumber, wire::requireString(json, "criteria"));
+}
+
+nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item) {
+    Json json = Json::object();
+    if (!item.checklistItemId().isEmpty())
+        json["checklist_item_id"] = wire::toJson(item.checklistItemId());
+    json["shop_number"] = item.shopNumber();
+    json["criteria"] = wire::toJson(item.criteria());
+    return json;
+}
+
+ExtraField extraFieldFromJson(const nlohmann::ordered_json &json) {
+    ExtraField field;
+    field.extraFieldId = wire::requireString(json, "extra_field_id");
+    field.shopNumber = requireInt(json, "shop_number");
+    field.domain = wire::requireString(json, "domain");
+    field.fieldName = wire::requireString(json, "field_name");
+    field.description = wire::optionalString(json, "description");
+    const qint64 index = wire::requireInt(json, "category");
+    const std::optional<ExtraFieldCategory> category = extraFieldCategoryFromIndex(index);
+    if (!category)
+        throw wire::ReadError("key \"category\": no extra field category has the index " + std::to_string(index));
+    field.category = *category;
+    field.required = wire::boolOr(json, "required", false);
+    const auto options = json.find("options");
+    if (options != json.end() && !options->is_null())
+        field.options = wire::stringListOr(json, "options");
+    field.printField = wire::requireBool(json, "print_field");
+    field.exportField = wire::boolOr(json, "export_field", false);
+    return field;
+}
+
+nlohmann::ordered_json extraFieldToJson(const ExtraField &field) {
+    Json json = Json::object();
+    if (!field.extraFieldId.isEmpty())
+        json["extra_field_id"] = wire::toJson(field.extraFieldId);
+    json["shop_number"] = field.shopNumber;
+    json["domain"] = wire::toJson(field.domain);
+    json["field_name"] = wire::toJson(field.fieldName);
+    json["description"] = wire::toJson(field.description);
+    json["category"] = extraFieldCategoryIndex(field.category);
+    json["required"] = field.required;
+    json["options"] = field.options ? wire::toJson(*field.options) : Json(nullptr);
+    json["print_field"] = field.printField;
+    json["export_field"] = field.exportField;
+    return json;
+}
+
+Tax taxFromJson(const nlohmann::ordered_json &json) {
+    return Tax{wire::requireDouble(json, "tax_rate"), wire::requireString(json, "tax_id")};
+}
+
+nlohmann::ordered_json taxToJson(const Tax &tax) {
+    Json json = Json::object();
+    json["tax_rate"] = tax.taxRate;
+    if (!tax.taxId.isEmpty())
+        json["tax_id"] = wire::toJson(tax.taxId);
+    return json;
+}
+
+ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json) {
+    QString id = wire::requireString(json, "shop_additional_pdf_id");
+    const int shopNumber = requireInt(json, "shop_number");
+    QString fileName = wire::requireString(json, "file_name");
+    return ShopAdditionalPdf(std::move(id), shopNumber, std::move(fileName), wire::optionalString(json, "file_url"),
+                             wire::optionalString(json, "display_name"));
+}
+
+nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf) {
+    Json json = Json::object();
+    if (!pdf.shopAdditionalPdfId().isEmpty())
+        json["shop_additional_pdf_id"] = wire::toJson(pdf.shopAdditionalPdfId());
+    json["file_name"] = wire::toJson(pdf.fileName());
+    json["display_name"] = wire::toJson(pdf.displayName());
+    return json;
+}
+
+AvailableVersion availableVersionFromJson(const nlohmann::ordered_json &json) {
+    AvailableVersion version;
+    version.version = wire::requireString(json, "version");
+    const QString createdAt = wire::requireString(json, "created_at");
+    version.createdAt = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    if (!version.createdAt.isValid())
+        throw wire::ReadError("key \"created_at\": not an ISO-8601 date: " + createdAt.toStdString());
+    version.availableIos = wire::requireBool(json, "available_ios");
+    version.availableAndroid = wire::requireBool(json, "available_android");
+    version.availableMacos = wire::requireBool(json, "available_macos");
+    version.availableWindows = wire::requireBool(json, "available_windows");
+    version.availableWeb = wire::requireBool(json, "available_web");
+    return version;
+}
+
+PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_json &json) {
+    PublicCalendarTimeSlot slot;
+    slot.publicCalendarTimeSlotId = wire::requireString(json, "public_calendar_time_slot_id");
+    slot.branchNumber = requireInt(json, "branch_number");
+    slot.weekday = requireInt(json, "weekday");
+    slot.startTime = wire::requireDateTime(json, "start_time");
+    slot.endTime = wire::requireDateTime(json, "end_time");
+    slot.durationMinutes = requireInt(json, "duration_minutes");
+    return slot;
+}
+
+nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot) {
+    Json json = Json::object();
+    if (!slot.publicCalendarTimeSlotId.isEmpty())
+        json["public_calendar_time_slot_id"] = wire::toJson(slot.publicCalendarTimeSlotId);
+    json["branch_number"] = slot.branchNumber;
+    json["weekday"] = slot.weekday;
+    json["start_time"] = wire::toJson(formatAsHeld(slot.startTime));
+    json["end_time"] = wire::toJson(formatAsHeld(slot.endTime));
+    json["duration_minutes"] = slot.durationMinutes;
+    return json;
+}

@@ -1,0 +1,65 @@
+#include "status_repository/entities/status_entity.h"
+
+#include "core/json/wire.h"
+#include "core/json/wire_color.h"
+
+namespace {
+
+std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key) {
+    const auto it = json.find(std::string(key));
+    if (it == json.end() || it->is_null())
+        return nullptr;
+    if (!it->is_object())
+        throw wire::ReadError("key \"" + std::string(key) + "\": expected an object, got " + it->type_name());
+    return std::make_shared<const Status>(Status::fromEntity(StatusEntity::fromJson(*it)));
+}
+
+wire::Json writeNested(const std::shared_ptr<const Status> &status) {
+    return status ? status->toEntity().toJson() : wire::Json(nullptr);
+}
+
+wire::Json nestedIndex(const std::shared_ptr<const Status> &status) {
+    return status ? wire::Json(status->statusIndex) : wire::Json(nullptr);
+}
+
+} // namespace
+
+StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json) {
+    StatusEntity entity;
+    entity.statusIndex = int(wire::requireInt(json, "status_index"));
+    entity.name = wire::requireString(json, "name");
+    const qint64 typeIndex = wire::intOr(json, "type", 0);
+    const std::optional<StatusType> type = statusTypeFromIndex(typeIndex);
+    if (!type)
+        throw wire::ReadError("key \"type\": no status type has the index " + std::to_string(typeIndex));
+    entity.type = *type;
+    entity.repeatTime = int(wire::requireInt(json, "repeat_time"));
+    entity.color = wire::optionalColor(json, "color");
+    entity.external = wire::requireBool(json, "external");
+    entity.internal = wire::requireBool(json, "internal");
+    entity.emailText = wire::optionalString(json, "email_text");
+    entity.automaticNotification = wire::requireBool(json, "automatic_notification");
+    entity.clearStorage = wire::requireBool(json, "clear_storage");
+    entity.nextStatus = readNested(json, "next_status");
+    entity.appointmentStatus = readNested(json, "appointment_status");
+    return entity;
+}
+
+nlohmann::ordered_json StatusEntity::toJson() const {
+    wire::Json json = wire::Json::object();
+    json["name"] = wire::toJson(name);
+    json["status_index"] = statusIndex;
+    json["type"] = statusTypeIndex(type);
+    json["repeat_time"] = repeatTime;
+    json["color"] = wire::colorToJson(color);
+    json["external"] = external;
+    json["internal"] = internal;
+    json["email_text"] = wire::toJson(emailText);
+    json["automatic_notification"] = automaticNotification;
+    json["clear_storage"] = clearStorage;
+    json["next_status"] = writeNested(nextStatus);
+    json["next_status_index"] = nestedIndex(nextStatus);
+    json["appointment_status"] = writeNested(appointmentStatus);
+    json["appointment_status_index"] = nestedIndex(appointmentStatus);
+    return json;
+}

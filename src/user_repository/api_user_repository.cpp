@@ -1,0 +1,161 @@
+#include "user_repository/api_user_repository.h"
+
+#include <stdexcept>
+
+#include "api_repository/api_error.h"
+#include "api_repository/express_api_repository.h"
+#include "api_repository/record_parsing.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "core/json/wire.h"
+#include "user_repository/entities/user_entity.h"
+#include "user_repository/entities/work_contract_entity.h"
+
+namespace {
+
+const QString userDataText = QStringLiteral("Failed to parse user data: ");
+const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
+
+ApiRequestOptions withBody(nlohmann::ordered_json body) {
+    ApiRequestOptions options;
+    options.body = std::move(body);
+    return options;
+}
+
+User readUser(const nlohmann::ordered_json &json) {
+    return User::fromEntity(UserEntity::fromJson(json));
+}
+
+QString userPath(const QString &email) {
+    return QStringLiteral("/users/") + encodeQueryValue(email);
+}
+
+nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions) {
+    nlohmann::ordered_json body = user.toEntity().toJson(includePermissions);
+    if (password)
+        body["password"] = wire::toJson(*password);
+    return body;
+}
+
+// A token of the sign-in answer: a non-empty text, else none.
+std::optional<QString> tokenOf(const nlohmann::ordered_json &answer, const char *key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
+        return std::nullopt;
+    return wire::toQString(it->get_ref<const std::string &>());
+}
+
+} // namespace
+
+ApiUserRepository::ApiUserRepository(std::shared_ptr<ExpressApiRepository> api)
+    : m_api(std::move(api))
+    , m_subscription(WebSocketTopicSubscription::forRecords<User>(m_api, QStringLiteral("users"),
+                                                                  QStringLiteral("user"), readUser)) {}
+
+ApiUserRepository::~ApiUserRepository() = default;
+
+QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password) {
+    nlohmann::ordered_json credentials = nlohmann::ordered_json::object();
+    credentials["email"] = wire::toJson(email);
+    credentials["password"] = wire::toJson(password);
+    const nlohmann::ordered_json answer = co_await m_api->apiRequestSingle(
+        RequestType::post, QStringLiteral("/auth/login"), withBody(std::move(credentials)));
+    const std::optional<QString> accessToken = tokenOf(answer, "access_token");
+    if (!accessToken)
+        throw std::runtime_error("Sign-in failed: Access token is missing in the response");
+    const std::optional<QString> refreshToken = tokenOf(answer, "refresh_token");
+    if (!refreshToken)
+        throw std::runtime_error("Sign-in failed: Refresh token is missing in the response");
+    co_await m_storage.write(AppStorage::accessTokenKey, *accessToken);
+    co_await m_storage.write(AppStorage::refreshTokenKey, *refreshToken);
+}
+
+QCoro::Task<void> ApiUserRepository::logOut() {
+    std::exception_ptr failure;
+    try {
+        co_await m_api->authenticatedApiRequest(RequestType::post, QStringLiteral("/auth/logout"));
+    } catch (const UnauthorizedError &) {
+        // The session is gone already; that is what a sign-out wants.
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await m_storage.remove(AppStorage::accessTokenKey);
+    co_await m_storage.remove(AppStorage::refreshTokenKey);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<User> ApiUserRepository::getCurrentUser() {
+    const nlohmann::ordered_json answer =
+        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/users/current"));
+    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+}
+
+TopicStream *ApiUserRepository::user() {
+    return m_subscription->stream();
+}
+
+QCoro::Task<void> ApiUserRepository::cancelSubscription() {
+    return m_subscription->cancel();
+}
+
+QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count) {
+    QString path = QStringLiteral("/users?");
+    if (count)
+        path += QStringLiteral("take=") + QString::number(*count);
+    path += QStringLiteral("&skip=0&all=");
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
+    co_return parseRecordList<User>(response, userDataText, readUser);
+}
+
+QCoro::Task<User> ApiUserRepository::getUser(QString email) {
+    const nlohmann::ordered_json answer =
+        co_await m_api->authenticatedApiRequestSingle(RequestType::get, userPath(email));
+    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+}
+
+QCoro::Task<User> ApiUserRepository::createUser(User user, std::optional<QString> password, bool includePermissions) {
+    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::post, QStringLiteral("/users"), withBody(userBody(user, password, includePermissions)));
+    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+}
+
+QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std::optional<QByteArray> picture,
+                                                bool includePermissions, std::optional<QString> password) {
+    if (picture)
+        edited.profilePicture = co_await m_api->uploadImage(QStringLiteral("users"), *picture);
+    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::put, userPath(previous.email), withBody(userBody(edited, password, includePermissions)));
+    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+}
+
+QCoro::Task<void> ApiUserRepository::deleteUser(User user) {
+    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, userPath(user.email));
+}
+
+QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional<QString> pin) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["pin"] = wire::toJson(pin);
+    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::put, userPath(email) + QStringLiteral("/terminal-pin"), withBody(std::move(body)));
+    const auto it = answer.find("has_terminal_pin");
+    if (it != answer.end() && it->is_boolean())
+        co_return it->get<bool>();
+    co_return pin.has_value();
+}
+
+QCoro::Task<QList<UserPermissionDefinition>> ApiUserRepository::getPermissionCatalog() {
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(QStringLiteral("/users/permissions"));
+    co_return parseRecordList<UserPermissionDefinition>(response, catalogDataText, userPermissionDefinitionFromJson)
+        .second;
+}
+
+QCoro::Task<void> ApiUserRepository::createWorkContract(WorkContract contract) {
+    co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/work-contracts"),
+                                                  withBody(contract.toEntity().toJson()));
+}
+
+QCoro::Task<void> ApiUserRepository::updateWorkContract(WorkContract contract) {
+    co_await m_api->authenticatedApiRequestSingle(
+        RequestType::put, QStringLiteral("/work-contracts/") + encodeQueryValue(contract.workContractId),
+        withBody(contract.toEntity().toJson()));
+}

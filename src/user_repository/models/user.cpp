@@ -1,0 +1,77 @@
+#include "user_repository/models/user.h"
+
+#include <algorithm>
+
+#include "user_repository/entities/user_entity.h"
+
+namespace {
+
+QList<Status> byStatusIndex(QList<Status> statuses) {
+    std::stable_sort(statuses.begin(), statuses.end(),
+                     [](const Status &a, const Status &b) { return a.statusIndex < b.statusIndex; });
+    return statuses;
+}
+
+} // namespace
+
+NotificationCategories notificationCategoriesFromBits(qint64 bits) {
+    NotificationCategories categories;
+    for (int bit = 0; bit < internalNotificationTypeCount; ++bit)
+        categories.insert(InternalNotificationType(bit), (bits & (qint64(1) << bit)) != 0);
+    return categories;
+}
+
+qint64 notificationCategoriesToBits(const NotificationCategories &categories) {
+    qint64 bits = 0;
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        if (it.value())
+            bits |= qint64(1) << int(it.key());
+    }
+    return bits;
+}
+
+User User::fromEntity(const UserEntity &entity) {
+    User user;
+    static_cast<UserFields &>(user) = entity;
+    return user;
+}
+
+UserEntity User::toEntity() const {
+    UserEntity entity;
+    static_cast<UserFields &>(entity) = *this;
+    return entity;
+}
+
+User User::copyWith(const UserChanges &changes) const {
+    User copy = *this;
+    if (changes.profilePicture)
+        copy.profilePicture = changes.profilePicture;
+    if (changes.admin)
+        copy.admin = *changes.admin;
+    if (changes.branchNumber)
+        copy.branchNumber = changes.branchNumber;
+    if (changes.blockedStatuses)
+        copy.blockedStatuses = *changes.blockedStatuses;
+    if (changes.notificationCategoriesEnabled)
+        copy.notificationCategoriesEnabled = *changes.notificationCategoriesEnabled;
+    if (changes.hasTerminalPin)
+        copy.hasTerminalPin = *changes.hasTerminalPin;
+    if (changes.permissions)
+        copy.permissions = *changes.permissions;
+    return copy;
+}
+
+bool User::can(const QString &permission) const {
+    return admin || permissions.value(permission, false);
+}
+
+bool User::isEmpty() const {
+    return *this == User{};
+}
+
+bool User::operator==(const User &other) const {
+    return email == other.email && firstName == other.firstName && lastName == other.lastName && admin == other.admin &&
+           branchNumber == other.branchNumber && hasTerminalPin == other.hasTerminalPin &&
+           byStatusIndex(blockedStatuses) == byStatusIndex(other.blockedStatuses) &&
+           notificationCategoriesEnabled == other.notificationCategoriesEnabled && permissions == other.permissions;
+}

@@ -1,0 +1,367 @@
+#include "api_repository/api_web_socket_client.h"
+#include "api_repository/express_api_repository.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "core/json/wire.h"
+#include "core/storage/in_memory_key_store.h"
+#include "support/api_test_environment.h"
+#include "support/await.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct UserUpdate {
+    QString email;
+    QString firstName;
+    bool operator==(const UserUpdate &) const = default;
+};
+
+const QString email = QStringLiteral("werkstatt@example.de");
+
+Json user(const char *mail, const char *firstName)
+{
+    return {{"email", mail}, {"first_name", firstName}};
+}
+
+// Everything a subscription's stream hands on, in order.
+struct Received {
+    QStringList events;
+    QList<UserUpdate> users;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(UserUpdate)
+
+class WebSocketTopicSubscriptionTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
+    std::shared_ptr<Received> m_received;
+
+    TestBackend &backend() { return m_env->backend(); }
+
+    // Opens the "users" subscription as a repository does and records what its stream carries.
+    void listen()
+    {
+        m_subscription = WebSocketTopicSubscription::forRecords<UserUpdate>(
+            m_env->api(), QStringLiteral("users"), QStringLiteral("user"), [](const Json &data) {
+                return UserUpdate{wire::requireString(data, "email"), wire::stringOr(data, "first_name")};
+            });
+        auto received = m_received;
+        connect(m_subscription->stream(), &TopicStream::message, this, [received](const TopicMessage &message) {
+            received->events.append(message.event);
+            received->users.append(message.record<UserUpdate>());
+        });
+    }
+
+    bool subscribed() const { return m_env->backend().subscribedTopics() == QStringList{u"users"_qs}; }
+
+    // A frame every test can wait for: once it has arrived, everything sent before it has too.
+    bool sentinelArrives()
+    {
+        const qsizetype before = m_received->events.size();
+        backend().publish(QStringLiteral("users"), QStringLiteral("sentinel"), user("s@example.de", "S"));
+        return QTest::qWaitFor([&] { return m_received->events.size() > before; }, 5000) &&
+               m_received->events.last() == u"sentinel"_qs;
+    }
+
+    QList<QByteArray> frames() const
+    {
+        QList<QByteArray> texts;
+        for (const Json &frame : m_env->backend().receivedFrames())
+            texts.append(QByteArray::fromStdString(frame.dump()));
+        return texts;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        m_env->signIn(email);
+        m_received = std::make_shared<Received>();
+    }
+
+    void cleanup()
+    {
+        m_subscription.reset();
+        m_env.reset();
+    }
+
+    void readsBeforeTheSocketOpensShareOneConnection()
+    {
+        listen();
+        QCOMPARE(m_subscription->stream(), m_subscription->stream());
+        QTRY_VERIFY(subscribed());
+        QVERIFY(sentinelArrives());
+        QCOMPARE(backend().webSocketConnectionCount(), 1);
+        QCOMPARE(frames(), QList<QByteArray>{R"({"type":"subscribe","topics":["users"]})"});
+    }
+
+    void tokenTravelsInTheAddressAndNeverInTheLog()
+    {
+        const QString token = m_env->storedAccessToken().value();
+        listen();
+        QTRY_VERIFY(subscribed());
+        const QUrl url = backend().webSocketUrls().value(0);
+        QCOMPARE(url.scheme(), u"ws"_qs);
+        QCOMPARE(url.path(), u"/api/v1"_qs);
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("token")), token);
+
+        const QString log = m_env->logText();
+        QVERIFY(log.contains(u"Connecting to WebSocket ws://127.0.0.1:"_qs + QString::number(backend().port()) +
+                             u"/api/v1?token=***"_qs));
+        for (const QString &part : token.split(u'.'))
+            QVERIFY(!log.contains(part));
+    }
+
+    void socketAddressFollowsTheRestAddress_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("socket");
+        QTest::newRow("http") << u"http://127.0.0.1:8080/api/v1"_qs << u"ws://127.0.0.1:8080/api/v1?token=a.b.c"_qs;
+        QTest::newRow("https") << u"https://api.example.de/api/v1"_qs << u"wss://api.example.de/api/v1?token=a.b.c"_qs;
+    }
+
+    void socketAddressFollowsTheRestAddress()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, socket);
+        QCOMPARE(ApiWebSocketClient::webSocketUrl(base, QStringLiteral("a.b.c")).toString(), socket);
+    }
+
+    void backendChangesArriveAsTopicMessages()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().createRecord(QStringLiteral("users"), user("neu@example.de", "Nina"));
+        backend().updateRecord(QStringLiteral("users"), QStringLiteral("neu@example.de"), {{"first_name", "Nora"}});
+        backend().deleteRecord(QStringLiteral("users"), QStringLiteral("neu@example.de"));
+        backend().createRecord(QStringLiteral("jobs"), {{"job_number", "120009"}});
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events, (QStringList{u"create"_qs, u"update"_qs, u"delete"_qs, u"sentinel"_qs}));
+        QCOMPARE(m_received->users.value(1), (UserUpdate{u"neu@example.de"_qs, u"Nora"_qs}));
+    }
+
+    void framesReachOnlyTheirTopic_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("matching") << uR"({"topic":"users","event":"update","data":{"email":"a@b.de"}})"_qs << true;
+        QTest::newRow("other topic") << uR"({"topic":"jobs","event":"update","data":{"email":"a@b.de"}})"_qs << false;
+        QTest::newRow("data is a list") << uR"({"topic":"users","event":"update","data":[{"email":"a@b.de"}]})"_qs
+                                        << false;
+        QTest::newRow("event missing") << uR"({"topic":"users","data":{"email":"a@b.de"}})"_qs << false;
+        QTest::newRow("event not text") << uR"({"topic":"users","event":3,"data":{"email":"a@b.de"}})"_qs << false;
+        QTest::newRow("not JSON") << u"update users"_qs << false;
+        QTest::newRow("JSON list") << uR"([{"topic":"users"}])"_qs << false;
+    }
+
+    void framesReachOnlyTheirTopic()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, delivered);
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().sendRawFrame(frame);
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events.contains(u"update"_qs), delivered);
+    }
+
+    void malformedFramesAreLoggedAndTheStreamGoesOn()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().sendRawFrame(QStringLiteral("{\"topic\": \"users\", Kundin Müller"));
+        QVERIFY(sentinelArrives());
+        const QString log = m_env->logText();
+        QVERIFY(log.contains(u"[WARNING] Dropped a WebSocket frame that is not a JSON object"_qs));
+        QVERIFY(!log.contains(u"Kundin"_qs));
+    }
+
+    void recordThatFailsToParseIsLoggedAndTheStreamGoesOn()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().publish(QStringLiteral("users"), QStringLiteral("update"), {{"first_name", "ohne Mail"}});
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events, QStringList{u"sentinel"_qs});
+        QVERIFY(m_env->logText().contains(u"[ERROR] Failed to parse user update: key \"email\""_qs));
+    }
+
+    void policyCloseRenewsTheTokenReconnectsAndResubscribes()
+    {
+        const QString first = m_env->storedAccessToken().value();
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().closeWebSockets(1008, QStringLiteral("Token abgelaufen"));
+
+        QTRY_COMPARE(backend().webSocketConnectionCount(), 2);
+        QTRY_VERIFY(subscribed());
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 1);
+        const QString renewed = m_env->storedAccessToken().value();
+        QVERIFY(renewed != first);
+        QCOMPARE(QUrlQuery(backend().webSocketUrls().value(1)).queryItemValue(QStringLiteral("token")), renewed);
+        QVERIFY(sentinelArrives());
+    }
+
+    void tokenTheServerRefusesIsRenewed()
+    {
+        // Well-formed and not expired, but not the backend's own: it closes the socket with 1008.
+        TestBackend elsewhere;
+        const TestBackend::Tokens tokens = m_env->signIn(email);
+        m_env->storeTokens(elsewhere.makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(600)),
+                           tokens.refreshToken);
+        listen();
+        QTRY_VERIFY(subscribed());
+        QCOMPARE(backend().webSocketConnectionCount(), 2);
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 1);
+    }
+
+    void otherClosesReconnectWithoutRenewal_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("normal close") << 1000;
+        QTest::newRow("going away") << 1001;
+        QTest::newRow("server error") << 1011;
+        QTest::newRow("connection lost") << -1;
+    }
+
+    void otherClosesReconnectWithoutRenewal()
+    {
+        QFETCH(int, code);
+        listen();
+        QTRY_VERIFY(subscribed());
+        if (code < 0)
+            backend().abortWebSockets();
+        else
+            backend().closeWebSockets(code);
+        QTRY_COMPARE(backend().webSocketConnectionCount(), 2);
+        QTRY_VERIFY(subscribed());
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 0);
+        QVERIFY(sentinelArrives());
+    }
+
+    void reconnectDelaysDoubleUpToTheMaximum()
+    {
+        ReconnectBackoff backoff(1s, 30s);
+        QList<qint64> delays;
+        for (int i = 0; i < 7; ++i)
+            delays.append(backoff.next().count());
+        QCOMPARE(delays, (QList<qint64>{1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+        backoff.reset();
+        QCOMPARE(backoff.next().count(), 1000);
+    }
+
+    void reconnectAttemptsBackOffUntilTheBackendIsBack()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        // The token is refused and cannot be renewed for now.
+        const int outage = backend().respond("POST", QStringLiteral("/auth/refresh"),
+                                             BackendResponse::error(503, QStringLiteral("Wartung")));
+        backend().closeWebSockets(1008);
+        QTRY_VERIFY(m_env->logText().count(u"Reconnecting WebSocket in 160 ms"_qs) >= 2);
+        const QString log = m_env->logText();
+        QVERIFY(log.indexOf(u"in 20 ms"_qs) < log.indexOf(u"in 40 ms"_qs));
+        QVERIFY(log.indexOf(u"in 40 ms"_qs) < log.indexOf(u"in 80 ms"_qs));
+        QVERIFY(log.indexOf(u"in 80 ms"_qs) < log.indexOf(u"in 160 ms"_qs));
+        QCOMPARE(m_env->storedAccessToken().has_value(), true);
+
+        backend().removeRoute(outage);
+        QTRY_VERIFY(subscribed());
+        QVERIFY(sentinelArrives());
+    }
+
+    void endedSessionStopsReconnecting()
+    {
+        QSignalSpy unauthorized(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+        listen();
+        QTRY_VERIFY(subscribed());
+        backend().revokeRefreshTokens();
+        backend().closeWebSockets(1008);
+        QTRY_VERIFY(m_env->logText().contains(u"WebSocket not reconnected, the session has ended"_qs));
+        QCOMPARE(unauthorized.count(), 1);
+        QCOMPARE(m_env->storedAccessToken(), std::nullopt);
+        // Longer than the longest reconnect delay of the test environment.
+        QTest::qWait(300);
+        QCOMPARE(backend().webSocketConnectionCount(), 1);
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 1);
+    }
+
+    void cancelUnsubscribesClosesAndALaterReadConnectsAgain()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        await(m_subscription->cancel());
+        QTRY_COMPARE(backend().openWebSocketCount(), 0);
+        QCOMPARE(frames().value(1), QByteArray(R"({"type":"unsubscribe","topics":["users"]})"));
+        // Closed on purpose: no reconnect.
+        QTest::qWait(100);
+        QCOMPARE(backend().webSocketConnectionCount(), 1);
+
+        m_subscription->stream();
+        QTRY_VERIFY(subscribed());
+        QCOMPARE(backend().webSocketConnectionCount(), 2);
+        QVERIFY(sentinelArrives());
+    }
+
+    void cancelWhileConnectingLeavesNoSocket()
+    {
+        listen();
+        await(m_subscription->cancel());
+        QTest::qWait(100);
+        QCOMPARE(backend().openWebSocketCount(), 0);
+        QVERIFY(frames().isEmpty() || frames().last().contains("unsubscribe"));
+
+        m_subscription->stream();
+        QTRY_VERIFY(subscribed());
+    }
+
+    void failedConnectIsTriedAgainOnTheNextRead()
+    {
+        QSignalSpy unauthorized(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+        await(m_env->keyStore().remove(AppStorage::accessTokenKey));
+        await(m_env->keyStore().remove(AppStorage::refreshTokenKey));
+        listen();
+        QTRY_VERIFY(m_env->logText().contains(u"Failed to connect to the topics users: UnauthorizedError(code: 401): No refresh token found"_qs));
+        QCOMPARE(unauthorized.count(), 1);
+        QCOMPARE(backend().webSocketConnectionCount(), 0);
+
+        m_env->signIn(email);
+        m_subscription->stream();
+        QTRY_VERIFY(subscribed());
+    }
+
+    void deletingTheSubscriptionClosesItsSocket()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        m_subscription.reset();
+        QTRY_COMPARE(backend().openWebSocketCount(), 0);
+    }
+
+    void everySubscriptionHasItsOwnSocket()
+    {
+        listen();
+        auto jobs = std::make_unique<WebSocketTopicSubscription>(
+            m_env->api(), QStringList{u"jobs"_qs}, [](const QString &, const Json &) { return QVariant(); },
+            WebSocketTopicSubscription::parseErrorLogger(QStringLiteral("job")));
+        jobs->stream();
+        QTRY_COMPARE(backend().subscribedTopics(), (QStringList{u"jobs"_qs, u"users"_qs}));
+        QCOMPARE(backend().openWebSocketCount(), 2);
+        backend().publish(QStringLiteral("jobs"), QStringLiteral("update"), {{"job_number", "1"}});
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events, QStringList{u"sentinel"_qs});
+    }
+};
+
+QTEST_GUILESS_MAIN(WebSocketTopicSubscriptionTest)
+#include "web_socket_topic_subscription_test.moc"

@@ -1,0 +1,153 @@
+#include "cash_register_repository/entities/receipt_position_entity.h"
+#include "cash_register_repository/models/receipt_position.h"
+
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+// QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
+#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+
+namespace {
+
+Json lineJson()
+{
+    return Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9", "quantity": 2,
+        "name": "Panzerglas", "unit_price": 9.5, "total_price": 19, "tax_rate": 19})");
+}
+
+ReceiptPosition read(const Json &json)
+{
+    return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(json));
+}
+
+} // namespace
+
+class ReceiptPositionEntityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aMinimalLineReads()
+    {
+        const ReceiptPosition line = read(lineJson());
+        QCOMPARE(line.quantity, 2.0);
+        QCOMPARE(line.totalPrice, 19.0);
+        QCOMPARE(line.reference, std::nullopt);
+        QCOMPARE(line.referenceDomain, std::nullopt);
+        QVERIFY(line.individualParts.isEmpty());
+        COMPARE_JSON(line.toEntity().toJson()["individual_parts"], Json::array());
+    }
+
+    void referenceDomainsAreMatchedExactly_data()
+    {
+        QTest::addColumn<Json>("domain");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<std::optional<ReferenceDomain>>("expected");
+        QTest::newRow("JOB") << Json("JOB") << true << std::optional(ReferenceDomain::job);
+        QTest::newRow("DOWN_PAYMENT") << Json("DOWN_PAYMENT") << true << std::optional(ReferenceDomain::downPayment);
+        QTest::newRow("null") << Json() << true << std::optional<ReferenceDomain>();
+        QTest::newRow("lower case job") << Json("job") << false << std::optional<ReferenceDomain>();
+        QTest::newRow("unknown") << Json("VOUCHER") << false << std::optional<ReferenceDomain>();
+    }
+    void referenceDomainsAreMatchedExactly()
+    {
+        QFETCH(Json, domain);
+        QFETCH(bool, readable);
+        QFETCH(std::optional<ReferenceDomain>, expected);
+        Json json = lineJson();
+        json["reference_domain"] = domain;
+        if (!readable) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptPositionEntity::fromJson(json));
+            return;
+        }
+        QCOMPARE(read(json).referenceDomain, expected);
+    }
+
+    // The domain only says what the reference names, so it never travels alone.
+    void theDomainIsWrittenOnlyWithAReference()
+    {
+        ReceiptPosition line = read(lineJson());
+        line.reference = QStringLiteral("4711");
+        line.referenceDomain = ReferenceDomain::part;
+        Json json = line.toEntity().toJson();
+        COMPARE_JSON(json["reference"], Json("4711"));
+        COMPARE_JSON(json["reference_domain"], Json("PART"));
+
+        line.referenceDomain.reset();
+        QVERIFY(line.toEntity().toJson()["reference_domain"].is_null());
+
+        line.reference.reset();
+        line.referenceDomain = ReferenceDomain::part;
+        json = line.toEntity().toJson();
+        QVERIFY(!json.contains("reference"));
+        QVERIFY(!json.contains("reference_domain"));
+    }
+
+    void aNewLineIsWrittenWithoutIds()
+    {
+        ReceiptPosition line = read(lineJson());
+        line.receiptPositionId.clear();
+        line.receiptNumber.clear();
+        const Json json = line.toEntity().toJson();
+        QVERIFY(!json.contains("receipt_position_id"));
+        QVERIFY(!json.contains("receipt_number"));
+        QCOMPARE(json.begin().key(), std::string("quantity"));
+    }
+
+    void theSoldDeviceGoesOutAtTheLinesUnitPrice()
+    {
+        Json json = lineJson();
+        json["sold_device"] = Json::parse(R"({"sold_device_id": "", "bought_device_id": "bd-1", "price": 150})");
+        ReceiptPosition line = read(json);
+        line.unitPrice = 129.0;
+        const Json written = line.toEntity().toJson();
+        COMPARE_JSON(written["sold_device"]["price"], Json(129.0));
+        COMPARE_JSON(written["sold_device"]["bought_device_id"], Json("bd-1"));
+        COMPARE_JSON(line.soldDevice->toJson()["price"], Json(150)); // the held record is unchanged
+    }
+
+    void aLineWithACataloguePartDiffersFromItsWireForm()
+    {
+        ReceiptPosition line = read(lineJson());
+        line.part = Part{};
+        QVERIFY(read(line.toEntity().toJson()) != line);
+        line.part.reset();
+        QCOMPARE(read(line.toEntity().toJson()), line);
+    }
+
+    void unreadableLines_data()
+    {
+        QTest::addColumn<std::string>("key");
+        QTest::addColumn<Json>("value");
+        QTest::newRow("id missing") << std::string("receipt_position_id") << Json();
+        QTest::newRow("quantity a text") << std::string("quantity") << Json("2");
+        QTest::newRow("tax rate missing") << std::string("tax_rate") << Json();
+        QTest::newRow("piece not an object") << std::string("individual_parts") << Json::array({1});
+        QTest::newRow("piece without part") << std::string("individual_parts") << Json::array({Json::object()});
+    }
+    void unreadableLines()
+    {
+        QFETCH(std::string, key);
+        QFETCH(Json, value);
+        Json json = lineJson();
+        json[key] = value;
+        QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptPositionEntity::fromJson(json));
+    }
+
+    void copyWithReplacesTheGivenFieldsOnly()
+    {
+        ReceiptPosition line = read(lineJson());
+        line.part = Part{};
+        const ReceiptPosition copy = line.copyWith({}, 3.0, {}, 28.5);
+        QCOMPARE(copy.quantity, 3.0);
+        QCOMPARE(copy.totalPrice, 28.5);
+        QCOMPARE(copy.unitPrice, line.unitPrice);
+        QCOMPARE(copy.part, line.part);
+        QCOMPARE(line.copyWith(), line);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReceiptPositionEntityTest)
+#include "receipt_position_entity_test.moc"

@@ -1,0 +1,101 @@
+#include "core/logging/logger.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/in_memory_key_store.h"
+#include "wait_for_task.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhZG1pbiJ9.c2lnbmF0dXJlLXZvbg");
+
+} // namespace
+
+class AppStorageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString logText() const
+    {
+        logger().flush();
+        QFile file(logger().filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QTemporaryDir m_logDir;
+    std::shared_ptr<InMemoryKeyStore> m_store;
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_logDir.isValid());
+        logger().flush();
+        QFile::remove(m_logDir.filePath(QStringLiteral("log.txt")));
+        logger().setFilePath(m_logDir.filePath(QStringLiteral("log.txt")));
+        m_store = std::make_shared<InMemoryKeyStore>();
+        setSecureKeyStore(m_store);
+    }
+
+    void testRunsNeverTouchTheDesktopKeyring()
+    {
+        setSecureKeyStore(nullptr);
+        QVERIFY(dynamic_cast<InMemoryKeyStore *>(secureKeyStore().get()));
+    }
+
+    void writingATokenLogsTheKeyAndNoPartOfTheValue()
+    {
+        waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
+
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("[INFO] wrote access_token to storage")));
+        // No piece of the token, not even one of its three parts, reaches the log.
+        for (const QString &part : token.split(u'.'))
+            QVERIFY2(!log.contains(part.left(8)), qPrintable(part));
+        QCOMPARE(m_store->values().value(AppStorage::accessTokenKey), token);
+    }
+
+    void everyInstanceWorksOnTheSameStore()
+    {
+        waitForTask(AppStorage().write(AppStorage::refreshTokenKey, QStringLiteral("r1")));
+        QCOMPARE(waitForTask(AppStorage().read(AppStorage::refreshTokenKey)), std::optional<QString>(u"r1"_qs));
+        QVERIFY(logText().contains(QStringLiteral("read refresh_token from storage")));
+        QVERIFY(!logText().contains(QStringLiteral("r1\n")));
+    }
+
+    void readingAnAbsentKeyGivesNone()
+    {
+        QCOMPARE(waitForTask(AppStorage().read(QStringLiteral("posAccessToken"))), std::nullopt);
+    }
+
+    void deleteRemovesTheKeyAndLogsIt()
+    {
+        waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
+        waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
+        QCOMPARE(waitForTask(AppStorage().read(AppStorage::accessTokenKey)), std::nullopt);
+        QVERIFY(logText().contains(QStringLiteral("[INFO] deleted access_token from storage")));
+        // Deleting what is not there is fine.
+        waitForTask(AppStorage().remove(AppStorage::accessTokenKey));
+    }
+
+    void keyStoreFailuresReachTheCaller()
+    {
+        m_store->setFailure(QStringLiteral("locked"));
+        bool failed = false;
+        try {
+            waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
+        } catch (const SecureKeyStoreError &error) {
+            failed = true;
+            QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("access_token")));
+            QVERIFY(!QString::fromUtf8(error.what()).contains(token));
+        }
+        QVERIFY(failed);
+        QVERIFY(!logText().contains(QStringLiteral("wrote access_token")));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStorageTest)
+#include "app_storage_test.moc"

@@ -1,0 +1,123 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "api_repository/express_api_repository.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/authentication/blocs/sign_in_bloc.h"
+#include "support/api_test_environment.h"
+#include "support/await.h"
+#include "user_repository/api_user_repository.h"
+
+namespace {
+
+const QString password = QStringLiteral("Werkstatt#2024");
+
+QCoro::Task<void> noPreferences() {
+    co_return;
+}
+
+} // namespace
+
+// The session holders on the real user repository, client and test backend.
+class SessionAgainstBackendTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        m_env->backend().addUser({{"email", "anna@example.de"}, {"first_name", "Anna"}, {"last_name", "Berg"}},
+                                 password);
+        m_env->backend().addUser({{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}}, password);
+        m_repository = std::make_shared<ApiUserRepository>(m_env->api());
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
+    }
+
+    void cleanup() {
+        m_signIn.reset();
+        m_authentication.reset();
+        m_repository.reset();
+        m_env.reset();
+    }
+
+    void signInStoresBothTokensAndAuthenticates() {
+        m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), password});
+        QTRY_VERIFY(std::holds_alternative<SignInSuccess>(m_signIn->state()));
+        QCOMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
+        QCOMPARE(m_authentication->state().user->firstName, QStringLiteral("Anna"));
+        QVERIFY(m_env->storedAccessToken());
+        QVERIFY(m_env->storedRefreshToken());
+        QVERIFY(!m_env->logText().contains(password));
+    }
+
+    void wrongPasswordFailsWithTheBackendsText() {
+        m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), QStringLiteral("Falsch#Geheim")});
+        QTRY_VERIFY(std::holds_alternative<SignInFailure>(m_signIn->state()));
+        QCOMPARE(std::get<SignInFailure>(m_signIn->state()).message,
+                 QStringLiteral("UnauthorizedError(code: 401): Invalid credentials"));
+        QCOMPARE(m_authentication->state().status, AuthenticationStatus::unknown);
+        QVERIFY(!m_env->logText().contains(QStringLiteral("Falsch#Geheim")));
+    }
+
+    void startWithoutTokensEndsUnauthenticated() {
+        QSignalSpy changes(m_authentication.get(), &BlocBase::stateChanged);
+        m_authentication->add(AuthenticationStarted{});
+        QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        QTest::qWait(50);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/users/current")), 0);
+    }
+
+    void startWithAStoredSessionFollowsTheUsersOwnRecord() {
+        m_env->signIn(QStringLiteral("anna@example.de"));
+        m_authentication->add(AuthenticationStarted{});
+        QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
+        QTRY_COMPARE(m_env->backend().subscribedTopics(), QStringList{QStringLiteral("users")});
+
+        m_env->backend().updateRecord(QStringLiteral("users"), QStringLiteral("ben@example.de"), {{"admin", true}});
+        m_env->backend().updateRecord(QStringLiteral("users"), QStringLiteral("anna@example.de"),
+                                      {{"first_name", "Annabell"}});
+        QTRY_COMPARE(m_authentication->state().user->firstName, QStringLiteral("Annabell"));
+        QCOMPARE(m_authentication->state().user->email, QStringLiteral("anna@example.de"));
+        QVERIFY(!m_authentication->state().user->admin);
+    }
+
+    void tenRequestsLosingTheSessionSignOutOnce() {
+        m_env->signIn(QStringLiteral("anna@example.de"));
+        m_authentication->add(AuthenticationStarted{});
+        QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
+
+        // The access token expired and the refresh token is no longer valid.
+        m_env->storeTokens(m_env->backend().makeAccessToken(QStringLiteral("anna@example.de"),
+                                                            QDateTime::currentDateTimeUtc().addSecs(-60)),
+                           QStringLiteral("revoked"));
+        QSignalSpy changes(m_authentication.get(), &BlocBase::stateChanged);
+        for (int i = 0; i < 10; ++i)
+            awaitFailure(m_repository->getCurrentUser());
+        QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        QTest::qWait(50);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!m_env->storedAccessToken());
+        QVERIFY(!m_env->storedRefreshToken());
+    }
+
+    void signOutEndsTheSessionOnTheBackend() {
+        m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), password});
+        QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
+        const QString refreshToken = *m_env->storedRefreshToken();
+        m_authentication->add(AuthenticationLogout{});
+        QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        QCOMPARE(m_env->backend().requestCount("POST", QStringLiteral("/auth/logout")), 1);
+        QVERIFY(!m_env->backend().isRefreshTokenValid(refreshToken));
+        QVERIFY(!m_env->storedAccessToken());
+    }
+
+private:
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::shared_ptr<ApiUserRepository> m_repository;
+    std::unique_ptr<AuthenticationBloc> m_authentication;
+    std::unique_ptr<SignInBloc> m_signIn;
+};
+
+QTEST_GUILESS_MAIN(SessionAgainstBackendTest)
+#include "session_against_backend_test.moc"

@@ -1,0 +1,65 @@
+// The test backend as a program of its own, with demo data, for running the desktop program against
+// it on this workstation:  morvantis_test_backend [--port N] [--password P]
+
+#include "support/demo_data.h"
+#include "support/test_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace {
+
+QString randomPassword()
+{
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
+    return password;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvantis_test_backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Morvantis test backend with demo data on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8080)."),
+                                        QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+                                            QStringLiteral("Administrator password (default: a random one)."),
+                                            QStringLiteral("password"));
+    parser.addOption(portOption);
+    parser.addOption(passwordOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        QTextStream(stderr) << "Invalid port: " << parser.value(portOption) << '\n';
+        return 2;
+    }
+
+    TestBackend backend{quint16(port)};
+    if (!backend.isListening()) {
+        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption) : randomPassword();
+    const DemoSignIn signIn = seedDemoData(backend, password);
+
+    QTextStream out(stdout);
+    out << "Morvantis test backend on " << backend.baseUrl() << '\n'
+        << "Demo sign-in:\n"
+        << "  Shop number: " << signIn.shopNumber << '\n'
+        << "  E-mail:      " << signIn.email << '\n'
+        << "  Password:    " << signIn.password << '\n';
+    out.flush();
+    return app.exec();
+}

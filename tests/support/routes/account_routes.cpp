@@ -1,0 +1,130 @@
+// Sign-in accounts, workers, job statuses and the shop record as the account repositories use them.
+
+#include <algorithm>
+
+#include "support/test_backend.h"
+
+namespace {
+
+QString text(const Json &value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback) {
+    bool ok = false;
+    const qint64 value = request.queryValue(key).toLongLong(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request) {
+    const qint64 total = qint64(records.size());
+    const qint64 skip = std::min(numberOr(request, QStringLiteral("skip"), 0), total);
+    const qint64 take = std::min(numberOr(request, QStringLiteral("take"), total), total - skip);
+    Json entities = Json::array();
+    for (qint64 i = skip; i < skip + take; ++i)
+        entities.push_back(records[size_t(i)]);
+    return BackendResponse::json({{"entities", entities}, {"count", total}});
+}
+
+// Statuses are listed by ascending index unless "sort" names another order; "type" filters by role.
+BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request) {
+    std::vector<Json> statuses = backend.records(QStringLiteral("status"));
+    const QString search = request.queryValue(QStringLiteral("all"));
+    const QString type = request.queryValue(QStringLiteral("type"));
+    std::erase_if(statuses, [&](const Json &status) {
+        if (!type.isEmpty() && text(status.value("type", Json(0))) != type)
+            return true;
+        return !search.isEmpty() && !text(status.value("name", Json(""))).contains(search, Qt::CaseInsensitive);
+    });
+    const bool descending = request.queryValue(QStringLiteral("sort")) == QStringLiteral("-status_index");
+    std::stable_sort(statuses.begin(), statuses.end(), [&](const Json &a, const Json &b) {
+        const qint64 left = a.value("status_index", 0);
+        const qint64 right = b.value("status_index", 0);
+        return descending ? left > right : left < right;
+    });
+    return page(statuses, request);
+}
+
+// A user record never keeps the password it was sent with; the password becomes the account's.
+Json takePassword(TestBackend &backend, Json user) {
+    if (user.contains("password")) {
+        if (user["password"].is_string() && user.contains("email") && user["email"].is_string())
+            backend.addAccount(text(user["email"]), text(user["password"]));
+        user.erase("password");
+    }
+    return user;
+}
+
+} // namespace
+
+MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
+    backend.configureCollection(QStringLiteral("work-contracts"), {.idKey = QStringLiteral("work_contract_id")});
+
+    backend.route("GET", QStringLiteral("/status"),
+                  [&backend](const BackendRequest &request) { return listStatuses(backend, request); });
+
+    backend.route("POST", QStringLiteral("/users"), [&backend](const BackendRequest &request) {
+        const Json body = request.json();
+        return BackendResponse::json(backend.createRecord(QStringLiteral("users"), takePassword(backend, body)), 201);
+    });
+
+    backend.route("PUT", QStringLiteral("/users/:email"), [&backend](const BackendRequest &request) {
+        const Json body = takePassword(backend, request.json());
+        const std::optional<Json> updated =
+            backend.updateRecord(QStringLiteral("users"), request.params.value(QStringLiteral("email")), body);
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("User not found"));
+    });
+
+    // The catalogue is whatever a test seeds into "user-permissions".
+    backend.route("GET", QStringLiteral("/users/permissions"), [&backend](const BackendRequest &request) {
+        return page(backend.records(QStringLiteral("user-permissions")), request);
+    });
+
+    backend.route("PUT", QStringLiteral("/users/:email/terminal-pin"), [&backend](const BackendRequest &request) {
+        const Json body = request.json();
+        const bool hasPin = body.contains("pin") && body["pin"].is_string() && !body["pin"].get<std::string>().empty();
+        const std::optional<Json> updated = backend.updateRecord(
+            QStringLiteral("users"), request.params.value(QStringLiteral("email")), {{"has_terminal_pin", hasPin}});
+        if (!updated)
+            return BackendResponse::error(404, QStringLiteral("User not found"));
+        return BackendResponse::json({{"email", (*updated)["email"]}, {"has_terminal_pin", hasPin}});
+    });
+
+    // The signed-in user's shop: the one named in the user's record, else the only one there is.
+    backend.route("GET", QStringLiteral("/shops/current"), [&backend](const BackendRequest &request) {
+        const std::vector<Json> shops = backend.records(QStringLiteral("shops"));
+        const std::optional<Json> user = backend.record(QStringLiteral("users"), request.userEmail);
+        for (const Json &shop : shops) {
+            if (!user || !user->contains("shop_number") || (*user)["shop_number"] == shop["shop_number"])
+                return BackendResponse::json(shop);
+        }
+        return BackendResponse::error(404, QStringLiteral("Shop not found"));
+    });
+
+    backend.addPublicPath(QStringLiteral("/shops/public/"));
+    backend.route("GET", QStringLiteral("/shops/public/:number"),
+                  [&backend](const BackendRequest &request) {
+                      const std::optional<Json> shop =
+                          backend.record(QStringLiteral("shops"), request.params.value(QStringLiteral("number")));
+                      return shop ? BackendResponse::json(*shop)
+                                  : BackendResponse::error(404, QStringLiteral("Shop not found"));
+                  },
+                  {.requiresAuth = false});
+
+    // An ordinary save carries only {"shop_number": n} as number circles: the stored numbers stay.
+    backend.route("PUT", QStringLiteral("/shops/:number"), [&backend](const BackendRequest &request) {
+        Json body = request.json();
+        if (body.contains("shop_number_circles")) {
+            Json &circles = body["shop_number_circles"];
+            if (circles.is_object() && circles.size() <= 1)
+                body.erase("shop_number_circles");
+            else if (circles.is_object() && circles.contains("job_number") && circles["job_number"].is_string())
+                circles["job_number"] = text(circles["job_number"]).toLongLong();
+        }
+        const std::optional<Json> updated =
+            backend.updateRecord(QStringLiteral("shops"), request.params.value(QStringLiteral("number")), body);
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("Shop not found"));
+    });
+})
