@@ -11,7 +11,8 @@
 // failure goes to `onFailure` under the same rule. The task and both callbacks are kept in the
 // coroutine's own frame, so nothing of the caller has to outlive the call.
 template <typename T, typename OnResult, typename OnFailure>
-void deliver(QObject *context, QCoro::Task<T> task, OnResult onResult, OnFailure onFailure) {
+void deliver(QObject *context, QCoro::Task<T> task, OnResult onResult, OnFailure onFailure)
+{
     [](QPointer<QObject> watched, QCoro::Task<T> running, OnResult result, OnFailure failure) -> QCoro::Task<void> {
         try {
             if constexpr (std::is_void_v<T>) {

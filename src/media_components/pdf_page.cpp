@@ -13,7 +13,8 @@
 namespace {
 
 // A copy of the downloader travels with the download: the page, and its downloader, may be gone first.
-QCoro::Task<QByteArray> downloadKeepingTheDownloader(BinaryDownloader download, QString url) {
+QCoro::Task<QByteArray> downloadKeepingTheDownloader(BinaryDownloader download, QString url)
+{
     co_return co_await download(url);
 }
 
@@ -23,7 +24,8 @@ PdfPage::PdfPage(std::optional<QByteArray> localBytes, QString url, BinaryDownlo
     : QWidget(parent)
     , m_localBytes(std::move(localBytes))
     , m_url(std::move(url))
-    , m_download(std::move(download)) {
+    , m_download(std::move(download))
+{
     setObjectName(QStringLiteral("pdfPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,13 +56,15 @@ PdfPage::PdfPage(std::optional<QByteArray> localBytes, QString url, BinaryDownlo
     m_stack->addWidget(m_view);
 }
 
-PdfPage::~PdfPage() {
+PdfPage::~PdfPage()
+{
     // The document closes as it is released and reports that; the page must not hear of it any more.
     if (m_document)
         m_document->disconnect(this);
 }
 
-void PdfPage::showEvent(QShowEvent *event) {
+void PdfPage::showEvent(QShowEvent *event)
+{
     QWidget::showEvent(event);
     if (m_started)
         return;
@@ -78,7 +82,8 @@ void PdfPage::showEvent(QShowEvent *event) {
         [this](const std::exception &) { applyFailure(); });
 }
 
-void PdfPage::applyBytes(const QByteArray &bytes) {
+void PdfPage::applyBytes(const QByteArray &bytes)
+{
     // The document reads from the buffer for as long as it is open, so the bytes stay with the page.
     m_bytes = bytes;
     auto *buffer = new QBuffer(&m_bytes, this);
@@ -91,20 +96,23 @@ void PdfPage::applyBytes(const QByteArray &bytes) {
         m_stack->setCurrentIndex(0);
 }
 
-void PdfPage::applyFailure() {
+void PdfPage::applyFailure()
+{
     m_errorLabel->setText(QStringLiteral("PDF konnte nicht geladen werden"));
     m_stack->setCurrentWidget(m_errorLabel);
     settle();
 }
 
-void PdfPage::settle() {
+void PdfPage::settle()
+{
     if (m_settled)
         return;
     m_settled = true;
     Q_EMIT settled();
 }
 
-void PdfPage::showDocumentState() {
+void PdfPage::showDocumentState()
+{
     switch (m_document->status()) {
     case QPdfDocument::Status::Ready:
         m_stack->setCurrentWidget(m_view);

@@ -7,30 +7,35 @@
 #include <QWheelEvent>
 
 ZoomableImageView::ZoomableImageView(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("zoomableImageView"));
     setMouseTracking(false);
 }
 
-void ZoomableImageView::setPixmap(const QPixmap &pixmap) {
+void ZoomableImageView::setPixmap(const QPixmap &pixmap)
+{
     m_pixmap = pixmap;
     m_message.clear();
     resetZoom();
 }
 
-void ZoomableImageView::setMessage(const QString &message) {
+void ZoomableImageView::setMessage(const QString &message)
+{
     m_message = message;
     m_pixmap = QPixmap();
     resetZoom();
 }
 
-void ZoomableImageView::resetZoom() {
+void ZoomableImageView::resetZoom()
+{
     m_zoom = 1.0;
     m_offset = {};
     update();
 }
 
-void ZoomableImageView::setZoom(double zoom, QPointF anchor) {
+void ZoomableImageView::setZoom(double zoom, QPointF anchor)
+{
     zoom = std::clamp(zoom, 1.0, maxZoom);
     if (m_pixmap.isNull() || zoom == m_zoom)
         return;
@@ -43,7 +48,8 @@ void ZoomableImageView::setZoom(double zoom, QPointF anchor) {
     update();
 }
 
-QRectF ZoomableImageView::imageRect() const {
+QRectF ZoomableImageView::imageRect() const
+{
     if (m_pixmap.isNull())
         return {};
     const QSizeF fitted = QSizeF(m_pixmap.deviceIndependentSize()).scaled(size(), Qt::KeepAspectRatio) * m_zoom;
@@ -51,7 +57,8 @@ QRectF ZoomableImageView::imageRect() const {
     return QRectF(centre - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
 }
 
-void ZoomableImageView::clampOffset() {
+void ZoomableImageView::clampOffset()
+{
     // The picture may be pushed until its edge reaches the middle of the view, not out of sight.
     const QSizeF fitted = QSizeF(m_pixmap.deviceIndependentSize()).scaled(size(), Qt::KeepAspectRatio) * m_zoom;
     const double limitX = std::max(0.0, (fitted.width() - width()) / 2 + width() / 2.0);
@@ -62,7 +69,8 @@ void ZoomableImageView::clampOffset() {
         m_offset = {};
 }
 
-void ZoomableImageView::paintEvent(QPaintEvent *) {
+void ZoomableImageView::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     if (m_pixmap.isNull()) {
         if (!m_message.isEmpty()) {
@@ -75,13 +83,15 @@ void ZoomableImageView::paintEvent(QPaintEvent *) {
     painter.drawPixmap(imageRect(), m_pixmap, QRectF());
 }
 
-void ZoomableImageView::wheelEvent(QWheelEvent *event) {
+void ZoomableImageView::wheelEvent(QWheelEvent *event)
+{
     const double steps = event->angleDelta().y() / 120.0;
     setZoom(m_zoom * std::pow(1.25, steps), event->position());
     event->accept();
 }
 
-void ZoomableImageView::mousePressEvent(QMouseEvent *event) {
+void ZoomableImageView::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton && m_zoom > 1.0) {
         m_dragStart = event->position() - m_offset;
         setCursor(Qt::ClosedHandCursor);
@@ -91,7 +101,8 @@ void ZoomableImageView::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
-void ZoomableImageView::mouseMoveEvent(QMouseEvent *event) {
+void ZoomableImageView::mouseMoveEvent(QMouseEvent *event)
+{
     if (m_dragStart) {
         m_offset = event->position() - *m_dragStart;
         clampOffset();
@@ -102,7 +113,8 @@ void ZoomableImageView::mouseMoveEvent(QMouseEvent *event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void ZoomableImageView::mouseReleaseEvent(QMouseEvent *event) {
+void ZoomableImageView::mouseReleaseEvent(QMouseEvent *event)
+{
     if (m_dragStart) {
         m_dragStart.reset();
         unsetCursor();
@@ -112,7 +124,8 @@ void ZoomableImageView::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void ZoomableImageView::mouseDoubleClickEvent(QMouseEvent *event) {
+void ZoomableImageView::mouseDoubleClickEvent(QMouseEvent *event)
+{
     if (m_zoom > 1.0)
         resetZoom();
     else

@@ -6,7 +6,8 @@
 #include <QPdfWriter>
 
 // A small PDF with `pages` pages, each naming its number.
-inline QByteArray samplePdf(int pages = 2) {
+inline QByteArray samplePdf(int pages = 2)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -21,7 +21,8 @@ struct DownloadLog {
     bool finished = false;
 };
 
-BinaryDownloader answering(std::shared_ptr<DownloadLog> log, QByteArray body) {
+BinaryDownloader answering(std::shared_ptr<DownloadLog> log, QByteArray body)
+{
     return [log, body](QString url) -> QCoro::Task<QByteArray> {
         log->urls.append(url);
         co_await QCoro::sleepFor(20ms);
@@ -30,7 +31,8 @@ BinaryDownloader answering(std::shared_ptr<DownloadLog> log, QByteArray body) {
     };
 }
 
-BinaryDownloader failing(std::shared_ptr<DownloadLog> log) {
+BinaryDownloader failing(std::shared_ptr<DownloadLog> log)
+{
     return [log](QString url) -> QCoro::Task<QByteArray> {
         log->urls.append(url);
         co_await QCoro::sleepFor(20ms);
@@ -39,7 +41,8 @@ BinaryDownloader failing(std::shared_ptr<DownloadLog> log) {
     };
 }
 
-QString shownError(PdfPage &page) {
+QString shownError(PdfPage &page)
+{
     auto *label = page.findChild<QLabel *>(QStringLiteral("pdfErrorLabel"));
     return label && label->isVisible() ? label->text() : QString();
 }
@@ -50,7 +53,8 @@ class PdfPageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void recognisesPdfBytes_data() {
+    void recognisesPdfBytes_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("pdf");
         QTest::newRow("pdf header") << QByteArray("%PDF-1.7\n%\xe2\xe3") << true;
@@ -61,13 +65,15 @@ private Q_SLOTS:
         QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
         QTest::newRow("lower case") << QByteArray("%pdf-1.4") << false;
     }
-    void recognisesPdfBytes() {
+    void recognisesPdfBytes()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, pdf);
         QCOMPARE(isPdfBytes(bytes), pdf);
     }
 
-    void localBytesShowEveryPageWithoutDownloading() {
+    void localBytesShowEveryPageWithoutDownloading()
+    {
         auto log = std::make_shared<DownloadLog>();
         PdfPage page(samplePdf(3), QStringLiteral("https://files.example/h.pdf"), answering(log, {}));
         QSignalSpy settled(&page, &PdfPage::settled);
@@ -83,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(log->urls.isEmpty());
     }
 
-    void downloadsOnlyWhenFirstShown() {
+    void downloadsOnlyWhenFirstShown()
+    {
         auto log = std::make_shared<DownloadLog>();
         PdfPage page(std::nullopt, QStringLiteral("https://files.example/a.pdf"), answering(log, samplePdf(1)));
         QVERIFY(log->urls.isEmpty());
@@ -95,13 +102,15 @@ private Q_SLOTS:
         QCOMPARE(log->urls, QStringList{QStringLiteral("https://files.example/a.pdf")});
     }
 
-    void failuresShowWhatWentWrong_data() {
+    void failuresShowWhatWentWrong_data()
+    {
         QTest::addColumn<bool>("transportFails");
         QTest::addColumn<QString>("text");
         QTest::newRow("download fails") << true << QStringLiteral("PDF konnte nicht geladen werden");
         QTest::newRow("error answer is no pdf") << false << QStringLiteral("PDF konnte nicht geöffnet werden");
     }
-    void failuresShowWhatWentWrong() {
+    void failuresShowWhatWentWrong()
+    {
         QFETCH(bool, transportFails);
         QFETCH(QString, text);
         auto log = std::make_shared<DownloadLog>();
@@ -113,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(shownError(page), text);
     }
 
-    void aPageRemovedDuringTheDownloadIsLeftAlone() {
+    void aPageRemovedDuringTheDownloadIsLeftAlone()
+    {
         auto log = std::make_shared<DownloadLog>();
         auto *page =
             new PdfPage(std::nullopt, QStringLiteral("https://files.example/y.pdf"), answering(log, samplePdf(1)));

@@ -4,7 +4,8 @@
 
 namespace {
 
-SnakeSegment segment(int x, int y, int direction, bool isHead = false) {
+SnakeSegment segment(int x, int y, int direction, bool isHead = false)
+{
     return SnakeSegment{.x = x, .y = y, .direction = direction, .isHead = isHead};
 }
 
@@ -13,7 +14,8 @@ struct ScriptedRandom {
     QList<int> numbers;
     QList<int> ranges;
 
-    SnakeGame::RandomSource source() {
+    SnakeGame::RandomSource source()
+    {
         return [this](int n) {
             ranges.append(n);
             return numbers.isEmpty() ? 0 : numbers.takeFirst();
@@ -22,7 +24,8 @@ struct ScriptedRandom {
 };
 
 // Runs the snake round the 2 x 2 square above and right of its start, so it survives any number of steps.
-void tickInSquare(SnakeGame &game, int steps) {
+void tickInSquare(SnakeGame &game, int steps)
+{
     static const int keys[] = {Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left};
     for (int step = 0; step < steps; ++step) {
         const int done = game.state().tickCount;
@@ -41,7 +44,8 @@ class SnakeGameTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void startsWithTwoSegmentsFacingRightAndAQueuedUp() {
+    void startsWithTwoSegmentsFacingRightAndAQueuedUp()
+    {
         const SnakeGame game;
         QCOMPARE(game.state().snake,
                  (QList<SnakeSegment>{segment(5, 5, directions::right, true), segment(4, 5, directions::right)}));
@@ -51,7 +55,8 @@ private Q_SLOTS:
         QVERIFY(!game.state().gameOver);
     }
 
-    void withoutKeysHitsTheTopWallOnTheSixthStep() {
+    void withoutKeysHitsTheTopWallOnTheSixthStep()
+    {
         SnakeGame game;
         game.tick();
         QCOMPARE(game.state().snake,
@@ -71,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(game.state(), ended);
     }
 
-    void queuesOneTurnPerPress() {
+    void queuesOneTurnPerPress()
+    {
         SnakeGame game;
         game.tick();
         game.keyPressed(Qt::Key_Right);
@@ -86,7 +92,8 @@ private Q_SLOTS:
         QVERIFY(game.state().directionQueue.isEmpty());
     }
 
-    void aHeldKeyQueuesOnceAndOtherKeysQueueNothing() {
+    void aHeldKeyQueuesOnceAndOtherKeysQueueNothing()
+    {
         SnakeGame game;
         game.keyPressed(Qt::Key_Left);
         game.keyPressed(Qt::Key_Left);
@@ -98,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(game.state().pressedKeys, QSet<int>{Qt::Key_Space});
     }
 
-    void turningBack_data() {
+    void turningBack_data()
+    {
         QTest::addColumn<QList<SnakeSegment>>("snake");
         QTest::addColumn<bool>("gameOver");
         QTest::newRow("two segments swap head and body")
@@ -108,7 +116,8 @@ private Q_SLOTS:
                                    segment(5, 5, directions::up)}
             << true;
     }
-    void turningBack() {
+    void turningBack()
+    {
         QFETCH(QList<SnakeSegment>, snake);
         QFETCH(bool, gameOver);
         SnakeState start;
@@ -123,7 +132,8 @@ private Q_SLOTS:
             QCOMPARE(game.state().gameOverText, QStringLiteral("Man kann sich nicht selber essen!"));
     }
 
-    void biteBeyondTheWallReportsTheBite() {
+    void biteBeyondTheWallReportsTheBite()
+    {
         SnakeState start;
         start.snake = {segment(0, 0, directions::left, true), segment(1, 0, directions::left),
                        segment(1, 0, directions::left), segment(1, 0, directions::left)};
@@ -133,7 +143,8 @@ private Q_SLOTS:
         QCOMPARE(game.state().gameOverText, QStringLiteral("Man kann sich nicht selber essen!"));
     }
 
-    void placesASnackEveryFifteenSteps() {
+    void placesASnackEveryFifteenSteps()
+    {
         ScriptedRandom random;
         random.numbers = {2, 1, 0, 3};
         SnakeGame game(random.source());
@@ -153,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(random.ranges, (QList<int>{9, 9, 9, 9}));
     }
 
-    void aSnackNeverLandsOnTheSnake() {
+    void aSnackNeverLandsOnTheSnake()
+    {
         ScriptedRandom random;
         random.numbers = {5, 5, 4, 5, 3, 6};
         SnakeGame game(random.source());
@@ -162,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(random.ranges.size(), 6);
     }
 
-    void aFullBoardEndsTheGameInsteadOfDrawingForever() {
+    void aFullBoardEndsTheGameInsteadOfDrawingForever()
+    {
         SnakeState start;
         for (int y = 0; y < 9; ++y) {
             for (int x = 0; x < 9; ++x)
@@ -186,14 +199,16 @@ private Q_SLOTS:
         QCOMPARE(nearlyFull.state().snacks, (QList<Snack>{Snack{.x = 8, .y = 8}}));
     }
 
-    void eatingGrowsOnTheCellTheTailLeft_data() {
+    void eatingGrowsOnTheCellTheTailLeft_data()
+    {
         QTest::addColumn<QList<Snack>>("snacks");
         QTest::addColumn<QList<Snack>>("left");
         QTest::newRow("one snack") << QList<Snack>{{6, 5}, {2, 2}} << QList<Snack>{{2, 2}};
         QTest::newRow("two snacks on one cell count once")
             << QList<Snack>{{6, 5}, {2, 2}, {6, 5}} << QList<Snack>{{2, 2}};
     }
-    void eatingGrowsOnTheCellTheTailLeft() {
+    void eatingGrowsOnTheCellTheTailLeft()
+    {
         QFETCH(QList<Snack>, snacks);
         QFETCH(QList<Snack>, left);
         SnakeState start = SnakeState::fresh();

@@ -11,14 +11,16 @@
 
 namespace {
 
-template <typename T> T *child(QWidget *parent, const char *name) {
+template <typename T> T *child(QWidget *parent, const char *name)
+{
     T *found = parent->findChild<T *>(QString::fromLatin1(name));
     if (!found)
         qFatal("no child named %s", name);
     return found;
 }
 
-void sendKey(QWidget *target, QEvent::Type type, int key, bool autoRepeat) {
+void sendKey(QWidget *target, QEvent::Type type, int key, bool autoRepeat)
+{
     QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
     QApplication::sendEvent(target, &event);
 }
@@ -29,7 +31,8 @@ class SnakePageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 800);
         m_window->show();
@@ -37,7 +40,8 @@ private Q_SLOTS:
     }
     void cleanup() { m_window.reset(); }
 
-    void opensStillAndFresh() {
+    void opensStillAndFresh()
+    {
         Snake *page = showSnakeGame(m_window.get());
         QCOMPARE(page->geometry(), m_window->rect());
         QCOMPARE(child<QLabel>(page, "scoreLabel")->text(), QStringLiteral("0"));
@@ -51,7 +55,8 @@ private Q_SLOTS:
         QCOMPARE(board->height(), 500);
     }
 
-    void playRunsIntoTheWallAndTheVeilBlocksTheControls() {
+    void playRunsIntoTheWallAndTheVeilBlocksTheControls()
+    {
         Snake *page = showSnakeGame(m_window.get());
         QTest::mouseClick(child<QPushButton>(page, "playButton"), Qt::LeftButton);
         QVERIFY(page->isRunning());
@@ -69,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(page->childAt(back->mapTo(page, back->rect().center())), back);
     }
 
-    void pauseStopsAndPlayGoesOn() {
+    void pauseStopsAndPlayGoesOn()
+    {
         Snake *page = showSnakeGame(m_window.get());
         QTest::mouseClick(child<QPushButton>(page, "pauseButton"), Qt::LeftButton);
         QVERIFY(!page->isRunning());
@@ -86,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(page->game().state().snake.first().y, paused.snake.first().y - 1);
     }
 
-    void arrowKeysQueueTurnsButRepeatsDoNot() {
+    void arrowKeysQueueTurnsButRepeatsDoNot()
+    {
         Snake *page = showSnakeGame(m_window.get());
         QTRY_VERIFY(page->hasFocus());
         QTest::keyPress(page, Qt::Key_Left);
@@ -99,12 +106,14 @@ private Q_SLOTS:
         QVERIFY(page->game().state().pressedKeys.isEmpty());
     }
 
-    void leavingRemovesThePageAndTheNextOneStartsAfresh_data() {
+    void leavingRemovesThePageAndTheNextOneStartsAfresh_data()
+    {
         QTest::addColumn<QString>("leaveButton");
         QTest::newRow("back arrow") << QStringLiteral("backButton");
         QTest::newRow("after the game ended") << QStringLiteral("backToWorkButton");
     }
-    void leavingRemovesThePageAndTheNextOneStartsAfresh() {
+    void leavingRemovesThePageAndTheNextOneStartsAfresh()
+    {
         QFETCH(QString, leaveButton);
         QPointer<Snake> page = showSnakeGame(m_window.get());
         QTest::mouseClick(child<QPushButton>(page, "playButton"), Qt::LeftButton);
@@ -125,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>(again, "gameOverOverlay")->isHidden());
     }
 
-    void followsTheWindowAndShrinksTheBoardOnSmallWindows() {
+    void followsTheWindowAndShrinksTheBoardOnSmallWindows()
+    {
         Snake *page = showSnakeGame(m_window.get());
         m_window->resize(420, 900);
         QTRY_COMPARE(page->size(), QSize(420, 900));

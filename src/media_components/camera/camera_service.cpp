@@ -1,13 +1,15 @@
 #include "media_components/camera/camera_service.h"
 
-void CameraSession::reportReady() {
+void CameraSession::reportReady()
+{
     if (m_ready || m_failed)
         return;
     m_ready = true;
     Q_EMIT ready();
 }
 
-void CameraSession::reportFailure(const QString &message) {
+void CameraSession::reportFailure(const QString &message)
+{
     if (m_failed)
         return;
     m_ready = false;

@@ -15,7 +15,8 @@ namespace {
 class MultimediaCameraSession : public CameraSession {
 public:
     explicit MultimediaCameraSession(const QCameraDevice &device)
-        : m_camera(device) {
+        : m_camera(device)
+    {
         m_session.setCamera(&m_camera);
         m_session.setImageCapture(&m_imageCapture);
         connect(&m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &description) {
@@ -42,20 +43,23 @@ public:
 
     void start() override { m_camera.start(); }
 
-    QWidget *createPreview(QWidget *parent) override {
+    QWidget *createPreview(QWidget *parent) override
+    {
         auto *preview = new QVideoWidget(parent);
         preview->setAspectRatioMode(Qt::KeepAspectRatio);
         m_session.setVideoOutput(preview);
         return preview;
     }
 
-    void capture() override {
+    void capture() override
+    {
         if (!isReady() || m_imageCapture.capture() < 0)
             Q_EMIT captureFailed(m_imageCapture.errorString());
     }
 
 private:
-    void updateReady() {
+    void updateReady()
+    {
         if (m_camera.isActive() && m_imageCapture.isReadyForCapture())
             reportReady();
     }
@@ -67,7 +71,8 @@ private:
 
 class MultimediaCameraService : public CameraService {
 public:
-    QList<CameraInfo> availableCameras() const override {
+    QList<CameraInfo> availableCameras() const override
+    {
         QList<CameraInfo> cameras;
         const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
         for (const QCameraDevice &device : devices)
@@ -75,7 +80,8 @@ public:
         return cameras;
     }
 
-    std::unique_ptr<CameraSession> open(const CameraInfo &camera) override {
+    std::unique_ptr<CameraSession> open(const CameraInfo &camera) override
+    {
         const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
         for (const QCameraDevice &device : devices) {
             if (QString::fromUtf8(device.id()) == camera.id)
@@ -87,7 +93,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<CameraService> systemCameraService() {
+std::shared_ptr<CameraService> systemCameraService()
+{
     static const std::shared_ptr<CameraService> service = std::make_shared<MultimediaCameraService>();
     return service;
 }

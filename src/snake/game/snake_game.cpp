@@ -3,7 +3,8 @@
 #include <QRandomGenerator>
 #include <qnamespace.h>
 
-SnakeState SnakeState::fresh() {
+SnakeState SnakeState::fresh()
+{
     SnakeState state;
     state.snake = {
         SnakeSegment{.x = 5, .y = 5, .direction = directions::right, .isHead = true},
@@ -15,14 +16,16 @@ SnakeState SnakeState::fresh() {
 
 SnakeGame::SnakeGame(RandomSource random, SnakeState initial)
     : m_random(std::move(random))
-    , m_state(std::move(initial)) {
+    , m_state(std::move(initial))
+{
     if (!m_random)
         m_random = [](int n) {
             return static_cast<int>(QRandomGenerator::global()->bounded(n));
         };
 }
 
-void SnakeGame::keyPressed(int key) {
+void SnakeGame::keyPressed(int key)
+{
     if (m_state.pressedKeys.contains(key))
         return;
     m_state.pressedKeys.insert(key);
@@ -44,11 +47,13 @@ void SnakeGame::keyPressed(int key) {
     }
 }
 
-void SnakeGame::keyReleased(int key) {
+void SnakeGame::keyReleased(int key)
+{
     m_state.pressedKeys.remove(key);
 }
 
-void SnakeGame::tick() {
+void SnakeGame::tick()
+{
     if (m_state.gameOver)
         return;
     ++m_state.tickCount;
@@ -59,16 +64,19 @@ void SnakeGame::tick() {
     move();
 }
 
-int SnakeGame::randBetween(int n) const {
+int SnakeGame::randBetween(int n) const
+{
     return m_random(n);
 }
 
-bool SnakeGame::snakeCovers(int x, int y) const {
+bool SnakeGame::snakeCovers(int x, int y) const
+{
     return std::any_of(m_state.snake.cbegin(), m_state.snake.cend(),
                        [x, y](const SnakeSegment &segment) { return segment.x == x && segment.y == y; });
 }
 
-void SnakeGame::placeSnack() {
+void SnakeGame::placeSnack()
+{
     // Snacks only ever land in columns and rows 0 to 8. Once the snake covers all of them, drawing again
     // would never end, so the game ends instead.
     constexpr int snackRange = boardSize - 1;
@@ -92,7 +100,8 @@ void SnakeGame::placeSnack() {
     }
 }
 
-void SnakeGame::move() {
+void SnakeGame::move()
+{
     QList<SnakeSegment> &snake = m_state.snake;
     if (snake.isEmpty())
         return;
@@ -165,7 +174,8 @@ void SnakeGame::move() {
     }
 }
 
-void SnakeGame::endGame(const QString &text) {
+void SnakeGame::endGame(const QString &text)
+{
     m_state.gameOver = true;
     m_state.gameOverText = text;
 }

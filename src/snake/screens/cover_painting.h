@@ -4,7 +4,8 @@
 #include <QPixmap>
 
 // Scales `pixmap` to fill `target` completely and crops what sticks out, keeping the centre.
-inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap) {
+inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
+{
     if (pixmap.isNull() || target.isEmpty())
         return;
     const QSizeF scaled = QSizeF(pixmap.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);

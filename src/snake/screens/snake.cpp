@@ -21,7 +21,8 @@ constexpr int roundButtonSize = 64;
 
 enum class Glyph { play, pause, back };
 
-QIcon glyphIcon(Glyph glyph, const QColor &colour, int size) {
+QIcon glyphIcon(Glyph glyph, const QColor &colour, int size)
+{
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -61,7 +62,8 @@ QIcon glyphIcon(Glyph glyph, const QColor &colour, int size) {
     return QIcon(pixmap);
 }
 
-QPushButton *roundButton(const QString &objectName, const QColor &colour, Glyph glyph, const QString &toolTip) {
+QPushButton *roundButton(const QString &objectName, const QColor &colour, Glyph glyph, const QString &toolTip)
+{
     auto *button = new QPushButton;
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
@@ -86,7 +88,8 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, 153));
     }
@@ -99,7 +102,8 @@ protected:
 Snake::Snake(QWidget *parent, SnakeGame::RandomSource random)
     : QWidget(parent)
     , m_game(std::move(random))
-    , m_background(QStringLiteral(":/assets/background.jpg")) {
+    , m_background(QStringLiteral(":/assets/background.jpg"))
+{
     setObjectName(QStringLiteral("snakePage"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -186,25 +190,29 @@ Snake::Snake(QWidget *parent, SnakeGame::RandomSource random)
     render();
 }
 
-void Snake::startTicking() {
+void Snake::startTicking()
+{
     // A second press while the game runs keeps the one timer going rather than restarting its step.
     if (m_game.state().gameOver || m_timer.isActive())
         return;
     m_timer.start();
 }
 
-void Snake::pause() {
+void Snake::pause()
+{
     m_timer.stop();
 }
 
-void Snake::onTick() {
+void Snake::onTick()
+{
     m_game.tick();
     if (m_game.state().gameOver)
         m_timer.stop();
     render();
 }
 
-void Snake::render() {
+void Snake::render()
+{
     const SnakeState &state = m_game.state();
     const QString score = QString::number(state.score);
     if (m_scoreLabel->text() != score) {
@@ -219,7 +227,8 @@ void Snake::render() {
     m_board->update();
 }
 
-void Snake::layoutChildren() {
+void Snake::layoutChildren()
+{
     m_gameOverOverlay->setGeometry(rect());
     m_backButton->move(pageMargin / 2, pageMargin / 2);
 
@@ -235,7 +244,8 @@ void Snake::layoutChildren() {
                             controls.height());
 }
 
-void Snake::paintEvent(QPaintEvent *) {
+void Snake::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), Qt::black);
@@ -243,25 +253,29 @@ void Snake::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), QColor(0, 0, 0, 26));
 }
 
-void Snake::resizeEvent(QResizeEvent *event) {
+void Snake::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     layoutChildren();
 }
 
-void Snake::showEvent(QShowEvent *event) {
+void Snake::showEvent(QShowEvent *event)
+{
     QWidget::showEvent(event);
     layoutChildren();
     setFocus(Qt::OtherFocusReason);
 }
 
-void Snake::keyPressEvent(QKeyEvent *event) {
+void Snake::keyPressEvent(QKeyEvent *event)
+{
     // Repeats of a held key are not presses.
     if (!event->isAutoRepeat())
         m_game.keyPressed(event->key());
     event->accept();
 }
 
-void Snake::keyReleaseEvent(QKeyEvent *event) {
+void Snake::keyReleaseEvent(QKeyEvent *event)
+{
     if (!event->isAutoRepeat())
         m_game.keyReleased(event->key());
     event->accept();
@@ -274,12 +288,14 @@ class FollowWindowSize : public QObject {
 public:
     FollowWindowSize(QWidget *window, QWidget *page)
         : QObject(page)
-        , m_page(page) {
+        , m_page(page)
+    {
         window->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() == QEvent::Resize)
             m_page->setGeometry(static_cast<QWidget *>(watched)->rect());
         return false;
@@ -291,7 +307,8 @@ private:
 
 } // namespace
 
-Snake *showSnakeGame(QWidget *parent) {
+Snake *showSnakeGame(QWidget *parent)
+{
     QWidget *window = parent ? parent->window() : nullptr;
     auto *page = new Snake(window);
     QObject::connect(page, &Snake::leaveRequested, page, &QObject::deleteLater);

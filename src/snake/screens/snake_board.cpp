@@ -10,12 +10,14 @@ SnakeBoard::SnakeBoard(const SnakeGame &game, QWidget *parent)
     , m_grass(QStringLiteral(":/assets/grass.jpg"))
     , m_head(QStringLiteral(":/assets/head.png"))
     , m_body(QStringLiteral(":/assets/body.png"))
-    , m_apple(QStringLiteral(":/assets/apple.png")) {
+    , m_apple(QStringLiteral(":/assets/apple.png"))
+{
     setObjectName(QStringLiteral("snakeBoard"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SnakeBoard::paintEvent(QPaintEvent *) {
+void SnakeBoard::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     drawCovering(painter, rect(), m_grass);
