@@ -220,7 +220,8 @@ QCoro::Task<QList<QByteArray>> showImageDialog(QWidget *context, ImageSources so
     auto collected = std::make_shared<QList<QByteArray>>();
     const QSize screen = context ? context->window()->size() : QSize(1280, 800);
     auto *body = new ImageDialogBody(std::move(sources), screen, collected);
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    // The dialog belongs to the window, not to the asking element, which its screen may rebuild meanwhile.
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("imageDialog"));
     QObject::connect(body, &ImageDialogBody::doneRequested, dialog, &QDialog::accept);
     QObject::connect(body, &ImageDialogBody::closeRequested, dialog, &QDialog::reject);

@@ -51,7 +51,7 @@ PdfPage::PdfPage(std::optional<QByteArray> localBytes, QString url, BinaryDownlo
     m_view = new QPdfView;
     m_view->setObjectName(QStringLiteral("pdfView"));
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
     m_view->setPageSpacing(12);
     m_stack->addWidget(m_view);
 }
