@@ -14,16 +14,17 @@ Condition readCondition(const nlohmann::ordered_json &json)
     return Condition::fromEntity(ConditionEntity::fromJson(json));
 }
 
+QString conditionPath(int conditionIndex)
+{
+    return QStringLiteral("/conditions/") + QString::number(conditionIndex);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString conditionPath(int conditionIndex)
-{
-    return QStringLiteral("/conditions/") + QString::number(conditionIndex);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "condition_repository/condition_repository.h"
-
 #include <memory>
+
+#include "condition_repository/condition_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

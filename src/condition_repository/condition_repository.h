@@ -1,12 +1,12 @@
 #pragma once
 
-#include "condition_repository/models/condition.h"
-#include "core/topics/topic_stream.h"
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <utility>
+#include "condition_repository/models/condition.h"
+#include "core/topics/topic_stream.h"
 
 // The device conditions. Failures are thrown: the client's ApiError classes pass unchanged, an
 // unreadable answer raises RecordParseError "Failed to parse condition data: ...".

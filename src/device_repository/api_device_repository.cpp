@@ -1,12 +1,12 @@
 #include "device_repository/api_device_repository.h"
 
+#include <algorithm>
+
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/json/wire.h"
 #include "device_repository/entities/device_entity.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -17,13 +17,6 @@ const QString groupNamesText = QStringLiteral("Failed to parse group names: ");
 Device readDevice(const nlohmann::ordered_json &json)
 {
     return Device::fromEntity(DeviceEntity::fromJson(json));
-}
-
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
 }
 
 QString devicePath(const QString &deviceId)
@@ -38,6 +31,14 @@ QStringList readGroupNames(const nlohmann::ordered_json &json)
             throw wire::ReadError("key \"names\": expected a list");
         return wire::stringListOr(json, "names");
     });
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
+ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
+    ApiRequestOptions options;
+    options.body = std::move(body);
+    return options;
 }
 
 } // namespace

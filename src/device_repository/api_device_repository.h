@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device_repository/device_repository.h"
-
 #include <memory>
+
+#include "device_repository/device_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "device_repository/models/device.h"
-#include "device_repository/models/manufacturer.h"
+#include <optional>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QStringList>
 
-#include <optional>
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "device_repository/models/device.h"
+#include "device_repository/models/manufacturer.h"
 
 // The device catalogue with manufacturers and device groups. Failures are thrown: the client's
 // ApiError classes pass unchanged; unreadable answers raise RecordParseError with "Failed to parse

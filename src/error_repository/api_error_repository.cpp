@@ -1,12 +1,12 @@
 #include "error_repository/api_error_repository.h"
 
+#include <algorithm>
+
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/json/wire.h"
 #include "error_repository/entities/error_entity.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -17,16 +17,17 @@ Error readError(const nlohmann::ordered_json &json)
     return Error::fromEntity(ErrorEntity::fromJson(json));
 }
 
+QString errorPath(int errorIndex)
+{
+    return QStringLiteral("/errors/") + QString::number(errorIndex);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString errorPath(int errorIndex)
-{
-    return QStringLiteral("/errors/") + QString::number(errorIndex);
 }
 
 } // namespace
@@ -55,8 +56,8 @@ QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QSt
     QString path = QStringLiteral("/errors?");
     if (query.count)
         path += QStringLiteral("take=") + QString::number(*query.count);
-    path += QStringLiteral("&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
-            encodeQueryValue(search);
+    path +=
+        QStringLiteral("&skip=") + QString::number(query.offset) + QStringLiteral("&all=") + encodeQueryValue(search);
     const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
     const QList<ErrorPrice> prices = query.errorPrices.value_or(QList<ErrorPrice>());
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "error_repository/error_repository.h"
-
 #include <memory>
+
+#include "error_repository/error_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "error_repository/models/error.h"
-#include "error_repository/models/error_price.h"
+#include <optional>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <optional>
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "error_repository/models/error.h"
+#include "error_repository/models/error_price.h"
 
 struct ErrorQuery {
     std::optional<int> count = 25; // none asks for the whole catalogue at once

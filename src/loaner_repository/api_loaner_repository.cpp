@@ -14,16 +14,17 @@ Loaner readLoaner(const nlohmann::ordered_json &json)
     return Loaner::fromEntity(LoanerEntity::fromJson(json));
 }
 
+QString loanerPath(const QString &loanerId)
+{
+    return QStringLiteral("/loaners/") + encodeQueryValue(loanerId);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString loanerPath(const QString &loanerId)
-{
-    return QStringLiteral("/loaners/") + encodeQueryValue(loanerId);
 }
 
 } // namespace
@@ -51,9 +52,9 @@ QCoro::Task<std::pair<qint64, QList<Loaner>>> ApiLoanerRepository::queryLoaners(
                                                                                 bool showOnlyFree)
 {
     const QString route = showOnlyFree ? QStringLiteral("/free-loaners") : QStringLiteral("/loaners");
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        route + QStringLiteral("?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
-        encodeQueryValue(search));
+    const ListResponse response =
+        co_await m_api->authenticatedApiRequestList(route + QStringLiteral("?take=25&skip=") + QString::number(offset) +
+                                                    QStringLiteral("&all=") + encodeQueryValue(search));
     co_return parseRecordList<Loaner>(response, dataText, readLoaner);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loaner_repository/loaner_repository.h"
-
 #include <memory>
+
+#include "loaner_repository/loaner_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

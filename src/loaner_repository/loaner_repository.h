@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "loaner_repository/models/loaner.h"
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "loaner_repository/models/loaner.h"
 
 // The shop's loaners. Failures are thrown: the client's ApiError classes pass unchanged, an
 // unreadable answer raises RecordParseError "Failed to parse loaner data: ...".

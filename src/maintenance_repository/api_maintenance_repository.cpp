@@ -14,16 +14,17 @@ Maintenance readMaintenance(const nlohmann::ordered_json &json)
     return Maintenance::fromEntity(MaintenanceEntity::fromJson(json));
 }
 
+QString maintenancePath(const QString &maintenanceId)
+{
+    return QStringLiteral("/maintenances/") + encodeQueryValue(maintenanceId);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString maintenancePath(const QString &maintenanceId)
-{
-    return QStringLiteral("/maintenances/") + encodeQueryValue(maintenanceId);
 }
 
 } // namespace

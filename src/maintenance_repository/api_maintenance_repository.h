@@ -1,8 +1,8 @@
 #pragma once
 
-#include "maintenance_repository/maintenance_repository.h"
-
 #include <memory>
+
+#include "maintenance_repository/maintenance_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

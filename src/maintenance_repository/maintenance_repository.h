@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "maintenance_repository/models/maintenance.h"
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "maintenance_repository/models/maintenance.h"
 
 // The maintenance contracts. Failures are thrown: the client's ApiError classes pass unchanged, an
 // unreadable answer raises RecordParseError "Failed to parse maintenance data: ...".

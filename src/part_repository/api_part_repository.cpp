@@ -1,5 +1,9 @@
 #include "part_repository/api_part_repository.h"
 
+#include <stdexcept>
+
+#include <QUrl>
+
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
@@ -8,10 +12,6 @@
 #include "core/logging/logger.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/entities/part_entity.h"
-
-#include <QUrl>
-
-#include <stdexcept>
 
 namespace {
 
@@ -30,6 +30,12 @@ IndividualPart readIndividualPart(const nlohmann::ordered_json &json)
     return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
 }
 
+QString partPath(const QString &partNumber)
+{
+    return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
@@ -37,17 +43,12 @@ ApiRequestOptions withBody(nlohmann::ordered_json body)
     return options;
 }
 
-QString partPath(const QString &partNumber)
-{
-    return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
-}
-
 } // namespace
 
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
-    , m_subscription(
-          WebSocketTopicSubscription::forRecords<Part>(m_api, QStringLiteral("parts"), QStringLiteral("part"), readPart))
+    , m_subscription(WebSocketTopicSubscription::forRecords<Part>(m_api, QStringLiteral("parts"),
+                                                                  QStringLiteral("part"), readPart))
 {
 }
 
@@ -121,8 +122,8 @@ QCoro::Task<std::pair<qint64, QList<IndividualPart>>>
 ApiPartRepository::listIndividualParts(std::optional<QString> partNumber, std::optional<bool> used,
                                        IndividualPartQuery query)
 {
-    QString path = QStringLiteral("/individual-parts?take=") + QString::number(query.count) +
-                   QStringLiteral("&skip=") + QString::number(query.offset);
+    QString path = QStringLiteral("/individual-parts?take=") + QString::number(query.count) + QStringLiteral("&skip=") +
+                   QString::number(query.offset);
     if (partNumber && !partNumber->isEmpty())
         path += QStringLiteral("&part_number=") + encodeQueryValue(*partNumber);
     path += QStringLiteral("&all=") + encodeQueryValue(query.query);
@@ -193,12 +194,12 @@ QCoro::Task<QString> ApiPartRepository::uploadNotePdf(QByteArray bytes)
 {
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
         RequestType::get, QStringLiteral("/part-delivery-notes/file-upload-url"));
-    const std::optional<QString> fileName =
-        answer.contains("fileName") && answer["fileName"].is_string() ? wire::optionalString(answer, "fileName")
-                                                                       : std::nullopt;
-    const std::optional<QString> uploadUrl =
-        answer.contains("uploadUrl") && answer["uploadUrl"].is_string() ? wire::optionalString(answer, "uploadUrl")
-                                                                         : std::nullopt;
+    const std::optional<QString> fileName = answer.contains("fileName") && answer["fileName"].is_string()
+                                                ? wire::optionalString(answer, "fileName")
+                                                : std::nullopt;
+    const std::optional<QString> uploadUrl = answer.contains("uploadUrl") && answer["uploadUrl"].is_string()
+                                                 ? wire::optionalString(answer, "uploadUrl")
+                                                 : std::nullopt;
     if (!fileName || !uploadUrl)
         throw NoResponseError(QStringLiteral("Upload address answer without fileName or uploadUrl"));
     // The presigned address is used exactly as given: re-encoding it would break its signature.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "part_repository/part_repository.h"
-
 #include <memory>
+
+#include "part_repository/part_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "part_repository/models/individual_part.h"
-#include "part_repository/models/part.h"
-#include "part_repository/models/part_delivery_note.h"
+#include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QStringList>
 
-#include <optional>
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "part_repository/models/individual_part.h"
+#include "part_repository/models/part.h"
+#include "part_repository/models/part_delivery_note.h"
 
 struct PartQuery {
     int offset = 0;
@@ -74,7 +74,8 @@ public:
     // Goods-in: position i is parts[i] x quantities[i] at purchasePrices[i]; lists of unequal length
     // are refused with std::invalid_argument before anything is sent. The note's PDF is uploaded
     // first when both are given. None when the backend stored no delivery note.
-    virtual QCoro::Task<std::optional<PartDeliveryNote>>
-    createDelivery(QList<Part> parts, QList<int> quantities, QList<double> purchasePrices,
-                   std::optional<PartDeliveryNote> deliveryNote, std::optional<QByteArray> notePdf) = 0;
+    virtual QCoro::Task<std::optional<PartDeliveryNote>> createDelivery(QList<Part> parts, QList<int> quantities,
+                                                                        QList<double> purchasePrices,
+                                                                        std::optional<PartDeliveryNote> deliveryNote,
+                                                                        std::optional<QByteArray> notePdf) = 0;
 };

@@ -15,16 +15,17 @@ Process readProcess(const nlohmann::ordered_json &json)
     return Process::fromEntity(ProcessEntity::fromJson(json));
 }
 
+QString processPath(int processIndex)
+{
+    return QStringLiteral("/processes/") + QString::number(processIndex);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString processPath(int processIndex)
-{
-    return QStringLiteral("/processes/") + QString::number(processIndex);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "process_repository/process_repository.h"
-
 #include <memory>
+
+#include "process_repository/process_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "process_repository/models/process.h"
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "process_repository/models/process.h"
 
 // The shop's processes. Failures are thrown: the client's ApiError classes pass unchanged, an
 // unreadable answer raises RecordParseError "Failed to parse process data: ...".

@@ -14,16 +14,17 @@ StoragePlace readStoragePlace(const nlohmann::ordered_json &json)
     return StoragePlace::fromEntity(StoragePlaceEntity::fromJson(json));
 }
 
+QString storagePath(int storageIndex)
+{
+    return QStringLiteral("/storages/") + QString::number(storageIndex);
+}
+
+// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
 ApiRequestOptions withBody(nlohmann::ordered_json body)
 {
     ApiRequestOptions options;
     options.body = std::move(body);
     return options;
-}
-
-QString storagePath(int storageIndex)
-{
-    return QStringLiteral("/storages/") + QString::number(storageIndex);
 }
 
 } // namespace
@@ -47,8 +48,8 @@ QCoro::Task<void> ApiStoragePlaceRepository::cancelSubscription()
     co_await m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<StoragePlace>>> ApiStoragePlaceRepository::queryStoragePlaces(QString search,
-                                                                                                  StoragePlaceQuery query)
+QCoro::Task<std::pair<qint64, QList<StoragePlace>>>
+ApiStoragePlaceRepository::queryStoragePlaces(QString search, StoragePlaceQuery query)
 {
     QString path = query.showOnlyFree ? QStringLiteral("/free-storages") : QStringLiteral("/storages");
     path += QStringLiteral("?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +

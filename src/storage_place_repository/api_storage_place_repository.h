@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage_place_repository/storage_place_repository.h"
-
 #include <memory>
+
+#include "storage_place_repository/storage_place_repository.h"
 
 class ExpressApiRepository;
 class WebSocketTopicSubscription;

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
-#include "storage_place_repository/models/storage_place.h"
+#include <optional>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QList>
 
-#include <optional>
-#include <utility>
+#include "core/topics/topic_stream.h"
+#include "storage_place_repository/models/storage_place.h"
 
 struct StoragePlaceQuery {
     int offset = 0;
-    bool showOnlyFree = false;                // asks the free-places route instead
+    bool showOnlyFree = false;                 // asks the free-places route instead
     std::optional<QString> specificGroup = {}; // only places that allow this device group; empty = any
 };
 

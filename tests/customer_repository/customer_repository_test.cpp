@@ -1,8 +1,10 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
+#include "core/topics/topic_stream.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "support/api_test_environment.h"
@@ -48,7 +50,7 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    void queriesAskForThePartsPath_data()
+    void queriesAskForTheExactPath_data()
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<CustomerQueryOptions>("options");
@@ -64,7 +66,7 @@ private Q_SLOTS:
         notB2b.onlyB2b = false;
         QTest::newRow("b2b false") << "" << notB2b << "take=25&skip=0&all=&category_inverted=supplier";
     }
-    void queriesAskForThePartsPath()
+    void queriesAskForTheExactPath()
     {
         QFETCH(QString, search);
         QFETCH(CustomerQueryOptions, options);
@@ -207,6 +209,18 @@ private Q_SLOTS:
         m_env->backend().clearRequests();
         QCOMPARE(await(m_repository->matchCustomer(Customer())), std::nullopt);
         QCOMPARE(m_env->backend().requests().size(), 0);
+    }
+
+    void topicMessagesCarryCustomers()
+    {
+        TopicStream *stream = m_repository->customer();
+        QSignalSpy spy(stream, &TopicStream::message);
+        QTRY_VERIFY(m_env->backend().subscribedTopics().contains(QStringLiteral("customers")));
+        m_env->backend().publish(QStringLiteral("customers"), QStringLiteral("update"), customerJson("3", "Cem"));
+        QVERIFY(spy.wait());
+        const TopicMessage message = spy.first().first().value<TopicMessage>();
+        QCOMPARE(message.record<Customer>().firstName, QStringLiteral("Cem"));
+        await(m_repository->cancelSubscription());
     }
 
 private:

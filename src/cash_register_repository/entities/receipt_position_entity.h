@@ -3,14 +3,14 @@
 // Inline for the reason given in receipt_position.h. Include only from .cpp files: it pulls in the
 // JSON library.
 
-#include "cash_register_repository/models/receipt_position.h"
-#include "core/json/wire.h"
-#include "part_repository/entities/individual_part_entity.h"
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include "cash_register_repository/models/receipt_position.h"
+#include "core/json/wire.h"
+#include "part_repository/entities/individual_part_entity.h"
 
 // The wire form of a receipt line. Its list already holds models, as every list inside the till's
 // entities does. A line read from the wire has no catalogue part.
@@ -101,7 +101,6 @@ inline ReceiptPosition ReceiptPosition::fromEntity(const ReceiptPositionEntity &
 
 inline ReceiptPositionEntity ReceiptPosition::toEntity() const
 {
-    return {receiptPositionId, receiptNumber,   quantity,   name,       unitPrice,
-            totalPrice,        taxRate,         reference,  referenceDomain, soldDevice,
-            individualParts};
+    return {receiptPositionId, receiptNumber, quantity,        name,       unitPrice,      totalPrice,
+            taxRate,           reference,     referenceDomain, soldDevice, individualParts};
 }

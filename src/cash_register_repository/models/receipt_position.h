@@ -4,16 +4,16 @@
 // and the till read and write the line. So the line is defined inline here and used from headers:
 // neither shared library then has to link the other both ways.
 
-#include "cash_register_repository/models/reference_domain.h"
-#include "core/json/raw_record.h"
-#include "part_repository/models/individual_part.h"
-#include "part_repository/models/part.h"
+#include <optional>
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
-#include <optional>
+#include "cash_register_repository/models/reference_domain.h"
+#include "core/json/raw_record.h"
+#include "part_repository/models/individual_part.h"
+#include "part_repository/models/part.h"
 
 struct ReceiptPositionEntity;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <optional>
 #include <utility>
+
+#include <QString>
 
 // What a receipt line refers to.
 enum class ReferenceDomain { part, job, device, invoice, receipt, downPayment, other };
@@ -34,10 +34,9 @@ inline QString referenceDomainWireText(ReferenceDomain domain)
 // Exact, case-sensitive match; none for an unknown text.
 inline std::optional<ReferenceDomain> referenceDomainFromWireText(const QString &text)
 {
-    static constexpr std::array domains{ReferenceDomain::part,    ReferenceDomain::job,
-                                        ReferenceDomain::device,  ReferenceDomain::invoice,
-                                        ReferenceDomain::receipt, ReferenceDomain::downPayment,
-                                        ReferenceDomain::other};
+    static constexpr std::array domains{
+        ReferenceDomain::part,    ReferenceDomain::job,         ReferenceDomain::device, ReferenceDomain::invoice,
+        ReferenceDomain::receipt, ReferenceDomain::downPayment, ReferenceDomain::other};
     for (const ReferenceDomain domain : domains) {
         if (referenceDomainWireText(domain) == text)
             return domain;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <nlohmann/json_fwd.hpp>
+
+#include <QString>
 
 // The wire form of a device condition; nested as "condition" in jobs.
 struct ConditionEntity {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 
 // A nested wire object kept exactly as the backend sent it, for records whose own type lives in a
 // package that does not exist yet. It compares by value and writes back unchanged, so a round trip

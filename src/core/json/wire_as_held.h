@@ -8,7 +8,7 @@
 
 namespace wire {
 
-QDateTime parseDateTimeAsSent(const QString &text); // invalid QDateTime when unreadable
+QDateTime parseDateTimeAsSent(const QString &text);  // invalid QDateTime when unreadable
 QString formatDateTimeAsHeld(const QDateTime &time); // "...000Z" for UTC values, no zone for local ones
 QDateTime requireDateTimeAsSent(const Json &object, std::string_view key);
 

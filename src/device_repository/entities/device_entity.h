@@ -1,15 +1,14 @@
 #pragma once
 
-#include "device_repository/models/manufacturer.h"
-#include "error_repository/models/error_price.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "device_repository/models/manufacturer.h"
+#include "error_repository/models/error_price.h"
 
 // The wire form of a catalogue device; nested in parts, loaners, maintenance contracts and jobs.
 struct DeviceEntity {

@@ -21,7 +21,7 @@ QString Device::tagsAsCommaList() const
 
 Device Device::fromEntity(const DeviceEntity &entity)
 {
-    return {entity.group,        entity.model,    entity.tags,    entity.manufacturer,
+    return {entity.group,       entity.model,    entity.tags,    entity.manufacturer,
             entity.errorPrices, entity.deviceId, entity.imageUrl};
 }
 

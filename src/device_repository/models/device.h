@@ -1,14 +1,14 @@
 #pragma once
 
-#include "device_repository/models/manufacturer.h"
-#include "error_repository/models/error_price.h"
+#include <optional>
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include "device_repository/models/manufacturer.h"
+#include "error_repository/models/error_price.h"
 
 struct DeviceEntity;
 

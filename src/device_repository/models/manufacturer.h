@@ -1,11 +1,10 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
 #include <QMetaType>
 #include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
 
 // A device manufacturer; wire record and model at once.
 struct Manufacturer {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
+
+#include <QString>
 
 // The wire form of a repair error. Also nested as "error" in device prices and in jobs.
 struct ErrorEntity {

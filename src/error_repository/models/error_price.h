@@ -1,12 +1,11 @@
 #pragma once
 
-#include "error_repository/models/error.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QMetaType>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "error_repository/models/error.h"
 
 // The price of one repair error on one device: gross for private customers, net for businesses.
 // Lives with the errors rather than the devices because the error query filters by it and devices

@@ -1,9 +1,9 @@
 #include "loaner_repository/entities/loaner_entity.h"
 
+#include <algorithm>
+
 #include "core/json/wire.h"
 #include "device_repository/entities/device_entity.h"
-
-#include <algorithm>
 
 namespace {
 

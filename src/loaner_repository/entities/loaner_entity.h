@@ -1,14 +1,13 @@
 #pragma once
 
-#include "device_repository/models/device.h"
-#include "loaner_repository/models/loaner_history.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "device_repository/models/device.h"
+#include "loaner_repository/models/loaner_history.h"
 
 // The wire form of a loaner; nested as the loaner of a job.
 struct LoanerEntity {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "device_repository/models/device.h"
-#include "loaner_repository/models/loaner_history.h"
+#include <optional>
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
-#include <optional>
+#include "device_repository/models/device.h"
+#include "loaner_repository/models/loaner_history.h"
 
 struct LoanerEntity;
 

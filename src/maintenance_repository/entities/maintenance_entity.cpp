@@ -1,9 +1,9 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 
+#include <cmath>
+
 #include "core/json/wire_as_held.h"
 #include "device_repository/entities/device_entity.h"
-
-#include <cmath>
 
 namespace {
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/json/raw_record.h"
-#include "device_repository/models/device.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
 
 // The wire form of a maintenance contract; nested as the contract of a job.
 struct MaintenanceEntity {

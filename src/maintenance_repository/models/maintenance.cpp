@@ -25,13 +25,12 @@ QString Maintenance::toString() const
 
 Maintenance Maintenance::fromEntity(const MaintenanceEntity &entity)
 {
-    return {entity.customer,         entity.device,          entity.serialNumber,
-            entity.firstMaintenance, entity.lastMaintenance, entity.repeatTime,
-            entity.automaticNotification, entity.maintenanceId};
+    return {entity.customer,        entity.device,     entity.serialNumber,          entity.firstMaintenance,
+            entity.lastMaintenance, entity.repeatTime, entity.automaticNotification, entity.maintenanceId};
 }
 
 MaintenanceEntity Maintenance::toEntity() const
 {
-    return {customer,   device, serialNumber, firstMaintenance, lastMaintenance, repeatTime, automaticNotification,
-            maintenanceId};
+    return {customer,        device,     serialNumber,          firstMaintenance,
+            lastMaintenance, repeatTime, automaticNotification, maintenanceId};
 }

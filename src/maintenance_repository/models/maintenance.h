@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/json/raw_record.h"
-#include "device_repository/models/device.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
-#include <optional>
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
 
 struct MaintenanceEntity;
 

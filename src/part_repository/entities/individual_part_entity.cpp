@@ -20,8 +20,8 @@ IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json
     entity.receiptPositionId = wire::optionalString(json, "receipt_position_id");
     const auto line = json.find("receipt_position");
     if (line != json.end() && !line->is_null()) {
-        entity.receiptPosition = std::make_shared<const ReceiptPosition>(
-            ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(wire::requireObject(json, "receipt_position"))));
+        entity.receiptPosition = std::make_shared<const ReceiptPosition>(ReceiptPosition::fromEntity(
+            ReceiptPositionEntity::fromJson(wire::requireObject(json, "receipt_position"))));
     }
     return entity;
 }

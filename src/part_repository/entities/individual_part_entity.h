@@ -1,14 +1,13 @@
 #pragma once
 
-#include "part_repository/models/part.h"
-#include "part_repository/models/part_delivery_note.h"
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <memory>
-#include <optional>
+#include "part_repository/models/part.h"
+#include "part_repository/models/part_delivery_note.h"
 
 struct ReceiptPosition;
 

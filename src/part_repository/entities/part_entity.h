@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/json/raw_record.h"
-#include "device_repository/models/device.h"
-#include "part_repository/models/part_availability_status.h"
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
+#include "part_repository/models/part_availability_status.h"
 
 // The wire form of a part. Stock count and availability are the backend's and never written.
 struct PartEntity {

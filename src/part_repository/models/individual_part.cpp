@@ -27,13 +27,14 @@ bool IndividualPartEntity::operator==(const IndividualPartEntity &other) const
 
 IndividualPart IndividualPart::fromEntity(const IndividualPartEntity &entity)
 {
-    return {entity.used,       entity.purchasePrice, entity.invoiceNumber,     entity.jobNumber,
-            entity.shortId,    entity.individualPartId, entity.part,        entity.deliveryNote,
-            entity.receiptPositionId, entity.receiptPosition};
+    return {entity.used,           entity.purchasePrice, entity.invoiceNumber,
+            entity.jobNumber,      entity.shortId,       entity.individualPartId,
+            entity.part,           entity.deliveryNote,  entity.receiptPositionId,
+            entity.receiptPosition};
 }
 
 IndividualPartEntity IndividualPart::toEntity() const
 {
-    return {used, purchasePrice, invoiceNumber, jobNumber, shortId, individualPartId,
+    return {used, purchasePrice, invoiceNumber,     jobNumber,      shortId, individualPartId,
             part, deliveryNote,  receiptPositionId, receiptPosition};
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "part_repository/models/part.h"
-#include "part_repository/models/part_delivery_note.h"
+#include <memory>
+#include <optional>
 
 #include <QMetaType>
 #include <QString>
 
-#include <memory>
-#include <optional>
+#include "part_repository/models/part.h"
+#include "part_repository/models/part_delivery_note.h"
 
 struct IndividualPartEntity;
 struct ReceiptPosition;

@@ -34,16 +34,15 @@ QString Part::toString() const
 
 Part Part::fromEntity(const PartEntity &entity)
 {
-    return {entity.devices,      entity.partNumber,    entity.name,          entity.description,
-            entity.favorite,     entity.storage,       entity.quality,       entity.priceBruttoB2C,
-            entity.priceNettoB2B, entity.tax,          entity.warnAt,        entity.service,
-            entity.useFractions, entity.useSerial,     entity.availableCount, entity.partStatus,
-            entity.color,        entity.hidden};
+    return {entity.devices,    entity.partNumber, entity.name,           entity.description,   entity.favorite,
+            entity.storage,    entity.quality,    entity.priceBruttoB2C, entity.priceNettoB2B, entity.tax,
+            entity.warnAt,     entity.service,    entity.useFractions,   entity.useSerial,     entity.availableCount,
+            entity.partStatus, entity.color,      entity.hidden};
 }
 
 PartEntity Part::toEntity() const
 {
-    return {devices,       partNumber, name,      description,    favorite,   storage, quality,
-            priceBruttoB2C, priceNettoB2B, tax,   warnAt,         service,    useFractions,
-            useSerial,     availableCount, partStatus, color,     hidden,     std::nullopt};
+    return {devices,        partNumber,    name,  description, favorite,    storage,      quality,
+            priceBruttoB2C, priceNettoB2B, tax,   warnAt,      service,     useFractions, useSerial,
+            availableCount, partStatus,    color, hidden,      std::nullopt};
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/json/raw_record.h"
-#include "device_repository/models/device.h"
-#include "part_repository/models/part_availability_status.h"
+#include <optional>
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
-#include <optional>
+#include "core/json/raw_record.h"
+#include "device_repository/models/device.h"
+#include "part_repository/models/part_availability_status.h"
 
 struct PartEntity;
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
 
 // A supplier's delivery note; wire record and model at once. Its dates are kept as sent: a date
 // read in UTC is written back in UTC ("...Z"), one made on the workstation as local time.

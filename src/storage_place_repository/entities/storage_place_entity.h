@@ -1,11 +1,10 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
 
 // The wire form of a storage place; nested as "storage" in jobs.
 struct StoragePlaceEntity {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 struct StoragePlaceEntity;
 

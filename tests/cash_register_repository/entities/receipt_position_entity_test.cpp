@@ -1,14 +1,15 @@
-#include "cash_register_repository/entities/receipt_position_entity.h"
-#include "cash_register_repository/models/receipt_position.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "cash_register_repository/entities/receipt_position_entity.h"
+#include "cash_register_repository/models/receipt_position.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 

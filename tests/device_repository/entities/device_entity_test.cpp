@@ -1,14 +1,15 @@
-#include "device_repository/entities/device_entity.h"
-#include "device_repository/models/device.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "device_repository/entities/device_entity.h"
+#include "device_repository/models/device.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
@@ -52,10 +53,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("tags");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("braced text, comma and blank") << QByteArray(R"("{Akku, Display}")")
-                                                      << QStringList{QStringLiteral("Akku"), QStringLiteral("Display")};
-        QTest::newRow("comma without blank is one tag") << QByteArray(R"("Akku,Display")")
-                                                        << QStringList{QStringLiteral("Akku,Display")};
+        QTest::newRow("braced text, comma and blank")
+            << QByteArray(R"("{Akku, Display}")") << QStringList{QStringLiteral("Akku"), QStringLiteral("Display")};
+        QTest::newRow("comma without blank is one tag")
+            << QByteArray(R"("Akku,Display")") << QStringList{QStringLiteral("Akku,Display")};
         QTest::newRow("empty text") << QByteArray(R"("")") << QStringList{};
         QTest::newRow("list with blank entries")
             << QByteArray(R"(["Akku", "  ", ""])") << QStringList{QStringLiteral("Akku")};

@@ -1,10 +1,10 @@
-#include "error_repository/entities/error_entity.h"
-#include "error_repository/models/error.h"
-#include "error_repository/models/error_price.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "error_repository/entities/error_entity.h"
+#include "error_repository/models/error.h"
+#include "error_repository/models/error_price.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -14,7 +14,8 @@ class ErrorEntityTest : public QObject {
 private Q_SLOTS:
     void aMissingDescriptionIsWrittenEmptyAndReadsBackEmpty()
     {
-        const Error error = Error::fromEntity(ErrorEntity::fromJson(Json::parse(R"({"error_index": 3, "name": "Akku"})")));
+        const Error error =
+            Error::fromEntity(ErrorEntity::fromJson(Json::parse(R"({"error_index": 3, "name": "Akku"})")));
         QCOMPARE(error.description, std::nullopt);
         const Json written = error.toEntity().toJson();
         QCOMPARE(written.dump(), std::string(R"({"error_index":3,"name":"Akku","description":""})"));

@@ -1,15 +1,16 @@
-#include "maintenance_repository/entities/maintenance_entity.h"
-#include "maintenance_repository/models/maintenance.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 #include <QTimeZone>
 
-#include <nlohmann/json.hpp>
+#include "maintenance_repository/entities/maintenance_entity.h"
+#include "maintenance_repository/models/maintenance.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
@@ -104,13 +105,13 @@ private Q_SLOTS:
         QTest::newRow("UTC, a year") << QStringLiteral("2026-01-01T00:00:00.000Z") << 365
                                      << QStringLiteral("2027-01-01T00:00:00.000Z");
         // Local midnight into winter time: 30 x 24 h would land at 23:00 the day before.
-        QTest::newRow("local, across the end of summer time") << QStringLiteral("2026-10-01T00:00:00.000") << 30
-                                                               << QStringLiteral("2026-10-31T00:00:00.000");
-        QTest::newRow("local, across the start of summer time") << QStringLiteral("2026-03-01T00:00:00.000") << 30
-                                                                << QStringLiteral("2026-03-31T00:00:00.000");
+        QTest::newRow("local, across the end of summer time")
+            << QStringLiteral("2026-10-01T00:00:00.000") << 30 << QStringLiteral("2026-10-31T00:00:00.000");
+        QTest::newRow("local, across the start of summer time")
+            << QStringLiteral("2026-03-01T00:00:00.000") << 30 << QStringLiteral("2026-03-31T00:00:00.000");
         // 00:00 in Berlin summer time held in UTC: due 00:00 in Berlin winter time, which is 23:00 UTC.
-        QTest::newRow("UTC, across the end of summer time") << QStringLiteral("2026-09-30T22:00:00.000Z") << 30
-                                                            << QStringLiteral("2026-10-30T23:00:00.000Z");
+        QTest::newRow("UTC, across the end of summer time")
+            << QStringLiteral("2026-09-30T22:00:00.000Z") << 30 << QStringLiteral("2026-10-30T23:00:00.000Z");
     }
     void nextMaintenanceKeepsTheLocalCalendarDay()
     {

@@ -1,16 +1,17 @@
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part_delivery_note.h"
 
-#include <QTest>
-
-#include <nlohmann/json.hpp>
-
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
@@ -75,9 +76,12 @@ private Q_SLOTS:
         QCOMPARE(note.orderedOn.timeSpec(), Qt::UTC);
         COMPARE_JSON(note.toJson(), noteJson());
 
-        const PartDeliveryNote madeHere{QStringLiteral("LS-2"), QStringLiteral("Teilehandel"),
+        const PartDeliveryNote madeHere{QStringLiteral("LS-2"),
+                                        QStringLiteral("Teilehandel"),
                                         QDateTime(QDate(2026, 3, 1), QTime(10, 0)),
-                                        QDateTime(QDate(2026, 3, 2), QTime(11, 15)), {}, {}};
+                                        QDateTime(QDate(2026, 3, 2), QTime(11, 15)),
+                                        {},
+                                        {}};
         COMPARE_JSON(madeHere.toJson()["delivered_on"], Json("2026-03-02T11:15:00.000"));
         QCOMPARE(PartDeliveryNote::fromJson(madeHere.toJson()), madeHere);
     }
@@ -123,8 +127,8 @@ private Q_SLOTS:
         const Json written = piece.toEntity().toJson();
         COMPARE_JSON(written["receipt_position"]["reference"], Json("K3X9"));
         IndividualPart copy = piece;
-        copy.receiptPosition = std::make_shared<const ReceiptPosition>(
-            piece.receiptPosition->copyWith({}, 2.0, {}, 238.0));
+        copy.receiptPosition =
+            std::make_shared<const ReceiptPosition>(piece.receiptPosition->copyWith({}, 2.0, {}, 238.0));
         QVERIFY(copy != piece);
         copy.receiptPosition = std::make_shared<const ReceiptPosition>(*piece.receiptPosition);
         QCOMPARE(copy, piece);

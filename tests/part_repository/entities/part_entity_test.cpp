@@ -1,14 +1,15 @@
-#include "part_repository/entities/part_entity.h"
-#include "part_repository/models/part.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "part_repository/entities/part_entity.h"
+#include "part_repository/models/part.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
 
@@ -52,9 +53,9 @@ private Q_SLOTS:
     void missingRequiredKeysFailThePart_data()
     {
         QTest::addColumn<std::string>("key");
-        for (const char *key : {"part_number", "name", "is_favorite", "quality", "price_b2c_gross", "price_b2b_net",
-                                "service", "use_fractions", "use_serial", "available_count", "part_status",
-                                "hide_empty"})
+        for (const char *key :
+             {"part_number", "name", "is_favorite", "quality", "price_b2c_gross", "price_b2b_net", "service",
+              "use_fractions", "use_serial", "available_count", "part_status", "hide_empty"})
             QTest::newRow(key) << std::string(key);
     }
     void missingRequiredKeysFailThePart()
@@ -96,10 +97,10 @@ private Q_SLOTS:
         std::vector<std::string> keys;
         for (const auto &item : json.items())
             keys.push_back(item.key());
-        QCOMPARE(keys, (std::vector<std::string>{"devices", "part_number", "name", "description", "is_favorite",
-                                                 "storage", "quality", "price_b2c_gross", "price_b2b_net", "tax",
-                                                 "warn_at", "service", "use_fractions", "use_serial", "color",
-                                                 "hide_empty", "sku"}));
+        QCOMPARE(keys,
+                 (std::vector<std::string>{"devices", "part_number", "name", "description", "is_favorite", "storage",
+                                           "quality", "price_b2c_gross", "price_b2b_net", "tax", "warn_at", "service",
+                                           "use_fractions", "use_serial", "color", "hide_empty", "sku"}));
         QVERIFY(json["sku"].is_null());
         COMPARE_JSON(json["tax"], partJson()["tax"]);
 

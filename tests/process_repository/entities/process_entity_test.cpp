@@ -1,9 +1,9 @@
-#include "process_repository/entities/process_entity.h"
-#include "process_repository/models/process.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "process_repository/entities/process_entity.h"
+#include "process_repository/models/process.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -1,9 +1,9 @@
-#include "storage_place_repository/entities/storage_place_entity.h"
-#include "storage_place_repository/models/storage_place.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include "storage_place_repository/entities/storage_place_entity.h"
+#include "storage_place_repository/models/storage_place.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -38,8 +38,8 @@ private Q_SLOTS:
         QTest::newRow("keys absent") << QByteArray(R"({"storage_index": 1, "name": "A", "allowed_categories": []})");
         QTest::newRow("keys null") << QByteArray(
             R"({"storage_index": 1, "name": "A", "allowed_categories": [], "jobIds": null, "branch_number": null})");
-        QTest::newRow("job number null")
-            << QByteArray(R"({"storage_index": 1, "name": "A", "allowed_categories": [], "jobIds": {"job_number": null}})");
+        QTest::newRow("job number null") << QByteArray(
+            R"({"storage_index": 1, "name": "A", "allowed_categories": [], "jobIds": {"job_number": null}})");
     }
     void freePlacesAndPlacesWithoutBranch()
     {
@@ -55,8 +55,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("no allowed groups") << QByteArray(R"({"storage_index": 1, "name": "A"})");
         QTest::newRow("index a text") << QByteArray(R"({"storage_index": "1", "name": "A", "allowed_categories": []})");
-        QTest::newRow("branch a text")
-            << QByteArray(R"({"storage_index": 1, "name": "A", "allowed_categories": [], "branch_number": "2"})");
+        QTest::newRow("branch a text") << QByteArray(
+            R"({"storage_index": 1, "name": "A", "allowed_categories": [], "branch_number": "2"})");
     }
     void unreadablePlaces()
     {

@@ -1,11 +1,11 @@
 // Catalogue and stock records: their keys, the routes beyond plain collections (free places and
 // loaners, device groups, public catalogue reads, scans, goods-in) and what the backend derives.
 
-#include "support/test_backend.h"
+#include <algorithm>
 
 #include <QSet>
 
-#include <algorithm>
+#include "support/test_backend.h"
 
 namespace {
 
@@ -68,6 +68,18 @@ std::optional<Json> findBy(const std::vector<Json> &records, const char *key, co
     return std::nullopt;
 }
 
+// The backend numbers the history entries a user adds to a loaner.
+void numberHistory(Json &loaner)
+{
+    if (!loaner.contains("history") || !loaner["history"].is_array())
+        return;
+    static int next = 1;
+    for (Json &entry : loaner["history"]) {
+        if (!entry.contains("loaner_history_id"))
+            entry["loaner_history_id"] = "lh-" + std::to_string(next++);
+    }
+}
+
 } // namespace
 
 MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
@@ -78,18 +90,29 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
                                 {.idKey = QStringLiteral("device_id"), .onCreate = [&backend](Json &device) {
                                      Json &manufacturer = device["manufacturer"];
                                      if (manufacturer.is_object() && !manufacturer.contains("manufacturer_id"))
-                                         manufacturer = backend.createRecord(QStringLiteral("manufacturers"), manufacturer);
+                                         manufacturer =
+                                             backend.createRecord(QStringLiteral("manufacturers"), manufacturer);
                                  }});
     backend.configureCollection(QStringLiteral("processes"),
                                 {.idKey = QStringLiteral("process_index"), .integerIds = true});
     backend.configureCollection(QStringLiteral("conditions"),
                                 {.idKey = QStringLiteral("condition_index"), .integerIds = true});
-    backend.configureCollection(QStringLiteral("storages"), {.idKey = QStringLiteral("storage_index"), .integerIds = true});
+    backend.configureCollection(QStringLiteral("storages"),
+                                {.idKey = QStringLiteral("storage_index"), .integerIds = true});
     backend.configureCollection(QStringLiteral("parts"), {.idKey = QStringLiteral("part_number")});
     backend.configureCollection(QStringLiteral("individual-parts"), {.idKey = QStringLiteral("individual_part_id")});
     backend.configureCollection(QStringLiteral("part-delivery-notes"),
                                 {.idKey = QStringLiteral("part_delivery_note_number")});
-    backend.configureCollection(QStringLiteral("loaners"), {.idKey = QStringLiteral("loaner_id")});
+    backend.configureCollection(QStringLiteral("loaners"),
+                                {.idKey = QStringLiteral("loaner_id"), .onCreate = numberHistory});
+    backend.route("PUT", QStringLiteral("/loaners/:id"), [&backend](const BackendRequest &request) {
+        Json changes = request.json();
+        numberHistory(changes);
+        const auto updated =
+            backend.updateRecord(QStringLiteral("loaners"), request.params.value(QStringLiteral("id")), changes);
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("Record not found"));
+    });
     backend.configureCollection(QStringLiteral("maintenances"), {.idKey = QStringLiteral("maintenance_id")});
 
     backend.route("GET", QStringLiteral("/free-storages"), [&backend](const BackendRequest &request) {
@@ -97,9 +120,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
         std::vector<Json> free;
         for (const Json &place : backend.records(QStringLiteral("storages"))) {
             const Json allowed = place.value("allowed_categories", Json::array());
-            const bool allows = group.isEmpty() || std::any_of(allowed.begin(), allowed.end(), [&](const Json &item) {
-                                    return text(item) == group;
-                                });
+            const bool allows = group.isEmpty() || std::any_of(allowed.begin(), allowed.end(),
+                                                               [&](const Json &item) { return text(item) == group; });
             if (isFree(place) && allows)
                 free.push_back(place);
         }
@@ -123,30 +145,27 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
     backend.addPublicPath(QStringLiteral("/devices/groups/public/"));
     backend.addPublicPath(QStringLiteral("/devices/public/"));
     backend.addPublicPath(QStringLiteral("/errors/public/"));
-    backend.route(
-        "GET", QStringLiteral("/devices/groups/public/:shop"),
-        [&backend](const BackendRequest &) {
-            return BackendResponse::json(groupNames(backend.records(QStringLiteral("devices")), QString()));
-        },
-        {.requiresAuth = false});
-    backend.route(
-        "GET", QStringLiteral("/devices/public/:shop"),
-        [&backend](const BackendRequest &request) {
-            const QString group = request.queryValue(QStringLiteral("group"));
-            std::vector<Json> devices;
-            for (const Json &device : backend.records(QStringLiteral("devices"))) {
-                if (text(device.value("group_name", Json(""))) == group)
-                    devices.push_back(device);
-            }
-            return BackendResponse::json({{"entities", devices}});
-        },
-        {.requiresAuth = false});
-    backend.route(
-        "GET", QStringLiteral("/errors/public/:shop"),
-        [&backend](const BackendRequest &) {
-            return BackendResponse::json({{"entities", backend.records(QStringLiteral("errors"))}});
-        },
-        {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/devices/groups/public/:shop"),
+                  [&backend](const BackendRequest &) {
+                      return BackendResponse::json(groupNames(backend.records(QStringLiteral("devices")), QString()));
+                  },
+                  {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/devices/public/:shop"),
+                  [&backend](const BackendRequest &request) {
+                      const QString group = request.queryValue(QStringLiteral("group"));
+                      std::vector<Json> devices;
+                      for (const Json &device : backend.records(QStringLiteral("devices"))) {
+                          if (text(device.value("group_name", Json(""))) == group)
+                              devices.push_back(device);
+                      }
+                      return BackendResponse::json({{"entities", devices}});
+                  },
+                  {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/errors/public/:shop"),
+                  [&backend](const BackendRequest &) {
+                      return BackendResponse::json({{"entities", backend.records(QStringLiteral("errors"))}});
+                  },
+                  {.requiresAuth = false});
 
     backend.route("GET", QStringLiteral("/individual-parts/short/:short"), [&backend](const BackendRequest &request) {
         const auto piece = findBy(backend.records(QStringLiteral("individual-parts")), "short",

@@ -1,0 +1,44 @@
+#include "core/utils/program_version.h"
+
+#include <optional>
+#include <vector>
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+std::optional<std::vector<qlonglong>> versionPieces(const QString &version)
+{
+    std::vector<qlonglong> pieces;
+    for (const QString &piece : version.split(u'.')) {
+        bool ok = false;
+        const qlonglong number = piece.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        pieces.push_back(number);
+    }
+    return pieces;
+}
+
+} // namespace
+
+int compareVersions(const QString &version)
+{
+    const QString reference = programVersion();
+    QTextStream(stdout) << "Version1: " << version << ", Version2: " << reference << Qt::endl;
+
+    const auto given = versionPieces(version);
+    const auto own = versionPieces(reference);
+    if (!given || !own)
+        return 0;
+    for (std::size_t i = 0; i < given->size(); ++i) {
+        if (i >= own->size())
+            return 1;
+        if ((*own)[i] < (*given)[i])
+            return 1;
+        if ((*given)[i] < (*own)[i])
+            return -1;
+    }
+    return given->size() < own->size() ? -1 : 0;
+}

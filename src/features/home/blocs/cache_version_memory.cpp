@@ -1,0 +1,15 @@
+#include "features/home/blocs/cache_version_memory.h"
+
+#include "core/local_cache.h"
+
+QCoro::Task<QString> CacheVersionMemory::lastVersionNumber()
+{
+    co_await loadCache();
+    co_return cache().value(CacheKey::lastVersionNumber).toString();
+}
+
+QCoro::Task<void> CacheVersionMemory::rememberVersionNumber(const QString &version)
+{
+    cache().insert(CacheKey::lastVersionNumber, version);
+    co_await saveCache();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "core/bloc/bloc_base.h"
+#include "features/home/blocs/home_event.h"
+#include "features/home/blocs/home_lookups.h"
+#include "features/home/blocs/home_state.h"
+
+// The state holder of the home screen: the page shown, the record a page is to open, the busy
+// overlay and the what's-new overlay. One lives per signed-in home screen.
+class HomeBloc : public Bloc<HomeState> {
+    Q_OBJECT
+
+public:
+    HomeBloc(std::shared_ptr<HomeLookups> lookups, std::shared_ptr<VersionMemory> versionMemory,
+             QObject *parent = nullptr);
+
+    void add(const HomeLoadVersionComparison &event);
+    void add(const HomeChangeMenu &event);
+    void add(const ResetIds &event);
+    void add(const OpenedTarget &event);
+    void add(const HomeShowOverlay &event);
+    void add(const HomeRemoveOverlay &event);
+    void add(const HomeOpenJob &event);
+
+private:
+    QCoro::Task<void> onLoadVersionComparison(HomeLoadVersionComparison event);
+    QCoro::Task<void> onChangeMenu(HomeChangeMenu event);
+    QCoro::Task<void> onResetIds();
+    QCoro::Task<void> onOpenedTarget();
+    QCoro::Task<void> onShowOverlay(HomeShowOverlay event);
+    QCoro::Task<void> onRemoveOverlay();
+    QCoro::Task<void> onOpenJob(HomeOpenJob event);
+
+    std::shared_ptr<HomeLookups> m_lookups;
+    std::shared_ptr<VersionMemory> m_versionMemory;
+};
