@@ -1,6 +1,5 @@
 #include "history_components/historie_image_viewer.h"
 
-#include <QCache>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -12,18 +11,12 @@
 #include "history_components/history_picture.h"
 #include "media_components/deliver.h"
 #include "media_components/media_button.h"
+#include "media_components/picture_cache.h"
 #include "media_components/zoomable_image_view.h"
 
 namespace {
 
 constexpr int controlMargin = 20;
-
-// Pictures loaded from the backend, kept for the session so that paging back shows them at once.
-QCache<QString, QByteArray> &pictureCache()
-{
-    static QCache<QString, QByteArray> cache(64 * 1024); // in KiB
-    return cache;
-}
 
 MediaButton *controlButton(AnyIcon icon, const QString &name, const QString &tip, QWidget *parent)
 {
@@ -191,7 +184,7 @@ void HistorieImageViewer::loadPicture(const JobHistoryImage &image)
             m_imageView->setMessage(QStringLiteral("Das Bild kann nicht angezeigt werden"));
         return;
     }
-    if (const QByteArray *cached = pictureCache().object(image.imageUrl)) {
+    if (const std::optional<QByteArray> cached = cachedPicture(image.imageUrl)) {
         pixmap.loadFromData(*cached);
         m_imageView->setPixmap(pixmap);
         return;
@@ -209,7 +202,7 @@ void HistorieImageViewer::loadPicture(const JobHistoryImage &image)
             QPixmap loaded;
             const bool readable = loaded.loadFromData(bytes);
             if (readable)
-                pictureCache().insert(url, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+                rememberPicture(url, bytes);
             // An answer for a picture paged away from is kept for later but not shown.
             if (serial != m_shownSerial)
                 return;
