@@ -35,6 +35,15 @@ struct ApiRequestOptions {
     std::optional<QString> accessTokenOverride = std::nullopt; // the till's own session token
 };
 
+// Options carrying only a body. Build options through a function like this, never as a braced
+// temporary inside a co_await: GCC 12 destroys such a temporary twice.
+inline ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
+    ApiRequestOptions options;
+    options.body = std::move(body);
+    return options;
+}
+
 // The abstract interface of the client package; ExpressApiRepository is its only implementation.
 class ApiRepository {
 public:

@@ -9,13 +9,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 BoughtDevice readBoughtDevice(const nlohmann::ordered_json &json)
 {
     return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(json));

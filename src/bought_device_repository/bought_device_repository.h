@@ -39,7 +39,8 @@ public:
     virtual QCoro::Task<QString> getLabelPdf(QString boughtDeviceId) = 0;
     virtual QCoro::Task<QString> getCreditNotePdf(QString boughtDeviceId, bool letterhead) = 0;
     // The period counts only for sold devices.
-    virtual QCoro::Task<void> downloadCsv(BoughtDeviceExportFilter filter, std::optional<QDateTime> start = std::nullopt,
+    virtual QCoro::Task<void> downloadCsv(BoughtDeviceExportFilter filter,
+                                          std::optional<QDateTime> start = std::nullopt,
                                           std::optional<QDateTime> end = std::nullopt) = 0;
 
     // Messages of the topic "bought-devices"; `data` holds a BoughtDevice. Connects on first call.

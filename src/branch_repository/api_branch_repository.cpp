@@ -10,13 +10,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Branch readBranch(const nlohmann::ordered_json &json)
 {
     return Branch::fromEntity(BranchEntity::fromJson(json));

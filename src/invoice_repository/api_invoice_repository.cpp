@@ -11,13 +11,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Invoice readInvoice(const nlohmann::ordered_json &json)
 {
     return Invoice::fromEntity(InvoiceEntity::fromJson(json));

@@ -15,13 +15,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Job readJob(const nlohmann::ordered_json &json)
 {
     return Job::fromEntity(JobEntity::fromJson(json));

@@ -7,13 +7,6 @@
 
 namespace {
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Offer readOffer(const nlohmann::ordered_json &json)
 {
     return Offer::fromEntity(OfferEntity::fromJson(json));

@@ -35,14 +35,6 @@ QString partPath(const QString &partNumber)
     return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
