@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include <exception>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
+
+#include <QString>
 
 // Base of every error the REST client raises for a backend answer. `what()` is the text form that
 // state holders show: "NotFoundError(code: 404): Job not found".
@@ -31,13 +30,13 @@ private:
     std::string m_text;
 };
 
-#define MORVANTIS_API_ERROR(Name, Code)                                                                            \
-    class Name : public ApiError {                                                                                 \
-    public:                                                                                                        \
-        explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})             \
-            : ApiError(#Name, Code, std::move(errors), std::move(context))                                         \
-        {                                                                                                          \
-        }                                                                                                          \
+#define MORVANTIS_API_ERROR(Name, Code)                                                                                \
+    class Name : public ApiError {                                                                                     \
+    public:                                                                                                            \
+        explicit Name(QString errors = {}, std::shared_ptr<const nlohmann::ordered_json> context = {})                 \
+            : ApiError(#Name, Code, std::move(errors), std::move(context))                                             \
+        {                                                                                                              \
+        }                                                                                                              \
     };
 
 MORVANTIS_API_ERROR(BadRequestError, 400)

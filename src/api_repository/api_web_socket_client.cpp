@@ -1,15 +1,15 @@
 #include "api_repository/api_web_socket_client.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QTimer>
+#include <QWebSocket>
+
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/url_redaction.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
-
-#include <QTimer>
-#include <QWebSocket>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -26,7 +26,8 @@ QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, bool
         if (stored && !stored->isEmpty() && !ExpressApiRepository::isTokenExpired(*stored))
             co_return *stored;
     }
-    co_return co_await api->refreshAccessToken();
+    QString renewed = co_await api->refreshAccessToken();
+    co_return renewed;
 }
 
 } // namespace
@@ -165,7 +166,8 @@ void ApiWebSocketClient::onDisconnected()
 void ApiWebSocketClient::scheduleReconnect(bool renewToken)
 {
     const std::chrono::milliseconds delay = m_backoff.next();
-    logger().info(QStringLiteral("Reconnecting WebSocket in ") + QString::number(delay.count()) + QStringLiteral(" ms"));
+    logger().info(QStringLiteral("Reconnecting WebSocket in ") + QString::number(delay.count()) +
+                  QStringLiteral(" ms"));
     QTimer::singleShot(delay, this, [this, renewToken] { reconnect(renewToken); });
 }
 

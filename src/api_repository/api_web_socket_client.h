@@ -1,15 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <chrono>
-#include <functional>
-#include <memory>
 
 class ExpressApiRepository;
 class QWebSocket;
@@ -62,8 +61,8 @@ public:
 Q_SIGNALS:
     // After `dispose`, once the socket is closed; the client may then be deleted.
     void finished();
-public:
 
+public:
     // The REST base URL with "ws" in place of "http" and the token as the "token" query value.
     static QUrl webSocketUrl(const QString &baseUrl, const QString &token);
     // Test seam for the reconnection delays (default 1 s and 30 s).

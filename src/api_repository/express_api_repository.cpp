@@ -1,13 +1,6 @@
 #include "api_repository/express_api_repository.h"
 
-#include "api_repository/api_error.h"
-#include "api_repository/response_decoding.h"
-#include "api_repository/unauthorized_notifier.h"
-#include "api_repository/url_redaction.h"
-#include "core/json/wire.h"
-#include "core/logging/logger.h"
-#include "core/utils/file_helpers.h"
-
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -16,6 +9,14 @@
 #include <QNetworkReply>
 #include <QTextStream>
 #include <QUrlQuery>
+
+#include "api_repository/api_error.h"
+#include "api_repository/response_decoding.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "api_repository/url_redaction.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
 
 namespace {
 
@@ -186,8 +187,15 @@ ExpressApiRepository::~ExpressApiRepository() = default;
 std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
 {
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
-    if (!stored)
+    if (!stored) {
         stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
+        // Gone with the application object, not after it: the network stack needs it to shut down.
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { storedInstance().reset(); });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered)
+    }
     return stored;
 }
 
@@ -214,7 +222,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url
         // A custom verb, so that Qt adds no form Content-Type to a body sent without one.
         reply.reset(d->network.sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
     co_await reply.get();
-    co_return readReply(*reply, redactUrl(url));
+    // Addresses outside the backend are presigned: their whole query is the signature.
+    co_return readReply(*reply, redactUrl(url, !url.toString().startsWith(m_baseUrl)));
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,
@@ -277,7 +286,8 @@ Json requireSingle(Json value)
 QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QString path, ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    co_return requireSingle(co_await apiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await apiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
 QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
@@ -294,8 +304,8 @@ bool ExpressApiRepository::isTokenExpired(const QString &token)
     const QStringList parts = token.split(u'.');
     if (parts.size() != 3)
         throw FormatError("Invalid token");
-    const QByteArray payload = QByteArray::fromBase64(
-        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray payload = QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding |
+                                                                               QByteArray::AbortOnBase64DecodingErrors);
     const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
     if (parts[1].isEmpty() || !claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number())
         throw FormatError("Invalid payload");
@@ -333,8 +343,10 @@ QCoro::Task<QString> ExpressApiRepository::validAccessToken()
         co_await handleUnauthorized();
         throw UnauthorizedError(QStringLiteral("No access token found"));
     }
-    if (isTokenExpired(*stored))
-        co_return co_await refreshAccessToken();
+    if (isTokenExpired(*stored)) {
+        QString renewed = co_await refreshAccessToken();
+        co_return renewed;
+    }
     co_return *stored;
 }
 
@@ -455,7 +467,8 @@ QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestTyp
         co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
         co_return Json::object();
     }
-    co_return requireSingle(co_await authenticatedApiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await authenticatedApiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
 QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
@@ -474,12 +487,14 @@ QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequest
     auto self = shared_from_this();
     if (co_await hasAccessToken()) {
         try {
-            co_return co_await authenticatedApiRequestRaw(method, path, options);
+            RawResponse response = co_await authenticatedApiRequestRaw(method, path, options);
+            co_return response;
         } catch (const UnauthorizedError &) {
             // The public form of the page still works without a session.
         }
     }
-    co_return co_await apiRequestRaw(method, path, options);
+    RawResponse response = co_await apiRequestRaw(method, path, options);
+    co_return response;
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
@@ -499,7 +514,8 @@ QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(
         co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
         co_return Json::object();
     }
-    co_return requireSingle(co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options)));
+    Json result = co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
 }
 
 QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path)
@@ -520,7 +536,9 @@ QCoro::Task<QString> ExpressApiRepository::getPdf(QString path, std::optional<Js
     options.body = std::move(body);
     options.accessTokenOverride = std::move(accessTokenOverride);
     const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), options);
-    co_return co_await saveDocument(response.body, pdfFileName(response.header("content-disposition")), false);
+    const QString fileName = pdfFileName(response.header("content-disposition"));
+    QString saved = co_await saveDocument(response.body, fileName, false);
+    co_return saved;
 }
 
 QString ExpressApiRepository::pdfFileName(const QByteArray &contentDisposition)
@@ -691,8 +709,9 @@ QCoro::Task<QString> ExpressApiRepository::downloadAuthenticatedCsv(QString kind
     options.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/csv")});
     const RawResponse response =
         co_await authenticatedApiRequestRaw(RequestType::get, QStringLiteral("/exports/csv/") + kind + query, options);
-    co_return co_await saveBytesToFile(response.body,
-                                       csvFileName(kind, queryParameters, QDateTime::currentDateTime()));
+    const QString fileName = csvFileName(kind, queryParameters, QDateTime::currentDateTime());
+    QString saved = co_await saveBytesToFile(response.body, fileName);
+    co_return saved;
 }
 
 #include "express_api_repository.moc"

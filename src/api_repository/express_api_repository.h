@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api_repository/list_response.h"
-#include "api_repository/request_type.h"
-#include "core/storage/app_storage.h"
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -12,10 +12,9 @@
 #include <QString>
 #include <QUrl>
 
-#include <nlohmann/json.hpp>
-
-#include <memory>
-#include <optional>
+#include "api_repository/list_response.h"
+#include "api_repository/request_type.h"
+#include "core/storage/app_storage.h"
 
 class QNetworkAccessManager;
 
@@ -31,10 +30,19 @@ struct RawResponse {
 // Named arguments of the request forms; unused fields keep their defaults.
 struct ApiRequestOptions {
     std::optional<nlohmann::ordered_json> body = std::nullopt; // no body: GET sends none, others "null"
-    QList<QPair<QByteArray, QByteArray>> headers = {};        // replace headers of the same name
+    QList<QPair<QByteArray, QByteArray>> headers = {};         // replace headers of the same name
     bool ignore401 = false;                                    // pass a 401 on at once, keep the tokens
     std::optional<QString> accessTokenOverride = std::nullopt; // the till's own session token
 };
+
+// Options carrying only a body. Build options through a function like this, never as a braced
+// temporary inside a co_await: GCC 12 destroys such a temporary twice.
+inline ApiRequestOptions withBody(nlohmann::ordered_json body)
+{
+    ApiRequestOptions options;
+    options.body = std::move(body);
+    return options;
+}
 
 // The abstract interface of the client package; ExpressApiRepository is its only implementation.
 class ApiRepository {

@@ -1,9 +1,9 @@
 #include "api_repository/list_response.h"
 
+#include <cmath>
+
 #include "api_repository/api_error.h"
 #include "api_repository/response_decoding.h"
-
-#include <cmath>
 
 ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
 {

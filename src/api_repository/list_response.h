@@ -1,11 +1,10 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <vector>
+
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <nlohmann/json.hpp>
-
-#include <vector>
 
 // The envelope of every list query: one page of records and the total that matches the query.
 struct ListResponse {

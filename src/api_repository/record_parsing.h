@@ -3,17 +3,16 @@
 // Shared steps of every record repository: query-value encoding and the conversion of answers into
 // models with the repository's parse-failure text. Include from repository .cpp files only.
 
-#include "api_repository/list_response.h"
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include <exception>
-#include <stdexcept>
-#include <utility>
+#include "api_repository/list_response.h"
 
 // A record of the answer could not be read. The text is the repository's data text followed by the
 // reader's error, e.g. "Failed to parse device data: key "name": missing".
@@ -27,8 +26,7 @@ public:
 QString encodeQueryValue(const QString &text);
 
 // Runs `read` and turns any failure into RecordParseError with `dataText` ("Failed to parse device data: ").
-template<typename Read>
-auto parseRecord(const QString &dataText, Read &&read) -> decltype(read())
+template <typename Read> auto parseRecord(const QString &dataText, Read &&read) -> decltype(read())
 {
     try {
         return read();
@@ -38,7 +36,7 @@ auto parseRecord(const QString &dataText, Read &&read) -> decltype(read())
 }
 
 // Converts a list envelope into (count, models); one unreadable record fails the whole list.
-template<typename Model, typename Read>
+template <typename Model, typename Read>
 std::pair<qint64, QList<Model>> parseRecordList(const ListResponse &response, const QString &dataText, Read &&read)
 {
     return parseRecord(dataText, [&] {

@@ -1,8 +1,8 @@
 #include "api_repository/response_decoding.h"
 
-#include "api_repository/api_error.h"
-
 #include <QStringDecoder>
+
+#include "api_repository/api_error.h"
 
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
 {

@@ -2,10 +2,10 @@
 
 // How the client reads answer bodies; shared by the request forms and the list envelope.
 
+#include <nlohmann/json.hpp>
+
 #include <QByteArray>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 // The body as text in the charset that `contentType` names. Without a charset the text is read as
 // UTF-8 (the backend's JSON is UTF-8 whatever its header says), as is a charset Qt does not know.

@@ -7,10 +7,9 @@ namespace {
 bool isSecretKey(const QString &key)
 {
     static const QStringList secretParts = {
-        QStringLiteral("token"),     QStringLiteral("password"),   QStringLiteral("secret"),
-        QStringLiteral("signature"), QStringLiteral("credential"), QStringLiteral("pin"),
-        QStringLiteral("code"),      QStringLiteral("key"),        QStringLiteral("sig"),
-        QStringLiteral("auth"),
+        QStringLiteral("token"),      QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("signature"),
+        QStringLiteral("credential"), QStringLiteral("pin"),      QStringLiteral("code"),   QStringLiteral("key"),
+        QStringLiteral("sig"),        QStringLiteral("auth"),
     };
     const QString lower = key.toLower();
     return std::any_of(secretParts.cbegin(), secretParts.cend(),

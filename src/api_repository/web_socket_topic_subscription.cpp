@@ -1,11 +1,11 @@
 #include "api_repository/web_socket_topic_subscription.h"
 
-#include "api_repository/api_web_socket_client.h"
-#include "core/logging/logger.h"
+#include <nlohmann/json.hpp>
 
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
+#include "api_repository/api_web_socket_client.h"
+#include "core/logging/logger.h"
 
 struct WebSocketTopicSubscription::Private {
     std::shared_ptr<ExpressApiRepository> api;

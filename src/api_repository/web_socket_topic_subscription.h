@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/topics/topic_stream.h"
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <functional>
-#include <memory>
+#include "core/topics/topic_stream.h"
 
 class ExpressApiRepository;
 
@@ -39,7 +38,7 @@ public:
 
     // Builds the subscription every live repository holds: `onError` logs
     // "Failed to parse <kind> update" with the error.
-    template<typename Model>
+    template <typename Model>
     static std::unique_ptr<WebSocketTopicSubscription>
     forRecords(std::shared_ptr<ExpressApiRepository> api, const QString &topic, const QString &kind,
                std::function<Model(const nlohmann::ordered_json &)> read)

@@ -14,13 +14,6 @@ CalendarEvent readEvent(const nlohmann::ordered_json &json)
     return CalendarEvent::fromEntity(CalendarEventEntity::fromJson(json));
 }
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 QString pathSegment(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

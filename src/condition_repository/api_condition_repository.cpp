@@ -19,14 +19,6 @@ QString conditionPath(int conditionIndex)
     return QStringLiteral("/conditions/") + QString::number(conditionIndex);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiConditionRepository::ApiConditionRepository(std::shared_ptr<ExpressApiRepository> api)

@@ -15,13 +15,6 @@ QString pathSegment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Customer readCustomer(const nlohmann::ordered_json &json)
 {
     return Customer::fromEntity(CustomerEntity::fromJson(json));

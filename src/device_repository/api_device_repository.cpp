@@ -33,14 +33,6 @@ QStringList readGroupNames(const nlohmann::ordered_json &json)
     });
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiDeviceRepository::ApiDeviceRepository(std::shared_ptr<ExpressApiRepository> api)

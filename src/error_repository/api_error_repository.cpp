@@ -22,14 +22,6 @@ QString errorPath(int errorIndex)
     return QStringLiteral("/errors/") + QString::number(errorIndex);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiErrorRepository::ApiErrorRepository(std::shared_ptr<ExpressApiRepository> api)

@@ -19,14 +19,6 @@ QString loanerPath(const QString &loanerId)
     return QStringLiteral("/loaners/") + encodeQueryValue(loanerId);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiLoanerRepository::ApiLoanerRepository(std::shared_ptr<ExpressApiRepository> api)

@@ -19,14 +19,6 @@ QString maintenancePath(const QString &maintenanceId)
     return QStringLiteral("/maintenances/") + encodeQueryValue(maintenanceId);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiMaintenanceRepository::ApiMaintenanceRepository(std::shared_ptr<ExpressApiRepository> api)

@@ -20,14 +20,6 @@ QString processPath(int processIndex)
     return QStringLiteral("/processes/") + QString::number(processIndex);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiProcessRepository::ApiProcessRepository(std::shared_ptr<ExpressApiRepository> api)

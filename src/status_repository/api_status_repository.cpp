@@ -10,12 +10,6 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse status data: ");
 
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 Status readStatus(const nlohmann::ordered_json &json) {
     return Status::fromEntity(StatusEntity::fromJson(json));
 }

@@ -19,14 +19,6 @@ QString storagePath(int storageIndex)
     return QStringLiteral("/storages/") + QString::number(storageIndex);
 }
 
-// Built by a function: GCC 12 mishandles a braced temporary passed inside co_await.
-ApiRequestOptions withBody(nlohmann::ordered_json body)
-{
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 } // namespace
 
 ApiStoragePlaceRepository::ApiStoragePlaceRepository(std::shared_ptr<ExpressApiRepository> api)

@@ -15,12 +15,6 @@ namespace {
 const QString userDataText = QStringLiteral("Failed to parse user data: ");
 const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
 
-ApiRequestOptions withBody(nlohmann::ordered_json body) {
-    ApiRequestOptions options;
-    options.body = std::move(body);
-    return options;
-}
-
 User readUser(const nlohmann::ordered_json &json) {
     return User::fromEntity(UserEntity::fromJson(json));
 }

@@ -12,7 +12,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // The error `mapError` makes, thrown and caught as the base class.
-std::pair<QString, int> mapped(int status, const QString &errors) {
+std::pair<QString, int> mapped(int status, const QString &errors)
+{
     try {
         std::rethrow_exception(mapError(status, errors));
     } catch (const ApiError &error) {
@@ -27,7 +28,8 @@ class ApiErrorTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void statusesMapToTheirClasses_data() {
+    void statusesMapToTheirClasses_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("400") << 400 << u"BadRequestError(code: 400): boom"_qs;
@@ -43,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("503 is unknown") << 503 << u"UnknownError(code: 503): boom"_qs;
     }
 
-    void statusesMapToTheirClasses() {
+    void statusesMapToTheirClasses()
+    {
         QFETCH(int, status);
         QFETCH(QString, text);
         const auto [what, code] = mapped(status, QStringLiteral("boom"));
@@ -51,14 +54,16 @@ private Q_SLOTS:
         QCOMPARE(code, status);
     }
 
-    void notFoundReadsAsTheUserSeesIt() {
+    void notFoundReadsAsTheUserSeesIt()
+    {
         QCOMPARE(mapped(404, QStringLiteral("Job not found")).first, u"NotFoundError(code: 404): Job not found"_qs);
         // The dynamic type survives the exception pointer.
         QVERIFY_THROWS_EXCEPTION(NotFoundError, std::rethrow_exception(mapError(404, QStringLiteral("x"))));
         QVERIFY_THROWS_EXCEPTION(UnknownError, std::rethrow_exception(mapError(503, QStringLiteral("x"))));
     }
 
-    void envelopes_data() {
+    void envelopes_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("entities");
         QTest::addColumn<qint64>("count");
@@ -71,7 +76,8 @@ private Q_SLOTS:
         QTest::newRow("null count") << QByteArray(R"({"entities": [{"a": 1}], "count": null})") << 1 << qint64(1);
     }
 
-    void envelopes() {
+    void envelopes()
+    {
         QFETCH(QByteArray, body);
         QFETCH(int, entities);
         QFETCH(qint64, count);
@@ -82,13 +88,15 @@ private Q_SLOTS:
             QVERIFY(entity.is_object());
     }
 
-    void envelopeWithoutEntitiesIsTheListError_data() {
+    void envelopeWithoutEntitiesIsTheListError_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("no entities") << QByteArray(R"({"count": 3})");
         QTest::newRow("entities not a list") << QByteArray(R"({"entities": {"a": 1}})");
     }
 
-    void envelopeWithoutEntitiesIsTheListError() {
+    void envelopeWithoutEntitiesIsTheListError()
+    {
         QFETCH(QByteArray, body);
         try {
             ListResponse::fromBody(body, {});
@@ -99,7 +107,8 @@ private Q_SLOTS:
         }
     }
 
-    void envelopeOfTheWrongShapeIsAFormatError_data() {
+    void envelopeOfTheWrongShapeIsAFormatError_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("list instead of object") << QByteArray(R"([{"a": 1}])");
         QTest::newRow("text count") << QByteArray(R"({"entities": [], "count": "3"})");
@@ -107,18 +116,21 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("<html>");
     }
 
-    void envelopeOfTheWrongShapeIsAFormatError() {
+    void envelopeOfTheWrongShapeIsAFormatError()
+    {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(FormatError, ListResponse::fromBody(body, {}));
     }
 
-    void requestTypesHaveTheirTextForms() {
+    void requestTypesHaveTheirTextForms()
+    {
         QCOMPARE(requestTypeText(RequestType::get), u"RequestType.get"_qs);
         QCOMPARE(requestTypeText(RequestType::delete_), u"RequestType.delete"_qs);
         QCOMPARE(requestTypeVerb(RequestType::delete_), QByteArray("DELETE"));
     }
 
-    void secretQueryValuesAreHiddenInLoggedAddresses_data() {
+    void secretQueryValuesAreHiddenInLoggedAddresses_data()
+    {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("all");
         QTest::addColumn<QString>("logged");
@@ -133,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("no query") << u"http://h/api/v1/jobs"_qs << true << u"http://h/api/v1/jobs"_qs;
     }
 
-    void secretQueryValuesAreHiddenInLoggedAddresses() {
+    void secretQueryValuesAreHiddenInLoggedAddresses()
+    {
         QFETCH(QString, url);
         QFETCH(bool, all);
         QFETCH(QString, logged);

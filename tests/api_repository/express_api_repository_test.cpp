@@ -1,16 +1,16 @@
-#include "api_repository/api_error.h"
-#include "api_repository/express_api_repository.h"
-#include "api_repository/unauthorized_notifier.h"
-#include "core/storage/in_memory_key_store.h"
-#include "support/api_test_environment.h"
-#include "support/await.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "api_repository/api_error.h"
+#include "api_repository/express_api_repository.h"
+#include "api_repository/unauthorized_notifier.h"
+#include "core/storage/in_memory_key_store.h"
+#include "support/api_test_environment.h"
+#include "support/await.h"
 
 using namespace std::chrono_literals;
 
@@ -20,8 +20,7 @@ const QString email = QStringLiteral("werkstatt@example.de");
 
 using Parameters = QList<QPair<QString, QString>>;
 
-template<typename Error, typename T>
-Error expectFailure(QCoro::Task<T> task)
+template <typename Error, typename T> Error expectFailure(QCoro::Task<T> task)
 {
     const std::exception_ptr failure = awaitFailure(std::move(task));
     if (!failure)
@@ -71,7 +70,8 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<ApiTestEnvironment>();
-        m_unauthorized = std::make_unique<QSignalSpy>(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+        m_unauthorized =
+            std::make_unique<QSignalSpy>(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         backend().seed(QStringLiteral("jobs"), {{"job_number", "120001"}, {"notes", "Display"}});
     }
 
@@ -144,8 +144,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errors");
         QTest::newRow("refused") << BackendResponse::error(401, QStringLiteral("Invalid refresh token"))
                                  << u"Invalid refresh token"_qs;
-        QTest::newRow("no access token") << BackendResponse::json({{"refresh_token", "r2"}})
-                                         << u"Failed to refresh access token: Access token is missing in the response"_qs;
+        QTest::newRow("no access token")
+            << BackendResponse::json({{"refresh_token", "r2"}})
+            << u"Failed to refresh access token: Access token is missing in the response"_qs;
         QTest::newRow("empty refresh token")
             << BackendResponse::json({{"access_token", "a2"}, {"refresh_token", ""}})
             << u"Failed to refresh access token: Refresh token is missing in the response"_qs;
@@ -195,7 +196,8 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QFETCH(QString, text);
         m_env->storeTokens(token, QStringLiteral("r"));
-        QCOMPARE(QString::fromUtf8(expectFailure<FormatError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).what()),
+        QCOMPARE(QString::fromUtf8(
+                     expectFailure<FormatError>(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).what()),
                  text);
         QVERIFY(backend().requests().isEmpty());
     }
@@ -203,7 +205,8 @@ private Q_SLOTS:
     void unauthorizedAnswerIsRetriedOnceAfterARefresh()
     {
         const TestBackend::Tokens old = m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("jwt expired")), 1);
+        backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::error(401, QStringLiteral("jwt expired")),
+                          1);
 
         QCOMPARE(await(api()->authenticatedApiRequestList(QStringLiteral("/jobs"))).count, 1);
         const QList<BackendRequest> sent = backend().requests("GET", QStringLiteral("/jobs"));
@@ -289,7 +292,8 @@ private Q_SLOTS:
 
         ApiRequestOptions options;
         options.body = nlohmann::ordered_json{{"z_last", 1}, {"a_first", 12.0}, {"notes", "Gehäuse"}};
-        const auto created = await(api()->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs"), options));
+        const auto created =
+            await(api()->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs"), options));
         QCOMPARE(jsonText(created["notes"]), QByteArray(R"("Gehäuse")"));
         const BackendRequest withBody = backend().requests("POST", QStringLiteral("/jobs")).value(0);
         QCOMPARE(withBody.header("content-type"), QByteArray("application/json"));
@@ -322,7 +326,8 @@ private Q_SLOTS:
 
     void successAnswerThatIsNoObjectIsAFormatError()
     {
-        backend().respond("GET", QStringLiteral("/public/slots"), BackendResponse::raw(200, "[1,2]", "application/json"));
+        backend().respond("GET", QStringLiteral("/public/slots"),
+                          BackendResponse::raw(200, "[1,2]", "application/json"));
         expectFailure<FormatError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/slots")));
     }
 
@@ -339,7 +344,8 @@ private Q_SLOTS:
         QFETCH(BackendResponse, answer);
         m_env->signIn(email);
         backend().respond("GET", QStringLiteral("/jobs/1"), answer);
-        QCOMPARE(expectFailure<NoResponseError>(api()->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/jobs/1")))
+        QCOMPARE(expectFailure<NoResponseError>(
+                     api()->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/jobs/1")))
                      .errors(),
                  u"Expected a single entity response, but got an empty or invalid response"_qs);
     }
@@ -366,9 +372,11 @@ private Q_SLOTS:
     void listFormDropsNonObjectsAndCountsThem()
     {
         m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/errors"),
-                          BackendResponse::raw(200, R"({"entities": [{"a":1}, 5, null, {"b":2}]})", "application/json"));
-        const ListResponse list = await(api()->authenticatedApiRequestList(QStringLiteral("/errors?take=25&skip=0&all=")));
+        backend().respond(
+            "GET", QStringLiteral("/errors"),
+            BackendResponse::raw(200, R"({"entities": [{"a":1}, 5, null, {"b":2}]})", "application/json"));
+        const ListResponse list =
+            await(api()->authenticatedApiRequestList(QStringLiteral("/errors?take=25&skip=0&all=")));
         QCOMPARE(int(list.entities.size()), 2);
         QCOMPARE(list.count, 4);
         QCOMPARE(backend().requests().last().queryValue(QStringLiteral("take")), u"25"_qs);
@@ -392,10 +400,11 @@ private Q_SLOTS:
 
     void optionallyAuthenticatedRequests()
     {
-        backend().route(
-            "*", QStringLiteral("/shops/public/*"),
-            [](const BackendRequest &) { return BackendResponse::json({{"shop_number", 1001}, {"name", "Handyklinik"}}); },
-            {.requiresAuth = false});
+        backend().route("*", QStringLiteral("/shops/public/*"),
+                        [](const BackendRequest &) {
+                            return BackendResponse::json({{"shop_number", 1001}, {"name", "Handyklinik"}});
+                        },
+                        {.requiresAuth = false});
 
         // Without a stored token: no authorization header at all.
         const auto shop = await(
@@ -408,7 +417,8 @@ private Q_SLOTS:
         QCOMPARE(authorization(backend().requests().last()), u"Bearer "_qs + tokens.accessToken);
 
         // A session the backend refuses falls back to the public request.
-        backend().respond("GET", QStringLiteral("/shops/public/1001"), BackendResponse::error(401, QStringLiteral("x")), 2);
+        backend().respond("GET", QStringLiteral("/shops/public/1001"), BackendResponse::error(401, QStringLiteral("x")),
+                          2);
         await(api()->optionallyAuthenticatedApiRequest(RequestType::get, QStringLiteral("/shops/public/1001")));
         QVERIFY(!backend().requests().last().hasHeader("authorization"));
         // First request plain, second with the token, then the refused one, its resend and the plain one.
@@ -459,8 +469,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, errors);
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::raw(400, body, "application/json"));
-        QCOMPARE(expectFailure<BadRequestError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x"))).errors(),
-                 errors);
+        QCOMPARE(
+            expectFailure<BadRequestError>(api()->apiRequest(RequestType::get, QStringLiteral("/public/x"))).errors(),
+            errors);
     }
 
     void undecodableErrorBodyIsLoggedAndNoResponse()
@@ -510,7 +521,8 @@ private Q_SLOTS:
     void slowAnswersArriveWhole()
     {
         backend().respond("GET", QStringLiteral("/public/x"), BackendResponse::json({{"a", 1}}).delayed(150ms));
-        QCOMPARE(jsonText(await(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")))["a"]), QByteArray("1"));
+        QCOMPARE(jsonText(await(api()->apiRequest(RequestType::get, QStringLiteral("/public/x")))["a"]),
+                 QByteArray("1"));
     }
 
     // --- files --------------------------------------------------------------------------------------
@@ -555,14 +567,16 @@ private Q_SLOTS:
         const QString saved = await(api()->getPdf(QStringLiteral("/individual-parts/part-labels-pdf"),
                                                   nlohmann::ordered_json{{"shorts", {"A1B2"}}}));
         QCOMPARE(QFileInfo(saved).fileName(), u"individual-parts-part-labels.pdf"_qs);
-        const BackendRequest sent = backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).value(0);
+        const BackendRequest sent =
+            backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).value(0);
         QCOMPARE(sent.body, QByteArray(R"({"shorts":["A1B2"]})"));
     }
 
     void pdfErrorAnswerIsNoFile()
     {
         m_env->signIn(email);
-        backend().respond("GET", QStringLiteral("/jobs/job-pdf/1"), BackendResponse::error(404, QStringLiteral("Job not found")));
+        backend().respond("GET", QStringLiteral("/jobs/job-pdf/1"),
+                          BackendResponse::error(404, QStringLiteral("Job not found")));
         expectFailure<NotFoundError>(api()->getPdf(QStringLiteral("/jobs/job-pdf/1")));
         QVERIFY(QDir(m_env->temporaryFolder()).isEmpty());
     }
@@ -572,14 +586,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Parameters>("parameters");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("no parameters") << u"error"_qs << Parameters{}
-                                       << u"error_2024-03-05_09-07-02-045_.csv"_qs;
+        QTest::newRow("no parameters") << u"error"_qs << Parameters{} << u"error_2024-03-05_09-07-02-045_.csv"_qs;
         QTest::newRow("device for B2C") << u"device"_qs << Parameters{{u"b2c"_qs, u"true"_qs}}
                                         << u"device_2024-03-05_09-07-02-045__b2c-true.csv"_qs;
         QTest::newRow("invoice range")
-            << u"invoice"_qs
-            << Parameters{{u"start"_qs, u"2024-01-01T00:00:00.000Z"_qs},
-                                              {u"end"_qs, u"2024-01-31"_qs}}
+            << u"invoice"_qs << Parameters{{u"start"_qs, u"2024-01-01T00:00:00.000Z"_qs}, {u"end"_qs, u"2024-01-31"_qs}}
             << u"invoice_2024-03-05_09-07-02-045__start-2024-01-01T00-00-00-000Z_end-2024-01-31.csv"_qs;
     }
 
@@ -597,8 +608,8 @@ private Q_SLOTS:
         m_env->signIn(email);
         backend().seed(QStringLiteral("devices"), {{"device_id", "1"}, {"model", "iPhone 13"}});
         const QString saved = await(api()->downloadAuthenticatedCsv(
-            QStringLiteral("device"), {{QStringLiteral("b2c"), QStringLiteral("true")},
-                                       {QStringLiteral("suche"), QStringLiteral("a&b c")}}));
+            QStringLiteral("device"),
+            {{QStringLiteral("b2c"), QStringLiteral("true")}, {QStringLiteral("suche"), QStringLiteral("a&b c")}}));
         QCOMPARE(QFileInfo(saved).absolutePath(), QDir(m_env->downloadsFolder()).absolutePath());
         QVERIFY2(QRegularExpression(QStringLiteral("^device_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}__b2c-true_"
                                                    "suche-a&b c\\.csv$"))
@@ -621,7 +632,10 @@ private Q_SLOTS:
         QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10) << u"image/jpeg"_qs;
         QTest::newRow("gif") << QByteArray("GIF89a\x01\0") << u"image/gif"_qs;
         QTest::newRow("webp") << QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16) << u"image/webp"_qs;
-        QTest::newRow("heic") << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0", 16) << u"image/heic"_qs;
+        QTest::newRow("heic") << QByteArray("\0\0\0\x18"
+                                            "ftypheic\0\0\0\0",
+                                            16)
+                              << u"image/heic"_qs;
         QTest::newRow("pdf is no image") << QByteArray("%PDF-1.4\n") << QString();
         QTest::newRow("text") << QByteArray("hello world") << QString();
         QTest::newRow("nothing") << QByteArray() << QString();
@@ -706,15 +720,17 @@ private Q_SLOTS:
     void multipartUploadErrors()
     {
         m_env->signIn(email);
-        backend().respond("POST", QStringLiteral("/backups/upload"), BackendResponse::raw(413, "too large", "text/plain"), 1);
-        const NoResponseError error = expectFailure<NoResponseError>(
-            api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"), QByteArray("{}"), QStringLiteral("a.rep")));
+        backend().respond("POST", QStringLiteral("/backups/upload"),
+                          BackendResponse::raw(413, "too large", "text/plain"), 1);
+        const NoResponseError error = expectFailure<NoResponseError>(api()->authenticatedMultipartUpload(
+            QStringLiteral("/backups/upload"), QByteArray("{}"), QStringLiteral("a.rep")));
         QCOMPARE(error.errors(), u"Failed to decode upload response"_qs);
         QCOMPARE(jsonText((*error.context())["statusCode"]), QByteArray("413"));
 
-        backend().respond("POST", QStringLiteral("/backups/upload"), BackendResponse::error(409, QStringLiteral("läuft")), 1);
-        QCOMPARE(expectFailure<ConflictError>(api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"),
-                                                                                  std::nullopt, QString()))
+        backend().respond("POST", QStringLiteral("/backups/upload"),
+                          BackendResponse::error(409, QStringLiteral("läuft")), 1);
+        QCOMPARE(expectFailure<ConflictError>(
+                     api()->authenticatedMultipartUpload(QStringLiteral("/backups/upload"), std::nullopt, QString()))
                      .errors(),
                  u"läuft"_qs);
     }
@@ -744,8 +760,12 @@ private Q_SLOTS:
         QVERIFY(log.contains(u"Making API request: RequestType.post "_qs + backend().baseUrl() + u"/auth/login"_qs));
         QVERIFY(log.contains(u"API request to /auth/refresh completed in "_qs));
         QVERIFY(log.contains(u"wrote access_token to storage"_qs));
-        const QStringList secrets = {password, signInAccess, signInRefresh, expired,
-                                     m_env->storedAccessToken().value(), m_env->storedRefreshToken().value(),
+        const QStringList secrets = {password,
+                                     signInAccess,
+                                     signInRefresh,
+                                     expired,
+                                     m_env->storedAccessToken().value(),
+                                     m_env->storedRefreshToken().value(),
                                      u"Kundin ruft"_qs};
         for (const QString &secret : secrets)
             QVERIFY2(!log.contains(secret), qPrintable(secret));
@@ -755,8 +775,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(BackendResponse)
-
 QTEST_GUILESS_MAIN(ExpressApiRepositoryTest)
 #include "express_api_repository_test.moc"
-

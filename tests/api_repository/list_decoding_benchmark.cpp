@@ -2,11 +2,11 @@
 // alone (body bytes to envelope) and once end to end over loopback HTTP. A figure to watch, not a
 // pass mark: ctest runs each benchmark once to keep it working.
 
+#include <QTest>
+
 #include "api_repository/express_api_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
-
-#include <QTest>
 
 namespace {
 
@@ -57,7 +57,8 @@ private Q_SLOTS:
     void decodeThousandRecords()
     {
         ListResponse response;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             response = ListResponse::fromBody(m_body, "application/json; charset=utf-8");
         }
         QCOMPARE(int(response.entities.size()), 1000);
@@ -70,7 +71,8 @@ private Q_SLOTS:
         env.signIn();
         env.backend().respond("GET", QStringLiteral("/jobs"), BackendResponse::raw(200, m_body, "application/json"));
         ListResponse response;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             response = await(env.api()->authenticatedApiRequestList(QStringLiteral("/jobs?take=1000&skip=0&all=")));
         }
         QCOMPARE(int(response.entities.size()), 1000);

@@ -1,3 +1,7 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -6,10 +10,6 @@
 #include "core/storage/in_memory_key_store.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
-
-#include <QSignalSpy>
-#include <QTest>
-#include <QUrlQuery>
 
 using namespace std::chrono_literals;
 
@@ -331,7 +331,8 @@ private Q_SLOTS:
         await(m_env->keyStore().remove(AppStorage::accessTokenKey));
         await(m_env->keyStore().remove(AppStorage::refreshTokenKey));
         listen();
-        QTRY_VERIFY(m_env->logText().contains(u"Failed to connect to the topics users: UnauthorizedError(code: 401): No refresh token found"_qs));
+        QTRY_VERIFY(m_env->logText().contains(
+            u"Failed to connect to the topics users: UnauthorizedError(code: 401): No refresh token found"_qs));
         QCOMPARE(unauthorized.count(), 1);
         QCOMPARE(backend().webSocketConnectionCount(), 0);
 

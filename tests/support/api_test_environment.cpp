@@ -1,13 +1,13 @@
 #include "support/api_test_environment.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
 #include "core/logging/logger.h"
 #include "core/storage/in_memory_key_store.h"
 #include "core/utils/file_helpers.h"
-
-#include <QDir>
-#include <QFile>
 
 ApiTestEnvironment::ApiTestEnvironment()
     : m_keyStore(std::make_shared<InMemoryKeyStore>())

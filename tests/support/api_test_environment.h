@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/test_backend.h"
+#include <memory>
 
 #include <QString>
 #include <QTemporaryDir>
 
-#include <memory>
+#include "support/test_backend.h"
 
 class ExpressApiRepository;
 class InMemoryKeyStore;

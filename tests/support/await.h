@@ -4,16 +4,16 @@
 // the task is rethrown here (waitFor would wait for ever), and a task that never finishes fails the
 // wait after a timeout instead of hanging the test run.
 
-#include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 class AwaitTimeout : public std::runtime_error {
 public:
@@ -25,8 +25,7 @@ public:
 
 namespace detail {
 
-template<typename T>
-struct AwaitState {
+template <typename T> struct AwaitState {
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
@@ -34,8 +33,7 @@ struct AwaitState {
 };
 
 // The state is shared so that a task outliving a timed-out wait writes into live memory.
-template<typename T>
-QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -54,8 +52,7 @@ QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> 
 
 } // namespace detail
 
-template<typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     auto state = std::make_shared<detail::AwaitState<T>>();
     detail::driveTask<T>(std::move(task), state);
@@ -75,7 +72,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::se
 }
 
 // The exception a task ends with, or none when it succeeds.
-template<typename T>
+template <typename T>
 std::exception_ptr awaitFailure(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     try {

@@ -1,9 +1,9 @@
 #include "support/demo_data.h"
 
-#include "support/test_backend.h"
-
 #include <QDateTime>
 #include <QTimeZone>
+
+#include "support/test_backend.h"
 
 namespace {
 
@@ -119,40 +119,40 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
 
     const Json apple = {{"id", "1"}, {"name", "Apple"}};
     const Json samsung = {{"id", "2"}, {"name", "Samsung"}};
-    backend.seedMany(QStringLiteral("devices"),
-                     {
-                         {{"device_id", "1"},
-                          {"group_name", "Smartphone"},
-                          {"manufacturer", apple},
-                          {"model", "iPhone 13"},
-                          {"tags", "Aktuell"},
-                          {"image_url", nullptr},
-                          {"error_prices", {errorPrice(1, 249.0, 209.24), errorPrice(2, 89.0, 74.79),
-                                            errorPrice(3, 79.0, 66.39)}}},
-                         {{"device_id", "2"},
-                          {"group_name", "Smartphone"},
-                          {"manufacturer", samsung},
-                          {"model", "Galaxy S21"},
-                          {"tags", nullptr},
-                          {"image_url", nullptr},
-                          {"error_prices", {errorPrice(1, 229.0, 192.44), errorPrice(2, 79.0, 66.39)}}},
-                         {{"device_id", "3"},
-                          {"group_name", "Tablet"},
-                          {"manufacturer", apple},
-                          {"model", "iPad Air (5. Generation)"},
-                          {"tags", nullptr},
-                          {"image_url", nullptr},
-                          {"error_prices", {errorPrice(1, 299.0, 251.26), errorPrice(4, 149.0, 125.21)}}},
-                     });
+    backend.seedMany(
+        QStringLiteral("devices"),
+        {
+            {{"device_id", "1"},
+             {"group_name", "Smartphone"},
+             {"manufacturer", apple},
+             {"model", "iPhone 13"},
+             {"tags", "Aktuell"},
+             {"image_url", nullptr},
+             {"error_prices", {errorPrice(1, 249.0, 209.24), errorPrice(2, 89.0, 74.79), errorPrice(3, 79.0, 66.39)}}},
+            {{"device_id", "2"},
+             {"group_name", "Smartphone"},
+             {"manufacturer", samsung},
+             {"model", "Galaxy S21"},
+             {"tags", nullptr},
+             {"image_url", nullptr},
+             {"error_prices", {errorPrice(1, 229.0, 192.44), errorPrice(2, 79.0, 66.39)}}},
+            {{"device_id", "3"},
+             {"group_name", "Tablet"},
+             {"manufacturer", apple},
+             {"model", "iPad Air (5. Generation)"},
+             {"tags", nullptr},
+             {"image_url", nullptr},
+             {"error_prices", {errorPrice(1, 299.0, 251.26), errorPrice(4, 149.0, 125.21)}}},
+        });
 
     backend.seedMany(QStringLiteral("customers"),
                      {
-                         customer("10001", "Jürgen", "Müller", "Invalidenstraße 43", "10115", "Berlin",
-                                  "030 4412 8830", "j.mueller@example.de"),
-                         customer("10002", "Sabine", "Koch", "Schönhauser Allee 8", "10119", "Berlin",
-                                  "0171 5523 901", "sabine.koch@example.de"),
-                         customer("10003", "Mehmet", "Yılmaz", "Brunnenstraße 71", "13355", "Berlin",
-                                  "0157 3390 2214", "m.yilmaz@example.de"),
+                         customer("10001", "Jürgen", "Müller", "Invalidenstraße 43", "10115", "Berlin", "030 4412 8830",
+                                  "j.mueller@example.de"),
+                         customer("10002", "Sabine", "Koch", "Schönhauser Allee 8", "10119", "Berlin", "0171 5523 901",
+                                  "sabine.koch@example.de"),
+                         customer("10003", "Mehmet", "Yılmaz", "Brunnenstraße 71", "13355", "Berlin", "0157 3390 2214",
+                                  "m.yilmaz@example.de"),
                      });
 
     const std::vector<Json> customers = backend.records(QStringLiteral("customers"));
@@ -175,13 +175,11 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                     {"history", Json::array()},
                     {"errors", Json::array()}};
     };
-    backend.seedMany(QStringLiteral("jobs"), {
-                                                 job("120001", 0, 0, 3, "356712110934521", "Display nach Sturz gesprungen",
-                                                     249.0, 4),
-                                                 job("120002", 1, 1, 1, "R58N31ABCDE", "Akku entlädt sich sehr schnell",
-                                                     79.0, 2),
-                                                 job("120003", 2, 2, 0, "DMPXK2Q9LMN", "Nach Wasserkontakt kein Bild",
-                                                     149.0, 0),
-                                             });
+    backend.seedMany(QStringLiteral("jobs"),
+                     {
+                         job("120001", 0, 0, 3, "356712110934521", "Display nach Sturz gesprungen", 249.0, 4),
+                         job("120002", 1, 1, 1, "R58N31ABCDE", "Akku entlädt sich sehr schnell", 79.0, 2),
+                         job("120003", 2, 2, 0, "DMPXK2Q9LMN", "Nach Wasserkontakt kein Bild", 149.0, 0),
+                     });
     return signIn;
 }

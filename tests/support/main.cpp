@@ -1,13 +1,13 @@
 // The test backend as a program of its own, with demo data, for running the desktop program against
 // it on this workstation:  morvantis_test_backend [--port N] [--password P]
 
-#include "support/demo_data.h"
-#include "support/test_backend.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
+
+#include "support/demo_data.h"
+#include "support/test_backend.h"
 
 namespace {
 

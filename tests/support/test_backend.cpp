@@ -1,20 +1,20 @@
 #include "support/test_backend.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
-#include <QRegularExpressionMatch>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpressionMatch>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
-
-#include <algorithm>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -295,13 +295,13 @@ TestBackend::TestBackend(quint16 port, QObject *parent)
         const quint32 word = QRandomGenerator::system()->generate();
         m_secret.append(reinterpret_cast<const char *>(&word), sizeof(word));
     }
-    m_server->route<AnyRequestRule>(QString(), [this](const QHttpServerRequest &request,
-                                                      QHttpServerResponder &&responder) {
-        // Left unanswered: the server passes the connection on to acceptWebSockets.
-        if (isWebSocketUpgrade(request))
-            return;
-        handle(request, std::move(responder));
-    });
+    m_server->route<AnyRequestRule>(QString(),
+                                    [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                                        // Left unanswered: the server passes the connection on to acceptWebSockets.
+                                        if (isWebSocketUpgrade(request))
+                                            return;
+                                        handle(request, std::move(responder));
+                                    });
     connect(m_server.get(), &QHttpServer::newWebSocketConnection, this, &TestBackend::acceptWebSockets);
 
     // Keys the program addresses records by; a domain's extension may refine them.
@@ -610,16 +610,15 @@ int TestBackend::delayRoute(const QByteArray &method, const QString &pattern, st
                             int times)
 {
     const int id = m_nextRouteId++;
-    m_routes.push_back({id, method, pattern.split(u'/', Qt::SkipEmptyParts), {}, {.requiresAuth = false, .times = times},
-                        delay});
+    m_routes.push_back(
+        {id, method, pattern.split(u'/', Qt::SkipEmptyParts), {}, {.requiresAuth = false, .times = times}, delay});
     return id;
 }
 
 int TestBackend::respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times)
 {
-    return route(
-        method, pattern, [response](const BackendRequest &) { return response; },
-        {.requiresAuth = false, .times = times});
+    return route(method, pattern, [response](const BackendRequest &) { return response; },
+                 {.requiresAuth = false, .times = times});
 }
 
 void TestBackend::removeRoute(int id)
@@ -711,7 +710,8 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
     try {
         response = dispatch(logged);
     } catch (const std::exception &error) {
-        response = BackendResponse::error(500, QStringLiteral("Test backend failure: ") + QString::fromUtf8(error.what()));
+        response =
+            BackendResponse::error(500, QStringLiteral("Test backend failure: ") + QString::fromUtf8(error.what()));
     }
     if (!logged.outsideApi) {
         for (Route &rule : m_routes) {
@@ -937,8 +937,8 @@ void TestBackend::installBuiltInRoutes()
             if (password == m_passwords.constEnd() || *password != toQString(body["password"].get<std::string>()))
                 return BackendResponse::error(401, QStringLiteral("Invalid credentials"));
             const Tokens tokens = issueTokens(email);
-            return BackendResponse::json({{"access_token", toStd(tokens.accessToken)},
-                                          {"refresh_token", toStd(tokens.refreshToken)}})
+            return BackendResponse::json(
+                       {{"access_token", toStd(tokens.accessToken)}, {"refresh_token", toStd(tokens.refreshToken)}})
                 .withHeader("Set-Cookie", "refreshToken=" + tokens.refreshToken.toLatin1() + "; Path=/; HttpOnly");
         },
         open);
@@ -954,8 +954,8 @@ void TestBackend::installBuiltInRoutes()
             const QString email = *found;
             m_refreshTokens.remove(token);
             const Tokens tokens = issueTokens(email);
-            return BackendResponse::json({{"access_token", toStd(tokens.accessToken)},
-                                          {"refresh_token", toStd(tokens.refreshToken)}})
+            return BackendResponse::json(
+                       {{"access_token", toStd(tokens.accessToken)}, {"refresh_token", toStd(tokens.refreshToken)}})
                 .withHeader("Set-Cookie", "refreshToken=" + tokens.refreshToken.toLatin1() + "; Path=/; HttpOnly");
         },
         open);
@@ -1030,7 +1030,8 @@ void TestBackend::acceptWebSockets()
         socket->setParent(this);
         ++m_webSocketConnections;
         m_webSocketUrls.append(socket->requestUrl());
-        const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        const QString token =
+            QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         const std::optional<QString> email = verifyAccessToken(token);
         if (!email) {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);

@@ -5,24 +5,24 @@
 // any resource path into a generic collection and lets a test override any route. Listens on
 // 127.0.0.1 only.
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 using Json = nlohmann::ordered_json;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -37,9 +37,9 @@ struct MultipartPart {
 
 // A request as the backend received it; also the entry of the request log.
 struct BackendRequest {
-    QByteArray method;  // "GET", "POST" ...
-    QString path;       // below the API root ("/jobs/7"), or the whole path for addresses outside it
-    QString fullPath;   // "/api/v1/jobs/7"
+    QByteArray method; // "GET", "POST" ...
+    QString path;      // below the API root ("/jobs/7"), or the whole path for addresses outside it
+    QString fullPath;  // "/api/v1/jobs/7"
     bool outsideApi = false;
     QUrlQuery query;
     HeaderList headers;
@@ -83,6 +83,9 @@ struct BackendResponse {
     BackendResponse withHeader(QByteArray name, QByteArray value) const;
 };
 
+// So that answers can be rows of a test's data table.
+Q_DECLARE_METATYPE(BackendResponse)
+
 using RouteHandler = std::function<BackendResponse(const BackendRequest &)>;
 
 struct RouteOptions {
@@ -93,8 +96,8 @@ struct RouteOptions {
 // How a collection names and numbers its records. Unconfigured collections use the defaults.
 struct CollectionConfig {
     QString idKey = QStringLiteral("id");
-    bool integerIds = false;          // ids as JSON numbers (shop and branch numbers) or texts
-    QString topic = {};               // topic of its change messages; empty: the collection's name
+    bool integerIds = false; // ids as JSON numbers (shop and branch numbers) or texts
+    QString topic = {};      // topic of its change messages; empty: the collection's name
     bool requiresAuth = true;
     std::function<void(Json &)> onCreate = {}; // fills defaults before the id is assigned
 };
@@ -242,8 +245,8 @@ private:
     QByteArray m_secret;
     std::chrono::seconds m_accessLifetime{15 * 60};
     qint64 m_tokenCounter = 0;
-    QMap<QString, QString> m_passwords;      // e-mail (lower case) -> password
-    QMap<QString, QString> m_refreshTokens;  // token -> e-mail
+    QMap<QString, QString> m_passwords;     // e-mail (lower case) -> password
+    QMap<QString, QString> m_refreshTokens; // token -> e-mail
     QMap<QString, Collection> m_collections;
     QMap<QString, CollectionConfig> m_configs;
     std::vector<Route> m_routes;
@@ -271,5 +274,5 @@ struct TestBackendExtensionRegistration {
     TestBackendExtensionRegistration(const char *name, TestBackendExtension extension);
 };
 
-#define MORVANTIS_TEST_BACKEND_EXTENSION(name, ...)                                                                \
+#define MORVANTIS_TEST_BACKEND_EXTENSION(name, ...)                                                                    \
     static const TestBackendExtensionRegistration morvantisTestBackendExtension_##name{#name, __VA_ARGS__};

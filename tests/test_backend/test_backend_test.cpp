@@ -1,12 +1,12 @@
-#include "support/await.h"
-#include "support/demo_data.h"
-#include "support/test_backend.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/test_backend.h"
 
 using namespace std::chrono_literals;
 
@@ -24,9 +24,11 @@ struct Reply {
 
 // Installed into every backend of this test run, as a domain's routes file would be.
 MORVANTIS_TEST_BACKEND_EXTENSION(test_backend_test_parts, [](TestBackend &backend) {
-    backend.configureCollection(QStringLiteral("parts"), {.idKey = QStringLiteral("sku"), .topic = QStringLiteral("teile")});
+    backend.configureCollection(QStringLiteral("parts"),
+                                {.idKey = QStringLiteral("sku"), .topic = QStringLiteral("teile")});
     backend.route("GET", QStringLiteral("/parts/:sku/stock"), [](const BackendRequest &request) {
-        return BackendResponse::json({{"sku", request.params.value(QStringLiteral("sku")).toStdString()}, {"stock", 4}});
+        return BackendResponse::json(
+            {{"sku", request.params.value(QStringLiteral("sku")).toStdString()}, {"stock", 4}});
     });
 })
 
@@ -40,8 +42,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QString m_token;
 
-    QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {},
-                            bool withToken = true)
+    QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {},
+                            QList<QPair<QByteArray, QByteArray>> headers = {}, bool withToken = true)
     {
         QNetworkRequest request(QUrl(m_backend->baseUrl() + path));
         // Cookies only as each test sets them.
@@ -133,12 +135,13 @@ private Q_SLOTS:
         QTest::newRow("page") << u"take=2&skip=1"_qs << QStringList{u"2"_qs, u"3"_qs} << 4;
         QTest::newRow("past the end") << u"take=25&skip=25"_qs << QStringList{} << 4;
         QTest::newRow("count and offset") << u"count=1&offset=3"_qs << QStringList{u"4"_qs} << 4;
-        QTest::newRow("search in nested values") << u"take=25&skip=0&all=iphone"_qs << QStringList{u"1"_qs, u"3"_qs} << 2;
+        QTest::newRow("search in nested values")
+            << u"take=25&skip=0&all=iphone"_qs << QStringList{u"1"_qs, u"3"_qs} << 2;
         QTest::newRow("empty search") << u"take=25&skip=0&all="_qs << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}
                                       << 4;
         QTest::newRow("field filter") << u"branch_number=2"_qs << QStringList{u"3"_qs} << 1;
-        QTest::newRow("unknown filter ignored") << u"relations=false&bg=true"_qs
-                                                << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs} << 4;
+        QTest::newRow("unknown filter ignored")
+            << u"relations=false&bg=true"_qs << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs} << 4;
         QTest::newRow("encoded search") << u"all=a%26b"_qs << QStringList{u"4"_qs} << 1;
     }
 
@@ -147,11 +150,10 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, numbers);
         QFETCH(int, count);
-        m_backend->seedMany(QStringLiteral("jobs"),
-                            {{{"branch_number", 1}, {"device", {{"model", "iPhone 13"}}}},
-                             {{"branch_number", 1}, {"device", {{"model", "Galaxy S21"}}}},
-                             {{"branch_number", 2}, {"device", {{"model", "iPhone 12"}}}},
-                             {{"branch_number", 1}, {"notes", "a&b"}}});
+        m_backend->seedMany(QStringLiteral("jobs"), {{{"branch_number", 1}, {"device", {{"model", "iPhone 13"}}}},
+                                                     {{"branch_number", 1}, {"device", {{"model", "Galaxy S21"}}}},
+                                                     {{"branch_number", 2}, {"device", {{"model", "iPhone 12"}}}},
+                                                     {{"branch_number", 1}, {"notes", "a&b"}}});
         const Json answer = call("GET", u"/jobs?"_qs + query).json();
         QStringList found;
         for (const Json &job : answer["entities"])
@@ -192,7 +194,8 @@ private Q_SLOTS:
     void accessTokensCarryTheirExpiry()
     {
         const QString email = QStringLiteral("werkstatt@example.de");
-        QVERIFY(m_backend->verifyAccessToken(m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(5))));
+        QVERIFY(m_backend->verifyAccessToken(
+            m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(5))));
         m_token = m_backend->makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-1));
         QCOMPARE(call("GET", QStringLiteral("/jobs")).status, 401);
 
@@ -207,7 +210,8 @@ private Q_SLOTS:
     void routesCaptureAndTheNewestWins()
     {
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).json()["stock"].get<int>(), 4);
-        m_backend->respond("GET", QStringLiteral("/parts/*"), BackendResponse::error(418, QStringLiteral("Teepause")), 1);
+        m_backend->respond("GET", QStringLiteral("/parts/*"), BackendResponse::error(418, QStringLiteral("Teepause")),
+                           1);
         const Reply overridden = call("GET", QStringLiteral("/parts/DSP-13/stock"));
         QCOMPARE(overridden.status, 418);
         QCOMPARE(overridden.json()["errors"].get<std::string>(), std::string("Teepause"));
@@ -216,7 +220,8 @@ private Q_SLOTS:
         // Fixed answers come whatever the token; routes need one.
         m_token.clear();
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).status, 401);
-        m_backend->respond("*", QStringLiteral("/parts/DSP-13/stock"), BackendResponse::raw(200, "{kaputt", "application/json"));
+        m_backend->respond("*", QStringLiteral("/parts/DSP-13/stock"),
+                           BackendResponse::raw(200, "{kaputt", "application/json"));
         QCOMPARE(call("GET", QStringLiteral("/parts/DSP-13/stock")).body, QByteArray("{kaputt"));
     }
 
@@ -278,10 +283,10 @@ private Q_SLOTS:
         const DemoSignIn demo = seedDemoData(*m_backend, QStringLiteral("Werkstatt!2024"));
         QCOMPARE(demo.password, u"Werkstatt!2024"_qs);
         m_token.clear();
-        const Reply login = call("POST", QStringLiteral("/auth/login"),
-                                 QByteArray::fromStdString(Json{{"email", demo.email.toStdString()},
-                                                                {"password", demo.password.toStdString()}}
-                                                               .dump()));
+        const Reply login =
+            call("POST", QStringLiteral("/auth/login"),
+                 QByteArray::fromStdString(
+                     Json{{"email", demo.email.toStdString()}, {"password", demo.password.toStdString()}}.dump()));
         QCOMPARE(login.status, 200);
         m_token = QString::fromStdString(login.json()["access_token"].get<std::string>());
         const Json current = call("GET", QStringLiteral("/users/current")).json();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 #include <QString>
-
-#include <optional>
 
 // The workstation's session values (backend tokens, till session) in the secure key store. Every
 // instance works on the same store. Log records name the key, never the value. Failures of the key

@@ -3,7 +3,8 @@
 void InMemoryKeyStore::throwIfFailing(const QString &key) const
 {
     if (m_failure)
-        throw SecureKeyStoreError(QStringLiteral("Secure key store failed for %1: %2").arg(key, *m_failure).toStdString());
+        throw SecureKeyStoreError(
+            QStringLiteral("Secure key store failed for %1: %2").arg(key, *m_failure).toStdString());
 }
 
 QCoro::Task<std::optional<QString>> InMemoryKeyStore::read(QString key)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/storage/secure_key_store.h"
-
 #include <QMap>
+
+#include "core/storage/secure_key_store.h"
 
 // A key store held in memory: the tests' store, and the store of runs that must leave the desktop
 // keyring alone. Operations complete at once.

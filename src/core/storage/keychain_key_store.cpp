@@ -1,10 +1,9 @@
 #include "core/storage/keychain_key_store.h"
 
-#include <QCoro/QCoroSignal>
-
-#include <qt6keychain/keychain.h>
-
 #include <memory>
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -12,8 +11,7 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename JobType>
-std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key)
+template <typename JobType> std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QString &key)
 {
     std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
     // The job is ours to delete once its result has been read, and a keyring that is missing must
@@ -24,13 +22,17 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QStri
     return job;
 }
 
-// Starts the job and waits until it reports; the job's own queue runs it on the event loop.
+// Starts the job and waits until it reports. Some back ends report inside start() already (a desktop
+// without a keyring), before an awaiter could listen, so that case is caught by a plain connection.
 QCoro::Task<void> runJob(QKeychain::Job *job)
 {
-    // Connect before starting: some back ends finish synchronously inside start().
-    auto finished = qCoro(job, &QKeychain::Job::finished);
+    bool finished = false;
+    const QMetaObject::Connection early =
+        QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    co_await std::move(finished);
+    if (!finished)
+        co_await qCoro(job, &QKeychain::Job::finished);
+    QObject::disconnect(early);
 }
 
 [[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QString>
-
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include <QCoro/QCoroTask>
+#include <QString>
 
 // The platform's secure key store, behind an interface so tests use memory instead of the desktop
 // keyring. Implementations never fall back to a plain-text file.

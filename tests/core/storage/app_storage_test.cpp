@@ -1,11 +1,11 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/in_memory_key_store.h"
 #include "wait_for_task.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 

@@ -1,0 +1,135 @@
+#include "bought_device_repository/entities/bought_device_entity.h"
+
+#include "bought_device_repository/entities/lenient_price.h"
+#include "bought_device_repository/entities/sold_device_entity.h"
+#include "core/json/wire_lists.h"
+#include "customer_repository/entities/customer_entity.h"
+#include "device_repository/entities/device_entity.h"
+
+using wire::Json;
+
+namespace {
+
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return wire::toQString(value.get_ref<const std::string &>());
+    return wire::toQString(value.dump());
+}
+
+// The backend numbers purchases per year: number 17 bought in 2025 is shown as "17-25".
+std::optional<QString> purchaseNumber(const Json &json)
+{
+    const auto number = json.find("bought_device_number");
+    if (number == json.end() || number->is_null())
+        return std::nullopt;
+    const QString createdText = wire::requireString(json, "created_at");
+    QDateTime created = QDateTime::fromString(createdText, Qt::ISODateWithMs);
+    if (!created.isValid())
+        created = QDateTime::fromString(createdText, Qt::ISODate);
+    if (!created.isValid())
+        throw wire::ReadError("key \"created_at\": not an ISO-8601 date: " + createdText.toStdString());
+    if (created.timeSpec() != Qt::LocalTime)
+        created = created.toUTC();
+    return textForm(*number) + u'-' + QString::number(created.date().year()).rightJustified(4, u'0').mid(2);
+}
+
+double numberOrZero(const Json &json, const char *key)
+{
+    const auto it = json.find(key);
+    return it != json.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+} // namespace
+
+BoughtDevice BoughtDevice::fromEntity(const BoughtDeviceEntity &entity)
+{
+    return BoughtDevice(static_cast<const BoughtDeviceData &>(entity));
+}
+
+BoughtDeviceEntity BoughtDevice::toEntity() const
+{
+    return BoughtDeviceEntity(static_cast<const BoughtDeviceData &>(*this));
+}
+
+BoughtDevice BoughtDevice::copyWith(std::optional<QList<BoughtDeviceImage>> newImages,
+                                    std::optional<QString> newSignatureImage,
+                                    std::optional<SoldDevice> newSoldDevice) const
+{
+    BoughtDevice copy = *this;
+    if (newImages)
+        copy.deviceImages = std::move(*newImages);
+    if (newSignatureImage)
+        copy.signatureImage = std::move(newSignatureImage);
+    if (newSoldDevice)
+        copy.soldDevice = std::move(newSoldDevice);
+    return copy;
+}
+
+BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
+{
+    if (!json.is_object())
+        throw wire::ReadError(std::string("expected a bought device object, got ") + json.type_name());
+    BoughtDeviceEntity entity;
+    entity.boughtDeviceId = wire::requireString(json, "bought_device_id");
+    entity.number = purchaseNumber(json);
+    entity.sellerCustomerNumber = wire::requireString(json, "seller_customer_number");
+    entity.idType = wire::requireString(json, "id_type");
+    entity.idNumber = wire::requireString(json, "id_number");
+    entity.deviceId = wire::requireString(json, "device_id");
+    entity.imei = wire::requireString(json, "imei");
+    entity.additions = wire::optionalString(json, "additions");
+    entity.otherDefects = wire::optionalString(json, "other_defects");
+    entity.purchasePrice = bought_device_wire::lenientPrice(json, "purchase_price");
+    entity.isB2b = wire::boolOr(json, "is_b2b", false);
+    entity.paymentMethod = wire::requireString(json, "payment_method");
+    entity.seller = Customer::fromEntity(CustomerEntity::fromJson(wire::requireObject(json, "seller")));
+    entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
+    entity.deviceImages = wire::objectListOr<BoughtDeviceImage>(json, "device_images", &BoughtDeviceImage::fromJson);
+    entity.checklist = wire::objectListOr<BoughtDeviceChecklist>(json, "checklist", &BoughtDeviceChecklist::fromJson);
+    entity.soldDevice = wire::optionalObject<SoldDevice>(json, "sold_device", [](const Json &object) {
+        return SoldDevice::fromEntity(SoldDeviceEntity::fromJson(object));
+    });
+    entity.signatureImage = wire::optionalString(json, "signature_image");
+    // Unlike the purchase price, only a number counts here.
+    entity.projectedSalePrice = numberOrZero(json, "projected_sale_price");
+    entity.saleNotes = wire::stringOr(json, "sale_notes");
+    entity.usedDevice = wire::boolOr(json, "used_device", true);
+    entity.extraFields = wire::optionalObjectList<BoughtDeviceExtraFieldValue>(json, "bought_device_extra_fields",
+                                                                               &BoughtDeviceExtraFieldValue::fromJson);
+    return entity;
+}
+
+Json BoughtDeviceEntity::toJson() const
+{
+    Json json = Json::object();
+    if (!boughtDeviceId.isEmpty())
+        json["bought_device_id"] = wire::toStd(boughtDeviceId);
+    json["seller_customer_number"] = wire::toStd(sellerCustomerNumber);
+    json["id_type"] = wire::toStd(idType);
+    json["id_number"] = wire::toStd(idNumber);
+    json["device_id"] = wire::toStd(deviceId);
+    json["imei"] = wire::toStd(imei);
+    json["additions"] = wire::toJson(additions);
+    json["other_defects"] = wire::toJson(otherDefects);
+    json["purchase_price"] = purchasePrice;
+    json["is_b2b"] = isB2b;
+    json["payment_method"] = wire::toStd(paymentMethod);
+    json["seller"] = seller.toEntity().toJson();
+    json["device"] = device.toEntity().toJson();
+    json["device_images"] =
+        wire::listToJson(deviceImages, [](const BoughtDeviceImage &image) { return image.toJson(); });
+    json["checklist"] = wire::listToJson(checklist, [](const BoughtDeviceChecklist &line) { return line.toJson(); });
+    if (soldDevice)
+        json["sold_device"] = soldDevice->toEntity().toJson();
+    if (signatureImage && !signatureImage->isEmpty())
+        json["signature_image"] = wire::toStd(*signatureImage);
+    json["projected_sale_price"] = projectedSalePrice;
+    json["sale_notes"] = wire::toStd(saleNotes);
+    json["used_device"] = usedDevice;
+    if (extraFields) {
+        json["bought_device_extra_fields"] =
+            wire::listToJson(*extraFields, [](const BoughtDeviceExtraFieldValue &value) { return value.toJson(); });
+    }
+    return json;
+}

@@ -1,0 +1,26 @@
+#include "bought_device_repository/models/bought_device_image.h"
+
+#include "core/json/wire.h"
+
+using wire::Json;
+
+BoughtDeviceImage BoughtDeviceImage::fromJson(const Json &json)
+{
+    BoughtDeviceImage image;
+    image.boughtDeviceImageId = wire::requireString(json, "bought_device_image_id");
+    image.boughtDeviceId = wire::requireString(json, "bought_device_id");
+    image.image = wire::requireString(json, "image");
+    image.imageUrl = wire::optionalString(json, "image_url");
+    return image;
+}
+
+Json BoughtDeviceImage::toJson() const
+{
+    Json json = Json::object();
+    if (!boughtDeviceImageId.isEmpty())
+        json["bought_device_image_id"] = wire::toStd(boughtDeviceImageId);
+    if (!boughtDeviceId.isEmpty())
+        json["bought_device_id"] = wire::toStd(boughtDeviceId);
+    json["image"] = wire::toStd(image);
+    return json;
+}

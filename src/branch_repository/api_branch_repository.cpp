@@ -1,0 +1,102 @@
+#include "branch_repository/api_branch_repository.h"
+
+#include <QUrl>
+
+#include "api_repository/express_api_repository.h"
+#include "api_repository/record_parsing.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "branch_repository/entities/branch_entity.h"
+#include "core/json/wire.h"
+
+namespace {
+
+Branch readBranch(const nlohmann::ordered_json &json)
+{
+    return Branch::fromEntity(BranchEntity::fromJson(json));
+}
+
+QString branchPath(const Branch &branch)
+{
+    return QStringLiteral("/branches/") + QString::number(branch.branchNumber);
+}
+
+} // namespace
+
+ApiBranchRepository::ApiBranchRepository(std::shared_ptr<ExpressApiRepository> api)
+    : m_api(std::move(api))
+    , m_subscription(WebSocketTopicSubscription::forRecords<Branch>(m_api, QStringLiteral("branches"),
+                                                                    QStringLiteral("branch"), &readBranch))
+{
+}
+
+ApiBranchRepository::~ApiBranchRepository() = default;
+
+QString ApiBranchRepository::queryPath(const QString &searchText, std::optional<int> count, int offset)
+{
+    QString path = QStringLiteral("/branches?");
+    if (count)
+        path += QStringLiteral("take=") + QString::number(*count);
+    return path + QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=") +
+           encodeQueryValue(searchText);
+}
+
+QCoro::Task<std::pair<qint64, QList<Branch>>> ApiBranchRepository::queryBranchs(QString searchText,
+                                                                                std::optional<int> count, int offset)
+{
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, count, offset));
+    co_return parseRecordList<Branch>(response, dataText, &readBranch);
+}
+
+QCoro::Task<Branch> ApiBranchRepository::createBranch(Branch branch)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/branches"),
+                                                                    withBody(branch.toEntity().toJson()));
+    co_return parseRecord(dataText, [&] { return readBranch(json); });
+}
+
+QCoro::Task<Branch> ApiBranchRepository::updateBranch(Branch loaded, Branch edited)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::put, branchPath(loaded),
+                                                                    withBody(edited.toEntity().toJson()));
+    co_return parseRecord(dataText, [&] { return readBranch(json); });
+}
+
+QCoro::Task<void> ApiBranchRepository::deleteBranch(Branch branch)
+{
+    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, branchPath(branch));
+}
+
+QCoro::Task<GeocodeResult> ApiBranchRepository::geocodeAddress(QString street, QString plz, QString city)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["street"] = wire::toStd(street);
+    body["plz"] = wire::toStd(plz);
+    body["city"] = wire::toStd(city);
+    const auto json = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::post, QStringLiteral("/branches/geocode"), withBody(std::move(body)));
+    co_return parseRecord(geocodeDataText, [&] { return GeocodeResult::fromJson(json); });
+}
+
+QCoro::Task<QString> ApiBranchRepository::uploadBranchPdf(QByteArray bytes)
+{
+    const auto answer =
+        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/branches/file-upload-url"));
+    const QString fileName = wire::requireString(answer, "fileName");
+    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
+    // The letterhead is a PDF; a picture is accepted as well and keeps its own type.
+    QString contentType = ExpressApiRepository::imageMimeType(bytes);
+    if (contentType.isEmpty())
+        contentType = QStringLiteral("application/pdf");
+    co_await m_api->uploadFile(QUrl(uploadUrl), bytes, contentType);
+    co_return fileName;
+}
+
+TopicStream *ApiBranchRepository::branch()
+{
+    return m_subscription->stream();
+}
+
+QCoro::Task<void> ApiBranchRepository::cancelSubscription()
+{
+    co_await m_subscription->cancel();
+}

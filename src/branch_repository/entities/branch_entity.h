@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "branch_repository/models/branch.h"
+
+class BranchEntity : public BranchData {
+public:
+    BranchEntity() = default;
+    explicit BranchEntity(BranchData data)
+        : BranchData(std::move(data))
+    {
+    }
+
+    // Throws wire::ReadError for a missing required key (also "users"), a wrong type or a worker that
+    // cannot be read.
+    static BranchEntity fromJson(const nlohmann::ordered_json &json);
+    // Always all twelve keys; workers without password and permissions.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const BranchEntity &) const = default;
+};

@@ -1,0 +1,156 @@
+#include "invoice_repository/api_invoice_repository.h"
+
+#include <stdexcept>
+
+#include "api_repository/express_api_repository.h"
+#include "api_repository/record_parsing.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "core/json/wire_as_held.h"
+#include "core/logging/logger.h"
+#include "invoice_repository/entities/invoice_entity.h"
+
+namespace {
+
+Invoice readInvoice(const nlohmann::ordered_json &json)
+{
+    return Invoice::fromEntity(InvoiceEntity::fromJson(json));
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+ApiInvoiceRepository::ApiInvoiceRepository(std::shared_ptr<ExpressApiRepository> api,
+                                           std::optional<QString> lexwareAppHost, UrlOpener openUrl)
+    : m_api(std::move(api))
+    , m_lexwareAppHost(std::move(lexwareAppHost))
+    , m_openUrl(std::move(openUrl))
+    , m_subscription(WebSocketTopicSubscription::forRecords<Invoice>(m_api, QStringLiteral("invoices"),
+                                                                     QStringLiteral("invoice"), &readInvoice))
+{
+}
+
+ApiInvoiceRepository::~ApiInvoiceRepository() = default;
+
+QString ApiInvoiceRepository::queryPath(const QString &searchText, const std::optional<QString> &jobNumber, int offset)
+{
+    QString path = QStringLiteral("/invoices?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
+                   encodeQueryValue(searchText);
+    // Camel case, unlike the record keys.
+    if (jobNumber && !jobNumber->isEmpty())
+        path += QStringLiteral("&jobNumber=") + encodeQueryValue(*jobNumber);
+    return path;
+}
+
+QCoro::Task<std::pair<qint64, QList<Invoice>>>
+ApiInvoiceRepository::queryInvoices(QString searchText, std::optional<QString> jobNumber, int offset)
+{
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, jobNumber, offset));
+    co_return parseRecordList<Invoice>(response, dataText, &readInvoice);
+}
+
+QCoro::Task<Invoice> ApiInvoiceRepository::getInvoiceByNumber(QString invoiceNumber)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::get, QStringLiteral("/invoices/") + encodeQueryValue(invoiceNumber));
+    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+}
+
+QCoro::Task<Invoice> ApiInvoiceRepository::createInvoice(Invoice invoice, bool draft)
+{
+    if (draft)
+        invoice = invoice.copyWith(std::nullopt, Invoice::draftStatus);
+    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/invoices"),
+                                                                    withBody(invoice.toEntity().toJson()));
+    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+}
+
+QCoro::Task<Invoice> ApiInvoiceRepository::stornoInvoice(QString invoiceNumber)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::post, QStringLiteral("/invoices/storno/") + encodeQueryValue(invoiceNumber));
+    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+}
+
+QCoro::Task<Invoice> ApiInvoiceRepository::addInvoicePayment(QString invoiceNumber, InvoicePayment payment, bool close)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post,
+                                                                    QStringLiteral("/invoices/add-payment/") +
+                                                                        encodeQueryValue(invoiceNumber) +
+                                                                        QStringLiteral("?close=") + flag(close),
+                                                                    withBody(payment.toJson()));
+    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+}
+
+QCoro::Task<void> ApiInvoiceRepository::sendNotification(Invoice invoice)
+{
+    // The answer is not read: whatever the backend says besides its status does not matter.
+    co_await m_api->authenticatedApiRequestRaw(RequestType::post, QStringLiteral("/invoices/notification/") +
+                                                                      encodeQueryValue(invoice.invoiceNumber));
+}
+
+QCoro::Task<QString> ApiInvoiceRepository::getInvoicePdf(QString invoiceNumber, bool letterhead)
+{
+    // Named values, not temporaries inside `co_return co_await`: GCC 12 destroys those twice.
+    const QString path = QStringLiteral("/invoices/invoice-pdf/") + encodeQueryValue(invoiceNumber) +
+                         QStringLiteral("?bg=") + flag(letterhead);
+    const QString file = co_await m_api->getPdf(path);
+    co_return file;
+}
+
+QCoro::Task<QString> ApiInvoiceRepository::getInvoicesPdf(QDateTime start, QDateTime end, bool letterhead)
+{
+    const QString path = QStringLiteral("/invoices/invoice-pdf/date-range?after=") +
+                         encodeQueryValue(wire::formatDateTimeAsHeld(start)) + QStringLiteral("&before=") +
+                         encodeQueryValue(wire::formatDateTimeAsHeld(end)) + QStringLiteral("&bg=") + flag(letterhead);
+    const QString file = co_await m_api->getPdf(path);
+    co_return file;
+}
+
+QCoro::Task<void> ApiInvoiceRepository::downloadCsv(QDateTime start, QDateTime end)
+{
+    QList<QPair<QString, QString>> query;
+    query.append({QStringLiteral("start"), wire::formatDateTimeAsHeld(start)});
+    query.append({QStringLiteral("end"), wire::formatDateTimeAsHeld(end)});
+    co_await m_api->downloadAuthenticatedCsv(QStringLiteral("invoice"), std::move(query));
+}
+
+QCoro::Task<std::pair<qint64, QList<Invoice>>> ApiInvoiceRepository::listLexofficeInvoiceOverviews()
+{
+    const ListResponse response =
+        co_await m_api->authenticatedApiRequestList(QStringLiteral("/invoices/lexware-office"));
+    co_return parseRecordList<Invoice>(response, dataText, &readInvoice);
+}
+
+QCoro::Task<void> ApiInvoiceRepository::openInvoiceInLexoffice(QString lexwareInvoiceId)
+{
+    try {
+        if (!m_lexwareAppHost)
+            throw std::runtime_error(ApiCustomerRepository::noLexwareConnectionText.toStdString());
+        QUrl url;
+        url.setScheme(QStringLiteral("https"));
+        url.setHost(*m_lexwareAppHost, QUrl::StrictMode);
+        url.setPath(QStringLiteral("/permalink/invoices/view/") + encodeQueryValue(lexwareInvoiceId), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty())
+            throw std::runtime_error("invalid address of the Lexware Office connection");
+        if (!m_openUrl || !m_openUrl(url))
+            throw std::runtime_error("the address could not be opened");
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("error opening the invoice in lexoffice ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()), currentStackTrace());
+    }
+    co_return;
+}
+
+TopicStream *ApiInvoiceRepository::invoice()
+{
+    return m_subscription->stream();
+}
+
+QCoro::Task<void> ApiInvoiceRepository::cancelSubscription()
+{
+    co_await m_subscription->cancel();
+}

@@ -1,0 +1,127 @@
+#include "invoice_repository/entities/invoice_entity.h"
+
+#include "core/json/wire_lists.h"
+#include "core/json/wire_optional_dates.h"
+#include "customer_repository/entities/customer_entity.h"
+#include "invoice_repository/entities/invoice_position_entity.h"
+
+using wire::Json;
+
+namespace {
+
+// Numbers arrive as numbers or texts; both mean the same number.
+QString textForm(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return wire::toQString(value.get_ref<const std::string &>());
+    return wire::toQString(value.dump());
+}
+
+// Dates that are optional are read leniently: whatever is not a date is none.
+std::optional<QDateTime> lenientDate(const Json &json, const char *key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return std::nullopt;
+    const QDateTime time = wire::parseDateTimeAsSent(wire::toQString(it->get_ref<const std::string &>()));
+    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
+
+} // namespace
+
+Invoice Invoice::fromEntity(const InvoiceEntity &entity)
+{
+    return Invoice(static_cast<const InvoiceData &>(entity));
+}
+
+InvoiceEntity Invoice::toEntity() const
+{
+    return InvoiceEntity(static_cast<const InvoiceData &>(*this));
+}
+
+Invoice Invoice::copyWith(std::optional<QString> newInvoiceNumber, std::optional<QString> newStatus) const
+{
+    Invoice copy = *this;
+    if (newInvoiceNumber)
+        copy.invoiceNumber = std::move(*newInvoiceNumber);
+    if (newStatus)
+        copy.status = std::move(*newStatus);
+    return copy;
+}
+
+bool Invoice::equals(const std::optional<Invoice> &other) const
+{
+    if (!other)
+        return false;
+    return invoiceNumber == other->invoiceNumber && sumGross == other->sumGross && customer == other->customer &&
+           lexwareInvoiceId == other->lexwareInvoiceId && status == other->status;
+}
+
+InvoiceEntity InvoiceEntity::fromJson(const Json &json)
+{
+    if (!json.is_object())
+        throw wire::ReadError(std::string("expected an invoice object, got ") + json.type_name());
+    InvoiceEntity entity;
+    entity.invoiceNumber = textForm(json.value("invoice_number", Json(nullptr)));
+    entity.date = wire::requireDateTimeAsSent(json, "date");
+    entity.deliveryDate = lenientDate(json, "delivery_date");
+    entity.customer = wire::optionalObject<Customer>(
+        json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
+    entity.vatId = wire::optionalString(json, "vat_id");
+    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", [](const Json &line) {
+        return InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(line));
+    });
+    entity.sumGross = wire::requireDouble(json, "sum_gross");
+    entity.sumNet = wire::requireDouble(json, "sum_net");
+    entity.header = wire::optionalString(json, "header");
+    entity.footer = wire::optionalString(json, "footer");
+    entity.b2b = wire::requireBool(json, "b2b");
+    entity.lexwareInvoiceId = wire::optionalString(json, "lexware_invoice_id");
+    // The backend's older name for a settled invoice.
+    const QString status = wire::requireString(json, "status");
+    entity.status = status == QStringLiteral("paidoff") ? Invoice::paidStatus : status;
+    entity.claimed = wire::optionalDouble(json, "claimed");
+    entity.payments = wire::objectListOr<InvoicePayment>(json, "payments", &InvoicePayment::fromJson);
+    entity.discount = wire::doubleOr(json, "discount", 0);
+    entity.absolute = wire::boolOr(json, "absolute", false);
+    entity.stornoDate = lenientDate(json, "storno_date");
+    entity.jobs = wire::objectListOr<QString>(json, "jobs", [](const Json &job) {
+        const auto number = job.find("job_number");
+        if (number == job.end() || number->is_null())
+            throw wire::ReadError("key \"jobs\": an entry without \"job_number\"");
+        return textForm(*number);
+    });
+    return entity;
+}
+
+Json InvoiceEntity::toJson() const
+{
+    Json json = Json::object();
+    json["invoice_number"] = wire::toStd(invoiceNumber);
+    json["date"] = wire::toStd(wire::formatDateTimeAsHeld(date));
+    json["delivery_date"] = wire::dateTimeAsHeldOrNull(deliveryDate);
+    json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
+    json["vat_id"] = vatId && !vatId->isEmpty() ? Json(wire::toStd(*vatId)) : Json(nullptr);
+    json["positions"] =
+        wire::listToJson(positions, [](const InvoicePosition &position) { return position.toEntity().toJson(); });
+    json["sum_gross"] = sumGross;
+    json["sum_net"] = sumNet;
+    json["header"] = wire::toJson(header);
+    json["footer"] = wire::toJson(footer);
+    json["b2b"] = b2b;
+    json["lexware_invoice_id"] = wire::toJson(lexwareInvoiceId);
+    json["status"] = wire::toStd(status);
+    json["claimed"] = claimed.value_or(0);
+    json["payments"] = wire::listToJson(payments, [](const InvoicePayment &payment) { return payment.toJson(); });
+    json["discount"] = discount ? Json(*discount) : Json(nullptr);
+    json["absolute"] = absolute.value_or(false);
+    json["storno_date"] = wire::dateTimeAsHeldOrNull(stornoDate);
+    json["jobs"] = wire::listToJson(jobs, [](const QString &number) {
+        Json job = Json::object();
+        job["job_number"] = wire::toStd(number);
+        return job;
+    });
+    return json;
+}

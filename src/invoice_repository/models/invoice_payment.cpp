@@ -1,0 +1,66 @@
+#include "invoice_repository/models/invoice_payment.h"
+
+#include "core/json/wire_optional_dates.h"
+
+using wire::Json;
+
+QString invoicePaymentReferenceDomainWireText(InvoicePaymentReferenceDomain domain)
+{
+    switch (domain) {
+    case InvoicePaymentReferenceDomain::receipt:
+        return QStringLiteral("RECEIPT");
+    case InvoicePaymentReferenceDomain::manual:
+        return QStringLiteral("MANUAL");
+    }
+    return {};
+}
+
+std::optional<InvoicePaymentReferenceDomain> invoicePaymentReferenceDomainFromWireText(const QString &text)
+{
+    for (const auto domain : {InvoicePaymentReferenceDomain::receipt, InvoicePaymentReferenceDomain::manual}) {
+        if (invoicePaymentReferenceDomainWireText(domain) == text)
+            return domain;
+    }
+    return std::nullopt;
+}
+
+QString invoicePaymentReferenceDomainText(InvoicePaymentReferenceDomain domain)
+{
+    switch (domain) {
+    case InvoicePaymentReferenceDomain::receipt:
+        return QStringLiteral("InvoicePaymentReferenceDomain.receipt");
+    case InvoicePaymentReferenceDomain::manual:
+        return QStringLiteral("InvoicePaymentReferenceDomain.manual");
+    }
+    return {};
+}
+
+InvoicePayment InvoicePayment::fromJson(const Json &json)
+{
+    InvoicePayment payment;
+    payment.date = wire::requireDateTimeAsSent(json, "date");
+    payment.amount = wire::requireDouble(json, "amount");
+    payment.paymentMethod = wire::optionalString(json, "payment_method");
+    if (const std::optional<QString> domain = wire::optionalString(json, "reference_domain")) {
+        payment.referenceDomain = invoicePaymentReferenceDomainFromWireText(*domain);
+        if (!payment.referenceDomain)
+            throw wire::ReadError("key \"reference_domain\": unknown domain " + domain->toStdString());
+    }
+    payment.reference = wire::optionalString(json, "reference");
+    payment.invoicePaymentId = wire::requireString(json, "invoice_payment_id");
+    return payment;
+}
+
+Json InvoicePayment::toJson() const
+{
+    Json json = Json::object();
+    json["date"] = wire::toStd(wire::formatDateTimeAsHeld(date));
+    json["amount"] = amount;
+    json["payment_method"] = wire::toJson(paymentMethod);
+    json["reference_domain"] = wire::toStd(
+        invoicePaymentReferenceDomainWireText(referenceDomain.value_or(InvoicePaymentReferenceDomain::manual)));
+    json["reference"] = wire::toJson(reference);
+    if (!invoicePaymentId.isEmpty())
+        json["invoice_payment_id"] = wire::toStd(invoicePaymentId);
+    return json;
+}

@@ -1,0 +1,135 @@
+#include "signature_repository/api_signature_repository.h"
+
+#include <stdexcept>
+
+#include "api_repository/express_api_repository.h"
+#include "api_repository/record_parsing.h"
+#include "api_repository/web_socket_topic_subscription.h"
+#include "core/logging/logger.h"
+#include "core/topics/topic_stream.h"
+#include "signature_repository/entities/job_to_sign_entity.h"
+
+namespace {
+
+JobToSign readJobToSign(const nlohmann::ordered_json &json)
+{
+    return JobToSign::fromEntity(JobToSignEntity::fromJson(json));
+}
+
+bool carriesRequest(const TopicMessage &message)
+{
+    return message.data.metaType() == QMetaType::fromType<JobToSign>();
+}
+
+std::runtime_error wrapped(const QString &text, const std::exception &error)
+{
+    return std::runtime_error(QString(text + QString::fromUtf8(error.what())).toStdString());
+}
+
+} // namespace
+
+JobToSignReply jobToSignReply(const TopicMessage &message, const QString &jobToSignId)
+{
+    if (!carriesRequest(message))
+        return JobToSignReply::none;
+    const JobToSign request = message.record<JobToSign>();
+    if (jobToSignId.isEmpty() || request.jobToSignId != jobToSignId)
+        return JobToSignReply::none;
+    if (message.event == QStringLiteral("delete"))
+        return JobToSignReply::withdrawn;
+    return request.isAnswered() ? JobToSignReply::answered : JobToSignReply::none;
+}
+
+ApiSignatureRepository::ApiSignatureRepository(std::shared_ptr<ExpressApiRepository> api)
+    : m_api(std::move(api))
+    , m_subscription(WebSocketTopicSubscription::forRecords<JobToSign>(m_api, QStringLiteral("jobsToSign"),
+                                                                       QStringLiteral("jobToSign"), &readJobToSign))
+{
+}
+
+ApiSignatureRepository::~ApiSignatureRepository() = default;
+
+TopicStream *ApiSignatureRepository::signature(int signaturePad, std::optional<QString> jobToSignId)
+{
+    TopicStream *source = m_subscription->stream();
+    auto view = std::make_unique<TopicStream>();
+    TopicStream *target = view.get();
+    QObject::connect(
+        source, &TopicStream::message, target, [target, signaturePad, jobToSignId](const TopicMessage &message) {
+            if (!carriesRequest(message)) {
+                logger().error(QStringLiteral("Fehler beim Lesen einer Unterschriftsanfrage: Nachricht ohne Anfrage"),
+                               QStringLiteral("message without record"), currentStackTrace());
+                return;
+            }
+            const JobToSign request = message.record<JobToSign>();
+            if (!jobToSignId && request.signaturePad == signaturePad)
+                target->publish(message);
+            else if (jobToSignId && request.jobToSignId == *jobToSignId)
+                target->publish(message);
+        });
+    m_views.push_back(std::move(view));
+    return target;
+}
+
+QCoro::Task<void> ApiSignatureRepository::cancelSubscription()
+{
+    co_await m_subscription->cancel();
+}
+
+QCoro::Task<JobToSign> ApiSignatureRepository::createRequest(JobToSign request)
+{
+    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs-to-sign"),
+                                                                    withBody(request.toEntity().toJson()));
+    co_return parseRecord(dataText, [&] { return readJobToSign(json); });
+}
+
+QCoro::Task<QList<JobToSign>> ApiSignatureRepository::listJobsToSign(int signaturePad)
+{
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(
+        QStringLiteral("/jobs-to-sign?signature_pad=") + QString::number(signaturePad) +
+        QStringLiteral("&signature=null&entered_code=null"));
+    co_return parseRecordList<JobToSign>(response, dataText, &readJobToSign).second;
+}
+
+QCoro::Task<void> ApiSignatureRepository::putRequest(JobToSign request)
+{
+    co_await m_api->authenticatedApiRequestSingle(
+        RequestType::put, QStringLiteral("/jobs-to-sign/") + encodeQueryValue(request.jobToSignId),
+        withBody(request.toEntity().toJson()));
+}
+
+QCoro::Task<void> ApiSignatureRepository::setCode(QString code, JobToSign request)
+{
+    try {
+        co_await putRequest(request.copyWith(code));
+    } catch (const std::exception &error) {
+        throw wrapped(setCodeText, error);
+    }
+}
+
+QCoro::Task<void> ApiSignatureRepository::uploadSignature(QByteArray picture, JobToSign request)
+{
+    try {
+        const QString fileName = co_await uploadSignatureImage(picture);
+        co_await putRequest(request.copyWith(std::nullopt, fileName));
+    } catch (const std::exception &error) {
+        throw wrapped(uploadText, error);
+    }
+}
+
+QCoro::Task<QString> ApiSignatureRepository::uploadSignatureImage(QByteArray picture)
+{
+    const QString fileName = co_await m_api->uploadImage(QStringLiteral("jobs-to-sign"), picture);
+    co_return fileName;
+}
+
+QCoro::Task<void> ApiSignatureRepository::cancelRequest(JobToSign request, bool cancelSignatureSubscription,
+                                                        bool deleteJobToSign)
+{
+    if (cancelSignatureSubscription)
+        co_await cancelSubscription();
+    if (deleteJobToSign) {
+        co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/jobs-to-sign/") +
+                                                                                encodeQueryValue(request.jobToSignId));
+    }
+}

@@ -1,0 +1,347 @@
+// Invoices, offers, branches, bought devices, jobs and jobs to sign: their collections and the routes
+// the generic collections do not answer (cancelling and paying invoices, the address look-up, resale
+// and purchase numbers, picture uploads below a two-word kind, job lists with their filters).
+
+#include <algorithm>
+
+#include <QDateTime>
+
+#include "support/test_backend.h"
+
+namespace {
+
+QString text(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+std::string toStd(const QString &value)
+{
+    return value.toStdString();
+}
+
+qint64 numberOr(const BackendRequest &request, const QString &first, const QString &second, qint64 fallback)
+{
+    for (const QString &key : {first, second}) {
+        bool ok = false;
+        const qint64 value = request.queryValue(key).toLongLong(&ok);
+        if (ok && value >= 0)
+            return value;
+    }
+    return fallback;
+}
+
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
+{
+    const qint64 total = qint64(records.size());
+    const qint64 skip = std::min(numberOr(request, QStringLiteral("skip"), QStringLiteral("offset"), 0), total);
+    const qint64 take =
+        std::min(numberOr(request, QStringLiteral("take"), QStringLiteral("count"), total), total - skip);
+    Json entities = Json::array();
+    for (qint64 i = skip; i < skip + take; ++i)
+        entities.push_back(records[size_t(i)]);
+    return BackendResponse::json({{"entities", entities}, {"count", total}});
+}
+
+bool mentions(const Json &value, const QString &needle)
+{
+    if (needle.isEmpty())
+        return true;
+    if (value.is_object() || value.is_array())
+        return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
+    return text(value).contains(needle, Qt::CaseInsensitive);
+}
+
+CollectionConfig keyedBy(const char *idKey, const char *topic = "")
+{
+    CollectionConfig config;
+    config.idKey = QString::fromLatin1(idKey);
+    config.topic = QString::fromLatin1(topic);
+    return config;
+}
+
+BackendResponse notFound()
+{
+    return BackendResponse::error(404, QStringLiteral("Record not found"));
+}
+
+// Purchases are numbered per year, as the real backend does.
+void numberPurchase(TestBackend &backend, Json &device)
+{
+    qint64 highest = 0;
+    for (const Json &existing : backend.records(QStringLiteral("bought-devices")))
+        highest = std::max<qint64>(highest, existing.value("bought_device_number", Json(0)).get<qint64>());
+    device["bought_device_number"] = highest + 1;
+    device["created_at"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    // Stored pictures get their ids; the owner's id is not known yet when the purchase is new.
+    if (device.contains("device_images") && device["device_images"].is_array()) {
+        int next = 1;
+        for (Json &image : device["device_images"]) {
+            if (!image.contains("bought_device_image_id"))
+                image["bought_device_image_id"] = "img-new-" + std::to_string(next++);
+            if (!image.contains("bought_device_id"))
+                image["bought_device_id"] = "";
+        }
+    }
+}
+
+// "17-25": the purchase number and the last two digits of the year of purchase.
+QString purchaseNumber(const Json &device)
+{
+    const QDateTime created =
+        QDateTime::fromString(text(device.value("created_at", Json(""))), Qt::ISODateWithMs).toUTC();
+    return text(device.value("bought_device_number", Json(nullptr))) + u'-' +
+           QString::number(created.date().year()).mid(2);
+}
+
+void installInvoiceRoutes(TestBackend &backend)
+{
+    backend.configureCollection(QStringLiteral("invoices"), keyedBy("invoice_number"));
+
+    // The job filter looks into the list of billed jobs.
+    backend.route("GET", QStringLiteral("/invoices"), [&backend](const BackendRequest &request) {
+        const QString jobNumber = request.queryValue(QStringLiteral("jobNumber"));
+        const QString search = request.queryValue(QStringLiteral("all"));
+        std::vector<Json> matching;
+        for (const Json &invoice : backend.records(QStringLiteral("invoices"))) {
+            const Json jobs = invoice.value("jobs", Json::array());
+            const bool billsJob = jobNumber.isEmpty() || std::any_of(jobs.begin(), jobs.end(), [&](const Json &job) {
+                                      return text(job.value("job_number", Json(nullptr))) == jobNumber;
+                                  });
+            if (billsJob && mentions(invoice, search))
+                matching.push_back(invoice);
+        }
+        return page(matching, request);
+    });
+
+    backend.route("POST", QStringLiteral("/invoices/storno/:number"), [&backend](const BackendRequest &request) {
+        const auto updated = backend.updateRecord(
+            QStringLiteral("invoices"), request.params.value(QStringLiteral("number")),
+            Json{{"status", "storno"}, {"storno_date", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}});
+        return updated ? BackendResponse::json(*updated) : notFound();
+    });
+
+    backend.route("POST", QStringLiteral("/invoices/add-payment/:number"), [&backend](const BackendRequest &request) {
+        const QString number = request.params.value(QStringLiteral("number"));
+        const auto invoice = backend.record(QStringLiteral("invoices"), number);
+        if (!invoice)
+            return notFound();
+        Json payment = request.json();
+        Json payments = invoice->value("payments", Json::array());
+        payment["invoice_payment_id"] = "pay-" + std::to_string(payments.size() + 1);
+        payments.push_back(payment);
+        double claimed = 0;
+        for (const Json &made : payments)
+            claimed += made.value("amount", 0.0);
+        Json changes{{"payments", payments}, {"claimed", claimed}};
+        if (request.queryValue(QStringLiteral("close")) == QStringLiteral("true"))
+            changes["status"] = "paid";
+        return BackendResponse::json(*backend.updateRecord(QStringLiteral("invoices"), number, changes));
+    });
+
+    backend.route("POST", QStringLiteral("/invoices/notification/:number"), [&backend](const BackendRequest &request) {
+        if (!backend.record(QStringLiteral("invoices"), request.params.value(QStringLiteral("number"))))
+            return notFound();
+        return BackendResponse::json({{"message", "Rechnung versendet"}});
+    });
+
+    backend.route("GET", QStringLiteral("/invoices/lexware-office"), [&backend](const BackendRequest &request) {
+        return page(backend.records(QStringLiteral("lexware-office-invoices")), request);
+    });
+}
+
+void installOfferAndBranchRoutes(TestBackend &backend)
+{
+    backend.configureCollection(QStringLiteral("offers"), keyedBy("offer_id"));
+
+    // Addresses the look-up knows are those of the branches it was given in "geocode-places".
+    backend.route("POST", QStringLiteral("/branches/geocode"), [&backend](const BackendRequest &request) {
+        const Json address = request.json();
+        for (const Json &place : backend.records(QStringLiteral("geocode-places"))) {
+            if (place.value("city", Json()) == address.value("city", Json()) &&
+                place.value("plz", Json()) == address.value("plz", Json()))
+                return BackendResponse::json(place);
+        }
+        return BackendResponse::error(404, QStringLiteral("Address not found"));
+    });
+}
+
+void installBoughtDeviceRoutes(TestBackend &backend)
+{
+    CollectionConfig purchases = keyedBy("bought_device_id");
+    purchases.onCreate = [&backend](Json &device) {
+        numberPurchase(backend, device);
+    };
+    backend.configureCollection(QStringLiteral("bought-devices"), purchases);
+
+    // "available=false" lists the sold devices, otherwise the list holds the available ones.
+    backend.route("GET", QStringLiteral("/bought-devices"), [&backend](const BackendRequest &request) {
+        const bool sold = request.queryValue(QStringLiteral("available")) == QStringLiteral("false");
+        const QString search = request.queryValue(QStringLiteral("all"));
+        std::vector<Json> matching;
+        for (const Json &device : backend.records(QStringLiteral("bought-devices"))) {
+            const bool isSold = device.contains("sold_device") && !device["sold_device"].is_null();
+            if (isSold == sold && mentions(device, search))
+                matching.push_back(device);
+        }
+        return page(matching, request);
+    });
+
+    backend.route("POST", QStringLiteral("/bought-devices/reactivate/:id"), [&backend](const BackendRequest &request) {
+        const auto updated = backend.updateRecord(
+            QStringLiteral("bought-devices"), request.params.value(QStringLiteral("id")), {{"sold_device", nullptr}});
+        return updated ? BackendResponse::json(*updated) : notFound();
+    });
+
+    backend.route("GET", QStringLiteral("/bought-devices/number/:number"), [&backend](const BackendRequest &request) {
+        for (const Json &device : backend.records(QStringLiteral("bought-devices"))) {
+            if (purchaseNumber(device) == request.params.value(QStringLiteral("number")))
+                return BackendResponse::json(device);
+        }
+        return notFound();
+    });
+
+    backend.route("POST", QStringLiteral("/bought-devices/notification/:id"),
+                  [&backend](const BackendRequest &request) {
+                      if (!backend.record(QStringLiteral("bought-devices"), request.params.value(QStringLiteral("id"))))
+                          return notFound();
+                      return BackendResponse::empty(204);
+                  });
+
+    // The built-in upload addresses cover one-word kinds only; device pictures go to an address of
+    // their own, which keeps what was put there in the collection "device-picture-uploads".
+    backend.route("GET", QStringLiteral("/bought-devices/device/file-upload-url"), [&backend](const BackendRequest &) {
+        const QString fileName = QStringLiteral("bought-device-") +
+                                 QString::number(backend.records(QStringLiteral("device-picture-uploads")).size() +
+                                                 backend.requests().size()) +
+                                 QStringLiteral(".img");
+        return BackendResponse::json(
+            {{"fileName", toStd(fileName)},
+             {"uploadUrl", toStd(backend.baseUrl() + QStringLiteral("/device-picture-uploads/") + fileName +
+                                 QStringLiteral("?X-Signature=test"))}});
+    });
+    RouteOptions open;
+    open.requiresAuth = false;
+    backend.route(
+        "PUT", QStringLiteral("/device-picture-uploads/:name"),
+        [&backend](const BackendRequest &request) {
+            backend.seed(QStringLiteral("device-picture-uploads"),
+                         {{"id", toStd(request.params.value(QStringLiteral("name")))},
+                          {"content_type", request.header("content-type").toStdString()},
+                          {"size", request.body.size()}});
+            return BackendResponse::empty(200);
+        },
+        open);
+}
+
+// The backend names the pictures a history entry brings along.
+void numberHistoryImages(Json &job)
+{
+    if (!job.contains("history") || !job["history"].is_array())
+        return;
+    static int next = 1;
+    for (Json &entry : job["history"]) {
+        if (!entry.contains("job_history_id"))
+            entry["job_history_id"] = "jh-" + std::to_string(next++);
+        if (!entry.contains("images") || !entry["images"].is_array())
+            continue;
+        for (Json &image : entry["images"]) {
+            if (!image.contains("job_history_image_id"))
+                image["job_history_image_id"] = "jhi-" + std::to_string(next++);
+        }
+    }
+}
+
+bool matchesAny(const BackendRequest &request, const char *key, const Json &value)
+{
+    const QStringList wanted = request.query.allQueryItemValues(QString::fromLatin1(key), QUrl::FullyDecoded);
+    return wanted.isEmpty() || wanted.contains(text(value));
+}
+
+void installJobRoutes(TestBackend &backend)
+{
+    CollectionConfig jobs = keyedBy("job_number");
+    jobs.onCreate = numberHistoryImages;
+    backend.configureCollection(QStringLiteral("jobs"), jobs);
+    backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
+    backend.configureCollection(QStringLiteral("delivery-targets"), keyedBy("delivery_target_id"));
+
+    // The job list with the filters the program sends; "sort" orders by the last change.
+    backend.route("GET", QStringLiteral("/jobs"), [&backend](const BackendRequest &request) {
+        const QString closed = request.queryValue(QStringLiteral("closed_at"));
+        const QString search = request.queryValue(QStringLiteral("all"));
+        std::vector<Json> matching;
+        for (const Json &job : backend.records(QStringLiteral("jobs"))) {
+            const bool isClosed = job.contains("closed_at") && !job["closed_at"].is_null();
+            if ((closed == QStringLiteral("null") && isClosed) || (closed == QStringLiteral("notnull") && !isClosed))
+                continue;
+            const Json status = job.value("status", Json::object());
+            const Json customer = job.value("customer", Json::object());
+            if (!matchesAny(request, "return_card", job.value("return_card", Json())) ||
+                !matchesAny(request, "customer_number", customer.value("customer_number", Json())) ||
+                !matchesAny(request, "status_index", status.value("status_index", Json())) ||
+                !matchesAny(request, "branch_number", job.value("branch_number", Json())) || !mentions(job, search))
+                continue;
+            matching.push_back(job);
+        }
+        const QString sort = request.queryValue(QStringLiteral("sort"));
+        if (sort.endsWith(QStringLiteral("updated_at"))) {
+            const bool newestFirst = sort.startsWith(u'-');
+            std::stable_sort(matching.begin(), matching.end(), [&](const Json &a, const Json &b) {
+                const QString left = text(a.value("updated_at", Json("")));
+                const QString right = text(b.value("updated_at", Json("")));
+                return newestFirst ? left > right : left < right;
+            });
+        }
+        return page(matching, request);
+    });
+
+    backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
+        Json changes = request.json();
+        numberHistoryImages(changes);
+        const auto updated =
+            backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
+        return updated ? BackendResponse::json(*updated) : notFound();
+    });
+
+    backend.addPublicPath(QStringLiteral("/jobs/public/"));
+    backend.route("POST", QStringLiteral("/jobs/public/kiosk/:shop"), [&backend](const BackendRequest &request) {
+        const Json job = backend.createRecord(QStringLiteral("jobs"), request.json());
+        return BackendResponse::json({{"job_number", job["job_number"]}});
+    });
+
+    auto jobMessage = [&backend](const BackendRequest &request) {
+        if (!backend.record(QStringLiteral("jobs"), request.params.value(QStringLiteral("number"))))
+            return notFound();
+        return BackendResponse::json({{"message", "Benachrichtigung versendet"}});
+    };
+    backend.route("POST", QStringLiteral("/jobs/notification/:number"), jobMessage);
+    backend.route("POST", QStringLiteral("/jobs/job-history-notification/:number/:history"), jobMessage);
+    backend.route("POST", QStringLiteral("/jobs/code-request-notification/:number"), jobMessage);
+
+    CollectionConfig requests = keyedBy("job_to_sign_id", "jobsToSign");
+    backend.configureCollection(QStringLiteral("jobs-to-sign"), requests);
+    // Open requests of a pad: those with neither a signature nor a code.
+    backend.route("GET", QStringLiteral("/jobs-to-sign"), [&backend](const BackendRequest &request) {
+        const QString pad = request.queryValue(QStringLiteral("signature_pad"));
+        std::vector<Json> open;
+        for (const Json &job : backend.records(QStringLiteral("jobs-to-sign"))) {
+            const bool answered = (job.contains("signature") && !job["signature"].is_null()) ||
+                                  (job.contains("entered_code") && !job["entered_code"].is_null());
+            if (!answered && text(job.value("signature_pad", Json(1))) == pad)
+                open.push_back(job);
+        }
+        return page(open, request);
+    });
+}
+
+} // namespace
+
+MORVANTIS_TEST_BACKEND_EXTENSION(invoices_jobs, [](TestBackend &backend) {
+    installInvoiceRoutes(backend);
+    installOfferAndBranchRoutes(backend);
+    installBoughtDeviceRoutes(backend);
+    installJobRoutes(backend);
+})
