@@ -29,6 +29,12 @@ User readUser(const nlohmann::ordered_json &json)
     return User::fromEntity(UserEntity::fromJson(json));
 }
 
+// The logo's file, whatever query (a signature that changes with every answer) its address carries.
+QString logoFile(const QString &address)
+{
+    return QUrl(address).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
 void forgetCachedLogo()
 {
     cache().remove(ShopCacheKey::logoBytes);
@@ -63,7 +69,7 @@ QCoro::Task<void> ApiShopRepository::cacheLogo(Shop shop)
     // Bytes this repository fetched carry their address: those of another address belong to another
     // shop or to a replaced logo and must not be printed for this shop. Bytes without an address were
     // put there by someone else and are kept.
-    if (source.isValid() && (!address || source.toString() != *address))
+    if (source.isValid() && (!address || logoFile(source.toString()) != logoFile(*address)))
         forgetCachedLogo();
     else if (bytes.isValid() && !bytes.isNull())
         co_return;

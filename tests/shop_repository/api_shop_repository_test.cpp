@@ -8,24 +8,12 @@
 #include "shop_repository/api_shop_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/repository_test_helpers.h"
 #include "support/shop_records.h"
 
 Q_DECLARE_METATYPE(BackendResponse)
 
 namespace {
-
-template <typename T> QString failureText(QCoro::Task<T> task)
-{
-    const std::exception_ptr failure = awaitFailure(std::move(task));
-    if (!failure)
-        return {};
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 QByteArray cachedLogo()
 {
@@ -54,8 +42,8 @@ private Q_SLOTS:
 
     void currentShopIsReadAndItsLogoFetchedOnce()
     {
-        backend().seed(QStringLiteral("shops"), shopRecord(7, QStringLiteral("Handy Klinik"),
-                                                           logoAddress(backend(), QStringLiteral("7.png"))));
+        backend().seed(QStringLiteral("shops"),
+                       shopRecord(7, QStringLiteral("Handy Klinik"), logoAddress(backend(), QStringLiteral("7.png"))));
         m_env->signIn();
 
         const Shop shop = await(m_repository->getCurrentStore());
@@ -86,9 +74,11 @@ private Q_SLOTS:
         QTest::newRow("shop without files") << QByteArray() << QString() << false << QString() << 0 << QByteArray();
         QTest::newRow("shop without logo address")
             << QByteArray("eigenes Logo") << QString() << true << QString() << 0 << QByteArray("eigenes Logo");
-        QTest::newRow("another shop's logo is replaced")
-            << QByteArray("Logo von Laden 8") << QStringLiteral("8.png") << true << QStringLiteral("7.png") << 1
-            << logo7;
+        QTest::newRow("another shop's logo is replaced") << QByteArray("Logo von Laden 8") << QStringLiteral("8.png")
+                                                         << true << QStringLiteral("7.png") << 1 << logo7;
+        QTest::newRow("the same logo under a new signature stays")
+            << QByteArray("Logo 7") << QStringLiteral("7.png?X-Signature=alt") << true
+            << QStringLiteral("7.png?X-Signature=neu") << 0 << QByteArray("Logo 7");
         QTest::newRow("a removed logo is forgotten")
             << QByteArray("altes Logo") << QStringLiteral("7.png") << true << QString() << 0 << QByteArray();
     }
@@ -105,9 +95,9 @@ private Q_SLOTS:
             cache().insert(ShopCacheKey::logoBytes, cachedBytes);
         if (!cachedFrom.isEmpty())
             cache().insert(ShopCacheKey::logoSource, logoAddress(backend(), cachedFrom));
-        Json shop = shopRecord(7, QStringLiteral("Handy Klinik"),
-                               logoFile.isEmpty() ? std::nullopt
-                                                  : std::optional<QString>(logoAddress(backend(), logoFile)));
+        Json shop =
+            shopRecord(7, QStringLiteral("Handy Klinik"),
+                       logoFile.isEmpty() ? std::nullopt : std::optional<QString>(logoAddress(backend(), logoFile)));
         if (!hasShopFiles)
             shop.erase("shop_files");
         backend().seed(QStringLiteral("shops"), shop);
@@ -132,9 +122,10 @@ private Q_SLOTS:
     void failedLogoDownloadDoesNotFailTheShop()
     {
         QFETCH(BackendResponse, answer);
-        backend().seed(QStringLiteral("shops"), shopRecord(7, QStringLiteral("Handy Klinik"),
-                                                           logoAddress(backend(), QStringLiteral("7.png"))));
-        backend().respond("GET", QStringLiteral("/shop-logos/7.png"), answer, 1);
+        backend().seed(QStringLiteral("shops"),
+                       shopRecord(7, QStringLiteral("Handy Klinik"), logoAddress(backend(), QStringLiteral("7.png"))));
+        // For good: the network layer resends a request whose connection was dropped.
+        const int failing = backend().respond("GET", QStringLiteral("/shop-logos/7.png"), answer);
         m_env->signIn();
 
         const Shop shop = await(m_repository->getCurrentStore());
@@ -143,6 +134,7 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(QStringLiteral("[WARNING] Failed to download the shop logo")));
 
         // The next load tries again.
+        backend().removeRoute(failing);
         await(m_repository->getCurrentStore());
         QCOMPARE(cachedLogo(), logoBytes(QStringLiteral("7.png")));
     }
@@ -162,13 +154,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saveNumberCircle");
         QTest::addColumn<Json>("circles");
         QTest::newRow("ordinary save") << false << Json{{"shop_number", 7}};
-        QTest::newRow("number circles saved") << true
-                                              << Json{{"shop_number", 7},
-                                                      {"customer_number", 10001},
-                                                      {"supplier_number", 20001},
-                                                      {"job_number", "120001"},
-                                                      {"invoice_number", 30001},
-                                                      {"bought_device_number", 40001}};
+        QTest::newRow("number circles saved")
+            << true << Json{{"shop_number", 7},       {"customer_number", 10001}, {"supplier_number", 20001},
+                            {"job_number", "120001"}, {"invoice_number", 30001},  {"bought_device_number", 40001}};
     }
     void savingSendsTheNumberCirclesOnlyWhenAsked()
     {
@@ -178,8 +166,8 @@ private Q_SLOTS:
         m_env->signIn();
         const Shop shop = await(m_repository->getCurrentStore());
 
-        const Shop saved = await(m_repository->updateShopData(shop.copyWith({.name = QStringLiteral("Handy Klinik Mitte")}),
-                                                              saveNumberCircle));
+        const Shop saved = await(m_repository->updateShopData(
+            shop.copyWith({.name = QStringLiteral("Handy Klinik Mitte")}), saveNumberCircle));
         QCOMPARE(saved.name, QStringLiteral("Handy Klinik Mitte"));
         const BackendRequest put = backend().requests("PUT", QStringLiteral("/shops/7")).first();
         COMPARE_JSON(put.json()["shop_number_circles"], circles);
@@ -245,7 +233,8 @@ private Q_SLOTS:
 
     void workersAreListedAndAnEmptyAnswerIsNamed()
     {
-        backend().seed(QStringLiteral("users"), {{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}});
+        backend().seed(QStringLiteral("users"),
+                       {{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}});
         m_env->signIn(QStringLiteral("anna@example.de"));
         const QList<User> users = await(m_repository->listUsers());
         QCOMPARE(users.size(), 2);
@@ -275,15 +264,17 @@ private Q_SLOTS:
     {
         m_env->signIn();
         QSignalSpy messages(m_repository->store(), &TopicStream::message);
-        QTRY_COMPARE(backend().subscribedTopics(), QStringList{QStringLiteral("shops")});
+        const TopicMessage first =
+            expectLiveRecord(*m_env, m_repository->store(), QStringLiteral("shops"),
+                             shopRecord(7, QStringLiteral("Neu")), QStringLiteral("Failed to parse shop update"));
+        QCOMPARE(first.record<Shop>().name, QStringLiteral("Neu"));
 
-        backend().publish(QStringLiteral("shops"), QStringLiteral("update"), Json{{"shop_number", 7}});
+        // A deletion carries its shop as well.
         backend().publish(QStringLiteral("shops"), QStringLiteral("delete"), shopRecord(7, QStringLiteral("Weg")));
-        QTRY_COMPARE(messages.count(), 1);
-        const TopicMessage message = messages.first().first().value<TopicMessage>();
-        QCOMPARE(message.event, QStringLiteral("delete"));
-        QCOMPARE(message.record<Shop>().name, QStringLiteral("Weg"));
-        QVERIFY(m_env->logText().contains(QStringLiteral("[ERROR] Failed to parse shop update")));
+        QTRY_COMPARE(messages.count(), 2);
+        const TopicMessage deleted = messages.last().first().value<TopicMessage>();
+        QCOMPARE(deleted.event, QStringLiteral("delete"));
+        QCOMPARE(deleted.record<Shop>().name, QStringLiteral("Weg"));
 
         await(m_repository->cancelSubscription());
         QTRY_COMPARE(backend().openWebSocketCount(), 0);

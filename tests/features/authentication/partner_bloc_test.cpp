@@ -59,7 +59,8 @@ private Q_SLOTS:
         m_bloc->add(PartnerSubscribe{});
         m_bloc->add(LoadPartnerConnections{});
         QTRY_COMPARE(recorder.states.size(), 1);
-        const PartnerState loaded = PartnerState{}.copyWith(PartnerStatus::success, std::nullopt, {{lexwareConnection()}});
+        const PartnerState loaded =
+            PartnerState{}.copyWith(PartnerStatus::success, std::nullopt, {{lexwareConnection()}});
         QCOMPARE(recorder.states.first(), loaded);
         QVERIFY(m_bloc->state().isLexwareOfficeConnected());
         QTRY_COMPARE(m_repository->script.calls,
@@ -70,8 +71,8 @@ private Q_SLOTS:
         QTRY_COMPARE(recorder.states.size(), 3);
         const PartnerState reloading = loaded.copyWith(PartnerStatus::loading);
         QCOMPARE(recorder.states.mid(1),
-                 (QList<PartnerState>{reloading, reloading.copyWith(PartnerStatus::success, std::nullopt,
-                                                                   {{lexwareConnection()}})}));
+                 (QList<PartnerState>{
+                     reloading, reloading.copyWith(PartnerStatus::success, std::nullopt, {{lexwareConnection()}})}));
         QCOMPARE(recorder.states.last().previousPartnerConnections, QList<PartnerConnection>{lexwareConnection()});
         QCOMPARE(m_repository->script.calls.count(QStringLiteral("listAllConnections")), 2);
     }
@@ -147,7 +148,8 @@ private Q_SLOTS:
         m_bloc->add(RemovePartner{lexwareOfficeConfiguration()});
         QTRY_COMPARE(m_bloc->state().status, PartnerStatus::failure);
         QCOMPARE(m_bloc->state().message,
-                 QStringLiteral("Partneranbindung konnte nicht getrennt werden Keine Anbindung an Lexware Office vorhanden"));
+                 QStringLiteral(
+                     "Partneranbindung konnte nicht getrennt werden Keine Anbindung an Lexware Office vorhanden"));
         QVERIFY(m_repository->script.calls.isEmpty());
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Entfernen der Partner Anbindung ")));
     }
