@@ -6,8 +6,6 @@
 #include "support/await.h"
 #include "support/repository_test_helpers.h"
 
-Q_DECLARE_METATYPE(BackendResponse)
-
 namespace {
 
 Json connectionRecord(const char *useCase)

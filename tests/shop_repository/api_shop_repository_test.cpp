@@ -11,8 +11,6 @@
 #include "support/repository_test_helpers.h"
 #include "support/shop_records.h"
 
-Q_DECLARE_METATYPE(BackendResponse)
-
 namespace {
 
 QByteArray cachedLogo()
