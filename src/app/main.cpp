@@ -1,15 +1,22 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/app_view.h"
+#include "app/application.h"
+#include "app/push_messaging.h"
+#include "components/theme.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvantis"));
     QApplication::setOrganizationName(QStringLiteral("Morvantis"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Morvantis"));
+    Theme::instance().applyTo(&app);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvantis"));
-    window.resize(1280, 800);
-    window.show();
+    initializePushMessaging(builtInPushMessagingOptions());
+
+    MorvantisApplication morvantis(QApplication::arguments());
+    morvantis.view().resize(1280, 800);
+    morvantis.view().show();
     return QApplication::exec();
 }

@@ -1,0 +1,76 @@
+#include "app/app_view.h"
+
+#include <QDebug>
+#include <QVBoxLayout>
+
+#include "app/public_pages.h"
+#include "app/root_page.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+constexpr QRgb programPrimary = 0xFF4042E2;
+constexpr QRgb programSecondary = 0xFFE73A60;
+
+} // namespace
+
+ThemeChoice themeChoice(const StoreState &state)
+{
+    ThemeChoice choice;
+    choice.primary = QColor::fromRgba(state.store ? state.store->primaryColor : programPrimary);
+    choice.secondary = QColor::fromRgba(state.store ? state.store->secondaryColor : programSecondary);
+    choice.dark = state.darkMode;
+    if (choice.dark && state.status == StoreStatus::loading)
+        choice.primary = Qt::white;
+    return choice;
+}
+
+AppView::AppView(AppServices services, const QString &startLocation, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_router(startLocation)
+{
+    setObjectName(QStringLiteral("appView"));
+    setWindowTitle(QStringLiteral("Morvantis"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new PageStack(this);
+    layout->addWidget(m_pages);
+
+    connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
+    connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);
+    applyTheme();
+    showLocation(m_router.location());
+}
+
+AppView::~AppView()
+{
+    // The pages go while the services they were built with still exist.
+    delete m_pages;
+    m_pages = nullptr;
+}
+
+QWidget *AppView::routePage() const
+{
+    return m_pages->root();
+}
+
+void AppView::showLocation(const QString &location)
+{
+    const RouteMatch match = matchLocation(location);
+    if (std::holds_alternative<RootLocation>(match))
+        m_pages->setRoot(new RootPage(m_services));
+    else
+        m_pages->setRoot(buildPublicPage(match, m_services));
+}
+
+void AppView::applyTheme()
+{
+    qDebug().noquote() << "building Morvantis";
+    const ThemeChoice choice = themeChoice(m_services.store->state());
+    Theme &theme = Theme::instance();
+    theme.setShopColors(choice.primary, choice.secondary);
+    theme.setDarkMode(choice.dark);
+}

@@ -1,0 +1,37 @@
+#include "app/application.h"
+
+#include "api_repository/express_api_repository.h"
+#include "app/app_view.h"
+#include "components/dialog_service.h"
+#include "features/store/blocs/store_bloc.h"
+#include "platform/desktop_file_opener.h"
+#include "shop_repository/api_shop_repository.h"
+#include "statistics_repository/api_statistics_repository.h"
+#include "user_repository/api_user_repository.h"
+
+QString startLocation(const QStringList &arguments)
+{
+    return arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1) : QStringLiteral("/");
+}
+
+MorvantisApplication::MorvantisApplication(const QStringList &arguments)
+{
+    // The first construction of the client fixes the process-wide instance.
+    std::shared_ptr<ExpressApiRepository> api = ExpressApiRepository::instance();
+    auto shops = std::make_shared<ApiShopRepository>(api);
+    auto statistics = std::make_shared<ApiStatisticsRepository>(api);
+    auto users = std::make_shared<ApiUserRepository>(api);
+    m_store = std::make_unique<StoreBloc>(statistics, shops, users);
+
+    m_services = AppServices{.api = api,
+                             .store = m_store.get(),
+                             .dialogs = std::make_shared<WidgetDialogService>(),
+                             .files = std::make_shared<DesktopFileOpener>()};
+    m_view = std::make_unique<AppView>(m_services, startLocation(arguments));
+}
+
+MorvantisApplication::~MorvantisApplication()
+{
+    m_view.reset();
+    m_store->close();
+}

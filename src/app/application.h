@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include <QStringList>
+
+#include "app/app_services.h"
+
+class AppView;
+class StoreBloc;
+
+// The start location: the program's first argument, "/" without one.
+QString startLocation(const QStringList &arguments);
+
+// Everything the program builds at start-up: the shared client, the shop state with its repositories,
+// the desktop services and the window. `main` makes one; tests make one against the test backend.
+class MorvantisApplication {
+public:
+    explicit MorvantisApplication(const QStringList &arguments);
+    ~MorvantisApplication();
+
+    AppView &view() { return *m_view; }
+    StoreBloc &store() { return *m_store; }
+    const AppServices &services() const { return m_services; }
+
+private:
+    std::unique_ptr<StoreBloc> m_store;
+    AppServices m_services;
+    std::unique_ptr<AppView> m_view;
+};

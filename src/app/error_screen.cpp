@@ -1,0 +1,83 @@
+#include "app/error_screen.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/home/screens/home_icons.h"
+
+ErrorScreen::ErrorScreen(AuthenticationBloc *authentication, std::optional<QString> message, QWidget *parent)
+    : QWidget(parent)
+    , m_authentication(authentication)
+    , m_message(std::move(message))
+{
+    setObjectName(QStringLiteral("errorScreen"));
+    const ThemeColors &colors = themeColors();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("errorIconLabel"));
+    icon->setPixmap(homeIconPixmap(HomeIcon::error, colors.error, 100, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(icon);
+    layout->addSpacing(20);
+
+    auto *title = new QLabel(QStringLiteral("Oh Nein!"), this);
+    title->setObjectName(QStringLiteral("errorTitleLabel"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(qMax(14, QFontInfo(titleFont).pixelSize()) * 2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+
+    auto *text = new QLabel(QStringLiteral("Beim Start der App ist ein Fehler aufgetreten"), this);
+    text->setObjectName(QStringLiteral("errorTextLabel"));
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    text->setContentsMargins(20, 0, 20, 0);
+    layout->addWidget(text);
+
+    if (m_message) {
+        layout->addSpacing(20);
+        auto *messageLabel = new QLabel(*m_message, this);
+        messageLabel->setObjectName(QStringLiteral("errorMessageLabel"));
+        messageLabel->setTextFormat(Qt::PlainText);
+        messageLabel->setAlignment(Qt::AlignHCenter);
+        messageLabel->setWordWrap(true);
+        messageLabel->setContentsMargins(20, 0, 20, 0);
+        messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));
+        layout->addWidget(messageLabel);
+    }
+    layout->addSpacing(20);
+
+    auto *button = new ContainerIconButton({.text = QStringLiteral("Zum Login"), .verticalPadding = 10}, this);
+    button->setObjectName(QStringLiteral("toLoginButton"));
+    button->setMaximumWidth(200);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(button, &QAbstractButton::clicked, this, &ErrorScreen::toLogin);
+}
+
+void ErrorScreen::toLogin()
+{
+    // Pushed over the splash page, the error page goes too, so that the welcome page is what shows.
+    if (PageStack *stack = PageStack::of(this); stack && stack->pushedPages().contains(this))
+        stack->pop(this);
+    if (m_authentication)
+        m_authentication->add(AuthenticationUserChanged{});
+}
+
+void ErrorScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeColors().surface);
+}

@@ -1,0 +1,215 @@
+#include "app/morvantis.h"
+
+#include <QVBoxLayout>
+
+#include "api_repository/express_api_repository.h"
+#include "app/error_screen.h"
+#include "app/splash_screen.h"
+#include "components/dialog_service.h"
+#include "components/loading_overlay.h"
+#include "components/page_stack.h"
+#include "core/local_cache.h"
+#include "customer_repository/api_customer_repository.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/blocs/sign_in_bloc.h"
+#include "features/authentication/screens/welcome_screen.h"
+#include "features/home/blocs/cache_version_memory.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/job_repository_lookups.h"
+#include "features/home/screens/home_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "job_repository/api_job_repository.h"
+#include "partner_repository/api_partner_repository.h"
+
+namespace {
+
+// Nothing of an earlier session's hand-over values survives a sign-in.
+void clearCache()
+{
+    cache() = QVariantMap();
+}
+
+// The page while the session is not known yet: only the busy overlay. The overlay pictures what it
+// covers, so it is made once the page is shown and has its size.
+class BusyPage : public QWidget {
+public:
+    BusyPage() { setObjectName(QStringLiteral("busyPage")); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!m_overlay) {
+            m_overlay = new LoadingOverlay(this);
+            m_overlay->show();
+        }
+    }
+
+private:
+    LoadingOverlay *m_overlay = nullptr;
+};
+
+HolderPointer<SignInBloc> makeSignIn(AuthenticationBloc *authentication)
+{
+    return HolderPointer<SignInBloc>(new SignInBloc(authentication, authentication->userRepository(), &clearCache));
+}
+
+} // namespace
+
+void LaterDeleter::operator()(QObject *object) const
+{
+    if (auto *holder = qobject_cast<BlocBase *>(object))
+        holder->close();
+    object->deleteLater();
+}
+
+HomeSession::HomeSession(const AppServices &services, AuthenticationBloc *authentication)
+{
+    m_signIn = makeSignIn(authentication);
+
+    m_myUser.reset(new MyUserBloc(authentication->userRepository()));
+    m_myUser->add(GetMyUser{});
+
+    const std::shared_ptr<DialogService> dialogs = services.dialogs;
+    auto partners = std::make_shared<ApiPartnerRepository>(
+        services.api, [dialogs](const QUrl &address) { return dialogs && dialogs->openUrl(address); });
+    m_partner.reset(new PartnerBloc(partners));
+    m_partner->add(PartnerSubscribe{});
+    m_partner->add(LoadPartnerConnections{});
+
+    // The return-card look-up's job repository, on a customer repository without a partner connection.
+    auto jobs = std::make_shared<ApiJobRepository>(services.api, std::make_shared<ApiCustomerRepository>(services.api));
+    m_home.reset(new HomeBloc(std::make_shared<JobRepositoryLookups>(jobs), std::make_shared<CacheVersionMemory>()));
+    const std::optional<Shop> &shop = services.store->state().store;
+    const bool reducedColor = shop && shop->shopDetails && shop->shopDetails->reducedColor;
+    m_home->add(HomeLoadVersionComparison{reducedColor});
+}
+
+HomeSession::~HomeSession()
+{
+    // In the reverse order of their creation, as their providers leave.
+    m_home.reset();
+    m_partner.reset();
+    m_myUser.reset();
+    m_signIn.reset();
+}
+
+Morvantis::Morvantis(AppServices services, AuthenticationBloc *authentication, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_authentication(authentication)
+{
+    setObjectName(QStringLiteral("morvantis"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+
+    connect(m_authentication, &BlocBase::stateChanged, this, &Morvantis::onSessionChanged);
+    connect(m_services.store, &BlocBase::stateChanged, this, &Morvantis::choose);
+    choose();
+    // Sent once the root is in place, so that the busy page is what shows while the session starts.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_authentication)
+                m_authentication->add(AuthenticationStarted{});
+        },
+        Qt::QueuedConnection);
+}
+
+Morvantis::~Morvantis()
+{
+    leave();
+}
+
+void Morvantis::onSessionChanged()
+{
+    // Every new session state: a signed-out session drops the shop, a signed-in one loads it.
+    const AuthenticationStatus status = m_authentication->state().status;
+    if (status == AuthenticationStatus::unauthenticated)
+        m_services.store->add(LogOut{});
+    else if (status == AuthenticationStatus::authenticated)
+        m_services.store->add(GetStore{});
+    choose();
+}
+
+void Morvantis::choose()
+{
+    if (!m_authentication)
+        return;
+    const AuthenticationState &session = m_authentication->state();
+    const bool hasShop = m_services.store->state().store.has_value();
+    RootScreen next = RootScreen::busy;
+    switch (session.status) {
+    case AuthenticationStatus::unknown:
+        next = RootScreen::busy;
+        break;
+    case AuthenticationStatus::error:
+        next = RootScreen::error;
+        break;
+    case AuthenticationStatus::unauthenticated:
+        next = RootScreen::welcome;
+        break;
+    case AuthenticationStatus::authenticated:
+        next = hasShop ? RootScreen::home : RootScreen::splash;
+        break;
+    }
+    const QString message = session.message.value_or(QString());
+    if (next == m_screen && (next != RootScreen::error || message == m_errorMessage))
+        return;
+
+    leave();
+    m_screen = next;
+    m_errorMessage = message;
+    m_current = build(next);
+    m_layout->addWidget(m_current);
+    m_current->show();
+    Q_EMIT screenChanged(next);
+}
+
+void Morvantis::leave()
+{
+    if (PageStack *stack = PageStack::of(this))
+        stack->popAll();
+    if (m_current) {
+        m_layout->removeWidget(m_current);
+        m_current->hide();
+        // Later: the change may come from a signal of a widget inside the old screen.
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+    // The screen's widgets go later, but its holders are closed now: nothing they still await may emit.
+    m_welcomeSignIn.reset();
+    m_session.reset();
+}
+
+QWidget *Morvantis::build(RootScreen screen)
+{
+    switch (screen) {
+    case RootScreen::none:
+    case RootScreen::busy:
+        return new BusyPage();
+    case RootScreen::error:
+        return new ErrorScreen(m_authentication, m_authentication->state().message);
+    case RootScreen::welcome:
+        m_welcomeSignIn = makeSignIn(m_authentication);
+        return new WelcomeScreen(m_welcomeSignIn.get());
+    case RootScreen::splash:
+        return new SplashScreen(m_services.store, m_authentication);
+    case RootScreen::home: {
+        m_session = std::make_unique<HomeSession>(m_services, m_authentication);
+        HomeServices services{.api = m_services.api,
+                              .store = m_services.store,
+                              .authentication = m_authentication,
+                              .signIn = m_session->signIn(),
+                              .myUser = m_session->myUser(),
+                              .partner = m_session->partner(),
+                              .home = m_session->home(),
+                              .dialogs = m_services.dialogs,
+                              .files = m_services.files};
+        return new HomeScreen(services);
+    }
+    }
+    return new QWidget();
+}

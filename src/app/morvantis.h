@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/app_services.h"
+
+class AuthenticationBloc;
+class HomeBloc;
+class MyUserBloc;
+class PartnerBloc;
+class SignInBloc;
+class QVBoxLayout;
+
+// What fills the window at the root location, chosen from the session and the shop.
+enum class RootScreen {
+    none,    // before the first choice
+    busy,    // the session is not known yet
+    error,   // the session start failed
+    welcome, // signed out
+    splash,  // signed in, the shop not loaded yet
+    home,    // signed in with a shop
+};
+
+// Deletes a state holder once control is back in the event loop: a holder may be left from inside one
+// of its own handlers (a sign-in that completes the session), so it is closed at once and goes later.
+struct LaterDeleter {
+    void operator()(QObject *object) const;
+};
+template <typename Holder> using HolderPointer = std::unique_ptr<Holder, LaterDeleter>;
+
+// The app-wide state holders of a signed-in session with a loaded shop. Created when the home screen
+// is entered, in the order of their providers, each sent its start events; closed when it is left.
+class HomeSession {
+public:
+    HomeSession(const AppServices &services, AuthenticationBloc *authentication);
+    ~HomeSession();
+
+    SignInBloc *signIn() const { return m_signIn.get(); }
+    MyUserBloc *myUser() const { return m_myUser.get(); }
+    PartnerBloc *partner() const { return m_partner.get(); }
+    HomeBloc *home() const { return m_home.get(); }
+
+private:
+    HolderPointer<SignInBloc> m_signIn;
+    HolderPointer<MyUserBloc> m_myUser;
+    HolderPointer<PartnerBloc> m_partner;
+    HolderPointer<HomeBloc> m_home;
+};
+
+// The root element of the location "/": it starts the session, tells the shop state about session
+// changes, and shows the busy, error, welcome, splash or home screen accordingly. Leaving a screen
+// removes the pages pushed above it and closes the state holders made for it; entering it again makes
+// new ones.
+class Morvantis : public QWidget {
+    Q_OBJECT
+
+public:
+    Morvantis(AppServices services, AuthenticationBloc *authentication, QWidget *parent = nullptr);
+    ~Morvantis() override;
+
+    RootScreen screen() const { return m_screen; }
+    QWidget *currentScreen() const { return m_current; }
+    // The signed-in session's holders while the home screen shows, else none.
+    HomeSession *homeSession() const { return m_session.get(); }
+
+Q_SIGNALS:
+    void screenChanged(RootScreen screen);
+
+private:
+    void onSessionChanged();
+    void choose();
+    void leave();
+    QWidget *build(RootScreen screen);
+
+    AppServices m_services;
+    QPointer<AuthenticationBloc> m_authentication;
+    QVBoxLayout *m_layout = nullptr;
+    RootScreen m_screen = RootScreen::none;
+    QString m_errorMessage;
+    QPointer<QWidget> m_current;
+    HolderPointer<SignInBloc> m_welcomeSignIn;
+    std::unique_ptr<HomeSession> m_session;
+};

@@ -1,0 +1,78 @@
+#include "app/public_pages.h"
+
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/not_found.h"
+#include "components/dialog_service.h"
+#include "core/logging/logger.h"
+#include "features/home/screens/placeholder_page.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+QWidget *stationPlaceholder(const QString &title)
+{
+    return new PlaceholderPage(title, PlaceholderPage::Kind::homePage);
+}
+
+// The routing's own page for a location that matches no route; not the "404" page.
+QWidget *unknownLocationPage(const QString &location)
+{
+    auto *page = new QWidget();
+    page->setObjectName(QStringLiteral("unknownLocationPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *label = new QLabel(QStringLiteral("Keine Seite für diese Adresse: ") + location, page);
+    label->setObjectName(QStringLiteral("unknownLocationLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+QString customerFrontendAddress(const QString &store, const QString &jobNumber)
+{
+    QString base = QStringLiteral(MORVANTIS_CUSTOMER_FRONTEND_URL);
+    if (!base.endsWith(u'/'))
+        base.append(u'/');
+    return base + QString::fromLatin1(QUrl::toPercentEncoding(store)) + u'/' +
+           QString::fromLatin1(QUrl::toPercentEncoding(jobNumber)) + QStringLiteral("//");
+}
+
+QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services)
+{
+    if (const auto *kiosk = std::get_if<KioskLocation>(&location)) {
+        services.store->add(GetStoreExternalUser{kiosk->shopNumber});
+        return stationPlaceholder(QStringLiteral("Kiosk"));
+    }
+    if (const auto *calendar = std::get_if<PublicCalendarLocation>(&location)) {
+        services.store->add(GetStoreExternalUser{calendar->shopNumber});
+        return stationPlaceholder(QStringLiteral("Terminbuchung"));
+    }
+    if (std::holds_alternative<WorkshopLoginLocation>(location))
+        return stationPlaceholder(QStringLiteral("Werkstatt-Login"));
+    if (std::holds_alternative<WorkshopJobLocation>(location)) {
+        // No job is shown here: a job view for an outside workshop needs its access check first.
+        return stationPlaceholder(QStringLiteral("Werkstatt-Auftrag"));
+    }
+    if (std::holds_alternative<LexofficeReturnLocation>(location))
+        return stationPlaceholder(QStringLiteral("Lexware Office"));
+    if (const auto *link = std::get_if<CustomerLinkLocation>(&location)) {
+        const QUrl address(customerFrontendAddress(link->store, link->jobNumber));
+        if (!services.dialogs || !services.dialogs->openUrl(address))
+            logger().warning(QStringLiteral("Kundenansicht konnte nicht geöffnet werden"));
+        auto *empty = new QWidget();
+        empty->setObjectName(QStringLiteral("customerLinkPage"));
+        return empty;
+    }
+    if (std::holds_alternative<NotFoundLocation>(location))
+        return new NotFound();
+    if (const auto *unknown = std::get_if<UnknownLocation>(&location))
+        return unknownLocationPage(unknown->location);
+    return unknownLocationPage(QString());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AuthenticationBloc;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPropertyAnimation;
+class StoreBloc;
+
+// Shown while the session is signed in and the shop is not loaded yet. It fades the logo in, tells the
+// shop state once whether the window is narrow, and opens the start-up error page for every failure
+// of the shop state while it is shown.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fadeMs = 500;
+    static constexpr int narrowBelow = 600;
+
+    SplashScreen(StoreBloc *store, AuthenticationBloc *authentication, QWidget *parent = nullptr);
+    ~SplashScreen() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onStoreChanged();
+    void placeLogo();
+
+    QPointer<StoreBloc> m_store;
+    QPointer<AuthenticationBloc> m_authentication;
+    QLabel *m_logo = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+    QPropertyAnimation *m_fade = nullptr;
+    bool m_measured = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "branch_repository/models/branch.h"
+#include "features/home/blocs/home_status.h"
+#include "features/home/screens/home_services.h"
+#include "user_repository/models/user.h"
+
+class BranchRepository;
+class QWidget;
+class UserRepository;
+struct Shop;
+
+// What the worker editor for the signed-in user is opened with: the repositories the home screen
+// made for it, the user, and the user's branch when it is among the first page of branches.
+struct ProfileEditorRequest {
+    std::shared_ptr<BranchRepository> branches{};
+    std::shared_ptr<UserRepository> users{};
+    std::optional<User> user{};
+    std::optional<Branch> branch{};
+};
+
+// The one place where every page of the home screen, and every page that the home screen pushes,
+// is wired to its screen and state holders. A feature that builds its page replaces its case here;
+// until then the page is a plain page with its German title.
+//
+// A page owns the state holders it creates (as its children): the home screen closes them when the
+// page is left, and builds the page afresh, with new holders and their start events, when it returns.
+
+// The German title of a page, as the side bar or the settings hub names it; empty for `placeholder`.
+QString homePageTitle(HomeStatus page);
+
+// The content of the home screen for `page`.
+QWidget *buildHomePage(HomeStatus page, const HomeServices &services);
+
+// Pages pushed above the home screen.
+QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId);
+QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
+QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request);
+QWidget *buildPartnerConnectionsPage(const HomeServices &services);
+QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
+// The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
+QWidget *buildGamePage(const HomeServices &services);

@@ -1,0 +1,304 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "app/error_screen.h"
+#include "app_test_support.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/blocs/sign_in_bloc.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_top_bar.h"
+#include "features/store/blocs/store_bloc.h"
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(RootScreen)
+
+namespace {
+
+const QString email = u"anna.berg@handyklinik-nord.de"_s;
+const QString password = u"Werkstatt!2024"_s;
+
+QList<ErrorScreen *> pushedErrorPages(PageStack *stack)
+{
+    QList<ErrorScreen *> pages;
+    for (QWidget *page : stack->pushedPages()) {
+        if (auto *error = qobject_cast<ErrorScreen *>(page))
+            pages << error;
+    }
+    return pages;
+}
+
+} // namespace
+
+class AppStartTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+
+    AppHarness &harness() { return *m_harness; }
+    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    // A signed-in workstation: tokens stored, the user known to the backend, the user's shop seeded.
+    void prepareSignedIn(const HomeShopOptions &shop = {})
+    {
+        harness().addAccount(email, password);
+        harness().backend().seed(u"shops"_s, homeShopRecord(1001, shop));
+        harness().env().signIn(email);
+    }
+
+private Q_SLOTS:
+    void init() { m_harness = std::make_unique<AppHarness>(); }
+    void cleanup() { m_harness.reset(); }
+
+    void withoutTokensTheBusyPageGivesWayToTheWelcomePage()
+    {
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::welcome}));
+        // The signed-out session dropped the shop.
+        const StoreState &store = harness().app().store().state();
+        QVERIFY(!store.store);
+        QCOMPARE(store.status, StoreStatus::success);
+    }
+
+    void withValidTokensTheSplashPageLeadsToHomeOnceTheShopIsLoaded()
+    {
+        prepareSignedIn();
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::splash, RootScreen::home}));
+        QCOMPARE(harness().app().store().state().store->shopNumber, 1001);
+    }
+
+    void aFailingStartShowsTheStartUpErrorPageAndLeadsToTheLogin()
+    {
+        prepareSignedIn();
+        harness().backend().respond("GET", u"/users/current"_s,
+                                    BackendResponse::error(500, u"Datenbank nicht erreichbar"_s));
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::error);
+        QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::error}));
+        auto *page = qobject_cast<ErrorScreen *>(harness().morvantis()->currentScreen());
+        QVERIFY(page);
+        auto *message = page->findChild<QLabel *>(u"errorMessageLabel"_s);
+        QVERIFY(message);
+        QVERIFY(message->text().contains(u"Datenbank nicht erreichbar"_s));
+
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    void aShopThatCannotBeLoadedPushesOneErrorPageOverTheSplashPage()
+    {
+        prepareSignedIn();
+        harness().backend().respond("GET", u"/shops/current"_s, BackendResponse::error(500, u"Shop kaputt"_s));
+        harness().start();
+        PageStack *stack = harness().view().pages();
+        QTRY_COMPARE(pushedErrorPages(stack).size(), 1);
+        QCOMPARE(harness().screen(), RootScreen::splash);
+        ErrorScreen *page = pushedErrorPages(stack).first();
+        QVERIFY(page->message().value_or(QString()).contains(u"Shop kaputt"_s));
+        // Later states of the same holder that are no failures push nothing.
+        QTest::qWait(50);
+        QCOMPARE(pushedErrorPages(stack).size(), 1);
+
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        QVERIFY(stack->pushedPages().isEmpty());
+    }
+
+    void signingInEmptiesTheCacheBeforeTheLoginIsSent()
+    {
+        harness().addAccount(email, password);
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        // Hand-over values and the logo of an earlier session.
+        cache().insert(u"jobToOpen"_s, u"120001"_s);
+        cache().insert(u"logo_bytes"_s, QByteArray("\x89PNG-alt"));
+        std::optional<QVariantMap> atLogin;
+        harness().backend().route("POST", u"/auth/login"_s,
+                                  [&atLogin](const BackendRequest &) {
+                                      atLogin = cache();
+                                      return BackendResponse::error(401, u"Invalid credentials"_s);
+                                  },
+                                  {.requiresAuth = false});
+        harness().signInThroughForm(email, password);
+        QTRY_VERIFY(atLogin);
+        QVERIFY(atLogin->isEmpty());
+    }
+
+    void theWindowWidthAtTheSplashPageChoosesTheLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("599 is narrow") << 599 << true;
+        QTest::newRow("600 is wide") << 600 << false;
+    }
+    void theWindowWidthAtTheSplashPageChoosesTheLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        prepareSignedIn();
+        harness().start(QSize(width, 800));
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QCOMPARE(harness().app().store().state().mobileMode, narrow);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->currentPage());
+        QCOMPARE(home->isNarrow(), narrow);
+        QCOMPARE(home->bottomBar() != nullptr, narrow);
+        QCOMPARE(home->sideBar() != nullptr, !narrow);
+        QCOMPARE(home->topBar() != nullptr, !narrow);
+
+        // A later change of the window size changes nothing.
+        harness().view().resize(narrow ? 1200 : 400, 800);
+        QTest::qWait(20);
+        QCOMPARE(harness().app().store().state().mobileMode, narrow);
+    }
+
+    void signingOutClosesTheSessionHoldersAndSigningInStartsNewOnes()
+    {
+        prepareSignedIn();
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        HomeSession *session = harness().morvantis()->homeSession();
+        QTRY_COMPARE(session->myUser()->state().status, MyUserStatus::success);
+        QTRY_COMPARE(session->partner()->state().status, PartnerStatus::success);
+        QList<QPointer<BlocBase>> first{session->signIn(), session->myUser(), session->partner(), session->home()};
+        QList<std::shared_ptr<QSignalSpy>> closed;
+        for (BlocBase *holder : first)
+            closed << std::make_shared<QSignalSpy>(holder, &BlocBase::closed);
+        const int currentUserRequests = harness().backend().requestCount("GET", u"/users/current"_s);
+        const int connectionRequests = harness().backend().requestCount("GET", u"/partner-connections"_s);
+
+        QAction *logout = homeScreen()->topBar()->findChild<QAction *>(u"logoutAction"_s);
+        QVERIFY(logout);
+        logout->trigger();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        for (const auto &spy : closed)
+            QCOMPARE(spy->count(), 1);
+        QVERIFY(!harness().app().store().state().store);
+
+        harness().signInThroughForm(email, password);
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        session = harness().morvantis()->homeSession();
+        for (const QPointer<BlocBase> &old : first)
+            QVERIFY(old.isNull() || (old != session->myUser() && old != session->partner() && old != session->home()));
+        QTRY_COMPARE(session->myUser()->state().status, MyUserStatus::success);
+        QCOMPARE(session->myUser()->state().user->email, email);
+        QTRY_COMPARE(session->partner()->state().status, PartnerStatus::success);
+        // The new holders sent their start events again: the user (after the sign-in's own request)
+        // and the partner connections were asked for afresh.
+        QVERIFY(harness().backend().requestCount("GET", u"/users/current"_s) >= currentUserRequests + 2);
+        QCOMPARE(harness().backend().requestCount("GET", u"/partner-connections"_s), connectionRequests + 1);
+    }
+
+    void aLostSessionReturnsToTheWelcomePageOnce()
+    {
+        prepareSignedIn();
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QTRY_COMPARE(harness().morvantis()->homeSession()->myUser()->state().status, MyUserStatus::success);
+        // A page lies above the home screen when the session goes.
+        harness().morvantis()->homeSession()->home()->add(
+            HomeChangeMenu{.status = HomeStatus::invoices, .invoiceId = u"R-17"_s});
+        QTRY_COMPARE(harness().view().pages()->pushedPages().size(), 1);
+        harness().screens.clear();
+
+        // The stored access token has expired and the backend no longer renews it.
+        harness().backend().revokeRefreshTokens();
+        harness().env().storeTokens(
+            harness().backend().makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-60)), u"alt"_s);
+        for (int i = 0; i < 4; ++i)
+            harness().app().store().add(LoadStoreStatistics{});
+
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        QTest::qWait(100);
+        QCOMPARE(harness().screens, QList<RootScreen>{RootScreen::welcome});
+        QVERIFY(!harness().app().store().state().store);
+        QVERIFY(harness().view().pages()->pushedPages().isEmpty());
+    }
+
+    void theVersionComparisonCarriesTheShopsReducedColour_data()
+    {
+        QTest::addColumn<std::optional<bool>>("maintenance");
+        QTest::addColumn<bool>("reducedColor");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("no details") << std::optional<bool>() << true << false;
+        QTest::newRow("details without reduced colours") << std::optional<bool>(false) << false << false;
+        QTest::newRow("details with reduced colours") << std::optional<bool>(false) << true << true;
+    }
+    void theVersionComparisonCarriesTheShopsReducedColour()
+    {
+        QFETCH(std::optional<bool>, maintenance);
+        QFETCH(bool, reducedColor);
+        QFETCH(bool, expected);
+        prepareSignedIn({.enableMaintenance = maintenance, .reducedColor = reducedColor});
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        // A new workstation remembers no version: the notes show.
+        QTRY_VERIFY(homeScreen()->versionOverlay());
+        QCOMPARE(homeScreen()->versionOverlay()->reducedColor(), expected);
+    }
+
+    void darkModeSwitchesTheThemeWithoutRebuildingTheScreen()
+    {
+        prepareSignedIn();
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QWidget *shown = harness().morvantis()->currentScreen();
+        QVERIFY(!Theme::instance().isDark());
+        harness().app().store().add(ChangeLightness{true});
+        QTRY_VERIFY(Theme::instance().isDark());
+        QCOMPARE(harness().morvantis()->currentScreen(), shown);
+        QCOMPARE(harness().screens.last(), RootScreen::home);
+    }
+
+    void theThemeFollowsTheShopState_data()
+    {
+        QTest::addColumn<bool>("withShop");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<StoreStatus>("status");
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("secondary");
+        const QColor shopPrimary = QColor::fromRgba(0xff1565c0);
+        const QColor shopSecondary = QColor::fromRgba(0xffff8f00);
+        const QColor ownPrimary = QColor::fromRgba(0xff4042e2);
+        const QColor ownSecondary = QColor::fromRgba(0xffe73a60);
+        QTest::newRow("no shop") << false << false << StoreStatus::success << ownPrimary << ownSecondary;
+        QTest::newRow("shop colours") << true << false << StoreStatus::success << shopPrimary << shopSecondary;
+        QTest::newRow("light while loading") << true << false << StoreStatus::loading << shopPrimary << shopSecondary;
+        QTest::newRow("dark while loading")
+            << true << true << StoreStatus::loading << QColor(Qt::white) << shopSecondary;
+        QTest::newRow("dark loaded") << true << true << StoreStatus::success << shopPrimary << shopSecondary;
+    }
+    void theThemeFollowsTheShopState()
+    {
+        QFETCH(bool, withShop);
+        QFETCH(bool, dark);
+        QFETCH(StoreStatus, status);
+        QFETCH(QColor, primary);
+        QFETCH(QColor, secondary);
+        StoreState state;
+        state.status = status;
+        state.darkMode = dark;
+        if (withShop) {
+            Shop shop;
+            shop.primaryColor = 0xff1565c0;
+            shop.secondaryColor = 0xffff8f00;
+            state.store = shop;
+        }
+        const ThemeChoice choice = themeChoice(state);
+        QCOMPARE(choice.primary, primary);
+        QCOMPARE(choice.secondary, secondary);
+        QCOMPARE(choice.dark, dark);
+    }
+};
+
+QTEST_MAIN(AppStartTest)
+#include "app_start_test.moc"

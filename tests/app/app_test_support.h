@@ -1,0 +1,98 @@
+#pragma once
+
+// Drives the real program in the test process: the application as main builds it, against the
+// in-process test backend, with a preference store and a log of the test's own.
+
+#include <memory>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app_view.h"
+#include "app/application.h"
+#include "app/morvantis.h"
+#include "app/root_page.h"
+#include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "core/local_cache.h"
+#include "support/api_test_environment.h"
+#include "support/home_fixtures.h"
+
+class AppHarness {
+public:
+    AppHarness()
+    {
+        Theme::instance().reset();
+        Theme::instance().applyTo(qApp);
+        setPreferenceStorePath(m_preferences.filePath(QStringLiteral("preferences.ini")));
+        cache() = QVariantMap();
+    }
+    ~AppHarness()
+    {
+        m_app.reset();
+        // Pages deleted later must go while the backend they were built for still answers nothing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_env.reset();
+        setPreferenceStorePath(QString());
+    }
+
+    TestBackend &backend() { return m_env->backend(); }
+    ApiTestEnvironment &env() { return *m_env; }
+
+    void start(QSize size = {1280, 800}, const QStringList &arguments = {QStringLiteral("morvantis")})
+    {
+        m_app = std::make_unique<MorvantisApplication>(arguments);
+        m_app->view().resize(size);
+        m_app->view().show();
+        if (Morvantis *root = morvantis()) {
+            screens << root->screen();
+            QObject::connect(root, &Morvantis::screenChanged, root, [this](RootScreen screen) { screens << screen; });
+        }
+    }
+
+    MorvantisApplication &app() { return *m_app; }
+    AppView &view() { return m_app->view(); }
+    Morvantis *morvantis() const
+    {
+        auto *page = qobject_cast<RootPage *>(m_app->view().routePage());
+        return page ? page->morvantis() : nullptr;
+    }
+    RootScreen screen() const { return morvantis()->screen(); }
+
+    // An account that can sign in through the form (the form wants at least 8 characters).
+    void addAccount(const QString &email, const QString &password)
+    {
+        backend().addUser({{"email", email.toStdString()},
+                           {"first_name", "Anna"},
+                           {"last_name", "Berg"},
+                           {"admin", true},
+                           {"branch_number", 1}},
+                          password);
+    }
+
+    // Types into the sign-in form and presses "Einloggen".
+    void signInThroughForm(const QString &email, const QString &password)
+    {
+        QWidget *screen = morvantis()->currentScreen();
+        auto *emailField = screen->findChild<CustomTextField *>(QStringLiteral("emailTextField"));
+        auto *passwordField = screen->findChild<CustomTextField *>(QStringLiteral("passwordTextField"));
+        QVERIFY(emailField && passwordField);
+        emailField->setText(QString());
+        passwordField->setText(QString());
+        QTest::keyClicks(emailField->inputWidget(), email);
+        QTest::keyClicks(passwordField->inputWidget(), password);
+        auto *button = screen->findChild<QAbstractButton *>(QStringLiteral("signInButton"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QList<RootScreen> screens;
+
+private:
+    QTemporaryDir m_preferences;
+    std::unique_ptr<ApiTestEnvironment> m_env = std::make_unique<ApiTestEnvironment>();
+    std::unique_ptr<MorvantisApplication> m_app;
+};

@@ -1,0 +1,152 @@
+// The real program against the test backend with the demo shop: a new user signs in through the form,
+// reaches the home screen and walks through every page of the side bar.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the welcome, sign-in, splash and home screens are saved there in
+// light and dark mode, for people to look at.
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include "app/splash_screen.h"
+#include "app_test_support.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_bottom_bar.h"
+#include "features/home/screens/home_pages.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/home_top_bar.h"
+#include "features/home/screens/placeholder_page.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+
+using namespace Qt::StringLiterals;
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    AppHarness &harness() { return *m_harness; }
+    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+    // The title of the page the home screen shows; empty before it shows one.
+    static QString pageTitle(const HomeScreen *home)
+    {
+        auto *page = qobject_cast<PlaceholderPage *>(home->currentPage());
+        return page ? page->title() : QString();
+    }
+
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        // Animations (the splash page's fade, the side bar) settle first.
+        QTest::qWait(600);
+        harness().view().grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
+                                     u".png"_s);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void aNewUserSignsInAndWalksThroughEveryPage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aNewUserSignsInAndWalksThroughEveryPage()
+    {
+        QFETCH(bool, dark);
+        harness().start();
+        // As the workstation settings switch it: the whole program follows at once.
+        if (dark)
+            harness().app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        grab(u"welcome"_s);
+
+        harness().signInThroughForm(m_demo.email, u"falsch-falsch"_s);
+        QTRY_VERIFY(harness().view().findChild<QWidget *>(u"flushBar"_s));
+        grab(u"sign_in_failed"_s);
+        QCOMPARE(harness().screen(), RootScreen::welcome);
+
+        // The splash page shows while the shop loads; hold the shop back long enough to see it.
+        harness().backend().delayRoute("GET", u"/shops/current"_s, std::chrono::milliseconds(2500), 1);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE(harness().screen(), RootScreen::splash);
+        grab(u"splash"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        QCOMPARE(Theme::instance().isDark(), dark);
+
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->currentPage());
+        // A new workstation shows what is new in this version first.
+        QTRY_VERIFY(home->versionOverlay());
+        grab(u"whats_new"_s);
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+        QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
+        grab(u"home"_s);
+        QTest::mouseClick(home->topBar()->findChild<QToolButton *>(u"scanButton"_s), Qt::LeftButton);
+        QTest::keyClicks(home->topBar()->scanField()->inputWidget(), u"jb-120001"_s);
+        grab(u"scan_field"_s);
+        QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
+        QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
+
+        HomeSideBar *sideBar = home->sideBar();
+        QVERIFY(sideBar);
+        QCOMPARE(sideBar->buttons().size(), 10);
+        for (SideBarButton *button : sideBar->buttons()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            const HomeStatus page = button->entry().page;
+            QTRY_VERIFY(home->currentPage() && home->currentPage()->isVisible());
+            auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentPage());
+            QVERIFY2(placeholder, qPrintable(button->text()));
+            QCOMPARE(placeholder->title(), button->text());
+            QCOMPARE(homePageTitle(page), button->text());
+            QVERIFY(button->isSelected());
+        }
+        grab(u"settings_page"_s);
+
+        QAction *logout = home->topBar()->findChild<QAction *>(u"logoutAction"_s);
+        logout->trigger();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    void aNarrowWindowWalksThroughTheBottomBar()
+    {
+        harness().start(QSize(480, 800));
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        grab(u"welcome_narrow"_s);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        grab(u"whats_new_narrow"_s);
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+        QVERIFY(home->bottomBar() && !home->sideBar());
+        QTRY_COMPARE(pageTitle(home), u"Dashboard"_s);
+
+        const QStringList titles{u"Dashboard"_s, u"Kunden"_s, u"Aufträge"_s};
+        for (int tab = 2; tab >= 0; --tab) {
+            QTest::mouseClick(home->bottomBar()->tabs().at(tab), Qt::LeftButton);
+            QTRY_COMPARE(pageTitle(home), titles.at(tab));
+        }
+        grab(u"home_narrow"_s);
+    }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "end_to_end_test.moc"
