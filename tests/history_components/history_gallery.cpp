@@ -14,19 +14,9 @@
 #include "history_components/historie_image_viewer.h"
 #include "history_components/history_row.h"
 #include "recording_editors.h"
+#include "support/widget_gallery.h"
 
 namespace {
-
-QString folder;
-
-void save(QWidget *widget, const QString &name)
-{
-    widget->show();
-    QApplication::processEvents();
-    QTest::qWait(80);
-    const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    widget->grab().save(folder + u'/' + name + u'-' + mode + QStringLiteral(".png"));
-}
 
 QByteArray photo()
 {
@@ -105,7 +95,7 @@ void rows(bool mobile)
     layout->addWidget(new JobHistoryOverviewRow(open));
     layout->addStretch();
     page.resize(mobile ? 420 : 1200, mobile ? 1900 : 760);
-    save(&page, mobile ? QStringLiteral("history-cards") : QStringLiteral("history-rows"));
+    gallery::save(&page, mobile ? QStringLiteral("history-cards") : QStringLiteral("history-rows"));
 }
 
 void viewer()
@@ -117,26 +107,19 @@ void viewer()
     history.images.append(
         JobHistoryImage{.jobHistoryImageId = {}, .image = {}, .imageUrl = {}, .imageBytes = samplePdf(2)});
     HistorieImageViewer *shown = showHistorieImageViewer(&window, history, {}, {});
-    save(&window, QStringLiteral("history-viewer"));
+    gallery::save(&window, QStringLiteral("history-viewer"));
     shown->showNext();
     QTest::qWait(300);
-    save(&window, QStringLiteral("history-viewer-pdf"));
+    gallery::save(&window, QStringLiteral("history-viewer-pdf"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");
-    QDir().mkpath(folder);
-    Theme::instance().applyTo(&app);
-    for (const bool dark : {false, true}) {
-        Theme::instance().setDarkMode(dark);
+    return gallery::run(argc, argv, [] {
         rows(false);
         rows(true);
         viewer();
-    }
-    return 0;
+    });
 }

@@ -20,19 +20,9 @@
 #include "media_components/pdf_page.h"
 #include "pdf_fixture.h"
 #include "support/scripted_dialog_service.h"
+#include "support/widget_gallery.h"
 
 namespace {
-
-QString folder;
-
-void save(QWidget *widget, const QString &name)
-{
-    widget->show();
-    QApplication::processEvents();
-    QTest::qWait(50);
-    const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    widget->grab().save(folder + u'/' + name + u'-' + mode + QStringLiteral(".png"));
-}
 
 QByteArray samplePhoto(QColor from, QColor to, QSize size = QSize(400, 300))
 {
@@ -84,13 +74,13 @@ void imageDialog(QWidget *window)
     auto cameras = std::make_shared<FakeCameraService>();
     ignore(showImageDialog(window, {.dialogs = &dialogs, .cameras = cameras}));
     QWidget *dialog = shownTopLevel(QStringLiteral("imageDialog"));
-    save(dialog, QStringLiteral("image-dialog-empty"));
+    gallery::save(dialog, QStringLiteral("image-dialog-empty"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("pickFilesButton")), Qt::LeftButton);
     QTest::qWait(100);
-    save(dialog, QStringLiteral("image-dialog"));
+    gallery::save(dialog, QStringLiteral("image-dialog"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("takePhotosButton")), Qt::LeftButton);
     QTest::qWait(100);
-    save(dialog, QStringLiteral("image-dialog-no-camera"));
+    gallery::save(dialog, QStringLiteral("image-dialog-no-camera"));
     dialog->close();
     QTest::qWait(50);
 }
@@ -111,38 +101,32 @@ void cameraCapture(QWidget *window, FakeCameraSession::Start start, const QStrin
             QTest::qWait(150);
         }
     }
-    save(&dialog, name);
+    gallery::save(&dialog, name);
 }
 
 void pager(QWidget *window)
 {
     ImagePagerDialog pager({samplePhoto(Qt::darkCyan, Qt::yellow), samplePhoto(Qt::darkRed, Qt::darkBlue)}, 0, window);
     pager.resize(900, 600);
-    save(&pager, QStringLiteral("image-pager"));
+    gallery::save(&pager, QStringLiteral("image-pager"));
 }
 
 void pdfPage()
 {
     PdfPage page(samplePdf(2), {}, {});
     page.resize(420, 560);
-    save(&page, QStringLiteral("pdf-page"));
+    gallery::save(&page, QStringLiteral("pdf-page"));
     PdfPage failed(std::nullopt, QStringLiteral("https://files.example/x.pdf"),
                    [](QString) -> QCoro::Task<QByteArray> { throw std::runtime_error("offline"); });
     failed.resize(420, 200);
-    save(&failed, QStringLiteral("pdf-page-failed"));
+    gallery::save(&failed, QStringLiteral("pdf-page-failed"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");
-    QDir().mkpath(folder);
-    Theme::instance().applyTo(&app);
-    for (const bool dark : {false, true}) {
-        Theme::instance().setDarkMode(dark);
+    return gallery::run(argc, argv, [] {
         QWidget window;
         window.resize(1280, 800);
         window.show();
@@ -151,6 +135,5 @@ int main(int argc, char **argv)
         cameraCapture(&window, FakeCameraSession::Start::fails, QStringLiteral("camera-capture-failed"));
         pager(&window);
         pdfPage();
-    }
-    return 0;
+    });
 }

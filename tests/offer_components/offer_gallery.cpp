@@ -13,19 +13,9 @@
 #include "components/theme.h"
 #include "offer_components/email_template_component.h"
 #include "offer_components/offer_card.h"
+#include "support/widget_gallery.h"
 
 namespace {
-
-QString folder;
-
-void save(QWidget *widget, const QString &name)
-{
-    widget->show();
-    QApplication::processEvents();
-    QTest::qWait(80);
-    const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    widget->grab().save(folder + u'/' + name + u'-' + mode + QStringLiteral(".png"));
-}
 
 QByteArray picture()
 {
@@ -91,7 +81,7 @@ void tiles()
     grid->addWidget(
         new OfferCard(offer({}, {}, {}, 0, 0, true, u"https://files.example/bg.jpg"_qs), 2, std::nullopt, download), 1,
         1);
-    save(&page, QStringLiteral("offer-tiles"));
+    gallery::save(&page, QStringLiteral("offer-tiles"));
 }
 
 void television()
@@ -115,7 +105,7 @@ void television()
     layout->addWidget(
         new FullScreenOfferCard(offer(u"Nur diese Woche: Schutzglas gratis bei jedem Displaytausch"_qs,
                                       u"Displaytausch -20 %"_qs, u"für alle iPhone-Modelle"_qs, 0, 0, false)));
-    save(&display, QStringLiteral("offer-television"));
+    gallery::save(&display, QStringLiteral("offer-television"));
 }
 
 class Echo : public CustomEmailSwitch {
@@ -161,23 +151,16 @@ void emailBlocks()
     layout->addWidget(job);
     layout->addWidget(invoice);
     layout->addStretch();
-    save(&page, QStringLiteral("email-template"));
+    gallery::save(&page, QStringLiteral("email-template"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");
-    QDir().mkpath(folder);
-    Theme::instance().applyTo(&app);
-    for (const bool dark : {false, true}) {
-        Theme::instance().setDarkMode(dark);
+    return gallery::run(argc, argv, [] {
         tiles();
         television();
         emailBlocks();
-    }
-    return 0;
+    });
 }
