@@ -14,6 +14,7 @@
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/support_screen.h"
 #include "shop_repository/models/shop.h"
+#include "snake/screens/snake.h"
 
 namespace {
 
@@ -167,5 +168,10 @@ QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)
 
 QWidget *buildGamePage(const HomeServices &)
 {
-    return nullptr;
+    auto *page = new Snake();
+    QObject::connect(page, &Snake::leaveRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
 }
