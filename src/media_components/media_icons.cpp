@@ -1,8 +1,6 @@
 #include "media_components/media_icons.h"
 
-#include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "components/icons.h"
 
 namespace {
 
@@ -28,45 +26,14 @@ const char *drawing(MediaIcon kind)
     return "";
 }
 
-QByteArray svgFor(MediaIcon kind, const QColor &color)
-{
-    const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
-    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
-    QByteArray body(drawing(kind));
-    body.replace("fill=\"C\"", QByteArray("fill=\"" + colour + "\" stroke=\"none\""));
-    body.replace("stroke=\"W\"", "stroke=\"#ffffff\"");
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"" +
-                      colour + "\" stroke-opacity=\"" + opacity + "\" fill-opacity=\"" + opacity +
-                      "\" stroke-width=\"1.9\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" + body + "</svg>");
-}
-
 } // namespace
 
 QPixmap mediaPixmap(MediaIcon kind, const QColor &color, int size, qreal devicePixelRatio)
 {
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(static_cast<int>(kind)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
-    static QHash<QString, QPixmap> cache;
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-
-    const int pixels = qRound(size * devicePixelRatio);
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(svgFor(kind, color));
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, pixmap);
-    return pixmap;
+    return lineDrawingPixmap(drawing(kind), color, size, devicePixelRatio);
 }
 
 QIcon mediaIcon(MediaIcon kind, const QColor &color)
 {
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 48})
-        icon.addPixmap(mediaPixmap(kind, color, size));
-    return icon;
+    return lineDrawingIcon(drawing(kind), color);
 }
