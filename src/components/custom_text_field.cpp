@@ -841,7 +841,9 @@ namespace {
 QCoro::Task<SuggestionResult> askSource(std::function<QCoro::Task<SuggestionResult>(QString)> source, QString text)
 {
     try {
-        co_return co_await source(text);
+        // Named, not `co_return co_await`: GCC 12 destroys temporaries of such an expression twice.
+        SuggestionResult result = co_await source(text);
+        co_return result;
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Laden der Vorschläge: ") + QString::fromUtf8(error.what()),
                        QString::fromUtf8(error.what()), currentStackTrace());

@@ -118,6 +118,28 @@ QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString
     co_return path;
 }
 
+QCoro::Task<QStringList> DialogService::pickOpenFiles(QWidget *context, QString caption, QString filter)
+{
+    const QString path = co_await pickOpenFile(context, caption, filter);
+    co_return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QCoro::Task<QStringList> WidgetDialogService::pickOpenFiles(QWidget *context, QString caption, QString filter)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, {}, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    QStringList paths;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            paths = dialog->selectedFiles();
+        dialog->deleteLater();
+    }
+    co_return paths;
+}
+
 QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                                        QString filter)
 {

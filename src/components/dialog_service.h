@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "components/delete_dialog.h"
@@ -32,6 +33,9 @@ public:
 
     // An existing file's path, or empty when the user cancels. `filter` as in "CSV-Dateien (*.csv)".
     virtual QCoro::Task<QString> pickOpenFile(QWidget *context, QString caption, QString filter) = 0;
+    // Several existing files' paths in the order chosen, or none when the user cancels. Without an
+    // override it asks for one file.
+    virtual QCoro::Task<QStringList> pickOpenFiles(QWidget *context, QString caption, QString filter);
     // The chosen path to write, or empty when the user cancels.
     virtual QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                               QString filter) = 0;
@@ -50,6 +54,7 @@ public:
                                                              std::optional<QColor> initial) override;
     QCoro::Task<int> showDialog(QDialog *dialog) override;
     QCoro::Task<QString> pickOpenFile(QWidget *context, QString caption, QString filter) override;
+    QCoro::Task<QStringList> pickOpenFiles(QWidget *context, QString caption, QString filter) override;
     QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                       QString filter) override;
     bool openUrl(const QUrl &url) override;

@@ -82,12 +82,13 @@ const char *drawing(IconKind kind)
     return "";
 }
 
-QByteArray svgFor(IconKind kind, const QColor &color)
+QByteArray svgFor(const char *drawing, const QColor &color)
 {
     const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
     const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
-    QByteArray body(drawing(kind));
+    QByteArray body(drawing);
     body.replace("fill=\"C\"", QByteArray("fill=\"" + colour + "\" stroke=\"none\""));
+    body.replace("fill=\"W\"", "fill=\"#ffffff\" stroke=\"none\"");
     body.replace("stroke=\"W\"", "stroke=\"#ffffff\"");
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"" +
                       colour + "\" stroke-opacity=\"" + opacity + "\" fill-opacity=\"" + opacity +
@@ -96,10 +97,10 @@ QByteArray svgFor(IconKind kind, const QColor &color)
 
 } // namespace
 
-QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio)
+QPixmap lineDrawingPixmap(const char *drawing, const QColor &color, int size, qreal devicePixelRatio)
 {
     const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(static_cast<int>(kind)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+        QString::fromLatin1(drawing) + QStringLiteral("/%1/%2/%3").arg(color.rgba()).arg(size).arg(devicePixelRatio);
     static QHash<QString, QPixmap> cache;
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
@@ -107,7 +108,7 @@ QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixe
     const int pixels = qRound(size * devicePixelRatio);
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(svgFor(kind, color));
+    QSvgRenderer renderer(svgFor(drawing, color));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
@@ -117,10 +118,20 @@ QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixe
     return pixmap;
 }
 
-QIcon kitIcon(IconKind kind, const QColor &color)
+QIcon lineDrawingIcon(const char *drawing, const QColor &color)
 {
     QIcon icon;
     for (const int size : {16, 20, 24, 32, 48})
-        icon.addPixmap(kitPixmap(kind, color, size));
+        icon.addPixmap(lineDrawingPixmap(drawing, color, size));
     return icon;
+}
+
+QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio)
+{
+    return lineDrawingPixmap(drawing(kind), color, size, devicePixelRatio);
+}
+
+QIcon kitIcon(IconKind kind, const QColor &color)
+{
+    return lineDrawingIcon(drawing(kind), color);
 }

@@ -44,4 +44,9 @@ enum class IconKind {
 };
 
 QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+
+// Renders one of our line drawings (SVG elements on a 24 x 24 grid, stroked in `color`; "C" fills in
+// `color`, "W" in white). Every icon set of the program draws through here, cached per drawing.
+QPixmap lineDrawingPixmap(const char *drawing, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+QIcon lineDrawingIcon(const char *drawing, const QColor &color);
 QIcon kitIcon(IconKind kind, const QColor &color);

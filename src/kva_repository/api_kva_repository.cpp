@@ -20,7 +20,9 @@ QCoro::Task<std::pair<qint64, QList<Kva>>> ApiKvaRepository::queryKvas(QString j
 
 QCoro::Task<QString> ApiKvaRepository::getKvaPdf(QString kvaId, bool letterhead)
 {
-    co_return co_await m_api->getPdf(QStringLiteral("/kvas/kva-pdf/") +
-                                     QString::fromLatin1(QUrl::toPercentEncoding(kvaId)) + QStringLiteral("?bg=") +
-                                     (letterhead ? QStringLiteral("true") : QStringLiteral("false")));
+    // Named values, not temporaries inside `co_return co_await`: GCC 12 destroys those twice.
+    const QString path = QStringLiteral("/kvas/kva-pdf/") + QString::fromLatin1(QUrl::toPercentEncoding(kvaId)) +
+                         QStringLiteral("?bg=") + (letterhead ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString file = co_await m_api->getPdf(path);
+    co_return file;
 }

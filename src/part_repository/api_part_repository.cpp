@@ -174,12 +174,15 @@ QCoro::Task<QString> ApiPartRepository::getLabelPdf(std::optional<QStringList> s
                                                     std::optional<QString> deliveryNoteNumber)
 {
     // The body goes out even when empty: it is what makes the download a POST.
-    wire::Json body = wire::Json::object();
+    std::optional<wire::Json> body = wire::Json::object();
     if (shortIds)
-        body["shorts"] = wire::toJson(*shortIds);
+        (*body)["shorts"] = wire::toJson(*shortIds);
     if (deliveryNoteNumber)
-        body["delivery_note_number"] = wire::toJson(*deliveryNoteNumber);
-    co_return co_await m_api->getPdf(QStringLiteral("/individual-parts/part-labels-pdf"), std::move(body));
+        (*body)["delivery_note_number"] = wire::toJson(*deliveryNoteNumber);
+    // Named values, not temporaries inside `co_return co_await`: GCC 12 destroys those twice.
+    const QString path = QStringLiteral("/individual-parts/part-labels-pdf");
+    const QString file = co_await m_api->getPdf(path, std::move(body));
+    co_return file;
 }
 
 QCoro::Task<QString> ApiPartRepository::uploadNotePdf(QByteArray bytes)

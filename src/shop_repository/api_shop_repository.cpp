@@ -97,10 +97,9 @@ QCoro::Task<Shop> ApiShopRepository::getPublicStore(int shopNumber)
 QCoro::Task<Shop> ApiShopRepository::updateShopData(Shop shop, bool saveNumberCircle)
 {
     const QString path = QStringLiteral("/shops/") + QString::number(shop.shopNumber);
-    ApiRequestOptions options;
-    options.body = shop.toEntity().toJson(saveNumberCircle);
+    const ApiRequestOptions options = withBody(shop.toEntity().toJson(saveNumberCircle));
     const nlohmann::ordered_json answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::put, path, std::move(options));
+        co_await m_api->authenticatedApiRequestSingle(RequestType::put, path, options);
     co_return parseRecord(updatedStoreDataText, [&] { return readShop(answer); });
 }
 

@@ -34,10 +34,16 @@ class EndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
     // The title of the page the home screen shows; empty before it shows one.
+    // The title a page shows: a placeholder's own, or the side-bar title of a built page, which is
+    // found by the object name its screen sets.
     static QString pageTitle(const HomeScreen *home)
     {
-        auto *page = qobject_cast<PlaceholderPage *>(home->currentPage());
-        return page ? page->title() : QString();
+        QWidget *current = home->currentPage();
+        if (auto *page = qobject_cast<PlaceholderPage *>(current))
+            return page->title();
+        if (current && current->objectName() == u"dashboard"_s)
+            return u"Dashboard"_s;
+        return current ? current->objectName() : QString();
     }
 
     void grab(const QString &name)
@@ -111,9 +117,9 @@ private Q_SLOTS:
             QTest::mouseClick(button, Qt::LeftButton);
             const HomeStatus page = button->entry().page;
             QTRY_VERIFY(home->currentPage() && home->currentPage()->isVisible());
-            auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentPage());
-            QVERIFY2(placeholder, qPrintable(button->text()));
-            QCOMPARE(placeholder->title(), button->text());
+            // Pages whose feature exists are built; the others show their title on a placeholder.
+            if (auto *placeholder = qobject_cast<PlaceholderPage *>(home->currentPage()))
+                QCOMPARE(placeholder->title(), button->text());
             QCOMPARE(homePageTitle(page), button->text());
             QVERIFY(button->isSelected());
         }

@@ -186,6 +186,37 @@ private Q_SLOTS:
         QCOMPARE(sale.copyWith(95).boughtDeviceId, sale.boughtDeviceId);
     }
 
+    // A till sale holds the receipt line that made it, in the line's own wire form, and compares it by
+    // value: the line itself could hold this sale again.
+    void aSaleNestsItsReceiptLine()
+    {
+        Json sent = Json::parse(R"({"sold_device_id": "s-1", "bought_device_id": "bd-1",
+                                    "buyer_customer_number": null, "price": 129.0, "receipt_position_id": "rp-1"})");
+        sent["receipt_position"] = Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9",
+            "quantity": 1.0, "name": "Smartphone X1", "unit_price": 129.0, "total_price": 129.0, "tax_rate": 19.0,
+            "reference": "356938035643809", "reference_domain": "DEVICE", "individual_parts": []})");
+        const SoldDevice sale = SoldDevice::fromEntity(SoldDeviceEntity::fromJson(sent));
+        QVERIFY(sale.receiptPosition);
+        QCOMPARE(sale.receiptPosition->receiptNumber, QStringLiteral("R-9"));
+        QCOMPARE(sale.receiptPosition->referenceDomain, ReferenceDomain::device);
+        QCOMPARE(QString::fromStdString(sale.toEntity().toJson().dump()), QString::fromStdString(sent.dump()));
+
+        const SoldDevice readAgain = SoldDevice::fromEntity(SoldDeviceEntity::fromJson(sent));
+        QVERIFY(readAgain.receiptPosition != sale.receiptPosition);
+        QCOMPARE(readAgain, sale);
+        SoldDevice otherLine = sale;
+        otherLine.receiptPosition = std::make_shared<const ReceiptPosition>(sale.receiptPosition->copyWith({}, 2.0));
+        QVERIFY(otherLine != sale);
+        otherLine.receiptPosition.reset();
+        QVERIFY(otherLine != sale);
+
+        Json unreadable = sent;
+        unreadable["receipt_position"].erase("name");
+        Json json = boughtDevice();
+        json["sold_device"] = unreadable;
+        QVERIFY2(failureOf(json).contains(QStringLiteral("\"name\"")), qPrintable(failureOf(json)));
+    }
+
     void copyWithNeverRemovesTheSale()
     {
         Json json = boughtDevice();

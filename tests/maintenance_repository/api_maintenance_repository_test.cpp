@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "api_repository/record_parsing.h"
+#include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/api_maintenance_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
@@ -75,7 +76,9 @@ private Q_SLOTS:
         const Maintenance stored = await(m_repository->updateMaintenance(loaded, edited));
         QCOMPARE(stored.serialNumber, QStringLiteral("SN-1b"));
         const Json body = onlyRequest(backend(), "PUT", QStringLiteral("/maintenances/w1")).json();
-        QCOMPARE(jsonText(body["customer"]), QStringLiteral(R"({"customer_number":"K-7","last_name":"Weber"})"));
+        // The customer goes out in the customer record's own wire form.
+        QCOMPARE(jsonText(body["customer"]), jsonText(loaded.customer->toEntity().toJson()));
+        QCOMPARE(jsonText(body["customer"]["last_name"]), QStringLiteral(R"("Weber")"));
         QCOMPARE(jsonText(body["repeat_interval"]), QStringLiteral("365"));
 
         edited.maintenanceId.clear();

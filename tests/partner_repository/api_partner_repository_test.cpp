@@ -6,7 +6,6 @@
 #include "support/await.h"
 #include "support/repository_test_helpers.h"
 
-
 namespace {
 
 Json connectionRecord(const char *useCase)

@@ -11,7 +11,6 @@
 #include "support/repository_test_helpers.h"
 #include "support/shop_records.h"
 
-
 namespace {
 
 QByteArray cachedLogo()

@@ -17,6 +17,7 @@ public:
     QQueue<std::optional<QColor>> colorAnswers;
     QQueue<int> dialogResults;
     QQueue<QString> openFileAnswers;
+    QQueue<QStringList> openFilesAnswers;
     QQueue<QString> saveFileAnswers;
     bool openUrlResult = true;
 
@@ -25,6 +26,7 @@ public:
     QList<QString> colorRequests;
     QList<QString> shownDialogs; // object names of the dialogs handed to showDialog
     QList<QUrl> openedUrls;
+    QList<QPair<QString, QString>> openFilesRequests; // caption and filter of each multi-file picker
 
     QCoro::Task<bool> showDeleteDialog(QWidget *, DeleteDialogRequest request) override
     {
@@ -50,6 +52,11 @@ public:
     QCoro::Task<QString> pickOpenFile(QWidget *, QString, QString) override
     {
         co_return openFileAnswers.isEmpty() ? QString() : openFileAnswers.dequeue();
+    }
+    QCoro::Task<QStringList> pickOpenFiles(QWidget *, QString caption, QString filter) override
+    {
+        openFilesRequests.append({caption, filter});
+        co_return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.dequeue();
     }
     QCoro::Task<QString> pickSaveFile(QWidget *, QString, QString, QString) override
     {

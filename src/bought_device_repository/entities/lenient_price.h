@@ -1,6 +1,6 @@
 #pragma once
 
-// Include only from .cpp files of this package.
+// Include only from .cpp files of this package and from the inline sale (sold_device_entity.h).
 
 #include <QLocale>
 

@@ -1,17 +1,19 @@
 #pragma once
 
-// A receipt line and the individual parts it hands out nest each other, and both the part package
-// and the till read and write the line. So the line is defined inline here and used from headers:
-// neither shared library then has to link the other both ways.
+// A receipt line nests the individual parts it hands out and the bought device it sells, and each of
+// those nests the line again; the part package, the bought devices and the till all read and write
+// the line. So the line (and the sale, sold_device.h) is defined inline here and used from headers:
+// no shared library then has to link another both ways.
 
+#include <memory>
 #include <optional>
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
+#include "bought_device_repository/models/sold_device.h"
 #include "cash_register_repository/models/reference_domain.h"
-#include "core/json/raw_record.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
@@ -30,9 +32,9 @@ struct ReceiptPosition {
     std::optional<ReferenceDomain> referenceDomain;
     // The catalogue part the till sells with this line; model only, never read or written.
     std::optional<Part> part;
-    // The second-hand device this line sells, kept as sent until the bought-device record is
-    // available here. Written with its "price" replaced by the line's unit price.
-    std::optional<RawRecord> soldDevice;
+    // The second-hand device this line sells. Written at the line's unit price; the sale held here
+    // keeps its own price.
+    std::optional<SoldDevice> soldDevice;
     QList<IndividualPart> individualParts;
 
     bool operator==(const ReceiptPosition &) const = default;
@@ -60,3 +62,12 @@ struct ReceiptPosition {
     inline ReceiptPositionEntity toEntity() const;
 };
 Q_DECLARE_METATYPE(ReceiptPosition)
+
+inline bool SoldDeviceData::operator==(const SoldDeviceData &other) const
+{
+    const bool sameLine = receiptPosition == other.receiptPosition ||
+                          (receiptPosition && other.receiptPosition && *receiptPosition == *other.receiptPosition);
+    return soldDeviceId == other.soldDeviceId && boughtDeviceId == other.boughtDeviceId &&
+           buyerCustomerNumber == other.buyerCustomerNumber && price == other.price && buyer == other.buyer &&
+           receiptPositionId == other.receiptPositionId && sameLine;
+}

@@ -1,6 +1,7 @@
 #include "condition_repository/models/condition.h"
 
 #include "condition_repository/entities/condition_entity.h"
+#include "csv_import/csv_import_attribute.h"
 
 Condition Condition::fromEntity(const ConditionEntity &entity)
 {
@@ -10,4 +11,18 @@ Condition Condition::fromEntity(const ConditionEntity &entity)
 ConditionEntity Condition::toEntity() const
 {
     return {conditionIndex, name};
+}
+
+QList<CsvImportAttribute> Condition::csvFields()
+{
+    return positionalCsvFields({
+        {.label = QStringLiteral("Index"),
+         .key = QStringLiteral("condition_index"),
+         .required = true,
+         .type = CsvImportAttributeType::integer},
+        {.label = QStringLiteral("Bezeichnung"),
+         .key = QStringLiteral("name"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+    });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
 struct ConditionEntity;
+struct CsvImportAttribute;
 
 // A device condition recorded when a device is taken in.
 struct Condition {
@@ -15,5 +17,8 @@ struct Condition {
 
     static Condition fromEntity(const ConditionEntity &entity);
     ConditionEntity toEntity() const;
+
+    // The columns of a CSV import, each assigned to the file column of its own position; built anew per call.
+    static QList<CsvImportAttribute> csvFields();
 };
 Q_DECLARE_METATYPE(Condition)

@@ -22,7 +22,9 @@ std::shared_ptr<SecureKeyStore> secureKeyStore()
 {
     std::shared_ptr<SecureKeyStore> &store = installedStore();
     if (!store) {
-        if (qEnvironmentVariableIsSet("MORVANTIS_TEST"))
+        // Tests, and demo runs on a desktop without a key store, keep the tokens in memory for the
+        // life of the process only: never in a file.
+        if (qEnvironmentVariableIsSet("MORVANTIS_TEST") || qEnvironmentVariableIsSet("MORVANTIS_MEMORY_KEY_STORE"))
             store = std::make_shared<InMemoryKeyStore>();
         else
             store = std::make_shared<KeychainKeyStore>();

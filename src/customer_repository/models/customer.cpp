@@ -1,5 +1,6 @@
 #include "customer_repository/models/customer.h"
 
+#include "csv_import/csv_import_attribute.h"
 #include "customer_repository/entities/customer_entity.h"
 
 namespace {
@@ -68,4 +69,78 @@ QString Customer::toShortString() const
     appendWhenFilled(line, firm);
     appendWhenFilled(line, email);
     return line;
+}
+
+QList<CsvImportAttribute> Customer::csvFields()
+{
+    return positionalCsvFields({
+        {.label = QStringLiteral("Kundennummer"),
+         .key = QStringLiteral("customer_number"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Anrede"),
+         .key = QStringLiteral("salutation"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Titel"),
+         .key = QStringLiteral("titel"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Vorname"),
+         .key = QStringLiteral("first_name"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Nachname"),
+         .key = QStringLiteral("last_name"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Firma"),
+         .key = QStringLiteral("company"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Straße"),
+         .key = QStringLiteral("street"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("PLZ"),
+         .key = QStringLiteral("plz"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Stadt"),
+         .key = QStringLiteral("city"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Email"),
+         .key = QStringLiteral("email"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Mobil"),
+         .key = QStringLiteral("mobile"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Telefon"),
+         .key = QStringLiteral("telephone"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Steuernummer"),
+         .key = QStringLiteral("tax_number"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Kategorie"),
+         .key = QStringLiteral("category"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Hinweise"),
+         .key = QStringLiteral("notice"),
+         .required = false,
+         .type = CsvImportAttributeType::genericOptional},
+        {.label = QStringLiteral("B2B Code"),
+         .key = QStringLiteral("b2b_code"),
+         .required = false,
+         .type = CsvImportAttributeType::genericOptional},
+        {.label = QStringLiteral("Lexware Office ID"),
+         .key = QStringLiteral("lecContactId"),
+         .required = false,
+         .type = CsvImportAttributeType::genericOptional},
+    });
 }

@@ -8,6 +8,7 @@
 
 class Customer;
 class CustomerEntity;
+struct CsvImportAttribute;
 
 // The fields that the wire entity and the model share, in wire order. Nested customers are models in
 // both forms, so converting between the two copies field by field.
@@ -74,6 +75,9 @@ public:
         std::optional<QString> telephone;
     };
     Customer copyWith(const Changes &changes) const;
+
+    // The 17 columns of a customer import, each assigned to the file column of its own position.
+    static QList<CsvImportAttribute> csvFields();
 
     bool isB2b() const { return b2bCode.has_value(); }
 

@@ -1,5 +1,6 @@
 #include "device_repository/models/device.h"
 
+#include "csv_import/csv_import_attribute.h"
 #include "device_repository/entities/device_entity.h"
 
 Device Device::copyWith(const Manufacturer &manufacturer) const
@@ -28,4 +29,48 @@ Device Device::fromEntity(const DeviceEntity &entity)
 DeviceEntity Device::toEntity() const
 {
     return {group, model, tags, manufacturer, errorPrices, deviceId, imageUrl};
+}
+
+QList<CsvImportAttribute> Device::csvFields()
+{
+    return positionalCsvFields({
+        {.label = QStringLiteral("Gruppe"),
+         .key = QStringLiteral("group"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Hersteller"),
+         .key = QStringLiteral("manufacturer"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Modell"),
+         .key = QStringLiteral("model"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Untergruppen"),
+         .key = QStringLiteral("tags"),
+         .required = false,
+         .type = CsvImportAttributeType::kommaList},
+        {.label = QStringLiteral("Bild Url"),
+         .key = QStringLiteral("image_url"),
+         .required = false,
+         .type = CsvImportAttributeType::genericOptional},
+        {.label = QStringLiteral("ID"),
+         .key = QStringLiteral("device_id"),
+         .required = false,
+         .type = CsvImportAttributeType::genericOptional},
+        {.label = QStringLiteral("Erster Fehler"),
+         .hint = QStringLiteral("Legen Sie eine Spalte für jeden in Morvantis verfügbaren Fehler an und geben Sie den "
+                                "Preis für die Reparatur dieses Fehler ein.\nWählen Sie dann hier die erste dieser "
+                                "Spalten aus"),
+         .key = QStringLiteral("errorPrices"),
+         .required = false,
+         .type = CsvImportAttributeType::errorPrice},
+    });
+}
+
+QList<CsvImportAttribute> Device::csvFieldsB2B()
+{
+    QList<CsvImportAttribute> fields = csvFields();
+    fields.last().secondaryAttribute = CsvSecondaryImportAttribute::b2b;
+    return fields;
 }

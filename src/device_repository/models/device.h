@@ -11,6 +11,7 @@
 #include "error_repository/models/error_price.h"
 
 struct DeviceEntity;
+struct CsvImportAttribute;
 
 // A device model of the catalogue with its prices per repair error.
 struct Device {
@@ -31,5 +32,11 @@ struct Device {
 
     static Device fromEntity(const DeviceEntity &entity);
     DeviceEntity toEntity() const;
+
+    // The columns of a device import with private-customer prices; the last column is the first of
+    // the price columns, one per catalogue error. Each column starts at the file column of its position.
+    static QList<CsvImportAttribute> csvFields();
+    // The same columns importing the business prices.
+    static QList<CsvImportAttribute> csvFieldsB2B();
 };
 Q_DECLARE_METATYPE(Device)

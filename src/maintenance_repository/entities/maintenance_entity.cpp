@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/json/wire_as_held.h"
+#include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 
 namespace {
@@ -19,7 +20,7 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
 {
     MaintenanceEntity entity;
     if (present(json, "customer"))
-        entity.customer = RawRecord::fromJson(wire::requireObject(json, "customer"));
+        entity.customer = Customer::fromEntity(CustomerEntity::fromJson(wire::requireObject(json, "customer")));
     if (present(json, "device"))
         entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
     entity.serialNumber = wire::stringOr(json, "serial_number");
@@ -36,7 +37,7 @@ nlohmann::ordered_json MaintenanceEntity::toJson() const
     wire::Json json = wire::Json::object();
     if (!maintenanceId.isEmpty())
         json["maintenance_id"] = wire::toJson(maintenanceId);
-    json["customer"] = customer ? customer->toJson() : wire::Json(nullptr);
+    json["customer"] = customer ? customer->toEntity().toJson() : wire::Json(nullptr);
     json["device"] = device ? device->toEntity().toJson() : wire::Json(nullptr);
     json["serial_number"] = wire::toJson(serialNumber.trimmed());
     json["first_maintenance"] = wire::toJson(wire::formatDateTimeAsHeld(firstMaintenance));

@@ -6,12 +6,12 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core/json/raw_record.h"
+#include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 
 // The wire form of a maintenance contract; nested as the contract of a job.
 struct MaintenanceEntity {
-    std::optional<RawRecord> customer;
+    std::optional<Customer> customer;
     std::optional<Device> device;
     QString serialNumber;
     QDateTime firstMaintenance;

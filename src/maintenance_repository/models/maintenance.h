@@ -6,7 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
-#include "core/json/raw_record.h"
+#include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 
 struct MaintenanceEntity;
@@ -14,8 +14,7 @@ struct MaintenanceEntity;
 // A contract to service a customer's device every `repeatTime` days. Both dates are held as the
 // backend sent them: UTC when the text had a zone, local time when it had none.
 struct Maintenance {
-    // The customer in its own wire form, kept as sent until the customer record is available here.
-    std::optional<RawRecord> customer;
+    std::optional<Customer> customer;
     std::optional<Device> device;
     QString serialNumber;
     QDateTime firstMaintenance;

@@ -1,7 +1,8 @@
 #include "part_repository/entities/part_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_lists.h"
 #include "device_repository/entities/device_entity.h"
+#include "shop_repository/entities/shop_sub_records_json.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ PartAvailabilityStatus readStatus(const wire::Json &json)
     return PartAvailabilityStatus(index);
 }
 
-std::optional<RawRecord> readTax(const wire::Json &json)
-{
-    const auto it = json.find("tax");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    return RawRecord::fromJson(wire::requireObject(json, "tax"));
-}
-
 } // namespace
 
 PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
@@ -48,7 +41,7 @@ PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
     entity.quality = wire::requireString(json, "quality");
     entity.priceBruttoB2C = wire::requireDouble(json, "price_b2c_gross");
     entity.priceNettoB2B = wire::requireDouble(json, "price_b2b_net");
-    entity.tax = readTax(json);
+    entity.tax = wire::optionalObject<Tax>(json, "tax", [](const wire::Json &tax) { return taxFromJson(tax); });
     entity.warnAt = int(wire::intOr(json, "warn_at", 3));
     entity.service = wire::requireBool(json, "service");
     entity.useFractions = wire::requireBool(json, "use_fractions");
@@ -76,7 +69,7 @@ nlohmann::ordered_json PartEntity::toJson() const
     json["quality"] = wire::toJson(quality);
     json["price_b2c_gross"] = priceBruttoB2C;
     json["price_b2b_net"] = priceNettoB2B;
-    json["tax"] = tax ? tax->toJson() : wire::Json(nullptr);
+    json["tax"] = tax ? taxToJson(*tax) : wire::Json(nullptr);
     json["warn_at"] = warnAt;
     json["service"] = service;
     json["use_fractions"] = useFractions;

@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
-#include "core/json/raw_record.h"
 #include "device_repository/models/device.h"
 #include "part_repository/models/part_availability_status.h"
+#include "shop_repository/models/tax.h"
 
 // The wire form of a part. Stock count and availability are the backend's and never written.
 struct PartEntity {
@@ -21,7 +21,7 @@ struct PartEntity {
     QString quality;
     double priceBruttoB2C = 0;
     double priceNettoB2B = 0;
-    std::optional<RawRecord> tax;
+    std::optional<Tax> tax;
     int warnAt = 3;
     bool service = false;
     bool useFractions = false;

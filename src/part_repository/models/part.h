@@ -6,9 +6,9 @@
 #include <QMetaType>
 #include <QString>
 
-#include "core/json/raw_record.h"
 #include "device_repository/models/device.h"
 #include "part_repository/models/part_availability_status.h"
+#include "shop_repository/models/tax.h"
 
 struct PartEntity;
 
@@ -23,8 +23,7 @@ struct Part {
     QString quality;
     double priceBruttoB2C = 0;
     double priceNettoB2B = 0;
-    // The tax rate in its own wire form, kept as sent until the shop's tax record is available here.
-    std::optional<RawRecord> tax;
+    std::optional<Tax> tax;
     int warnAt = 3;
     bool service = false;
     bool useFractions = false;

@@ -1,5 +1,6 @@
 #include "process_repository/models/process.h"
 
+#include "csv_import/csv_import_attribute.h"
 #include "process_repository/entities/process_entity.h"
 
 Process Process::fromEntity(const ProcessEntity &entity)
@@ -10,4 +11,29 @@ Process Process::fromEntity(const ProcessEntity &entity)
 ProcessEntity Process::toEntity() const
 {
     return {processIndex, name, main, important};
+}
+
+QList<CsvImportAttribute> Process::csvFields()
+{
+    return positionalCsvFields({
+        {.label = QStringLiteral("Index"),
+         .key = QStringLiteral("process_index"),
+         .required = true,
+         .type = CsvImportAttributeType::integer},
+        {.label = QStringLiteral("Bezeichnung"),
+         .key = QStringLiteral("name"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Standard"),
+         .hint = QStringLiteral("Achten Sie darauf, dass Sie genau eine Auftragsabwicklung mit \"ja\" als "
+                                "Standardabwicklung kennzeichnen"),
+         .key = QStringLiteral("main"),
+         .required = true,
+         .type = CsvImportAttributeType::boolean,
+         .secondaryAttribute = CsvSecondaryImportAttribute::singular},
+        {.label = QStringLiteral("Wichtig"),
+         .key = QStringLiteral("important"),
+         .required = true,
+         .type = CsvImportAttributeType::boolean},
+    });
 }

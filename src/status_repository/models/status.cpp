@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "csv_import/csv_import_attribute.h"
 #include "status_repository/entities/status_entity.h"
 
 namespace {
@@ -85,4 +86,58 @@ StatusEntity Status::toEntity() const {
     StatusEntity entity;
     static_cast<StatusFields &>(entity) = *this;
     return entity;
+}
+
+QList<CsvImportAttribute> Status::csvFields()
+{
+    return positionalCsvFields({
+        {.label = QStringLiteral("Index"),
+         .key = QStringLiteral("status_index"),
+         .required = true,
+         .type = CsvImportAttributeType::integer},
+        {.label = QStringLiteral("Name"),
+         .key = QStringLiteral("name"),
+         .required = true,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("repeatTime"),
+         .key = QStringLiteral("repeat_time"),
+         .required = true,
+         .type = CsvImportAttributeType::integer},
+        {.label = QStringLiteral("Typ"),
+         .key = QStringLiteral("type"),
+         .required = true,
+         .type = CsvImportAttributeType::integer},
+        {.label = QStringLiteral("Intern Verfügbar"),
+         .key = QStringLiteral("internal"),
+         .required = true,
+         .type = CsvImportAttributeType::boolean},
+        {.label = QStringLiteral("Extern Verfügbar"),
+         .key = QStringLiteral("external"),
+         .required = true,
+         .type = CsvImportAttributeType::boolean},
+        {.label = QStringLiteral("Email Text"),
+         .key = QStringLiteral("emailText"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Farbe"),
+         .key = QStringLiteral("color"),
+         .required = false,
+         .type = CsvImportAttributeType::hexColor},
+        {.label = QStringLiteral("Automatische Benachrichtigung"),
+         .key = QStringLiteral("notification"),
+         .required = true,
+         .type = CsvImportAttributeType::boolean},
+        {.label = QStringLiteral("Lagerfach leeren"),
+         .key = QStringLiteral("clear_storage"),
+         .required = false,
+         .type = CsvImportAttributeType::boolean},
+        {.label = QStringLiteral("Nächster Status"),
+         .key = QStringLiteral("next_status_index"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+        {.label = QStringLiteral("Terminbuchung"),
+         .key = QStringLiteral("appointment_status_index"),
+         .required = false,
+         .type = CsvImportAttributeType::generic},
+    });
 }

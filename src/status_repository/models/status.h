@@ -34,6 +34,7 @@ const QStringList &statusTypesDescription();
 
 struct Status;
 struct StatusEntity;
+struct CsvImportAttribute;
 
 // The twelve fields that the model and its wire entity share, in the record's order.
 struct StatusFields {
@@ -60,6 +61,9 @@ struct StatusFields {
 struct Status : StatusFields {
     static Status fromEntity(const StatusEntity &entity);
     StatusEntity toEntity() const;
+
+    // The columns of a CSV import, each assigned to the file column of its own position; built anew per call.
+    static QList<CsvImportAttribute> csvFields();
 
     QString toString() const { return name; }
 

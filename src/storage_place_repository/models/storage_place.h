@@ -7,6 +7,7 @@
 #include <QStringList>
 
 struct StoragePlaceEntity;
+struct CsvImportAttribute;
 
 // A numbered compartment for devices under repair, held by at most one job at a time.
 struct StoragePlace {
@@ -21,5 +22,8 @@ struct StoragePlace {
 
     static StoragePlace fromEntity(const StoragePlaceEntity &entity);
     StoragePlaceEntity toEntity() const;
+
+    // The columns of a CSV import, each assigned to the file column of its own position; built anew per call.
+    static QList<CsvImportAttribute> csvFields();
 };
 Q_DECLARE_METATYPE(StoragePlace)

@@ -24,6 +24,23 @@ ReceiptPosition read(const Json &json)
     return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(json));
 }
 
+QString failureOf(const Json &json)
+{
+    try {
+        ReceiptPositionEntity::fromJson(json);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+Json saleJson()
+{
+    return Json::parse(R"({"sold_device_id": "s-1", "bought_device_id": "bd-1", "buyer_customer_number": "K-9",
+        "price": 129.0, "buyer": {"customer_number": "K-9", "first_name": "Jonas", "last_name": "Vogt",
+        "company": "", "category": "Kunde", "version": 2}})");
+}
+
 } // namespace
 
 class ReceiptPositionEntityTest : public QObject {
@@ -106,7 +123,59 @@ private Q_SLOTS:
         const Json written = line.toEntity().toJson();
         COMPARE_JSON(written["sold_device"]["price"], Json(129.0));
         COMPARE_JSON(written["sold_device"]["bought_device_id"], Json("bd-1"));
-        COMPARE_JSON(line.soldDevice->toJson()["price"], Json(150)); // the held record is unchanged
+        QCOMPARE(line.soldDevice->price, 150.0); // the held sale is unchanged
+    }
+
+    void aLineWithASaleRoundTrips()
+    {
+        Json json = lineJson();
+        json["unit_price"] = 129.0;
+        json["sold_device"] = saleJson();
+        const ReceiptPosition line = read(json);
+        QVERIFY(line.soldDevice);
+        QCOMPARE(line.soldDevice->boughtDeviceId, QStringLiteral("bd-1"));
+        QVERIFY(line.soldDevice->buyer);
+        QCOMPARE(line.soldDevice->buyer->lastName, QStringLiteral("Vogt"));
+
+        const Json written = line.toEntity().toJson();
+        std::vector<std::string> keys;
+        for (const auto &item : written["sold_device"].items())
+            keys.push_back(item.key());
+        QCOMPARE(keys, (std::vector<std::string>{"sold_device_id", "bought_device_id", "buyer_customer_number", "price",
+                                                 "buyer"}));
+        COMPARE_JSON(written["sold_device"]["buyer"], line.soldDevice->buyer->toEntity().toJson());
+        QCOMPARE(read(written), line);
+
+        // A till sale that is not stored yet goes out without its id.
+        ReceiptPosition newSale = line;
+        newSale.soldDevice->soldDeviceId.clear();
+        QVERIFY(!newSale.toEntity().toJson()["sold_device"].contains("sold_device_id"));
+        QVERIFY(newSale != line);
+    }
+
+    void anUnreadableSaleFailsTheLineNamingItsKey_data()
+    {
+        QTest::addColumn<Json>("sale");
+        QTest::addColumn<QString>("named");
+        Json withoutDevice = saleJson();
+        withoutDevice.erase("bought_device_id");
+        QTest::newRow("bought device id missing") << withoutDevice << QStringLiteral("bought_device_id");
+        Json badBuyer = saleJson();
+        badBuyer["buyer"]["last_name"] = 7;
+        QTest::newRow("buyer unreadable") << badBuyer << QStringLiteral("last_name");
+        Json badLine = saleJson();
+        badLine["receipt_position"] = Json::parse(R"({"receipt_position_id": "rp-2"})");
+        QTest::newRow("its receipt line unreadable") << badLine << QStringLiteral("receipt_number");
+        QTest::newRow("not an object") << Json("s-1") << QStringLiteral("sold_device");
+    }
+    void anUnreadableSaleFailsTheLineNamingItsKey()
+    {
+        QFETCH(Json, sale);
+        QFETCH(QString, named);
+        Json json = lineJson();
+        json["sold_device"] = sale;
+        const QString failure = failureOf(json);
+        QVERIFY2(failure.contains(u'"' + named + u'"'), qPrintable(failure));
     }
 
     void aLineWithACataloguePartDiffersFromItsWireForm()

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "maintenance_repository/models/maintenance.h"
 
@@ -24,6 +25,16 @@ Json maintenanceJson()
 Maintenance read(const Json &json)
 {
     return Maintenance::fromEntity(MaintenanceEntity::fromJson(json));
+}
+
+QString failureOf(const Json &json)
+{
+    try {
+        MaintenanceEntity::fromJson(json);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
 }
 
 } // namespace
@@ -50,6 +61,9 @@ private Q_SLOTS:
         QTest::newRow("id missing") << std::string("maintenance_id") << Json();
         QTest::newRow("interval missing") << std::string("repeat_interval") << Json();
         QTest::newRow("device unreadable") << std::string("device") << Json::object();
+        QTest::newRow("customer not an object") << std::string("customer") << Json("K-7");
+        QTest::newRow("customer with a wrongly typed name")
+            << std::string("customer") << Json::parse(R"({"customer_number": "K-7", "last_name": 5})");
     }
     void unreadableContracts()
     {
@@ -58,6 +72,16 @@ private Q_SLOTS:
         Json json = maintenanceJson();
         json[key] = value;
         QVERIFY_THROWS_EXCEPTION(std::exception, MaintenanceEntity::fromJson(json));
+    }
+
+    // A nested customer fails the contract with an error that names the customer's key.
+    void anUnreadableCustomerNamesItsKey()
+    {
+        Json json = maintenanceJson();
+        json["customer"] = Json::parse(R"({"customer_number": "K-7", "last_name": 5})");
+        QVERIFY2(failureOf(json).contains(QStringLiteral("\"last_name\"")), qPrintable(failureOf(json)));
+        json["customer"] = Json::array();
+        QVERIFY2(failureOf(json).contains(QStringLiteral("\"customer\"")), qPrintable(failureOf(json)));
     }
 
     // Both dates stay in the form they came in, with no conversion in either direction.
@@ -90,11 +114,32 @@ private Q_SLOTS:
         COMPARE_JSON(maintenance.toEntity().toJson()["serial_number"], Json("SN-2"));
     }
 
-    void theCustomerIsWrittenBackAsSent()
+    // The customer is read as a customer record and written in the customer's own wire form, in its
+    // place between the id and the device.
+    void theCustomerRoundTripsInItsOwnWireForm()
     {
         Json json = maintenanceJson();
-        json["customer"] = Json::parse(R"({"customer_number": "K-7", "last_name": "Weber", "b2b_code": null})");
-        COMPARE_JSON(read(json).toEntity().toJson()["customer"], json["customer"]);
+        json["customer"] = Json::parse(R"({"customer_number": "K-7", "first_name": "Eva", "last_name": "Weber",
+            "company": "Weber Druck", "category": "Kunde", "version": 3, "b2b_code": "B2B-1"})");
+        const Maintenance maintenance = read(json);
+        QVERIFY(maintenance.customer);
+        QCOMPARE(maintenance.customer->customerNumber, QStringLiteral("K-7"));
+        QCOMPARE(maintenance.customer->lastName, QStringLiteral("Weber"));
+        QVERIFY(maintenance.customer->isB2b());
+
+        const Json written = maintenance.toEntity().toJson();
+        COMPARE_JSON(written["customer"], maintenance.customer->toEntity().toJson());
+        std::vector<std::string> keys;
+        for (const auto &item : written.items())
+            keys.push_back(item.key());
+        QCOMPARE(keys,
+                 (std::vector<std::string>{"maintenance_id", "customer", "device", "serial_number", "first_maintenance",
+                                           "repeat_interval", "last_maintenance", "automatic_notification"}));
+        QCOMPARE(read(written), maintenance);
+
+        Maintenance otherCustomer = maintenance;
+        otherCustomer.customer->lastName = QStringLiteral("Berg");
+        QVERIFY(otherCustomer != maintenance);
     }
 
     void nextMaintenanceKeepsTheLocalCalendarDay_data()

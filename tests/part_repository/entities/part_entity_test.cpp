@@ -19,13 +19,23 @@ Json partJson()
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
         "price_b2c_gross": 119, "price_b2b_net": 80.5, "service": false, "use_fractions": false,
         "use_serial": true, "available_count": 4, "part_status": 0, "hide_empty": false,
-        "sku": "SKU-1", "tax": {"tax_id": "t1", "rate": 19}
+        "sku": "SKU-1", "tax": {"tax_rate": 19, "tax_id": "t1"}
     })");
 }
 
 Part readPart(const Json &json)
 {
     return Part::fromEntity(PartEntity::fromJson(json));
+}
+
+QString failureOf(const Json &json)
+{
+    try {
+        PartEntity::fromJson(json);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
 }
 
 } // namespace
@@ -102,11 +112,48 @@ private Q_SLOTS:
                                            "quality", "price_b2c_gross", "price_b2b_net", "tax", "warn_at", "service",
                                            "use_fractions", "use_serial", "color", "hide_empty", "sku"}));
         QVERIFY(json["sku"].is_null());
-        COMPARE_JSON(json["tax"], partJson()["tax"]);
 
         Json withoutTax = partJson();
         withoutTax.erase("tax");
         QVERIFY(readPart(withoutTax).toEntity().toJson()["tax"].is_null());
+    }
+
+    // The rate is the shop's tax record: a whole rate on the wire is held and written as a double.
+    void theTaxRateTravelsInItsOwnWireForm()
+    {
+        const Part part = readPart(partJson());
+        QCOMPARE(part.tax, std::optional(Tax{19.0, QStringLiteral("t1")}));
+        const Json written = part.toEntity().toJson();
+        COMPARE_JSON(written["tax"], Json::parse(R"({"tax_rate": 19.0, "tax_id": "t1"})"));
+        // Stock is never written; with the backend's count and verdict added the part reads back equal.
+        Json stored = written;
+        stored["available_count"] = 4;
+        stored["part_status"] = 0;
+        QCOMPARE(readPart(stored), part);
+
+        Part withNewRate = part;
+        withNewRate.tax = Tax{16.0, QString()};
+        COMPARE_JSON(withNewRate.toEntity().toJson()["tax"], Json::parse(R"({"tax_rate": 16.0})"));
+    }
+
+    void anUnreadableTaxRateFailsThePart_data()
+    {
+        QTest::addColumn<Json>("tax");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("rate missing") << Json::parse(R"({"tax_id": "t1"})") << QStringLiteral("tax_rate");
+        QTest::newRow("rate as text") << Json::parse(R"({"tax_rate": "19", "tax_id": "t1"})")
+                                      << QStringLiteral("tax_rate");
+        QTest::newRow("id missing") << Json::parse(R"({"tax_rate": 19})") << QStringLiteral("tax_id");
+        QTest::newRow("not an object") << Json(19) << QStringLiteral("tax");
+    }
+    void anUnreadableTaxRateFailsThePart()
+    {
+        QFETCH(Json, tax);
+        QFETCH(QString, named);
+        Json json = partJson();
+        json["tax"] = tax;
+        const QString failure = failureOf(json);
+        QVERIFY2(failure.contains(u'"' + named + u'"'), qPrintable(failure));
     }
 
     void partsDifferingInStockAreNotEqual()

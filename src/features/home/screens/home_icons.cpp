@@ -1,8 +1,8 @@
 #include "features/home/screens/home_icons.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
+
+#include "components/icons.h"
 
 namespace {
 
@@ -94,40 +94,11 @@ const char *drawing(HomeIcon icon)
     return "";
 }
 
-QByteArray svgFor(HomeIcon icon, const QColor &color)
-{
-    const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
-    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
-    QByteArray body(drawing(icon));
-    body.replace("fill=\"C\"", QByteArray("fill=\"" + colour + "\" stroke=\"none\""));
-    body.replace("fill=\"W\"", "fill=\"#ffffff\" stroke=\"none\"");
-    body.replace("stroke=\"W\"", "stroke=\"#ffffff\"");
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"" +
-                      colour + "\" stroke-opacity=\"" + opacity + "\" fill-opacity=\"" + opacity +
-                      "\" stroke-width=\"1.9\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" + body + "</svg>");
-}
-
 } // namespace
 
 QPixmap homeIconPixmap(HomeIcon icon, const QColor &color, int size, qreal devicePixelRatio)
 {
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(static_cast<int>(icon)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
-    static QHash<QString, QPixmap> cache;
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-
-    const int pixels = qRound(size * devicePixelRatio);
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(svgFor(icon, color));
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, pixmap);
-    return pixmap;
+    return lineDrawingPixmap(drawing(icon), color, size, devicePixelRatio);
 }
 
 HomeIcon noteGlyphIcon(const QString &glyph)

@@ -2,8 +2,19 @@
 
 #include <QWidget>
 
+#include "components/page_stack.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/dashboard/screens/dashboard.h"
+#include "features/dashboard/screens/dashboard_page.h"
+#include "features/home/screens/home_services.h"
 #include "features/home/screens/placeholder_page.h"
+#include "features/onboarding/screens/onboarding.h"
+#include "features/onboarding/screens/onboarding_page.h"
+#include "features/settings/screens/backup_screen.h"
+#include "features/settings/screens/settings_pages.h"
+#include "features/settings/screens/support_screen.h"
 #include "shop_repository/models/shop.h"
+#include "snake/screens/snake.h"
 
 namespace {
 
@@ -84,10 +95,17 @@ QString homePageTitle(HomeStatus page)
     return {};
 }
 
-QWidget *buildHomePage(HomeStatus page, const HomeServices &)
+QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 {
     switch (page) {
     case HomeStatus::dashboard:
+        return buildDashboardPage(*services.myUser, *services.store, *services.home);
+    case HomeStatus::backups:
+        return buildBackupPage(services.api, *services.home, *services.dialogs);
+    case HomeStatus::support: {
+        const auto &user = services.myUser->state().user;
+        return buildSupportPage(services.api, user ? user->email : QString(), *services.home);
+    }
     case HomeStatus::calendar:
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:
@@ -102,7 +120,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &)
     case HomeStatus::branches:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
-    case HomeStatus::backups:
     case HomeStatus::devices:
     case HomeStatus::status:
     case HomeStatus::storagePlaces:
@@ -114,7 +131,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &)
     case HomeStatus::cashRegisterClients:
     case HomeStatus::tokens:
     case HomeStatus::placeholder:
-    case HomeStatus::support:
         return homePlaceholder(page);
     }
     return homePlaceholder(page);
@@ -140,12 +156,22 @@ QWidget *buildPartnerConnectionsPage(const HomeServices &)
     return pushedPlaceholder(QStringLiteral("Partneranbindungen"));
 }
 
-QWidget *buildOnboardingPage(const HomeServices &, const Shop &)
+QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)
 {
-    return pushedPlaceholder(QStringLiteral("Einrichtung"));
+    auto *page = buildOnboardingWizard(services.api, shop, *services.store, *services.dialogs);
+    QObject::connect(page, &Onboarding::finished, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
 }
 
 QWidget *buildGamePage(const HomeServices &)
 {
-    return nullptr;
+    auto *page = new Snake();
+    QObject::connect(page, &Snake::leaveRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
 }

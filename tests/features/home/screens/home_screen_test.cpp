@@ -23,6 +23,7 @@
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
 #include "features/home/screens/placeholder_page.h"
+#include "features/onboarding/screens/onboarding.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
 #include "partner_repository/api_partner_repository.h"
@@ -140,10 +141,15 @@ class HomeScreenTest : public QObject {
 
     static QCoro::Task<void> noPreferences() { co_return; }
 
+    // A placeholder's own title, or the side-bar title of a page whose feature is built.
     QString pageTitle() const
     {
-        auto *page = qobject_cast<PlaceholderPage *>(m_screen->currentPage());
-        return page ? page->title() : QString();
+        QWidget *current = m_screen->currentPage();
+        if (auto *page = qobject_cast<PlaceholderPage *>(current))
+            return page->title();
+        if (current && current->objectName() == u"dashboard"_s)
+            return u"Dashboard"_s;
+        return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
     void choose(HomeStatus page)
@@ -450,7 +456,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QTRY_COMPARE(m_store->state().status, StoreStatus::success);
         QCOMPARE(m_window->pushedPages().size(), 1);
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Einrichtung"_s);
+        QVERIFY(qobject_cast<Onboarding *>(m_window->pushedPages().first()));
     }
 
     void theWhatsNewOverlayComesAndGoesWithTheHomeState()

@@ -1,0 +1,208 @@
+#include "csv_import/csv_records.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+#include "core/json/wire.h"
+#include "core/utils/german_number.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::optional<bool> readBool(const QString &text)
+{
+    const QString lower = text.toLower();
+    for (const char *yes : {"ja", "yes", "true", "wahr", "1"})
+        if (lower == QLatin1String(yes))
+            return true;
+    for (const char *no : {"nein", "no", "false", "falsch", "0"})
+        if (lower == QLatin1String(no))
+            return false;
+    return std::nullopt;
+}
+
+bool isHexDigits(const QString &text)
+{
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+// "#AABBCC" and "ABC" become "#FFAABBCC"; eight digits keep their alpha. Anything that is not hex
+// digits is refused: a status colour the program cannot read back would break every status list.
+std::optional<QString> readHexColor(QString text)
+{
+    const qsizetype hash = text.indexOf(u'#');
+    if (hash >= 0)
+        text.remove(hash, 1);
+    text = text.toUpper();
+    if (text.size() == 3) {
+        QString doubled;
+        for (const QChar c : text)
+            doubled += QString(2, c);
+        text = doubled;
+    }
+    if (text.size() == 6)
+        text.prepend(QStringLiteral("FF"));
+    if (text.size() != 8 || !isHexDigits(text))
+        return std::nullopt;
+    return u'#' + text;
+}
+
+Json readKommaList(const QString &text)
+{
+    Json list = Json::array();
+    for (const QString &piece : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        const QString item = piece.trimmed();
+        if (!item.isEmpty())
+            list.push_back(wire::toStd(item));
+    }
+    return list;
+}
+
+std::optional<qint64> readInteger(QString text)
+{
+    // Spreadsheets group thousands with blanks, also with no-break and narrow no-break spaces.
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute &attribute)
+{
+    const QString text = cell.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return attribute.type == CsvImportAttributeType::kommaList ? Json::array() : Json(nullptr);
+    switch (attribute.type) {
+    case CsvImportAttributeType::generic:
+    case CsvImportAttributeType::genericOptional:
+        return wire::toStd(text);
+    case CsvImportAttributeType::integer:
+        if (const auto value = readInteger(text))
+            return *value;
+        return nullptr;
+    case CsvImportAttributeType::boolean:
+        if (const auto value = readBool(text))
+            return *value;
+        return nullptr;
+    case CsvImportAttributeType::hexColor:
+        if (const auto color = readHexColor(text))
+            return wire::toStd(*color);
+        return nullptr;
+    case CsvImportAttributeType::kommaList:
+        return readKommaList(text);
+    case CsvImportAttributeType::errorPrice:
+    case CsvImportAttributeType::customerSummary:
+        break;
+    }
+    return nullptr;
+}
+
+Json readErrorPrices(const CsvImportAttribute &attribute, const QStringList &header, const QStringList &row)
+{
+    const bool b2b = attribute.secondaryAttribute == CsvSecondaryImportAttribute::b2b;
+    Json entries = Json::array();
+    const int end = int(std::min(header.size(), row.size()));
+    for (int column = attribute.dataColumn.value_or(0); column < end; ++column) {
+        const QString name = header.at(column).trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString priceText = row.at(column).trimmed();
+        Json price = nullptr;
+        if (!priceText.isEmpty()) {
+            // "1.234,50", "1234,50" and "12.50" are all prices; only a text that is no number fails.
+            const std::optional<double> value = parseGermanNumber(priceText);
+            if (!value)
+                throw CsvImportError(QStringLiteral("Der Preis \"%1\" in der Spalte \"%2\" ist keine gültige Zahl.")
+                                         .arg(priceText, name)
+                                         .toStdString());
+            price = *value;
+        }
+        Json entry = Json::object();
+        entry["error"] = wire::toStd(name);
+        entry["price_b2c"] = b2b ? Json(nullptr) : price;
+        entry["price_b2b"] = b2b ? price : Json(nullptr);
+        entry["enabled"] = !price.is_null();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::optional<QString> generateCustomerSummary(const Json &record)
+{
+    QStringList parts;
+    for (const char *key : {"number", "customer_number", "firstName", "lastName", "firm", "email"}) {
+        const auto found = record.find(key);
+        if (found == record.end() || found->is_null())
+            continue;
+        const QString text =
+            (found->is_string() ? wire::toQString(found->get<std::string>()) : wire::toQString(found->dump()))
+                .trimmed();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u' ');
+}
+
+Json buildCsvRecords(const QList<CsvImportAttribute> &attributes, const QStringList &header,
+                     const QList<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        throw CsvImportError("Die CSV-Datei enthält keine Datensätze.");
+    for (const CsvImportAttribute &attribute : attributes)
+        if (attribute.required && !attribute.dataColumn)
+            throw CsvImportError(QStringLiteral("Dem Pflichtfeld \"%1\" wurde keine Spalte zugeordnet.")
+                                     .arg(attribute.label)
+                                     .toStdString());
+
+    std::optional<QString> summaryKey;
+    for (const CsvImportAttribute &attribute : attributes)
+        if (attribute.type == CsvImportAttributeType::customerSummary && !attribute.key.isEmpty()) {
+            summaryKey = attribute.key;
+            break;
+        }
+
+    Json records = Json::array();
+    for (const QStringList &row : rows) {
+        Json record = Json::object();
+        for (const CsvImportAttribute &attribute : attributes) {
+            if (attribute.type == CsvImportAttributeType::customerSummary || !attribute.dataColumn)
+                continue;
+            const std::string key = wire::toStd(attribute.key);
+            if (attribute.type == CsvImportAttributeType::errorPrice) {
+                record[key] = readErrorPrices(attribute, header, row);
+                continue;
+            }
+            const int column = *attribute.dataColumn;
+            const std::optional<QString> cell =
+                column >= 0 && column < row.size() ? std::optional<QString>(row.at(column)) : std::nullopt;
+            record[key] = parseCsvValue(cell, attribute);
+        }
+        if (summaryKey) {
+            const std::optional<QString> summary = generateCustomerSummary(record);
+            if (summary && !summary->trimmed().isEmpty())
+                record[wire::toStd(*summaryKey)] = wire::toStd(*summary);
+        }
+        if (!record.empty())
+            records.push_back(std::move(record));
+    }
+    if (records.empty())
+        throw CsvImportError("Die CSV-Datei enthält keine gültigen Datensätze.");
+    return records;
+}
+
+QString csvEntityName(const QString &kind)
+{
+    if (kind.isEmpty())
+        return kind;
+    return kind.left(1).toUpper() + kind.mid(1).toLower();
+}

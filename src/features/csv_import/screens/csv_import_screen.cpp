@@ -1,0 +1,244 @@
+#include "features/csv_import/screens/csv_import_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+namespace {
+
+QLabel *stepHeading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(scaledFont(label->font(), 1.5, QFont::Bold));
+    return label;
+}
+
+QLabel *grey(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    return label;
+}
+
+} // namespace
+
+CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("csvImportScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_appBar = new CustomAppBar(m_bloc.state().pluralLabel + QStringLiteral(" importieren"), this);
+    m_appBar->setObjectName(QStringLiteral("appBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &CsvImportScreen::backRequested);
+    outer->addWidget(m_appBar);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    column->addWidget(stepHeading(QStringLiteral("Schritt 1: Datei auswählen"), content));
+    column->addWidget(
+        grey(QStringLiteral("Wählen Sie eine CSV-Datei von Ihrem PC aus, die Sie importieren möchten."), content));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setSpacing(15);
+    m_fileButton = new QToolButton(content);
+    m_fileButton->setObjectName(QStringLiteral("fileButton"));
+    m_fileButton->setIconSize(QSize(28, 28));
+    m_fileButton->setIcon(kitIcon(IconKind::upload, themeColors().primary));
+    connect(m_fileButton, &QToolButton::clicked, this, &CsvImportScreen::pickFile);
+    fileRow->addWidget(m_fileButton);
+    auto *fileNames = new QVBoxLayout;
+    fileNames->addWidget(new QLabel(QStringLiteral("CSV-Datei wählen"), content));
+    m_filePath = grey(QString(), content);
+    m_filePath->setObjectName(QStringLiteral("filePathLabel"));
+    fileNames->addWidget(m_filePath);
+    fileRow->addLayout(fileNames, 1);
+    column->addLayout(fileRow);
+
+    m_steps = new QWidget(content);
+    m_steps->setObjectName(QStringLiteral("assignmentSteps"));
+    auto *steps = new QVBoxLayout(m_steps);
+    steps->setContentsMargins(0, 20, 0, 0);
+    steps->setSpacing(10);
+    steps->addWidget(stepHeading(QStringLiteral("Schritt 2: Spalten zuordnen"), m_steps));
+    steps->addWidget(grey(QStringLiteral("Ordnen Sie den geforderten Eigenschaften die entsprechenden Spalten aus der "
+                                         "CSV-Datei zu.\nEigenschaften, die mit einem Stern gekennzeichnet sind, muss "
+                                         "eine Spalte aus der CSV-Datei zugeordnet werden."),
+                          m_steps));
+    m_attributeCards = new QVBoxLayout;
+    m_attributeCards->setSpacing(10);
+    steps->addLayout(m_attributeCards);
+    steps->addSpacing(20);
+    steps->addWidget(stepHeading(QStringLiteral("Schritt 3: Daten Hochladen"), m_steps));
+    steps->addWidget(
+        grey(QStringLiteral("Wenn Sie mit der Zuordnung der Spalten zufrieden sind, wählen Sie aus, ob Sie "
+                            "bestehende Daten überschreiben wollen und klicken Sie auf den "
+                            "Importieren-Button und warten Sie, bis der Import abgeschlossen ist."),
+             m_steps));
+    auto *wipeRow = new QHBoxLayout;
+    auto *wipe = new QCheckBox(QStringLiteral("Daten überschreiben"), m_steps);
+    wipe->setObjectName(QStringLiteral("wipeSwitch"));
+    connect(wipe, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(SetWipe{on}); });
+    m_wipeSwitch = wipe;
+    wipeRow->addWidget(wipe);
+    wipeRow->addStretch();
+    steps->addLayout(wipeRow);
+    steps->addWidget(grey(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
+                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfallse werden "
+                                         "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
+                                         "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
+                                         "des Imports keine Daten zu verlieren!"),
+                          m_steps));
+    auto *import =
+        new ContainerIconButton({.text = QStringLiteral("Importieren"), .icon = IconKind::download}, m_steps);
+    import->setObjectName(QStringLiteral("importButton"));
+    connect(import, &ContainerIconButton::clicked, this, &CsvImportScreen::confirmImport);
+    steps->addWidget(import, 0, Qt::AlignLeft);
+    column->addWidget(m_steps);
+    column->addStretch();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &CsvImportScreen::onState);
+    m_shown = m_bloc.state();
+    onState();
+    renderAssignment();
+}
+
+void CsvImportScreen::pickFile()
+{
+    QPointer<CsvImportScreen> self(this);
+    QCoro::connect(
+        m_dialogs.pickOpenFile(this, QStringLiteral("CSV-Datei wählen"), QStringLiteral("CSV-Dateien (*.csv)")), this,
+        [self](QString path) {
+            if (self && !path.isEmpty())
+                self->m_bloc.add(SelectedCsvFile{path});
+        });
+}
+
+void CsvImportScreen::confirmImport()
+{
+    const CsvImportState &state = m_bloc.state();
+    const QString name = QFileInfo(state.csvFile.value_or(QString())).fileName();
+    const int rows = int(state.csvRows.value_or(QList<QStringList>{}).size());
+    QPointer<CsvImportScreen> self(this);
+    QCoro::connect(m_dialogs.showCsvImportConfirmationDialog(this, name, rows), this, [self](bool confirmed) {
+        if (self && confirmed)
+            self->m_bloc.add(UploadCsvFile{});
+    });
+}
+
+void CsvImportScreen::renderAssignment()
+{
+    while (QLayoutItem *item = m_attributeCards->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const CsvImportState &state = m_bloc.state();
+    const QStringList columns = state.csvColumns.value_or(QStringList{});
+    for (int index = 0; index < state.csvImportAttributes.size(); ++index) {
+        const CsvImportAttribute &attribute = state.csvImportAttributes.at(index);
+        auto *card = new ShadowBox(m_steps);
+        card->setObjectName(QStringLiteral("attributeCard"));
+        card->setPadding(15);
+        auto *column = new QVBoxLayout(card);
+        auto *titleRow = new QHBoxLayout;
+        auto *label = new QLabel(attribute.label, card);
+        label->setObjectName(QStringLiteral("attributeLabel"));
+        label->setFont(scaledFont(font(), 1.0, QFont::Bold));
+        titleRow->addWidget(label);
+        if (attribute.required) {
+            auto *mark = new QLabel(QStringLiteral("*"), card);
+            mark->setObjectName(QStringLiteral("requiredMark"));
+            mark->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+            mark->setToolTip(QStringLiteral("Pflichtfeld\nWählen Sie eine Spalte aus"));
+            titleRow->addWidget(mark);
+        }
+        titleRow->addStretch();
+        column->addLayout(titleRow);
+        if (attribute.hint)
+            column->addWidget(grey(*attribute.hint, card));
+        column->addWidget(grey(QStringLiteral("Spalte in der CSV-Datei:"), card));
+        auto *picker = new QComboBox(card);
+        picker->setObjectName(QStringLiteral("columnComboBox"));
+        for (int i = 0; i < columns.size(); ++i)
+            picker->addItem(columns.at(i), i);
+        picker->addItem(QStringLiteral("Keine Daten"), QVariant());
+        picker->setCurrentIndex(attribute.dataColumn ? *attribute.dataColumn : -1);
+        connect(picker, &QComboBox::activated, this, [this, picker, index](int chosen) {
+            const QVariant column = picker->itemData(chosen);
+            m_bloc.add(
+                ChangeSelectedColumn{index, column.isValid() ? std::optional<int>(column.toInt()) : std::nullopt});
+        });
+        column->addWidget(picker);
+        m_attributeCards->addWidget(card);
+    }
+}
+
+void CsvImportScreen::onState()
+{
+    const CsvImportState previous = m_shown;
+    const CsvImportState &state = m_bloc.state();
+    m_shown = state;
+
+    const bool loading = state.status == CsvImportStatus::loading;
+    m_fileButton->setEnabled(!loading);
+    m_filePath->setText(state.csvFile.value_or(QString()));
+    m_filePath->setVisible(state.csvFile.has_value());
+    m_steps->setVisible(state.csvFile.has_value());
+    {
+        const QSignalBlocker quiet(m_wipeSwitch);
+        static_cast<QCheckBox *>(m_wipeSwitch)->setChecked(state.wipe);
+    }
+    m_wipeSwitch->setStyleSheet(state.wipe ? QStringLiteral("QCheckBox { color: #d32f2f; }") : QString());
+    if (previous.csvImportAttributes != state.csvImportAttributes || previous.csvColumns != state.csvColumns)
+        renderAssignment();
+
+    if (loading && !m_overlay) {
+        m_overlay = new LoadingOverlay(this, state.message);
+        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->show();
+    } else if (loading) {
+        m_overlay->setMessage(state.message);
+    } else if (m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+
+    if (state.status == previous.status && state.message == previous.message)
+        return;
+    if (state.status == CsvImportStatus::error)
+        generateCustomFlushBar(
+            this, state.message.isEmpty() ? QStringLiteral("Ein unbekannter Fehler ist aufgetreten") : state.message,
+            QStringLiteral("Fehler"), true)
+            ->show();
+    else if (state.status == CsvImportStatus::success)
+        generateCustomFlushBar(this, QStringLiteral("die CSV-Datei wurde erfolgreich importiert"),
+                               QStringLiteral("Importiert"))
+            ->show();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/csv_import/blocs/csv_import_bloc.h"
+
+class CustomAppBar;
+class DialogService;
+class LoadingOverlay;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// The CSV import page: choose a file, assign a file column to each property, choose whether existing
+// records are replaced, and import after a confirmation. The page stays open after an import.
+class CsvImportScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // The top bar's back arrow: the caller closes the page and its holder.
+    void backRequested();
+
+private:
+    void pickFile();
+    void confirmImport();
+    void renderAssignment();
+    void onState();
+
+    CsvImportBloc &m_bloc;
+    DialogService &m_dialogs;
+    CsvImportState m_shown;
+
+    CustomAppBar *m_appBar = nullptr;
+    QToolButton *m_fileButton = nullptr;
+    QLabel *m_filePath = nullptr;
+    QWidget *m_steps = nullptr;
+    QVBoxLayout *m_attributeCards = nullptr;
+    QWidget *m_wipeSwitch = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+};

@@ -1,0 +1,94 @@
+#include "features/dashboard/blocs/monthly_graph_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MonthlyGraphScale {
+
+double getLargestNumber(const QList<double> &values)
+{
+    if (values.isEmpty())
+        return 10;
+    double largest = values.first();
+    for (const double value : values)
+        if (value > largest)
+            largest = value;
+    return largest;
+}
+
+double getLargestNumberFromSeries(const QList<QList<MonthlyStat>> &series)
+{
+    if (series.isEmpty())
+        return 10;
+    QList<double> values;
+    for (const QList<MonthlyStat> &one : series)
+        for (const MonthlyStat &stat : one)
+            values << stat.value;
+    return getLargestNumber(values);
+}
+
+double maxY(double largestValue)
+{
+    return std::max(largestValue * 1.1, 10.0);
+}
+
+int interval(double largestValue)
+{
+    return std::max(int(std::floor(largestValue / 5)), 20);
+}
+
+std::array<double, 12> monthlyPoints(const QList<MonthlyStat> &values)
+{
+    std::array<double, 12> points{};
+    for (int month = 1; month <= 12; ++month) {
+        const auto found = std::find_if(values.cbegin(), values.cend(),
+                                        [month](const MonthlyStat &stat) { return stat.month == month; });
+        points[month - 1] = found != values.cend() ? found->value : 0;
+    }
+    return points;
+}
+
+QString leftTitle(int y, int step)
+{
+    return step > 0 && y % step == 0 ? QString::number(y) : QString();
+}
+
+QList<int> leftLabelValues(double largestValue)
+{
+    const int step = interval(largestValue);
+    QList<int> labels;
+    for (int y = 0; y <= int(std::floor(maxY(largestValue))); ++y)
+        if (!leftTitle(y, step).isEmpty())
+            labels << y;
+    return labels;
+}
+
+QString bottomTitle(int x)
+{
+    switch (x) {
+    case 0:
+        return QStringLiteral("Jan");
+    case 2:
+        return QStringLiteral("Mär");
+    case 4:
+        return QStringLiteral("Mai");
+    case 6:
+        return QStringLiteral("Jul");
+    case 8:
+        return QStringLiteral("Sep");
+    case 10:
+        return QStringLiteral("Nov");
+    default:
+        return {};
+    }
+}
+
+QList<int> yearsOffered(int currentYear)
+{
+    QList<int> years;
+    for (int i = 0; i < currentYear - 2022; ++i)
+        years << currentYear - i;
+    return years;
+}
+
+} // namespace MonthlyGraphScale

@@ -1,0 +1,283 @@
+#include "features/dashboard/screens/dashboard.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/display_elements.h"
+#include "components/flow_layout.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/local_cache.h"
+#include "core/utils/text_helpers.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/dashboard/blocs/dashboard_bloc.h"
+#include "features/dashboard/blocs/monthly_graph_scale.h"
+#include "features/dashboard/screens/monthly_graph.h"
+#include "features/dashboard/screens/user_stats_card.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+const QColor reducedGrey(0x9e, 0x9e, 0x9e);
+
+QLabel *boldHeading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(scaledFont(label->font(), 2.0, QFont::Bold));
+    label->setWordWrap(true);
+    return label;
+}
+
+QList<MonthlyStat> asStats(const auto &values)
+{
+    QList<MonthlyStat> stats;
+    for (const MonthlyStat &value : values)
+        stats << value;
+    return stats;
+}
+
+bool workerStatisticsWanted()
+{
+    const QVariant value = cache().value(CacheKey::showWorkerStatistics);
+    return !value.isValid() || value.toBool();
+}
+
+} // namespace
+
+Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &homeBloc, DashboardBloc &dashboardBloc,
+                     Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_myUserBloc(myUserBloc)
+    , m_storeBloc(storeBloc)
+    , m_homeBloc(homeBloc)
+    , m_dashboardBloc(dashboardBloc)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+    setObjectName(QStringLiteral("dashboard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 20);
+    column->setSpacing(0);
+
+    m_topSpace = new QWidget(content);
+    column->addWidget(m_topSpace);
+    auto *greetingRow = new QHBoxLayout;
+    greetingRow->setSpacing(0);
+    m_menuButton = new QToolButton(content);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setIconSize(QSize(24, 24));
+    connect(m_menuButton, &QToolButton::clicked, this,
+            [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    greetingRow->addWidget(m_menuButton);
+    m_menuSpace = new QWidget(content);
+    m_menuSpace->setFixedWidth(15);
+    greetingRow->addWidget(m_menuSpace);
+    m_greeting = boldHeading(QString(), content);
+    m_greeting->setObjectName(QStringLiteral("greetingLabel"));
+    greetingRow->addWidget(m_greeting, 1);
+    column->addLayout(greetingRow);
+    column->addSpacing(40);
+
+    m_statistics = new QWidget(content);
+    m_statistics->setObjectName(QStringLiteral("statisticsSection"));
+    auto *statistics = new QVBoxLayout(m_statistics);
+    statistics->setContentsMargins(0, 0, 0, 0);
+    statistics->setSpacing(0);
+    auto *cards = new QWidget(m_statistics);
+    cards->setObjectName(QStringLiteral("figureCards"));
+    m_cards = new FlowLayout(cards, 20, 20);
+    statistics->addWidget(cards);
+
+    m_workers = new QWidget(m_statistics);
+    m_workers->setObjectName(QStringLiteral("workerSection"));
+    auto *workers = new QVBoxLayout(m_workers);
+    workers->setContentsMargins(0, 40, 0, 0);
+    auto *workerCards = new QWidget(m_workers);
+    workerCards->setObjectName(QStringLiteral("workerCards"));
+    m_workerCards = new FlowLayout(workerCards, 20, 20);
+    m_workerCards->setContentsMargins(3, 0, 3, 0);
+    workers->addWidget(workerCards);
+    statistics->addWidget(m_workers);
+
+    statistics->addSpacing(40);
+    auto *heading = boldHeading(QStringLiteral("Statistiken im ausgewählten Jahr"), m_statistics);
+    heading->setObjectName(QStringLiteral("yearHeading"));
+    statistics->addWidget(heading);
+    statistics->addSpacing(10);
+
+    m_yearPicker = new QComboBox(m_statistics);
+    m_yearPicker->setObjectName(QStringLiteral("yearComboBox"));
+    m_yearPicker->setPlaceholderText(QStringLiteral("Kalenderjahr auswählen"));
+    m_yearPicker->setMinimumWidth(200);
+    m_yearPicker->setView(new QListView(m_yearPicker));
+    m_yearPicker->setStyleSheet(QStringLiteral("QComboBox { padding: 0 10px; border-radius: 12px; min-height: 50px; "
+                                               "max-height: 50px; }"
+                                               "QComboBox::drop-down { border: none; width: 28px; }"
+                                               "QComboBox::down-arrow { image: url(:/dashboard/chevron_down.svg); "
+                                               "width: 16px; height: 16px; }"
+                                               "QComboBox QAbstractItemView::item { min-height: 40px; }"));
+    connect(m_yearPicker, &QComboBox::activated, this, &Dashboard::chooseYear);
+    statistics->addWidget(m_yearPicker, 0, Qt::AlignLeft);
+
+    statistics->addSpacing(20);
+    m_customerGraph = new MonthlyGraph(QStringLiteral("Neue Kunden"), {}, 10, m_statistics);
+    m_customerGraph->setObjectName(QStringLiteral("customerGraph"));
+    statistics->addWidget(m_customerGraph);
+    statistics->addSpacing(30);
+    m_jobGraph = new MonthlyGraph(QStringLiteral("Neue Aufträge"), {}, 10, m_statistics);
+    m_jobGraph->setObjectName(QStringLiteral("jobGraph"));
+    statistics->addWidget(m_jobGraph);
+    statistics->addSpacing(20);
+    auto *note =
+        new QLabel(QStringLiteral("Es kann einige Minuten dauern, bis sich Statistiken aktualisieren."), m_statistics);
+    note->setObjectName(QStringLiteral("refreshNote"));
+    note->setWordWrap(true);
+    QPalette grey = note->palette();
+    grey.setColor(QPalette::WindowText, reducedGrey);
+    note->setPalette(grey);
+    statistics->addWidget(note);
+    column->addWidget(m_statistics);
+    column->addStretch();
+
+    connect(&m_myUserBloc, &BlocBase::stateChanged, this, &Dashboard::render);
+    connect(&m_storeBloc, &BlocBase::stateChanged, this, &Dashboard::render);
+    connect(&m_dashboardBloc, &BlocBase::stateChanged, this, &Dashboard::onDashboardState);
+    connect(&Theme::instance(), &Theme::changed, this, &Dashboard::render);
+    render();
+}
+
+void Dashboard::render()
+{
+    const StoreState &store = m_storeBloc.state();
+    const std::optional<User> &user = m_myUserBloc.state().user;
+    const bool mobile = store.mobileMode;
+    const bool reducedColor = store.store && store.store->shopDetails && store.store->shopDetails->reducedColor;
+
+    m_topSpace->setFixedHeight(mobile ? 20 : 10);
+    m_menuButton->setVisible(mobile);
+    m_menuSpace->setVisible(mobile);
+    m_menuButton->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
+    // The page needs the signed-in user and the shop; the home screen shows it only once both are
+    // there, so without them it stays empty rather than greeting nobody.
+    const bool ready = user.has_value() && store.store.has_value();
+    m_greeting->setVisible(ready);
+    if (ready)
+        m_greeting->setText(getGreeting(m_clock(), user->firstName, reducedColor));
+    m_statistics->setVisible(ready && store.statisticDocument.has_value());
+    if (ready && store.statisticDocument)
+        renderStatistics();
+}
+
+void Dashboard::renderStatistics()
+{
+    const StoreState &store = m_storeBloc.state();
+    const StatisticDocument &document = *store.statisticDocument;
+    const bool reducedColor = store.store->shopDetails && store.store->shopDetails->reducedColor;
+
+    m_cards->clear();
+    const QString manufacturer = document.mostCommonManufacturers.isEmpty()
+                                     ? QStringLiteral("-")
+                                     : document.mostCommonManufacturers.first().manufacturer;
+    const QString error =
+        document.mostCommonErrors.isEmpty() ? QStringLiteral("-") : document.mostCommonErrors.first().name;
+    const QString zip = document.mostCommonZips.isEmpty() ? QStringLiteral("-") : document.mostCommonZips.first().plz;
+    const struct {
+        QString title;
+        QColor color;
+        IconKind icon;
+        QString tooltip;
+        QString name;
+    } figures[] = {
+        {manufacturer, QColor(0xff, 0x57, 0x22), IconKind::build,
+         QStringLiteral("Die insgesamt meist\nreparierte Gerätemarke"), QStringLiteral("manufacturerCard")},
+        {error, QColor(0xff, 0xc1, 0x07), IconKind::warning,
+         QStringLiteral("Das insgesamt meist\nreparierte Fehlerbild"), QStringLiteral("errorCard")},
+        {zip, QColor(0x67, 0x3a, 0xb7), IconKind::store,
+         QStringLiteral("Die insgesamt am häufigsten\nvorkommende Postleitzahl"), QStringLiteral("zipCard")},
+    };
+    for (const auto &figure : figures) {
+        auto *card = new StatisticsCard({.title = figure.title,
+                                         .color = reducedColor ? reducedGrey : figure.color,
+                                         .icon = figure.icon,
+                                         .tooltip = figure.tooltip});
+        card->setObjectName(figure.name);
+        m_cards->addWidget(card);
+    }
+
+    const std::optional<User> &user = m_myUserBloc.state().user;
+    const bool showWorkers = user && user->admin && workerStatisticsWanted();
+    m_workerCards->clear();
+    m_workers->setVisible(showWorkers && !document.userStats.isEmpty());
+    const int currentYear = m_clock().date().year();
+    if (showWorkers) {
+        int position = 0;
+        for (const UserStat &stat : document.userStats)
+            m_workerCards->addWidget(
+                new UserStatsCard(stat.user, ++position, stat.repairs, store.statisticsYear.value_or(currentYear)));
+    }
+
+    const QList<int> years = MonthlyGraphScale::yearsOffered(currentYear);
+    const int selected = store.statisticsYear.value_or(currentYear);
+    m_yearPicker->blockSignals(true);
+    m_yearPicker->clear();
+    for (const int year : years)
+        m_yearPicker->addItem(QString::number(year), year);
+    m_yearPicker->setCurrentIndex(int(years.indexOf(selected)));
+    m_yearPicker->blockSignals(false);
+    QPalette pickerPalette = m_yearPicker->palette();
+    pickerPalette.setColor(QPalette::PlaceholderText, themeColors().muted);
+    m_yearPicker->setPalette(pickerPalette);
+
+    const QColor primary = themeColors().primary;
+    QColor halfPrimary = primary;
+    halfPrimary.setAlphaF(0.5f);
+    const QList<MonthlyGraphData> customers{
+        {QStringLiteral("Kunden"), asStats(document.monthlyCustomerCounts), primary}};
+    const QList<MonthlyGraphData> jobs{
+        {QStringLiteral("Neue Aufträge"), asStats(document.monthlyJobCounts), halfPrimary},
+        {QStringLiteral("Durchgeführte Aufträge"), asStats(document.monthlyRealizedCounts), primary}};
+    const auto largest = [](const QList<MonthlyGraphData> &series) {
+        QList<QList<MonthlyStat>> values;
+        for (const MonthlyGraphData &one : series)
+            values << one.values;
+        return MonthlyGraphScale::getLargestNumberFromSeries(values);
+    };
+    m_customerGraph->setSeries(customers, largest(customers));
+    m_jobGraph->setSeries(jobs, largest(jobs));
+}
+
+void Dashboard::chooseYear(int index)
+{
+    const QVariant year = m_yearPicker->itemData(index);
+    if (year.isValid())
+        m_storeBloc.add(LoadStoreStatistics{.year = year.toInt()});
+}
+
+void Dashboard::onDashboardState()
+{
+    const DashboardState &state = m_dashboardBloc.state();
+    if (state.status != DashboardStatus::error)
+        return;
+    generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten")),
+                           QStringLiteral("Fehler"), true)
+        ->show();
+}

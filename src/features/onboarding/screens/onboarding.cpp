@@ -1,0 +1,514 @@
+#include "features/onboarding/screens/onboarding.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flow_layout.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/theme.h"
+#include "features/onboarding/blocs/onboarding_bloc.h"
+#include "features/onboarding/blocs/text_controller.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+// A picture at most 80 % of the window's width wide and at most `maxHeight` high, scaled to fit.
+class FittedPicture : public QWidget {
+public:
+    FittedPicture(const QString &path, int maxHeight, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(path)
+        , m_maxHeight(maxHeight)
+    {
+        setObjectName(QStringLiteral("picture"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setVisible(!m_picture.isNull());
+        refit();
+    }
+
+    void refit()
+    {
+        if (m_picture.isNull())
+            return;
+        const int windowWidth = window() ? window()->width() : 800;
+        const QSize fitted = m_picture.size().scaled(QSize(int(windowWidth * 0.8), m_maxHeight), Qt::KeepAspectRatio);
+        setFixedHeight(std::min(fitted.height(), m_picture.height()));
+        m_width = std::min(fitted.width(), m_picture.width());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect target((width() - m_width) / 2, 0, m_width, height());
+        painter.drawPixmap(target, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    int m_maxHeight;
+    int m_width = 0;
+};
+
+class ColorCircle : public QWidget {
+public:
+    explicit ColorCircle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(40, 40);
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        setToolTip(color.name(QColor::HexArgb).toUpper());
+        update();
+    }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+// The scrolled column: never squeezed below what it needs, so that the scroll area scrolls instead.
+class ScrollContent : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), sizeHint().height()}; }
+};
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    label->setFont(scaledFont(label->font(), 2.0, QFont::Bold));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *bodyText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("textLabel"));
+    label->setFont(scaledFont(label->font(), 1.2));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A centred column that scrolls when the window is too small for it.
+QVBoxLayout *scrollingColumn(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(40, 40, 40, 40);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new ScrollContent;
+    content->setObjectName(QStringLiteral("pageContent"));
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    return column;
+}
+
+ContainerIconButton *pageButton(const QString &text, QWidget *parent)
+{
+    auto *button = new ContainerIconButton(text, parent);
+    button->setObjectName(QStringLiteral("nextButton"));
+    return button;
+}
+
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
+
+} // namespace
+
+Onboarding::Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_storeBloc(storeBloc)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("onboarding"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("onboardingPages"));
+    layout->addWidget(m_pages);
+
+    m_pages->addWidget(infoPage(
+        QStringLiteral("welcomePage"), QStringLiteral(":/assets/logo.png"), 150,
+        QStringLiteral("Willkommen bei Morvantis"),
+        QStringLiteral("Wir haben uns zum Ziel gesetzt eine möglich einfache, Intuitive und doch mächtige Software zu "
+                       "entwickeln.\nDamit Sie aber noch besser mit Morvantis starten können, würden wir ihnen "
+                       "empfehlen diesen Quick Start Guide durchzugehen."),
+        QStringLiteral("Jetzt starten"), OnboardingStatus::generalLayout));
+    m_pages->addWidget(
+        infoPage(QStringLiteral("generalLayoutPage"), QStringLiteral(":/assets/Auftraege_Tutorial.png"), 600,
+                 QStringLiteral("Ein Layout für die ganze App"),
+                 QStringLiteral(
+                     "Um die Nutzung der Software möglichst Intuitiv zu gestalten, haben wir uns entschlossen nur ein "
+                     "Layout zu verwenden.\nWissen Sie wie das Aufträgelayout aufgebaut ist kommen Sie auch mit dem "
+                     "Kundenlayout klar."),
+                 QStringLiteral("Ihr Unternehmen konfigurieren"), OnboardingStatus::store));
+    m_pages->addWidget(storePage());
+    m_pages->addWidget(infoPage(
+        QStringLiteral("moreSettingsPage"), QStringLiteral(":/assets/Einstellungen_Tutorial.png"), 600,
+        QStringLiteral("Funktionen und Einstellungen"),
+        QStringLiteral("Unter Einstellungen können weitere Funktionen und Einstellungen für Morvantis gefunden "
+                       "werden.\nKonfigurieren Sie alles und passen Sie Morvantis an ihr Unternehmen an."),
+        QStringLiteral("Geräte auswählen"), OnboardingStatus::selectDevicesToLoad));
+    m_pages->addWidget(cataloguePage(
+        QStringLiteral("selectDevicesPage"), QStringLiteral("Wählen Sie Geräte aus"),
+        QStringLiteral("Wählen Sie die Kategorien von Geräten aus, die Sie reparieren (Sie können jederzeit eigene "
+                       "Geräte anlegen)"),
+        QStringLiteral("Fehler auswählen"), OnboardingStatus::selectErrorsToLoad, m_deviceTiles));
+    m_pages->addWidget(cataloguePage(
+        QStringLiteral("selectErrorsPage"), QStringLiteral("Wählen Sie Fehlerbilder aus"),
+        QStringLiteral("Wählen Sie die Fehlerbilder aus, die Sie häufig beheben (Sie können jederzeit eigene Fehler "
+                       "anlegen)"),
+        QStringLiteral("Hochladen"), OnboardingStatus::uploading, m_errorTiles));
+    m_pages->addWidget(uploadingPage());
+    m_pages->addWidget(finishedPage());
+    auto *closed = new QWidget(m_pages);
+    closed->setObjectName(QStringLiteral("closedPage"));
+    m_pages->addWidget(closed);
+
+    m_backButton = new QToolButton(this);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setAutoRaise(true);
+    m_backButton->setIconSize(QSize(24, 24));
+    m_backButton->move(40, 40);
+    connect(m_backButton, &QToolButton::clicked, this, [this] {
+        const int current = int(m_bloc.state().status);
+        if (current > 0)
+            m_bloc.add(MoveToScreen{.target = OnboardingStatus(current - 1)});
+    });
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &Onboarding::onState);
+    connect(&Theme::instance(), &Theme::changed, this,
+            [this] { m_backButton->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface)); });
+    m_backButton->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    m_shown = m_bloc.state();
+    onState();
+}
+
+QWidget *Onboarding::infoPage(const QString &name, const QString &picture, int maxHeight, const QString &headingText,
+                              const QString &text, const QString &button, OnboardingStatus next)
+{
+    auto *page = new QWidget(m_pages);
+    page->setObjectName(name);
+    QVBoxLayout *column = scrollingColumn(page);
+    QWidget *content = column->parentWidget();
+    auto *fitted = new FittedPicture(picture, maxHeight, content);
+    m_pictures << fitted;
+    column->addWidget(fitted);
+    column->addSpacing(60);
+    column->addWidget(heading(headingText, content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(text, content));
+    column->addSpacing(50);
+    auto *action = pageButton(button, content);
+    connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
+    column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget *Onboarding::storePage()
+{
+    auto *page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("storePage"));
+    QVBoxLayout *column = scrollingColumn(page);
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("Personalisieren Sie Morvantis"), content));
+    column->addSpacing(5);
+    column->addWidget(
+        bodyText(QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."), content));
+
+    auto *form = new QWidget(content);
+    form->setObjectName(QStringLiteral("shopForm"));
+    form->setMaximumWidth(600);
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    const OnboardingInputs &inputs = m_bloc.state().inputs;
+    const struct {
+        QString label;
+        TextController *controller;
+        CustomKeyboardType type;
+        bool required;
+        QString name;
+    } rows[] = {
+        {QStringLiteral("Shop-Name"), inputs.name, CustomKeyboardType::text, true, QStringLiteral("shopNameField")},
+        {QStringLiteral("Straße und Hausnummer"), inputs.street, CustomKeyboardType::text, true,
+         QStringLiteral("streetField")},
+        {QStringLiteral("Postleitzahl"), inputs.plz, CustomKeyboardType::integer, true, QStringLiteral("plzField")},
+        {QStringLiteral("Ort"), inputs.city, CustomKeyboardType::text, true, QStringLiteral("cityField")},
+        {QStringLiteral("Telefonnummer"), inputs.telephoneNumber, CustomKeyboardType::text, true,
+         QStringLiteral("telephoneField")},
+        {QStringLiteral("Email"), inputs.email, CustomKeyboardType::email, true, QStringLiteral("emailField")},
+        {QStringLiteral("Website"), inputs.url, CustomKeyboardType::text, false, QStringLiteral("websiteField")},
+    };
+    for (const auto &row : rows) {
+        auto *field =
+            new CustomTextField({.label = row.label, .keyboardType = row.type, .required = row.required}, form);
+        field->setObjectName(row.name);
+        field->setText(row.controller->text());
+        TextController *controller = row.controller;
+        connect(field, &CustomTextField::changed, controller,
+                [field, controller] { controller->setText(field->text()); });
+        fields->addWidget(field);
+        m_fields << field;
+    }
+    fields->addSpacing(20);
+    fields->addWidget(colorRow(QStringLiteral("Appfarbe:"), QStringLiteral("Hauptfarbe auswählen"), true, form));
+    fields->addSpacing(20);
+    fields->addWidget(
+        colorRow(QStringLiteral("Sekundärfarbe:"), QStringLiteral("Sekundärfarbe auswählen"), false, form));
+    column->addWidget(form, 0, Qt::AlignHCenter);
+    form->setMinimumWidth(420);
+
+    column->addSpacing(50);
+    auto *next = pageButton(QStringLiteral("Mehr Einstellungen"), content);
+    connect(next, &ContainerIconButton::clicked, this, [this] {
+        bool valid = true;
+        for (CustomTextField *field : std::as_const(m_fields))
+            valid = !field->validate().has_value() && valid;
+        if (valid)
+            m_bloc.add(MoveToScreen{.target = OnboardingStatus::moreSettings});
+    });
+    column->addWidget(next, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget *Onboarding::colorRow(const QString &label, const QString &tooltip, bool primary, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new QLabel(label, box));
+    column->addSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(20);
+    auto *circle = new ColorCircle(box);
+    circle->setObjectName(primary ? QStringLiteral("primaryColorCircle") : QStringLiteral("secondaryColorCircle"));
+    m_colorCircles.insert(primary, circle);
+    row->addWidget(circle);
+    auto *button = new ContainerIconButton({.tooltip = tooltip, .icon = IconKind::edit, .horizontalPadding = 20}, box);
+    button->setObjectName(primary ? QStringLiteral("primaryColorButton") : QStringLiteral("secondaryColorButton"));
+    connect(button, &ContainerIconButton::clicked, this, [this, primary] { chooseColor(primary); });
+    row->addWidget(button);
+    row->addStretch();
+    column->addLayout(row);
+    return box;
+}
+
+void Onboarding::chooseColor(bool primary)
+{
+    const QString title = primary ? QStringLiteral("Appfarbe:") : QStringLiteral("Sekundärfarbe:");
+    const QColor current = argb(primary ? m_bloc.state().primaryColor : m_bloc.state().secondaryColor);
+    QPointer<Onboarding> self(this);
+    QCoro::connect(
+        m_dialogs.showColorPickerDialog(this, title, current), this, [self, primary](std::optional<QColor> chosen) {
+            if (!self || !chosen)
+                return;
+            const quint32 value = chosen->rgba();
+            self->m_bloc.add(primary ? ChangeColor{.primaryColor = value} : ChangeColor{.secondaryColor = value});
+        });
+}
+
+QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingText, const QString &text,
+                                   const QString &button, OnboardingStatus next, FlowLayout *&tiles)
+{
+    auto *page = new QWidget(m_pages);
+    page->setObjectName(name);
+    QVBoxLayout *column = scrollingColumn(page);
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(headingText, content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(text, content));
+    column->addSpacing(50);
+    auto *tileArea = new QWidget(content);
+    tileArea->setObjectName(QStringLiteral("categoryTiles"));
+    tiles = new FlowLayout(tileArea, 20, 20);
+    tiles->setCentered(true);
+    column->addWidget(tileArea);
+    column->addSpacing(50);
+    auto *action = pageButton(button, content);
+    connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
+    column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget *Onboarding::uploadingPage()
+{
+    auto *page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("uploadingPage"));
+    QVBoxLayout *column = scrollingColumn(page);
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("Datenbanken werden angepasst"), content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
+                                              "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."),
+                               content));
+    column->addSpacing(50);
+    m_uploadProgress = new BusyIndicator(36, content);
+    m_uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
+    column->addWidget(m_uploadProgress, 0, Qt::AlignHCenter);
+    m_uploadMessage = bodyText(QString(), content);
+    m_uploadMessage->setObjectName(QStringLiteral("uploadMessage"));
+    column->addWidget(m_uploadMessage);
+    column->addStretch();
+    return page;
+}
+
+QWidget *Onboarding::finishedPage()
+{
+    auto *page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("finishedPage"));
+    QVBoxLayout *column = scrollingColumn(page);
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("Das wars"), content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(
+        QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis bescheid.\nLegen "
+                       "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
+                       "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennnen "
+                       "lernen.\nScheuen Sie sich nicht davor uns bei Fragen, Problemen oder Wünschen über den "
+                       "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen ihnen dann schnellstmöglich.\n\n"
+                       "Um Ihnen den Start in Morvantis aber noch einfacher zu machen haben wir zu einigen Funktionen "
+                       "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."),
+        content));
+    column->addSpacing(50);
+    auto *done = pageButton(QStringLiteral("Fertig"), content);
+    done->setObjectName(QStringLiteral("doneButton"));
+    connect(done, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(FinishedOnboarding{.latestShop = m_storeBloc.state().store}); });
+    column->addWidget(done, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+void Onboarding::renderTiles()
+{
+    const OnboardingState &state = m_bloc.state();
+    const auto fill = [this](FlowLayout *layout, const QStringList &names, const QList<bool> &chosen,
+                             const std::function<void(int)> &toggle) {
+        layout->clear();
+        for (int i = 0; i < names.size(); ++i) {
+            auto *tile = new ContainerIconButton(names.at(i));
+            tile->setObjectName(QStringLiteral("categoryTile"));
+            tile->setCheckable(true);
+            tile->setChecked(chosen.at(i));
+            if (!chosen.at(i)) {
+                tile->setBackground(panelColor());
+                tile->setForeground(themeColors().onSurface);
+            }
+            connect(tile, &ContainerIconButton::clicked, this, [toggle, i] { toggle(i); });
+            layout->addWidget(tile);
+        }
+    };
+    QStringList devices;
+    QList<bool> chosenDevices;
+    for (const DeviceCategory &category : state.deviceCategories.value_or(QList<DeviceCategory>{})) {
+        devices << category.name;
+        chosenDevices << state.selectedDeviceCategories.contains(category);
+    }
+    fill(m_deviceTiles, devices, chosenDevices, [this](int i) {
+        m_bloc.add(SelectDeviceCategory{m_bloc.state().deviceCategories.value_or(QList<DeviceCategory>{}).value(i)});
+    });
+    QStringList errors;
+    QList<bool> chosenErrors;
+    for (const ErrorCategory &category : state.errorCategories.value_or(QList<ErrorCategory>{})) {
+        errors << category.name;
+        chosenErrors << state.selectedErrorCategories.contains(category);
+    }
+    fill(m_errorTiles, errors, chosenErrors, [this](int i) {
+        m_bloc.add(SelectErrorCategory{m_bloc.state().errorCategories.value_or(QList<ErrorCategory>{}).value(i)});
+    });
+}
+
+void Onboarding::onState()
+{
+    const OnboardingState previous = m_shown;
+    const OnboardingState &state = m_bloc.state();
+    m_shown = state;
+
+    m_pages->setCurrentIndex(int(state.status));
+    m_backButton->setVisible(state.status != OnboardingStatus::welcome && state.status != OnboardingStatus::uploading &&
+                             state.status != OnboardingStatus::close);
+    m_backButton->raise();
+    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(true)))
+        circle->setColor(argb(state.primaryColor));
+    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(false)))
+        circle->setColor(argb(state.secondaryColor));
+    if (previous.deviceCategories != state.deviceCategories || previous.errorCategories != state.errorCategories ||
+        previous.selectedDeviceCategories != state.selectedDeviceCategories ||
+        previous.selectedErrorCategories != state.selectedErrorCategories)
+        renderTiles();
+
+    const QString failure = state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten"));
+    m_uploadProgress->setVisible(!state.error);
+    m_uploadMessage->setVisible(state.error);
+    m_uploadMessage->setText(failure);
+
+    // Made when needed: the overlay takes a picture of the page, which must be laid out by then.
+    if (state.loading && !m_overlay) {
+        m_overlay = new LoadingOverlay(this);
+        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->show();
+    } else if (!state.loading && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+
+    if (state.error && (!previous.error || previous.message != state.message))
+        generateCustomFlushBar(this, failure, QStringLiteral("Fehler"), true)->show();
+
+    if (state.status == OnboardingStatus::close && !m_closing) {
+        m_closing = true;
+        m_storeBloc.add(GetStore{});
+        Q_EMIT finished();
+    }
+}
+
+void Onboarding::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *picture : std::as_const(m_pictures))
+        static_cast<FittedPicture *>(picture)->refit();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/onboarding/blocs/onboarding_state.h"
+
+class CustomTextField;
+class DialogService;
+class LoadingOverlay;
+class OnboardingBloc;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class StoreBloc;
+class FlowLayout;
+
+// The first-start wizard as a full page: one step page per status, a back arrow, the busy overlay
+// while a catalogue loads or the shop is saved, and an error notice for every failure. When the
+// wizard reaches `close` it reloads the shop (whose cleared flag keeps the wizard from opening again)
+// and emits `finished`; the home screen then removes the page.
+class Onboarding : public QWidget {
+    Q_OBJECT
+
+public:
+    Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService &dialogs, QWidget *parent = nullptr);
+
+    // The form page's fields, in the order they show.
+    QList<CustomTextField *> shopFields() const { return m_fields; }
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *infoPage(const QString &name, const QString &picture, int maxHeight, const QString &heading,
+                      const QString &text, const QString &button, OnboardingStatus next);
+    QWidget *storePage();
+    QWidget *cataloguePage(const QString &name, const QString &heading, const QString &text, const QString &button,
+                           OnboardingStatus next, FlowLayout *&tiles);
+    QWidget *uploadingPage();
+    QWidget *finishedPage();
+    QWidget *colorRow(const QString &label, const QString &tooltip, bool primary, QWidget *parent);
+    void chooseColor(bool primary);
+    void onState();
+    void renderTiles();
+
+    OnboardingBloc &m_bloc;
+    StoreBloc &m_storeBloc;
+    DialogService &m_dialogs;
+    OnboardingState m_shown;
+    bool m_closing = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QToolButton *m_backButton = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+    QList<CustomTextField *> m_fields;
+    QList<QWidget *> m_pictures; // refitted to the window's width
+    QHash<bool, QWidget *> m_colorCircles;
+    FlowLayout *m_deviceTiles = nullptr;
+    FlowLayout *m_errorTiles = nullptr;
+    QLabel *m_uploadMessage = nullptr;
+    QWidget *m_uploadProgress = nullptr;
+};

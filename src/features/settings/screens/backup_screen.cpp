@@ -1,0 +1,286 @@
+#include "features/settings/screens/backup_screen.h"
+
+#include <QBoxLayout>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "api_repository/unauthorized_notifier.h"
+#include "components/container_icon_button.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/home/blocs/home_bloc.h"
+
+namespace {
+
+// A choice of the start view: a large icon, a bold title and a grey explanation; the whole card reacts.
+class ChoiceCard : public ShadowBox {
+    Q_OBJECT
+
+public:
+    ChoiceCard(IconKind icon, const QString &title, const QString &text, QWidget *parent)
+        : ShadowBox(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setMaximumWidth(300 + 2 * shadowMargin);
+        setMinimumHeight(220 + 2 * shadowMargin);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setPadding(20);
+        auto *column = new QVBoxLayout(this);
+        column->setSpacing(10);
+        column->addStretch();
+        auto *picture = new QLabel(this);
+        picture->setPixmap(kitPixmap(icon, themeColors().primary, 64, devicePixelRatioF()));
+        picture->setAlignment(Qt::AlignCenter);
+        column->addWidget(picture);
+        auto *heading = new QLabel(title, this);
+        heading->setFont(scaledFont(font(), 1.3, QFont::Bold));
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        auto *explanation = new QLabel(text, this);
+        explanation->setWordWrap(true);
+        explanation->setAlignment(Qt::AlignCenter);
+        explanation->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+        column->addWidget(explanation);
+        column->addStretch();
+    }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            Q_EMIT clicked();
+    }
+};
+
+QLabel *greyLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    return label;
+}
+
+} // namespace
+
+BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_homeBloc(homeBloc)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("backupScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(20);
+    auto *top = new QHBoxLayout;
+    m_backButton = new QToolButton(this);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setAutoRaise(true);
+    m_backButton->setIconSize(QSize(24, 24));
+    m_backButton->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    connect(m_backButton, &QToolButton::clicked, this, [this] {
+        if (m_bloc.state().backupType)
+            m_bloc.add(ResetBackup{});
+        else
+            m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings});
+    });
+    top->addWidget(m_backButton);
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("headingLabel"));
+    m_heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
+    top->addWidget(m_heading, 1);
+    column->addLayout(top);
+
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(startView());
+    m_views->addWidget(createView());
+    m_views->addWidget(uploadView());
+    column->addWidget(m_views, 1);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &BackupScreen::onState);
+    m_shown = m_bloc.state();
+    onState();
+}
+
+QWidget *BackupScreen::startView()
+{
+    auto *view = new QWidget(m_views);
+    view->setObjectName(QStringLiteral("startView"));
+    m_cards = new QBoxLayout(QBoxLayout::LeftToRight, view);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(20);
+    auto *create = new ChoiceCard(IconKind::download, QStringLiteral("Backup erstellen"),
+                                  QStringLiteral("Erstellen sie ein Backup Ihrer Daten, das Sie später wieder "
+                                                 "hochladen können"),
+                                  view);
+    create->setObjectName(QStringLiteral("createBackupCard"));
+    connect(create, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::createBackup}); });
+    auto *load = new ChoiceCard(IconKind::upload, QStringLiteral("Backup hochladen"),
+                                QStringLiteral("Wählen Sie die Daten aus, die aus einem Backup hochgeladen werden "
+                                               "sollen"),
+                                view);
+    load->setObjectName(QStringLiteral("loadBackupCard"));
+    connect(load, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::loadBackup}); });
+    m_cards->addWidget(create, 0, Qt::AlignTop);
+    m_cards->addWidget(load, 0, Qt::AlignTop);
+    m_cards->addStretch();
+    return view;
+}
+
+QWidget *BackupScreen::createView()
+{
+    auto *view = new QWidget(m_views);
+    view->setObjectName(QStringLiteral("createView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_createButton =
+        new ContainerIconButton({.text = QStringLiteral("Backup erstellen"), .icon = IconKind::download}, view);
+    m_createButton->setObjectName(QStringLiteral("createButton"));
+    connect(m_createButton, &ContainerIconButton::clicked, this, [this] { m_bloc.add(CreateBackup{}); });
+    column->addWidget(m_createButton, 0, Qt::AlignLeft);
+    column->addStretch();
+    return view;
+}
+
+QWidget *BackupScreen::uploadView()
+{
+    auto *view = new QWidget(m_views);
+    view->setObjectName(QStringLiteral("uploadView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(15);
+    m_fileButton = new QToolButton(view);
+    m_fileButton->setObjectName(QStringLiteral("fileButton"));
+    m_fileButton->setIconSize(QSize(28, 28));
+    m_fileButton->setIcon(kitIcon(IconKind::upload, themeColors().primary));
+    connect(m_fileButton, &QToolButton::clicked, this, &BackupScreen::pickFile);
+    row->addWidget(m_fileButton);
+    auto *names = new QVBoxLayout;
+    auto *choose = new QLabel(QStringLiteral("Backup Datei wählen"), view);
+    choose->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    names->addWidget(choose);
+    m_filePath = greyLabel(QString(), view);
+    m_filePath->setObjectName(QStringLiteral("filePathLabel"));
+    names->addWidget(m_filePath);
+    row->addLayout(names, 1);
+    column->addLayout(row);
+
+    m_restorePart = new QWidget(view);
+    m_restorePart->setObjectName(QStringLiteral("restorePart"));
+    auto *restore = new QVBoxLayout(m_restorePart);
+    restore->setContentsMargins(0, 0, 0, 0);
+    restore->setSpacing(20);
+    restore->addWidget(greyLabel(QStringLiteral("Wenn das Backup erfolgreich hochgeladen wurde, werden Sie automatisch "
+                                                "ausgeloggt und müssen sich erneut anmelden."),
+                                 m_restorePart));
+    m_uploadButton =
+        new ContainerIconButton({.text = QStringLiteral("Backup hochladen"), .icon = IconKind::upload}, m_restorePart);
+    m_uploadButton->setObjectName(QStringLiteral("uploadButton"));
+    connect(m_uploadButton, &ContainerIconButton::clicked, this, &BackupScreen::confirmRestore);
+    restore->addWidget(m_uploadButton, 0, Qt::AlignLeft);
+    column->addWidget(m_restorePart);
+    column->addStretch();
+    return view;
+}
+
+void BackupScreen::pickFile()
+{
+    QPointer<BackupScreen> self(this);
+    QCoro::connect(
+        m_dialogs.pickOpenFile(this, QStringLiteral("Backup Datei wählen"), QStringLiteral("Backup-Dateien (*.rep)")),
+        this, [self](QString path) {
+            if (self && !path.isEmpty())
+                self->m_bloc.add(SelectedFile{path});
+        });
+}
+
+void BackupScreen::confirmRestore()
+{
+    // Replacing every record of the shop cannot be undone: the user says so explicitly first.
+    DeleteDialogRequest request;
+    request.noun = QStringLiteral("Alle Daten");
+    request.deleteReplacement = QStringLiteral("ersetzen");
+    request.customMessage = QStringLiteral("Alle bestehenden Daten werden gelöscht und durch den Inhalt des Backups "
+                                           "ersetzt. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
+    QPointer<BackupScreen> self(this);
+    QCoro::connect(m_dialogs.showDeleteDialog(this, request), this, [self](bool confirmed) {
+        if (self && confirmed)
+            self->m_bloc.add(LoadBackup{});
+    });
+}
+
+void BackupScreen::onState()
+{
+    const BackupState previous = m_shown;
+    const BackupState &state = m_bloc.state();
+    m_shown = state;
+
+    QString suffix = QStringLiteral("s");
+    int view = 0;
+    if (state.backupType == BackupType::createBackup) {
+        suffix = QStringLiteral(" erstellen");
+        view = 1;
+    } else if (state.backupType == BackupType::loadBackup) {
+        suffix = QStringLiteral(" hochladen");
+        view = 2;
+    }
+    m_heading->setText(QStringLiteral("Backup") + suffix);
+    m_views->setCurrentIndex(view);
+    const bool loading = state.status == BackupStatus::loading;
+    m_createButton->setEnabled(!loading);
+    m_uploadButton->setEnabled(!loading);
+    m_fileButton->setEnabled(!loading);
+    m_filePath->setText(state.file.value_or(QString()));
+    m_filePath->setVisible(state.file.has_value());
+    m_restorePart->setVisible(state.rawData.has_value());
+
+    if (loading && !m_overlay) {
+        m_overlay = new LoadingOverlay(this, state.message);
+        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->show();
+    } else if (loading) {
+        m_overlay->setMessage(state.message);
+    } else if (m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+
+    if (state.status == previous.status && state.message == previous.message)
+        return;
+    if (state.status == BackupStatus::error) {
+        generateCustomFlushBar(
+            this, state.message.isEmpty() ? QStringLiteral("Ein unbekannter Fehler ist aufgetreten") : state.message,
+            QStringLiteral("Fehler"), true)
+            ->show();
+    } else if (state.status == BackupStatus::success && state.backupType == BackupType::createBackup) {
+        generateCustomFlushBar(this,
+                               QStringLiteral("Das Backup wurde erfolgreich erstellt und im Downloadverzeichnis "
+                                              "gespeichert"),
+                               QStringLiteral("Erstellt"))
+            ->show();
+    } else if (state.status == BackupStatus::success) {
+        // The restored data belongs to a new session: the user signs in again.
+        UnauthorizedNotifier::notify();
+    }
+}
+
+void BackupScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cards->setDirection(width() > 950 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+#include "backup_screen.moc"

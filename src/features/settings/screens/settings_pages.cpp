@@ -1,0 +1,23 @@
+#include "features/settings/screens/settings_pages.h"
+
+#include "features/settings/blocs/backup_bloc.h"
+#include "features/settings/blocs/support_bloc.h"
+#include "features/settings/screens/backup_screen.h"
+#include "features/settings/screens/support_screen.h"
+#include "file_handling_repository/api_file_handling_repository.h"
+
+BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, HomeBloc &homeBloc, DialogService &dialogs)
+{
+    auto *bloc = new BackupBloc(std::make_shared<ApiFileHandlingRepository>(std::move(api)));
+    auto *page = new BackupScreen(*bloc, homeBloc, dialogs);
+    bloc->setParent(page);
+    return page;
+}
+
+SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email, HomeBloc &homeBloc)
+{
+    auto *bloc = new SupportBloc(std::move(api), email);
+    auto *page = new SupportScreen(*bloc, homeBloc);
+    bloc->setParent(page);
+    return page;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+class BackupScreen;
+class DialogService;
+class ExpressApiRepository;
+class HomeBloc;
+class SupportScreen;
+
+// The backup and support pages as the home screen selects them, each with a new holder as a child of
+// the page and no start event.
+BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, HomeBloc &homeBloc, DialogService &dialogs);
+// `email` is the signed-in user's address, the pre-fill of the contact field.
+SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email, HomeBloc &homeBloc);

@@ -1,0 +1,190 @@
+#include "features/settings/screens/support_screen.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_list_tile.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/home/blocs/home_bloc.h"
+
+namespace {
+
+const SupportCategory categories[] = {SupportCategory::generalRequest, SupportCategory::errorRequest,
+                                      SupportCategory::aboRequest, SupportCategory::featureRequest,
+                                      SupportCategory::other};
+
+QLabel *greyCentred(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    return label;
+}
+
+} // namespace
+
+SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_homeBloc(homeBloc)
+{
+    setObjectName(QStringLiteral("supportScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    auto *back = new QToolButton(content);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(24, 24));
+    back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    connect(back, &QToolButton::clicked, this,
+            [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    column->addWidget(back, 0, Qt::AlignLeft);
+
+    const QPixmap picture(QStringLiteral(":/assets/error.png"));
+    if (!picture.isNull()) {
+        auto *image = new QLabel(content);
+        image->setObjectName(QStringLiteral("supportPicture"));
+        image->setPixmap(picture.scaled(QSize(360, 240), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setAlignment(Qt::AlignCenter);
+        column->addWidget(image);
+    }
+    auto *heading = new QLabel(QStringLiteral("Benötigen Sie Support?"), content);
+    heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    column->addWidget(greyCentred(QStringLiteral("Wir stehen Ihnen gerne zur Seite."), content));
+    column->addWidget(
+        greyCentred(QStringLiteral("Wählen Sie zunächst den Typ Ihrer Anfrage aus, damit wir uns schneller "
+                                   "um Ihr Anliegen kümmern können,\nund geben Sie dann unten die "
+                                   "geforderten Daten ein."),
+                    content));
+
+    auto *form = new QWidget(content);
+    form->setMaximumWidth(700);
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    QStringList labels;
+    for (const SupportCategory category : categories)
+        labels << supportCategoryLabel(category);
+    m_categories = new CustomListTileList({.entries = labels}, form);
+    m_categories->setObjectName(QStringLiteral("categoryList"));
+    connect(m_categories, &CustomListTileList::valueChosen, this, [this](int value) {
+        if (value >= 0 && value < int(std::size(categories)))
+            m_bloc.add(ChangeCategory{categories[value]});
+    });
+    fields->addWidget(m_categories);
+
+    m_title = new CustomTextField(
+        {.label = QStringLiteral("Titel"),
+         .required = true,
+         .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch kurz in einer Zeile, damit wir Ihnen "
+                                       "schneller helfen können.")},
+        form);
+    m_title->setObjectName(QStringLiteral("titleField"));
+    m_email = new CustomTextField(
+        {.label = QStringLiteral("Email-Adresse"),
+         .keyboardType = CustomKeyboardType::email,
+         .required = true,
+         .description = QStringLiteral("Geben Sie eine Email-Adresse an, unter der wir Sie erreichen können, wenn wir "
+                                       "Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
+                                       "haben0.")},
+        form);
+    m_email->setObjectName(QStringLiteral("emailField"));
+    m_description = new CustomTextField(
+        {.label = QStringLiteral("Beschreibung"),
+         .keyboardType = CustomKeyboardType::multiline,
+         .required = true,
+         .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
+                                       "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "
+                                       "Problem kam, und was Sie im unmittelbar vorausgegangenen Zeitraum getan "
+                                       "haben.")},
+        form);
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    for (CustomTextField *field : {m_title, m_email, m_description})
+        fields->addWidget(field);
+    fields->addSpacing(20);
+    m_sendButton =
+        new ContainerIconButton({.text = QStringLiteral("Anfrage absenden"), .icon = IconKind::upload}, form);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    connect(m_sendButton, &ContainerIconButton::clicked, this, &SupportScreen::send);
+    fields->addWidget(m_sendButton, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned box is given its preferred height for its
+    // preferred width, which squeezes the word-wrapped help texts and the category rows.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(form, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
+    column->addStretch();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &SupportScreen::onState);
+    m_shown = m_bloc.state();
+    onState();
+}
+
+void SupportScreen::send()
+{
+    bool valid = true;
+    for (CustomTextField *field : {m_title, m_email, m_description})
+        valid = !field->validate().has_value() && valid;
+    if (valid)
+        m_bloc.add(SendSupportRequest{m_title->text(), m_email->text(), m_description->text()});
+}
+
+void SupportScreen::onState()
+{
+    const SupportState previous = m_shown;
+    const SupportState &state = m_bloc.state();
+    m_shown = state;
+
+    if (state.status == SupportStatus::initial) {
+        m_email->setText(state.email);
+        m_bloc.add(SupportInitialized{});
+        return;
+    }
+    m_categories->setSelectedValue(int(state.category));
+
+    const bool loading = state.status == SupportStatus::loading;
+    m_sendButton->setEnabled(!loading);
+    if (loading && !m_overlay) {
+        m_overlay = new LoadingOverlay(this);
+        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->show();
+    } else if (!loading && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+
+    if (state.status == previous.status)
+        return;
+    if (state.status == SupportStatus::error) {
+        QString text = QStringLiteral("beim Senden der Anfrage ist ein Fehler aufgetreten ");
+        if (state.message)
+            text += u'(' + *state.message + u')';
+        generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+    } else if (state.status == SupportStatus::send) {
+        generateCustomFlushBar(this, QStringLiteral("Wir melden uns schnellstmöglich bei Ihnen"),
+                               QStringLiteral("Versendet"))
+            ->show();
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/settings/blocs/support_bloc.h"
+
+class ContainerIconButton;
+class CustomListTileList;
+class CustomTextField;
+class HomeBloc;
+class LoadingOverlay;
+
+// The support page: the kind of request, a title, a contact address and a description. The fields
+// keep their texts after sending, so a failed ticket can be sent again.
+class SupportScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *parent = nullptr);
+
+private:
+    void send();
+    void onState();
+
+    SupportBloc &m_bloc;
+    HomeBloc &m_homeBloc;
+    SupportState m_shown;
+    CustomListTileList *m_categories = nullptr;
+    CustomTextField *m_title = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_description = nullptr;
+    ContainerIconButton *m_sendButton = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+};

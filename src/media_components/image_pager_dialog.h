@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+
+class MediaButton;
+class ZoomableImageView;
+
+// Pages through pictures over the whole screen, each zoomable; paging stops at both ends.
+class ImagePagerDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    ImagePagerDialog(QList<QByteArray> pictures, int start, QWidget *parent = nullptr);
+
+    int currentIndex() const { return m_index; }
+    void showPrevious();
+    void showNext();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showCurrent();
+    void placeControls();
+
+    QList<QByteArray> m_pictures;
+    int m_index = 0;
+    ZoomableImageView *m_view = nullptr;
+    MediaButton *m_closeButton = nullptr;
+    MediaButton *m_previousButton = nullptr;
+    MediaButton *m_nextButton = nullptr;
+};
+
+// Opens the pager over `context`'s screen; it deletes itself when closed.
+ImagePagerDialog *showImagePager(QWidget *context, const QList<QByteArray> &pictures, int start);

@@ -1,0 +1,198 @@
+// The dashboard page on real holders over in-memory repositories: what shows for which user and
+// which statistics, the year picker, the graphs and the menu on narrow screens.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/display_elements.h"
+#include "components/theme.h"
+#include "core/local_cache.h"
+#include "dashboard_fixture.h"
+#include "features/dashboard/screens/dashboard.h"
+#include "features/dashboard/screens/monthly_graph.h"
+#include "features/dashboard/screens/user_stats_card.h"
+
+namespace {
+
+const QDateTime morningIn2026(QDate(2026, 5, 12), QTime(9, 30));
+
+QStringList cardTitles(QWidget &page)
+{
+    QStringList titles;
+    for (const char *name : {"manufacturerCard", "errorCard", "zipCard"}) {
+        auto *card = page.findChild<StatisticsCard *>(QString::fromLatin1(name));
+        titles << (card ? card->findChild<QLabel *>(QStringLiteral("titleLabel"))->text() : QStringLiteral("<none>"));
+    }
+    return titles;
+}
+
+} // namespace
+
+class DashboardScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DashboardFixture> m_fixture;
+    std::unique_ptr<Dashboard> m_page;
+
+    Dashboard &open(bool withDocument = true)
+    {
+        if (!m_fixture->load(withDocument))
+            qFatal("the holders did not load");
+        m_page = std::make_unique<Dashboard>(*m_fixture->myUser, *m_fixture->store, *m_fixture->home,
+                                             *m_fixture->dashboard, [] { return morningIn2026; });
+        m_page->resize(1200, 900);
+        m_page->show();
+        return *m_page;
+    }
+
+    QList<UserStatsCard *> workerCards() { return m_page->findChildren<UserStatsCard *>(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        cache().clear();
+        Theme::instance().reset();
+        m_fixture = std::make_unique<DashboardFixture>();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_fixture.reset();
+    }
+
+    void withoutStatisticsOnlyTheGreetingShows()
+    {
+        Dashboard &page = open(false);
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("greetingLabel"))->text(),
+                 QStringLiteral("Guten Morgen Lena 🥐"));
+        QVERIFY(page.findChild<QWidget *>(QStringLiteral("statisticsSection"))->isHidden());
+    }
+
+    void emptyStatisticsShowDashesAndFlatGraphs()
+    {
+        Dashboard &page = open();
+        QCOMPARE(cardTitles(page), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
+        QVERIFY(workerCards().isEmpty());
+        for (const char *name : {"customerGraph", "jobGraph"}) {
+            auto *graph = page.findChild<MonthlyGraph *>(QString::fromLatin1(name));
+            QCOMPARE(graph->maxY(), 11.0);
+            QCOMPARE(graph->leftAxisLabels(), QStringList{QStringLiteral("0")});
+            for (const QPointF &point : graph->linePoints(0))
+                QCOMPARE(point.y(), 0.0);
+            QCOMPARE(graph->linePoints(0).size(), 12);
+        }
+    }
+
+    void figureCardsNameTheFirstEntries()
+    {
+        m_fixture->statistics->document = demoDocument();
+        m_fixture->statistics->document.mostCommonZips = {{QString(), 3}};
+        Dashboard &page = open();
+        QCOMPARE(cardTitles(page), (QStringList{QStringLiteral("Apple"), QStringLiteral("Displaybruch"), QString()}));
+        auto *card = page.findChild<StatisticsCard *>(QStringLiteral("zipCard"));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("helpIcon"))->toolTip(),
+                 QStringLiteral("Die insgesamt am häufigsten\nvorkommende Postleitzahl"));
+    }
+
+    void workerCardsNeedAnAdministratorWhoWantsThem_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QVariant>("wanted");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("admin, preference unset") << true << QVariant() << 3;
+        QTest::newRow("admin who wants them") << true << QVariant(true) << 3;
+        QTest::newRow("admin who does not") << true << QVariant(false) << 0;
+        QTest::newRow("worker, preference unset") << false << QVariant() << 0;
+        QTest::newRow("worker who wants them") << false << QVariant(true) << 0;
+    }
+    void workerCardsNeedAnAdministratorWhoWantsThem()
+    {
+        QFETCH(bool, admin);
+        QFETCH(QVariant, wanted);
+        QFETCH(int, cards);
+        if (wanted.isValid())
+            cache().insert(CacheKey::showWorkerStatistics, wanted);
+        m_fixture->users->currentUser.admin = admin;
+        m_fixture->statistics->document = demoDocument();
+        open();
+        QCOMPARE(workerCards().size(), cards);
+        QCOMPARE(m_page->findChild<QWidget *>(QStringLiteral("workerSection"))->isHidden(), cards == 0);
+    }
+
+    void theRankingStartsWithTheMostRepairs()
+    {
+        m_fixture->statistics->document = demoDocument();
+        open();
+        const QList<UserStatsCard *> cards = workerCards();
+        QCOMPARE(cards.first()->findChild<QLabel *>(QStringLiteral("firstNameLabel"))->text(), QStringLiteral("Jonas"));
+        QCOMPARE(cards.first()->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text(),
+                 QStringLiteral("Reparaturen 2026: 214"));
+        QCOMPARE(cards.first()->findChild<UserAvatar *>()->initials(), QStringLiteral("JK"));
+    }
+
+    void reducedColourGreysTheCardsAndDropsTheEmoji()
+    {
+        m_fixture->shops->currentStore.shopDetails->reducedColor = true;
+        m_fixture->statistics->document = demoDocument();
+        Dashboard &page = open();
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("greetingLabel"))->text(),
+                 QStringLiteral("Guten Morgen Lena"));
+        const QImage card = page.findChild<StatisticsCard *>(QStringLiteral("errorCard"))->grab().toImage();
+        const QColor middle = card.pixelColor(card.width() / 2, 10);
+        QCOMPARE(middle.red(), middle.green());
+        QCOMPARE(middle.green(), middle.blue());
+    }
+
+    void theYearPickerOffersThisYearDownTo2023()
+    {
+        Dashboard &page = open();
+        auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
+        QStringList years;
+        for (int i = 0; i < picker->count(); ++i)
+            years << picker->itemText(i);
+        QCOMPARE(years, (QStringList{QStringLiteral("2026"), QStringLiteral("2025"), QStringLiteral("2024"),
+                                     QStringLiteral("2023")}));
+        QCOMPARE(picker->currentText(), QStringLiteral("2026"));
+
+        Q_EMIT picker->activated(2);
+        QTRY_COMPARE(m_fixture->store->state().statisticsYear, std::optional<int>(2024));
+        QCOMPARE(m_fixture->statistics->askedYears.last(), std::optional<int>(2024));
+        QTRY_COMPARE(picker->currentText(), QStringLiteral("2024"));
+    }
+
+    void theJobGraphHasALegendAndMoreRoom()
+    {
+        m_fixture->statistics->document = demoDocument();
+        Dashboard &page = open();
+        auto *customers = page.findChild<MonthlyGraph *>(QStringLiteral("customerGraph"));
+        auto *jobs = page.findChild<MonthlyGraph *>(QStringLiteral("jobGraph"));
+        QVERIFY(!customers->hasLegend());
+        QVERIFY(jobs->hasLegend());
+        QCOMPARE(jobs->height() - customers->height(), 40);
+        QCOMPARE(customers->leftAxisLabels(),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("60")}));
+        QCOMPARE(jobs->interval(), 30);
+        QCOMPARE(jobs->bottomAxisLabels(),
+                 (QStringList{QStringLiteral("Jan"), QStringLiteral("Mär"), QStringLiteral("Mai"),
+                              QStringLiteral("Jul"), QStringLiteral("Sep"), QStringLiteral("Nov")}));
+        QCOMPARE(jobs->tooltipText(11), QStringLiteral("150\nNeue Aufträge\n\n122\nDurchgeführte Aufträge"));
+    }
+
+    void onNarrowScreensTheMenuLeadsToTheSettings()
+    {
+        Dashboard &page = open();
+        auto *menu = page.findChild<QToolButton *>(QStringLiteral("menuButton"));
+        QVERIFY(menu->isHidden());
+        m_fixture->store->add(SetMobileMode{.mobileMode = true});
+        QTRY_VERIFY(!menu->isHidden());
+        menu->click();
+        QTRY_COMPARE(m_fixture->home->state().status, HomeStatus::settings);
+    }
+};
+
+QTEST_MAIN(DashboardScreenTest)
+#include "dashboard_screen_test.moc"

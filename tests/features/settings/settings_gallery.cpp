@@ -1,0 +1,73 @@
+// Renders the backup and support pages offscreen into PNG files: settings_gallery <folder>.
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include "components/theme.h"
+#include "fake_file_handling_repository.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/home_lookups.h"
+#include "features/settings/screens/backup_screen.h"
+#include "features/settings/screens/support_screen.h"
+#include "support/scripted_dialog_service.h"
+
+namespace {
+
+class NoHomeLookups : public HomeLookups {
+public:
+    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
+};
+
+class RememberedVersion : public VersionMemory {
+public:
+    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
+    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    Theme::instance().applyTo(&app);
+    HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
+    ScriptedDialogService dialogs;
+
+    auto files = std::make_shared<FakeFileHandlingRepository>();
+    files->script.stall(QStringLiteral("uploadBackup"));
+    BackupBloc backup(files);
+    BackupScreen backupPage(backup, home, dialogs);
+    backupPage.resize(1100, 700);
+    backupPage.show();
+    QTest::qWait(100);
+    backupPage.grab().save(folder + QStringLiteral("/backup_start.png"));
+    backup.add(SelectBackupType{BackupType::loadBackup});
+    const QString path = folder + QStringLiteral("/backup_2026-12-14_09-00-00.rep");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("{\"Customer\":[]}");
+    file.close();
+    backup.add(SelectedFile{path});
+    QTest::qWait(100);
+    backupPage.grab().save(folder + QStringLiteral("/backup_upload.png"));
+    backup.add(LoadBackup{});
+    QTest::qWait(300);
+    backupPage.grab().save(folder + QStringLiteral("/backup_restoring.png"));
+    backupPage.resize(700, 900);
+    backup.add(ResetBackup{});
+    QTest::qWait(100);
+    backupPage.grab().save(folder + QStringLiteral("/backup_narrow.png"));
+
+    SupportBloc support(nullptr, QStringLiteral("lena@example.de"));
+    SupportScreen supportPage(support, home);
+    supportPage.resize(1100, 1300);
+    supportPage.show();
+    QTest::qWait(100);
+    supportPage.grab().save(folder + QStringLiteral("/support.png"));
+
+    files->script.release();
+    return 0;
+}
