@@ -33,7 +33,6 @@ class EndToEndTest : public QObject {
 
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
-    // The title of the page the home screen shows; empty before it shows one.
     // The title a page shows: a placeholder's own, or the side-bar title of a built page, which is
     // found by the object name its screen sets.
     static QString pageTitle(const HomeScreen *home)
