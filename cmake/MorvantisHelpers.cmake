@@ -22,6 +22,14 @@ function(morvantis_target_defaults target)
         QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 endfunction()
 
+# Precompiles one of the shared header sets for <target>. The header is named through an include folder, not
+# by its absolute path: CMake writes the name into the generated precompiled header, and an absolute path
+# there makes every object of a clone in another folder miss the compiler cache.
+function(morvantis_precompile target header)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+    target_precompile_headers(${target} PRIVATE <${header}> ${ARGN})
+endfunction()
+
 # morvantis_add_library(<name> [WIDGETS] [DIRS <folders>...] [LINKS <targets>...])
 # One shared library per package, built from every source below DIRS (default: the package folder).
 # Packages below the widgets never see a widget include path: only WIDGETS libraries link Qt Widgets,
@@ -43,9 +51,9 @@ function(morvantis_add_library name)
     target_link_libraries(${name} PUBLIC Qt6::Core QCoro6::Core ${ARG_LINKS})
     if(ARG_WIDGETS)
         target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Widgets)
-        target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_widgets.h)
+        morvantis_precompile(${name} pch_widgets.h)
     else()
-        target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
+        morvantis_precompile(${name} pch_core.h)
     endif()
 endfunction()
 
