@@ -1,11 +1,21 @@
 #include "support/demo_data.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include <QDateTime>
 #include <QTimeZone>
 
 #include "support/test_backend.h"
 
 namespace {
+
+std::map<std::string, DemoSeeder> &seederRegistry()
+{
+    static std::map<std::string, DemoSeeder> registry;
+    return registry;
+}
 
 std::string isoDaysAgo(int days, int hour)
 {
@@ -181,5 +191,13 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                          job("120002", 1, 1, 1, "R58N31ABCDE", "Akku entlädt sich sehr schnell", 79.0, 2),
                          job("120003", 2, 2, 0, "DMPXK2Q9LMN", "Nach Wasserkontakt kein Bild", 149.0, 0),
                      });
+
+    for (const auto &[name, seeder] : seederRegistry())
+        seeder(backend, signIn);
     return signIn;
+}
+
+DemoSeederRegistration::DemoSeederRegistration(const char *name, DemoSeeder seeder)
+{
+    seederRegistry().emplace(name, seeder);
 }

@@ -12,5 +12,21 @@ struct DemoSignIn {
 };
 
 // Seeds a plausible small shop for the standalone run: one shop with a branch, an administrator who
-// signs in with `password`, statuses, devices with prices, repair errors, customers and jobs.
+// signs in with `password`, statuses, devices with prices, repair errors, customers and jobs, then
+// whatever each feature's demo seeder adds.
 DemoSignIn seedDemoData(TestBackend &backend, const QString &password);
+
+// A feature's demo records, seeded after the base shop above (in the order of their names), so that a
+// feature adds its demo data in tests/support/demo/<feature>_demo.cpp without touching this file:
+//
+//     MORVANTIS_DEMO_SEEDER(invoices, [](TestBackend &backend, const DemoSignIn &signIn) {
+//         backend.seed("invoices", {...});
+//     })
+using DemoSeeder = void (*)(TestBackend &, const DemoSignIn &);
+
+struct DemoSeederRegistration {
+    DemoSeederRegistration(const char *name, DemoSeeder seeder);
+};
+
+#define MORVANTIS_DEMO_SEEDER(name, ...)                                                                               \
+    static const DemoSeederRegistration morvantisDemoSeeder_##name{#name, __VA_ARGS__};

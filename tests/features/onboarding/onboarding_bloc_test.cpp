@@ -7,7 +7,7 @@
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "features/onboarding/blocs/onboarding_bloc.h"
-#include "features/onboarding/blocs/text_controller.h"
+#include "core/bloc/text_controller.h"
 #include "onboarding_fakes.h"
 #include "support/state_recorder.h"
 

@@ -14,7 +14,7 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "features/onboarding/blocs/onboarding_bloc.h"
-#include "features/onboarding/blocs/text_controller.h"
+#include "core/bloc/text_controller.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/store/blocs/store_bloc.h"
 #include "onboarding_fakes.h"

@@ -19,7 +19,7 @@
 #include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "features/onboarding/blocs/onboarding_bloc.h"
-#include "features/onboarding/blocs/text_controller.h"
+#include "core/bloc/text_controller.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {
