@@ -30,6 +30,24 @@ function(morvantis_precompile target header)
     target_precompile_headers(${target} PRIVATE <${header}> ${ARGN})
 endfunction()
 
+# Reruns moc for <target> whenever its globbed source list changes. The moc step's dependency file only
+# lists the headers it saw last time, so without this a new or moved Q_OBJECT header is never compiled by
+# moc in an existing build folder and the link fails on its missing vtable. Removing the step's output
+# when the list changed makes Ninja run it again.
+function(morvantis_moc_follows_sources target sources)
+    list(SORT sources)
+    string(REPLACE ";" "\n" listing "${sources}")
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL listing)
+        file(WRITE ${list_file} "${listing}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # morvantis_add_library(<name> [WIDGETS] [DIRS <folders>...] [LINKS <targets>...])
 # One shared library per package, built from every source below DIRS (default: the package folder).
 # Packages below the widgets never see a widget include path: only WIDGETS libraries link Qt Widgets,
@@ -46,6 +64,7 @@ function(morvantis_add_library name)
         list(APPEND sources ${found})
     endforeach()
     add_library(${name} SHARED ${sources})
+    morvantis_moc_follows_sources(${name} "${sources}")
     morvantis_target_defaults(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC Qt6::Core QCoro6::Core ${ARG_LINKS})

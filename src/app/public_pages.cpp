@@ -7,7 +7,7 @@
 #include "app/not_found.h"
 #include "components/dialog_service.h"
 #include "core/logging/logger.h"
-#include "features/home/screens/placeholder_page.h"
+#include "components/placeholder_page.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
-#include "features/home/screens/placeholder_page.h"
+#include "components/placeholder_page.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"

@@ -8,7 +8,7 @@
 #include "app/not_found.h"
 #include "app/public_pages.h"
 #include "app/routes.h"
-#include "features/home/screens/placeholder_page.h"
+#include "components/placeholder_page.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"

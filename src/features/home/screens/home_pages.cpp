@@ -7,7 +7,7 @@
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/home/screens/home_services.h"
-#include "features/home/screens/placeholder_page.h"
+#include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/onboarding/screens/onboarding_page.h"
 #include "features/settings/screens/backup_screen.h"

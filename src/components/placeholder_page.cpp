@@ -1,4 +1,4 @@
-#include "features/home/screens/placeholder_page.h"
+#include "components/placeholder_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
