@@ -32,3 +32,10 @@ PlaceholderPage::PlaceholderPage(const QString &title, Kind kind, QWidget *paren
     layout->addWidget(heading);
     layout->addStretch(1);
 }
+
+void PlaceholderPage::addContent(QWidget *content)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    // Before the stretch that keeps everything at the top.
+    column->insertWidget(column->count() - 1, content);
+}

@@ -14,6 +14,10 @@ public:
 
     QString title() const { return m_title; }
 
+    // Puts `content` under the title of a home page, above the empty rest: what a page that is not
+    // built yet already offers (the settings page's list of the settings pages that are built).
+    void addContent(QWidget *content);
+
 private:
     QString m_title;
 };

@@ -16,6 +16,8 @@
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QWidget *homePlaceholder(HomeStatus page)
@@ -31,6 +33,27 @@ QWidget *pushedPlaceholder(const QString &title)
 }
 
 } // namespace
+
+// Every settings page and station that is built, in the settings hub's order (its function tiles
+// first, then its settings tiles). Until the hub replaces it, the settings page shows one plain
+// button per entry.
+//
+// To add a page, add one line in the hub's order with the tile's German title and what the tile does:
+//   - a page of the home screen:       {u"Filialen"_s, HomeStatus::branches},
+//   - a page pushed above the home screen, which keeps the home screen on `settings`:
+//                                      {u"TV-Modus"_s, HomeStatus::settings, nullptr, &buildTelevisionPage},
+//     with the builder (`QWidget *(const HomeServices &)`) declared in this file's header;
+//   - offered to some users only, as the hub's tile is: the rule as the third value
+//                                      {u"Mitarbeiter"_s, HomeStatus::workers, &shownToAdmins},
+// The button's object name comes from its title ("filialenButton").
+const QList<SettingsPageEntry> &builtSettingsPages()
+{
+    static const QList<SettingsPageEntry> entries{
+        {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
+        {u"Support"_s, HomeStatus::support},
+    };
+    return entries;
+}
 
 QString homePageTitle(HomeStatus page)
 {
@@ -106,6 +129,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         const auto &user = services.myUser->state().user;
         return buildSupportPage(services.api, user ? user->email : QString(), *services.home);
     }
+    case HomeStatus::settings:
+        return buildSettingsPlaceholderPage(services, builtSettingsPages());
     case HomeStatus::calendar:
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:
@@ -115,7 +140,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::pos:
     case HomeStatus::inventory:
     case HomeStatus::maintenance:
-    case HomeStatus::settings:
     case HomeStatus::general:
     case HomeStatus::branches:
     case HomeStatus::workers:

@@ -8,6 +8,7 @@
 #include "branch_repository/models/branch.h"
 #include "features/home/blocs/home_status.h"
 #include "features/home/screens/home_services.h"
+#include "features/home/screens/settings_placeholder_page.h"
 #include "user_repository/models/user.h"
 
 class BranchRepository;
@@ -33,6 +34,9 @@ struct ProfileEditorRequest {
 
 // The German title of a page, as the side bar or the settings hub names it; empty for `placeholder`.
 QString homePageTitle(HomeStatus page);
+
+// The settings pages and stations that the settings page lists until the settings hub is built.
+const QList<SettingsPageEntry> &builtSettingsPages();
 
 // The content of the home screen for `page`.
 QWidget *buildHomePage(HomeStatus page, const HomeServices &services);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
+#include "features/home/screens/settings_placeholder_page.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/home/screens/version_overlay.h"
@@ -457,6 +459,68 @@ private Q_SLOTS:
         QTRY_COMPARE(m_store->state().status, StoreStatus::success);
         QCOMPARE(m_window->pushedPages().size(), 1);
         QVERIFY(qobject_cast<Onboarding *>(m_window->pushedPages().first()));
+    }
+
+    void theSettingsPageListsTheBuiltSettingsPages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<HomeStatus>("page");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Backups") << u"backupsButton"_s << HomeStatus::backups << u"backupScreen"_s;
+        QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
+    }
+    void theSettingsPageListsTheBuiltSettingsPages()
+    {
+        QFETCH(QString, button);
+        QFETCH(HomeStatus, page);
+        QFETCH(QString, screen);
+        open();
+        choose(HomeStatus::settings);
+        QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+        QStringList texts;
+        for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
+            texts << entry->text();
+        QCOMPARE(texts, (QStringList{u"Backups"_s, u"Support"_s}));
+
+        QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_COMPARE(m_home->state().status, page);
+        QTRY_COMPARE(m_screen->currentPage()->objectName(), screen);
+        QVERIFY(m_window->pushedPages().isEmpty());
+        // The page's back arrow leads back to the list.
+        QTest::mouseClick(m_screen->currentPage()->findChild<QToolButton *>(u"backButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+    }
+
+    void theBackupsEntryIsOfferedToAdministratorsOnly()
+    {
+        m_env->backend().addUser({{"email", "lena.brandt@example.de"},
+                                  {"first_name", "Lena"},
+                                  {"last_name", "Brandt"},
+                                  {"admin", false},
+                                  {"branch_number", 1}},
+                                 u"geheim"_s);
+        open();
+        QTRY_COMPARE(m_myUser->state().status, MyUserStatus::success);
+        choose(HomeStatus::settings);
+        QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+        QVERIFY(!m_screen->currentPage()->findChild<QPushButton *>(u"backupsButton"_s)->isVisible());
+        QVERIFY(m_screen->currentPage()->findChild<QPushButton *>(u"supportButton"_s)->isVisible());
+    }
+
+    void theButtonNamesComeFromTheTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one word") << u"Backups"_s << u"backupsButton"_s;
+        QTest::newRow("words and brackets") << u"Kiosk Mode (nur Kunde)"_s << u"kioskModeNurKundeButton"_s;
+        QTest::newRow("umlaut") << u"Gerätedatenbank"_s << u"geraetedatenbankButton"_s;
+        QTest::newRow("hyphen") << u"KI-Assistenten"_s << u"kiAssistentenButton"_s;
+    }
+    void theButtonNamesComeFromTheTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(settingsEntryButtonName(title), name);
     }
 
     void theWhatsNewOverlayComesAndGoesWithTheHomeState()
