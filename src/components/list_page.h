@@ -8,10 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include "core/bloc/paged_list.h" // listPageSize
 
-// Every list query pages in steps of this size.
-inline constexpr int listPageSize = 25;
+class QWidget;
 
 // What the paged list view reads of a list page's state.
 struct ListPageState {
