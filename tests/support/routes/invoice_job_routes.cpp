@@ -279,9 +279,20 @@ void installJobRoutes(TestBackend &backend)
                 continue;
             const Json status = job.value("status", Json::object());
             const Json customer = job.value("customer", Json::object());
+            const Json device = job.value("device", Json::object());
+            const Json worker = job.value("user", Json::object());
+            // With a parent customer, jobs of any customer under that parent match as well.
+            const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
+            const Json parents = customer.value("parents", Json::array());
+            const bool underParent =
+                !parent.isEmpty() && parents.is_array() && std::any_of(parents.begin(), parents.end(), [&](const Json &p) {
+                    return p.is_object() && text(p.value("customer_number", Json())) == parent;
+                });
             if (!matchesAny(request, "return_card", job.value("return_card", Json())) ||
-                !matchesAny(request, "customer_number", customer.value("customer_number", Json())) ||
+                (!underParent && !matchesAny(request, "customer_number", customer.value("customer_number", Json()))) ||
                 !matchesAny(request, "status_index", status.value("status_index", Json())) ||
+                !matchesAny(request, "device_group", device.value("group_name", Json())) ||
+                !matchesAny(request, "user_email", worker.value("email", Json())) ||
                 !matchesAny(request, "branch_number", job.value("branch_number", Json())) || !mentions(job, search))
                 continue;
             matching.push_back(job);
@@ -296,6 +307,22 @@ void installJobRoutes(TestBackend &backend)
             });
         }
         return page(matching, request);
+    });
+
+    // Open order items ("ordered_at=null"), each with its job.
+    backend.route("GET", QStringLiteral("/order-items"), [&backend](const BackendRequest &request) {
+        const bool onlyOpen = request.queryValue(QStringLiteral("ordered_at")) == QStringLiteral("null");
+        std::vector<Json> items;
+        for (Json item : backend.records(QStringLiteral("order-items"))) {
+            if (onlyOpen && item.contains("ordered_at") && !item["ordered_at"].is_null())
+                continue;
+            if (item.contains("job_number") && item["job_number"].is_string()) {
+                if (const auto job = backend.record(QStringLiteral("jobs"), text(item["job_number"])))
+                    item["job"] = *job;
+            }
+            items.push_back(std::move(item));
+        }
+        return page(items, request);
     });
 
     backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
