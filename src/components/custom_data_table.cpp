@@ -646,6 +646,20 @@ void CustomDataTable::addStatisticWidget(QWidget *widget)
     updateStatistics();
 }
 
+void CustomDataTable::setFilterText(const std::optional<QString> &text)
+{
+    m_options.filterText = text;
+}
+
+void CustomDataTable::setEmptyHint(const std::optional<QString> &hint)
+{
+    m_options.emptyHint = hint;
+    if (m_emptyHintLabel) {
+        m_emptyHintLabel->setText(hint.value_or(QString()));
+        m_emptyHintLabel->setVisible(hint.has_value());
+    }
+}
+
 QString CustomDataTable::searchText() const
 {
     return m_searchField ? m_searchField->text() : QString();
@@ -705,9 +719,11 @@ void CustomDataTable::refresh()
         m_model->reload();
         QHeaderView *header = m_table->horizontalHeader();
         for (int i = 0; i < m_model->columnCount(); ++i) {
-            if (m_model->dataColumn(i) < 0) {
+            const int fixedWidth = m_model->dataColumn(i) < 0 ? selectionColumnWidth
+                                                                : m_page.columnWidth(m_model->dataColumn(i));
+            if (fixedWidth > 0) {
                 header->setSectionResizeMode(i, QHeaderView::Fixed);
-                header->resizeSection(i, selectionColumnWidth);
+                header->resizeSection(i, fixedWidth);
             } else {
                 header->setSectionResizeMode(i, QHeaderView::Stretch);
             }

@@ -17,6 +17,7 @@
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
+#include "components/page_stack.h"
 #include "components/placeholder_page.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
@@ -42,6 +43,8 @@ class EndToEndTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
+        if (current && current->objectName() == u"jobsScreen"_s)
+            return u"Aufträge"_s;
         return current ? current->objectName() : QString();
     }
 
@@ -108,6 +111,13 @@ private Q_SLOTS:
         grab(u"scan_field"_s);
         QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
         QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
+        // The scanned job opens in the job editor above the home screen; back from it, the list stays.
+        PageStack *stack = PageStack::of(home);
+        QVERIFY(stack);
+        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(stack->top()));
+        QCOMPARE(qobject_cast<PlaceholderPage *>(stack->top())->title(), u"Auftrag"_s);
+        stack->pop(stack->top());
+        QTRY_VERIFY(!qobject_cast<PlaceholderPage *>(stack->top()));
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
