@@ -38,7 +38,23 @@ Json jobsDemoCustomer(const char *number, const char *firstName, const char *las
 
 } // namespace
 
-MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &) {
+MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
+    // The job list shows billing states and colours jobs that are due again in their status.
+    backend.updateRecord(QStringLiteral("shops"), QString::number(signIn.shopNumber),
+                         {{"shop_details",
+                           {{"shop_number", signIn.shopNumber},
+                            {"first_time", false},
+                            {"kiosk_pin", 1234},
+                            {"show_repeat_time", true},
+                            {"repeat_color", "#ff2196f3"},
+                            {"enable_maintenance", false},
+                            {"use_storage_places", false},
+                            {"use_billing_status", true},
+                            {"reduced_color", false},
+                            {"label_style", 1},
+                            {"job_offset", 0},
+                            {"default_to_public_history", false}}}});
+
     backend.seed(QStringLiteral("branches"), {{"branch_number", 2},
                                               {"name", "Filiale Friedrichshain"},
                                               {"street", "Warschauer Straße 33"},

@@ -113,7 +113,7 @@ JobsScreen::JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent
 
     const auto filterButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
         auto *button = new ContainerIconButton(
-            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 12}, this);
+            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
         button->setObjectName(name);
         button->setAccessibleName(tooltip);
         m_table->addFilterWidget(button);
@@ -222,9 +222,9 @@ int JobsScreen::recordCount() const
 QList<JobsScreen::Column> JobsScreen::columns() const
 {
     const JobState &state = m_bloc.state();
-    std::optional<ShopDetails> details;
-    if (m_context.store && m_context.store->state().store)
-        details = m_context.store->state().store->shopDetails;
+    const ShopDetails *details = nullptr;
+    if (m_context.store && m_context.store->state().store && m_context.store->state().store->shopDetails)
+        details = &*m_context.store->state().store->shopDetails;
     QList<Column> shown;
     if (state.branches && !state.branches->isEmpty())
         shown << Column::branch;
@@ -356,14 +356,15 @@ QList<TableCell> JobsScreen::cells(int record) const
             cell.text = job.customer ? jobsTwoLines(job.customer->toString()) : QStringLiteral("Kein Kunde");
             cell.toolTip = cell.text;
             if (job.customer) {
-                const Customer customer = *job.customer;
-                const QString text = cell.text;
-                QPointer<const JobsScreen> self(this);
-                cell.widget = [self, customer, text](QWidget *parent) {
-                    auto *label = new JobsTapLabel(text, [self, customer] {
-                        if (self)
-                            const_cast<JobsScreen *>(self.data())->openCustomer(customer);
-                    }, parent);
+                // The row's job is looked up when the cell is tapped, so that filling the table copies
+                // no records. The cell's widgets live inside this page, so the page outlives them.
+                auto *self = const_cast<JobsScreen *>(this);
+                cell.widget = [self, record](QWidget *parent) {
+                    const QList<Job> &rows = *self->m_bloc.state().data;
+                    const QString text = record < rows.size() && rows.at(record).customer
+                                             ? rows.at(record).customer->toString()
+                                             : QString();
+                    auto *label = new JobsTapLabel(text, [self, record] { self->openCustomerOf(record); }, parent);
                     label->setObjectName(QStringLiteral("customerCellLabel"));
                     label->setToolTip(text);
                     label->setMinimumWidth(40);
@@ -384,9 +385,8 @@ QList<TableCell> JobsScreen::cells(int record) const
             if (openEstimate || important)
                 badgeTip = important ? job.process->name : QStringLiteral("Third Party\nKostenvoranschlag");
             cell.toolTip = badgeTip;
-            const Job opened = job;
-            QPointer<const JobsScreen> self(this);
-            cell.widget = [self, opened, badgeTip](QWidget *parent) {
+            auto *self = const_cast<JobsScreen *>(this);
+            cell.widget = [self, record, badgeTip](QWidget *parent) {
                 auto *button = new QToolButton(parent);
                 button->setObjectName(QStringLiteral("editJobButton"));
                 button->setAutoRaise(true);
@@ -407,10 +407,7 @@ QList<TableCell> JobsScreen::cells(int record) const
                     button->setToolTip(badgeTip);
                 }
                 button->setIcon(QIcon(icon));
-                QObject::connect(button, &QToolButton::clicked, button, [self, opened] {
-                    if (self)
-                        const_cast<JobsScreen *>(self.data())->openEditor(opened);
-                });
+                QObject::connect(button, &QToolButton::clicked, button, [self, record] { self->addElement(record); });
                 return button;
             };
             break;
@@ -426,9 +423,9 @@ std::optional<QColor> JobsScreen::rowColor(int record) const
     const JobState &state = m_bloc.state();
     if (!state.data || record < 0 || record >= state.data->size())
         return std::nullopt;
-    std::optional<ShopDetails> details;
-    if (m_context.store && m_context.store->state().store)
-        details = m_context.store->state().store->shopDetails;
+    const ShopDetails *details = nullptr;
+    if (m_context.store && m_context.store->state().store && m_context.store->state().store->shopDetails)
+        details = &*m_context.store->state().store->shopDetails;
     std::optional<quint32> repeat;
     if (details && details->repeatColor != 0)
         repeat = details->repeatColor;
@@ -500,6 +497,13 @@ void JobsScreen::openEditor(std::optional<Job> job, bool quickMode)
         if (self)
             self->m_bloc.add(LoadJob{});
     });
+}
+
+void JobsScreen::openCustomerOf(int record)
+{
+    const JobState &state = m_bloc.state();
+    if (state.data && record >= 0 && record < state.data->size() && state.data->at(record).customer)
+        openCustomer(*state.data->at(record).customer);
 }
 
 void JobsScreen::openCustomer(const Customer &customer)

@@ -63,6 +63,7 @@ private:
     void onHomeState();
     void updateFilterButtons();
     void openCustomer(const Customer &customer);
+    void openCustomerOf(int record);
     void openInvoiceEditor();
     std::optional<int> userBranch() const;
     QString userEmail() const;
