@@ -73,6 +73,25 @@ private Q_SLOTS:
         QCOMPARE(*m_bloc->state().totalDocumentCount, 60 - open);
     }
 
+    void tenThousandJobsArriveTwentyFiveAtATime()
+    {
+        std::vector<Json> many;
+        many.reserve(10000);
+        const Json sample = m_env->backend().records(QStringLiteral("jobs")).front();
+        for (int i = 0; i < 10000; ++i) {
+            Json job = sample;
+            job["job_number"] = std::to_string(500000 + i);
+            many.push_back(std::move(job));
+        }
+        m_env->backend().seedMany(QStringLiteral("jobs"), many);
+        m_bloc->add(LoadJob{.showAllBranches = true});
+        QTRY_COMPARE(m_bloc->state().status, JobStatus::loaded);
+        QVERIFY(*m_bloc->state().totalDocumentCount > 10000);
+        QCOMPARE(m_bloc->state().data->size(), 25);
+        const QList<QPair<QString, QString>> asked = lastJobQuery();
+        QCOMPARE(asked.first(), (QPair<QString, QString>(QStringLiteral("take"), QStringLiteral("25"))));
+    }
+
     void everyFilterGoesOutInItsOrder()
     {
         m_bloc->add(LoadJob{});

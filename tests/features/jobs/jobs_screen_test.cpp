@@ -2,6 +2,7 @@
 // open, the columns and their texts, the filter and invoice buttons, and the failure bar.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
 #include "core/local_cache.h"
+#include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
@@ -203,6 +205,45 @@ private Q_SLOTS:
         QTest::mouseClick(more->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_fixture.jobs->queries.size(), asked + 1);
         QCOMPARE(m_fixture.jobs->queries.last().statusWhitelist, std::optional(QList<int>{3}));
+    }
+
+    void theChoiceDialogsLoadOnceAndToggle()
+    {
+        m_fixture.statuses->statuses = {status(1, u"KVA angefragt"_s), status(3, u"In Reparatur"_s)};
+        showPage();
+        m_fixture.bloc->add(LoadAvailableDeviceGroups{});
+        QTRY_VERIFY(m_fixture.bloc->state().availableDeviceGroups.has_value());
+        QCoro::connect(showFilterDeviceGroupDialog(m_fixture.screen.get(), *m_fixture.bloc), m_fixture.screen.get(),
+                       [](bool) {});
+        QWidget *groups = nullptr;
+        QTRY_VERIFY((groups = qApp->activeModalWidget()));
+        QCOMPARE(groups->findChild<QLabel *>(u"emptyLabel"_s)->text(), u"Es sind keine Gerätegruppen vorhanden."_s);
+        QTest::mouseClick(groups->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!qApp->activeModalWidget());
+
+        m_fixture.statuses->script.stall(u"queryStatus"_s);
+        m_fixture.bloc->add(LoadAvailableStatus{});
+        QCoro::connect(showFilterStatusDialog(m_fixture.screen.get(), *m_fixture.bloc), m_fixture.screen.get(),
+                       [](bool) {});
+        QWidget *statuses = nullptr;
+        QTRY_VERIFY((statuses = qApp->activeModalWidget()));
+        QVERIFY(statuses->findChild<QWidget *>(u"filterBusyIndicator"_s)->isVisible());
+        m_fixture.statuses->script.release();
+        QTRY_COMPARE(statuses->findChildren<QCheckBox *>(u"filterCheckBox"_s).size(), 2);
+        QVERIFY(!statuses->findChild<QWidget *>(u"filterBusyIndicator"_s)->isVisible());
+        QCheckBox *second = statuses->findChildren<QCheckBox *>(u"filterCheckBox"_s).at(1);
+        QTRY_VERIFY(second->isVisible() && second->width() > 0);
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(8, second->height() / 2));
+        QTRY_COMPARE(m_fixture.bloc->state().selectedStatus, QList<int>{3});
+        QVERIFY(second->isChecked());
+        const int asked = int(m_fixture.jobs->queries.size());
+        QTest::mouseClick(statuses->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!qApp->activeModalWidget());
+        QTest::qWait(10);
+        QCOMPARE(m_fixture.jobs->queries.size(), asked); // only "Weitere Filter" asks for a page
+        m_fixture.bloc->add(LoadAvailableStatus{});
+        QTest::qWait(10);
+        QCOMPARE(m_fixture.statuses->script.calls.size(), 1);
     }
 
     void ticksShowTheInvoiceButtonsWhichOpenTheInvoiceEditor()
