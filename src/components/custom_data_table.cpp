@@ -197,7 +197,9 @@ public:
             return;
         }
         opt.backgroundBrush = Qt::NoBrush;
-        if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid())
+        // A hovered row has the hover fill, so it takes the theme's text colour, not the row's own.
+        if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid() ||
+            index.row() == hoveredRow)
             opt.palette.setColor(QPalette::Text, c.onSurface);
         opt.textElideMode = Qt::ElideRight;
         QStyle *style = m_view->style();

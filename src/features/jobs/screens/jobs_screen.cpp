@@ -415,6 +415,24 @@ QList<TableCell> JobsScreen::cells(int record) const
         }
         row << cell;
     }
+    // On a coloured row the texts take the colour that reads on it.
+    if (const std::optional<QColor> fill = rowColor(record); fill && fill->alpha() > 0 && !state.isSelected(job.jobNumber)) {
+        const QColor text = Theme::contrastingText(*fill);
+        for (TableCell &cell : row) {
+            cell.foreground = text;
+            if (!cell.widget)
+                continue;
+            cell.widget = [inner = std::move(cell.widget), text](QWidget *parent) {
+                QWidget *widget = inner(parent);
+                if (auto *label = qobject_cast<QLabel *>(widget); label && label->styleSheet().isEmpty()) {
+                    QPalette palette = label->palette();
+                    palette.setColor(QPalette::WindowText, text);
+                    label->setPalette(palette);
+                }
+                return widget;
+            };
+        }
+    }
     return row;
 }
 
@@ -433,11 +451,7 @@ std::optional<QColor> JobsScreen::rowColor(int record) const
                                                     QDateTime::currentDateTime());
     if (!argb)
         return std::nullopt;
-    // The status colours are strong; a tint keeps the row's text readable in both themes.
-    QColor colour = QColor::fromRgba(*argb);
-    if (colour.alpha() > 0)
-        colour.setAlphaF(colour.alphaF() * 0.35);
-    return colour;
+    return QColor::fromRgba(*argb);
 }
 
 bool JobsScreen::isSelected(int record) const
