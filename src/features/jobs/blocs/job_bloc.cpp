@@ -22,7 +22,7 @@ constexpr quint32 jobListGreen = 0xFF4CAF50;
 constexpr quint32 jobListAmber = 0xFFFFC107;
 constexpr quint32 jobListRed = 0xFFF44336;
 
-QList<int> cachedStatusSelection()
+QList<int> jobListCachedStatusSelection()
 {
     const QVariant value = cache().value(CacheKey::selectedStatus);
     if (value.metaType() == QMetaType::fromType<QList<int>>())
@@ -37,7 +37,7 @@ QList<int> cachedStatusSelection()
     return indexes;
 }
 
-int cachedSortMode()
+int jobListCachedSortMode()
 {
     const QVariant value = cache().value(CacheKey::sortDate);
     if (!value.isValid())
@@ -205,9 +205,9 @@ JobBloc::JobBloc(JobListRepositories repositories, SaveCache saveCache, QObject 
 JobState JobBloc::initialState()
 {
     JobState state;
-    state.selectedStatus = cachedStatusSelection();
+    state.selectedStatus = jobListCachedStatusSelection();
     state.selectedDeviceGroups = cache().value(CacheKey::selectedDeviceGroups).toStringList();
-    state.sortDateMode = cachedSortMode();
+    state.sortDateMode = jobListCachedSortMode();
     return state;
 }
 

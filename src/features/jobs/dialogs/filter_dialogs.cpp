@@ -17,9 +17,9 @@ namespace {
 constexpr int filterDialogWidth = 500;
 
 // One filter tile: icon (highlighted while the filter is active), title, subtitle and a chevron.
-class FilterTile : public QWidget {
+class JobFilterTile : public QWidget {
 public:
-    FilterTile(IconKind icon, const QString &title, const QString &name, QWidget *parent)
+    JobFilterTile(IconKind icon, const QString &title, const QString &name, QWidget *parent)
         : QWidget(parent)
         , m_icon(icon)
     {
@@ -46,7 +46,7 @@ public:
         auto *chevron = new QLabel(this);
         chevron->setPixmap(kitPixmap(IconKind::chevronRight, themeColors().muted, 20, devicePixelRatioF()));
         row->addWidget(chevron);
-        setStyleSheet(QStringLiteral("FilterTile, #%1 { background: %2; border-radius: 10px; }")
+        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
                           .arg(name, themeColors().panel.name()));
     }
 
@@ -75,13 +75,13 @@ private:
 };
 
 // A list of check boxes over one of the holder's offered lists and its selection.
-class FilterChoiceDialog : public JobDialogBody {
+class JobFilterChoiceDialog : public JobDialogBody {
 public:
     using Offered = std::function<std::optional<QStringList>(const JobState &)>;
     using Ticked = std::function<bool(const JobState &, int row)>;
     using Toggle = std::function<void(const JobState &, int row)>;
 
-    FilterChoiceDialog(JobBloc &bloc, const QString &heading, const QString &explanation, const QString &emptyText,
+    JobFilterChoiceDialog(JobBloc &bloc, const QString &heading, const QString &explanation, const QString &emptyText,
                        Offered offered, Ticked ticked, Toggle toggle)
         : JobDialogBody(heading, explanation, filterDialogWidth)
         , m_bloc(bloc)
@@ -159,8 +159,8 @@ QCoro::Task<bool> showFilterMoreDialog(QWidget *from, JobBloc &bloc)
                                                   "Auswahl bleibt auch nach einem Neustart bestehen."),
                                    filterDialogWidth);
     body->setObjectName(QStringLiteral("filterMoreDialog"));
-    auto *status = new FilterTile(IconKind::info, QStringLiteral("Status"), QStringLiteral("statusFilterTile"), body);
-    auto *groups = new FilterTile(IconKind::build, QStringLiteral("Gerätegruppe"),
+    auto *status = new JobFilterTile(IconKind::info, QStringLiteral("Status"), QStringLiteral("statusFilterTile"), body);
+    auto *groups = new JobFilterTile(IconKind::build, QStringLiteral("Gerätegruppe"),
                                   QStringLiteral("deviceGroupFilterTile"), body);
     body->content()->addWidget(status);
     body->content()->addWidget(groups);
@@ -184,7 +184,7 @@ QCoro::Task<bool> showFilterMoreDialog(QWidget *from, JobBloc &bloc)
 
 QCoro::Task<bool> showFilterStatusDialog(QWidget *from, JobBloc &bloc)
 {
-    auto *body = new FilterChoiceDialog(
+    auto *body = new JobFilterChoiceDialog(
         bloc, QStringLiteral("Nach Status filtern"),
         QStringLiteral("Filtern Sie nach bestimmten Status. Die Auswahl bleibt auch nach einem Neustart bestehen und "
                        "kann daher nur durch ein Abwählen aller Status oder den Zurücksetzen Button gelöscht werden."),
@@ -210,7 +210,7 @@ QCoro::Task<bool> showFilterStatusDialog(QWidget *from, JobBloc &bloc)
 
 QCoro::Task<bool> showFilterDeviceGroupDialog(QWidget *from, JobBloc &bloc)
 {
-    auto *body = new FilterChoiceDialog(
+    auto *body = new JobFilterChoiceDialog(
         bloc, QStringLiteral("Nach Gerätegruppe filtern"),
         QStringLiteral("Filtern Sie nach bestimmten Gerätegruppen. Die Auswahl bleibt auch nach einem Neustart bestehen "
                        "und kann daher nur durch ein Abwählen aller Gerätegruppen oder den Zurücksetzen Button gelöscht "

@@ -84,7 +84,7 @@ private:
     QString m_initials;
 };
 
-QString jobsTwoLines(const QString &text)
+QString jobsCellText(const QString &text)
 {
     // The table shows one line per row; long texts end in an ellipsis there.
     return text;
@@ -353,7 +353,7 @@ QList<TableCell> JobsScreen::cells(int record) const
             cell.text = job.storage ? job.storage->name : QString();
             break;
         case Column::customer: {
-            cell.text = job.customer ? jobsTwoLines(job.customer->toString()) : QStringLiteral("Kein Kunde");
+            cell.text = job.customer ? jobsCellText(job.customer->toString()) : QStringLiteral("Kein Kunde");
             cell.toolTip = cell.text;
             if (job.customer) {
                 // The row's job is looked up when the cell is tapped, so that filling the table copies
