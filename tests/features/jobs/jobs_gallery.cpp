@@ -20,6 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+Error named(const QString &name)
+{
+    Error error;
+    error.errorIndex = 2;
+    error.name = name;
+    return error;
+}
+
 // Grabs the newest open dialog (the shared frame) after it settled.
 void grabDialog(const QString &name)
 {
@@ -115,6 +123,11 @@ void drawJobsGallery()
     QCoro::connect(entryPoints().showOrderItemsDialog(fixture.screen.get(), saved), fixture.screen.get(),
                    [](std::optional<QList<OrderItem>>) {});
     grabDialog(u"order-items"_s);
+    saved.orderItems.clear();
+    saved.errors = {display, named(u"Akku"_s)};
+    QCoro::connect(entryPoints().showOrderItemsDialog(fixture.screen.get(), saved), fixture.screen.get(),
+                   [](std::optional<QList<OrderItem>>) {});
+    grabDialog(u"order-items-new"_s);
 
     InvoiceData paid;
     paid.invoiceNumber = u"RE-2026-0041"_s;
