@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/test_main.h"
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -364,5 +365,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(WebSocketTopicSubscriptionTest)
+MORVANTIS_GUILESS_TEST(WebSocketTopicSubscriptionTest)
 #include "web_socket_topic_subscription_test.moc"

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "app/error_screen.h"
 #include "app_test_support.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -300,5 +301,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppStartTest)
+MORVANTIS_TEST(AppStartTest)
 #include "app_start_test.moc"

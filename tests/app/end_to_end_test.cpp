@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "app/splash_screen.h"
 #include "app_test_support.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EndToEndTest)
+MORVANTIS_TEST(EndToEndTest)
 #include "end_to_end_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "bought_device_fixtures.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
@@ -285,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BoughtDeviceRecordTest)
+MORVANTIS_GUILESS_TEST(BoughtDeviceRecordTest)
 #include "bought_device_record_test.moc"

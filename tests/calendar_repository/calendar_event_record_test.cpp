@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "calendar_repository/api_calendar_repository.h"
 #include "calendar_repository/entities/calendar_event_entity.h"
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarEventRecordTest)
+MORVANTIS_GUILESS_TEST(CalendarEventRecordTest)
 #include "calendar_event_record_test.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReceiptRecordTest)
+MORVANTIS_GUILESS_TEST(ReceiptRecordTest)
 #include "receipt_record_test.moc"

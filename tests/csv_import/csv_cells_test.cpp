@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "condition_repository/models/condition.h"
 #include "csv_import/csv_import_attribute.h"
 #include "csv_import/csv_reader.h"
@@ -311,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CsvCellsTest)
+MORVANTIS_GUILESS_TEST(CsvCellsTest)
 #include "csv_cells_test.moc"

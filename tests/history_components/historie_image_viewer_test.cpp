@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../media_components/pdf_fixture.h"
 #include "history_components/historie_image_viewer.h"
 #include "history_components/history_picture.h"
@@ -226,5 +227,5 @@ private:
     QList<QList<JobHistoryImage>> m_changes;
 };
 
-QTEST_MAIN(HistorieImageViewerTest)
+MORVANTIS_TEST(HistorieImageViewerTest)
 #include "historie_image_viewer_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "invoice_repository/entities/invoice_entity.h"
 #include "invoice_repository/entities/invoice_position_entity.h"
@@ -371,5 +372,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InvoiceRecordTest)
+MORVANTIS_GUILESS_TEST(InvoiceRecordTest)
 #include "invoice_record_test.moc"

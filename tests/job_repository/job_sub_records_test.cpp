@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "job_fixtures.h"
@@ -237,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobSubRecordsTest)
+MORVANTIS_GUILESS_TEST(JobSubRecordsTest)
 #include "job_sub_records_test.moc"

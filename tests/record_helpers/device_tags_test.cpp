@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "record_helpers/device_tags.h"
 
 using namespace Qt::StringLiterals;
@@ -86,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceTagsTest)
+MORVANTIS_GUILESS_TEST(DeviceTagsTest)
 #include "device_tags_test.moc"

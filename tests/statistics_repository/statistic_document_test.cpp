@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "statistics_repository/entities/statistic_document_json.h"
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StatisticDocumentTest)
+MORVANTIS_GUILESS_TEST(StatisticDocumentTest)
 #include "statistic_document_test.moc"

@@ -10,7 +10,7 @@ using wire::Json;
 namespace {
 
 // The text form of any JSON value: texts as they are, everything else as written in JSON.
-QString textForm(const Json &value)
+QString extraFieldText(const Json &value)
 {
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
@@ -34,21 +34,21 @@ BoughtDeviceExtraFieldValue BoughtDeviceExtraFieldValue::fromJson(const Json &js
     switch (result.extraField.category) {
     case ExtraFieldCategory::text:
     case ExtraFieldCategory::multiline:
-        result.value = raw.is_null() ? QString() : textForm(raw);
+        result.value = raw.is_null() ? QString() : extraFieldText(raw);
         break;
     case ExtraFieldCategory::select:
         if (raw.is_string())
-            result.value = textForm(raw);
+            result.value = extraFieldText(raw);
         break;
     case ExtraFieldCategory::toggle:
         result.value = (raw.is_boolean() && raw.get<bool>()) || isOne(raw) ||
-                       (!raw.is_null() && textForm(raw).toLower() == QStringLiteral("true"));
+                       (!raw.is_null() && extraFieldText(raw).toLower() == QStringLiteral("true"));
         break;
     case ExtraFieldCategory::money: {
         if (raw.is_null())
             break;
         bool ok = false;
-        const double amount = QLocale::c().toDouble(textForm(raw).replace(u',', u'.'), &ok);
+        const double amount = QLocale::c().toDouble(extraFieldText(raw).replace(u',', u'.'), &ok);
         if (ok)
             result.value = amount;
         break;

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/models/receipt_position.h"
 
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReceiptPositionEntityTest)
+MORVANTIS_GUILESS_TEST(ReceiptPositionEntityTest)
 #include "receipt_position_entity_test.moc"

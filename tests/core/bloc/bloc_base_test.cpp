@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/bloc/bloc_base.h"
 #include "core/logging/logger.h"
 
@@ -179,5 +180,5 @@ private:
     QTemporaryDir m_logDir;
 };
 
-QTEST_GUILESS_MAIN(BlocBaseTest)
+MORVANTIS_GUILESS_TEST(BlocBaseTest)
 #include "bloc_base_test.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/json/wire.h"
 
 #include <QTest>
@@ -60,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(WireTest)
+MORVANTIS_GUILESS_TEST(WireTest)
 #include "wire_test.moc"

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "core/logging/logger.h"
 
 namespace {
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LoggerTest)
+MORVANTIS_GUILESS_TEST(LoggerTest)
 #include "logger_test.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/utils/german_number.h"
 
 #include <QTest>
@@ -50,5 +51,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GermanNumberTest)
+MORVANTIS_GUILESS_TEST(GermanNumberTest)
 #include "german_number_test.moc"

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/logging/logger.h"
@@ -219,5 +220,5 @@ private:
     int m_preferencesLoaded = 0;
 };
 
-QTEST_GUILESS_MAIN(AuthenticationBlocTest)
+MORVANTIS_GUILESS_TEST(AuthenticationBlocTest)
 #include "authentication_bloc_test.moc"

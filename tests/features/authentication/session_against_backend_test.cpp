@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/express_api_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
@@ -119,5 +120,5 @@ private:
     std::unique_ptr<SignInBloc> m_signIn;
 };
 
-QTEST_GUILESS_MAIN(SessionAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(SessionAgainstBackendTest)
 #include "session_against_backend_test.moc"

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
@@ -118,5 +119,5 @@ private:
     int m_cacheCleared = 0;
 };
 
-QTEST_GUILESS_MAIN(SignInBlocTest)
+MORVANTIS_GUILESS_TEST(SignInBlocTest)
 #include "sign_in_bloc_test.moc"

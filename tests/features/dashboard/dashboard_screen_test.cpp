@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/display_elements.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DashboardScreenTest)
+MORVANTIS_TEST(DashboardScreenTest)
 #include "dashboard_screen_test.moc"

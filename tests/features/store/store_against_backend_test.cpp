@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
@@ -174,5 +175,5 @@ private:
     std::unique_ptr<StoreBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(StoreAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(StoreAgainstBackendTest)
 #include "store_against_backend_test.moc"

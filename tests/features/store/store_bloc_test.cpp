@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -464,5 +465,5 @@ private:
     std::unique_ptr<StoreBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(StoreBlocTest)
+MORVANTIS_GUILESS_TEST(StoreBlocTest)
 #include "store_bloc_test.moc"

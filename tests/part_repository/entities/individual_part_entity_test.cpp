@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/models/individual_part.h"
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(IndividualPartEntityTest)
+MORVANTIS_GUILESS_TEST(IndividualPartEntityTest)
 #include "individual_part_entity_test.moc"

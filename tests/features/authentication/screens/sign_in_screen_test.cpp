@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -132,5 +133,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SignInScreenTest)
+MORVANTIS_TEST(SignInScreenTest)
 #include "sign_in_screen_test.moc"
