@@ -6,6 +6,7 @@
 
 #include "app/error_screen.h"
 #include "app_test_support.h"
+#include "components/flush_bar.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -16,6 +17,7 @@
 #include "features/store/blocs/store_bloc.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(RootScreen)
 
@@ -111,6 +113,60 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
         QVERIFY(stack->pushedPages().isEmpty());
+    }
+
+    // The shop decides start-up. However the workers' answer falls against the start (the instant
+    // the start-up page is left, or once the home screen stands), a failed workers' list shows its
+    // message on the home screen and never the start-up error page, in every run.
+    void aFailedWorkersListShowsItsMessageOnTheHomeScreen_data()
+    {
+        QTest::addColumn<BackendResponse>("workers");
+        QTest::addColumn<QString>("message");
+        const QString empty = u"Es ist ein unerwarteter Fehler aufgetreten.\nVersuchen Sie es in 5 Minuten erneut"_s;
+        QTest::newRow("empty answer at once") << BackendResponse::empty(200) << empty;
+        QTest::newRow("empty answer late") << BackendResponse::empty(200).delayed(300ms) << empty;
+        QTest::newRow("server error at once")
+            << BackendResponse::error(500, u"Datenbank weg"_s) << u"UnknownError(code: 500): Datenbank weg"_s;
+        QTest::newRow("server error late") << BackendResponse::error(500, u"Datenbank weg"_s).delayed(300ms)
+                                           << u"UnknownError(code: 500): Datenbank weg"_s;
+    }
+    void aFailedWorkersListShowsItsMessageOnTheHomeScreen()
+    {
+        QFETCH(BackendResponse, workers);
+        QFETCH(QString, message);
+        for (int run = 0; run < 3; ++run) {
+            m_harness = std::make_unique<AppHarness>();
+            prepareSignedIn();
+            harness().backend().respond("GET", u"/users"_s, workers);
+            harness().start();
+            QTRY_COMPARE(harness().screen(), RootScreen::home);
+            QTRY_COMPARE(harness().app().store().state().workersMessage, message);
+            QTRY_VERIFY(!harness().view().findChildren<FlushBar *>().isEmpty());
+            QTest::qWait(50);
+            QCOMPARE(harness().screen(), RootScreen::home);
+            QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
+            QCOMPARE(harness().app().store().state().status, StoreStatus::success);
+            const QList<FlushBar *> bars = harness().view().findChildren<FlushBar *>();
+            QCOMPARE(bars.size(), 1);
+            QCOMPARE(bars.first()->title(), u"Fehler"_s);
+            QCOMPARE(bars.first()->message(), message);
+        }
+    }
+
+    // A failed statistics load, at the home screen's start or from the year picker, shows its error.
+    void aFailedStatisticsLoadShowsItsError()
+    {
+        prepareSignedIn();
+        harness().backend().respond("GET", u"/statistics"_s, BackendResponse::error(503, u"Statistik gesperrt"_s));
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QTRY_COMPARE(harness().app().store().state().status, StoreStatus::failure);
+        QTRY_COMPARE(harness().view().findChildren<FlushBar *>().size(), 1);
+        const FlushBar *bar = harness().view().findChildren<FlushBar *>().first();
+        QCOMPARE(bar->title(), u"Fehler"_s);
+        QVERIFY(bar->message().startsWith(u"Fehler beim Laden der Statistiken ("_s));
+        QVERIFY(bar->message().contains(u"Statistik gesperrt"_s));
+        QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
     }
 
     void signingInEmptiesTheCacheBeforeTheLoginIsSent()
