@@ -1,7 +1,11 @@
+#include <cstdio>
+#include <unistd.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 #include "app/error_screen.h"
@@ -25,6 +29,59 @@ namespace {
 
 const QString email = u"anna.berg@handyklinik-nord.de"_s;
 const QString password = u"Werkstatt!2024"_s;
+
+// What the program writes to the terminal while it is installed: standard output and error at the
+// descriptor level, and every Qt message. The offscreen platform's own notes about what it cannot do
+// are not the program's and are left out.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        s_messages.clear();
+        m_previousHandler = qInstallMessageHandler(&ConsoleCapture::collect);
+        for (int i = 0; i < 2; ++i) {
+            m_files[i].open();
+            std::fflush(i == 0 ? stdout : stderr);
+            m_saved[i] = dup(i + 1);
+            dup2(m_files[i].handle(), i + 1);
+        }
+    }
+    ~ConsoleCapture() { finish(); }
+
+    // Standard output, standard error and the Qt messages, as printed.
+    QStringList finish()
+    {
+        if (m_finished)
+            return m_result;
+        m_finished = true;
+        for (int i = 0; i < 2; ++i) {
+            std::fflush(i == 0 ? stdout : stderr);
+            dup2(m_saved[i], i + 1);
+            close(m_saved[i]);
+            m_files[i].seek(0);
+            const QByteArray text = m_files[i].readAll();
+            if (!text.isEmpty())
+                m_result << QString::fromUtf8(text);
+        }
+        qInstallMessageHandler(m_previousHandler);
+        m_result << s_messages;
+        return m_result;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (!message.startsWith(u"This plugin does not support"_s))
+            s_messages << message;
+    }
+
+    static inline QStringList s_messages;
+    QtMessageHandler m_previousHandler = nullptr;
+    QTemporaryFile m_files[2];
+    int m_saved[2] = {-1, -1};
+    bool m_finished = false;
+    QStringList m_result;
+};
 
 QList<ErrorScreen *> pushedErrorPages(PageStack *stack)
 {
@@ -167,6 +224,22 @@ private Q_SLOTS:
         QVERIFY(bar->message().startsWith(u"Fehler beim Laden der Statistiken ("_s));
         QVERIFY(bar->message().contains(u"Statistik gesperrt"_s));
         QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
+    }
+
+    // Started from a terminal, a normal start up to the home screen with its statistics and the
+    // version comparison prints nothing there; the log file has it all.
+    void aNormalStartPrintsNothingOnTheTerminal()
+    {
+        prepareSignedIn();
+        ConsoleCapture console;
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QTRY_VERIFY(harness().app().store().state().statisticDocument.has_value());
+        QTRY_VERIFY(homeScreen()->currentPage());
+        QTest::qWait(100);
+        const QStringList printed = console.finish();
+        QCOMPARE(printed, QStringList());
+        QVERIFY(harness().env().logText().contains(u"[INFO]"_s));
     }
 
     void signingInEmptiesTheCacheBeforeTheLoginIsSent()
