@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include <QUrl>
 
 #include "core/local_cache.h"
+#include "core/logging/developer_log.h"
 #include "core/utils/file_opener.h"
 
 namespace {
@@ -266,6 +266,6 @@ QCoro::Task<void> saveLocalImage(QString jobNumber, QString serialNumber, QList<
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QString name = QStringLiteral("historie_%1_%2_%3.png").arg(job, serial).arg(i);
         writeFile(folder, safeFileName(name, QStringLiteral(".png")), pictures.at(i));
-        qDebug().noquote() << "saved File";
+        qCDebug(developerLog).noquote() << "saved File";
     }
 }
