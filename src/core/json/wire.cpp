@@ -1,5 +1,7 @@
 #include "core/json/wire.h"
 
+#include "core/json/json_depth.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -254,6 +256,8 @@ Json toJson(const std::optional<QDateTime> &time)
 
 Json parse(const QByteArray &bytes)
 {
+    if (exceedsJsonNesting(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        throw TooDeepError("JSON nested deeper than " + std::to_string(maxJsonNesting) + " levels");
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::exception &error) {

@@ -24,6 +24,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// JSON text nested deeper than maxJsonNesting (json_depth.h); refused before it is parsed.
+class TooDeepError : public ReadError {
+public:
+    using ReadError::ReadError;
+};
+
 // The error's text as a QString, for log records and error states.
 QString what(const std::exception &error);
 
@@ -66,7 +72,8 @@ Json toJson(const std::optional<QString> &text);
 Json toJson(const QStringList &texts);
 Json toJson(const std::optional<QDateTime> &time);
 
-// Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON.
+// Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON and
+// TooDeepError when it nests deeper than maxJsonNesting.
 Json parse(const QByteArray &bytes);
 QByteArray dump(const Json &value);
 

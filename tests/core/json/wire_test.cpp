@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "core/json/json_depth.h"
+
 using wire::Json;
 
 class WireTest : public QObject {
@@ -49,6 +51,31 @@ private Q_SLOTS:
         QCOMPARE(time.timeSpec(), Qt::LocalTime);
         QCOMPARE(time.time(), QTime(9, 7, 2)); // Berlin, winter time
         QCOMPARE(wire::formatDateTime(time), QStringLiteral("2024-03-05T08:07:02.000Z"));
+    }
+
+    void nestingIsCountedOutsideStringsOnly_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("tooDeep");
+        QTest::newRow("64 lists") << QByteArray(64, '[') + QByteArray(64, ']') << false;
+        QTest::newRow("65 lists") << QByteArray(65, '[') + QByteArray(65, ']') << true;
+        QTest::newRow("65 unclosed lists") << QByteArray(65, '[') << true;
+        QTest::newRow("objects and lists mixed")
+            << QByteArray("{\"a\":[").repeated(33) + QByteArray("]}").repeated(33) << true;
+        QTest::newRow("brackets inside a text") << "{\"a\":\"" + QByteArray(100, '[') + "\"}" << false;
+        QTest::newRow("escaped quote keeps the text open")
+            << "[\"\\\"" + QByteArray(100, '{') + "\"]" << false;
+        QTest::newRow("escaped backslash closes the text")
+            << "[\"\\\\\"," + QByteArray(100, '[') << true;
+        QTest::newRow("siblings do not add up") << QByteArray("[[]]").repeated(100) << false;
+    }
+    void nestingIsCountedOutsideStringsOnly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, tooDeep);
+        QCOMPARE(wire::exceedsJsonNesting(std::string_view(text.constData(), size_t(text.size()))), tooDeep);
+        if (tooDeep)
+            QVERIFY_THROWS_EXCEPTION(wire::TooDeepError, wire::parse(text));
     }
 
     void writingKeepsKeyOrder()
