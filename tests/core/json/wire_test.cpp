@@ -19,6 +19,56 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, wire::requireInt(object, "d"));
     }
 
+    void wholeNumbersStayInTheirRange_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("bits"); // 64: requireInt, 32: requireInt32, 0: requireTruncatedInt32
+        QTest::addColumn<QString>("read"); // the number read, or empty when it must fail
+        QTest::newRow("2^63-1") << QByteArray("9223372036854775807") << 64 << QStringLiteral("9223372036854775807");
+        QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << 64 << QStringLiteral("-9223372036854775808");
+        QTest::newRow("2^63 unsigned") << QByteArray("9223372036854775808") << 64 << QString();
+        QTest::newRow("2^64-1 unsigned") << QByteArray("18446744073709551615") << 64 << QString();
+        QTest::newRow("2^64 as a double") << QByteArray("18446744073709551616") << 64 << QString();
+        QTest::newRow("1e19") << QByteArray("1e19") << 64 << QString();
+        QTest::newRow("-1e19") << QByteArray("-1e19") << 64 << QString();
+        QTest::newRow("1e300") << QByteArray("1e300") << 64 << QString();
+        QTest::newRow("9.2e18 as a double") << QByteArray("9.2e18") << 64 << QStringLiteral("9200000000000000000");
+        QTest::newRow("int: 2^31-1") << QByteArray("2147483647") << 32 << QStringLiteral("2147483647");
+        QTest::newRow("int: -2^31") << QByteArray("-2147483648") << 32 << QStringLiteral("-2147483648");
+        QTest::newRow("int: 2^31") << QByteArray("2147483648") << 32 << QString();
+        QTest::newRow("int: 4294967297 is not 1") << QByteArray("4294967297") << 32 << QString();
+        QTest::newRow("int: 4294967297.0") << QByteArray("4294967297.0") << 32 << QString();
+        QTest::newRow("truncated: 365.9") << QByteArray("365.9") << 0 << QStringLiteral("365");
+        QTest::newRow("truncated: -0.5") << QByteArray("-0.5") << 0 << QStringLiteral("0");
+        QTest::newRow("truncated: 1e10") << QByteArray("1e10") << 0 << QString();
+        QTest::newRow("truncated: -1e10") << QByteArray("-1e10") << 0 << QString();
+    }
+    void wholeNumbersStayInTheirRange()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, bits);
+        QFETCH(QString, read);
+        const Json object = {{"n", Json::parse(value.toStdString())}};
+        const auto readIt = [&]() -> qint64 {
+            if (bits == 64)
+                return wire::requireInt(object, "n");
+            if (bits == 32)
+                return wire::requireInt32(object, "n");
+            return wire::requireTruncatedInt32(object, "n");
+        };
+        if (!read.isEmpty()) {
+            QCOMPARE(QString::number(readIt()), read);
+            return;
+        }
+        try {
+            readIt();
+            QFAIL("no error");
+        } catch (const wire::ReadError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.startsWith(u"key \"n\": "_qs) && text.endsWith(u" is out of range"_qs), qPrintable(text));
+        }
+    }
+
     void errorsNameTheKey()
     {
         const Json object = Json::parse(R"({"name": 5})");
