@@ -67,10 +67,12 @@ Json CalendarEventEntity::toJson() const
     json["title"] = wire::toStd(title);
     json["description"] = wire::toJson(description);
     json["email"] = wire::toJson(email);
-    if (category == CalendarEventCategory::other && !unknownCategory.isEmpty())
-        json["category"] = Json::parse(wire::toStd(unknownCategory), nullptr, false);
-    else
+    if (category == CalendarEventCategory::other && !unknownCategory.isEmpty()) {
+        Json sent = Json::parse(wire::toStd(unknownCategory), nullptr, false);
+        json["category"] = sent.is_discarded() ? Json(wire::toStd(unknownCategory)) : std::move(sent);
+    } else {
         json["category"] = category ? Json(wire::toStd(calendarEventCategoryWireText(*category))) : Json(nullptr);
+    }
     json["confirmed"] = confirmed;
     json["start_time"] = wire::toStd(wire::formatLocalDateTime(startTime));
     json["end_time"] = wire::toStd(wire::formatLocalDateTime(endTime));

@@ -1,11 +1,11 @@
 #include "core/json/wire.h"
 
-#include "core/json/json_depth.h"
-
 #include <QTimeZone>
 
 #include <cmath>
 #include <limits>
+
+#include "core/json/json_depth.h"
 
 namespace wire {
 
