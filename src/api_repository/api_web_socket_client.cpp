@@ -9,6 +9,7 @@
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/url_redaction.h"
+#include "core/json/json_depth.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 
@@ -178,7 +179,13 @@ void ApiWebSocketClient::scheduleReconnect(bool renewToken)
 
 void ApiWebSocketClient::onTextMessage(const QString &text)
 {
-    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    const std::string utf8 = text.toStdString();
+    if (wire::exceedsJsonNesting(utf8)) {
+        logger().warning(QStringLiteral("Dropped a WebSocket frame nested deeper than ") +
+                         QString::number(wire::maxJsonNesting) + QStringLiteral(" levels"));
+        return;
+    }
+    const Json message = Json::parse(utf8, nullptr, false);
     if (!message.is_object()) {
         // The frame's content stays out of the log: it may carry a customer's record.
         logger().warning(QStringLiteral("Dropped a WebSocket frame that is not a JSON object"));

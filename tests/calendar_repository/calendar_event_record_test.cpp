@@ -42,9 +42,13 @@ private Q_SLOTS:
         QTest::newRow("JOB with blanks") << Json(" JOB ") << std::optional(C::job) << Json("JOB");
         QTest::newRow("PUBLIC") << Json("PUBLIC") << std::optional(C::public_) << Json("PUBLIC");
         QTest::newRow("BLOCKER") << Json("BLOCKER") << std::optional(C::blocker) << Json("BLOCKER");
-        QTest::newRow("lower case") << Json("blocker") << std::optional(C::other) << Json("OTHER");
-        QTest::newRow("letters added") << Json("JOBS") << std::optional(C::other) << Json("OTHER");
-        QTest::newRow("number") << Json(2) << std::optional(C::other) << Json("OTHER");
+        QTest::newRow("OTHER") << Json("OTHER") << std::optional(C::other) << Json("OTHER");
+        // Texts the program does not know read as `other` and go back exactly as they came.
+        QTest::newRow("lower case") << Json("blocker") << std::optional(C::other) << Json("blocker");
+        QTest::newRow("letters added") << Json("JOBS") << std::optional(C::other) << Json("JOBS");
+        QTest::newRow("new kind") << Json("HOLIDAY") << std::optional(C::other) << Json("HOLIDAY");
+        QTest::newRow("OTHER with blanks") << Json(" OTHER ") << std::optional(C::other) << Json(" OTHER ");
+        QTest::newRow("number") << Json(2) << std::optional(C::other) << Json(2);
     }
     void categoryTexts()
     {
@@ -57,6 +61,15 @@ private Q_SLOTS:
         const CalendarEvent event = read(json);
         QCOMPARE(event.category, category);
         COMPARE_JSON(event.toEntity().toJson()["category"], written);
+    }
+
+    void changedCategoryDropsTheUnknownText()
+    {
+        Json json = entry();
+        json["category"] = "HOLIDAY";
+        CalendarEventData data = read(json);
+        data.category = CalendarEventCategory::blocker;
+        COMPARE_JSON(CalendarEvent(data).toEntity().toJson()["category"], "BLOCKER");
     }
 
     void idsAreTextsAndBlankIdsAreNotSent()

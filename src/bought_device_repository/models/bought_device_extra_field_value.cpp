@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/json/wire.h"
+#include "core/utils/german_number.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
@@ -20,6 +21,15 @@ QString extraFieldText(const Json &value)
 bool isOne(const Json &value)
 {
     return value.is_number() && value.get<double>() == 1.0;
+}
+
+// "true" in any case, and the German "ja" and "1" the purchase form and older data write.
+bool isTrueText(const Json &value)
+{
+    if (value.is_null())
+        return false;
+    const QString text = extraFieldText(value).trimmed().toLower();
+    return text == u"true" || text == u"ja" || text == u"1";
 }
 
 } // namespace
@@ -41,16 +51,21 @@ BoughtDeviceExtraFieldValue BoughtDeviceExtraFieldValue::fromJson(const Json &js
             result.value = extraFieldText(raw);
         break;
     case ExtraFieldCategory::toggle:
-        result.value = (raw.is_boolean() && raw.get<bool>()) || isOne(raw) ||
-                       (!raw.is_null() && extraFieldText(raw).toLower() == QStringLiteral("true"));
+        result.value = (raw.is_boolean() && raw.get<bool>()) || isOne(raw) || isTrueText(raw);
         break;
     case ExtraFieldCategory::money: {
         if (raw.is_null())
             break;
-        bool ok = false;
-        const double amount = QLocale::c().toDouble(extraFieldText(raw).replace(u',', u'.'), &ok);
-        if (ok)
-            result.value = amount;
+        if (raw.is_number()) {
+            result.value = raw.get<double>();
+            break;
+        }
+        // A text that is no amount is kept as it came, so saving the device writes it back unchanged.
+        const QString text = extraFieldText(raw);
+        if (const std::optional<double> amount = parseStoredNumber(text))
+            result.value = *amount;
+        else
+            result.value = text;
         break;
     }
     }

@@ -114,7 +114,12 @@ QString safeFileName(const QString &name, const QString &extension) {
         QString suffix = extension;
         if (suffix.isEmpty() && cleaned.lastIndexOf(u'.') >= cleaned.size() - 10)
             suffix = cleaned.mid(cleaned.lastIndexOf(u'.'));
-        cleaned = cleaned.left(maxLength - suffix.size()) + suffix;
+        qsizetype keep = maxLength - suffix.size();
+        // Never cut between the two halves of a surrogate pair (emoji, rare CJK): half a character
+        // is not a valid file name on any system.
+        if (keep > 0 && cleaned.at(keep - 1).isHighSurrogate())
+            --keep;
+        cleaned = cleaned.left(keep) + suffix;
     }
     return cleaned;
 }
