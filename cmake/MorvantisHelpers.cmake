@@ -205,6 +205,8 @@ function(morvantis_finish_test_group)
     list(REMOVE_DUPLICATES links)
     morvantis_test_executable(${group} ${sources} $<TARGET_OBJECTS:morvantis_test_runner>)
     target_link_libraries(${group} PRIVATE Qt6::Test Qt6::Widgets ${links})
+    # Test files spend most of their compile time on the same repository and test-backend headers.
+    morvantis_unity(${group})
 endfunction()
 
 # morvantis_add_feature(<feature> [BLOC_LINKS <targets>...] [UI_LINKS <targets>...])

@@ -22,7 +22,7 @@ struct UserUpdate {
     bool operator==(const UserUpdate &) const = default;
 };
 
-const QString email = QStringLiteral("werkstatt@example.de");
+const QString workerEmail = QStringLiteral("werkstatt@example.de");
 
 Json user(const char *mail, const char *firstName)
 {
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<ApiTestEnvironment>();
-        m_env->signIn(email);
+        m_env->signIn(workerEmail);
         m_received = std::make_shared<Received>();
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         const QStringList paths{u"/customers"_qs, u"/jobs"_qs, u"/devices"_qs, u"/parts"_qs};
         // Tokens that expire in a moment, as if the program had been running for a while.
         const QString refreshToken = m_env->storedRefreshToken().value();
-        m_env->storeTokens(backend().makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(2)), refreshToken);
+        m_env->storeTokens(backend().makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(2)), refreshToken);
         const QString expiring = m_env->storedAccessToken().value();
 
         std::vector<std::unique_ptr<WebSocketTopicSubscription>> subscriptions;
@@ -299,8 +299,8 @@ private Q_SLOTS:
     {
         // Well-formed and not expired, but not the backend's own: it closes the socket with 1008.
         TestBackend elsewhere;
-        const TestBackend::Tokens tokens = m_env->signIn(email);
-        m_env->storeTokens(elsewhere.makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(600)),
+        const TestBackend::Tokens tokens = m_env->signIn(workerEmail);
+        m_env->storeTokens(elsewhere.makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(600)),
                            tokens.refreshToken);
         listen();
         QTRY_VERIFY(subscribed());
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(unauthorized.count(), 1);
         QCOMPARE(backend().webSocketConnectionCount(), 0);
 
-        m_env->signIn(email);
+        m_env->signIn(workerEmail);
         m_subscription->stream();
         QTRY_VERIFY(subscribed());
     }

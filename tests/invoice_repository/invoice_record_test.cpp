@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson()
+Json invoicePartJson()
 {
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
@@ -50,7 +50,7 @@ Json fullInvoice()
         "storno_date": null,
         "jobs": [{"job_number": 1001}]
     })");
-    invoice["positions"][0]["position_parts"][0]["individual_part"]["part"] = partJson();
+    invoice["positions"][0]["position_parts"][0]["individual_part"]["part"] = invoicePartJson();
     return invoice;
 }
 

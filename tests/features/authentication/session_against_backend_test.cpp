@@ -13,7 +13,7 @@ namespace {
 
 const QString password = QStringLiteral("Werkstatt#2024");
 
-QCoro::Task<void> noPreferences() {
+QCoro::Task<void> sessionNoPreferences() {
     co_return;
 }
 
@@ -30,7 +30,7 @@ private Q_SLOTS:
                                  password);
         m_env->backend().addUser({{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}}, password);
         m_repository = std::make_shared<ApiUserRepository>(m_env->api());
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return sessionNoPreferences(); });
         m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
     }
 

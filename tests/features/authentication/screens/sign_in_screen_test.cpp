@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<void> noPreferences()
+QCoro::Task<void> screenNoPreferences()
 {
     co_return;
 }
@@ -52,7 +52,7 @@ private Q_SLOTS:
         logger().setFilePath(m_logs.filePath(u"log.txt"_s));
         m_repository = std::make_shared<FakeUserRepository>();
         m_repository->currentUser.email = u"anna@example.de"_s;
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return screenNoPreferences(); });
         m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository,
                                                 [this] { m_repository->calls << u"clearCache"_s; });
         m_page = std::make_unique<WelcomeScreen>(m_signIn.get());
