@@ -149,7 +149,9 @@ QString ApiCashRegisterRepository::dsfinvkArchiveName(const QByteArray &contentD
     const qsizetype next = name.indexOf(marker);
     if (next >= 0)
         name.truncate(next);
-    // The name comes from outside: no folders, nothing Windows refuses, and it stays an archive.
+    // The name comes from outside: no quotes, no folders, nothing Windows refuses, and it stays an
+    // archive.
+    name.remove(u'"').remove(u'\'');
     return safeFileName(name.trimmed(), QStringLiteral(".tar"));
 }
 
