@@ -12,6 +12,7 @@
 #include "core/json/wire.h"
 #include "core/storage/in_memory_key_store.h"
 #include "support/api_test_environment.h"
+#include "support/demo_data.h"
 #include "support/repository_test_helpers.h"
 #include "support/routes/till_routes.h"
 
@@ -324,6 +325,19 @@ private Q_SLOTS:
         QVERIFY(!await(DeviceKeys::checkPosAvailable()));
         QVERIFY(stored().contains(ApiCashRegisterRepository::deviceIdentifierKey));
         QVERIFY(stored().contains(ApiCashRegisterRepository::posCashRegisterClientKey));
+    }
+
+    void demoShopHasATssAndStockToSell()
+    {
+        seedDemoData(backend(), QStringLiteral("Werkstatt!2024"));
+        const auto [count, tss] = await(m_repository->queryTss(QString()));
+        QCOMPARE(count, 2);
+        QCOMPARE(tss.at(1).toString(), QStringLiteral("Filiale: Filiale Mitte - tss-mitte"));
+        int stocked = 0;
+        for (const Json &part : backend().records(QStringLiteral("parts")))
+            stocked += part["available_count"].get<int>() > 0 ? 1 : 0;
+        QVERIFY(stocked >= 3);
+        QCOMPARE(backend().records(QStringLiteral("individual-parts")).size(), size_t(3));
     }
 
     void liveUpdatesDropUnreadableTills()
