@@ -38,16 +38,16 @@ Json tillDemoPart(const char *number, const char *name, double gross, int stock,
 
 MORVANTIS_DEMO_SEEDER(till, [](TestBackend &backend, const DemoSignIn &) {
     seedTillTss(backend, QStringLiteral("tss-mitte"));
-    const Json display = tillDemoPart("DSP-IP13", "Display iPhone 13", 149.0, 3, true, false, true);
+    const Json display = tillDemoPart("DSP-IP13-OR", "Display iPhone 13", 149.0, 3, true, false, true);
     backend.seedMany(QStringLiteral("parts"),
-                     {tillDemoPart("CBL-USBC", "USB-C Kabel 1 m", 9.99, 12, false, false, true),
-                      tillDemoPart("GLS-IP13", "Panzerglas iPhone 13", 14.9, 8, false, false, false), display,
-                      tillDemoPart("SRV-DIAG", "Diagnose", 29.0, 0, false, true, false)});
+                     {tillDemoPart("CBL-USBC-1M", "USB-C Kabel 1 m", 9.99, 12, false, false, true),
+                      tillDemoPart("GLS-IP13-PG", "Panzerglas iPhone 13", 14.9, 8, false, false, false), display,
+                      tillDemoPart("SRV-DIAG-01", "Diagnose", 29.0, 0, false, true, false)});
     for (const char *shortId : {"DSP00001", "DSP00002", "DSP00003"}) {
         backend.seed(QStringLiteral("individual-parts"), {{"used", false},
                                                           {"purchase_price", 80.0},
                                                           {"short", shortId},
                                                           {"part", display},
-                                                          {"part_number", "DSP-IP13"}});
+                                                          {"part_number", "DSP-IP13-OR"}});
     }
 })
