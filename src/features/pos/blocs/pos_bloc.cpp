@@ -496,11 +496,16 @@ QCoro::Task<void> PosBloc::drainCartChanges()
     while (!m_cartChanges.empty()) {
         const std::variant<AddReceiptPosition, RemoveReceiptPosition> change = std::move(m_cartChanges.front());
         m_cartChanges.pop_front();
-        // A change that closes the till throws BlocClosed, which ends the queue with it.
-        if (const auto *adding = std::get_if<AddReceiptPosition>(&change))
-            co_await onAddReceiptPosition(*adding);
-        else
-            co_await onRemoveReceiptPosition(std::get<RemoveReceiptPosition>(change));
+        // A closed till throws BlocClosed, which ends the queue with it; any other failure ends only
+        // its own change, so the queue never stalls.
+        try {
+            if (const auto *adding = std::get_if<AddReceiptPosition>(&change))
+                co_await onAddReceiptPosition(*adding);
+            else
+                co_await onRemoveReceiptPosition(std::get<RemoveReceiptPosition>(change));
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler beim Ändern der Positionen: "), error);
+        }
     }
     m_changingCart = false;
 }
