@@ -56,7 +56,8 @@ Json tillSingleObject(const RawResponse &response)
     if (value.is_object() && value.contains("entities"))
         value = value["entities"];
     if (!value.is_object() || value.empty())
-        throw NoResponseError(QStringLiteral("Expected a single entity response, but got an empty or invalid response"));
+        throw NoResponseError(
+            QStringLiteral("Expected a single entity response, but got an empty or invalid response"));
     return value;
 }
 
@@ -198,8 +199,7 @@ QCoro::Task<std::optional<CashRegisterClient>> ApiCashRegisterRepository::signIn
     const std::pair<QString, CashRegisterClient> login = tillReadLogin(answer);
     const CashRegisterClient &till = login.second;
     co_await m_storage.write(posAccessTokenKey, login.first);
-    co_await m_storage.write(posCashRegisterClientKey,
-                             QString::fromUtf8(wire::dump(till.toEntity().toJson(true))));
+    co_await m_storage.write(posCashRegisterClientKey, QString::fromUtf8(wire::dump(till.toEntity().toJson(true))));
     co_return till;
 }
 
@@ -210,8 +210,8 @@ QCoro::Task<RawResponse> ApiCashRegisterRepository::posRequest(RequestType metho
     std::optional<QString> token = co_await m_storage.read(posAccessTokenKey);
     bool refused = false;
     try {
-        RawResponse response = co_await m_api->authenticatedApiRequestRaw(
-            method, path, tillPosOptions(token.value_or(QString()), body));
+        RawResponse response =
+            co_await m_api->authenticatedApiRequestRaw(method, path, tillPosOptions(token.value_or(QString()), body));
         co_return response;
     } catch (const UnauthorizedError &) {
         // The backend no longer takes the till's token (revoked, backend restarted) although its
@@ -307,8 +307,8 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::startTransaction(std::optional<Q
 
 QCoro::Task<Receipt> ApiCashRegisterRepository::endTransaction(Receipt receipt)
 {
-    const Json json = co_await posRequestSingle(RequestType::put, QStringLiteral("/receipts/transactions?state=FINISHED"),
-                                                receipt.toEntity().toJson());
+    const Json json = co_await posRequestSingle(
+        RequestType::put, QStringLiteral("/receipts/transactions?state=FINISHED"), receipt.toEntity().toJson());
     co_await forgetActiveTransaction(receipt.transactionId);
     co_return parseRecord(receiptDataText, [&] { return tillReadReceipt(json); });
 }
@@ -402,9 +402,8 @@ QCoro::Task<ExpectedClosing> ApiCashRegisterRepository::getExpectedClosing()
     co_return parseRecord(expectedClosingDataText, [&] { return ExpectedClosing::fromJson(json); });
 }
 
-QCoro::Task<DailyClosing> ApiCashRegisterRepository::closeRegisterSession(QString userName,
-                                                                          std::optional<QString> reason,
-                                                                          double countedCash)
+QCoro::Task<DailyClosing>
+ApiCashRegisterRepository::closeRegisterSession(QString userName, std::optional<QString> reason, double countedCash)
 {
     co_await requireTill();
     Json body = Json::object();
@@ -441,8 +440,9 @@ QCoro::Task<QList<DsfinvkExport>> ApiCashRegisterRepository::listDsfinvkExports(
 
 QCoro::Task<QString> ApiCashRegisterRepository::downloadDsfinvkExport(QString exportId)
 {
-    const RawResponse response = co_await posRequest(
-        RequestType::get, QStringLiteral("/dsfinvk-exports/export/") + tillEncode(exportId) + QStringLiteral("/download"));
+    const RawResponse response =
+        co_await posRequest(RequestType::get, QStringLiteral("/dsfinvk-exports/export/") + tillEncode(exportId) +
+                                                  QStringLiteral("/download"));
     QString fileName;
     try {
         fileName = dsfinvkArchiveName(response.header("content-disposition"), exportId);
@@ -472,8 +472,8 @@ ApiCashRegisterRepository::queryCashRegisterClients(QString search, int offset)
 
 QCoro::Task<std::pair<qint64, QList<Tss>>> ApiCashRegisterRepository::queryTss(QString search)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/tss?take=25&skip=0&all=") + tillEncode(search));
+    const ListResponse response =
+        co_await m_api->authenticatedApiRequestList(QStringLiteral("/tss?take=25&skip=0&all=") + tillEncode(search));
     co_return parseRecordList<Tss>(response, tssDataText,
                                    [](const Json &json) { return Tss::fromEntity(TssEntity::fromJson(json)); });
 }
@@ -491,15 +491,16 @@ QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::createCashRegisterCli
     CashRegisterClient::Changes changes;
     changes.deviceIdentifier = *deviceIdentifier;
     changes.devicePublicKey = keys.publicKey;
-    const Json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/cash-register-clients"), withBody(till.copyWith(changes).toEntity().toJson()));
+    const Json json =
+        co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/cash-register-clients"),
+                                                      withBody(till.copyWith(changes).toEntity().toJson()));
     const CashRegisterClient created = parseRecord(tillDataText, [&] { return tillRead(json); });
     co_await DeviceKeys::storeKeyPair(keys);
     co_return created;
 }
 
 QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::updateCashRegisterClient(CashRegisterClient stored,
-                                                                                   CashRegisterClient changed)
+                                                                                    CashRegisterClient changed)
 {
     const Json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, QStringLiteral("/cash-register-clients/") + tillEncode(stored.cashRegisterId),

@@ -58,7 +58,7 @@ public:
     QCoro::Task<QString> downloadDsfinvkExport(QString exportId) override;
 
     QCoro::Task<std::pair<qint64, QList<CashRegisterClient>>> queryCashRegisterClients(QString search,
-                                                                                         int offset) override;
+                                                                                       int offset) override;
     QCoro::Task<std::pair<qint64, QList<Tss>>> queryTss(QString search) override;
     QCoro::Task<CashRegisterClient> createCashRegisterClient(CashRegisterClient till) override;
     QCoro::Task<CashRegisterClient> updateCashRegisterClient(CashRegisterClient stored,

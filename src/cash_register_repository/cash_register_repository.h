@@ -58,7 +58,7 @@ public:
     virtual QCoro::Task<QString> downloadDsfinvkExport(QString exportId) = 0;
 
     virtual QCoro::Task<std::pair<qint64, QList<CashRegisterClient>>> queryCashRegisterClients(QString search,
-                                                                                                 int offset) = 0;
+                                                                                               int offset) = 0;
     virtual QCoro::Task<std::pair<qint64, QList<Tss>>> queryTss(QString search) = 0;
     // Registers this workstation as the till: its device identifier and a new public key go with the
     // record. The new key pair replaces the stored one only once the backend accepted it.

@@ -43,8 +43,8 @@ QString DeviceKeys::encode(const QByteArray &bytes)
 
 QByteArray DeviceKeys::decode(const QString &text)
 {
-    const QByteArray::FromBase64Result result =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result || text.isEmpty())
         throw DeviceKeysError("Device key is not valid Base64");
     return result.decoded;
@@ -107,7 +107,7 @@ QCoro::Task<bool> DeviceKeys::checkPosAvailable()
     const std::shared_ptr<SecureKeyStore> store = secureKeyStore();
     const bool hasPublic = (co_await store->read(publicKeyEntry)).has_value();
     const bool hasPrivate = (co_await store->read(privateKeyEntry)).has_value();
-    co_return hasPublic && hasPrivate;
+    co_return hasPublic &&hasPrivate;
 }
 
 QCoro::Task<void> DeviceKeys::removeDeviceKeys()

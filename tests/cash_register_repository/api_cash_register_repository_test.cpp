@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "../account_support/json_printing.h"
-
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -33,10 +32,7 @@ private:
 
     TestBackend &backend() { return m_env->backend(); }
     QMap<QString, QString> stored() const { return m_env->keyStore().values(); }
-    void store(const QString &key, const QString &value)
-    {
-        QCoro::waitFor(m_env->keyStore().write(key, value));
-    }
+    void store(const QString &key, const QString &value) { QCoro::waitFor(m_env->keyStore().write(key, value)); }
     void storeValidPosToken()
     {
         store(ApiCashRegisterRepository::posAccessTokenKey, makePosToken(backend(), QStringLiteral("kasse-1")));
@@ -130,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(await(m_repository->posLogin()), std::nullopt);
         store(ApiCashRegisterRepository::posCashRegisterClientKey, QStringLiteral("{kaputt"));
         QCOMPARE(await(m_repository->posLogin()), std::nullopt);
-        QCOMPARE(failureText(m_repository->openCashRegisterSession(50)), QStringLiteral("No cash register client found"));
+        QCOMPARE(failureText(m_repository->openCashRegisterSession(50)),
+                 QStringLiteral("No cash register client found"));
         QVERIFY(backend().requests().isEmpty());
     }
 
@@ -216,7 +213,8 @@ private Q_SLOTS:
     void lastReceiptIsNoneOnlyForNotFound()
     {
         QCOMPARE(await(m_repository->getLastReceipt()), std::nullopt);
-        backend().respond("GET", QStringLiteral("/receipts/last"), BackendResponse::error(500, QStringLiteral("kaputt")));
+        backend().respond("GET", QStringLiteral("/receipts/last"),
+                          BackendResponse::error(500, QStringLiteral("kaputt")));
         QVERIFY(failureText<ApiError>(m_repository->getLastReceipt()).contains(QStringLiteral("kaputt")));
     }
 
@@ -342,10 +340,11 @@ private Q_SLOTS:
 
     void liveUpdatesDropUnreadableTills()
     {
-        const Json readable = backend().record(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1")).value();
-        const TopicMessage message = expectLiveRecord(*m_env, m_repository->cashRegisterClient(),
-                                                      QStringLiteral("cash_register_client"), readable,
-                                                      QStringLiteral("Failed to parse cash register client update"));
+        const Json readable =
+            backend().record(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1")).value();
+        const TopicMessage message =
+            expectLiveRecord(*m_env, m_repository->cashRegisterClient(), QStringLiteral("cash_register_client"),
+                             readable, QStringLiteral("Failed to parse cash register client update"));
         QCOMPARE(message.record<CashRegisterClient>().cashRegisterId, QStringLiteral("kasse-1"));
     }
 };

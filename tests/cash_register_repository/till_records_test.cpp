@@ -18,7 +18,8 @@ namespace {
 
 Json tillRecordsTss()
 {
-    return Json::parse(R"({"tss_id": "T1", "branch": {"branch_number": 1, "name": "Mitte", "street": "Hauptstr. 1", "plz": "10115",
+    return Json::parse(
+        R"({"tss_id": "T1", "branch": {"branch_number": 1, "name": "Mitte", "street": "Hauptstr. 1", "plz": "10115",
         "city": "Berlin", "email": "mitte@example.de", "telephone_number": "030 1", "users": []}, "state": "INITIALIZED",
         "created_at": "2026-01-01T08:00:00.000Z"})");
 }
@@ -171,13 +172,12 @@ private Q_SLOTS:
 
     void readOnlyRecords()
     {
-        QCOMPARE(ExpectedClosing::fromJson(Json::parse(
-                     R"({"expected_closing_cash": 150, "total_sales_cash": 50, "total_sales_card": 0})"))
+        QCOMPARE(ExpectedClosing::fromJson(
+                     Json::parse(R"({"expected_closing_cash": 150, "total_sales_cash": 50, "total_sales_card": 0})"))
                      .expectedClosingCash,
                  150.0);
-        QVERIFY_THROWS_EXCEPTION(
-            wire::ReadError,
-            ExpectedClosing::fromJson(Json::parse(R"({"expected_closing_cash": 150, "total_sales_cash": 50})")));
+        QVERIFY_THROWS_EXCEPTION(wire::ReadError, ExpectedClosing::fromJson(Json::parse(
+                                                      R"({"expected_closing_cash": 150, "total_sales_cash": 50})")));
 
         const DsfinvkExport job = DsfinvkExport::fromJson(
             Json::parse(R"({"export_id": "e1", "created_at": "2026-07-01T10:00:00.000Z", "status": "WORKING"})"));

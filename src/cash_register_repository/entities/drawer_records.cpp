@@ -14,10 +14,10 @@ using wire::Json;
 
 bool CashMovementData::operator==(const CashMovementData &other) const
 {
-    const bool sameEvent = drawerEvent == other.drawerEvent ||
-                           (drawerEvent && other.drawerEvent && *drawerEvent == *other.drawerEvent);
-    return cashMovementId == other.cashMovementId && amount == other.amount &&
-           receiptNumber == other.receiptNumber && drawerEventId == other.drawerEventId && sameEvent;
+    const bool sameEvent =
+        drawerEvent == other.drawerEvent || (drawerEvent && other.drawerEvent && *drawerEvent == *other.drawerEvent);
+    return cashMovementId == other.cashMovementId && amount == other.amount && receiptNumber == other.receiptNumber &&
+           drawerEventId == other.drawerEventId && sameEvent;
 }
 
 CashMovement CashMovement::fromEntity(const CashMovementEntity &entity)

@@ -22,7 +22,7 @@ struct CashRegisterClientData {
     std::optional<QString> zvtAddress;
     std::optional<int> zvtPort;
     QString name;
-    QString fiskalyClientId; // the till's client id at the fiscal signing service
+    QString fiskalyClientId;  // the till's client id at the fiscal signing service
     QString deviceIdentifier; // of the workstation that is this till
     QString serialNumber;     // read, never written
     QString devicePublicKey;  // Ed25519, URL-safe Base64

@@ -17,7 +17,7 @@ struct DailyClosingData {
     double openingCash = 0;
     double expectedCash = 0;
     double countedCash = 0;
-    double difference = 0; // counted less expected
+    double difference = 0;         // counted less expected
     std::optional<QString> reason; // written as null when empty
     double totalSalesCash = 0;
     double totalSalesCard = 0;

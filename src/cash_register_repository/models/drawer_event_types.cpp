@@ -33,8 +33,7 @@ const QList<DrawerEventType> &drawerEventTypes()
         {QStringLiteral("Reinigung"),
          QStringLiteral("Säuberung des Kassenplatzes und der Schublade von Staub oder Kleingeldresten."), false, false},
         {QStringLiteral("Training / Test"),
-         QStringLiteral(
-             "Einführung einer Person in die Nutzung der Kasse oder durchführung eines Funktionstests."),
+         QStringLiteral("Einführung einer Person in die Nutzung der Kasse oder durchführung eines Funktionstests."),
          false, false},
     };
     return types;

@@ -161,9 +161,8 @@ public:
             throw NotFoundError(QStringLiteral("Unbekannter Code"));
         co_return codes.value(code);
     }
-    QCoro::Task<std::pair<qint64, QList<IndividualPart>>> listIndividualParts(std::optional<QString>,
-                                                                              std::optional<bool>,
-                                                                              IndividualPartQuery = {}) override
+    QCoro::Task<std::pair<qint64, QList<IndividualPart>>>
+    listIndividualParts(std::optional<QString>, std::optional<bool>, IndividualPartQuery = {}) override
     {
         fakeTillNotUsed();
     }

@@ -4,8 +4,8 @@
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
-#include "support/state_recorder.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/state_recorder.h"
 
 namespace {
 
@@ -142,10 +142,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown device") << "NotFoundError(code: 404): Device not registered" << "";
-        QTest::newRow("no device identifier") << "No device identifier found" << "";
-        QTest::newRow("no key pair") << "Device keypair not initialized" << "";
-        QTest::newRow("backend down") << "Connection refused" << "Connection refused";
+        QTest::newRow("unknown device") << "NotFoundError(code: 404): Device not registered"
+                                        << "";
+        QTest::newRow("no device identifier") << "No device identifier found"
+                                              << "";
+        QTest::newRow("no key pair") << "Device keypair not initialized"
+                                     << "";
+        QTest::newRow("backend down") << "Connection refused"
+                                      << "Connection refused";
     }
     void signInFailures()
     {
@@ -200,9 +204,9 @@ private Q_SLOTS:
         QCOMPARE(state().activeTransaction->receiptNumber, QStringLiteral("R-1"));
         QVERIFY(ReceiptPositionCollector::consumeReceiptPositions().isEmpty());
         // An interrupted transaction of an earlier run goes before anything new is opened.
-        QCOMPARE(m_script->calls.mid(0, 3), QStringList({QStringLiteral("posLogin"),
-                                                         QStringLiteral("cancelInterruptedTransaction"),
-                                                         QStringLiteral("getCashRegisterSession")}));
+        QCOMPARE(m_script->calls.mid(0, 3),
+                 QStringList({QStringLiteral("posLogin"), QStringLiteral("cancelInterruptedTransaction"),
+                              QStringLiteral("getCashRegisterSession")}));
     }
 
     void failedSignInHandsTheLinesBack()
@@ -264,8 +268,8 @@ private Q_SLOTS:
         QTest::newRow("no terminal") << std::optional<QString>() << true << std::optional<ZvtStatus>();
         QTest::newRow("registered") << std::optional<QString>(QStringLiteral("10.0.0.9")) << true
                                     << std::optional<ZvtStatus>(ZvtStatus::registered);
-        QTest::newRow("registration refused") << std::optional<QString>(QStringLiteral("10.0.0.9")) << false
-                                              << std::optional<ZvtStatus>();
+        QTest::newRow("registration refused")
+            << std::optional<QString>(QStringLiteral("10.0.0.9")) << false << std::optional<ZvtStatus>();
     }
     void terminal()
     {
@@ -366,12 +370,12 @@ private Q_SLOTS:
     {
         const Part twin = posTestPart(QStringLiteral("CBL-2"), m_cable.name, m_cable.priceBruttoB2C, 5);
         QVERIFY(signIn());
-        bloc().add(AddReceiptPosition{ReceiptPosition{{}, {}, 1, m_cable.name, 9.99, 9.99, 7, {}, ReferenceDomain::part,
-                                                      m_cable, {}, {}},
-                                      std::nullopt});
-        bloc().add(AddReceiptPosition{ReceiptPosition{{}, {}, 1, twin.name, 9.99, 9.99, 7, {}, ReferenceDomain::part,
-                                                      twin, {}, {}},
-                                      std::nullopt});
+        bloc().add(AddReceiptPosition{
+            ReceiptPosition{{}, {}, 1, m_cable.name, 9.99, 9.99, 7, {}, ReferenceDomain::part, m_cable, {}, {}},
+            std::nullopt});
+        bloc().add(AddReceiptPosition{
+            ReceiptPosition{{}, {}, 1, twin.name, 9.99, 9.99, 7, {}, ReferenceDomain::part, twin, {}, {}},
+            std::nullopt});
         QTRY_COMPARE(state().receiptPositions.size(), 2);
     }
 
@@ -379,9 +383,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("resolvedThrough");
-        QTest::newRow("8 characters") << "DSP00001" << "resolveShort DSP00001";
-        QTest::newRow("9 characters") << "DSP000012" << "resolvePartNumber DSP000012";
-        QTest::newRow("bought device") << "bd-17-25" << "resolveBoughtDeviceNumber 17-25";
+        QTest::newRow("8 characters") << "DSP00001"
+                                      << "resolveShort DSP00001";
+        QTest::newRow("9 characters") << "DSP000012"
+                                      << "resolvePartNumber DSP000012";
+        QTest::newRow("bought device") << "bd-17-25"
+                                       << "resolveBoughtDeviceNumber 17-25";
     }
     void scanCodes()
     {
@@ -405,7 +412,8 @@ private Q_SLOTS:
 
         scan(QStringLiteral("DSP00001"));
         QTRY_COMPARE(state().status, PosStatus::error);
-        QCOMPARE(state().message, QStringLiteral("Das Teil mit der ID DSP00001 existiert bereits in der Positionenliste!"));
+        QCOMPARE(state().message,
+                 QStringLiteral("Das Teil mit der ID DSP00001 existiert bereits in der Positionenliste!"));
         QCOMPARE(state().receiptPositions.size(), 2);
     }
 
@@ -414,12 +422,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("backendText");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no piece left") << 0 << "No available individual part" << "Es sind keine Teile dieses Typs mehr verfügbar.";
-        QTest::newRow("unknown") << 0 << "Unbekannt" << "Es konnte kein Teil mit der ID X-1 gefunden werden.";
-        QTest::newRow("serial part") << 1 << "Part uses serial numbers"
-                                     << "Das Teil X-1 verwendet Seriennummern. Bitte das Etikett des einzelnen Teils scannen.";
-        QTest::newRow("used") << 1 << "Already sold" << "Das Teil mit der ID X-1 wurde bereits verwendet.";
-        QTest::newRow("other") << 2 << "Timeout" << "Timeout";
+        QTest::newRow("no piece left") << 0 << "No available individual part"
+                                       << "Es sind keine Teile dieses Typs mehr verfügbar.";
+        QTest::newRow("unknown") << 0 << "Unbekannt"
+                                 << "Es konnte kein Teil mit der ID X-1 gefunden werden.";
+        QTest::newRow("serial part")
+            << 1 << "Part uses serial numbers"
+            << "Das Teil X-1 verwendet Seriennummern. Bitte das Etikett des einzelnen Teils scannen.";
+        QTest::newRow("used") << 1 << "Already sold"
+                              << "Das Teil mit der ID X-1 wurde bereits verwendet.";
+        QTest::newRow("other") << 2 << "Timeout"
+                               << "Timeout";
     }
     void scanFailures()
     {
@@ -524,7 +537,8 @@ private Q_SLOTS:
 
         bloc().add(AddReceiptPosition{posTestLine(QStringLiteral("Kabel"), 5), std::nullopt});
         QTRY_COMPARE(state().status, PosStatus::error);
-        QCOMPARE(state().message, QStringLiteral("Zu einer Stornierung können keine neuen Position hinzugefügt werden."));
+        QCOMPARE(state().message,
+                 QStringLiteral("Zu einer Stornierung können keine neuen Position hinzugefügt werden."));
     }
 
     void nothingIsSoldWithoutASession()

@@ -4,9 +4,8 @@
 
 #include "support/routes/till_routes.h"
 
-#include <sodium.h>
-
 #include <memory>
+#include <sodium.h>
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -66,8 +65,8 @@ std::optional<QString> tillOfRequest(const BackendRequest &request)
 bool tillVerify(const QString &publicKeyText, const QString &signatureText, const QByteArray &message)
 {
     const auto decode = [](const QString &text) {
-        return QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                   QByteArray::AbortOnBase64DecodingErrors);
+        return QByteArray::fromBase64Encoding(text.toLatin1(),
+                                              QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     };
     const auto key = decode(publicKeyText);
     const auto signature = decode(signatureText);
@@ -132,9 +131,8 @@ Json tillTakings(TestBackend &backend, const QString &tillId, const Json &sessio
             movements += event["cash_movement"].value("amount", 0.0);
     }
     const double opening = session.value("opening_cash", 0.0);
-    return Json{{"expected_closing_cash", opening + cash + movements},
-                {"total_sales_cash", cash},
-                {"total_sales_card", card}};
+    return Json{
+        {"expected_closing_cash", opening + cash + movements}, {"total_sales_cash", cash}, {"total_sales_card", card}};
 }
 
 BackendResponse tillPosRequired()
@@ -219,9 +217,8 @@ Json openTillTransaction(const QString &receiptNumber, const QString &cashRegist
 
 MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
     auto state = std::make_shared<TillBackendState>();
-    backend.configureCollection(tillsCollection,
-                                {.idKey = QStringLiteral("cash_register_id"),
-                                 .topic = QStringLiteral("cash_register_client")});
+    backend.configureCollection(tillsCollection, {.idKey = QStringLiteral("cash_register_id"),
+                                                  .topic = QStringLiteral("cash_register_client")});
     backend.configureCollection(tssCollection, {.idKey = QStringLiteral("tss_id")});
     backend.configureCollection(receiptsCollection, {.idKey = QStringLiteral("receipt_number")});
     backend.configureCollection(sessionsCollection, {.idKey = QStringLiteral("cash_drawer_session_id")});
@@ -233,8 +230,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
     backend.route("POST", QStringLiteral("/cash-register-clients"), [&backend](const BackendRequest &request) {
         Json till = request.json();
         const QString publicKey = tillText(till.value("device_public_key", Json("")));
-        const auto key = QByteArray::fromBase64Encoding(publicKey.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                                  QByteArray::AbortOnBase64DecodingErrors);
+        const auto key = QByteArray::fromBase64Encoding(
+            publicKey.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!key || key.decoded.size() != crypto_sign_PUBLICKEYBYTES)
             return BackendResponse::error(400, QStringLiteral("Invalid device public key"));
         const auto tss = backend.record(tssCollection, tillText(till.value("tss_id", Json(""))));
@@ -327,8 +324,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         if ((*stored)["transaction_state"] != "ACTIVE")
             return BackendResponse::error(409, QStringLiteral("Transaction is not active"));
         Json changes = sent;
-        for (const char *owned : {"receipt_number", "cash_register_id", "transaction_id", "receipt_type",
-                                  "time_start", "tse_serial_number", "annulation_reference"})
+        for (const char *owned : {"receipt_number", "cash_register_id", "transaction_id", "receipt_type", "time_start",
+                                  "tse_serial_number", "annulation_reference"})
             changes.erase(owned);
         changes["transaction_state"] = target.toStdString();
         changes["time_end"] = tillNowUtc();
@@ -347,7 +344,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         if (!tillOfRequest(request))
             return tillPosRequired();
         const auto receipt = backend.record(receiptsCollection, request.params.value(QStringLiteral("number")));
-        return receipt ? BackendResponse::json(*receipt) : BackendResponse::error(404, QStringLiteral("Receipt not found"));
+        return receipt ? BackendResponse::json(*receipt)
+                       : BackendResponse::error(404, QStringLiteral("Receipt not found"));
     });
 
     backend.route("GET", QStringLiteral("/receipts/last"), [&backend](const BackendRequest &request) {
@@ -392,16 +390,18 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         if (!tillId)
             return tillPosRequired();
         const auto session = tillOpenSession(backend, *tillId);
-        return session ? BackendResponse::json(*session) : BackendResponse::error(404, QStringLiteral("No open session"));
+        return session ? BackendResponse::json(*session)
+                       : BackendResponse::error(404, QStringLiteral("No open session"));
     });
 
-    backend.route("GET", QStringLiteral("/daily-closings/last-closing-cash"), [&backend](const BackendRequest &request) {
-        const auto tillId = tillOfRequest(request);
-        if (!tillId)
-            return tillPosRequired();
-        const auto last = tillFindBy(backend.records(closingsCollection), "cash_register_id", *tillId);
-        return BackendResponse::json({{"last_closing_amount", last ? (*last)["counted_cash"] : Json(nullptr)}});
-    });
+    backend.route(
+        "GET", QStringLiteral("/daily-closings/last-closing-cash"), [&backend](const BackendRequest &request) {
+            const auto tillId = tillOfRequest(request);
+            if (!tillId)
+                return tillPosRequired();
+            const auto last = tillFindBy(backend.records(closingsCollection), "cash_register_id", *tillId);
+            return BackendResponse::json({{"last_closing_amount", last ? (*last)["counted_cash"] : Json(nullptr)}});
+        });
 
     backend.route("GET", QStringLiteral("/daily-closings/closing-cash"), [&backend](const BackendRequest &request) {
         const auto tillId = tillOfRequest(request);
@@ -424,20 +424,20 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         const Json takings = tillTakings(backend, *tillId, *session);
         const double counted = body.value("counted_cash", 0.0);
         const double expected = takings["expected_closing_cash"].get<double>();
-        const Json closing = backend.createRecord(
-            closingsCollection, {{"cash_register_id", tillId->toStdString()},
-                                 {"cash_drawer_session_id", (*session)["cash_drawer_session_id"]},
-                                 {"opening_cash", (*session)["opening_cash"]},
-                                 {"expected_cash", expected},
-                                 {"counted_cash", counted},
-                                 {"difference", counted - expected},
-                                 {"reason", body.value("reason", Json())},
-                                 {"total_sales_cash", takings["total_sales_cash"]},
-                                 {"total_sales_card", takings["total_sales_card"]},
-                                 {"user_name", body.value("user_name", Json(""))},
-                                 {"opened_at", (*session)["opened_at"]},
-                                 {"closed_at", tillNowUtc()},
-                                 {"dsfinvk_data", {{"vat", Json::array()}}}});
+        const Json closing =
+            backend.createRecord(closingsCollection, {{"cash_register_id", tillId->toStdString()},
+                                                      {"cash_drawer_session_id", (*session)["cash_drawer_session_id"]},
+                                                      {"opening_cash", (*session)["opening_cash"]},
+                                                      {"expected_cash", expected},
+                                                      {"counted_cash", counted},
+                                                      {"difference", counted - expected},
+                                                      {"reason", body.value("reason", Json())},
+                                                      {"total_sales_cash", takings["total_sales_cash"]},
+                                                      {"total_sales_card", takings["total_sales_card"]},
+                                                      {"user_name", body.value("user_name", Json(""))},
+                                                      {"opened_at", (*session)["opened_at"]},
+                                                      {"closed_at", tillNowUtc()},
+                                                      {"dsfinvk_data", {{"vat", Json::array()}}}});
         backend.updateRecord(sessionsCollection, tillText((*session)["cash_drawer_session_id"]),
                              {{"closed_at", tillNowUtc()}});
         return BackendResponse::json(closing, 201);
@@ -478,15 +478,16 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         return BackendResponse::json({{"entities", exports}, {"count", exports.size()}});
     });
 
-    backend.route("GET", QStringLiteral("/dsfinvk-exports/export/:id/download"), [&backend](const BackendRequest &request) {
-        if (!tillOfRequest(request))
-            return tillPosRequired();
-        const QString id = request.params.value(QStringLiteral("id"));
-        if (!backend.record(exportsCollection, id))
-            return BackendResponse::error(404, QStringLiteral("Export not found"));
-        const QByteArray name = "dsfinvk-" + id.toUtf8() + ".tar";
-        return BackendResponse::raw(200, tillTarArchive("cashpointclosing.csv", "Z_KASSE_ID;Z_NR\n"),
-                                    "application/x-tar")
-            .withHeader("Content-Disposition", "attachment; filename=\"" + name + '"');
-    });
+    backend.route("GET", QStringLiteral("/dsfinvk-exports/export/:id/download"),
+                  [&backend](const BackendRequest &request) {
+                      if (!tillOfRequest(request))
+                          return tillPosRequired();
+                      const QString id = request.params.value(QStringLiteral("id"));
+                      if (!backend.record(exportsCollection, id))
+                          return BackendResponse::error(404, QStringLiteral("Export not found"));
+                      const QByteArray name = "dsfinvk-" + id.toUtf8() + ".tar";
+                      return BackendResponse::raw(200, tillTarArchive("cashpointclosing.csv", "Z_KASSE_ID;Z_NR\n"),
+                                                  "application/x-tar")
+                          .withHeader("Content-Disposition", "attachment; filename=\"" + name + '"');
+                  });
 })

@@ -147,7 +147,9 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
     // taken lines back, cancel a transaction it opened) after it was abandoned or the till closed.
     const QPointer<PosBloc> self(this);
     const std::shared_ptr<CashRegisterRepository> cashRegister = m_cashRegister;
-    const auto current = [&] { return self && !self->isClosed() && self->m_signInAttempt == attempt; };
+    const auto current = [&] {
+        return self && !self->isClosed() && self->m_signInAttempt == attempt;
+    };
 
     QList<ReceiptPosition> taken;
     std::optional<QString> failure;
@@ -311,8 +313,8 @@ QCoro::Task<void> PosBloc::onCheckPrinterAvailability()
     const CashRegisterClient till = *state().cashRegisterClient;
     bool available = false;
     try {
-        co_await guard(m_environment.printerProbe->probe(till.printerAddress, till.printerPort,
-                                                         m_environment.printerProbeLimit));
+        co_await guard(
+            m_environment.printerProbe->probe(till.printerAddress, till.printerPort, m_environment.printerProbeLimit));
         available = true;
     } catch (const std::exception &error) {
         logger().warning(QStringLiteral("Printer connection check failed: ") + posErrorText(error));
@@ -373,8 +375,8 @@ QCoro::Task<void> PosBloc::onLoadParts(std::optional<QString> query)
         if (request != m_partsRequest)
             co_return;
         const QString text = logError(QStringLiteral("Fehler beim Laden der Teile: "), error);
-        emitState(state().copyWith(
-            {.status = PosStatus::error, .message = text, .parts = std::optional<QList<Part>>()}));
+        emitState(
+            state().copyWith({.status = PosStatus::error, .message = text, .parts = std::optional<QList<Part>>()}));
     }
 }
 
@@ -466,8 +468,7 @@ void PosBloc::add(const PosNumpadAction &event)
         if (ok && value != 0)
             emitState(state().copyWith({.uiEvent = makePosUiEvent(ShowPositionDialog{})}));
     } else if (event.key == QStringLiteral("-")) {
-        emitState(state().copyWith(
-            {.price = price.startsWith(u'-') ? price.mid(1) : QStringLiteral("-") + price}));
+        emitState(state().copyWith({.price = price.startsWith(u'-') ? price.mid(1) : QStringLiteral("-") + price}));
     } else {
         emitState(state().copyWith({.price = price + event.key, .status = PosStatus::loaded}));
     }

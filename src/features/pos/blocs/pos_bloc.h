@@ -27,7 +27,9 @@ struct PosBlocEnvironment {
     ZvtServiceFactory zvtServiceFactory = {};
     // The TCP probe of the receipt printer; empty: the real one.
     std::shared_ptr<PrinterProbe> printerProbe = {};
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> clock = [] {
+        return QDateTime::currentDateTime();
+    };
     std::chrono::milliseconds printerProbeInterval = std::chrono::seconds(30);
     std::chrono::milliseconds printerProbeLimit = std::chrono::seconds(2);
     // A sign-in still running after this long counts as failed.
@@ -49,8 +51,7 @@ public:
             QObject *parent = nullptr);
     ~PosBloc() override;
 
-    static inline const QString signInTimeoutMessage =
-        QStringLiteral("Die Anmeldung der Kasse hat zu lange gedauert.");
+    static inline const QString signInTimeoutMessage = QStringLiteral("Die Anmeldung der Kasse hat zu lange gedauert.");
 
     const Shop &shop() const { return m_shop; }
 
@@ -101,7 +102,7 @@ private:
 
     quint64 m_signInAttempt = 0; // the running sign-in; a late answer of an older one is dropped
     quint64 m_signInFinished = 0;
-    quint64 m_partsRequest = 0;  // newest parts page asked for
+    quint64 m_partsRequest = 0; // newest parts page asked for
     quint64 m_boughtDevicesRequest = 0;
     // Adding and removing lines open and cancel the cart's transaction, so they run one at a time in
     // arrival order: a change never sees a transaction that another change is still opening or

@@ -40,8 +40,8 @@ struct PaymentCompleted {
     SplitPaymentResult splitPaymentResult;
     Receipt receipt;
 };
-using PosUiEvent = std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog,
-                                ShowPositionDialog, ShowAnnulationDialog, ShowExportDialog, PaymentCompleted>;
+using PosUiEvent = std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog, ShowPositionDialog,
+                                ShowAnnulationDialog, ShowExportDialog, PaymentCompleted>;
 // Held by pointer, so two requests are never equal, even with the same content.
 using PosUiEventPtr = std::shared_ptr<const PosUiEvent>;
 
