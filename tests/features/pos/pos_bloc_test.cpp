@@ -366,6 +366,16 @@ private Q_SLOTS:
         QCOMPARE(state().status, PosStatus::loaded);
     }
 
+    void firstPieceNeedsNoStockCheck()
+    {
+        const Part last = posTestPart(QStringLiteral("GLS-1"), QStringLiteral("Panzerglas"), 14.9, 0);
+        m_parts->codes.insert(QStringLiteral("GLS-1-XXXX"), ResolvedPart{std::nullopt, last});
+        QVERIFY(signIn());
+        scan(QStringLiteral("GLS-1-XXXX"));
+        QTRY_COMPARE(state().receiptPositions.size(), 1);
+        QCOMPARE(state().status, PosStatus::loaded);
+    }
+
     void linesMergeByPartNumberNotName()
     {
         const Part twin = posTestPart(QStringLiteral("CBL-2"), m_cable.name, m_cable.priceBruttoB2C, 5);
