@@ -186,6 +186,26 @@ private Q_SLOTS:
         QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
     }
 
+    void finishedTransactionIsTheLastReceipt()
+    {
+        const Receipt open = await(m_repository->startTransaction());
+        ReceiptPayment cash;
+        cash.paymentType = ReceiptPayment::cash;
+        cash.amount = 9.99;
+        Receipt::Changes paid;
+        paid.payments = QList<ReceiptPayment>{cash};
+        paid.grossTotal = 9.99;
+        const Receipt finished = await(m_repository->endTransaction(open.copyWith(paid)));
+        QCOMPARE(finished.transactionState, QStringLiteral("FINISHED"));
+        QCOMPARE(sentQuery(onlyRequest(backend(), "PUT", QStringLiteral("/receipts/transactions"))),
+                 QStringLiteral("state=FINISHED"));
+        QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+        const std::optional<Receipt> last = await(m_repository->getLastReceipt());
+        QVERIFY(last);
+        QCOMPARE(last->receiptNumber, open.receiptNumber);
+        QCOMPARE(last->payments.value(0).amount, 9.99);
+    }
+
     void annulmentNamesTheReceiptInTheQuery()
     {
         backend().seed(QStringLiteral("receipts"), openTillTransaction(QStringLiteral("R-7")));

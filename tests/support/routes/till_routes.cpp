@@ -336,6 +336,18 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
             changes["qr_code_data"] = "V0;" + tillText((*stored)["receipt_number"]).toStdString();
         }
         const QString number = tillText((*stored)["receipt_number"]);
+        // The backend numbers what the till sent without ids.
+        for (const auto &[list, idKey] :
+             {std::pair{"payments", "receipt_payment_id"}, std::pair{"positions", "receipt_position_id"},
+              std::pair{"taxes", "receipt_tax_id"}}) {
+            if (!changes.contains(list) || !changes[list].is_array())
+                continue;
+            for (Json &item : changes[list]) {
+                if (!item.contains(idKey))
+                    item[idKey] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+                item["receipt_number"] = number.toStdString();
+            }
+        }
         return BackendResponse::json(*backend.updateRecord(receiptsCollection, number, changes));
     });
 
