@@ -20,6 +20,11 @@ public:
         co_await qCoro(this, &Gate::opened);
         co_return value;
     }
+    QCoro::Task<int> waitThenFail()
+    {
+        co_await qCoro(this, &Gate::opened);
+        throw std::runtime_error("late failure");
+    }
     void open() { Q_EMIT opened(); }
 Q_SIGNALS:
     void opened();
@@ -38,6 +43,10 @@ struct Load {
 };
 struct Increment {};
 struct Fail {};
+struct Recover {};
+
+// Counts catch blocks entered; outside the holder, so a test can read it after the holder is gone.
+int blocBaseRecoveries = 0;
 
 class CounterBloc : public Bloc<CounterState> {
 public:
@@ -50,6 +59,7 @@ public:
     void add(const Load &event) { run(onLoad(event), QStringLiteral("Load")); }
     void add(const Increment &) { run(onIncrement(), QStringLiteral("Increment")); }
     void add(const Fail &) { run(onFail(), QStringLiteral("Fail")); }
+    void add(const Recover &) { run(onRecover(), QStringLiteral("Recover")); }
 
     int closeCalls = 0;
 
@@ -78,6 +88,16 @@ private:
     {
         co_await guard(m_gate->wait(0));
         throw std::runtime_error("boom");
+    }
+
+    QCoro::Task<void> onRecover()
+    {
+        try {
+            co_await guard(m_gate->waitThenFail());
+        } catch (const std::exception &) {
+            ++blocBaseRecoveries;
+            emitState({CounterState::Status::loaded, -1, state().loads});
+        }
     }
 
     void onClose() override { ++closeCalls; }
@@ -154,6 +174,24 @@ private Q_SLOTS:
         gate.open();
         QCoreApplication::processEvents();
         QVERIFY(!readLog().contains(QStringLiteral("boom")));
+    }
+
+    void failureAfterDeletionSkipsTheHandlersCatch()
+    {
+        blocBaseRecoveries = 0;
+        Gate gate;
+        auto *bloc = new CounterBloc(&gate);
+        bloc->add(Recover{});
+        delete bloc;
+        gate.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(blocBaseRecoveries, 0);
+
+        CounterBloc open(&gate);
+        open.add(Recover{});
+        gate.open();
+        QTRY_COMPARE(blocBaseRecoveries, 1);
+        QCOMPARE(open.state().value, -1);
     }
 
     void escapingErrorsAreLogged()
