@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -369,5 +370,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiCashRegisterRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiCashRegisterRepositoryTest)
 #include "api_cash_register_repository_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "cash_register_repository/device_keys.h"
 #include "core/storage/in_memory_key_store.h"
 #include "support/await.h"
@@ -149,5 +150,5 @@ private:
     std::shared_ptr<InMemoryKeyStore> m_store;
 };
 
-QTEST_GUILESS_MAIN(DeviceKeysTest)
+MORVANTIS_GUILESS_TEST(DeviceKeysTest)
 #include "device_keys_test.moc"

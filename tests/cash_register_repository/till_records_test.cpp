@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/cash_drawer_session_entity.h"
 #include "cash_register_repository/entities/cash_register_client_entity.h"
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TillRecordsTest)
+MORVANTIS_GUILESS_TEST(TillRecordsTest)
 #include "till_records_test.moc"

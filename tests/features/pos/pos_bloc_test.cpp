@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
@@ -619,5 +620,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PosBlocTest)
+MORVANTIS_GUILESS_TEST(PosBlocTest)
 #include "pos_bloc_test.moc"

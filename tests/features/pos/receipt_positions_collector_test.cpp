@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 
@@ -34,5 +35,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReceiptPositionsCollectorTest)
+MORVANTIS_GUILESS_TEST(ReceiptPositionsCollectorTest)
 #include "receipt_positions_collector_test.moc"
