@@ -151,6 +151,17 @@ QCoro::Task<void> releaseEditorResources(std::shared_ptr<SignatureRepository> si
     }
 }
 
+// One after the other, as the pictures are shown.
+QCoro::Task<QList<QByteArray>> downloadPictures(QList<JobHistoryImage> images)
+{
+    QList<QByteArray> pictures;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        QByteArray picture = co_await urlDownloadBinary(images[i].imageUrl);
+        pictures.append(picture);
+    }
+    co_return pictures;
+}
+
 // The previous pad request, withdrawn without waiting for it; touches nothing of the holder.
 QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> signatures, JobToSign request)
 {
@@ -260,6 +271,7 @@ void AddJobBloc::add(const SetBillingStatus &event)
 
 QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 {
+    const AddJobRepositories repositories = m_repositories;
     const quint64 ticket = m_loads.start();
     const std::optional<Job> previousJob = state().job;
     const std::optional<DeliveryNote> previousDeliveryNote = state().deliveryNote;
@@ -267,7 +279,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 
     std::optional<Status> kvaStatus;
     try {
-        kvaStatus = co_await guard(m_repositories.status->getKVAStauts());
+        kvaStatus = co_await guard(repositories.status->getKVAStauts());
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden des kvaStatus "), error);
     }
@@ -285,7 +297,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
     if (state().jobNumber || state().job) {
         const QString number = state().jobNumber ? *state().jobNumber : state().job->jobNumber;
         try {
-            job = co_await guard(m_repositories.job->getJobByNumber(number));
+            job = co_await guard(repositories.job->getJobByNumber(number));
         } catch (const std::exception &error) {
             if (!m_loads.isLatest(ticket))
                 co_return;
@@ -303,8 +315,8 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
         Status first;
         Process main;
         try {
-            first = co_await guard(m_repositories.status->getFirstStatus());
-            main = co_await guard(m_repositories.process->getMainProcess());
+            first = co_await guard(repositories.status->getFirstStatus());
+            main = co_await guard(repositories.process->getMainProcess());
         } catch (const std::exception &error) {
             if (!m_loads.isLatest(ticket))
                 co_return;
@@ -315,7 +327,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
         std::optional<StoragePlace> place;
         try {
             const auto page = co_await guard(
-                m_repositories.storagePlace->queryStoragePlaces(QString(), StoragePlaceQuery{.showOnlyFree = true}));
+                repositories.storagePlace->queryStoragePlaces(QString(), StoragePlaceQuery{.showOnlyFree = true}));
             if (!page.second.isEmpty())
                 place = page.second.first();
         } catch (const std::exception &error) {
@@ -336,7 +348,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 
     std::optional<Status> firstStatus;
     try {
-        firstStatus = co_await guard(m_repositories.status->getFirstStatus());
+        firstStatus = co_await guard(repositories.status->getFirstStatus());
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden des firstStatus "), error);
     }
@@ -397,12 +409,13 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 
 QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)
 {
+    const AddJobRepositories repositories = m_repositories;
     if (event.device.value()) {
         emitChanges({.status = AddJobStatus::loading});
         const Device given = *event.device.value();
         Device device;
         try {
-            device = co_await guard(m_repositories.device->getDeviceById(given.deviceId));
+            device = co_await guard(repositories.device->getDeviceById(given.deviceId));
         } catch (const std::exception &error) {
             fail(QStringLiteral("Fehler beim Laden der Fehlerpreise für das Gerät"), error);
             co_return;
@@ -411,7 +424,7 @@ QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)
         if (place && !place->allowedCategories.isEmpty() && !place->allowedCategories.contains(given.group)) {
             std::optional<StoragePlace> found;
             try {
-                const auto page = co_await guard(m_repositories.storagePlace->queryStoragePlaces(
+                const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(
                     QString(), StoragePlaceQuery{.showOnlyFree = true, .specificGroup = given.group}));
                 if (!page.second.isEmpty())
                     found = page.second.first();
@@ -496,16 +509,17 @@ void AddJobBloc::stopPadListener()
 
 QCoro::Task<void> AddJobBloc::onRequestSignature(RequestSignature event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     if (m_signatureSubscribed) {
         if (state().jobToSign)
-            run(withdrawPreviousRequest(m_repositories.signature, *state().jobToSign), QStringLiteral("RequestSignature"));
+            run(withdrawPreviousRequest(repositories.signature, *state().jobToSign), QStringLiteral("RequestSignature"));
         stopPadListener();
     }
     JobToSign created;
     try {
         created = co_await guard(
-            m_repositories.signature->createRequest(signatureRequest(event.job, event.type, padNumber())));
+            repositories.signature->createRequest(signatureRequest(event.job, event.type, padNumber())));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage"), error);
         co_return;
@@ -535,8 +549,9 @@ void AddJobBloc::add(const ProcessSignature &event)
 
 QCoro::Task<void> AddJobBloc::onProcessSignature(ProcessSignature event)
 {
+    const AddJobRepositories repositories = m_repositories;
     try {
-        co_await guard(m_repositories.signature->cancelRequest(event.jobToSign));
+        co_await guard(repositories.signature->cancelRequest(event.jobToSign));
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Abbrechen einer Unterschriftsanfrage "), error);
     }
@@ -544,7 +559,7 @@ QCoro::Task<void> AddJobBloc::onProcessSignature(ProcessSignature event)
     if (event.image) {
         emitChanges({.status = AddJobStatus::loading});
         try {
-            reference = co_await guard(m_repositories.signature->uploadSignatureImage(*event.image));
+            reference = co_await guard(repositories.signature->uploadSignatureImage(*event.image));
         } catch (const std::exception &error) {
             // Saving without the signature the customer just gave would lose it unnoticed.
             fail(QStringLiteral("Fehler beim Hochladen einer Unterschrift"), error);
@@ -574,10 +589,11 @@ void AddJobBloc::add(const SkipRequestSignature &event)
 
 QCoro::Task<void> AddJobBloc::onSkipRequestSignature(SkipRequestSignature event)
 {
+    const AddJobRepositories repositories = m_repositories;
     const std::optional<JobToSign> request = state().jobToSign;
     try {
         if (request)
-            co_await guard(m_repositories.signature->cancelRequest(*request));
+            co_await guard(repositories.signature->cancelRequest(*request));
         stopPadListener();
         if (!request || !state().jobToSignJob) {
             // Nothing waits for a signature: there is nothing to save.
@@ -619,10 +635,11 @@ void AddJobBloc::add(const CancelCode &)
 
 QCoro::Task<void> AddJobBloc::onCancelSignature(QString logPhrase, QString message)
 {
+    const AddJobRepositories repositories = m_repositories;
     try {
         // The pad deleted the request already; only the topic connection is left to end.
         if (state().jobToSign)
-            co_await guard(m_repositories.signature->cancelRequest(*state().jobToSign, true, false));
+            co_await guard(repositories.signature->cancelRequest(*state().jobToSign, true, false));
         stopPadListener();
     } catch (const std::exception &error) {
         fail(logPhrase, error);
@@ -648,11 +665,12 @@ void AddJobBloc::add(const AddJob &event)
 
 QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     Job created;
     ++m_savesRunning;
     try {
-        created = co_await guard(m_repositories.job->createJob(event.job));
+        created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
         --m_savesRunning;
         fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
@@ -677,6 +695,7 @@ void AddJobBloc::add(const EditJob &event)
 
 QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> stored = state().job;
     const std::optional<int> storedIndex = storedStatusIndex(stored);
@@ -691,7 +710,7 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
 
     ++m_savesRunning;
     try {
-        const Status last = co_await guard(m_repositories.status->getLastStatus());
+        const Status last = co_await guard(repositories.status->getLastStatus());
         if (eventIndex == last.statusIndex && state().loaner && !event.overrideLoaner) {
             --m_savesRunning;
             emitChanges({.status = AddJobStatus::loanerNotReturned});
@@ -725,7 +744,8 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
             state().billingStatus && (!stored || *state().billingStatus != stored->billingStatus);
         if (billingChanged)
             edited.billingStatus = *state().billingStatus;
-        const Job saved = co_await guard(m_repositories.job->updateJob(stored.value_or(Job()), edited, billingChanged));
+        const Job loaded = stored.value_or(Job());
+        const Job saved = co_await guard(repositories.job->updateJob(loaded, edited, billingChanged));
         --m_savesRunning;
         m_lastSaved = saved;
         m_unsavedChanges = false;
@@ -781,13 +801,14 @@ void AddJobBloc::add(const RequestCode &)
 
 QCoro::Task<void> AddJobBloc::onRequestCode()
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     JobToSign request;
     try {
         JobToSignData data;
         data.signaturePad = padNumber();
         data.requestType = SignatureType::codeRequest;
-        request = co_await guard(m_repositories.signature->createRequest(JobToSign(std::move(data))));
+        request = co_await guard(repositories.signature->createRequest(JobToSign(std::move(data))));
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), errorText(error),
                        currentStackTrace());
@@ -815,9 +836,10 @@ QCoro::Task<void> AddJobBloc::onRequestCode()
 
 QCoro::Task<void> AddJobBloc::onCodeAnswered(JobToSign request)
 {
+    const AddJobRepositories repositories = m_repositories;
     co_await wait(1s);
     try {
-        co_await guard(m_repositories.signature->cancelRequest(request));
+        co_await guard(repositories.signature->cancelRequest(request));
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Abbrechen einer Codeanfrage "), error);
     }
@@ -877,11 +899,12 @@ QCoro::Task<void> AddJobBloc::onDownloadImages(DownloadImages event)
 {
     emitChanges({.status = AddJobStatus::loading});
     try {
-        QList<QByteArray> pictures;
-        for (const JobHistoryImage &image : std::as_const(event.entry.images))
-            pictures.append(co_await guard(urlDownloadBinary(image.imageUrl)));
+        const QList<QByteArray> pictures = co_await guard(downloadPictures(event.entry.images));
+        // GCC 12 mishandles the temporaries of a conditional inside an awaited call: they stay outside.
         const std::optional<Job> job = state().job;
-        co_await guard(saveLocalImage(job ? job->jobNumber : QString(), job ? job->serialNumber : QString(), pictures));
+        const QString jobNumber = job ? job->jobNumber : QString();
+        const QString serialNumber = job ? job->serialNumber : QString();
+        co_await guard(saveLocalImage(jobNumber, serialNumber, pictures));
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (") +
@@ -901,6 +924,7 @@ void AddJobBloc::add(const NotifyCustomer &)
 
 QCoro::Task<void> AddJobBloc::onNotifyCustomer()
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> job = state().job;
     if (!job) {
@@ -910,7 +934,7 @@ QCoro::Task<void> AddJobBloc::onNotifyCustomer()
     const QString type = state().statusElement == state().firstStatus ? QStringLiteral("job_created")
                                                                       : QStringLiteral("status_changed");
     try {
-        co_await guard(m_repositories.job->sendNotification(*job, type));
+        co_await guard(repositories.job->sendNotification(*job, type));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), error,
              QStringLiteral("Fehler beim Versenden der Benachrichtigung ") + errorText(error), true);
@@ -928,6 +952,7 @@ void AddJobBloc::add(const SendJobHistoryNotification &event)
 
 QCoro::Task<void> AddJobBloc::onSendJobHistoryNotification(SendJobHistoryNotification event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> job = state().job;
     if (!job) {
@@ -935,7 +960,7 @@ QCoro::Task<void> AddJobBloc::onSendJobHistoryNotification(SendJobHistoryNotific
         co_return;
     }
     try {
-        co_await guard(m_repositories.job->sendJobHistoryNotification(*job, event.entry));
+        co_await guard(repositories.job->sendJobHistoryNotification(*job, event.entry));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), error);
         co_return;
@@ -952,6 +977,7 @@ void AddJobBloc::add(const SendCodeRequest &)
 
 QCoro::Task<void> AddJobBloc::onSendCodeRequest()
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> job = state().job;
     if (!job) {
@@ -959,7 +985,7 @@ QCoro::Task<void> AddJobBloc::onSendCodeRequest()
         co_return;
     }
     try {
-        co_await guard(m_repositories.job->sendCodeRequestNotification(*job));
+        co_await guard(repositories.job->sendCodeRequestNotification(*job));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Versenden einer Codeanfrage"), error);
         co_return;
@@ -1069,10 +1095,11 @@ void AddJobBloc::add(const CopyJob &)
 
 QCoro::Task<void> AddJobBloc::onCopyJob()
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     Status first;
     try {
-        first = co_await guard(m_repositories.status->getFirstStatus());
+        first = co_await guard(repositories.status->getFirstStatus());
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim Kopieren des Auftrags ist ein Fehler aufgetreten (") +
@@ -1083,9 +1110,10 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     std::optional<StoragePlace> place;
     try {
         const std::optional<Device> device = state().device;
-        const auto page = co_await guard(m_repositories.storagePlace->queryStoragePlaces(
-            QString(), StoragePlaceQuery{.showOnlyFree = true,
-                                         .specificGroup = device ? std::optional(device->group) : std::nullopt}));
+        StoragePlaceQuery query{.showOnlyFree = true};
+        if (device)
+            query.specificGroup = device->group;
+        const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), query));
         if (!page.second.isEmpty())
             place = page.second.first();
     } catch (const std::exception &error) {
@@ -1125,9 +1153,10 @@ void AddJobBloc::add(const DeleteJob &event)
 
 QCoro::Task<void> AddJobBloc::onDeleteJob(DeleteJob event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     try {
-        co_await guard(m_repositories.job->deleteJob(event.job));
+        co_await guard(repositories.job->deleteJob(event.job));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Löschen eines Auftrags"), error);
         co_return;
@@ -1142,6 +1171,7 @@ void AddJobBloc::add(const LoadInvoices &event)
 
 QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading, .payments = QList<InvoicePayment>()});
     const std::optional<Job> job = state().job;
     if (!job) {
@@ -1149,7 +1179,7 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
         co_return;
     }
     try {
-        const auto invoices = co_await guard(m_repositories.invoice->queryInvoices(QString(), job->jobNumber, 0));
+        const auto invoices = co_await guard(repositories.invoice->queryInvoices(QString(), job->jobNumber, 0));
         std::optional<QList<InvoicePosition>> positions;
         if (invoices.second.isEmpty()) {
             positions = JobRepository::generateInvoicePositionsJob({*job}, event.showImei, event.tax,
@@ -1176,6 +1206,7 @@ void AddJobBloc::add(const LoadKvaInfos &event)
 
 QCoro::Task<void> AddJobBloc::onLoadKvaInfos(LoadKvaInfos event)
 {
+    const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const AddJobStatus done = event.open ? AddJobStatus::showKvaDialog : AddJobStatus::loaded;
     const std::optional<QString> number = state().job ? std::optional(state().job->jobNumber) : state().jobNumber;
@@ -1185,7 +1216,8 @@ QCoro::Task<void> AddJobBloc::onLoadKvaInfos(LoadKvaInfos event)
     }
     QList<Kva> kvas;
     try {
-        kvas = (co_await guard(m_repositories.kva->queryKvas(*number))).second;
+        const std::pair<qint64, QList<Kva>> page = co_await guard(repositories.kva->queryKvas(*number));
+        kvas = page.second;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der KVA Infos"), error,
              QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + errorText(error) + u')', true);
@@ -1226,10 +1258,11 @@ void AddJobBloc::add(const ChangeToKVAStatus &)
 
 QCoro::Task<void> AddJobBloc::onChangeToKvaStatus()
 {
+    const AddJobRepositories repositories = m_repositories;
     std::optional<Status> status = state().kvaStatus;
     if (!status) {
         try {
-            status = co_await guard(m_repositories.status->getKVAStauts());
+            status = co_await guard(repositories.status->getKVAStauts());
         } catch (const std::exception &error) {
             logger().error(errorText(error), errorText(error), currentStackTrace());
             emitChanges({.status = AddJobStatus::error,

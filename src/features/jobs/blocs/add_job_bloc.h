@@ -168,6 +168,8 @@ private:
     void listenToPad(const QString &jobToSignId, std::function<void(const TopicMessage &)> onMessage);
     void stopPadListener();
 
+    // Each handler copies these before its first wait: a handler may outlive the holder, the
+    // repository it waits on must not.
     AddJobRepositories m_repositories;
     AddJobServices m_services;
     User m_currentUser;
