@@ -660,6 +660,8 @@ void AddJobBloc::add(const RequestReturnCard &)
 
 void AddJobBloc::add(const AddJob &event)
 {
+    if (m_savesRunning > 0)
+        return; // a second save while one runs
     run(onAddJob(event), QStringLiteral("AddJob"));
 }
 
@@ -690,6 +692,8 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 
 void AddJobBloc::add(const EditJob &event)
 {
+    if (m_savesRunning > 0)
+        return; // a second save while one runs
     run(onEditJob(event), QStringLiteral("EditJob"));
 }
 

@@ -15,6 +15,7 @@
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_invoice_repository.h"
 #include "support/fakes/fake_job_repository.h"
+#include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
 
 class AddJobRecordingOpener : public FileOpener {
@@ -72,6 +73,11 @@ struct AddJobFixture {
     std::shared_ptr<FakeSignatureRepository> signatures = std::make_shared<FakeSignatureRepository>();
     std::shared_ptr<FakeKvaRepository> kvas = std::make_shared<FakeKvaRepository>();
     std::shared_ptr<FakeInvoiceRepository> invoices = std::make_shared<FakeInvoiceRepository>();
+    std::shared_ptr<FakeCustomerRepository> customers = std::make_shared<FakeCustomerRepository>();
+    std::shared_ptr<FakeConditionRepository> conditions = std::make_shared<FakeConditionRepository>();
+    std::shared_ptr<FakeErrorRepository> errors = std::make_shared<FakeErrorRepository>();
+    std::shared_ptr<FakeLoanerRepository> loaners = std::make_shared<FakeLoanerRepository>();
+    std::shared_ptr<FakePartRepository> parts = std::make_shared<FakePartRepository>();
     std::shared_ptr<AddJobRecordingOpener> opener = std::make_shared<AddJobRecordingOpener>();
     std::shared_ptr<AddJobRecordingPrinter> printer = std::make_shared<AddJobRecordingPrinter>();
     // Every wait the holder asked for, in order.
@@ -121,6 +127,11 @@ struct AddJobFixture {
         repositories.signature = signatures;
         repositories.kva = kvas;
         repositories.invoice = invoices;
+        repositories.customer = customers;
+        repositories.condition = conditions;
+        repositories.error = errors;
+        repositories.loaner = loaners;
+        repositories.part = parts;
         AddJobServices services;
         services.fileOpener = opener;
         services.pdfPrinter = printer;

@@ -379,6 +379,23 @@ private Q_SLOTS:
         QVERIFY(!f->bloc->state().remoteChange);
     }
 
+    void aSecondSaveWhileOneRunsIsIgnored()
+    {
+        QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
+        f->jobs->script.stall(QStringLiteral("updateJob"));
+        f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
+        QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.waitingCount() == 1; }));
+        f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
+        f->jobs->script.resume(QStringLiteral("updateJob"));
+        f->jobs->script.release();
+        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QTest::qWait(30);
+        QCOMPARE(f->jobs->updates.size(), 1);
+        // Once it ended, the next save runs.
+        f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
+        QVERIFY(QTest::qWaitFor([&] { return f->jobs->updates.size() == 2; }));
+    }
+
     void aCodeFromThePadArrivesAfterASecondWithoutCancellingItself()
     {
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
