@@ -295,7 +295,13 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 
     std::optional<Job> job = previousJob;
     if (state().jobNumber || state().job) {
-        const QString number = state().jobNumber ? *state().jobNumber : state().job->jobNumber;
+        // The loaded job's own number first: after a copy was saved, the editor holds the copy, not the
+        // job whose number it was opened with.
+        QString number;
+        if (state().job)
+            number = state().job->jobNumber;
+        else
+            number = *state().jobNumber;
         try {
             job = co_await guard(repositories.job->getJobByNumber(number));
         } catch (const std::exception &error) {

@@ -302,6 +302,27 @@ private Q_SLOTS:
         QVERIFY(!copy.downPaymentDate && !copy.downPaymentSum && !copy.downPaymentReceipt);
     }
 
+    void aSavedCopyReloadsAsItselfNotAsTheOriginal()
+    {
+        const Job original = f->storedJob(QStringLiteral("4711"));
+        f->open(std::nullopt, QStringLiteral("4711"));
+        f->bloc->add(LoadData{std::nullopt, true, false});
+        QVERIFY(QTest::qWaitFor([&] { return !f->kvas->script.calls.isEmpty() &&
+                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        f->bloc->add(CopyJob{});
+        QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().referencedJob.has_value() &&
+                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        Job copy = original;
+        copy.jobNumber.clear();
+        f->bloc->add(AddJob{copy, f->customer, f->shop, f->worker.lastName});
+        QVERIFY(f->settlesIn(AddJobStatus::created));
+        f->jobs->script.calls.clear();
+        f->bloc->add(LoadData{std::nullopt, true, true});
+        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QCOMPARE(f->jobs->script.calls.first(), QStringLiteral("getJobByNumber 1001"));
+        QCOMPARE(f->bloc->state().job->jobNumber, QStringLiteral("1001"));
+    }
+
     void aCopyWithoutFreePlaceOfItsGroupHasNone()
     {
         f->places->places = {addJobPlace(QStringLiteral("T1"), {QStringLiteral("Tablet")})};
