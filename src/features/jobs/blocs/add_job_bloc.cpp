@@ -501,6 +501,8 @@ void AddJobBloc::add(const RequestSignature &event)
 
 void AddJobBloc::listenToPad(const QString &jobToSignId, std::function<void(const TopicMessage &)> onMessage)
 {
+    // Signature and code requests share the one listener: a new one replaces the old.
+    stopPadListener();
     TopicStream *stream = m_repositories.signature->signature(padNumber(), jobToSignId);
     m_signatureSubscribed = true;
     m_signatureSubscription = connect(stream, &TopicStream::message, this, std::move(onMessage));
@@ -829,11 +831,10 @@ QCoro::Task<void> AddJobBloc::onRequestCode()
     const QString id = request.jobToSignId;
     listenToPad(id, [this, id](const TopicMessage &message) {
         const JobToSignReply reply = jobToSignReply(message, id);
-        if (reply == JobToSignReply::none)
+        // Once the code is in, what follows is this holder's own withdrawal of the request (or a repeat).
+        if (reply == JobToSignReply::none || m_blockCodeDelete)
             return;
         if (reply == JobToSignReply::withdrawn) {
-            if (m_blockCodeDelete)
-                return;
             stopPadListener();
             add(CancelCode{});
             return;

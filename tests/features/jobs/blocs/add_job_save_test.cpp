@@ -413,6 +413,7 @@ private Q_SLOTS:
         f->signatures->answer(addJobSaveAnswer(request, std::nullopt, QStringLiteral("2580")));
         QVERIFY(QTest::qWaitFor([&] { return f->signatures->script.waitingCount() == 1; }));
         QCOMPARE(f->waits->last(), std::chrono::milliseconds(1s));
+        f->signatures->answer(addJobSaveAnswer(request, std::nullopt, QStringLiteral("2580")));
         f->signatures->answer(request, QStringLiteral("delete"));
         f->signatures->script.release();
         QVERIFY(f->settlesIn(AddJobStatus::gotCode));
@@ -420,7 +421,7 @@ private Q_SLOTS:
         QTest::qWait(30);
         for (const AddJobState &state : std::as_const(recorder.states))
             QVERIFY(state.status != AddJobStatus::error);
-        QVERIFY(f->signatures->script.calls.contains(QStringLiteral("cancelRequest jts-1 1 1")));
+        QCOMPARE(f->signatures->script.calls.count(QStringLiteral("cancelRequest jts-1 1 1")), 1);
         // The next copy drops the code again.
         f->bloc->add(LoadedJob{});
         QVERIFY(!f->bloc->state().code);
