@@ -13,9 +13,8 @@ public:
     QCoro::Task<std::pair<qint64, QList<Invoice>>> queryInvoices(QString searchText, std::optional<QString> jobNumber,
                                                                  int offset) override
     {
-        co_await script.step(QStringLiteral("queryInvoices %1 %2 %3")
-                                 .arg(searchText, jobNumber.value_or(QString()))
-                                 .arg(offset));
+        co_await script.step(
+            QStringLiteral("queryInvoices %1 %2 %3").arg(searchText, jobNumber.value_or(QString())).arg(offset));
         co_return std::pair<qint64, QList<Invoice>>{invoices.size(), invoices};
     }
     QCoro::Task<Invoice> getInvoiceByNumber(QString invoiceNumber) override
@@ -49,7 +48,10 @@ public:
         co_await script.step(QStringLiteral("getInvoicesPdf"));
         co_return QString();
     }
-    QCoro::Task<void> downloadCsv(QDateTime, QDateTime) override { co_await script.step(QStringLiteral("downloadCsv")); }
+    QCoro::Task<void> downloadCsv(QDateTime, QDateTime) override
+    {
+        co_await script.step(QStringLiteral("downloadCsv"));
+    }
     QCoro::Task<std::pair<qint64, QList<Invoice>>> listLexofficeInvoiceOverviews() override
     {
         co_await script.step(QStringLiteral("listLexofficeInvoiceOverviews"));

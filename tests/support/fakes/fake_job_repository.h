@@ -14,9 +14,9 @@ class FakeJobRepository : public JobRepository {
 public:
     CallScript script;
     TopicStream stream;
-    QMap<QString, Job> jobs;                  // by number; what getJobByNumber finds
+    QMap<QString, Job> jobs; // by number; what getJobByNumber finds
     QString nextJobNumber = QStringLiteral("1001");
-    QString documentPath;                     // returned by every document download
+    QString documentPath; // returned by every document download
     struct Update {
         Job loaded;
         Job edited;
@@ -74,7 +74,10 @@ public:
         jobs.insert(loaded.jobNumber, edited);
         co_return edited;
     }
-    QCoro::Task<void> deleteJob(Job job) override { co_await script.step(QStringLiteral("deleteJob ") + job.jobNumber); }
+    QCoro::Task<void> deleteJob(Job job) override
+    {
+        co_await script.step(QStringLiteral("deleteJob ") + job.jobNumber);
+    }
     QCoro::Task<QString> getJobPdf(QString jobNumber, bool letterhead) override
     {
         co_await script.step(QStringLiteral("getJobPdf %1 %2").arg(jobNumber).arg(letterhead));

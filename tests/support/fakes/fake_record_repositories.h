@@ -200,9 +200,8 @@ public:
         co_await script.step(QStringLiteral("resolvePartNumber ") + code);
         co_return ResolvedPart{};
     }
-    QCoro::Task<std::pair<qint64, QList<IndividualPart>>> listIndividualParts(std::optional<QString>,
-                                                                              std::optional<bool>,
-                                                                              IndividualPartQuery) override
+    QCoro::Task<std::pair<qint64, QList<IndividualPart>>>
+    listIndividualParts(std::optional<QString>, std::optional<bool>, IndividualPartQuery) override
     {
         co_await script.step(QStringLiteral("listIndividualParts"));
         co_return std::pair<qint64, QList<IndividualPart>>{individualParts.size(), individualParts};

@@ -14,6 +14,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
+#include "device_repository/device_repository.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "invoice_repository/invoice_repository.h"
 #include "job_repository/job_repository.h"
@@ -22,7 +23,6 @@
 #include "signature_repository/signature_repository.h"
 #include "status_repository/status_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
-#include "device_repository/device_repository.h"
 
 using namespace std::chrono_literals;
 
@@ -114,8 +114,8 @@ QList<InvoicePayment> downPayments(const Job &job)
     if (!job.downPaymentDate)
         return payments;
     if (!job.downPaymentReceipt) {
-        payments.append(InvoicePayment{*job.downPaymentDate, job.downPaymentSum.value_or(0), QStringLiteral("Anzahlung"),
-                                       std::nullopt, std::nullopt, QString()});
+        payments.append(InvoicePayment{*job.downPaymentDate, job.downPaymentSum.value_or(0),
+                                       QStringLiteral("Anzahlung"), std::nullopt, std::nullopt, QString()});
         return payments;
     }
     const Receipt &receipt = *job.downPaymentReceipt;
@@ -176,8 +176,6 @@ QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> s
 
 } // namespace addjob
 
-using namespace addjob;
-
 AddJobBloc::AddJobBloc(User currentUser, std::optional<Customer> customer, std::optional<Job> job,
                        std::optional<QString> jobNumber, AddJobRepositories repositories, bool quickMode, Shop shop,
                        AddJobServices services, QObject *parent)
@@ -236,8 +234,8 @@ void AddJobBloc::add(const AddErrorToList &event)
 {
     QList<Error> errors = state().errors;
     const QString name = event.error.name.trimmed();
-    const auto same = std::find_if(errors.begin(), errors.end(),
-                                   [&](const Error &listed) { return listed.name.trimmed() == name; });
+    const auto same =
+        std::find_if(errors.begin(), errors.end(), [&](const Error &listed) { return listed.name.trimmed() == name; });
     if (same != errors.end())
         errors.erase(same);
     else
@@ -309,7 +307,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
                 co_return;
             // The job stays unloaded: continuing would show an empty form whose save creates a new job.
             fail(QStringLiteral("Fehler beim Laden des Initial Auftrags"), error,
-                 QStringLiteral("Fehler beim Laden des Auftrags (") + errorText(error) + u')', true);
+                 QStringLiteral("Fehler beim Laden des Auftrags (") + addjob::errorText(error) + u')', true);
             co_return;
         }
         if (!m_loads.isLatest(ticket))
@@ -366,10 +364,10 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
         const std::optional<CustomFieldController> input = extraFields->find(stored.extraField);
         if (!input)
             continue; // a field the shop no longer defines
-        const std::optional<CustomFieldValue> value = storedExtraFieldValue(stored);
+        const std::optional<CustomFieldValue> value = addjob::storedExtraFieldValue(stored);
         extraFields->replace(stored.extraField, input->copyWith(OptionalChange<CustomFieldValue>(value)));
         if (stored.extraField.category != ExtraFieldCategory::toggle)
-            input->controller->setText(extraFieldText(stored.extraField.category, value));
+            input->controller->setText(addjob::extraFieldText(stored.extraField.category, value));
     }
 
     AddJobStatus status = AddJobStatus::loaded;
@@ -391,8 +389,9 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
                  .loaner = OptionalChange<Loaner>(job->loaner),
                  .process = OptionalChange<Process>(job->process),
                  .user = OptionalChange<User>(job->user),
-                 .deliveryNote = job->deliveryNotes.isEmpty() ? OptionalChange<DeliveryNote>(cleared)
-                                                              : OptionalChange<DeliveryNote>(job->deliveryNotes.first()),
+                 .deliveryNote = job->deliveryNotes.isEmpty()
+                                     ? OptionalChange<DeliveryNote>(cleared)
+                                     : OptionalChange<DeliveryNote>(job->deliveryNotes.first()),
                  .firstStatus = firstStatus,
                  .jobSum = OptionalChange<double>(job->jobSum),
                  .externalKva = cleared,
@@ -521,13 +520,14 @@ QCoro::Task<void> AddJobBloc::onRequestSignature(RequestSignature event)
     emitChanges({.status = AddJobStatus::loading});
     if (m_signatureSubscribed) {
         if (state().jobToSign)
-            run(withdrawPreviousRequest(repositories.signature, *state().jobToSign), QStringLiteral("RequestSignature"));
+            run(addjob::withdrawPreviousRequest(repositories.signature, *state().jobToSign),
+                QStringLiteral("RequestSignature"));
         stopPadListener();
     }
     JobToSign created;
     try {
         created = co_await guard(
-            repositories.signature->createRequest(signatureRequest(event.job, event.type, padNumber())));
+            repositories.signature->createRequest(addjob::signatureRequest(event.job, event.type, padNumber())));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage"), error);
         co_return;
@@ -710,8 +710,8 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
     const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> stored = state().job;
-    const std::optional<int> storedIndex = storedStatusIndex(stored);
-    const std::optional<int> eventIndex = statusIndex(event.job.status);
+    const std::optional<int> storedIndex = addjob::storedStatusIndex(stored);
+    const std::optional<int> eventIndex = addjob::statusIndex(event.job.status);
 
     const std::optional<Status> chosen = state().statusElement;
     if (chosen && chosen->statusIndex != storedIndex && chosen->type == StatusType::deviceSend &&
@@ -748,8 +748,8 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
                 co_return;
             }
             if (!edited.kvas.isEmpty()) {
-                edited.kvas[0] = edited.kvas[0].copyWith(*required, state().selectedOptionalPositions.value_or(KvaGroups()),
-                                                         edited.status);
+                edited.kvas[0] = edited.kvas[0].copyWith(
+                    *required, state().selectedOptionalPositions.value_or(KvaGroups()), edited.status);
             }
         }
         const bool billingChanged =
@@ -822,9 +822,9 @@ QCoro::Task<void> AddJobBloc::onRequestCode()
         data.requestType = SignatureType::codeRequest;
         request = co_await guard(repositories.signature->createRequest(JobToSign(std::move(data))));
     } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), errorText(error),
+        logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), addjob::errorText(error),
                        currentStackTrace());
-        emitChanges({.status = AddJobStatus::error, .message = errorText(error)});
+        emitChanges({.status = AddJobStatus::error, .message = addjob::errorText(error)});
         co_return;
     }
     m_blockCodeDelete = false;
@@ -910,7 +910,7 @@ QCoro::Task<void> AddJobBloc::onDownloadImages(DownloadImages event)
 {
     emitChanges({.status = AddJobStatus::loading});
     try {
-        const QList<QByteArray> pictures = co_await guard(downloadPictures(event.entry.images));
+        const QList<QByteArray> pictures = co_await guard(addjob::downloadPictures(event.entry.images));
         // GCC 12 mishandles the temporaries of a conditional inside an awaited call: they stay outside.
         const std::optional<Job> job = state().job;
         const QString jobNumber = job ? job->jobNumber : QString();
@@ -919,7 +919,7 @@ QCoro::Task<void> AddJobBloc::onDownloadImages(DownloadImages event)
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (") +
-                                errorText(error) + u')',
+                                addjob::errorText(error) + u')',
                      .messageOverride = true});
         co_return;
     }
@@ -942,13 +942,13 @@ QCoro::Task<void> AddJobBloc::onNotifyCustomer()
         emitChanges({.status = AddJobStatus::loaded});
         co_return;
     }
-    const QString type = state().statusElement == state().firstStatus ? QStringLiteral("job_created")
-                                                                      : QStringLiteral("status_changed");
+    const QString type =
+        state().statusElement == state().firstStatus ? QStringLiteral("job_created") : QStringLiteral("status_changed");
     try {
         co_await guard(repositories.job->sendNotification(*job, type));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), error,
-             QStringLiteral("Fehler beim Versenden der Benachrichtigung ") + errorText(error), true);
+             QStringLiteral("Fehler beim Versenden der Benachrichtigung ") + addjob::errorText(error), true);
         co_return;
     }
     co_await wait(600ms);
@@ -1031,7 +1031,8 @@ QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> f
             openFile(path, *m_services.fileOpener);
         }
     } catch (const std::exception &error) {
-        fail(logPhrase, error, QStringLiteral("Fehler beim Erstellen der PDF (") + errorText(error) + u')', true);
+        fail(logPhrase, error, QStringLiteral("Fehler beim Erstellen der PDF (") + addjob::errorText(error) + u')',
+             true);
         co_return;
     }
     emitChanges({.status = AddJobStatus::loaded});
@@ -1114,7 +1115,7 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim Kopieren des Auftrags ist ein Fehler aufgetreten (") +
-                                errorText(error) + u')',
+                                addjob::errorText(error) + u')',
                      .messageOverride = true});
         co_return;
     }
@@ -1128,8 +1129,8 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
         if (!page.second.isEmpty())
             place = page.second.first();
     } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Fehler beim Laden eines Lagerfachs nach einem Kopiervorgang"), errorText(error),
-                       currentStackTrace());
+        logger().error(QStringLiteral("Fehler beim Laden eines Lagerfachs nach einem Kopiervorgang"),
+                       addjob::errorText(error), currentStackTrace());
     }
     AddJobState copy = state().copyWith({.status = AddJobStatus::copy,
                                          .job = cleared,
@@ -1196,7 +1197,7 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
             positions = JobRepository::generateInvoicePositionsJob({*job}, event.showImei, event.tax,
                                                                    event.invoiceCustomer != state().customer);
             if (job->downPaymentDate)
-                emitChanges({.payments = downPayments(*job)});
+                emitChanges({.payments = addjob::downPayments(*job)});
         }
         emitChanges({.status = AddJobStatus::showInvoiceDialog,
                      .invoices = invoices.second,
@@ -1204,7 +1205,7 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
                      .invoiceCustomer = event.invoiceCustomer});
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der Rechnungen im Auftrag"), error,
-             QStringLiteral("Fehler beim Laden der Rechnungen (") + errorText(error) + u')', true);
+             QStringLiteral("Fehler beim Laden der Rechnungen (") + addjob::errorText(error) + u')', true);
     }
 }
 
@@ -1231,7 +1232,7 @@ QCoro::Task<void> AddJobBloc::onLoadKvaInfos(LoadKvaInfos event)
         kvas = page.second;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der KVA Infos"), error,
-             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + errorText(error) + u')', true);
+             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + addjob::errorText(error) + u')', true);
         co_return;
     }
     if (!state().job) {
@@ -1247,12 +1248,12 @@ void AddJobBloc::add(const ToggleKvaOptionSelection &event)
 {
     if (event.required) {
         emitChanges({.status = AddJobStatus::loaded,
-                     .selectedRequiredPositions = toggledGroups(state().selectedRequiredPositions.value_or(KvaGroups()),
-                                                                event.group, event.option)});
+                     .selectedRequiredPositions = addjob::toggledGroups(
+                         state().selectedRequiredPositions.value_or(KvaGroups()), event.group, event.option)});
     } else {
         emitChanges({.status = AddJobStatus::loaded,
-                     .selectedOptionalPositions = toggledGroups(state().selectedOptionalPositions.value_or(KvaGroups()),
-                                                                event.group, event.option)});
+                     .selectedOptionalPositions = addjob::toggledGroups(
+                         state().selectedOptionalPositions.value_or(KvaGroups()), event.group, event.option)});
     }
 }
 
@@ -1275,7 +1276,7 @@ QCoro::Task<void> AddJobBloc::onChangeToKvaStatus()
         try {
             status = co_await guard(repositories.status->getKVAStauts());
         } catch (const std::exception &error) {
-            logger().error(errorText(error), errorText(error), currentStackTrace());
+            logger().error(addjob::errorText(error), addjob::errorText(error), currentStackTrace());
             emitChanges({.status = AddJobStatus::error,
                          .message = QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden "
                                                    "werden."),
@@ -1306,7 +1307,8 @@ void AddJobBloc::onClose()
 {
     stopPadListener();
     disconnect(m_jobSubscription);
-    run(releaseEditorResources(m_repositories.signature, state().jobToSign, m_repositories.job, m_jobSubscribed),
+    run(addjob::releaseEditorResources(m_repositories.signature, state().jobToSign, m_repositories.job,
+                                       m_jobSubscribed),
         QStringLiteral("close"));
     m_jobSubscribed = false;
 }

@@ -6,11 +6,25 @@
 QString addJobStatusText(AddJobStatus status)
 {
     static const char *const names[] = {
-        "initial",          "loading",          "loaded",         "error",
-        "created",          "saved",            "copy",           "awaitingSignature",
-        "awaitingCard",     "awaitingTrackingDetails",            "gotTrackingDetails",
-        "gotCode",          "emailSuccess",     "downloadedImages", "requestSave",
-        "showKvaDialog",    "showInvoiceDialog", "loanerNotReturned", "kvaSelectOptions",
+        "initial",
+        "loading",
+        "loaded",
+        "error",
+        "created",
+        "saved",
+        "copy",
+        "awaitingSignature",
+        "awaitingCard",
+        "awaitingTrackingDetails",
+        "gotTrackingDetails",
+        "gotCode",
+        "emailSuccess",
+        "downloadedImages",
+        "requestSave",
+        "showKvaDialog",
+        "showInvoiceDialog",
+        "loanerNotReturned",
+        "kvaSelectOptions",
         "deleted",
     };
     return QStringLiteral("AddJobStatus.") + QString::fromLatin1(names[static_cast<int>(status)]);

@@ -88,20 +88,20 @@ struct AddJobState {
     QList<JobChecklist> checklistItems;
     QList<IndividualPart> individualParts;
     QList<OrderItem> orderItems;
-    std::optional<Customer> customer;          // clearable
-    std::optional<Status> statusElement;       // clearable; the status chosen in the editor
-    std::optional<StoragePlace> storagePlace;  // clearable
-    std::optional<Device> device;              // clearable; with its error prices
-    std::optional<Condition> condition;        // clearable
+    std::optional<Customer> customer;         // clearable
+    std::optional<Status> statusElement;      // clearable; the status chosen in the editor
+    std::optional<StoragePlace> storagePlace; // clearable
+    std::optional<Device> device;             // clearable; with its error prices
+    std::optional<Condition> condition;       // clearable
     QList<Error> errors;
-    std::optional<Loaner> loaner;              // clearable
-    std::optional<Process> process;            // clearable
-    std::optional<User> user;                  // clearable; the worker the job belongs to
-    std::optional<Kva> kvaData;                // clearable; the estimate being drawn up
-    std::optional<DeliveryNote> deliveryNote;  // clearable
-    std::optional<qint64> pin;                 // clearable; the outside workshop's access PIN
-    std::optional<Status> kvaStatus;           // the first status of role kvaAsked
-    std::optional<Status> firstStatus;         // the status with the lowest index
+    std::optional<Loaner> loaner;             // clearable
+    std::optional<Process> process;           // clearable
+    std::optional<User> user;                 // clearable; the worker the job belongs to
+    std::optional<Kva> kvaData;               // clearable; the estimate being drawn up
+    std::optional<DeliveryNote> deliveryNote; // clearable
+    std::optional<qint64> pin;                // clearable; the outside workshop's access PIN
+    std::optional<Status> kvaStatus;          // the first status of role kvaAsked
+    std::optional<Status> firstStatus;        // the status with the lowest index
     std::optional<QString> message;
     // The message is a complete sentence to show unchanged. Every copy resets it unless given.
     bool messageOverride = false;
@@ -122,8 +122,8 @@ struct AddJobState {
     std::optional<Maintenance> maintenance;
     // Owned by the holder and shared by every copy; never replaced.
     TextController *serialNumberController = nullptr;
-    std::optional<double> jobSum;             // clearable
-    std::optional<ExternalKVA> externalKva;   // clearable
+    std::optional<double> jobSum;           // clearable
+    std::optional<ExternalKVA> externalKva; // clearable
     bool askForExternalKva = true;
     std::optional<KvaGroups> selectedRequiredPositions; // clearable
     std::optional<KvaGroups> selectedOptionalPositions; // clearable

@@ -25,9 +25,14 @@ namespace {
 
 Json addJobBackendStatus(int index, const char *name, int type)
 {
-    return Json{{"status_index", index},          {"name", name},         {"type", type},
-                {"repeat_time", 0},               {"external", false},    {"internal", false},
-                {"automatic_notification", false}, {"clear_storage", false}};
+    return Json{{"status_index", index},
+                {"name", name},
+                {"type", type},
+                {"repeat_time", 0},
+                {"external", false},
+                {"internal", false},
+                {"automatic_notification", false},
+                {"clear_storage", false}};
 }
 
 class AddJobBackendOpener : public FileOpener {
@@ -116,12 +121,15 @@ private Q_SLOTS:
                            {Json{{"process_index", 1}, {"name", "Express"}, {"main", false}, {"important", true}},
                             Json{{"process_index", 2}, {"name", "Werkstatt"}, {"main", true}, {"important", false}}});
         backend().seedMany(QStringLiteral("storages"),
-                           {Json{{"storage_index", 1}, {"name", "Fach 1"}, {"allowed_categories", {"Handy"}},
+                           {Json{{"storage_index", 1},
+                                 {"name", "Fach 1"},
+                                 {"allowed_categories", {"Handy"}},
                                  {"jobIds", {{"job_number", "1000"}}}},
                             Json{{"storage_index", 2}, {"name", "Fach 2"}, {"allowed_categories", {"Handy"}}}});
-        backend().seed(QStringLiteral("customers"),
-                       Json{{"customer_number", "K-1"}, {"first_name", "Erika"}, {"last_name", "Mustermann"},
-                            {"category", "Kunde"}});
+        backend().seed(QStringLiteral("customers"), Json{{"customer_number", "K-1"},
+                                                         {"first_name", "Erika"},
+                                                         {"last_name", "Mustermann"},
+                                                         {"category", "Kunde"}});
         m_customer.customerNumber = QStringLiteral("K-1");
         m_customer.firstName = QStringLiteral("Erika");
         m_customer.lastName = QStringLiteral("Mustermann");
@@ -146,8 +154,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requests("GET", QStringLiteral("/free-storages")).first().query.toString(),
                  QStringLiteral("take=25&skip=0&all="));
 
-        m_bloc->add(RequestSignature{jobFromForm(), m_customer, SignatureType::jobCreated, Shop(), QStringLiteral("Muster"),
-                                     false});
+        m_bloc->add(RequestSignature{jobFromForm(), m_customer, SignatureType::jobCreated, Shop(),
+                                     QStringLiteral("Muster"), false});
         QVERIFY(settlesIn(AddJobStatus::awaitingSignature));
         QCOMPARE(backend().records(QStringLiteral("jobs-to-sign")).size(), size_t(1));
         QVERIFY(backend().records(QStringLiteral("jobs")).empty());
@@ -187,7 +195,8 @@ private Q_SLOTS:
                 return BackendResponse::raw(200, request.params.value(QStringLiteral("name")).toUtf8(), "image/png");
             },
             open);
-        backend().respond("GET", QStringLiteral("/bilder/fehlt.png"), BackendResponse::error(404, QStringLiteral("weg")));
+        backend().respond("GET", QStringLiteral("/bilder/fehlt.png"),
+                          BackendResponse::error(404, QStringLiteral("weg")));
         QDir().mkpath(m_env->downloadsFolder());
         openEditor();
         JobHistory entry = JobHistory::empty();

@@ -3,11 +3,11 @@
 
 #include <QTest>
 
+#include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
 #include "features/jobs/blocs/custom_field_controller.h"
-#include "add_job_fixture.h"
 #include "support/state_recorder.h"
 
 using namespace std::chrono_literals;
@@ -53,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(state.kvaStatus->name, QStringLiteral("Kostenvoranschlag angelegt"));
         QVERIFY(!state.firstStatus);
         QVERIFY(!state.job);
-        QVERIFY(f->places->script.calls.contains(QStringLiteral("queryStoragePlaces /free-storages?take=25&skip=0&all=")));
+        QVERIFY(
+            f->places->script.calls.contains(QStringLiteral("queryStoragePlaces /free-storages?take=25&skip=0&all=")));
         QVERIFY(!cache().contains(QStringLiteral("createdCustomer")));
         QVERIFY(f->kvas->script.calls.isEmpty());
     }
@@ -98,8 +99,8 @@ private Q_SLOTS:
         AddJobBloc &bloc = f->open(std::nullopt, QStringLiteral("4711"));
         StateRecorder<AddJobBloc> recorder(bloc);
         bloc.add(LoadData{std::nullopt, true, false});
-        QVERIFY(QTest::qWaitFor([&] { return !f->kvas->script.calls.isEmpty() &&
-                                             bloc.state().status == AddJobStatus::loaded; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !f->kvas->script.calls.isEmpty() && bloc.state().status == AddJobStatus::loaded; }));
         const QList<AddJobStatus> statuses = addJobLoadStatuses(recorder.states);
         QCOMPARE(statuses.first(), AddJobStatus::loading);
         const qsizetype initial = statuses.indexOf(AddJobStatus::initial);
@@ -127,8 +128,9 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QTest::qWait(50);
         QCOMPARE(bloc.state().status, AddJobStatus::error);
-        QCOMPARE(bloc.state().message,
-                 std::optional(QStringLiteral("Fehler beim Laden des Auftrags (NotFoundError(code: 404): Job not found)")));
+        QCOMPARE(
+            bloc.state().message,
+            std::optional(QStringLiteral("Fehler beim Laden des Auftrags (NotFoundError(code: 404): Job not found)")));
         QVERIFY(bloc.state().messageOverride);
         // Never a new-job form that a save would turn into a second job.
         QVERIFY(!bloc.state().statusElement);
@@ -154,8 +156,8 @@ private Q_SLOTS:
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
         StateRecorder<AddJobBloc> recorder(*f->bloc);
         f->bloc->add(LoadData{std::nullopt, reload, saved});
-        QVERIFY(QTest::qWaitFor([&] { return f->kvas->script.calls.size() == 2 &&
-                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f->kvas->script.calls.size() == 2 && f->bloc->state().status == AddJobStatus::loaded; }));
         QVERIFY(addJobLoadStatuses(recorder.states).contains(expected));
     }
 

@@ -166,9 +166,8 @@ struct AddJobFixture {
     {
         open(job);
         bloc->add(LoadData{std::nullopt, true, false});
-        return QTest::qWaitFor([this] {
-            return kvas->script.calls.size() > 0 && bloc->state().status == AddJobStatus::loaded;
-        });
+        return QTest::qWaitFor(
+            [this] { return kvas->script.calls.size() > 0 && bloc->state().status == AddJobStatus::loaded; });
     }
 
     // Waits until the holder settles in `status`.

@@ -3,9 +3,9 @@
 
 #include <QTest>
 
+#include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
-#include "add_job_fixture.h"
 #include "support/state_recorder.h"
 
 using namespace std::chrono_literals;
@@ -226,22 +226,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("overrideLoaner");
         QTest::addColumn<bool>("advancedKva");
         QTest::addColumn<AddJobStatus>("stopsAt");
-        QTest::newRow("send status without tracking number") << 4 << 2 << false << false << false << false
-                                                            << AddJobStatus::awaitingTrackingDetails;
-        QTest::newRow("send status with tracking number") << 4 << 2 << true << false << false << false
-                                                         << AddJobStatus::saved;
-        QTest::newRow("last status with a loaner out") << 4 << 9 << false << true << false << false
-                                                      << AddJobStatus::loanerNotReturned;
+        QTest::newRow("send status without tracking number")
+            << 4 << 2 << false << false << false << false << AddJobStatus::awaitingTrackingDetails;
+        QTest::newRow("send status with tracking number")
+            << 4 << 2 << true << false << false << false << AddJobStatus::saved;
+        QTest::newRow("last status with a loaner out")
+            << 4 << 9 << false << true << false << false << AddJobStatus::loanerNotReturned;
         QTest::newRow("loaner return confirmed asks the closing signature")
             << 4 << 9 << false << true << true << false << AddJobStatus::awaitingSignature;
         QTest::newRow("reaching the last status asks the closing signature")
             << 4 << 9 << false << false << false << false << AddJobStatus::awaitingSignature;
-        QTest::newRow("saved again in the last status") << 9 << 9 << false << false << false << false
-                                                       << AddJobStatus::saved;
-        QTest::newRow("accepted estimate, grouped estimates off") << 4 << 3 << false << false << false << false
-                                                                 << AddJobStatus::saved;
-        QTest::newRow("accepted estimate asks the options") << 4 << 3 << false << false << false << true
-                                                           << AddJobStatus::kvaSelectOptions;
+        QTest::newRow("saved again in the last status")
+            << 9 << 9 << false << false << false << false << AddJobStatus::saved;
+        QTest::newRow("accepted estimate, grouped estimates off")
+            << 4 << 3 << false << false << false << false << AddJobStatus::saved;
+        QTest::newRow("accepted estimate asks the options")
+            << 4 << 3 << false << false << false << true << AddJobStatus::kvaSelectOptions;
         QTest::newRow("unchanged status") << 4 << 4 << false << false << false << true << AddJobStatus::saved;
     }
     void theChecksOfASaveRunInOrder()

@@ -112,8 +112,7 @@ const QList<AddJobCopyCase> &addJobCopyCases()
              s.messageOverride = false;
              s.code.reset();
          }},
-        {"new job replaces it",
-         [] { return AddJobChanges{.job = addJobStateJob(QStringLiteral("5000"))}; },
+        {"new job replaces it", [] { return AddJobChanges{.job = addJobStateJob(QStringLiteral("5000"))}; },
          [](AddJobState &s) {
              s.job = addJobStateJob(QStringLiteral("5000"));
              s.messageOverride = false;
@@ -126,7 +125,9 @@ const QList<AddJobCopyCase> &addJobCopyCases()
              s.code.reset();
          }},
         {"code kept on request", [] { return AddJobChanges{.code = keepCode}; },
-         [](AddJobState &s) { s.messageOverride = false; }},
+         [](AddJobState &s) {
+             s.messageOverride = false;
+         }},
         {"only a status drops the code", [] { return AddJobChanges{.status = AddJobStatus::loading}; },
          [](AddJobState &s) {
              s.status = AddJobStatus::loading;
@@ -139,7 +140,9 @@ const QList<AddJobCopyCase> &addJobCopyCases()
              s.messageOverride = false;
          }},
         {"complete-sentence flag given", [] { return AddJobChanges{.messageOverride = true}; },
-         [](AddJobState &s) { s.code.reset(); }},
+         [](AddJobState &s) {
+             s.code.reset();
+         }},
         {"clearable single records",
          [] {
              return AddJobChanges{.referencedJob = cleared,

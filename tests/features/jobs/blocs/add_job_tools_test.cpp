@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
-#include "add_job_fixture.h"
 #include "support/state_recorder.h"
 
 using namespace std::chrono_literals;
@@ -26,7 +26,8 @@ JobHistory addJobToolsEntry(const QString &message, const QDateTime &date)
 
 bool addJobToolsPassedThrough(const QList<AddJobState> &states, AddJobStatus status)
 {
-    return std::any_of(states.begin(), states.end(), [status](const AddJobState &state) { return state.status == status; });
+    return std::any_of(states.begin(), states.end(),
+                       [status](const AddJobState &state) { return state.status == status; });
 }
 
 KvaGroups addJobToolsGroups()
@@ -178,12 +179,24 @@ private Q_SLOTS:
         estimate.kvaId = QStringLiteral("kva-1");
         StateRecorder<AddJobBloc> recorder(*f->bloc);
         switch (kind) {
-        case 0: f->bloc->add(GenerateJobPdf{true}); break;
-        case 1: f->bloc->add(GenerateHistoriePdf{false}); break;
-        case 2: f->bloc->add(GenerateJobLables{false}); break;
-        case 3: f->bloc->add(GenerateJobLables{true}); break;
-        case 4: f->bloc->add(GenerateKvaPdf{Kva(estimate), true}); break;
-        default: f->bloc->add(GenerateDeliveryNotePdf{}); break;
+        case 0:
+            f->bloc->add(GenerateJobPdf{true});
+            break;
+        case 1:
+            f->bloc->add(GenerateHistoriePdf{false});
+            break;
+        case 2:
+            f->bloc->add(GenerateJobLables{false});
+            break;
+        case 3:
+            f->bloc->add(GenerateJobLables{true});
+            break;
+        case 4:
+            f->bloc->add(GenerateKvaPdf{Kva(estimate), true});
+            break;
+        default:
+            f->bloc->add(GenerateDeliveryNotePdf{});
+            break;
         }
         QVERIFY(QTest::qWaitFor([&] { return recorder.states.size() == 2; }));
         QCOMPARE(recorder.states[0].status, AddJobStatus::loading);
@@ -239,8 +252,9 @@ private Q_SLOTS:
         QVERIFY(f->bloc->state().message->startsWith(QStringLiteral("Fehler beim Erstellen der PDF (")));
         QVERIFY(f->bloc->state().messageOverride);
         if (fetchFails)
-            QCOMPARE(f->bloc->state().message,
-                     std::optional(QStringLiteral("Fehler beim Erstellen der PDF (NotFoundError(code: 404): no template)")));
+            QCOMPARE(
+                f->bloc->state().message,
+                std::optional(QStringLiteral("Fehler beim Erstellen der PDF (NotFoundError(code: 404): no template)")));
         QVERIFY(f->opener->opened.isEmpty());
     }
 
@@ -254,7 +268,8 @@ private Q_SLOTS:
         saved.deliveryNotes = {stored};
         f->jobs->jobs.insert(saved.jobNumber, saved);
         f->bloc->add(LoadData{std::nullopt, true, true});
-        QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.calls.contains(QStringLiteral("getDeliveryNotePdf dn-9")); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return f->jobs->script.calls.contains(QStringLiteral("getDeliveryNotePdf dn-9")); }));
         QVERIFY(QTest::qWaitFor([&] { return f->opener->opened.size() == 1; }));
     }
 
@@ -307,11 +322,12 @@ private Q_SLOTS:
         const Job original = f->storedJob(QStringLiteral("4711"));
         f->open(std::nullopt, QStringLiteral("4711"));
         f->bloc->add(LoadData{std::nullopt, true, false});
-        QVERIFY(QTest::qWaitFor([&] { return !f->kvas->script.calls.isEmpty() &&
-                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !f->kvas->script.calls.isEmpty() && f->bloc->state().status == AddJobStatus::loaded; }));
         f->bloc->add(CopyJob{});
-        QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().referencedJob.has_value() &&
-                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        QVERIFY(QTest::qWaitFor([&] {
+            return f->bloc->state().referencedJob.has_value() && f->bloc->state().status == AddJobStatus::loaded;
+        }));
         Job copy = original;
         copy.jobNumber.clear();
         f->bloc->add(AddJob{copy, f->customer, f->shop, f->worker.lastName});
@@ -328,8 +344,9 @@ private Q_SLOTS:
         f->places->places = {addJobPlace(QStringLiteral("T1"), {QStringLiteral("Tablet")})};
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
         f->bloc->add(CopyJob{});
-        QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().referencedJob.has_value() &&
-                                             f->bloc->state().status == AddJobStatus::loaded; }));
+        QVERIFY(QTest::qWaitFor([&] {
+            return f->bloc->state().referencedJob.has_value() && f->bloc->state().status == AddJobStatus::loaded;
+        }));
         QVERIFY(!f->bloc->state().storagePlace);
     }
 
@@ -445,7 +462,8 @@ private Q_SLOTS:
         f->bloc->add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
-                 std::optional(QStringLiteral("Fehler beim Laden der Kostenvoranschläge (UnknownError(code: 500): kaputt)")));
+                 std::optional(
+                     QStringLiteral("Fehler beim Laden der Kostenvoranschläge (UnknownError(code: 500): kaputt)")));
         f->kvas->script.succeed(QStringLiteral("queryKvas"));
         f->bloc->add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::showKvaDialog));
@@ -457,7 +475,8 @@ private Q_SLOTS:
         KvaData estimate;
         estimate.kvaId = QStringLiteral("kva-1");
         estimate.requiredPositions = addJobToolsGroups();
-        estimate.optionalPositions = {{KvaPosition(QStringLiteral("c1"), 0, QStringLiteral("Reinigung"), 15, {}, false)}};
+        estimate.optionalPositions = {
+            {KvaPosition(QStringLiteral("c1"), 0, QStringLiteral("Reinigung"), 15, {}, false)}};
         f->kvas->kvas = {Kva(estimate)};
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
         Job accepted = *f->bloc->state().job;
@@ -505,7 +524,8 @@ private Q_SLOTS:
             bloc.add(LoadData{std::nullopt, true, false});
             QVERIFY(f->settlesIn(AddJobStatus::loaded));
         } else {
-            f->statuses->script.failWith(QStringLiteral("getKVAStauts"), NotFoundError(QStringLiteral("No status found")));
+            f->statuses->script.failWith(QStringLiteral("getKVAStauts"),
+                                         NotFoundError(QStringLiteral("No status found")));
         }
         StateRecorder<AddJobBloc> recorder(bloc);
         bloc.add(ChangeToKVAStatus{});
@@ -517,8 +537,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(bloc.state().status, AddJobStatus::error);
             QCOMPARE(bloc.state().message,
-                     std::optional(QStringLiteral(
-                         "Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden werden.")));
+                     std::optional(
+                         QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden werden.")));
         }
     }
 
