@@ -195,6 +195,20 @@ private Q_SLOTS:
         QVERIFY(!f->bloc->state().jobToSign);
     }
 
+    void skippingTheClosingSignatureSavesDespiteTheLoaner()
+    {
+        QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
+        choose(9);
+        f->bloc->add(EditJob{edited(9), f->shop, f->worker.lastName, false, false});
+        QVERIFY(f->settlesIn(AddJobStatus::awaitingSignature));
+        f->bloc->add(ChangeData{.loaner = Loaner()});
+        f->bloc->add(SkipRequestSignature{std::nullopt, std::nullopt, f->shop, f->worker.lastName});
+        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QCOMPARE(f->jobs->updates.size(), 1);
+        QCOMPARE(f->jobs->updates.first().edited.status->statusIndex, 9);
+        QCOMPARE(f->jobs->updates.first().edited.signatureFinished, QString());
+    }
+
     void skippingWithoutARequestSavesNothing()
     {
         openNew();
@@ -461,13 +475,14 @@ private Q_SLOTS:
         QCOMPARE(f->bloc->state().status, AddJobStatus::awaitingCard);
     }
 
-    void closingWithdrawsTheOpenPadRequest()
+    void closingWithdrawsTheOpenPadRequestAndEndsTheJobTopic()
     {
-        openNew();
+        QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
         requestSignature();
         f->bloc->close();
         QVERIFY(QTest::qWaitFor(
             [&] { return f->signatures->script.calls.contains(QStringLiteral("cancelRequest jts-1 1 1")); }));
+        QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.calls.contains(QStringLiteral("cancelSubscription")); }));
         // Nothing answers a closed editor.
         f->signatures->answer(addJobSaveAnswer(f->signatures->createdRequests.first(), QStringLiteral("spät.png")));
         QTest::qWait(30);
