@@ -109,10 +109,13 @@ struct AddJobFixture {
         customer.lastName = QStringLiteral("Mustermann");
     }
 
+    // Lets the withdrawal that closing starts finish, so that nothing is left running at exit.
     ~AddJobFixture()
     {
         if (bloc)
             bloc->close();
+        bloc.reset();
+        QTest::qWait(10);
     }
 
     AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,
