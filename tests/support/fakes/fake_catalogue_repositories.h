@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include "api_repository/api_error.h"
+#include "core/topics/topic_stream.h"
 #include "device_repository/device_repository.h"
 #include "kva_repository/kva_repository.h"
 #include "process_repository/process_repository.h"
@@ -16,6 +17,7 @@
 class FakeStatusRepository : public StatusRepository {
 public:
     CallScript script;
+    TopicStream stream;
     QList<Status> statuses; // the shop's statuses; first, last and estimate status come from them
 
     QCoro::Task<std::pair<qint64, QList<Status>>> queryStatus(QString searchText, std::optional<int>, int) override
@@ -51,7 +53,7 @@ public:
     }
     QCoro::Task<void> deleteStatus(Status) override { co_await script.step(QStringLiteral("deleteStatus")); }
     QCoro::Task<void> downloadCsv() override { co_await script.step(QStringLiteral("downloadCsv")); }
-    TopicStream *status() override { return nullptr; }
+    TopicStream *status() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
 
 private:
@@ -73,9 +75,10 @@ private:
 class FakeProcessRepository : public ProcessRepository {
 public:
     CallScript script;
+    TopicStream stream;
     std::optional<Process> mainProcess;
 
-    TopicStream *process() override { return nullptr; }
+    TopicStream *process() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
     QCoro::Task<std::pair<qint64, QList<Process>>> queryProcesses(QString search, int) override
     {
@@ -107,9 +110,10 @@ public:
 class FakeStoragePlaceRepository : public StoragePlaceRepository {
 public:
     CallScript script;
+    TopicStream stream;
     QList<StoragePlace> places; // free places of any group; a group query keeps those that allow it
 
-    TopicStream *storagePlace() override { return nullptr; }
+    TopicStream *storagePlace() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
     QCoro::Task<std::pair<qint64, QList<StoragePlace>>> queryStoragePlaces(QString search,
                                                                            StoragePlaceQuery query) override
@@ -147,9 +151,10 @@ public:
 class FakeDeviceRepository : public DeviceRepository {
 public:
     CallScript script;
+    TopicStream stream;
     QMap<QString, Device> devices; // by id, with their error prices
 
-    TopicStream *device() override { return nullptr; }
+    TopicStream *device() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
     QCoro::Task<std::pair<qint64, QList<Device>>> queryDevices(QString search, int) override
     {

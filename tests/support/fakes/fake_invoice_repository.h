@@ -2,12 +2,14 @@
 
 // An in-memory invoice repository: records its calls (see CallScript) and lists what the test put in.
 
+#include "core/topics/topic_stream.h"
 #include "invoice_repository/invoice_repository.h"
 #include "support/call_script.h"
 
 class FakeInvoiceRepository : public InvoiceRepository {
 public:
     CallScript script;
+    TopicStream stream;
     QList<Invoice> invoices;
 
     QCoro::Task<std::pair<qint64, QList<Invoice>>> queryInvoices(QString searchText, std::optional<QString> jobNumber,
@@ -61,6 +63,6 @@ public:
     {
         co_await script.step(QStringLiteral("openInvoiceInLexoffice"));
     }
-    TopicStream *invoice() override { return nullptr; }
+    TopicStream *invoice() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
 };
