@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
@@ -221,5 +222,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AddJobAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(AddJobAgainstBackendTest)
 #include "add_job_against_backend_test.moc"

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
@@ -374,5 +375,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AddJobBlocTest)
+MORVANTIS_GUILESS_TEST(AddJobBlocTest)
 #include "add_job_bloc_test.moc"

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -490,5 +491,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AddJobSaveTest)
+MORVANTIS_GUILESS_TEST(AddJobSaveTest)
 #include "add_job_save_test.moc"

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/bloc/text_controller.h"
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/blocs/custom_field_controller.h"
@@ -336,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AddJobStateTest)
+MORVANTIS_GUILESS_TEST(AddJobStateTest)
 #include "add_job_state_test.moc"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
@@ -553,5 +554,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AddJobToolsTest)
+MORVANTIS_GUILESS_TEST(AddJobToolsTest)
 #include "add_job_tools_test.moc"
