@@ -22,9 +22,53 @@ function(morvantis_target_defaults target)
         QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# Precompiles one of the shared header sets for <target>. The header is named through an include folder, not
-# by its absolute path: CMake writes the name into the generated precompiled header, and an absolute path
-# there makes every object of a clone in another folder miss the compiler cache.
+option(MORVANTIS_UNITY_BUILD "Compile each library's sources in batches of one translation unit" ON)
+
+# The shared header sets are precompiled once each, by a one-line object library, and every target of the
+# same kind reuses that result instead of precompiling its own copy. The header is named through an include
+# folder, not by its absolute path: CMake writes the name into the generated precompiled header, and an
+# absolute path there makes every object of a clone in another folder miss the compiler cache.
+# <pie> marks the set used by executables: GCC only accepts a precompiled header built with the same
+# position-independence flag, and executables are compiled with -fPIE where libraries use -fPIC.
+function(morvantis_add_pch_donor name header pie)
+    set(stub ${CMAKE_BINARY_DIR}/pch_donors/${name}.cpp)
+    if(NOT EXISTS ${stub})
+        file(WRITE ${stub} "// Carries a shared precompiled header; compiles to nothing.\n")
+    endif()
+    add_library(${name} OBJECT ${stub})
+    morvantis_target_defaults(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE <${header}>)
+    if(pie)
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${name} PRIVATE -fPIE)
+    endif()
+endfunction()
+
+function(morvantis_add_pch_donors)
+    morvantis_add_pch_donor(morvantis_pch_core pch_core.h OFF Qt6::Core QCoro6::Core)
+    morvantis_add_pch_donor(morvantis_pch_widgets pch_widgets.h OFF Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
+    morvantis_add_pch_donor(morvantis_pch_tests pch_tests.h ON Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+endfunction()
+
+function(morvantis_reuse_pch target donor)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+endfunction()
+
+# Compiles a library's sources in batches: most of each file's compile time is spent on the headers it shares
+# with its neighbours. File-scope names must therefore be unique within a library.
+function(morvantis_unity target)
+    if(MORVANTIS_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        # Types from anonymous namespaces of one batch used as members of another file's types are fine
+        # here: the batch is one file only for the compiler.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
+# Precompiles one of the shared header sets for <target> on its own, for targets whose flags differ from
+# every shared set.
 function(morvantis_precompile target header)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
     target_precompile_headers(${target} PRIVATE <${header}> ${ARGN})
@@ -70,31 +114,99 @@ function(morvantis_add_library name)
     target_link_libraries(${name} PUBLIC Qt6::Core QCoro6::Core ${ARG_LINKS})
     if(ARG_WIDGETS)
         target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Widgets)
-        morvantis_precompile(${name} pch_widgets.h)
+        morvantis_reuse_pch(${name} morvantis_pch_widgets)
     else()
-        morvantis_precompile(${name} pch_core.h)
+        morvantis_reuse_pch(${name} morvantis_pch_core)
     endif()
+    morvantis_unity(${name})
 endfunction()
 
-# morvantis_add_test(<name> SOURCES <files>... LINKS <targets>... [LABEL <label>] [ARGS <arguments>...])
-# A QtTest executable run headless, in the German locale and the Berlin time zone. ARGS are passed on
-# the command line (a benchmark runs with "-iterations 1" so that ctest only checks that it works).
+# Settings every test shares: headless, in the German locale and the Berlin time zone.
+function(morvantis_register_test name label timeout)
+    add_test(NAME ${name} COMMAND ${ARGN})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${label}
+        TIMEOUT ${timeout}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;TZ=Europe/Berlin;MORVANTIS_TEST=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+function(morvantis_test_executable name)
+    add_executable(${name} ${ARGN})
+    morvantis_target_defaults(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    morvantis_reuse_pch(${name} morvantis_pch_tests)
+    # The generated moc collection includes only moc output; the shared header would only slow it down.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# morvantis_add_test(<name> SOURCES <files>... LINKS <targets>... [LABEL <label>] [TIMEOUT <s>] [ARGS <arguments>...])
+# A QtTest class run headless. Sources that register their class with MORVANTIS_TEST (support/test_main.h)
+# join one executable per test folder, so that a folder links once instead of once per class; ctest still
+# runs every class on its own ("-class Name"), under <name>. Tests with their own main or ARGS (a benchmark
+# runs with "-iterations 1" so that ctest only checks that it works) stay executables of their own.
 function(morvantis_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    morvantis_target_defaults(${name})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${ARG_LABEL}
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;TZ=Europe/Berlin;MORVANTIS_TEST=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+    set(classes)
+    if(NOT ARG_ARGS)
+        foreach(source IN LISTS ARG_SOURCES)
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            file(STRINGS ${path} found REGEX "^MORVANTIS_(GUILESS_)?TEST\\([A-Za-z0-9_]+\\)")
+            foreach(line IN LISTS found)
+                string(REGEX REPLACE "^MORVANTIS_(GUILESS_)?TEST\\(([A-Za-z0-9_]+)\\).*" "\\2" class "${line}")
+                list(APPEND classes ${class})
+            endforeach()
+        endforeach()
+    endif()
+    if(NOT classes)
+        morvantis_test_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
+        morvantis_register_test(${name} ${ARG_LABEL} ${ARG_TIMEOUT} ${name} ${ARG_ARGS})
+        return()
+    endif()
+
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" folder ${folder})
+    set(group ${folder}_tests)
+    get_directory_property(started MORVANTIS_TEST_GROUP_STARTED)
+    if(NOT started)
+        set_directory_properties(PROPERTIES MORVANTIS_TEST_GROUP_STARTED ON)
+        cmake_language(DEFER CALL morvantis_finish_test_group)
+    endif()
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(DIRECTORY APPEND PROPERTY MORVANTIS_TEST_GROUP_SOURCES ${path})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY MORVANTIS_TEST_GROUP_LINKS ${ARG_LINKS})
+    list(LENGTH classes count)
+    foreach(class IN LISTS classes)
+        set(test_name ${name})
+        if(count GREATER 1)
+            set(test_name ${name}.${class})
+        endif()
+        morvantis_register_test(${test_name} ${ARG_LABEL} ${ARG_TIMEOUT} ${group} -class ${class})
+    endforeach()
+endfunction()
+
+# Runs at the end of a test folder (deferred), once every test of the folder has added its sources.
+function(morvantis_finish_test_group)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" folder ${folder})
+    set(group ${folder}_tests)
+    get_directory_property(sources MORVANTIS_TEST_GROUP_SOURCES)
+    get_directory_property(links MORVANTIS_TEST_GROUP_LINKS)
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES links)
+    morvantis_test_executable(${group} ${sources} $<TARGET_OBJECTS:morvantis_test_runner>)
+    target_link_libraries(${group} PRIVATE Qt6::Test Qt6::Widgets ${links})
+    # Test files spend most of their compile time on the same repository and test-backend headers.
+    morvantis_unity(${group})
 endfunction()
 
 # morvantis_add_feature(<feature> [BLOC_LINKS <targets>...] [UI_LINKS <targets>...])

@@ -71,6 +71,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An answer or topic frame nested deeper than the client reads (wire::maxJsonNesting). Refused before
+// parsing, so no reader, copy or comparison ever recurses that deep.
+class NestingTooDeepError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
 // Builds the error class for `status`: 400 BadRequestError, 401 UnauthorizedError, 403 ForbiddenError,
 // 404 NotFoundError, 409 ConflictError, 429 TooManyRequestsError, anything else UnknownError with that
 // status. Throws nothing itself; `std::rethrow_exception` of the result keeps the dynamic type.

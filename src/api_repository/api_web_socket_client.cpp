@@ -1,6 +1,7 @@
 #include "api_repository/api_web_socket_client.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include <QTimer>
 #include <QWebSocket>
@@ -8,6 +9,7 @@
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/url_redaction.h"
+#include "core/json/json_depth.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 
@@ -18,15 +20,17 @@ using Json = nlohmann::ordered_json;
 std::chrono::milliseconds s_initialDelay{1000};
 std::chrono::milliseconds s_maximumDelay{30000};
 
-// The stored access token when it is still good, else a renewed one.
-QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, bool renew)
+// The stored access token when it is still good, else a renewed one. After the backend refused
+// `refused`, the token someone else has renewed it to meanwhile, or the renewal in flight.
+QCoro::Task<QString> socketToken(std::shared_ptr<ExpressApiRepository> api, std::optional<QString> refused)
 {
-    if (!renew) {
+    if (!refused) {
         const std::optional<QString> stored = co_await AppStorage().read(AppStorage::accessTokenKey);
         if (stored && !stored->isEmpty() && !ExpressApiRepository::isTokenExpired(*stored))
             co_return *stored;
+        refused = stored.value_or(QString());
     }
-    QString renewed = co_await api->refreshAccessToken();
+    QString renewed = co_await api->renewedAccessToken(*refused);
     co_return renewed;
 }
 
@@ -84,7 +88,7 @@ QUrl ApiWebSocketClient::webSocketUrl(const QString &baseUrl, const QString &tok
 QCoro::Task<void> ApiWebSocketClient::connect()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const QString token = co_await socketToken(m_api, false);
+    const QString token = co_await socketToken(m_api, std::nullopt);
     if (!*alive || m_disposed)
         co_return;
     openSocket(token);
@@ -94,11 +98,12 @@ QCoro::Task<void> ApiWebSocketClient::reconnect(bool renewToken)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ExpressApiRepository> api = m_api;
+    const std::optional<QString> refused = renewToken ? std::optional<QString>(m_token) : std::nullopt;
     QString token;
     QString failure;
     bool sessionEnded = false;
     try {
-        token = co_await socketToken(api, renewToken);
+        token = co_await socketToken(api, refused);
     } catch (const UnauthorizedError &error) {
         sessionEnded = true;
         failure = QString::fromUtf8(error.what());
@@ -129,6 +134,7 @@ void ApiWebSocketClient::openSocket(const QString &token)
         m_socket->abort();
         m_socket->deleteLater();
     }
+    m_token = token;
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QObject::connect(m_socket, &QWebSocket::connected, this, &ApiWebSocketClient::onConnected);
     QObject::connect(m_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
@@ -173,7 +179,13 @@ void ApiWebSocketClient::scheduleReconnect(bool renewToken)
 
 void ApiWebSocketClient::onTextMessage(const QString &text)
 {
-    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    const std::string utf8 = text.toStdString();
+    if (wire::exceedsJsonNesting(utf8)) {
+        logger().warning(QStringLiteral("Dropped a WebSocket frame nested deeper than ") +
+                         QString::number(wire::maxJsonNesting) + QStringLiteral(" levels"));
+        return;
+    }
+    const Json message = Json::parse(utf8, nullptr, false);
     if (!message.is_object()) {
         // The frame's content stays out of the log: it may carry a customer's record.
         logger().warning(QStringLiteral("Dropped a WebSocket frame that is not a JSON object"));

@@ -33,8 +33,9 @@ private:
 //
 // A connection that closes for any reason other than `dispose` is opened again after a growing
 // delay (1 s doubling to 30 s, reset once a connection stands); when the server closed it with 1008
-// (policy violation: the token was refused) the token is renewed first. Reconnecting stops when the
-// renewal ends the session. The token never reaches the log.
+// (policy violation: the token was refused) the token is renewed first, or taken over from a renewal
+// that a request or another topic has made or is making, so that one expiry is one renewal.
+// Reconnecting stops when the renewal ends the session. The token never reaches the log.
 class ApiWebSocketClient : public QObject {
     Q_OBJECT
 
@@ -81,6 +82,7 @@ private:
     QWebSocket *m_socket = nullptr;
     MessageHandler m_handler;
     QStringList m_topics;
+    QString m_token; // the token of the latest socket; a 1008 close means the backend refused it
     ReconnectBackoff m_backoff;
     bool m_disposed = false;
     // Coroutines resuming after this client is gone check it before touching `this`.

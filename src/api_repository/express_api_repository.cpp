@@ -174,6 +174,11 @@ struct ExpressApiRepository::Private {
     AppStorage storage;
     QNetworkAccessManager network;
     std::shared_ptr<PendingRefresh> pendingRefresh;
+    // The latest renewal: the access token it replaced and the one it brought. Kept in memory, so a
+    // caller holding the replaced token finds its successor without reading the key store, whose
+    // answer may predate the renewal.
+    QString renewedFrom;
+    QString renewedTo;
 };
 
 ExpressApiRepository::ExpressApiRepository(QString baseUrl)
@@ -322,6 +327,8 @@ QCoro::Task<bool> ExpressApiRepository::hasAccessToken()
 
 QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
 {
+    d->renewedFrom.clear();
+    d->renewedTo.clear();
     // The notifier fires even when the key store refuses a deletion: the session is over either way.
     const QStringList keys = {AppStorage::accessTokenKey, AppStorage::refreshTokenKey};
     for (const QString &key : keys) {
@@ -344,14 +351,35 @@ QCoro::Task<QString> ExpressApiRepository::validAccessToken()
         throw UnauthorizedError(QStringLiteral("No access token found"));
     }
     if (isTokenExpired(*stored)) {
-        QString renewed = co_await refreshAccessToken();
+        QString renewed = co_await renewedAccessToken(*stored);
         co_return renewed;
     }
     co_return *stored;
 }
 
+QCoro::Task<QString> ExpressApiRepository::renewedAccessToken(QString refused)
+{
+    auto self = shared_from_this();
+    auto usable = [&refused](const QString &token) {
+        return !token.isEmpty() && token != refused && !isTokenExpired(token);
+    };
+    if (!refused.isEmpty() && refused == d->renewedFrom && usable(d->renewedTo))
+        co_return QString(d->renewedTo);
+    if (!d->pendingRefresh) {
+        const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
+        // A renewal may have finished or started while the key store answered.
+        if (!refused.isEmpty() && refused == d->renewedFrom && usable(d->renewedTo))
+            co_return QString(d->renewedTo);
+        if (!d->pendingRefresh && stored && usable(*stored))
+            co_return *stored;
+    }
+    QString renewed = co_await refreshAccessToken();
+    co_return renewed;
+}
+
 QCoro::Task<QString> ExpressApiRepository::renewTokens()
 {
+    const std::optional<QString> replaced = co_await d->storage.read(AppStorage::accessTokenKey);
     const std::optional<QString> refreshToken = co_await d->storage.read(AppStorage::refreshTokenKey);
     if (!refreshToken || refreshToken->isEmpty())
         throw UnauthorizedError(QStringLiteral("No refresh token found"));
@@ -375,6 +403,8 @@ QCoro::Task<QString> ExpressApiRepository::renewTokens()
             QStringLiteral("Failed to refresh access token: Refresh token is missing in the response"));
     co_await d->storage.write(AppStorage::accessTokenKey, access);
     co_await d->storage.write(AppStorage::refreshTokenKey, refresh);
+    d->renewedFrom = replaced.value_or(QString());
+    d->renewedTo = access;
     co_return access;
 }
 
@@ -436,10 +466,11 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
         failure = std::current_exception();
     }
 
-    // One renewal and one resend, always with the stored token (never the override).
+    // One renewal and one resend, always with the stored token (never the override). A renewal that
+    // another caller made meanwhile counts as this one.
     failure = nullptr;
     try {
-        const QString renewed = co_await refreshAccessToken();
+        const QString renewed = co_await renewedAccessToken(token);
         ApiRequestOptions sent = withToken(options, renewed);
         RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
         co_return response;
@@ -651,7 +682,7 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
     if (response.statusCode == 401) {
         std::exception_ptr failure;
         try {
-            token = co_await refreshAccessToken();
+            token = co_await renewedAccessToken(token);
         } catch (const UnauthorizedError &) {
             failure = std::current_exception();
         }

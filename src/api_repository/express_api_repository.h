@@ -101,6 +101,10 @@ public:
     // Renews both tokens through POST "/auth/refresh"; callers that ask while a renewal runs get its
     // result. An UnauthorizedError ends the session; any other failure keeps the stored tokens.
     QCoro::Task<QString> refreshAccessToken();
+    // A token to use in place of `refused`, which has expired or which the backend turned down: the
+    // one another caller has just renewed it to, the result of the renewal in flight, or a new
+    // renewal. So one expiry gives one renewal however many requests and topics notice it.
+    QCoro::Task<QString> renewedAccessToken(QString refused);
 
     // Downloads a document and saves it in the temporary folder under a safe name; returns its path.
     QCoro::Task<QString> getPdf(QString path, std::optional<nlohmann::ordered_json> body = {},

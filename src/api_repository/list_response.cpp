@@ -1,9 +1,8 @@
 #include "api_repository/list_response.h"
 
-#include <cmath>
-
 #include "api_repository/api_error.h"
 #include "api_repository/response_decoding.h"
+#include "core/json/wire.h"
 
 ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
 {
@@ -22,10 +21,12 @@ ListResponse ListResponse::fromJson(const nlohmann::ordered_json &body)
     const auto count = body.find("count");
     if (count == body.end() || count->is_null()) {
         response.count = qint64(entities->size());
-    } else if (count->is_number_integer()) {
-        response.count = count->get<qint64>();
-    } else if (count->is_number_float() && std::trunc(count->get<double>()) == count->get<double>()) {
-        response.count = qint64(count->get<double>());
+    } else if (count->is_number()) {
+        try {
+            response.count = wire::asInt(*count, "\"count\"");
+        } catch (const wire::ReadError &error) {
+            throw FormatError(std::string("Expected an integer ") + error.what());
+        }
     } else {
         throw FormatError(std::string("Expected an integer \"count\", got ") + count->type_name());
     }

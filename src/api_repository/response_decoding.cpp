@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "api_repository/api_error.h"
+#include "core/json/json_depth.h"
 
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
 {
@@ -25,6 +26,9 @@ QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
 nlohmann::ordered_json parseJsonText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    if (wire::exceedsJsonNesting(std::string_view(utf8.constData(), size_t(utf8.size()))))
+        throw NestingTooDeepError("Invalid JSON: nested deeper than " + std::to_string(wire::maxJsonNesting) +
+                                  " levels");
     try {
         return nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const nlohmann::json::exception &error) {

@@ -11,7 +11,8 @@
 // UTF-8 (the backend's JSON is UTF-8 whatever its header says), as is a charset Qt does not know.
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType);
 
-// Parses JSON text; throws FormatError naming the parser's complaint.
+// Parses JSON text; throws FormatError naming the parser's complaint, NestingTooDeepError (a
+// FormatError) for text nested deeper than wire::maxJsonNesting.
 nlohmann::ordered_json parseJsonText(const QString &text);
 
 // A JSON value as the backend's error text: texts as they are, lists and objects in the "[a, b]"

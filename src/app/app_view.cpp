@@ -1,12 +1,12 @@
 #include "app/app_view.h"
 
-#include <QDebug>
 #include <QVBoxLayout>
 
 #include "app/public_pages.h"
 #include "app/root_page.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "core/logging/developer_log.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {
@@ -68,7 +68,7 @@ void AppView::showLocation(const QString &location)
 
 void AppView::applyTheme()
 {
-    qDebug().noquote() << "building Morvantis";
+    qCDebug(developerLog).noquote() << "building Morvantis";
     const ThemeChoice choice = themeChoice(m_services.store->state());
     Theme &theme = Theme::instance();
     theme.setShopColors(choice.primary, choice.secondary);

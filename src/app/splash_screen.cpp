@@ -57,7 +57,10 @@ void SplashScreen::showEvent(QShowEvent *event)
 void SplashScreen::onStoreChanged()
 {
     const StoreState &state = m_store->state();
-    if (state.status != StoreStatus::failure)
+    // Only the shop decides start-up. Once a shop is there the root has moved on to the home screen,
+    // and a failure that reaches this page before it is deleted (statistics, a reload) is the home
+    // screen's to show.
+    if (state.status != StoreStatus::failure || state.store)
         return;
     if (PageStack *stack = PageStack::of(this))
         stack->push(new ErrorScreen(m_authentication, state.message));

@@ -2,9 +2,11 @@
 
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include "components/busy_indicator.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -86,6 +88,60 @@ void ContainerIconButton::setNarrowLayout(bool narrow)
     policy.setHeightForWidth(narrow);
     setSizePolicy(policy);
     updateGeometry();
+}
+
+void ContainerIconButton::setBusy(bool busy)
+{
+    if (busy == isBusy())
+        return;
+    if (busy) {
+        if (!m_busy)
+            m_busy = new BusyIndicator(qBound(18, QFontMetrics(labelFont()).height(), 28), this);
+        m_busy->setColor(effectiveForeground());
+        placeBusyIndicator();
+        m_busy->show();
+        setCursor(Qt::BusyCursor);
+        // A press that began before stays unanswered.
+        setDown(false);
+    } else {
+        m_busy->hide();
+        setCursor(Qt::PointingHandCursor);
+    }
+    update();
+}
+
+bool ContainerIconButton::isBusy() const
+{
+    return m_busy && !m_busy->isHidden();
+}
+
+void ContainerIconButton::placeBusyIndicator()
+{
+    if (!m_busy)
+        return;
+    QRect area = m_busy->rect();
+    area.moveCenter(rect().center());
+    m_busy->move(area.topLeft());
+}
+
+void ContainerIconButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeBusyIndicator();
+}
+
+void ContainerIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (isBusy()) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+bool ContainerIconButton::hitButton(const QPoint &position) const
+{
+    return !isBusy() && QAbstractButton::hitButton(position);
 }
 
 QColor ContainerIconButton::effectiveBackground() const
@@ -224,6 +280,8 @@ void ContainerIconButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), buttonStyle.radius - 1, buttonStyle.radius - 1);
     }
 
+    if (isBusy())
+        return;
     const QColor foreground = effectiveForeground();
     const QRectF inner = box.adjusted(m_options.horizontalPadding, m_options.verticalPadding,
                                       -m_options.horizontalPadding, -m_options.verticalPadding);

@@ -8,8 +8,11 @@
 
 #include "components/icons.h"
 
+class BusyIndicator;
+
 // The button used throughout the program: a rounded, slightly raised box in the primary colour with
-// an optional icon and a label. A disabled button is grey and does not react.
+// an optional icon and a label. A disabled button is grey and does not react. A busy button keeps its
+// colour, shows a turning progress arc in place of its content and takes no press.
 class ContainerIconButton : public QAbstractButton {
     Q_OBJECT
 
@@ -41,6 +44,8 @@ public:
     void setForeground(const QColor &color);
     void setPadding(int horizontal, int vertical);
     void setNarrowLayout(bool narrow);
+    void setBusy(bool busy);
+    bool isBusy() const;
 
     // The fill as painted: the background colour, or grey when disabled.
     QColor effectiveBackground() const;
@@ -57,8 +62,13 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool hitButton(const QPoint &position) const override;
 
 private:
+    void placeBusyIndicator();
+
     QFont labelFont() const;
     std::optional<IconKind> shownIcon() const;
     int iconSize() const;
@@ -67,4 +77,5 @@ private:
     Options m_options;
     bool m_hovered = false;
     bool m_keyboardFocus = false; // the focus ring shows only for focus that came by keyboard
+    BusyIndicator *m_busy = nullptr; // shown while busy
 };

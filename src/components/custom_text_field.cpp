@@ -28,7 +28,7 @@ Q_LOGGING_CATEGORY(textFieldConsole, "morvantis.textfield", QtInfoMsg)
 
 namespace {
 
-constexpr int rowHeight = 26;
+constexpr int suggestionRowHeight = 26;
 constexpr int listMaxHeight = 200;
 
 // Drops every character outside the allowed set, typed or pasted, instead of refusing the whole input.
@@ -158,7 +158,7 @@ public:
         , m_field(field)
     {
         setObjectName(QStringLiteral("suggestionRow"));
-        setFixedHeight(rowHeight);
+        setFixedHeight(suggestionRowHeight);
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
@@ -992,7 +992,7 @@ void CustomTextField::renderSuggestions()
         m_suggestionLayout->addWidget(row);
         m_rows.append(row);
     }
-    m_suggestionScroll->setFixedHeight(qMin(listMaxHeight, count * rowHeight + 10));
+    m_suggestionScroll->setFixedHeight(qMin(listMaxHeight, count * suggestionRowHeight + 10));
     m_suggestionScroll->show();
     updateHighlight();
 }

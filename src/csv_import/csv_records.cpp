@@ -1,6 +1,8 @@
 #include "csv_import/csv_records.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include <QRegularExpression>
@@ -64,22 +66,35 @@ Json readKommaList(const QString &text)
     return list;
 }
 
-std::optional<qint64> readInteger(QString text)
+// German number input ("1.200", "1 200", "1200,0") that is a whole number in the int range the
+// backend's indexes and day counts have.
+std::optional<int> readInteger(QString text)
 {
     // Spreadsheets group thousands with blanks, also with no-break and narrow no-break spaces.
     text.removeIf([](QChar c) { return c.isSpace(); });
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    const std::optional<double> value = parseGermanNumber(text);
+    if (!value || std::trunc(*value) != *value || *value < double(std::numeric_limits<int>::min()) ||
+        *value > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(*value);
+}
+
+// A cell the column's type cannot read stops the import with the cell named: importing it as empty
+// would silently clear the field in the backend.
+[[noreturn]] void refuseCsvCell(const QString &text, const QString &place, const QString &expected)
+{
+    throw CsvImportError(
+        QStringLiteral("Der Wert \"%1\" %2 ist %3.").arg(text, place, expected).toStdString());
 }
 
 } // namespace
 
-Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute &attribute)
+Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute &attribute, const QString &place)
 {
     const QString text = cell.value_or(QString()).trimmed();
     if (text.isEmpty())
         return attribute.type == CsvImportAttributeType::kommaList ? Json::array() : Json(nullptr);
+    const QString where = place.isEmpty() ? QStringLiteral("für \"%1\"").arg(attribute.label) : place;
     switch (attribute.type) {
     case CsvImportAttributeType::generic:
     case CsvImportAttributeType::genericOptional:
@@ -87,15 +102,15 @@ Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute 
     case CsvImportAttributeType::integer:
         if (const auto value = readInteger(text))
             return *value;
-        return nullptr;
+        refuseCsvCell(text, where, QStringLiteral("keine ganze Zahl"));
     case CsvImportAttributeType::boolean:
         if (const auto value = readBool(text))
             return *value;
-        return nullptr;
+        refuseCsvCell(text, where, QStringLiteral("kein Ja/Nein-Wert (ja, nein, wahr, falsch, 1 oder 0)"));
     case CsvImportAttributeType::hexColor:
         if (const auto color = readHexColor(text))
             return wire::toStd(*color);
-        return nullptr;
+        refuseCsvCell(text, where, QStringLiteral("keine Farbe (z. B. #FF0000)"));
     case CsvImportAttributeType::kommaList:
         return readKommaList(text);
     case CsvImportAttributeType::errorPrice:
@@ -172,7 +187,8 @@ Json buildCsvRecords(const QList<CsvImportAttribute> &attributes, const QStringL
         }
 
     Json records = Json::array();
-    for (const QStringList &row : rows) {
+    for (qsizetype rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+        const QStringList &row = rows.at(rowIndex);
         Json record = Json::object();
         for (const CsvImportAttribute &attribute : attributes) {
             if (attribute.type == CsvImportAttributeType::customerSummary || !attribute.dataColumn)
@@ -185,7 +201,12 @@ Json buildCsvRecords(const QList<CsvImportAttribute> &attributes, const QStringL
             const int column = *attribute.dataColumn;
             const std::optional<QString> cell =
                 column >= 0 && column < row.size() ? std::optional<QString>(row.at(column)) : std::nullopt;
-            record[key] = parseCsvValue(cell, attribute);
+            const QString columnName = column >= 0 && column < header.size() && !header.at(column).trimmed().isEmpty()
+                                           ? header.at(column).trimmed()
+                                           : attribute.label;
+            const QString place =
+                QStringLiteral("im Datensatz %1, Spalte \"%2\",").arg(rowIndex + 1).arg(columnName);
+            record[key] = parseCsvValue(cell, attribute, place);
         }
         if (summaryKey) {
             const std::optional<QString> summary = generateCustomerSummary(record);

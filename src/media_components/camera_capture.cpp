@@ -1,6 +1,5 @@
 #include "media_components/camera_capture.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/theme.h"
+#include "core/logging/developer_log.h"
 #include "media_components/dialog_header.h"
 #include "media_components/image_card.h"
 #include "media_components/image_pager_dialog.h"
@@ -53,7 +53,7 @@ public:
             button->setObjectName(QStringLiteral("cameraChoiceButton"));
             button->setMinimumWidth(360);
             connect(button, &MediaButton::clicked, dialog, [this, dialog, i, camera = cameras.at(i)] {
-                qDebug() << "selecting " << camera.description;
+                qCDebug(developerLog) << "selecting " << camera.description;
                 chosen = int(i);
                 dialog->accept();
             });
@@ -199,7 +199,7 @@ void CameraCaptureBody::onCaptureFailed(const QString &message)
 {
     if (!m_waitingForPhoto)
         return;
-    qDebug() << "capture failed" << message;
+    qCDebug(developerLog) << "capture failed" << message;
     endFlash();
 }
 
@@ -241,7 +241,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
         QStringList names;
         for (const CameraInfo &camera : available)
             names.append(camera.description);
-        qDebug() << "cameras" << names;
+        qCDebug(developerLog) << "cameras" << names;
     }
 
     if (available.isEmpty())
@@ -250,7 +250,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
 
     CameraInfo selected;
     if (available.size() > 1) {
-        qDebug() << "multiple Cameras";
+        qCDebug(developerLog) << "multiple Cameras";
         if (!watched)
             co_return CameraCaptureResult{};
         auto *dialog = new CustomDialog(nullptr, watched);
@@ -267,7 +267,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
             co_return CameraCaptureResult{};
         selected = available.at(chosen);
     } else {
-        qDebug() << "singular Camera";
+        qCDebug(developerLog) << "singular Camera";
         selected = available.constFirst();
     }
 
@@ -277,7 +277,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
     try {
         session = cameras->open(selected);
     } catch (const CameraError &error) {
-        qDebug() << error.what();
+        qCDebug(developerLog) << error.what();
         co_return CameraCaptureResult{.photos = {},
                                       .notice = QStringLiteral("Die Kamera konnte nicht geöffnet werden.")};
     }

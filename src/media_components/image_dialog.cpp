@@ -1,6 +1,5 @@
 #include "media_components/image_dialog.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,6 +14,7 @@
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/theme.h"
+#include "core/logging/developer_log.h"
 #include "media_components/camera_capture.h"
 #include "media_components/deliver.h"
 #include "media_components/dialog_header.h"
@@ -44,7 +44,7 @@ QCoro::Task<QList<QByteArray>> readPickedFiles(DialogService *dialogs, QPointer<
     QList<QByteArray> files;
     QStringList unreadable;
     for (const QString &path : paths) {
-        qDebug() << path;
+        qCDebug(developerLog) << path;
         // The picker limits the kinds, but a typed name can pass it.
         if (!acceptedSuffixes.contains(QFileInfo(path).suffix().toLower()))
             continue;

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "api_repository/request_type.h"
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiErrorTest)
+MORVANTIS_GUILESS_TEST(ApiErrorTest)
 #include "api_error_test.moc"

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -775,5 +776,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ExpressApiRepositoryTest)
+MORVANTIS_GUILESS_TEST(ExpressApiRepositoryTest)
 #include "express_api_repository_test.moc"

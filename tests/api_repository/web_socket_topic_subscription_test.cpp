@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/test_main.h"
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -21,7 +22,7 @@ struct UserUpdate {
     bool operator==(const UserUpdate &) const = default;
 };
 
-const QString email = QStringLiteral("werkstatt@example.de");
+const QString workerEmail = QStringLiteral("werkstatt@example.de");
 
 Json user(const char *mail, const char *firstName)
 {
@@ -33,6 +34,23 @@ struct Received {
     QStringList events;
     QList<UserUpdate> users;
 };
+
+// One request of the expiry test; counts itself done or failed when it ends.
+struct ExpiryRequests {
+    int done = 0;
+    QStringList failures;
+};
+
+QCoro::Task<void> expiryTestRequest(std::shared_ptr<ExpressApiRepository> api, QString path,
+                                    std::shared_ptr<ExpiryRequests> requests)
+{
+    try {
+        co_await api->authenticatedApiRequestList(path);
+    } catch (const std::exception &error) {
+        requests->failures << QString::fromUtf8(error.what());
+    }
+    ++requests->done;
+}
 
 } // namespace
 
@@ -85,7 +103,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<ApiTestEnvironment>();
-        m_env->signIn(email);
+        m_env->signIn(workerEmail);
         m_received = std::make_shared<Received>();
     }
 
@@ -212,12 +230,77 @@ private Q_SLOTS:
         QVERIFY(sentinelArrives());
     }
 
+    // One expiry of the access token, noticed by four topics (closed with 1008) and four requests in
+    // several orders: one renewal, and everything afterwards carries the renewed token.
+    void oneExpiryGivesOneRenewal_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("together") << u"together"_qs;
+        QTest::newRow("requests renew, topics close afterwards") << u"requests first"_qs;
+        QTest::newRow("topics renew, requests while the renewal runs") << u"topics first"_qs;
+    }
+    void oneExpiryGivesOneRenewal()
+    {
+        QFETCH(QString, order);
+        const QStringList topics{u"users"_qs, u"jobs"_qs, u"customers"_qs, u"shops"_qs};
+        const QStringList paths{u"/customers"_qs, u"/jobs"_qs, u"/devices"_qs, u"/parts"_qs};
+        // Tokens that expire in a moment, as if the program had been running for a while.
+        const QString refreshToken = m_env->storedRefreshToken().value();
+        m_env->storeTokens(backend().makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(2)), refreshToken);
+        const QString expiring = m_env->storedAccessToken().value();
+
+        std::vector<std::unique_ptr<WebSocketTopicSubscription>> subscriptions;
+        for (const QString &topic : topics) {
+            subscriptions.push_back(WebSocketTopicSubscription::forRecords<UserUpdate>(
+                m_env->api(), topic, u"record"_qs, [](const Json &) { return UserUpdate{}; }));
+            subscriptions.back()->stream();
+        }
+        QTRY_COMPARE(backend().subscribedTopics().size(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(ExpressApiRepository::isTokenExpired(expiring), 5000);
+        backend().clearRequests();
+
+        auto requests = std::make_shared<ExpiryRequests>();
+        auto startRequests = [&] {
+            for (const QString &path : paths)
+                expiryTestRequest(m_env->api(), path, requests);
+        };
+        if (order == u"together"_qs) {
+            backend().closeWebSockets(1008, QStringLiteral("Token abgelaufen"));
+            startRequests();
+        } else if (order == u"requests first"_qs) {
+            startRequests();
+            QTRY_COMPARE(requests->done, 4);
+            backend().closeWebSockets(1008, QStringLiteral("Token abgelaufen"));
+        } else {
+            backend().delayRoute("POST", u"/auth/refresh"_qs, 300ms);
+            backend().closeWebSockets(1008, QStringLiteral("Token abgelaufen"));
+            QTRY_COMPARE(backend().requestCount("POST", u"/auth/refresh"_qs), 1);
+            startRequests();
+        }
+        QTRY_COMPARE(requests->done, 4);
+        QCOMPARE(requests->failures, QStringList());
+        QTRY_COMPARE(backend().webSocketConnectionCount(), 8);
+        QTRY_COMPARE(backend().subscribedTopics().size(), 4);
+
+        QCOMPARE(backend().requestCount("POST", u"/auth/refresh"_qs), 1);
+        const QString renewed = m_env->storedAccessToken().value();
+        QVERIFY(renewed != expiring);
+        for (const QString &path : paths) {
+            const QList<BackendRequest> sent = backend().requests("GET", path);
+            QVERIFY(!sent.isEmpty());
+            QCOMPARE(sent.last().header("authorization"), QByteArray("Bearer " + renewed.toUtf8()));
+        }
+        for (const QUrl &url : backend().webSocketUrls().mid(4))
+            QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("token")), renewed);
+        subscriptions.clear();
+    }
+
     void tokenTheServerRefusesIsRenewed()
     {
         // Well-formed and not expired, but not the backend's own: it closes the socket with 1008.
         TestBackend elsewhere;
-        const TestBackend::Tokens tokens = m_env->signIn(email);
-        m_env->storeTokens(elsewhere.makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(600)),
+        const TestBackend::Tokens tokens = m_env->signIn(workerEmail);
+        m_env->storeTokens(elsewhere.makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(600)),
                            tokens.refreshToken);
         listen();
         QTRY_VERIFY(subscribed());
@@ -336,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(unauthorized.count(), 1);
         QCOMPARE(backend().webSocketConnectionCount(), 0);
 
-        m_env->signIn(email);
+        m_env->signIn(workerEmail);
         m_subscription->stream();
         QTRY_VERIFY(subscribed());
     }
@@ -364,5 +447,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(WebSocketTopicSubscriptionTest)
+MORVANTIS_GUILESS_TEST(WebSocketTopicSubscriptionTest)
 #include "web_socket_topic_subscription_test.moc"

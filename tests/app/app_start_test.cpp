@@ -1,11 +1,17 @@
+#include <cstdio>
+#include <unistd.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "app/error_screen.h"
 #include "app_test_support.h"
+#include "components/flush_bar.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -16,6 +22,7 @@
 #include "features/store/blocs/store_bloc.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(RootScreen)
 
@@ -23,6 +30,59 @@ namespace {
 
 const QString email = u"anna.berg@handyklinik-nord.de"_s;
 const QString password = u"Werkstatt!2024"_s;
+
+// What the program writes to the terminal while it is installed: standard output and error at the
+// descriptor level, and every Qt message. The offscreen platform's own notes about what it cannot do
+// are not the program's and are left out.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        s_messages.clear();
+        m_previousHandler = qInstallMessageHandler(&ConsoleCapture::collect);
+        for (int i = 0; i < 2; ++i) {
+            m_files[i].open();
+            std::fflush(i == 0 ? stdout : stderr);
+            m_saved[i] = dup(i + 1);
+            dup2(m_files[i].handle(), i + 1);
+        }
+    }
+    ~ConsoleCapture() { finish(); }
+
+    // Standard output, standard error and the Qt messages, as printed.
+    QStringList finish()
+    {
+        if (m_finished)
+            return m_result;
+        m_finished = true;
+        for (int i = 0; i < 2; ++i) {
+            std::fflush(i == 0 ? stdout : stderr);
+            dup2(m_saved[i], i + 1);
+            close(m_saved[i]);
+            m_files[i].seek(0);
+            const QByteArray text = m_files[i].readAll();
+            if (!text.isEmpty())
+                m_result << QString::fromUtf8(text);
+        }
+        qInstallMessageHandler(m_previousHandler);
+        m_result << s_messages;
+        return m_result;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (!message.startsWith(u"This plugin does not support"_s))
+            s_messages << message;
+    }
+
+    static inline QStringList s_messages;
+    QtMessageHandler m_previousHandler = nullptr;
+    QTemporaryFile m_files[2];
+    int m_saved[2] = {-1, -1};
+    bool m_finished = false;
+    QStringList m_result;
+};
 
 QList<ErrorScreen *> pushedErrorPages(PageStack *stack)
 {
@@ -111,6 +171,76 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
         QVERIFY(stack->pushedPages().isEmpty());
+    }
+
+    // The shop decides start-up. However the workers' answer falls against the start (the instant
+    // the start-up page is left, or once the home screen stands), a failed workers' list shows its
+    // message on the home screen and never the start-up error page, in every run.
+    void aFailedWorkersListShowsItsMessageOnTheHomeScreen_data()
+    {
+        QTest::addColumn<BackendResponse>("workers");
+        QTest::addColumn<QString>("message");
+        const QString empty = u"Es ist ein unerwarteter Fehler aufgetreten.\nVersuchen Sie es in 5 Minuten erneut"_s;
+        QTest::newRow("empty answer at once") << BackendResponse::empty(200) << empty;
+        QTest::newRow("empty answer late") << BackendResponse::empty(200).delayed(300ms) << empty;
+        QTest::newRow("server error at once")
+            << BackendResponse::error(500, u"Datenbank weg"_s) << u"UnknownError(code: 500): Datenbank weg"_s;
+        QTest::newRow("server error late") << BackendResponse::error(500, u"Datenbank weg"_s).delayed(300ms)
+                                           << u"UnknownError(code: 500): Datenbank weg"_s;
+    }
+    void aFailedWorkersListShowsItsMessageOnTheHomeScreen()
+    {
+        QFETCH(BackendResponse, workers);
+        QFETCH(QString, message);
+        for (int run = 0; run < 3; ++run) {
+            m_harness = std::make_unique<AppHarness>();
+            prepareSignedIn();
+            harness().backend().respond("GET", u"/users"_s, workers);
+            harness().start();
+            QTRY_COMPARE(harness().screen(), RootScreen::home);
+            QTRY_COMPARE(harness().app().store().state().workersMessage, message);
+            QTRY_VERIFY(!harness().view().findChildren<FlushBar *>().isEmpty());
+            QTest::qWait(50);
+            QCOMPARE(harness().screen(), RootScreen::home);
+            QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
+            QCOMPARE(harness().app().store().state().status, StoreStatus::success);
+            const QList<FlushBar *> bars = harness().view().findChildren<FlushBar *>();
+            QCOMPARE(bars.size(), 1);
+            QCOMPARE(bars.first()->title(), u"Fehler"_s);
+            QCOMPARE(bars.first()->message(), message);
+        }
+    }
+
+    // A failed statistics load, at the home screen's start or from the year picker, shows its error.
+    void aFailedStatisticsLoadShowsItsError()
+    {
+        prepareSignedIn();
+        harness().backend().respond("GET", u"/statistics"_s, BackendResponse::error(503, u"Statistik gesperrt"_s));
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QTRY_COMPARE(harness().app().store().state().status, StoreStatus::failure);
+        QTRY_COMPARE(harness().view().findChildren<FlushBar *>().size(), 1);
+        const FlushBar *bar = harness().view().findChildren<FlushBar *>().first();
+        QCOMPARE(bar->title(), u"Fehler"_s);
+        QVERIFY(bar->message().startsWith(u"Fehler beim Laden der Statistiken ("_s));
+        QVERIFY(bar->message().contains(u"Statistik gesperrt"_s));
+        QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
+    }
+
+    // Started from a terminal, a normal start up to the home screen with its statistics and the
+    // version comparison prints nothing there; the log file has it all.
+    void aNormalStartPrintsNothingOnTheTerminal()
+    {
+        prepareSignedIn();
+        ConsoleCapture console;
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::home);
+        QTRY_VERIFY(harness().app().store().state().statisticDocument.has_value());
+        QTRY_VERIFY(homeScreen()->currentPage());
+        QTest::qWait(100);
+        const QStringList printed = console.finish();
+        QCOMPARE(printed, QStringList());
+        QVERIFY(harness().env().logText().contains(u"[INFO]"_s));
     }
 
     void signingInEmptiesTheCacheBeforeTheLoginIsSent()
@@ -300,5 +430,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppStartTest)
+MORVANTIS_TEST(AppStartTest)
 #include "app_start_test.moc"

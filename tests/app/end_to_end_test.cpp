@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "app/splash_screen.h"
 #include "app_test_support.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -285,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EndToEndTest)
+MORVANTIS_TEST(EndToEndTest)
 #include "end_to_end_test.moc"

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "app/app_view.h"
 #include "app/application.h"
 #include "app/not_found.h"
@@ -185,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RoutesTest)
+MORVANTIS_TEST(RoutesTest)
 #include "routes_test.moc"

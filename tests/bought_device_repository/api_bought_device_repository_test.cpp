@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -230,5 +231,5 @@ private:
     std::unique_ptr<ApiBoughtDeviceRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiBoughtDeviceRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiBoughtDeviceRepositoryTest)
 #include "api_bought_device_repository_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "bought_device_fixtures.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
@@ -85,7 +86,10 @@ private Q_SLOTS:
         QTest::newRow("text with point") << Json("150.5") << 150.5;
         QTest::newRow("text with comma") << Json("150,5") << 150.5;
         QTest::newRow("decimal text with trailing zeros") << Json("150.500") << 150.5;
-        QTest::newRow("unreadable text") << Json("hundert") << 0.0;
+        QTest::newRow("German decimal comma 12,500") << Json("12,500") << 12.5;
+        QTest::newRow("German one 1,000") << Json("1,000") << 1.0;
+        QTest::newRow("German grouped") << Json("1.234,56") << 1234.56;
+        QTest::newRow("whole text") << Json("150") << 150.0;
         QTest::newRow("null") << Json(nullptr) << 0.0;
     }
     void pricesAreReadLeniently()
@@ -100,11 +104,34 @@ private Q_SLOTS:
         QCOMPARE(device.soldDevice->price, expected);
     }
 
-    void projectedSalePriceTakesOnlyNumbers()
+    // A price that is no number fails the record with its key: read as 0, it would be saved as 0.
+    void unreadablePriceFailsNamingTheKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("purchase price") << QStringLiteral("purchase_price");
+        QTest::newRow("projected sale price") << QStringLiteral("projected_sale_price");
+        QTest::newRow("sale price") << QStringLiteral("price");
+    }
+    void unreadablePriceFailsNamingTheKey()
+    {
+        QFETCH(QString, key);
+        Json json = boughtDevice();
+        json["sold_device"] = Json{{"sold_device_id", "s-1"}, {"bought_device_id", "bd-1"}, {"price", 80}};
+        if (key == u"price"_qs)
+            json["sold_device"]["price"] = "zwölf";
+        else
+            json[key.toStdString()] = "zwölf";
+        const QString failure = failureOf(json);
+        QVERIFY2(failure.contains(u'"' + key + u'"') && failure.contains(u"zwölf"_qs), qPrintable(failure));
+    }
+
+    void projectedSalePriceReadsNumbersAndTexts()
     {
         Json json = boughtDevice();
-        json["projected_sale_price"] = "99.5";
-        QCOMPARE(read(json).projectedSalePrice, 0.0);
+        json["projected_sale_price"] = "150";
+        QCOMPARE(read(json).projectedSalePrice, 150.0);
+        json["projected_sale_price"] = "99,5";
+        QCOMPARE(read(json).projectedSalePrice, 99.5);
         json["projected_sale_price"] = 99;
         QCOMPARE(read(json).projectedSalePrice, 99.0);
     }
@@ -241,11 +268,17 @@ private Q_SLOTS:
         QTest::newRow("toggle TRUE") << 3 << Json("TRUE") << ExtraValue(true);
         QTest::newRow("toggle true") << 3 << Json(true) << ExtraValue(true);
         QTest::newRow("toggle 1") << 3 << Json(1) << ExtraValue(true);
+        QTest::newRow("toggle ja") << 3 << Json("ja") << ExtraValue(true);
+        QTest::newRow("toggle Ja") << 3 << Json("Ja") << ExtraValue(true);
+        QTest::newRow("toggle text 1") << 3 << Json("1") << ExtraValue(true);
         QTest::newRow("toggle yes") << 3 << Json("yes") << ExtraValue(false);
+        QTest::newRow("toggle nein") << 3 << Json("nein") << ExtraValue(false);
         QTest::newRow("toggle null") << 3 << Json(nullptr) << ExtraValue(false);
         QTest::newRow("money with comma") << 4 << Json("12,5") << ExtraValue(12.5);
+        QTest::newRow("money German grouped") << 4 << Json("1.234,56") << ExtraValue(1234.56);
+        QTest::newRow("money with point") << 4 << Json("12.5") << ExtraValue(12.5);
         QTest::newRow("money number") << 4 << Json(12) << ExtraValue(12.0);
-        QTest::newRow("money unreadable") << 4 << Json("viel") << ExtraValue();
+        QTest::newRow("money unreadable is kept as it came") << 4 << Json("viel") << ExtraValue(u"viel"_qs);
         QTest::newRow("money null") << 4 << Json(nullptr) << ExtraValue();
     }
     void extraFieldValueIsReadByCategory()
@@ -255,6 +288,12 @@ private Q_SLOTS:
         QFETCH(ExtraValue, expected);
         const Json json{{"extra_field", extraField(category)}, {"value", value}};
         QVERIFY(BoughtDeviceExtraFieldValue::fromJson(json).value == expected);
+    }
+
+    void unreadableMoneyIsWrittenBackUnchanged()
+    {
+        const Json json{{"extra_field", extraField(4)}, {"value", "etwa 20 €"}};
+        COMPARE_JSON(BoughtDeviceExtraFieldValue::fromJson(json).toJson()["value"], "etwa 20 €");
     }
 
     void extraFieldValueIsWrittenAsText_data()
@@ -285,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BoughtDeviceRecordTest)
+MORVANTIS_GUILESS_TEST(BoughtDeviceRecordTest)
 #include "bought_device_record_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -173,5 +174,5 @@ private:
     std::unique_ptr<ApiBranchRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiBranchRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiBranchRepositoryTest)
 #include "api_branch_repository_test.moc"

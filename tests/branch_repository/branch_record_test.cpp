@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "branch_repository/entities/branch_entity.h"
 #include "branch_repository/models/geocode_result.h"
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BranchRecordTest)
+MORVANTIS_GUILESS_TEST(BranchRecordTest)
 #include "branch_record_test.moc"

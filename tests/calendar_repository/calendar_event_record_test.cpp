@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "calendar_repository/api_calendar_repository.h"
 #include "calendar_repository/entities/calendar_event_entity.h"
@@ -41,9 +42,13 @@ private Q_SLOTS:
         QTest::newRow("JOB with blanks") << Json(" JOB ") << std::optional(C::job) << Json("JOB");
         QTest::newRow("PUBLIC") << Json("PUBLIC") << std::optional(C::public_) << Json("PUBLIC");
         QTest::newRow("BLOCKER") << Json("BLOCKER") << std::optional(C::blocker) << Json("BLOCKER");
-        QTest::newRow("lower case") << Json("blocker") << std::optional(C::other) << Json("OTHER");
-        QTest::newRow("letters added") << Json("JOBS") << std::optional(C::other) << Json("OTHER");
-        QTest::newRow("number") << Json(2) << std::optional(C::other) << Json("OTHER");
+        QTest::newRow("OTHER") << Json("OTHER") << std::optional(C::other) << Json("OTHER");
+        // Texts the program does not know read as `other` and go back exactly as they came.
+        QTest::newRow("lower case") << Json("blocker") << std::optional(C::other) << Json("blocker");
+        QTest::newRow("letters added") << Json("JOBS") << std::optional(C::other) << Json("JOBS");
+        QTest::newRow("new kind") << Json("HOLIDAY") << std::optional(C::other) << Json("HOLIDAY");
+        QTest::newRow("OTHER with blanks") << Json(" OTHER ") << std::optional(C::other) << Json(" OTHER ");
+        QTest::newRow("number") << Json(2) << std::optional(C::other) << Json(2);
     }
     void categoryTexts()
     {
@@ -56,6 +61,15 @@ private Q_SLOTS:
         const CalendarEvent event = read(json);
         QCOMPARE(event.category, category);
         COMPARE_JSON(event.toEntity().toJson()["category"], written);
+    }
+
+    void changedCategoryDropsTheUnknownText()
+    {
+        Json json = entry();
+        json["category"] = "HOLIDAY";
+        CalendarEventData data = read(json);
+        data.category = CalendarEventCategory::blocker;
+        COMPARE_JSON(CalendarEvent(data).toEntity().toJson()["category"], "BLOCKER");
     }
 
     void idsAreTextsAndBlankIdsAreNotSent()
@@ -169,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarEventRecordTest)
+MORVANTIS_GUILESS_TEST(CalendarEventRecordTest)
 #include "calendar_event_record_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -163,5 +164,5 @@ private:
     std::unique_ptr<ApiCalendarRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(CalendarRepositoryTest)
+MORVANTIS_GUILESS_TEST(CalendarRepositoryTest)
 #include "calendar_repository_test.moc"

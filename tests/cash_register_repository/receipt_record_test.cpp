@@ -1,9 +1,11 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
+#include "cash_register_repository/models/drawer_event.h"
 #include "core/json/wire.h"
 
 using wire::Json;
@@ -92,8 +94,13 @@ private Q_SLOTS:
                  "reference": "TID 5"}])");
         Json expectedPayments = json["payments"];
         expectedPayments[0]["amount"] = 2.0; // amounts are held as doubles
-        json["cash_movements"] =
-            Json::parse(R"([{"cash_movement_id": "c1", "amount": 2.5, "drawer_event": {"id": 1}}])");
+        json["cash_movements"] = Json::parse(R"([{"cash_movement_id": "c1", "amount": 2.5, "receipt_number": "R-1",
+            "drawer_event_id": "d1", "drawer_event": {"drawer_event_id": "d1", "cash_register_id": "k1",
+            "user_name": "Max Muster", "event_type": "Wechselgeld-Einlage", "reason": null,
+            "created_at": "2026-03-01T09:00:00.000Z", "cash_movement": null}}])");
+        // The movement's event is read, never written back.
+        Json expectedMovements = json["cash_movements"];
+        expectedMovements[0].erase("drawer_event");
         json["positions"] = Json::parse(R"([{"receipt_position_id": "x", "receipt_number": "R-1", "quantity": 2,
             "name": "Akku", "unit_price": 10, "total_price": 20, "tax_rate": 19, "reference": "1001",
             "reference_domain": "JOB"}])");
@@ -101,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(receipt.payments.at(0).amount, 2.0);
         const Json written = receipt.toEntity().toJson();
         COMPARE_JSON(written["payments"], expectedPayments);
-        COMPARE_JSON(written["cash_movements"], json["cash_movements"]);
+        COMPARE_JSON(written["cash_movements"], expectedMovements);
+        QCOMPARE(receipt.cashMovements.at(0).drawerEvent->userName, QStringLiteral("Max Muster"));
         QCOMPARE(receipt.positions.at(0).name, QStringLiteral("Akku"));
         COMPARE_JSON(written["positions"][0]["reference_domain"], "JOB");
         COMPARE_JSON(written["positions"][0]["total_price"], 20.0);
@@ -121,6 +129,8 @@ private Q_SLOTS:
                                          << R"("gestern")";
         QTest::newRow("total as text") << "gross_total"
                                        << R"("11,90")";
+        QTest::newRow("movement without its drawer event")
+            << "cash_movements" << R"([{"cash_movement_id": "c1", "amount": 1, "drawer_event_id": "d1"}])";
     }
     void malformedReceiptsFail()
     {
@@ -145,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReceiptRecordTest)
+MORVANTIS_GUILESS_TEST(ReceiptRecordTest)
 #include "receipt_record_test.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/custom_text_field.h"
@@ -529,5 +530,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CustomDataTableTest)
+MORVANTIS_TEST(CustomDataTableTest)
 #include "custom_data_table_test.moc"

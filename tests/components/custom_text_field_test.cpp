@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
@@ -639,5 +640,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CustomTextFieldTest)
+MORVANTIS_TEST(CustomTextFieldTest)
 #include "custom_text_field_test.moc"

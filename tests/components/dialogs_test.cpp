@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/color_picker_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -382,5 +383,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DialogsTest)
+MORVANTIS_TEST(DialogsTest)
 #include "dialogs_test.moc"

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/animated_status_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -338,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DisplayComponentsTest)
+MORVANTIS_TEST(DisplayComponentsTest)
 #include "display_components_test.moc"

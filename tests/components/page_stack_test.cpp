@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "components/page_stack.h"
 #include "support/await.h"
 
@@ -92,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PageStackTest)
+MORVANTIS_TEST(PageStackTest)
 #include "page_stack_test.moc"

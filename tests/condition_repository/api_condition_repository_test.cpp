@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "condition_repository/api_condition_repository.h"
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiConditionRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiConditionRepositoryTest)
 #include "api_condition_repository_test.moc"

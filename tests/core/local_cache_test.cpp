@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "wait_for_task.h"
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalCacheTest)
+MORVANTIS_GUILESS_TEST(LocalCacheTest)
 #include "local_cache_test.moc"

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "condition_repository/models/condition.h"
 #include "csv_import/csv_import_attribute.h"
 #include "csv_import/csv_reader.h"
@@ -68,20 +69,17 @@ private Q_SLOTS:
         QTest::newRow("Nein") << T::boolean << QStringLiteral("Nein") << QStringLiteral("false");
         QTest::newRow("ja with blanks") << T::boolean << QStringLiteral(" ja ") << QStringLiteral("true");
         QTest::newRow("1 is true") << T::boolean << QStringLiteral("1") << QStringLiteral("true");
-        QTest::newRow("vielleicht") << T::boolean << QStringLiteral("vielleicht") << QStringLiteral("null");
         QTest::newRow("empty bool") << T::boolean << QString() << QStringLiteral("null");
         QTest::newRow("1 200") << T::integer << QStringLiteral("1 200") << QStringLiteral("1200");
         QTest::newRow("no-break space grouping")
             << T::integer << QStringLiteral("1\u00a0200") << QStringLiteral("1200");
         QTest::newRow("negative") << T::integer << QStringLiteral("-7") << QStringLiteral("-7");
-        QTest::newRow("12a") << T::integer << QStringLiteral("12a") << QStringLiteral("null");
-        QTest::newRow("decimal is no integer") << T::integer << QStringLiteral("12,5") << QStringLiteral("null");
+        QTest::newRow("German grouping 1.200") << T::integer << QStringLiteral("1.200") << QStringLiteral("1200");
+        QTest::newRow("whole with a zero fraction") << T::integer << QStringLiteral("12,0") << QStringLiteral("12");
         QTest::newRow("#abc") << T::hexColor << QStringLiteral("#abc") << QStringLiteral("\"#FFAABBCC\"");
         QTest::newRow("12ab34") << T::hexColor << QStringLiteral("12ab34") << QStringLiteral("\"#FF12AB34\"");
         QTest::newRow("eight digits keep alpha")
             << T::hexColor << QStringLiteral("#80ff00aa") << QStringLiteral("\"#80FF00AA\"");
-        QTest::newRow("#1234") << T::hexColor << QStringLiteral("#1234") << QStringLiteral("null");
-        QTest::newRow("not hex digits") << T::hexColor << QStringLiteral("#GGHHII") << QStringLiteral("null");
         QTest::newRow("Apple;Samsung,,Google ") << T::kommaList << QStringLiteral("Apple;Samsung,,Google ")
                                                 << QStringLiteral(R"(["Apple","Samsung","Google"])");
         QTest::newRow("empty list") << T::kommaList << QString() << QStringLiteral("[]");
@@ -92,6 +90,42 @@ private Q_SLOTS:
         QFETCH(QString, cell);
         QFETCH(QString, json);
         QCOMPARE(dumped(parseCsvValue(cell, column(type))), json);
+    }
+
+    // A cell its column cannot read stops the import and is named: imported as empty, it would clear
+    // the field in the backend without a word.
+    void unreadableCellsAreRefusedNamingTheCell_data()
+    {
+        QTest::addColumn<CsvImportAttributeType>("type");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        using T = CsvImportAttributeType;
+        const QString integer = QStringLiteral("ist keine ganze Zahl.");
+        const QString yesNo = QStringLiteral("ist kein Ja/Nein-Wert (ja, nein, wahr, falsch, 1 oder 0).");
+        const QString colour = QStringLiteral("ist keine Farbe (z. B. #FF0000).");
+        QTest::newRow("decimal 12,5") << T::integer << QStringLiteral("12,5") << integer;
+        QTest::newRow("letters 12a") << T::integer << QStringLiteral("12a") << integer;
+        QTest::newRow("beyond int") << T::integer << QStringLiteral("4294967297") << integer;
+        QTest::newRow("bool x") << T::boolean << QStringLiteral("x") << yesNo;
+        QTest::newRow("bool vielleicht") << T::boolean << QStringLiteral("vielleicht") << yesNo;
+        QTest::newRow("colour blau") << T::hexColor << QStringLiteral("blau") << colour;
+        QTest::newRow("colour #1234") << T::hexColor << QStringLiteral("#1234") << colour;
+        QTest::newRow("colour not hex digits") << T::hexColor << QStringLiteral("#GGHHII") << colour;
+    }
+    void unreadableCellsAreRefusedNamingTheCell()
+    {
+        QFETCH(CsvImportAttributeType, type);
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QCOMPARE(importFailure([&] { parseCsvValue(cell, column(type, 0, false, "Index")); }),
+                 QStringLiteral("Der Wert \"%1\" für \"Index\" ").arg(cell) + text);
+
+        // In a file, the record and the file's column are named.
+        const QList<QStringList> rows{{QString()}, {QStringLiteral(" ")}, {cell}};
+        QCOMPARE(importFailure([&] {
+                     buildCsvRecords({column(type, 0, false, "index")}, {QStringLiteral("Idx")}, rows);
+                 }),
+                 QStringLiteral("Der Wert \"%1\" im Datensatz 3, Spalte \"Idx\", ").arg(cell) + text);
     }
 
     void aMissingCellReadsLikeAnEmptyOne()
@@ -311,5 +345,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CsvCellsTest)
+MORVANTIS_GUILESS_TEST(CsvCellsTest)
 #include "csv_cells_test.moc"

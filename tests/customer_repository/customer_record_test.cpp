@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CustomerRecordTest)
+MORVANTIS_GUILESS_TEST(CustomerRecordTest)
 #include "customer_record_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -229,5 +230,5 @@ private:
     QList<QUrl> m_opened;
 };
 
-QTEST_GUILESS_MAIN(CustomerRepositoryTest)
+MORVANTIS_GUILESS_TEST(CustomerRepositoryTest)
 #include "customer_repository_test.moc"

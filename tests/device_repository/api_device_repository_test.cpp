@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "device_repository/api_device_repository.h"
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiDeviceRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiDeviceRepositoryTest)
 #include "api_device_repository_test.moc"

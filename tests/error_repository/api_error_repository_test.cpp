@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "error_repository/api_error_repository.h"
 #include "support/api_test_environment.h"
@@ -120,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiErrorRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiErrorRepositoryTest)
 #include "api_error_repository_test.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "csv_import/csv_records.h"
 #include "device_repository/api_device_repository.h"
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FileHandlingRepositoryTest)
+MORVANTIS_GUILESS_TEST(FileHandlingRepositoryTest)
 #include "file_handling_repository_test.moc"

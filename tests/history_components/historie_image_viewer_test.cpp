@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../media_components/pdf_fixture.h"
 #include "history_components/historie_image_viewer.h"
 #include "history_components/history_picture.h"
@@ -63,7 +64,7 @@ BinaryDownloader downloaderFor(std::shared_ptr<Downloads> downloads)
     };
 }
 
-template <typename T = QAbstractButton> T *child(QWidget *parent, const char *name)
+template <typename T = QAbstractButton> T *viewerChild(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QString::fromLatin1(name));
 }
@@ -122,21 +123,21 @@ private Q_SLOTS:
         QFETCH(bool, external);
         QFETCH(QString, dateLine);
         HistorieImageViewer viewer(entryWith({picture({}, {}, png(Qt::red))}, external), {});
-        QCOMPARE(child<QLabel>(&viewer, "entryHeadingLabel")->text(), QStringLiteral("Historieneintrag:"));
-        QCOMPARE(child<QLabel>(&viewer, "entryDateLabel")->text(), dateLine);
-        QCOMPARE(child<QLabel>(&viewer, "entryMessageLabel")->text(), QStringLiteral("Gehäuse verkratzt"));
+        QCOMPARE(viewerChild<QLabel>(&viewer, "entryHeadingLabel")->text(), QStringLiteral("Historieneintrag:"));
+        QCOMPARE(viewerChild<QLabel>(&viewer, "entryDateLabel")->text(), dateLine);
+        QCOMPARE(viewerChild<QLabel>(&viewer, "entryMessageLabel")->text(), QStringLiteral("Gehäuse verkratzt"));
     }
 
     void pagingStopsAtBothEnds()
     {
         HistorieImageViewer *viewer = show({picture({}, {}, png(Qt::red)), picture({}, {}, png(Qt::green))});
-        QTest::mouseClick(child(viewer, "previousButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "previousButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 0);
-        QTest::mouseClick(child(viewer, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 1);
-        QTest::mouseClick(child(viewer, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 1);
-        QVERIFY(!child(viewer, "nextButton")->isEnabled());
+        QVERIFY(!viewerChild(viewer, "nextButton")->isEnabled());
 
         // Keys work once the page holds the focus.
         QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(500, 200));
@@ -156,7 +157,7 @@ private Q_SLOTS:
     {
         HistorieImageViewer *viewer = show({picture({}, {}, png(Qt::red))});
         QPointer<HistorieImageViewer> watched = viewer;
-        QTest::mouseClick(child(viewer, "deleteImageButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(m_changes.size(), 1);
         QVERIFY(m_changes.constFirst().isEmpty());
         QTRY_VERIFY(watched.isNull());
@@ -167,16 +168,16 @@ private Q_SLOTS:
         const QList<JobHistoryImage> images{picture(u"a"_qs, {}, png(Qt::red)), picture(u"b"_qs, {}, png(Qt::green)),
                                             picture(u"c"_qs, {}, png(Qt::blue))};
         HistorieImageViewer *viewer = show(images);
-        QTest::mouseClick(child(viewer, "nextButton"), Qt::LeftButton);
-        QTest::mouseClick(child(viewer, "deleteImageButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 1);
         QCOMPARE(m_changes.last(), (QList<JobHistoryImage>{images.at(0), images.at(2)}));
 
         // The last of several: the one before it shows, never a place past the end.
-        QTest::mouseClick(child(viewer, "deleteImageButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 0);
         QCOMPARE(m_changes.last(), QList<JobHistoryImage>{images.at(0)});
-        QVERIFY(!child<ZoomableImageView>(viewer, "zoomableImageView")->pixmap().isNull());
+        QVERIFY(!viewerChild<ZoomableImageView>(viewer, "zoomableImageView")->pixmap().isNull());
     }
 
     void pdfPicturesEachLoadAfresh()
@@ -187,13 +188,13 @@ private Q_SLOTS:
                                             picture(u"b.pdf"_qs, u"https://files.example/b.pdf"_qs)});
         QTRY_VERIFY(viewer->findChild<PdfPage *>() && viewer->findChild<PdfPage *>()->document());
         QPointer<PdfPage> first = viewer->findChild<PdfPage *>();
-        QTest::mouseClick(child(viewer, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
         QTRY_VERIFY(first.isNull());
         QTRY_VERIFY(viewer->findChild<PdfPage *>() && viewer->findChild<PdfPage *>()->document());
         QTRY_COMPARE(viewer->findChild<PdfPage *>()->document()->pageCount(), 2);
         QCOMPARE(m_downloads->urls,
                  (QStringList{u"https://files.example/a.pdf"_qs, u"https://files.example/b.pdf"_qs}));
-        QVERIFY(!child<ZoomableImageView>(viewer, "zoomableImageView")->isVisible());
+        QVERIFY(!viewerChild<ZoomableImageView>(viewer, "zoomableImageView")->isVisible());
     }
 
     void remotePicturesAreLoadedOnce()
@@ -201,10 +202,10 @@ private Q_SLOTS:
         const QString url = QStringLiteral("https://files.example/once.png");
         m_downloads->answers.insert(url, png(Qt::red));
         HistorieImageViewer *viewer = show({picture(u"once.png"_qs, url), picture({}, {}, png(Qt::blue))});
-        auto *view = child<ZoomableImageView>(viewer, "zoomableImageView");
+        auto *view = viewerChild<ZoomableImageView>(viewer, "zoomableImageView");
         QTRY_VERIFY(!view->pixmap().isNull());
-        QTest::mouseClick(child(viewer, "nextButton"), Qt::LeftButton);
-        QTest::mouseClick(child(viewer, "previousButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
+        QTest::mouseClick(viewerChild(viewer, "previousButton"), Qt::LeftButton);
         QVERIFY(!view->pixmap().isNull());
         QCOMPARE(m_downloads->urls, QStringList{url});
     }
@@ -226,5 +227,5 @@ private:
     QList<QList<JobHistoryImage>> m_changes;
 };
 
-QTEST_MAIN(HistorieImageViewerTest)
+MORVANTIS_TEST(HistorieImageViewerTest)
 #include "historie_image_viewer_test.moc"

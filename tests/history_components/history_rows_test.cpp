@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "history_components/history_panel.h"
 #include "history_components/history_row.h"
@@ -302,5 +303,5 @@ private:
     std::shared_ptr<RecordingJobHistoryEditor> m_editor;
 };
 
-QTEST_MAIN(HistoryRowsTest)
+MORVANTIS_TEST(HistoryRowsTest)
 #include "history_rows_test.moc"

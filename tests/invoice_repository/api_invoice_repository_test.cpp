@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -251,5 +252,5 @@ private:
     QList<QUrl> m_opened;
 };
 
-QTEST_GUILESS_MAIN(ApiInvoiceRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiInvoiceRepositoryTest)
 #include "api_invoice_repository_test.moc"

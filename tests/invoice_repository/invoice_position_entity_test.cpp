@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/json/wire.h"
 #include "invoice_repository/entities/invoice_position_entity.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -98,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InvoicePositionEntityTest)
+MORVANTIS_GUILESS_TEST(InvoicePositionEntityTest)
 #include "invoice_position_entity_test.moc"

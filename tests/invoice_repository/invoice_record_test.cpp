@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "invoice_repository/entities/invoice_entity.h"
 #include "invoice_repository/entities/invoice_position_entity.h"
@@ -9,7 +10,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson()
+Json invoicePartJson()
 {
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
@@ -49,7 +50,7 @@ Json fullInvoice()
         "storno_date": null,
         "jobs": [{"job_number": 1001}]
     })");
-    invoice["positions"][0]["position_parts"][0]["individual_part"]["part"] = partJson();
+    invoice["positions"][0]["position_parts"][0]["individual_part"]["part"] = invoicePartJson();
     return invoice;
 }
 
@@ -371,5 +372,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InvoiceRecordTest)
+MORVANTIS_GUILESS_TEST(InvoiceRecordTest)
 #include "invoice_record_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -386,5 +387,5 @@ private:
     std::unique_ptr<ApiJobRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiJobRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiJobRepositoryTest)
 #include "api_job_repository_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "job_repository/job_repository.h"
 
 namespace {
@@ -168,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InvoiceLinesTest)
+MORVANTIS_GUILESS_TEST(InvoiceLinesTest)
 #include "invoice_lines_test.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "job_fixtures.h"
@@ -276,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobRecordTest)
+MORVANTIS_GUILESS_TEST(JobRecordTest)
 #include "job_record_test.moc"

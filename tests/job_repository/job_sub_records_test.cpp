@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "job_fixtures.h"
@@ -110,17 +111,18 @@ private Q_SLOTS:
 
     void orderItemsReadTheirDefaults()
     {
-        const QDateTime before = QDateTime::currentDateTime();
         const OrderItem item =
             OrderItem::fromEntity(OrderItemEntity::fromJson(Json{{"supplier", ""}, {"item_name", "Akku"}}));
         QCOMPARE(item.supplier, std::nullopt);
         QCOMPARE(item.orderItemId, QString());
-        QVERIFY(item.createdAt >= before && item.createdAt <= QDateTime::currentDateTime());
+        // No creation time is invented: none read, none written back.
+        QCOMPARE(item.createdAt, std::nullopt);
         QVERIFY(item.isOpen());
         const Json json = item.toEntity().toJson();
         QVERIFY(json["supplier"].is_null());
         QVERIFY(!json.contains("order_item_id"));
         QVERIFY(!json.contains("job"));
+        QVERIFY(!json.contains("created_at"));
     }
 
     void orderItemsCarryTheirJobOnlyOutsideAJob()
@@ -144,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(item.copyWith().orderedAt, item.orderedAt);
         QCOMPARE(item.copyWith(std::optional<QDateTime>()).orderedAt, std::nullopt);
         COMPARE_JSON(item.toEntity().toJson()["ordered_at"], "2026-01-11T12:00:00.000Z");
+        COMPARE_JSON(item.toEntity().toJson()["created_at"], "2026-01-10T12:00:00.000Z");
     }
 
     void deliveryNotesWriteTheirTargetTwice()
@@ -209,13 +212,17 @@ private Q_SLOTS:
         QTest::newRow("toggle TRUE") << 3 << Json("TRUE") << ExtraValue(true) << Json("true");
         QTest::newRow("toggle true") << 3 << Json(true) << ExtraValue(true) << Json("true");
         QTest::newRow("toggle 1") << 3 << Json(1) << ExtraValue(true) << Json("true");
+        QTest::newRow("toggle ja") << 3 << Json("ja") << ExtraValue(true) << Json("true");
+        QTest::newRow("toggle text 1") << 3 << Json("1") << ExtraValue(true) << Json("true");
         QTest::newRow("toggle yes") << 3 << Json("yes") << ExtraValue(false) << Json("false");
         QTest::newRow("toggle 0") << 3 << Json(0) << ExtraValue(false) << Json("false");
         QTest::newRow("toggle null") << 3 << Json() << ExtraValue(false) << Json("false");
         QTest::newRow("money comma") << 4 << Json("12,50") << ExtraValue(12.5) << Json("12.5");
         QTest::newRow("money number") << 4 << Json(7) << ExtraValue(7.0) << Json("7");
         QTest::newRow("money null") << 4 << Json() << ExtraValue() << Json();
-        QTest::newRow("money no number") << 4 << Json("viel") << ExtraValue() << Json();
+        QTest::newRow("money German grouped") << 4 << Json("1.234,56") << ExtraValue(1234.56) << Json("1234.56");
+        QTest::newRow("money no number is kept as it came")
+            << 4 << Json("viel") << ExtraValue(u"viel"_qs) << Json("viel");
     }
     void extraFieldValuesFollowTheirCategory()
     {
@@ -237,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobSubRecordsTest)
+MORVANTIS_GUILESS_TEST(JobSubRecordsTest)
 #include "job_sub_records_test.moc"

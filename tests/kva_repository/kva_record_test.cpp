@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "kva_repository/entities/kva_entity.h"
@@ -237,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(KvaRecordTest)
+MORVANTIS_GUILESS_TEST(KvaRecordTest)
 #include "kva_record_test.moc"

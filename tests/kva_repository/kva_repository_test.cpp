@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "kva_repository/api_kva_repository.h"
 #include "support/api_test_environment.h"
@@ -99,5 +100,5 @@ private:
     std::unique_ptr<ApiTestEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(KvaRepositoryTest)
+MORVANTIS_GUILESS_TEST(KvaRepositoryTest)
 #include "kva_repository_test.moc"

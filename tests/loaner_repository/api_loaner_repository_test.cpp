@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "loaner_repository/api_loaner_repository.h"
 #include "support/api_test_environment.h"
@@ -132,5 +133,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiLoanerRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiLoanerRepositoryTest)
 #include "api_loaner_repository_test.moc"

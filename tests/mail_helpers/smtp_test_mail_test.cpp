@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "mail_helpers/smtp_test_mail.h"
 #include "support/await.h"
 #include "support/smtp_test_server.h"
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SmtpTestMailTest)
+MORVANTIS_GUILESS_TEST(SmtpTestMailTest)
 #include "smtp_test_mail_test.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "mail_helpers/support_request.h"
@@ -181,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SupportRequestTest)
+MORVANTIS_GUILESS_TEST(SupportRequestTest)
 #include "support_request_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/api_maintenance_repository.h"
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiMaintenanceRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiMaintenanceRepositoryTest)
 #include "api_maintenance_repository_test.moc"

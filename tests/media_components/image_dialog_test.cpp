@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "fake_cameras.h"
 #include "media_components/camera_capture.h"
 #include "media_components/image_card.h"
@@ -338,5 +339,5 @@ private:
     std::shared_ptr<FakeCameraService> m_cameras;
 };
 
-QTEST_MAIN(ImageDialogTest)
+MORVANTIS_TEST(ImageDialogTest)
 #include "image_dialog_test.moc"

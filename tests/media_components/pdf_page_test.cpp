@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "media_components/pdf_bytes.h"
 #include "media_components/pdf_page.h"
 #include "pdf_fixture.h"
@@ -134,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PdfPageTest)
+MORVANTIS_TEST(PdfPageTest)
 #include "pdf_page_test.moc"

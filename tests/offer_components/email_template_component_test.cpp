@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
 #include "offer_components/email_template_component.h"
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EmailTemplateComponentTest)
+MORVANTIS_TEST(EmailTemplateComponentTest)
 #include "email_template_component_test.moc"

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "offer_components/offer_card.h"
 #include "offer_components/offer_painting.h"
 
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OfferCardTest)
+MORVANTIS_TEST(OfferCardTest)
 #include "offer_card_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "core/topics/topic_stream.h"
@@ -149,5 +150,5 @@ private:
     std::unique_ptr<ApiOfferRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiOfferRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiOfferRepositoryTest)
 #include "api_offer_repository_test.moc"

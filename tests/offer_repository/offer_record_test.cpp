@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "offer_repository/entities/offer_entity.h"
 
@@ -86,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OfferRecordTest)
+MORVANTIS_GUILESS_TEST(OfferRecordTest)
 #include "offer_record_test.moc"

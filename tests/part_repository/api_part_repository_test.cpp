@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "part_repository/api_part_repository.h"
@@ -292,5 +293,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiPartRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiPartRepositoryTest)
 #include "api_part_repository_test.moc"

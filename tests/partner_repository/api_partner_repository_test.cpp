@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "partner_repository/api_partner_repository.h"
 #include "support/api_test_environment.h"
@@ -140,5 +141,5 @@ private:
     bool m_browserOpens = true;
 };
 
-QTEST_GUILESS_MAIN(ApiPartnerRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiPartnerRepositoryTest)
 #include "api_partner_repository_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "partner_repository/entities/partner_connection_entity.h"
@@ -67,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PartnerConnectionEntityTest)
+MORVANTIS_GUILESS_TEST(PartnerConnectionEntityTest)
 #include "partner_connection_entity_test.moc"

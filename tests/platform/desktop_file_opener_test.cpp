@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "support/test_main.h"
 #include "platform/desktop_file_opener.h"
 
 // Stands in for the desktop: records what would have been opened.
@@ -37,5 +38,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DesktopFileOpenerTest)
+MORVANTIS_TEST(DesktopFileOpenerTest)
 #include "desktop_file_opener_test.moc"

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/file_helpers.h"
 #include "platform/pdf_image.h"
 
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PdfImageTest)
+MORVANTIS_TEST(PdfImageTest)
 #include "pdf_image_test.moc"

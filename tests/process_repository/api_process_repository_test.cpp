@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "process_repository/api_process_repository.h"
 #include "support/api_test_environment.h"
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiProcessRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiProcessRepositoryTest)
 #include "api_process_repository_test.moc"

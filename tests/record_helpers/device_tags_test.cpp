@@ -1,12 +1,13 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "record_helpers/device_tags.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Device device(const QString &id, const QStringList &tags, const QString &group = u"Smartphone"_s,
+Device taggedDevice(const QString &id, const QStringList &tags, const QString &group = u"Smartphone"_s,
               const QString &manufacturer = u"Apple"_s)
 {
     Device device;
@@ -18,13 +19,13 @@ Device device(const QString &id, const QStringList &tags, const QString &group =
 }
 
 const QList<Device> catalogue{
-    device(u"i12"_s, {u"iPhone"_s, u"12"_s}),
-    device(u"i13"_s, {u"iPhone"_s, u"13"_s}),
-    device(u"pad"_s, {u"iPad"_s}),
-    device(u"bare"_s, {}),
-    device(u"iphone"_s, {u"iPhone"_s}),
-    device(u"tablet"_s, {u"iPhone"_s, u"X"_s}, u"Tablet"_s),
-    device(u"galaxy"_s, {u"Galaxy"_s}, u"Smartphone"_s, u"Samsung"_s),
+    taggedDevice(u"i12"_s, {u"iPhone"_s, u"12"_s}),
+    taggedDevice(u"i13"_s, {u"iPhone"_s, u"13"_s}),
+    taggedDevice(u"pad"_s, {u"iPad"_s}),
+    taggedDevice(u"bare"_s, {}),
+    taggedDevice(u"iphone"_s, {u"iPhone"_s}),
+    taggedDevice(u"tablet"_s, {u"iPhone"_s, u"X"_s}, u"Tablet"_s),
+    taggedDevice(u"galaxy"_s, {u"Galaxy"_s}, u"Smartphone"_s, u"Samsung"_s),
 };
 
 } // namespace
@@ -68,13 +69,13 @@ private Q_SLOTS:
         QTest::newRow("every remaining path ends here")
             << catalogue << QStringList{u"iPhone"_s, u"12"_s} << QStringList{};
         QTest::newRow("B, star and A sort as A, B, star")
-            << QList{device(u"b"_s, {u"B"_s}), device(u"s"_s, {}), device(u"a"_s, {u"A"_s})} << QStringList{}
+            << QList{taggedDevice(u"b"_s, {u"B"_s}), taggedDevice(u"s"_s, {}), taggedDevice(u"a"_s, {u"A"_s})} << QStringList{}
             << QStringList{u"A"_s, u"B"_s, u"*"_s};
         QTest::newRow("code-unit order puts capitals first")
-            << QList{device(u"a"_s, {u"apple"_s}), device(u"z"_s, {u"Zebra"_s})} << QStringList{}
+            << QList{taggedDevice(u"a"_s, {u"apple"_s}), taggedDevice(u"z"_s, {u"Zebra"_s})} << QStringList{}
             << QStringList{u"Zebra"_s, u"apple"_s};
         QTest::newRow("a lone empty tag leaves nothing to choose")
-            << QList{device(u"e"_s, {u"x"_s, QString()})} << QStringList{u"x"_s} << QStringList{};
+            << QList{taggedDevice(u"e"_s, {u"x"_s, QString()})} << QStringList{u"x"_s} << QStringList{};
         QTest::newRow("no candidates") << QList<Device>{} << QStringList{} << QStringList{};
     }
     void nextChoices()
@@ -86,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceTagsTest)
+MORVANTIS_GUILESS_TEST(DeviceTagsTest)
 #include "device_tags_test.moc"

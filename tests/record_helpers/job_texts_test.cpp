@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "record_helpers/job_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -107,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobTextsTest)
+MORVANTIS_GUILESS_TEST(JobTextsTest)
 #include "job_texts_test.moc"

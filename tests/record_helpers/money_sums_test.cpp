@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/german_number.h"
 #include "record_helpers/money_sums.h"
 
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MoneySumsTest)
+MORVANTIS_GUILESS_TEST(MoneySumsTest)
 #include "money_sums_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/express_api_repository.h"
 #include "core/local_cache.h"
@@ -285,5 +286,5 @@ private:
     std::unique_ptr<ApiShopRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiShopRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiShopRepositoryTest)
 #include "api_shop_repository_test.moc"

@@ -1,6 +1,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "shop_repository/entities/shop_entity.h"
@@ -621,5 +622,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ShopEntityTest)
+MORVANTIS_GUILESS_TEST(ShopEntityTest)
 #include "shop_entity_test.moc"

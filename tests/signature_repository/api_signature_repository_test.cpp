@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -216,5 +217,5 @@ private:
     std::unique_ptr<ApiSignatureRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiSignatureRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiSignatureRepositoryTest)
 #include "api_signature_repository_test.moc"

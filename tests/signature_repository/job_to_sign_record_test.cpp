@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../bought_device_repository/bought_device_fixtures.h"
 #include "core/json/wire.h"
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobToSignRecordTest)
+MORVANTIS_GUILESS_TEST(JobToSignRecordTest)
 #include "job_to_sign_record_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "snake/game/snake_game.h"
 
 namespace {
@@ -225,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SnakeGameTest)
+MORVANTIS_GUILESS_TEST(SnakeGameTest)
 #include "snake_game_test.moc"

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "snake/screens/snake.h"
 
 namespace {
@@ -150,5 +151,5 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-QTEST_MAIN(SnakePageTest)
+MORVANTIS_TEST(SnakePageTest)
 #include "snake_page_test.moc"

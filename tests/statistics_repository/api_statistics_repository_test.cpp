@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
@@ -75,5 +76,5 @@ private:
     std::unique_ptr<ApiStatisticsRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiStatisticsRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiStatisticsRepositoryTest)
 #include "api_statistics_repository_test.moc"

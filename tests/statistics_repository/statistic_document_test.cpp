@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "statistics_repository/entities/statistic_document_json.h"
@@ -66,7 +67,31 @@ private Q_SLOTS:
         QTest::newRow("null") << Json(nullptr) << 0;
         QTest::newRow("boolean") << Json(true) << 0;
         QTest::newRow("negative") << Json(-2) << -2;
-        QTest::newRow("beyond int") << Json(1e12) << 0;
+    }
+
+    // A count the backend cannot have meant is an error naming the key, never a silent 0 or a
+    // wrapped number on the dashboard.
+    void countsBeyondIntFailNamingTheKey_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::newRow("1e12") << Json(1e12);
+        QTest::newRow("1e19") << Json(1e19);
+        QTest::newRow("2^31") << Json(2147483648LL);
+        QTest::newRow("text of 20 digits") << Json("99999999999999999999");
+    }
+    void countsBeyondIntFailNamingTheKey()
+    {
+        QFETCH(Json, value);
+        try {
+            statisticDocumentFromJson({{"open_invoices_count", {{{"open_invoices_count", value}}}}});
+            QFAIL("no error");
+        } catch (const wire::ReadError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("key \"open_invoices_count\": ") +
+                         (value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                            : QString::fromStdString(value.dump())) +
+                         QStringLiteral(" is out of range"));
+        }
     }
     void countsAreReadFromNumbersAndTexts()
     {
@@ -148,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StatisticDocumentTest)
+MORVANTIS_GUILESS_TEST(StatisticDocumentTest)
 #include "statistic_document_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
@@ -168,5 +169,5 @@ private:
     std::unique_ptr<ApiStatusRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiStatusRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiStatusRepositoryTest)
 #include "api_status_repository_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "status_repository/entities/status_entity.h"
@@ -201,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StatusEntityTest)
+MORVANTIS_GUILESS_TEST(StatusEntityTest)
 #include "status_entity_test.moc"

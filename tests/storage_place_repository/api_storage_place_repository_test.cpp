@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiStoragePlaceRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiStoragePlaceRepositoryTest)
 #include "api_storage_place_repository_test.moc"

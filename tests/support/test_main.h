@@ -1,43 +1,42 @@
 #pragma once
 
-// One test executable for several test classes, so that a feature's tests link once instead of once per
-// class:
+// Registers a QtTest class with the shared test runner (test_runner.cpp) instead of giving each test
+// its own main, so that the tests of one folder link into one executable:
 //
-//     MORVANTIS_TEST_MAIN(QApplication, JobListBlocTest, JobEditorBlocTest)
+//     MORVANTIS_TEST(JobListBlocTest)          // runs under a QApplication (or QGuiApplication)
+//     MORVANTIS_GUILESS_TEST(JobRecordTest)    // runs under a QCoreApplication
 //
-// Each class runs with the command-line arguments; the exit code is non-zero when any of them failed.
-// "-class Name" (given first) runs only that class.
+// The runner runs the class named by "-class Name" (ctest gives it), or every registered class.
 
-#include <QTest>
+#include <QtGlobal>
 
 namespace morvantis_test {
 
-template <typename App, typename... Tests> int runTests(int argc, char *argv[])
-{
-    App app(argc, argv);
-    QByteArray only;
-    if (argc >= 3 && qstrcmp(argv[1], "-class") == 0) {
-        only = argv[2];
-        argv[2] = argv[0];
-        argc -= 2;
-        argv += 2;
-    }
-    int failed = 0;
-    // One class at a time, so that no test object outlives its own run.
-    auto run = [&]<typename Test>() {
-        if (!only.isEmpty() && only != Test::staticMetaObject.className())
-            return;
-        Test test;
-        failed |= QTest::qExec(&test, argc, argv);
-    };
-    (run.template operator()<Tests>(), ...);
-    return failed;
-}
+enum class AppKind { Core, Gui, Widgets };
+
+using TestRun = int (*)(int argc, char *argv[]);
+
+struct Registration {
+    Registration(const char *className, AppKind app, TestRun run);
+};
 
 } // namespace morvantis_test
 
-#define MORVANTIS_TEST_MAIN(App, ...)                                                                                  \
-    int main(int argc, char *argv[])                                                                                   \
-    {                                                                                                                  \
-        return morvantis_test::runTests<App, __VA_ARGS__>(argc, argv);                                                 \
-    }
+#if defined(QT_WIDGETS_LIB)
+#define MORVANTIS_TEST_GUI_APP morvantis_test::AppKind::Widgets
+#elif defined(QT_GUI_LIB)
+#define MORVANTIS_TEST_GUI_APP morvantis_test::AppKind::Gui
+#else
+#define MORVANTIS_TEST_GUI_APP morvantis_test::AppKind::Core
+#endif
+
+#define MORVANTIS_TEST_REGISTER(TestClass, App)                                                                    \
+    static const morvantis_test::Registration morvantisTestRegistration##TestClass(                                  \
+        #TestClass, App, [](int argc, char *argv[]) {                                                              \
+            TestClass test;                                                                                        \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+            return QTest::qExec(&test, argc, argv);                                                                \
+        });
+
+#define MORVANTIS_TEST(TestClass) MORVANTIS_TEST_REGISTER(TestClass, MORVANTIS_TEST_GUI_APP)
+#define MORVANTIS_GUILESS_TEST(TestClass) MORVANTIS_TEST_REGISTER(TestClass, morvantis_test::AppKind::Core)

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "support/await.h"
 #include "support/demo_data.h"
 #include "support/test_backend.h"
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackendTest)
+MORVANTIS_GUILESS_TEST(TestBackendTest)
 #include "test_backend_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
@@ -289,5 +290,5 @@ private:
     std::unique_ptr<ApiUserRepository> m_repository;
 };
 
-QTEST_GUILESS_MAIN(ApiUserRepositoryTest)
+MORVANTIS_GUILESS_TEST(ApiUserRepositoryTest)
 #include "api_user_repository_test.moc"

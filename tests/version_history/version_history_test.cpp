@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/program_version.h"
 #include "version_history/version_notes_browser.h"
 
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionHistoryTest)
+MORVANTIS_GUILESS_TEST(VersionHistoryTest)
 #include "version_history_test.moc"

@@ -34,12 +34,6 @@ std::optional<QString> purchaseNumber(const Json &json)
     return textForm(*number) + u'-' + QString::number(created.date().year()).rightJustified(4, u'0').mid(2);
 }
 
-double numberOrZero(const Json &json, const char *key)
-{
-    const auto it = json.find(key);
-    return it != json.end() && it->is_number() ? it->get<double>() : 0;
-}
-
 } // namespace
 
 BoughtDevice BoughtDevice::fromEntity(const BoughtDeviceEntity &entity)
@@ -91,8 +85,7 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
         return SoldDevice::fromEntity(SoldDeviceEntity::fromJson(object));
     });
     entity.signatureImage = wire::optionalString(json, "signature_image");
-    // Unlike the purchase price, only a number counts here.
-    entity.projectedSalePrice = numberOrZero(json, "projected_sale_price");
+    entity.projectedSalePrice = bought_device_wire::lenientPrice(json, "projected_sale_price");
     entity.saleNotes = wire::stringOr(json, "sale_notes");
     entity.usedDevice = wire::boolOr(json, "used_device", true);
     entity.extraFields = wire::optionalObjectList<BoughtDeviceExtraFieldValue>(json, "bought_device_extra_fields",

@@ -2,16 +2,15 @@
 
 // Include only from .cpp files of this package and from the inline sale (sold_device_entity.h).
 
-#include <QLocale>
-
 #include "core/json/wire.h"
 #include "core/utils/german_number.h"
 
 namespace bought_device_wire {
 
-// Prices of purchases and sales arrive as numbers or as texts. A text is read with a decimal point
-// first, so the backend's "150.500" stays 150.5, then as German input ("150,5"); what cannot be read
-// at all counts 0, as an absent price does.
+// Prices of purchases and sales arrive as numbers or as texts. A text is read as the backend writes
+// it ("150.500" stays 150.5) or as German input ("12,500" is 12.5, "1.234,56" is 1234.56). Absent or
+// null is 0, as no price; a text that is no number fails the record naming the key, because reading
+// it as 0 would write 0 back over the stored price.
 inline double lenientPrice(const wire::Json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -20,12 +19,10 @@ inline double lenientPrice(const wire::Json &object, const char *key)
     if (it->is_number())
         return it->get<double>();
     const QString text =
-        it->is_string() ? wire::toQString(it->get_ref<const std::string &>()).trimmed() : wire::toQString(it->dump());
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (ok)
-        return value;
-    return parseGermanNumber(text).value_or(0);
+        it->is_string() ? wire::toQString(it->get_ref<const std::string &>()) : wire::toQString(it->dump());
+    if (const std::optional<double> value = parseStoredNumber(text))
+        return *value;
+    throw wire::ReadError("key \"" + std::string(key) + "\": not a price: \"" + text.toStdString() + "\"");
 }
 
 } // namespace bought_device_wire

@@ -10,8 +10,8 @@ BoughtDeviceChecklist BoughtDeviceChecklist::fromJson(const Json &json)
     line.boughtDeviceChecklistId = wire::requireString(json, "bought_device_checklist_id");
     line.boughtDeviceId = wire::requireString(json, "bought_device_id");
     line.criteria = wire::requireString(json, "criteria");
-    line.before = int(wire::intOr(json, "before", 0));
-    line.after = int(wire::intOr(json, "after", 0));
+    line.before = wire::int32Or(json, "before", 0);
+    line.after = wire::int32Or(json, "after", 0);
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/json/wire.h"
+#include "core/utils/german_number.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
@@ -10,7 +11,7 @@ using wire::Json;
 namespace {
 
 // The text form of any JSON value: texts as they are, everything else as written in JSON.
-QString textForm(const Json &value)
+QString extraFieldText(const Json &value)
 {
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
@@ -20,6 +21,15 @@ QString textForm(const Json &value)
 bool isOne(const Json &value)
 {
     return value.is_number() && value.get<double>() == 1.0;
+}
+
+// "true" in any case, and the German "ja" and "1" the purchase form and older data write.
+bool isTrueText(const Json &value)
+{
+    if (value.is_null())
+        return false;
+    const QString text = extraFieldText(value).trimmed().toLower();
+    return text == u"true" || text == u"ja" || text == u"1";
 }
 
 } // namespace
@@ -34,23 +44,28 @@ BoughtDeviceExtraFieldValue BoughtDeviceExtraFieldValue::fromJson(const Json &js
     switch (result.extraField.category) {
     case ExtraFieldCategory::text:
     case ExtraFieldCategory::multiline:
-        result.value = raw.is_null() ? QString() : textForm(raw);
+        result.value = raw.is_null() ? QString() : extraFieldText(raw);
         break;
     case ExtraFieldCategory::select:
         if (raw.is_string())
-            result.value = textForm(raw);
+            result.value = extraFieldText(raw);
         break;
     case ExtraFieldCategory::toggle:
-        result.value = (raw.is_boolean() && raw.get<bool>()) || isOne(raw) ||
-                       (!raw.is_null() && textForm(raw).toLower() == QStringLiteral("true"));
+        result.value = (raw.is_boolean() && raw.get<bool>()) || isOne(raw) || isTrueText(raw);
         break;
     case ExtraFieldCategory::money: {
         if (raw.is_null())
             break;
-        bool ok = false;
-        const double amount = QLocale::c().toDouble(textForm(raw).replace(u',', u'.'), &ok);
-        if (ok)
-            result.value = amount;
+        if (raw.is_number()) {
+            result.value = raw.get<double>();
+            break;
+        }
+        // A text that is no amount is kept as it came, so saving the device writes it back unchanged.
+        const QString text = extraFieldText(raw);
+        if (const std::optional<double> amount = parseStoredNumber(text))
+            result.value = *amount;
+        else
+            result.value = text;
         break;
     }
     }

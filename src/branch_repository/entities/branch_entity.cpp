@@ -40,7 +40,7 @@ QString Branch::toString() const
 BranchEntity BranchEntity::fromJson(const Json &json)
 {
     BranchEntity entity;
-    entity.branchNumber = int(wire::requireInt(json, "branch_number"));
+    entity.branchNumber = wire::requireInt32(json, "branch_number");
     entity.name = wire::requireString(json, "name");
     entity.street = wire::requireString(json, "street");
     entity.plz = wire::requireString(json, "plz");

@@ -32,8 +32,12 @@ CalendarEventEntity CalendarEventEntity::fromJson(const Json &json)
     entity.description = wire::optionalString(json, "description");
     entity.email = wire::optionalString(json, "email");
     const auto category = json.find("category");
-    if (category != json.end() && !category->is_null())
-        entity.category = calendarEventCategoryFromWireText(textForm(json, "category"));
+    if (category != json.end() && !category->is_null()) {
+        const QString text = textForm(json, "category");
+        entity.category = calendarEventCategoryFromWireText(text);
+        if (*entity.category == CalendarEventCategory::other && text != u"OTHER")
+            entity.unknownCategory = wire::toQString(category->dump());
+    }
     entity.confirmed = wire::boolOr(json, "confirmed", false);
     entity.startTime = wire::requireDateTime(json, "start_time");
     entity.endTime = wire::requireDateTime(json, "end_time");
@@ -63,7 +67,12 @@ Json CalendarEventEntity::toJson() const
     json["title"] = wire::toStd(title);
     json["description"] = wire::toJson(description);
     json["email"] = wire::toJson(email);
-    json["category"] = category ? Json(wire::toStd(calendarEventCategoryWireText(*category))) : Json(nullptr);
+    if (category == CalendarEventCategory::other && !unknownCategory.isEmpty()) {
+        Json sent = Json::parse(wire::toStd(unknownCategory), nullptr, false);
+        json["category"] = sent.is_discarded() ? Json(wire::toStd(unknownCategory)) : std::move(sent);
+    } else {
+        json["category"] = category ? Json(wire::toStd(calendarEventCategoryWireText(*category))) : Json(nullptr);
+    }
     json["confirmed"] = confirmed;
     json["start_time"] = wire::toStd(wire::formatLocalDateTime(startTime));
     json["end_time"] = wire::toStd(wire::formatLocalDateTime(endTime));

@@ -16,6 +16,9 @@ struct CalendarEventData {
     std::optional<QString> description;
     std::optional<QString> email;
     std::optional<CalendarEventCategory> category;
+    // The JSON text of a category value this program does not know ("\"HOLIDAY\"", "2"); it reads as
+    // `other` and is written back exactly as it came while the category stays `other`. Empty otherwise.
+    QString unknownCategory;
     bool confirmed = false;
     // Local time; written as the local clock time.
     QDateTime startTime;

@@ -1,5 +1,6 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
+#include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/receipt_tax_entity.h"
@@ -66,7 +67,9 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json)
     entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions", [](const Json &item) {
         return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(item));
     });
-    entity.cashMovements = wire::objectListOr<RawRecord>(json, "cash_movements", &RawRecord::fromJson);
+    entity.cashMovements = wire::objectListOr<CashMovement>(json, "cash_movements", [](const Json &item) {
+        return CashMovement::fromEntity(CashMovementEntity::fromJson(item));
+    });
     entity.given = wire::doubleOr(json, "given", 0);
     return entity;
 }
@@ -96,7 +99,8 @@ Json ReceiptEntity::toJson() const
     json["taxes"] = wire::listToJson(taxes, [](const ReceiptTax &item) { return item.toEntity().toJson(); });
     json["positions"] =
         wire::listToJson(positions, [](const ReceiptPosition &item) { return item.toEntity().toJson(); });
-    json["cash_movements"] = wire::listToJson(cashMovements, [](const RawRecord &item) { return item.toJson(); });
+    json["cash_movements"] =
+        wire::listToJson(cashMovements, [](const CashMovement &item) { return item.toEntity().toJson(); });
     json["given"] = given;
     return json;
 }

@@ -7,10 +7,10 @@
 #include <QMetaType>
 #include <QString>
 
+#include "cash_register_repository/models/cash_movement.h"
 #include "cash_register_repository/models/receipt_payment.h"
 #include "cash_register_repository/models/receipt_position.h"
 #include "cash_register_repository/models/receipt_tax.h"
-#include "core/json/raw_record.h"
 
 class ReceiptEntity;
 
@@ -39,9 +39,8 @@ struct ReceiptData {
     QList<ReceiptPayment> payments;
     QList<ReceiptTax> taxes;
     QList<ReceiptPosition> positions;
-    // Cash movements booked with the receipt, passed through as sent: the drawer records are not
-    // built yet.
-    QList<RawRecord> cashMovements;
+    // Cash movements booked with the receipt.
+    QList<CashMovement> cashMovements;
     // Cash handed over by the customer.
     double given = 0;
 

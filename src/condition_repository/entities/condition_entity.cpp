@@ -4,7 +4,7 @@
 
 ConditionEntity ConditionEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    return {int(wire::requireInt(json, "condition_index")), wire::requireString(json, "name")};
+    return {wire::requireInt32(json, "condition_index"), wire::requireString(json, "name")};
 }
 
 nlohmann::ordered_json ConditionEntity::toJson() const

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 // Thrown out of an awaited operation when its holder was closed or deleted meanwhile. It derives from
 // nothing a handler catches, so it unwinds the handler without touching the holder again.
@@ -47,15 +49,31 @@ protected:
     QCoro::Task<T> guard(QCoro::Task<T> task)
     {
         const std::shared_ptr<const Lifetime> lifetime = m_lifetime;
+        // A failure counts as resuming too: the handler's catch block must not touch a closed or
+        // deleted holder either.
+        std::exception_ptr failure;
         if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (lifetime->closed)
                 throw BlocClosed{};
+            if (failure)
+                std::rethrow_exception(failure);
         } else {
-            T result = co_await std::move(task);
+            std::optional<T> result;
+            try {
+                result.emplace(co_await std::move(task));
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (lifetime->closed)
                 throw BlocClosed{};
-            co_return result;
+            if (failure)
+                std::rethrow_exception(failure);
+            co_return std::move(*result);
         }
     }
 

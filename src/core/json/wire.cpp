@@ -3,6 +3,9 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
+
+#include "core/json/json_depth.h"
 
 namespace wire {
 
@@ -65,16 +68,51 @@ QString asString(const Json &value, std::string_view what)
     return toQString(value.get_ref<const std::string &>());
 }
 
+namespace {
+
+[[noreturn]] void failRange(std::string_view what, const Json &value)
+{
+    throw ReadError(std::string(what) + ": " + value.dump() + " is out of range");
+}
+
+// 2^63 as a double: every double below it (and at or above -2^63) converts to qint64 exactly.
+constexpr double wireIntLimit = 9223372036854775808.0;
+
+} // namespace
+
+qint64 asIntInRange(const Json &value, std::string_view what, qint64 minimum, qint64 maximum)
+{
+    qint64 number = 0;
+    if (value.is_number_unsigned()) {
+        const auto unsignedNumber = value.get<quint64>();
+        if (unsignedNumber > quint64(maximum))
+            failRange(what, value);
+        number = qint64(unsignedNumber);
+    } else if (value.is_number_integer()) {
+        number = value.get<qint64>();
+    } else if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (!std::isfinite(real) || std::trunc(real) != real)
+            fail(what, "a whole number", value);
+        if (real >= wireIntLimit || real < -wireIntLimit)
+            failRange(what, value);
+        number = qint64(real);
+    } else {
+        fail(what, "a whole number", value);
+    }
+    if (number < minimum || number > maximum)
+        failRange(what, value);
+    return number;
+}
+
 qint64 asInt(const Json &value, std::string_view what)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number)
-            return qint64(number);
-    }
-    fail(what, "a whole number", value);
+    return asIntInRange(value, what, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+int asInt32(const Json &value, std::string_view what)
+{
+    return int(asIntInRange(value, what, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double asDouble(const Json &value, std::string_view what)
@@ -126,6 +164,35 @@ std::optional<qint64> optionalInt(const Json &object, std::string_view key)
 qint64 intOr(const Json &object, std::string_view key, qint64 fallback)
 {
     return optionalInt(object, key).value_or(fallback);
+}
+
+int requireInt32(const Json &object, std::string_view key)
+{
+    return asInt32(require(object, key), keyText(key));
+}
+
+std::optional<int> optionalInt32(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return asInt32(*value, keyText(key));
+}
+
+int int32Or(const Json &object, std::string_view key, int fallback)
+{
+    return optionalInt32(object, key).value_or(fallback);
+}
+
+int requireTruncatedInt32(const Json &object, std::string_view key)
+{
+    const Json &value = require(object, key);
+    const double number = asDouble(value, keyText(key));
+    const double truncated = std::trunc(number);
+    if (!std::isfinite(truncated) || truncated < double(std::numeric_limits<int>::min()) ||
+        truncated > double(std::numeric_limits<int>::max()))
+        failRange(keyText(key), value);
+    return int(truncated);
 }
 
 double requireDouble(const Json &object, std::string_view key)
@@ -254,6 +321,8 @@ Json toJson(const std::optional<QDateTime> &time)
 
 Json parse(const QByteArray &bytes)
 {
+    if (exceedsJsonNesting(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        throw TooDeepError("JSON nested deeper than " + std::to_string(maxJsonNesting) + " levels");
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::exception &error) {

@@ -24,13 +24,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// JSON text nested deeper than maxJsonNesting (json_depth.h); refused before it is parsed.
+class TooDeepError : public ReadError {
+public:
+    using ReadError::ReadError;
+};
+
 // The error's text as a QString, for log records and error states.
 QString what(const std::exception &error);
 
 QString toQString(const std::string &text);
 std::string toStd(const QString &text);
 
-// Whole numbers accept 12.0 (the backend sometimes sends doubles) but not 12.5 or "12".
+// Whole numbers accept 12.0 (the backend sometimes sends doubles) but not 12.5 or "12". A number
+// outside the range of the field's type fails naming the key, never wraps or narrows: the Int readers
+// hold 64 bits, the Int32 readers `int` (indexes, counts, minutes), so 4294967297 is not read as 1.
 // `...Or` readers give the default for an absent or null key; `optional...` gives none for both.
 const Json &requireObject(const Json &object, std::string_view key);
 QString requireString(const Json &object, std::string_view key);
@@ -39,6 +47,12 @@ QString stringOr(const Json &object, std::string_view key, const QString &fallba
 qint64 requireInt(const Json &object, std::string_view key);
 std::optional<qint64> optionalInt(const Json &object, std::string_view key);
 qint64 intOr(const Json &object, std::string_view key, qint64 fallback);
+int requireInt32(const Json &object, std::string_view key);
+std::optional<int> optionalInt32(const Json &object, std::string_view key);
+int int32Or(const Json &object, std::string_view key, int fallback);
+// Any number, its fraction dropped (toward zero), as an int; fails for an absent key, a number
+// outside the int range and a value that is no number.
+int requireTruncatedInt32(const Json &object, std::string_view key);
 double requireDouble(const Json &object, std::string_view key);
 std::optional<double> optionalDouble(const Json &object, std::string_view key);
 double doubleOr(const Json &object, std::string_view key, double fallback);
@@ -58,6 +72,9 @@ QString formatDate(const QDate &date);
 // Value-level readers for array elements and nested values; `what` names the value in the error.
 QString asString(const Json &value, std::string_view what);
 qint64 asInt(const Json &value, std::string_view what);
+int asInt32(const Json &value, std::string_view what);
+// A whole number in [minimum, maximum]; anything outside fails with "<what>: <number> is out of range".
+qint64 asIntInRange(const Json &value, std::string_view what, qint64 minimum, qint64 maximum);
 double asDouble(const Json &value, std::string_view what);
 
 // Writers; `null` when the optional is empty.
@@ -66,7 +83,8 @@ Json toJson(const std::optional<QString> &text);
 Json toJson(const QStringList &texts);
 Json toJson(const std::optional<QDateTime> &time);
 
-// Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON.
+// Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON and
+// TooDeepError when it nests deeper than maxJsonNesting.
 Json parse(const QByteArray &bytes);
 QByteArray dump(const Json &value);
 

@@ -12,11 +12,13 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "core/logging/developer_log.h"
+
+// Debug messages are off unless the logging rules turn them on.
+Q_LOGGING_CATEGORY(developerLog, "morvantis.log", QtInfoMsg)
+
 namespace {
 const QString logFileName = QStringLiteral("morvantis_logs.log");
-
-// The developer's debugging channel; QT_LOGGING_RULES="morvantis.log.debug=false" silences it.
-Q_LOGGING_CATEGORY(developerLog, "morvantis.log")
 } // namespace
 
 QString PrintToFile::label(LogLevel level) {

@@ -35,7 +35,7 @@ QCoro::Task<void> runJob(QKeychain::Job *job)
     QObject::disconnect(early);
 }
 
-[[noreturn]] void fail(const QString &operation, const QString &key, const QKeychain::Job &job)
+[[noreturn]] void failKeychain(const QString &operation, const QString &key, const QKeychain::Job &job)
 {
     throw SecureKeyStoreError(
         QStringLiteral("Secure key store could not %1 %2: %3").arg(operation, key, job.errorString()).toStdString());
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<QString>> KeychainKeyStore::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        fail(QStringLiteral("read"), key, *job);
+        failKeychain(QStringLiteral("read"), key, *job);
     co_return job->textData();
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<void> KeychainKeyStore::write(QString key, QString value)
     job->setTextData(value);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError)
-        fail(QStringLiteral("write"), key, *job);
+        failKeychain(QStringLiteral("write"), key, *job);
 }
 
 QCoro::Task<void> KeychainKeyStore::remove(QString key)
@@ -73,5 +73,5 @@ QCoro::Task<void> KeychainKeyStore::remove(QString key)
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail(QStringLiteral("delete"), key, *job);
+        failKeychain(QStringLiteral("delete"), key, *job);
 }

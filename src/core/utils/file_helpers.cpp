@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include <QUrl>
 
 #include "core/local_cache.h"
+#include "core/logging/developer_log.h"
 #include "core/utils/file_opener.h"
 
 namespace {
@@ -114,7 +114,12 @@ QString safeFileName(const QString &name, const QString &extension) {
         QString suffix = extension;
         if (suffix.isEmpty() && cleaned.lastIndexOf(u'.') >= cleaned.size() - 10)
             suffix = cleaned.mid(cleaned.lastIndexOf(u'.'));
-        cleaned = cleaned.left(maxLength - suffix.size()) + suffix;
+        qsizetype keep = maxLength - suffix.size();
+        // Never cut between the two halves of a surrogate pair (emoji, rare CJK): half a character
+        // is not a valid file name on any system.
+        if (keep > 0 && cleaned.at(keep - 1).isHighSurrogate())
+            --keep;
+        cleaned = cleaned.left(keep) + suffix;
     }
     return cleaned;
 }
@@ -266,6 +271,6 @@ QCoro::Task<void> saveLocalImage(QString jobNumber, QString serialNumber, QList<
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QString name = QStringLiteral("historie_%1_%2_%3.png").arg(job, serial).arg(i);
         writeFile(folder, safeFileName(name, QStringLiteral(".png")), pictures.at(i));
-        qDebug().noquote() << "saved File";
+        qCDebug(developerLog).noquote() << "saved File";
     }
 }

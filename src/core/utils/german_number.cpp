@@ -52,3 +52,17 @@ std::optional<double> parseGermanNumber(const QString &input)
         return std::nullopt;
     return value;
 }
+
+std::optional<double> parseStoredNumber(const QString &input)
+{
+    const QString text = input.trimmed();
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?\d+(\.\d+)?$)"));
+    if (plain.match(text).hasMatch()) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && std::isfinite(value))
+            return value;
+        return std::nullopt;
+    }
+    return parseGermanNumber(text);
+}

@@ -16,3 +16,9 @@ QString formatAmount(double amount);
 // Reads German and plain number input: "1.234,56", "1234,56" and "1234.56" all read as 1234.56.
 // Returns none for input that cannot be read; never a silent 0.
 std::optional<double> parseGermanNumber(const QString &text);
+
+// Reads a number that a record holds as text (prices of purchases, money extra fields). The
+// backend's own form, digits with at most one decimal point ("150.500" is 150.5), is taken first;
+// anything else is read as German input by parseGermanNumber ("12,500" is 12.5, "1.234,56" is
+// 1234.56). None for text that is no number, which the caller keeps or refuses, never turns into 0.
+std::optional<double> parseStoredNumber(const QString &text);

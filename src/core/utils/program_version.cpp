@@ -4,7 +4,8 @@
 #include <vector>
 
 #include <QStringList>
-#include <QTextStream>
+
+#include "core/logging/developer_log.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::optional<std::vector<qlonglong>> versionPieces(const QString &version)
 int compareVersions(const QString &version)
 {
     const QString reference = programVersion();
-    QTextStream(stdout) << "Version1: " << version << ", Version2: " << reference << Qt::endl;
+    qCDebug(developerLog).noquote() << QStringLiteral("Version1: ") + version + QStringLiteral(", Version2: ") +
+                                           reference;
 
     const auto given = versionPieces(version);
     const auto own = versionPieces(reference);

@@ -4,7 +4,7 @@
 
 ErrorEntity ErrorEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    return {int(wire::requireInt(json, "error_index")), wire::requireString(json, "name"),
+    return {wire::requireInt32(json, "error_index"), wire::requireString(json, "name"),
             wire::optionalString(json, "description")};
 }
 

@@ -15,7 +15,7 @@ InvoicePositionEntity InvoicePositionEntity::fromJson(const nlohmann::ordered_js
     entity.priceB2bNet = wire::requireDouble(json, "price_b2b_net");
     entity.priceB2cGross = wire::requireDouble(json, "price_b2c_gross");
     entity.tax = wire::optionalObject<Tax>(json, "tax", [](const wire::Json &tax) { return taxFromJson(tax); });
-    entity.invoicePositionIndex = static_cast<int>(wire::requireInt(json, "invoice_position_index"));
+    entity.invoicePositionIndex = wire::requireInt32(json, "invoice_position_index");
     entity.positionParts = wire::objectListOr<IndividualPart>(json, "position_parts", [](const wire::Json &wrapper) {
         return IndividualPart::fromEntity(
             IndividualPartEntity::fromJson(wire::requireObject(wrapper, "individual_part")));

@@ -41,7 +41,7 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
     if (entity.supplier && entity.supplier->isEmpty())
         entity.supplier.reset();
     entity.notes = wire::optionalString(json, "notes");
-    entity.createdAt = wire::optionalDateTime(json, "created_at").value_or(QDateTime::currentDateTime());
+    entity.createdAt = wire::optionalDateTime(json, "created_at");
     entity.orderedAt = wire::optionalDateTime(json, "ordered_at");
     if (!nested) {
         if (const auto job = wire::optionalObject<Job>(
@@ -60,7 +60,8 @@ Json OrderItemEntity::toJson() const
     json["item_name"] = wire::toJson(itemName);
     json["supplier"] = supplier && !supplier->isEmpty() ? Json(wire::toStd(*supplier)) : Json(nullptr);
     json["notes"] = wire::toJson(notes);
-    json["created_at"] = wire::toStd(wire::formatDateTime(createdAt));
+    if (createdAt && createdAt->isValid())
+        json["created_at"] = wire::toStd(wire::formatDateTime(*createdAt));
     json["ordered_at"] = wire::toJson(orderedAt);
     return json;
 }

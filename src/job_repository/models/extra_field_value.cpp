@@ -1,6 +1,7 @@
 #include "job_repository/models/extra_field_value.h"
 
 #include "core/json/wire.h"
+#include "core/utils/german_number.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
@@ -13,6 +14,15 @@ QString textForm(const Json &value)
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
     return wire::toQString(value.dump());
+}
+
+// "true" in any case, and the German "ja" and "1" that older data and forms write.
+bool isTrueText(const Json &value)
+{
+    if (value.is_null())
+        return false;
+    const QString text = textForm(value).trimmed().toLower();
+    return text == u"true" || text == u"ja" || text == u"1";
 }
 
 } // namespace
@@ -35,13 +45,21 @@ ExtraFieldValue ExtraFieldValue::fromJson(const Json &json)
         break;
     case ExtraFieldCategory::toggle:
         result.value = (raw.is_boolean() && raw.get<bool>()) || (raw.is_number_integer() && raw.get<qint64>() == 1) ||
-                       (!raw.is_null() && textForm(raw).toLower() == QStringLiteral("true"));
+                       isTrueText(raw);
         break;
     case ExtraFieldCategory::money: {
-        bool ok = false;
-        const double amount = raw.is_null() ? 0 : textForm(raw).replace(u',', u'.').toDouble(&ok);
-        if (ok)
-            result.value = amount;
+        if (raw.is_null())
+            break;
+        if (raw.is_number()) {
+            result.value = raw.get<double>();
+            break;
+        }
+        // A text that is no amount is kept as it came, so saving the job writes it back unchanged.
+        const QString text = textForm(raw);
+        if (const std::optional<double> amount = parseStoredNumber(text))
+            result.value = *amount;
+        else
+            result.value = text;
         break;
     }
     }

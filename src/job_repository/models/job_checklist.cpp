@@ -10,8 +10,8 @@ JobChecklist JobChecklist::fromJson(const Json &json)
     item.jobChecklistItemId = wire::requireString(json, "job_checklist_item_id");
     item.criteria = wire::requireString(json, "criteria");
     item.notes = wire::stringOr(json, "notes");
-    item.before = int(wire::requireInt(json, "before"));
-    item.after = int(wire::requireInt(json, "after"));
+    item.before = wire::requireInt32(json, "before");
+    item.after = wire::requireInt32(json, "after");
     return item;
 }
 

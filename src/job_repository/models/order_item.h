@@ -15,7 +15,9 @@ struct OrderItemData {
     std::optional<QString> itemName;
     std::optional<QString> supplier;
     std::optional<QString> notes;
-    QDateTime createdAt;
+    // None when the backend sent none; then none is written back either, so reading and saving an
+    // item never stamps it with the workstation's clock.
+    std::optional<QDateTime> createdAt;
     // None while the item is still to be ordered.
     std::optional<QDateTime> orderedAt;
     // The job, read only from the order list (never inside a job) and never written.

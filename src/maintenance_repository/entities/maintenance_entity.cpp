@@ -1,7 +1,5 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 
-#include <cmath>
-
 #include "core/json/wire_as_held.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
@@ -26,7 +24,7 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
     entity.serialNumber = wire::stringOr(json, "serial_number");
     entity.firstMaintenance = wire::requireDateTimeAsSent(json, "first_maintenance");
     entity.lastMaintenance = wire::requireDateTimeAsSent(json, "last_maintenance");
-    entity.repeatTime = int(std::trunc(wire::requireDouble(json, "repeat_interval")));
+    entity.repeatTime = wire::requireTruncatedInt32(json, "repeat_interval");
     entity.automaticNotification = wire::boolOr(json, "automatic_notification", false);
     entity.maintenanceId = wire::requireString(json, "maintenance_id");
     return entity;

@@ -1,13 +1,13 @@
 #include <QBuffer>
 #include <QCamera>
 #include <QCameraDevice>
-#include <QDebug>
 #include <QImage>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoWidget>
 
+#include "core/logging/developer_log.h"
 #include "media_components/camera/camera_service.h"
 
 namespace {
@@ -23,9 +23,9 @@ public:
             if (error == QCamera::NoError)
                 return;
             if (error == QCamera::CameraError && description.contains(QStringLiteral("denied"), Qt::CaseInsensitive))
-                qDebug() << "No Camera access";
+                qCDebug(developerLog) << "No Camera access";
             else
-                qDebug() << description << error;
+                qCDebug(developerLog) << description << error;
             reportFailure(description);
         });
         connect(&m_camera, &QCamera::activeChanged, this, [this](bool) { updateReady(); });

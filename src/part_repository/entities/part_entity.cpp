@@ -42,11 +42,11 @@ PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
     entity.priceBruttoB2C = wire::requireDouble(json, "price_b2c_gross");
     entity.priceNettoB2B = wire::requireDouble(json, "price_b2b_net");
     entity.tax = wire::optionalObject<Tax>(json, "tax", [](const wire::Json &tax) { return taxFromJson(tax); });
-    entity.warnAt = int(wire::intOr(json, "warn_at", 3));
+    entity.warnAt = wire::int32Or(json, "warn_at", 3);
     entity.service = wire::requireBool(json, "service");
     entity.useFractions = wire::requireBool(json, "use_fractions");
     entity.useSerial = wire::requireBool(json, "use_serial");
-    entity.availableCount = int(wire::requireInt(json, "available_count"));
+    entity.availableCount = wire::requireInt32(json, "available_count");
     entity.partStatus = readStatus(json);
     entity.color = wire::optionalString(json, "color");
     entity.hidden = wire::requireBool(json, "hide_empty");

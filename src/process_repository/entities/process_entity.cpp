@@ -4,7 +4,7 @@
 
 ProcessEntity ProcessEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    return {int(wire::requireInt(json, "process_index")), wire::requireString(json, "name"),
+    return {wire::requireInt32(json, "process_index"), wire::requireString(json, "name"),
             wire::requireBool(json, "main"), wire::requireBool(json, "important")};
 }
 

@@ -53,7 +53,7 @@ template <typename Record, typename Write> Json objectOrNull(const std::optional
 
 ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json) {
     ShopEntity shop;
-    shop.shopNumber = int(wire::requireInt(json, "shop_number"));
+    shop.shopNumber = wire::requireInt32(json, "shop_number");
     shop.name = wire::requireString(json, "name");
     shop.street = wire::requireString(json, "street");
     shop.plz = wire::requireString(json, "plz");
@@ -74,7 +74,7 @@ ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json) {
     shop.showPrices = wire::requireBool(json, "show_prices");
     shop.forcePinKiosk = wire::requireBool(json, "force_pin_kiosk");
     shop.enableNoPin = wire::requireBool(json, "enable_no_pin");
-    shop.kvaStyle = int(wire::requireInt(json, "kva_style"));
+    shop.kvaStyle = wire::requireInt32(json, "kva_style");
     shop.kvaFooter = wire::stringOr(json, "kva_footer");
     shop.invoiceText = wire::stringOr(json, "invoice_text");
     shop.shopDetails = optionalObject<ShopDetails>(json, "shop_details", shopDetailsFromJson);

@@ -8,7 +8,7 @@ namespace {
 using wire::Json;
 
 int requireInt(const Json &json, std::string_view key) {
-    return int(wire::requireInt(json, key));
+    return wire::requireInt32(json, key);
 }
 
 Json nullWhenEmpty(const std::optional<QString> &text) {
@@ -48,8 +48,8 @@ ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json) {
     details.labelStyle = requireInt(json, "label_style");
     details.jobOffset = requireInt(json, "job_offset");
     details.defaultToPublicHistory = wire::requireBool(json, "default_to_public_history");
-    if (const std::optional<qint64> minute = wire::optionalInt(json, "order_list_time"))
-        details.orderListTime = int(*minute);
+    if (const std::optional<int> minute = wire::optionalInt32(json, "order_list_time"))
+        details.orderListTime = *minute;
     details.orderListEmail = wire::optionalString(json, "order_list_email");
     details.enableCustomerIdFields = wire::boolOr(json, "enable_customer_id_fields", false);
     return details;

@@ -1,15 +1,10 @@
 #include "shop_repository/models/shop.h"
 
+#include "shop_repository/models/take_given.h"
+
 #include "shop_repository/entities/shop_entity.h"
 
-namespace {
-
-template <typename T> void take(T &field, const std::optional<T> &given) {
-    if (given)
-        field = *given;
-}
-
-} // namespace
+using shop_models::take;
 
 Shop Shop::fromEntity(const ShopEntity &entity) {
     Shop shop;

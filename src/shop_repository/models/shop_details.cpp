@@ -1,13 +1,8 @@
 #include "shop_repository/models/shop_details.h"
 
-namespace {
+#include "shop_repository/models/take_given.h"
 
-template <typename T> void take(T &field, const std::optional<T> &given) {
-    if (given)
-        field = *given;
-}
-
-} // namespace
+using shop_models::take;
 
 ShopDetails ShopDetails::copyWith(const ShopDetailsChanges &changes) const {
     ShopDetails copy = *this;

@@ -72,7 +72,7 @@ JobToSignEntity JobToSignEntity::fromJson(const Json &json)
     entity.serialNumber = wire::optionalString(json, "serial_number");
     entity.additions = wire::optionalString(json, "additions");
     entity.repairCost = wire::optionalDouble(json, "repair_cost");
-    entity.signaturePad = int(wire::intOr(json, "signature_pad", 1));
+    entity.signaturePad = wire::int32Or(json, "signature_pad", 1);
     const qint64 type = wire::intOr(json, "request_type", 0);
     const std::optional<SignatureType> requestType = signatureTypeFromIndex(type);
     if (!requestType)

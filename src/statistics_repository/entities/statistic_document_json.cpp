@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <QRegularExpression>
+
 #include "core/json/wire.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -17,30 +19,31 @@ std::string quoted(std::string_view key)
     return "key \"" + std::string(key) + "\"";
 }
 
-// The backend's number formatting varies between 12, 12.0 and "12"; all three mean twelve.
-int countOf(const Json *value)
+// The backend's number formatting varies between 12, 12.0 and "12"; all three mean twelve. A value
+// that is no whole number reads 0; a whole number too large for a count fails the document naming
+// `key`, because a figure silently replaced would be wrong on the dashboard.
+int countOf(const Json *value, std::string_view key)
 {
     if (!value)
         return 0;
-    qint64 count = 0;
-    if (value->is_number_integer()) {
-        count = value->get<qint64>();
-    } else if (value->is_number_float()) {
-        const double number = value->get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number)
+    if (value->is_number()) {
+        if (value->is_number_float() &&
+            (!std::isfinite(value->get<double>()) || std::trunc(value->get<double>()) != value->get<double>()))
             return 0;
-        count = qint64(number);
-    } else if (value->is_string()) {
-        bool ok = false;
-        count = wire::toQString(value->get<std::string>()).toLongLong(&ok);
-        if (!ok)
-            return 0;
-    } else {
-        return 0;
+        return wire::asInt32(*value, quoted(key));
     }
-    if (count < std::numeric_limits<int>::min() || count > std::numeric_limits<int>::max())
-        return 0;
-    return int(count);
+    if (value->is_string()) {
+        const QString text = wire::toQString(value->get<std::string>());
+        bool ok = false;
+        const qint64 count = text.toLongLong(&ok);
+        if (ok && count >= std::numeric_limits<int>::min() && count <= std::numeric_limits<int>::max())
+            return int(count);
+        // Digits only, but too many of them: out of range rather than unreadable.
+        static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+        if (digits.match(text.trimmed()).hasMatch())
+            throw wire::ReadError(quoted(key) + ": " + text.toStdString() + " is out of range");
+    }
+    return 0;
 }
 
 const Json *find(const Json &object, std::string_view key)
@@ -51,7 +54,7 @@ const Json *find(const Json &object, std::string_view key)
 
 int countAt(const Json &object, std::string_view key)
 {
-    return countOf(find(object, key));
+    return countOf(find(object, key), key);
 }
 
 // A JSON number; 0 when absent or null.
@@ -155,13 +158,13 @@ StatisticDocument statisticDocumentFromJson(const nlohmann::ordered_json &json)
     document.monthlyRealizedCounts = listAt<MonthlyRealizedJobCount>(
         json, "monthly_realized_counts", monthlyCount<MonthlyRealizedJobCount>("repaired_job_count"));
     document.monthlyIncome = listAt<MonthlyIncome>(json, "monthly_income", monthlyIncomeFromJson);
-    document.openInvoicesCount = countOf(singleFigure(json, "open_invoices_count"));
+    document.openInvoicesCount = countOf(singleFigure(json, "open_invoices_count"), "open_invoices_count");
     if (const Json *sum = singleFigure(json, "open_invoices_sum"); sum && !sum->is_null()) {
         if (!sum->is_number())
             throw wire::ReadError(quoted("open_invoices_sum") + ": expected a number, got " + sum->type_name());
         document.openInvoicesSum = sum->get<double>();
     }
-    document.warningPartsCount = countOf(singleFigure(json, "warning_parts_count"));
+    document.warningPartsCount = countOf(singleFigure(json, "warning_parts_count"), "warning_parts_count");
     document.mostCommonErrors = listAt<MostCommonError>(json, "most_common_errors", mostCommonErrorFromJson);
     document.mostCommonZips = listAt<MostCommonZip>(json, "most_common_zips", mostCommonZipFromJson);
     document.mostCommonManufacturers =

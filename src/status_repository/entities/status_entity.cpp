@@ -26,14 +26,14 @@ wire::Json nestedIndex(const std::shared_ptr<const Status> &status) {
 
 StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json) {
     StatusEntity entity;
-    entity.statusIndex = int(wire::requireInt(json, "status_index"));
+    entity.statusIndex = wire::requireInt32(json, "status_index");
     entity.name = wire::requireString(json, "name");
     const qint64 typeIndex = wire::intOr(json, "type", 0);
     const std::optional<StatusType> type = statusTypeFromIndex(typeIndex);
     if (!type)
         throw wire::ReadError("key \"type\": no status type has the index " + std::to_string(typeIndex));
     entity.type = *type;
-    entity.repeatTime = int(wire::requireInt(json, "repeat_time"));
+    entity.repeatTime = wire::requireInt32(json, "repeat_time");
     entity.color = wire::optionalColor(json, "color");
     entity.external = wire::requireBool(json, "external");
     entity.internal = wire::requireBool(json, "internal");

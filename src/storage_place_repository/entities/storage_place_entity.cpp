@@ -25,12 +25,12 @@ QStringList requireStringList(const wire::Json &json, std::string_view key)
 StoragePlaceEntity StoragePlaceEntity::fromJson(const nlohmann::ordered_json &json)
 {
     StoragePlaceEntity entity;
-    entity.storageIndex = int(wire::requireInt(json, "storage_index"));
+    entity.storageIndex = wire::requireInt32(json, "storage_index");
     entity.name = wire::requireString(json, "name");
     entity.allowedCategories = requireStringList(json, "allowed_categories");
     entity.jobNumber = readJobNumber(json);
-    if (const std::optional<qint64> branch = wire::optionalInt(json, "branch_number"))
-        entity.branchNumber = int(*branch);
+    if (const std::optional<int> branch = wire::optionalInt32(json, "branch_number"))
+        entity.branchNumber = *branch;
     return entity;
 }
 

@@ -39,8 +39,8 @@ UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json) {
     entity.lastName = wire::requireString(json, "last_name");
     entity.profilePicture = wire::optionalString(json, "profile_picture");
     entity.profilePictureUrl = wire::optionalString(json, "profile_picture_url");
-    if (const std::optional<qint64> branch = wire::optionalInt(json, "branch_number"))
-        entity.branchNumber = int(*branch);
+    if (const std::optional<int> branch = wire::optionalInt32(json, "branch_number"))
+        entity.branchNumber = *branch;
     entity.admin = wire::boolOr(json, "admin", false);
     if (const wire::Json *statuses = optionalArray(json, "blocked_statuses")) {
         for (const wire::Json &status : *statuses)

@@ -8,13 +8,13 @@ WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &js
     entity.userEmail = wire::requireString(json, "user_email");
     entity.startDate = wire::requireDateTime(json, "start_date");
     entity.endDate = wire::optionalDateTime(json, "end_date");
-    entity.hoursPerWeek = int(wire::requireInt(json, "hours_per_week"));
+    entity.hoursPerWeek = wire::requireInt32(json, "hours_per_week");
     entity.paymentPerHour = wire::requireDouble(json, "payment_per_hour");
     entity.allowOvertime = wire::boolOr(json, "allow_overtime", true);
-    entity.vacationDaysPerYear = int(wire::intOr(json, "vacation_days_per_year", 0));
+    entity.vacationDaysPerYear = wire::int32Or(json, "vacation_days_per_year", 0);
     entity.notes = wire::optionalString(json, "notes");
-    if (const std::optional<qint64> minutes = wire::optionalInt(json, "max_pause_minutes_per_day"))
-        entity.maxPausePerDayMinutes = int(*minutes);
+    if (const std::optional<int> minutes = wire::optionalInt32(json, "max_pause_minutes_per_day"))
+        entity.maxPausePerDayMinutes = *minutes;
     return entity;
 }
 

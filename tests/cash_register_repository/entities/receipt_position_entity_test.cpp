@@ -2,13 +2,14 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/models/receipt_position.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_JSON(actual, expected)                                                                                 \
+#define COMPARE_LINE_JSON(actual, expected)                                                                                 \
     QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
@@ -19,7 +20,7 @@ Json lineJson()
         "name": "Panzerglas", "unit_price": 9.5, "total_price": 19, "tax_rate": 19})");
 }
 
-ReceiptPosition read(const Json &json)
+ReceiptPosition readLine(const Json &json)
 {
     return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(json));
 }
@@ -49,13 +50,13 @@ class ReceiptPositionEntityTest : public QObject {
 private Q_SLOTS:
     void aMinimalLineReads()
     {
-        const ReceiptPosition line = read(lineJson());
+        const ReceiptPosition line = readLine(lineJson());
         QCOMPARE(line.quantity, 2.0);
         QCOMPARE(line.totalPrice, 19.0);
         QCOMPARE(line.reference, std::nullopt);
         QCOMPARE(line.referenceDomain, std::nullopt);
         QVERIFY(line.individualParts.isEmpty());
-        COMPARE_JSON(line.toEntity().toJson()["individual_parts"], Json::array());
+        COMPARE_LINE_JSON(line.toEntity().toJson()["individual_parts"], Json::array());
     }
 
     void referenceDomainsAreMatchedExactly_data()
@@ -80,18 +81,18 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptPositionEntity::fromJson(json));
             return;
         }
-        QCOMPARE(read(json).referenceDomain, expected);
+        QCOMPARE(readLine(json).referenceDomain, expected);
     }
 
     // The domain only says what the reference names, so it never travels alone.
     void theDomainIsWrittenOnlyWithAReference()
     {
-        ReceiptPosition line = read(lineJson());
+        ReceiptPosition line = readLine(lineJson());
         line.reference = QStringLiteral("4711");
         line.referenceDomain = ReferenceDomain::part;
         Json json = line.toEntity().toJson();
-        COMPARE_JSON(json["reference"], Json("4711"));
-        COMPARE_JSON(json["reference_domain"], Json("PART"));
+        COMPARE_LINE_JSON(json["reference"], Json("4711"));
+        COMPARE_LINE_JSON(json["reference_domain"], Json("PART"));
 
         line.referenceDomain.reset();
         QVERIFY(line.toEntity().toJson()["reference_domain"].is_null());
@@ -105,7 +106,7 @@ private Q_SLOTS:
 
     void aNewLineIsWrittenWithoutIds()
     {
-        ReceiptPosition line = read(lineJson());
+        ReceiptPosition line = readLine(lineJson());
         line.receiptPositionId.clear();
         line.receiptNumber.clear();
         const Json json = line.toEntity().toJson();
@@ -118,11 +119,11 @@ private Q_SLOTS:
     {
         Json json = lineJson();
         json["sold_device"] = Json::parse(R"({"sold_device_id": "", "bought_device_id": "bd-1", "price": 150})");
-        ReceiptPosition line = read(json);
+        ReceiptPosition line = readLine(json);
         line.unitPrice = 129.0;
         const Json written = line.toEntity().toJson();
-        COMPARE_JSON(written["sold_device"]["price"], Json(129.0));
-        COMPARE_JSON(written["sold_device"]["bought_device_id"], Json("bd-1"));
+        COMPARE_LINE_JSON(written["sold_device"]["price"], Json(129.0));
+        COMPARE_LINE_JSON(written["sold_device"]["bought_device_id"], Json("bd-1"));
         QCOMPARE(line.soldDevice->price, 150.0); // the held sale is unchanged
     }
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         Json json = lineJson();
         json["unit_price"] = 129.0;
         json["sold_device"] = saleJson();
-        const ReceiptPosition line = read(json);
+        const ReceiptPosition line = readLine(json);
         QVERIFY(line.soldDevice);
         QCOMPARE(line.soldDevice->boughtDeviceId, QStringLiteral("bd-1"));
         QVERIFY(line.soldDevice->buyer);
@@ -143,8 +144,8 @@ private Q_SLOTS:
             keys.push_back(item.key());
         QCOMPARE(keys, (std::vector<std::string>{"sold_device_id", "bought_device_id", "buyer_customer_number", "price",
                                                  "buyer"}));
-        COMPARE_JSON(written["sold_device"]["buyer"], line.soldDevice->buyer->toEntity().toJson());
-        QCOMPARE(read(written), line);
+        COMPARE_LINE_JSON(written["sold_device"]["buyer"], line.soldDevice->buyer->toEntity().toJson());
+        QCOMPARE(readLine(written), line);
 
         // A till sale that is not stored yet goes out without its id.
         ReceiptPosition newSale = line;
@@ -180,11 +181,11 @@ private Q_SLOTS:
 
     void aLineWithACataloguePartDiffersFromItsWireForm()
     {
-        ReceiptPosition line = read(lineJson());
+        ReceiptPosition line = readLine(lineJson());
         line.part = Part{};
-        QVERIFY(read(line.toEntity().toJson()) != line);
+        QVERIFY(readLine(line.toEntity().toJson()) != line);
         line.part.reset();
-        QCOMPARE(read(line.toEntity().toJson()), line);
+        QCOMPARE(readLine(line.toEntity().toJson()), line);
     }
 
     void unreadableLines_data()
@@ -208,7 +209,7 @@ private Q_SLOTS:
 
     void copyWithReplacesTheGivenFieldsOnly()
     {
-        ReceiptPosition line = read(lineJson());
+        ReceiptPosition line = readLine(lineJson());
         line.part = Part{};
         const ReceiptPosition copy = line.copyWith({}, 3.0, {}, 28.5);
         QCOMPARE(copy.quantity, 3.0);
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReceiptPositionEntityTest)
+MORVANTIS_GUILESS_TEST(ReceiptPositionEntityTest)
 #include "receipt_position_entity_test.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/bloc/bloc_base.h"
 #include "core/logging/logger.h"
 
@@ -19,6 +20,11 @@ public:
         co_await qCoro(this, &Gate::opened);
         co_return value;
     }
+    QCoro::Task<int> waitThenFail()
+    {
+        co_await qCoro(this, &Gate::opened);
+        throw std::runtime_error("late failure");
+    }
     void open() { Q_EMIT opened(); }
 Q_SIGNALS:
     void opened();
@@ -37,6 +43,10 @@ struct Load {
 };
 struct Increment {};
 struct Fail {};
+struct Recover {};
+
+// Counts catch blocks entered; outside the holder, so a test can read it after the holder is gone.
+int blocBaseRecoveries = 0;
 
 class CounterBloc : public Bloc<CounterState> {
 public:
@@ -49,6 +59,7 @@ public:
     void add(const Load &event) { run(onLoad(event), QStringLiteral("Load")); }
     void add(const Increment &) { run(onIncrement(), QStringLiteral("Increment")); }
     void add(const Fail &) { run(onFail(), QStringLiteral("Fail")); }
+    void add(const Recover &) { run(onRecover(), QStringLiteral("Recover")); }
 
     int closeCalls = 0;
 
@@ -77,6 +88,16 @@ private:
     {
         co_await guard(m_gate->wait(0));
         throw std::runtime_error("boom");
+    }
+
+    QCoro::Task<void> onRecover()
+    {
+        try {
+            co_await guard(m_gate->waitThenFail());
+        } catch (const std::exception &) {
+            ++blocBaseRecoveries;
+            emitState({CounterState::Status::loaded, -1, state().loads});
+        }
     }
 
     void onClose() override { ++closeCalls; }
@@ -155,6 +176,24 @@ private Q_SLOTS:
         QVERIFY(!readLog().contains(QStringLiteral("boom")));
     }
 
+    void failureAfterDeletionSkipsTheHandlersCatch()
+    {
+        blocBaseRecoveries = 0;
+        Gate gate;
+        auto *bloc = new CounterBloc(&gate);
+        bloc->add(Recover{});
+        delete bloc;
+        gate.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(blocBaseRecoveries, 0);
+
+        CounterBloc open(&gate);
+        open.add(Recover{});
+        gate.open();
+        QTRY_COMPARE(blocBaseRecoveries, 1);
+        QCOMPARE(open.state().value, -1);
+    }
+
     void escapingErrorsAreLogged()
     {
         Gate gate;
@@ -179,5 +218,5 @@ private:
     QTemporaryDir m_logDir;
 };
 
-QTEST_GUILESS_MAIN(BlocBaseTest)
+MORVANTIS_GUILESS_TEST(BlocBaseTest)
 #include "bloc_base_test.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/bloc/paged_list.h"
 
 #include <QTest>
@@ -40,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PagedListTest)
+MORVANTIS_GUILESS_TEST(PagedListTest)
 #include "paged_list_test.moc"

@@ -1,6 +1,9 @@
+#include "support/test_main.h"
 #include "core/json/wire.h"
 
 #include <QTest>
+
+#include "core/json/json_depth.h"
 
 using wire::Json;
 
@@ -15,6 +18,56 @@ private Q_SLOTS:
         QCOMPARE(wire::requireInt(object, "b"), 12);
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, wire::requireInt(object, "c"));
         QVERIFY_THROWS_EXCEPTION(wire::ReadError, wire::requireInt(object, "d"));
+    }
+
+    void wholeNumbersStayInTheirRange_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("bits"); // 64: requireInt, 32: requireInt32, 0: requireTruncatedInt32
+        QTest::addColumn<QString>("read"); // the number read, or empty when it must fail
+        QTest::newRow("2^63-1") << QByteArray("9223372036854775807") << 64 << QStringLiteral("9223372036854775807");
+        QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << 64 << QStringLiteral("-9223372036854775808");
+        QTest::newRow("2^63 unsigned") << QByteArray("9223372036854775808") << 64 << QString();
+        QTest::newRow("2^64-1 unsigned") << QByteArray("18446744073709551615") << 64 << QString();
+        QTest::newRow("2^64 as a double") << QByteArray("18446744073709551616") << 64 << QString();
+        QTest::newRow("1e19") << QByteArray("1e19") << 64 << QString();
+        QTest::newRow("-1e19") << QByteArray("-1e19") << 64 << QString();
+        QTest::newRow("1e300") << QByteArray("1e300") << 64 << QString();
+        QTest::newRow("9.2e18 as a double") << QByteArray("9.2e18") << 64 << QStringLiteral("9200000000000000000");
+        QTest::newRow("int: 2^31-1") << QByteArray("2147483647") << 32 << QStringLiteral("2147483647");
+        QTest::newRow("int: -2^31") << QByteArray("-2147483648") << 32 << QStringLiteral("-2147483648");
+        QTest::newRow("int: 2^31") << QByteArray("2147483648") << 32 << QString();
+        QTest::newRow("int: 4294967297 is not 1") << QByteArray("4294967297") << 32 << QString();
+        QTest::newRow("int: 4294967297.0") << QByteArray("4294967297.0") << 32 << QString();
+        QTest::newRow("truncated: 365.9") << QByteArray("365.9") << 0 << QStringLiteral("365");
+        QTest::newRow("truncated: -0.5") << QByteArray("-0.5") << 0 << QStringLiteral("0");
+        QTest::newRow("truncated: 1e10") << QByteArray("1e10") << 0 << QString();
+        QTest::newRow("truncated: -1e10") << QByteArray("-1e10") << 0 << QString();
+    }
+    void wholeNumbersStayInTheirRange()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, bits);
+        QFETCH(QString, read);
+        const Json object = {{"n", Json::parse(value.toStdString())}};
+        const auto readIt = [&]() -> qint64 {
+            if (bits == 64)
+                return wire::requireInt(object, "n");
+            if (bits == 32)
+                return wire::requireInt32(object, "n");
+            return wire::requireTruncatedInt32(object, "n");
+        };
+        if (!read.isEmpty()) {
+            QCOMPARE(QString::number(readIt()), read);
+            return;
+        }
+        try {
+            readIt();
+            QFAIL("no error");
+        } catch (const wire::ReadError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.startsWith(u"key \"n\": "_qs) && text.endsWith(u" is out of range"_qs), qPrintable(text));
+        }
     }
 
     void errorsNameTheKey()
@@ -51,6 +104,31 @@ private Q_SLOTS:
         QCOMPARE(wire::formatDateTime(time), QStringLiteral("2024-03-05T08:07:02.000Z"));
     }
 
+    void nestingIsCountedOutsideStringsOnly_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("tooDeep");
+        QTest::newRow("64 lists") << QByteArray(64, '[') + QByteArray(64, ']') << false;
+        QTest::newRow("65 lists") << QByteArray(65, '[') + QByteArray(65, ']') << true;
+        QTest::newRow("65 unclosed lists") << QByteArray(65, '[') << true;
+        QTest::newRow("objects and lists mixed")
+            << QByteArray("{\"a\":[").repeated(33) + QByteArray("]}").repeated(33) << true;
+        QTest::newRow("brackets inside a text") << "{\"a\":\"" + QByteArray(100, '[') + "\"}" << false;
+        QTest::newRow("escaped quote keeps the text open")
+            << "[\"\\\"" + QByteArray(100, '{') + "\"]" << false;
+        QTest::newRow("escaped backslash closes the text")
+            << "[\"\\\\\"," + QByteArray(100, '[') << true;
+        QTest::newRow("siblings do not add up") << QByteArray("[[]]").repeated(100) << false;
+    }
+    void nestingIsCountedOutsideStringsOnly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, tooDeep);
+        QCOMPARE(wire::exceedsJsonNesting(std::string_view(text.constData(), size_t(text.size()))), tooDeep);
+        if (tooDeep)
+            QVERIFY_THROWS_EXCEPTION(wire::TooDeepError, wire::parse(text));
+    }
+
     void writingKeepsKeyOrder()
     {
         Json object = Json::object();
@@ -60,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(WireTest)
+MORVANTIS_GUILESS_TEST(WireTest)
 #include "wire_test.moc"

@@ -5,9 +5,19 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
+#include "core/logging/developer_log.h"
 #include "core/logging/logger.h"
 
 namespace {
+
+// Every message Qt's logging lets through while it is installed.
+QStringList g_loggerTestConsole;
+
+void loggerTestCapture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_loggerTestConsole << message;
+}
 
 QStringList fileLines(const QString &path) {
     QFile file(path);
@@ -176,7 +186,33 @@ private Q_SLOTS:
                                              QStringLiteral("/morvantis_logs.log"));
         QStandardPaths::setTestModeEnabled(false);
     }
+    void developerChannelIsQuietUnlessTheRulesTurnItOn_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("console");
+        QTest::newRow("default") << QString() << QStringList();
+        QTest::newRow("turned on") << QStringLiteral("morvantis.log.debug=true")
+                                   << QStringList{QStringLiteral("Fehler beim Speichern"),
+                                                  QStringLiteral("no stacktrace")};
+    }
+    void developerChannelIsQuietUnlessTheRulesTurnItOn()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, console);
+        QLoggingCategory::setFilterRules(rules);
+        g_loggerTestConsole.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(loggerTestCapture);
+        logger().error(QStringLiteral("Fehler beim Speichern"));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QCOMPARE(g_loggerTestConsole, console);
+        // The file is the same either way.
+        const QStringList lines = written();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().mid(25), QStringLiteral("[ERROR] Fehler beim Speichern"));
+    }
 };
 
-QTEST_GUILESS_MAIN(LoggerTest)
+MORVANTIS_GUILESS_TEST(LoggerTest)
 #include "logger_test.moc"

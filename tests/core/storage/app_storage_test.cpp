@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/in_memory_key_store.h"
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AppStorageTest)
+MORVANTIS_GUILESS_TEST(AppStorageTest)
 #include "app_storage_test.moc"

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/test_main.h"
 #include "core/storage/keychain_key_store.h"
 
 namespace {
@@ -59,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(KeychainKeyStoreTest)
+MORVANTIS_GUILESS_TEST(KeychainKeyStoreTest)
 #include "keychain_key_store_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/color_shades.h"
 
 class ColorShadesTest : public QObject {
@@ -30,5 +31,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ColorShadesTest)
+MORVANTIS_GUILESS_TEST(ColorShadesTest)
 #include "color_shades_test.moc"

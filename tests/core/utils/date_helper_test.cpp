@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "core/utils/date_helper.h"
 
 class DateHelperTest : public QObject {
@@ -70,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DateHelperTest)
+MORVANTIS_GUILESS_TEST(DateHelperTest)
 #include "date_helper_test.moc"

@@ -96,6 +96,31 @@ private Q_SLOTS:
         QCOMPARE(safeFileName(QString(400, u'y'), QStringLiteral(".csv")).right(5), QStringLiteral("y.csv"));
     }
 
+    // A name cut to 200 UTF-16 units keeps whole characters: an emoji across the cut goes entirely.
+    void longNamesAreCutBetweenCharacters_data() {
+        QTest::addColumn<int>("prefix"); // plain characters before the emojis
+        QTest::addColumn<int>("length");
+        // 196 units are left before ".pdf": the emoji at 195/196 is cut whole, one at 194/195 kept.
+        QTest::newRow("pair across the cut") << 195 << 195 + 4;
+        QTest::newRow("pair just inside") << 194 << 200;
+    }
+    void longNamesAreCutBetweenCharacters() {
+        QFETCH(int, prefix);
+        QFETCH(int, length);
+        QString emojis;
+        for (int i = 0; i < 100; ++i)
+            emojis += QString::fromUcs4(U"\U0001F600");
+        const QString name = safeFileName(QString(prefix, u'a') + emojis, QStringLiteral(".pdf"));
+        QCOMPARE(name.size(), length);
+        QVERIFY(name.endsWith(QLatin1String(".pdf")));
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (name.at(i).isHighSurrogate())
+                QVERIFY2(i + 1 < name.size() && name.at(i + 1).isLowSurrogate(), "high surrogate without its pair");
+            if (name.at(i).isLowSurrogate())
+                QVERIFY2(i > 0 && name.at(i - 1).isHighSurrogate(), "low surrogate without its pair");
+        }
+    }
+
     void saveDocumentWritesIntoTheChosenFolder_data() {
         QTest::addColumn<bool>("toDownloads");
         QTest::newRow("downloads") << true;

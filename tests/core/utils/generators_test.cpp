@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/generators.h"
 
 using namespace Qt::StringLiterals;
@@ -90,5 +91,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GeneratorsTest)
+MORVANTIS_GUILESS_TEST(GeneratorsTest)
 #include "generators_test.moc"

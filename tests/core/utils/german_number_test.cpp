@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "core/utils/german_number.h"
 
 #include <QTest>
@@ -48,7 +49,32 @@ private Q_SLOTS:
         if (readable)
             QCOMPARE(*parsed, value);
     }
+
+    void readsNumbersStoredAsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("value");
+        QTest::newRow("the backend's point") << QStringLiteral("150.500") << true << 150.5;
+        QTest::newRow("whole number") << QStringLiteral("150") << true << 150.0;
+        QTest::newRow("German decimal comma") << QStringLiteral("12,500") << true << 12.5;
+        QTest::newRow("German one") << QStringLiteral("1,000") << true << 1.0;
+        QTest::newRow("German grouped") << QStringLiteral("1.234,56") << true << 1234.56;
+        QTest::newRow("blanks around") << QStringLiteral(" 12,5 ") << true << 12.5;
+        QTest::newRow("word") << QStringLiteral("zwölf") << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+    }
+    void readsNumbersStoredAsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QFETCH(double, value);
+        const std::optional<double> parsed = parseStoredNumber(text);
+        QCOMPARE(parsed.has_value(), readable);
+        if (readable)
+            QCOMPARE(*parsed, value);
+    }
 };
 
-QTEST_GUILESS_MAIN(GermanNumberTest)
+MORVANTIS_GUILESS_TEST(GermanNumberTest)
 #include "german_number_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/program_version.h"
 
 class ProgramVersionTest : public QObject {
@@ -31,5 +32,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ProgramVersionTest)
+MORVANTIS_GUILESS_TEST(ProgramVersionTest)
 #include "program_version_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/utils/text_helpers.h"
 
 // Declared before the tables use it: a declaration after its first use is an error.
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TextHelpersTest)
+MORVANTIS_GUILESS_TEST(TextHelpersTest)
 #include "text_helpers_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "device_repository/entities/device_entity.h"
 #include "device_repository/models/device.h"
 
@@ -180,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceEntityTest)
+MORVANTIS_GUILESS_TEST(DeviceEntityTest)
 #include "device_entity_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "error_repository/entities/error_entity.h"
 #include "error_repository/models/error.h"
 #include "error_repository/models/error_price.h"
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ErrorEntityTest)
+MORVANTIS_GUILESS_TEST(ErrorEntityTest)
 #include "error_entity_test.moc"

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/logging/logger.h"
@@ -13,7 +14,7 @@ Q_DECLARE_METATYPE(AuthenticationState)
 
 namespace {
 
-User worker(const QString &email, const QString &firstName = QStringLiteral("Anna")) {
+User authenticationWorker(const QString &email, const QString &firstName = QStringLiteral("Anna")) {
     User user;
     user.email = email;
     user.firstName = firstName;
@@ -22,9 +23,9 @@ User worker(const QString &email, const QString &firstName = QStringLiteral("Ann
 }
 
 // Every state the holder emits, in order.
-class StateRecorder {
+class AuthenticationStateRecorder {
 public:
-    explicit StateRecorder(AuthenticationBloc &bloc) {
+    explicit AuthenticationStateRecorder(AuthenticationBloc &bloc) {
         QObject::connect(&bloc, &BlocBase::stateChanged, &m_context, [this, &bloc] { states << bloc.state(); });
     }
     QList<AuthenticationState> states;
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(m_logDir.isValid());
         logger().setFilePath(m_logDir.filePath(QStringLiteral("log-%1.txt").arg(++m_logNumber)));
         m_repository = std::make_shared<FakeUserRepository>();
-        m_repository->currentUser = worker(QStringLiteral("anna@example.de"));
+        m_repository->currentUser = authenticationWorker(QStringLiteral("anna@example.de"));
         m_preferencesLoaded = 0;
         m_bloc = std::make_unique<AuthenticationBloc>(m_repository, [this]() -> QCoro::Task<void> {
             ++m_preferencesLoaded;
@@ -61,7 +62,7 @@ private Q_SLOTS:
     }
 
     void startLoadsPreferencesThenFollowsTheSignedInUser() {
-        StateRecorder recorder(*m_bloc);
+        AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
         QTRY_COMPARE(recorder.states.size(), 1);
         QCOMPARE(recorder.states.first(), AuthenticationState::authenticated(m_repository->currentUser));
@@ -91,7 +92,7 @@ private Q_SLOTS:
         else
             m_repository->failWith(QStringLiteral("getCurrentUser"), std::runtime_error("Connection refused"));
 
-        StateRecorder recorder(*m_bloc);
+        AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
         QTRY_COMPARE(recorder.states.size(), 1);
         QCOMPARE(recorder.states.first(), state);
@@ -104,7 +105,7 @@ private Q_SLOTS:
         m_repository->failWith(QStringLiteral("getCurrentUser"),
                                UnauthorizedError(QStringLiteral("No access token found")));
         m_repository->stall(QStringLiteral("getCurrentUser"));
-        StateRecorder recorder(*m_bloc);
+        AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
         UnauthorizedNotifier::notify();
         m_repository->release();
@@ -157,12 +158,12 @@ private Q_SLOTS:
 
     void userTopicFollowsOnlyTheSignedInUser() {
         signInAs(m_repository->currentUser);
-        StateRecorder recorder(*m_bloc);
+        AuthenticationStateRecorder recorder(*m_bloc);
 
-        m_repository->publishUser(worker(QStringLiteral("ben@example.de"), QStringLiteral("Ben")));
+        m_repository->publishUser(authenticationWorker(QStringLiteral("ben@example.de"), QStringLiteral("Ben")));
         QCOMPARE(recorder.states.size(), 0);
 
-        const User renamed = worker(QStringLiteral("anna@example.de"), QStringLiteral("Annabell"));
+        const User renamed = authenticationWorker(QStringLiteral("anna@example.de"), QStringLiteral("Annabell"));
         m_repository->publishUser(renamed);
         QCOMPARE(recorder.states, QList<AuthenticationState>({AuthenticationState::authenticated(renamed)}));
     }
@@ -187,7 +188,7 @@ private Q_SLOTS:
 
     void closingWhileStartingEmitsNothing() {
         m_repository->stall(QStringLiteral("getCurrentUser"));
-        StateRecorder recorder(*m_bloc);
+        AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
         m_bloc->close();
         m_repository->release();
@@ -219,5 +220,5 @@ private:
     int m_preferencesLoaded = 0;
 };
 
-QTEST_GUILESS_MAIN(AuthenticationBlocTest)
+MORVANTIS_GUILESS_TEST(AuthenticationBlocTest)
 #include "authentication_bloc_test.moc"

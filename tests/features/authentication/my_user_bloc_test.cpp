@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
@@ -139,5 +140,5 @@ private:
     std::unique_ptr<MyUserBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(MyUserBlocTest)
+MORVANTIS_GUILESS_TEST(MyUserBlocTest)
 #include "my_user_bloc_test.moc"

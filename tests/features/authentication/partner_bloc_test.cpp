@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "core/logging/logger.h"
@@ -206,5 +207,5 @@ private:
     std::unique_ptr<PartnerBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(PartnerBlocTest)
+MORVANTIS_GUILESS_TEST(PartnerBlocTest)
 #include "partner_bloc_test.moc"

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/express_api_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
@@ -12,7 +13,7 @@ namespace {
 
 const QString password = QStringLiteral("Werkstatt#2024");
 
-QCoro::Task<void> noPreferences() {
+QCoro::Task<void> sessionNoPreferences() {
     co_return;
 }
 
@@ -29,7 +30,7 @@ private Q_SLOTS:
                                  password);
         m_env->backend().addUser({{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}}, password);
         m_repository = std::make_shared<ApiUserRepository>(m_env->api());
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return sessionNoPreferences(); });
         m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
     }
 
@@ -119,5 +120,5 @@ private:
     std::unique_ptr<SignInBloc> m_signIn;
 };
 
-QTEST_GUILESS_MAIN(SessionAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(SessionAgainstBackendTest)
 #include "session_against_backend_test.moc"

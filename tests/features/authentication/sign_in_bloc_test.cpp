@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-QCoro::Task<void> noPreferences() {
+QCoro::Task<void> signInNoPreferences() {
     co_return;
 }
 
@@ -35,7 +36,7 @@ private Q_SLOTS:
         logger().setFilePath(m_logDir.filePath(QStringLiteral("log-%1.txt").arg(++m_logNumber)));
         m_repository = std::make_shared<FakeUserRepository>();
         m_repository->currentUser.email = QStringLiteral("anna@example.de");
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return signInNoPreferences(); });
         m_cacheCleared = 0;
         m_bloc = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [this] {
             ++m_cacheCleared;
@@ -118,5 +119,5 @@ private:
     int m_cacheCleared = 0;
 };
 
-QTEST_GUILESS_MAIN(SignInBlocTest)
+MORVANTIS_GUILESS_TEST(SignInBlocTest)
 #include "sign_in_bloc_test.moc"

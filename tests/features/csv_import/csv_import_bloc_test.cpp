@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "device_repository/models/device.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
@@ -185,5 +186,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(CsvImportBlocTest)
+MORVANTIS_GUILESS_TEST(CsvImportBlocTest)
 #include "csv_import_bloc_test.moc"

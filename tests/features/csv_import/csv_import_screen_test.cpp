@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -106,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CsvImportScreenTest)
+MORVANTIS_TEST(CsvImportScreenTest)
 #include "csv_import_screen_test.moc"

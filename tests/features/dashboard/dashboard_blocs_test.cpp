@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "features/dashboard/blocs/dashboard_bloc.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "support/state_recorder.h"
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DashboardBlocsTest)
+MORVANTIS_GUILESS_TEST(DashboardBlocsTest)
 #include "dashboard_blocs_test.moc"

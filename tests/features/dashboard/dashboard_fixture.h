@@ -20,10 +20,13 @@ class DocumentStatisticsRepository : public StatisticsRepository {
 public:
     StatisticDocument document;
     QList<std::optional<int>> askedYears;
+    QList<int> failingYears; // asking for one of them fails as a lost connection does
 
     QCoro::Task<StatisticDocument> loadStatisticDocument(std::optional<int> year) override
     {
         askedYears << year;
+        if (year && failingYears.contains(*year))
+            throw NetworkError("Connection refused");
         co_return StatisticDocument(document);
     }
 };

@@ -1,8 +1,12 @@
 // Renders the dashboard with demo figures offscreen into PNG files: dashboard_gallery <folder>.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -21,6 +25,35 @@ void grab(Dashboard &page, const QSize &size, const QString &file)
     content->resize(size.width(), content->sizeHint().height());
     QTest::qWait(100);
     content->grab().save(file);
+}
+
+// The page in a low window, scrolled so that the year picker sits at its lower edge, with the year
+// list open: the window and the list (a window of its own) drawn into one picture.
+void grabOpenYearList(Dashboard &page, const QString &file)
+{
+    page.resize(1000, 520);
+    page.show();
+    QTest::qWait(200);
+    auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
+    auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
+    const int pickerBottom = picker->mapTo(scroll->widget(), QPoint(0, picker->height())).y();
+    scroll->verticalScrollBar()->setValue(pickerBottom - scroll->viewport()->height() + 4);
+    QTest::qWait(50);
+    picker->showPopup();
+    QTest::qWait(300);
+    QWidget *list = picker->view()->window();
+    const QPoint origin = page.mapToGlobal(QPoint(0, 0));
+    const QRect all = QRect(origin, page.size()).united(list->geometry());
+    QImage image(all.size(), QImage::Format_ARGB32);
+    image.fill(Qt::darkGray);
+    QPainter painter(&image);
+    painter.drawPixmap(origin - all.topLeft(), page.grab());
+    painter.drawPixmap(list->pos() - all.topLeft(), list->grab());
+    painter.setPen(QPen(Qt::red, 2));
+    painter.drawRect(QRect(origin - all.topLeft(), page.size()).adjusted(0, 0, -1, -1));
+    painter.end();
+    image.save(file);
+    picker->hidePopup();
 }
 
 } // namespace
@@ -57,5 +90,11 @@ int main(int argc, char **argv)
     narrow.store->add(SetMobileMode{.mobileMode = true});
     Dashboard narrowPage(*narrow.myUser, *narrow.store, *narrow.home, *narrow.dashboard, [&] { return now; });
     grab(narrowPage, QSize(420, 900), folder + QStringLiteral("/dashboard_narrow.png"));
+
+    DashboardFixture low;
+    low.statistics->document = demoDocument();
+    low.load();
+    Dashboard lowPage(*low.myUser, *low.store, *low.home, *low.dashboard, [&] { return now; });
+    grabOpenYearList(lowPage, folder + QStringLiteral("/dashboard_year_list.png"));
     return 0;
 }

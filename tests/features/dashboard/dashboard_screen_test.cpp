@@ -1,11 +1,15 @@
 // The dashboard page on real holders over in-memory repositories: what shows for which user and
 // which statistics, the year picker, the graphs and the menu on narrow screens.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/display_elements.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -164,6 +168,51 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->currentText(), QStringLiteral("2024"));
     }
 
+    // The figures of 2026 stay when 2024 cannot be loaded: the picker and the worker cards go on
+    // naming 2026, never the year that failed.
+    void aFailedYearChangeKeepsNamingTheYearShown()
+    {
+        m_fixture->statistics->document = demoDocument();
+        m_fixture->statistics->failingYears = {2024};
+        Dashboard &page = open();
+        auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
+        QCOMPARE(picker->currentText(), QStringLiteral("2026"));
+
+        Q_EMIT picker->activated(2);
+        QTRY_COMPARE(m_fixture->store->state().status, StoreStatus::failure);
+        QCOMPARE(m_fixture->statistics->askedYears.last(), std::optional<int>(2024));
+        QCOMPARE(picker->currentText(), QStringLiteral("2026"));
+        for (UserStatsCard *card : workerCards())
+            QVERIFY(card->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text().startsWith(u"Reparaturen 2026: "));
+        QCOMPARE(workerCards().first()->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text(),
+                 QStringLiteral("Reparaturen 2026: 214"));
+    }
+
+    // With the picker at the window's lower edge its list opens upwards, inside the window.
+    void theYearListOpensInsideTheWindow()
+    {
+        m_fixture->statistics->document = demoDocument();
+        Dashboard &page = open();
+        auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
+        auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
+        page.resize(1000, 520);
+        QTest::qWait(20);
+        const int pickerBottom = picker->mapTo(scroll->widget(), QPoint(0, picker->height())).y();
+        scroll->verticalScrollBar()->setValue(pickerBottom - scroll->viewport()->height() + 4);
+        QTest::qWait(20);
+        const QRect frame(page.mapToGlobal(QPoint(0, 0)), page.size());
+        QVERIFY(frame.contains(picker->mapToGlobal(picker->rect().bottomLeft())));
+
+        picker->showPopup();
+        QWidget *list = picker->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(frame.contains(list->geometry()),
+                 qPrintable(QStringLiteral("list %1,%2 %3x%4 outside the window %5,%6 %7x%8")
+                                .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        picker->hidePopup();
+    }
+
     void theJobGraphHasALegendAndMoreRoom()
     {
         m_fixture->statistics->document = demoDocument();
@@ -194,5 +243,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DashboardScreenTest)
+MORVANTIS_TEST(DashboardScreenTest)
 #include "dashboard_screen_test.moc"

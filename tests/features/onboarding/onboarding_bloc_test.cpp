@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "features/onboarding/blocs/onboarding_bloc.h"
@@ -222,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OnboardingBlocTest)
+MORVANTIS_GUILESS_TEST(OnboardingBlocTest)
 #include "onboarding_bloc_test.moc"

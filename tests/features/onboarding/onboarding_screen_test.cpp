@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "../store/fake_statistics_repository.h"
 #include "api_repository/api_error.h"
@@ -156,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OnboardingScreenTest)
+MORVANTIS_TEST(OnboardingScreenTest)
 #include "onboarding_screen_test.moc"

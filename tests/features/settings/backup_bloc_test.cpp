@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "fake_file_handling_repository.h"
 #include "features/settings/blocs/backup_bloc.h"
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BackupBlocTest)
+MORVANTIS_GUILESS_TEST(BackupBlocTest)
 #include "backup_bloc_test.moc"

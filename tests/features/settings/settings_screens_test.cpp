@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SettingsScreensTest)
+MORVANTIS_TEST(SettingsScreensTest)
 #include "settings_screens_test.moc"

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "features/settings/blocs/support_bloc.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SupportBlocTest)
+MORVANTIS_GUILESS_TEST(SupportBlocTest)
 #include "support_bloc_test.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
@@ -109,10 +110,11 @@ private Q_SLOTS:
         m_env->backend().respond("GET", QStringLiteral("/users"), BackendResponse::raw(200, {}, "application/json"));
         m_bloc->add(GetStore{});
         QTRY_COMPARE(
-            m_bloc->state().message,
+            m_bloc->state().workersMessage,
             QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten.\nVersuchen Sie es in 5 Minuten erneut"));
-        QCOMPARE(m_bloc->state().status, StoreStatus::failure);
-        QCOMPARE(m_bloc->state().store->shopNumber, 7); // the shop itself was loaded
+        // The shop itself was loaded, and it alone decides the status.
+        QCOMPARE(m_bloc->state().status, StoreStatus::success);
+        QCOMPARE(m_bloc->state().store->shopNumber, 7);
     }
 
     void aLogoThatCannotBeFetchedDoesNotFailTheShop()
@@ -174,5 +176,5 @@ private:
     std::unique_ptr<StoreBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(StoreAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(StoreAgainstBackendTest)
 #include "store_against_backend_test.moc"

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_bloc->state().users.has_value());
 
         // The initial status is loading already, so the first visible change is the version; the
-        // workers' own loading falls into the shop's loading and their answer comes last.
+        // workers' list leaves the status to the shop and its answer comes last.
         const StoreState withVersion = StoreState{}.copyWith({.availableVersion = m_shops->version});
         const StoreState withShop = withVersion.copyWith({.store = m_shops->currentStore, .darkMode = true});
         const StoreState loaded = withShop.copyWith({.status = StoreStatus::success});
@@ -189,32 +190,67 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().message, QStringLiteral("Connection refused"));
     }
 
-    void workerLoadFailures_data()
+    // The shop alone decides start-up: whenever the workers' answer comes, before or after the shop's,
+    // it leaves the status to the shop and keeps its message for the home screen.
+    void workerLoadFailuresLeaveTheStartUpToTheShop_data()
     {
         QTest::addColumn<bool>("emptyAnswer");
+        QTest::addColumn<bool>("workersFirst");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty answer") << true
-                                      << QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten.\n"
-                                                        "Versuchen Sie es in 5 Minuten erneut");
-        QTest::newRow("server error") << false << QStringLiteral("UnknownError(code: 500): kaputt");
+        const QString empty = QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten.\n"
+                                             "Versuchen Sie es in 5 Minuten erneut");
+        const QString serverError = QStringLiteral("UnknownError(code: 500): kaputt");
+        QTest::newRow("empty answer before the shop") << true << true << empty;
+        QTest::newRow("empty answer after the shop") << true << false << empty;
+        QTest::newRow("server error before the shop") << false << true << serverError;
+        QTest::newRow("server error after the shop") << false << false << serverError;
     }
-    void workerLoadFailures()
+    void workerLoadFailuresLeaveTheStartUpToTheShop()
     {
         QFETCH(bool, emptyAnswer);
+        QFETCH(bool, workersFirst);
         QFETCH(QString, message);
         if (emptyAnswer)
             m_shops->script.failWith(QStringLiteral("listUsers"), EmptyAnswerError("empty body"));
         else
             m_shops->script.failWith(QStringLiteral("listUsers"), UnknownError(500, QStringLiteral("kaputt")));
         cache().insert(CacheKey::darkMode, true);
-        m_bloc->add(ChangeLightness{false});
+        StateRecorder recorder(*m_bloc);
 
-        m_bloc->add(LoadWorkers{});
-        QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
-        QCOMPARE(m_bloc->state().message, message);
-        QVERIFY(m_bloc->state().darkMode); // taken from the workstation's preference
-        QVERIFY(!m_bloc->state().users);
+        if (workersFirst) {
+            m_shops->script.stall(QStringLiteral("getCurrentStore"));
+            m_bloc->add(GetStore{});
+            m_bloc->add(LoadWorkers{});
+            QTRY_COMPARE(m_bloc->state().workersMessage, message);
+            QCOMPARE(m_bloc->state().status, StoreStatus::loading);
+            QVERIFY(!m_bloc->state().store);
+            m_shops->script.release(QStringLiteral("getCurrentStore"));
+            QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
+        } else {
+            m_shops->script.stall(QStringLiteral("listUsers"));
+            m_bloc->add(GetStore{});
+            QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
+            QCOMPARE(m_bloc->state().workersMessage, std::nullopt);
+            m_shops->script.release(QStringLiteral("listUsers"));
+            QTRY_COMPARE(m_bloc->state().workersMessage, message);
+        }
+        QTest::qWait(20);
+        for (const StoreState &state : recorder.states)
+            QVERIFY2(state.status != StoreStatus::failure, toString(state));
+        const StoreState &state = m_bloc->state();
+        QCOMPARE(state.status, StoreStatus::success);
+        QCOMPARE(state.store, m_shops->currentStore);
+        QCOMPARE(state.workersMessage, message);
+        QCOMPARE(state.message, std::nullopt);
+        QVERIFY(state.darkMode); // taken from the workstation's preference
+        QVERIFY(!state.users);
         QVERIFY(logText().contains(QStringLiteral("[ERROR] error loading users ")));
+
+        // Loaded at last, the workers clear the message.
+        m_shops->script.succeed(QStringLiteral("listUsers"));
+        m_bloc->add(LoadWorkers{});
+        QTRY_COMPARE(m_bloc->state().users, m_shops->users);
+        QCOMPARE(m_bloc->state().workersMessage, std::nullopt);
     }
 
     void statisticsKeepTheChosenYear()
@@ -227,11 +263,12 @@ private Q_SLOTS:
         QTRY_VERIFY(m_bloc->state().statisticDocument.has_value());
         const StoreState withYear = before.copyWith({.statisticsYear = 2023});
         const StoreState loading = withYear.copyWith({.status = StoreStatus::loading});
-        QCOMPARE(recorder.states,
-                 (QList<StoreState>{
-                     withYear, loading,
-                     loading.copyWith({.status = StoreStatus::success,
-                                       .statisticDocument = FakeStatisticsRepository::documentOf(2023, 1)})}));
+        QCOMPARE(
+            recorder.states,
+            (QList<StoreState>{withYear, loading,
+                               loading.copyWith({.status = StoreStatus::success,
+                                                 .statisticDocument = FakeStatisticsRepository::documentOf(2023, 1),
+                                                 .statisticDocumentYear = 2023})}));
 
         // The side bar asks without a year: the dashboard's earlier choice stays.
         m_bloc->add(LoadStoreStatistics{});
@@ -285,6 +322,47 @@ private Q_SLOTS:
                  QStringLiteral("Fehler beim Laden der Statistiken (") + errorText(failure) + u')');
         QVERIFY(!m_bloc->state().statisticDocument);
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Statistiken ") + errorText(failure)));
+    }
+
+    // The year of the figures shown stays known while another year loads; a failed change of year
+    // goes back to it, so that the picker and a later reload name the year actually shown.
+    void failedYearChangeKeepsTheYearOfTheShownFigures_data()
+    {
+        QTest::addColumn<int>("year"); // 0: none chosen
+        QTest::newRow("the backend's default year") << 0;
+        QTest::newRow("a chosen year") << 2025;
+    }
+    void failedYearChangeKeepsTheYearOfTheShownFigures()
+    {
+        QFETCH(int, year);
+        const std::optional<int> shownYear = year ? std::optional<int>(year) : std::nullopt;
+        loadStore();
+        m_bloc->add(LoadStoreStatistics{shownYear});
+        QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
+        const StatisticDocument shown = m_bloc->state().statisticDocument.value();
+        QCOMPARE(m_bloc->state().statisticDocumentYear, shownYear);
+
+        m_statistics->script.stall(QStringLiteral("loadStatisticDocument"));
+        m_statistics->script.failWith(QStringLiteral("loadStatisticDocument"), NetworkError("Connection refused"));
+        m_bloc->add(LoadStoreStatistics{2024});
+        QTRY_COMPARE(m_statistics->script.waitingCount(), 1);
+        // Loading: the chosen year is asked for, the figures are still the shown year's.
+        QCOMPARE(m_bloc->state().statisticsYear, 2024);
+        QCOMPARE(m_bloc->state().statisticDocumentYear, shownYear);
+        m_statistics->script.release();
+
+        QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
+        QCOMPARE(m_bloc->state().message, QStringLiteral("Fehler beim Laden der Statistiken (Connection refused)"));
+        QCOMPARE(m_bloc->state().statisticDocument, shown);
+        QCOMPARE(m_bloc->state().statisticDocumentYear, shownYear);
+        QCOMPARE(m_bloc->state().statisticsYear, shownYear);
+
+        // The side bar's reload asks for the shown year again.
+        m_statistics->script.succeed(QStringLiteral("loadStatisticDocument"));
+        m_bloc->add(LoadStoreStatistics{});
+        QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
+        QCOMPARE(m_statistics->script.calls.last(), shownYear ? QStringLiteral("loadStatisticDocument 2025")
+                                                              : QStringLiteral("loadStatisticDocument none"));
     }
 
     void publicShopAlwaysTurnsDarkModeOff()
@@ -464,5 +542,5 @@ private:
     std::unique_ptr<StoreBloc> m_bloc;
 };
 
-QTEST_GUILESS_MAIN(StoreBlocTest)
+MORVANTIS_GUILESS_TEST(StoreBlocTest)
 #include "store_bloc_test.moc"

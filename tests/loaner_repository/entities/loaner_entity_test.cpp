@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "loaner_repository/entities/loaner_entity.h"
 #include "loaner_repository/models/loaner.h"
 
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LoanerEntityTest)
+MORVANTIS_GUILESS_TEST(LoanerEntityTest)
 #include "loaner_entity_test.moc"

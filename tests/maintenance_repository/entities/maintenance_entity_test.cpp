@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "maintenance_repository/models/maintenance.h"
@@ -185,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MaintenanceEntityTest)
+MORVANTIS_GUILESS_TEST(MaintenanceEntityTest)
 #include "maintenance_entity_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/models/individual_part.h"
@@ -15,7 +16,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json partJson()
+Json individualPartJson()
 {
     return Json::parse(R"({
         "part_number": "A-100", "name": "Display", "is_favorite": false, "quality": "Original",
@@ -44,7 +45,7 @@ class IndividualPartEntityTest : public QObject {
 private Q_SLOTS:
     void aPieceWithOnlyItsPartTakesTheDefaults()
     {
-        const IndividualPart piece = read(Json{{"part", partJson()}});
+        const IndividualPart piece = read(Json{{"part", individualPartJson()}});
         QVERIFY(!piece.used);
         QCOMPARE(piece.purchasePrice, 0.0);
         QCOMPARE(piece.shortId, QString());
@@ -57,7 +58,7 @@ private Q_SLOTS:
 
     void writingSendsThePartNumberAndNeverTheShortId()
     {
-        IndividualPart piece = read(Json{{"part", partJson()}, {"short", "K3X9"}, {"purchase_price", 12.5}});
+        IndividualPart piece = read(Json{{"part", individualPartJson()}, {"short", "K3X9"}, {"purchase_price", 12.5}});
         QCOMPARE(piece.toEntity().toJson().dump(),
                  std::string(R"({"used":false,"purchase_price":12.5,"invoice_number":null,"job_number":null,)"
                              R"("part_number":"A-100","delivery_note":null})"));
@@ -115,7 +116,7 @@ private Q_SLOTS:
     // The piece and its receipt line nest each other; both directions must survive a round trip.
     void aNestedReceiptLineRoundTrips()
     {
-        Json json{{"individual_part_id", "ip-1"}, {"part", partJson()}, {"receipt_position_id", "rp-1"}};
+        Json json{{"individual_part_id", "ip-1"}, {"part", individualPartJson()}, {"receipt_position_id", "rp-1"}};
         json["receipt_position"] = Json::parse(R"({"receipt_position_id": "rp-1", "receipt_number": "R-9",
             "quantity": 1, "name": "Display", "unit_price": 119, "total_price": 119, "tax_rate": 19,
             "reference": "K3X9", "reference_domain": "PART", "individual_parts": []})");
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(IndividualPartEntityTest)
+MORVANTIS_GUILESS_TEST(IndividualPartEntityTest)
 #include "individual_part_entity_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "part_repository/entities/part_entity.h"
 #include "part_repository/models/part.h"
 
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PartEntityTest)
+MORVANTIS_GUILESS_TEST(PartEntityTest)
 #include "part_entity_test.moc"

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "process_repository/entities/process_entity.h"
 #include "process_repository/models/process.h"
 
@@ -36,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ProcessEntityTest)
+MORVANTIS_GUILESS_TEST(ProcessEntityTest)
 #include "process_entity_test.moc"

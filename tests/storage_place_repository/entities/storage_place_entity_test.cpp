@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 #include "storage_place_repository/models/storage_place.h"
 
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StoragePlaceEntityTest)
+MORVANTIS_GUILESS_TEST(StoragePlaceEntityTest)
 #include "storage_place_entity_test.moc"

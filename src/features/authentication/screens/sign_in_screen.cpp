@@ -64,13 +64,15 @@ SignInScreen::SignInScreen(SignInBloc *signIn, QWidget *parent)
 
 void SignInScreen::submit()
 {
-    if (!m_signIn || !validateForm(this))
+    // One sign-in at a time: a second press or Enter while one runs is ignored.
+    if (!m_signIn || std::holds_alternative<SignInProcess>(m_signIn->state()) || !validateForm(this))
         return;
     m_signIn->add(SignInRequired{m_email->text(), m_password->text()});
 }
 
 void SignInScreen::onStateChanged()
 {
+    m_button->setBusy(std::holds_alternative<SignInProcess>(m_signIn->state()));
     // Every failure state is a new one (a SignInProcess lies between two), so equal messages in a
     // row each show a bar.
     if (const auto *failure = std::get_if<SignInFailure>(&m_signIn->state()))

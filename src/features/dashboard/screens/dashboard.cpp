@@ -44,6 +44,35 @@ QList<MonthlyStat> asStats(const auto &values)
     return stats;
 }
 
+// The year list opens inside the program's window: by default it follows the screen's edges and
+// hangs below the window when the picker sits low in it.
+class DashboardYearPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget *popup = view()->window();
+        if (popup == window())
+            return;
+        const QRect frame(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        QRect placed = popup->geometry();
+        placed.setHeight(qMin(placed.height(), frame.height()));
+        placed.setWidth(qMin(placed.width(), frame.width()));
+        if (placed.bottom() > frame.bottom())
+            placed.moveBottom(frame.bottom());
+        if (placed.top() < frame.top())
+            placed.moveTop(frame.top());
+        if (placed.right() > frame.right())
+            placed.moveRight(frame.right());
+        if (placed.left() < frame.left())
+            placed.moveLeft(frame.left());
+        if (placed != popup->geometry())
+            popup->setGeometry(placed);
+    }
+};
+
 bool workerStatisticsWanted()
 {
     const QVariant value = cache().value(CacheKey::showWorkerStatistics);
@@ -124,7 +153,7 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     statistics->addWidget(heading);
     statistics->addSpacing(10);
 
-    m_yearPicker = new QComboBox(m_statistics);
+    m_yearPicker = new DashboardYearPicker(m_statistics);
     m_yearPicker->setObjectName(QStringLiteral("yearComboBox"));
     m_yearPicker->setPlaceholderText(QStringLiteral("Kalenderjahr auswählen"));
     m_yearPicker->setMinimumWidth(200);
@@ -227,16 +256,18 @@ void Dashboard::renderStatistics()
     const bool showWorkers = user && user->admin && workerStatisticsWanted();
     m_workerCards->clear();
     m_workers->setVisible(showWorkers && !document.userStats.isEmpty());
+    // The year of the figures shown, not the one being loaded: while another year loads, and after it
+    // failed, the cards and the picker still name the year they show.
     const int currentYear = m_clock().date().year();
+    const int shownYear = store.statisticDocumentYear.value_or(currentYear);
     if (showWorkers) {
         int position = 0;
         for (const UserStat &stat : document.userStats)
-            m_workerCards->addWidget(
-                new UserStatsCard(stat.user, ++position, stat.repairs, store.statisticsYear.value_or(currentYear)));
+            m_workerCards->addWidget(new UserStatsCard(stat.user, ++position, stat.repairs, shownYear));
     }
 
     const QList<int> years = MonthlyGraphScale::yearsOffered(currentYear);
-    const int selected = store.statisticsYear.value_or(currentYear);
+    const int selected = shownYear;
     m_yearPicker->blockSignals(true);
     m_yearPicker->clear();
     for (const int year : years)

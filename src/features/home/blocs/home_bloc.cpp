@@ -1,7 +1,6 @@
 #include "features/home/blocs/home_bloc.h"
 
-#include <QDebug>
-
+#include "core/logging/developer_log.h"
 #include "core/utils/program_version.h"
 #include "version_history/version_notes_browser.h"
 
@@ -93,7 +92,7 @@ QCoro::Task<void> HomeBloc::onChangeMenu(HomeChangeMenu event)
 
 QCoro::Task<void> HomeBloc::onResetIds()
 {
-    qDebug().noquote() << "resetting ids at HomeBloc";
+    qCDebug(developerLog).noquote() << "resetting ids at HomeBloc";
     emitState(state().copyWith({
         .jobId = cleared,
         .individualPartId = cleared,
@@ -160,7 +159,7 @@ QCoro::Task<void> HomeBloc::onOpenJob(HomeOpenJob event)
             emitState(state().copyWith({}));
             co_return;
         }
-        qDebug().noquote() << "routing to job and setting new ID";
+        qCDebug(developerLog).noquote() << "routing to job and setting new ID";
         add(HomeChangeMenu{.status = HomeStatus::jobs, .jobId = *jobNumber});
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden eines Kunden durch Code "), error);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/bloc/optional_change.h"
 #include "features/home/blocs/home_status.h"
 
 // What the home screen needs to build the what's-new overlay; the overlay itself is a widget of the
@@ -14,37 +15,6 @@ struct VersionOverlayData {
     bool reducedColor = false;
 
     bool operator==(const VersionOverlayData &) const = default;
-};
-
-// Marks an optional field to be cleared by `HomeState::copyWith`.
-struct Cleared {};
-inline constexpr Cleared cleared{};
-
-// One optional field of a `copyWith`: not given keeps the current value, `cleared` clears it, a value
-// replaces it. `std::nullopt` is deliberately not accepted, so "keep" and "clear" never look alike.
-template <typename T> class OptionalChange {
-public:
-    OptionalChange() = default;
-    OptionalChange(Cleared)
-        : m_given(true)
-    {
-    }
-    OptionalChange(T value)
-        : m_given(true)
-        , m_value(std::move(value))
-    {
-    }
-    OptionalChange(std::optional<T> value)
-        : m_given(true)
-        , m_value(std::move(value))
-    {
-    }
-
-    std::optional<T> applyTo(const std::optional<T> &current) const { return m_given ? m_value : current; }
-
-private:
-    bool m_given = false;
-    std::optional<T> m_value;
 };
 
 struct HomeStateChanges;

@@ -17,6 +17,7 @@
 #include "branch_repository/api_branch_repository.h"
 #include "components/busy_indicator.h"
 #include "components/dialog_service.h"
+#include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -107,6 +108,20 @@ HomeScreen::HomeScreen(HomeServices services, QWidget *parent, PageBuilder pages
     onPartnerChanged();
     onMyUserChanged();
     applyHome(m_services.home->state());
+    {
+        const StoreState &state = m_services.store->state();
+        m_storeFailed = state.status == StoreStatus::failure;
+        m_storeMessage = state.message;
+    }
+    // Reported once the screen has its place in the window; the workers' list may have failed before
+    // the screen existed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placed = true;
+            reportStoreFailures();
+        },
+        Qt::QueuedConnection);
     m_services.store->add(LoadStoreStatistics{});
 }
 
@@ -196,6 +211,8 @@ void HomeScreen::showMoreMenu()
 void HomeScreen::onStoreChanged()
 {
     applyStore();
+    if (m_placed)
+        reportStoreFailures();
     const StoreState &state = m_services.store->state();
     // A new shop's first start opens the onboarding wizard, once while it is shown.
     if (state.store && state.store->shopDetails && state.store->shopDetails->firstTime && !m_onboarding) {
@@ -216,6 +233,22 @@ void HomeScreen::applyStore()
     if (m_topBar)
         m_topBar->setAvailableVersion(state.availableVersion);
     update();
+}
+
+void HomeScreen::reportStoreFailures()
+{
+    const StoreState &state = m_services.store->state();
+    const bool failed = state.status == StoreStatus::failure;
+    if (failed && (!m_storeFailed || state.message != m_storeMessage))
+        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    m_storeFailed = failed;
+    m_storeMessage = state.message;
+
+    if (state.workersMessage && state.workersMessage != m_workersMessage)
+        generateCustomFlushBar(this, *state.workersMessage, QStringLiteral("Fehler"), true)->show();
+    m_workersMessage = state.workersMessage;
 }
 
 void HomeScreen::onMyUserChanged()

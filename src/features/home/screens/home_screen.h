@@ -23,6 +23,9 @@ class QVBoxLayout;
 //
 // The page owns the state holders it creates. Switching pages closes them and drops the page; coming
 // back builds the page afresh. The app-wide holders in the services are never closed here.
+//
+// Failures of the shop state while the screen is up (statistics, a reload of the shop) and a workers'
+// list that could not be loaded, also before the screen was built, show in an error flush bar.
 class HomeScreen : public QWidget {
     Q_OBJECT
 
@@ -54,6 +57,7 @@ private:
     void onPartnerChanged();
     void onHomeChanged();
     void applyStore();
+    void reportStoreFailures();
     void applyHome(const HomeState &state);
     void raiseOverlays();
     void showPage(HomeStatus page);
@@ -82,4 +86,9 @@ private:
     QPointer<QWidget> m_onboarding;
     QString m_pictureAddress;
     bool m_shownOnce = false;
+    // What of the shop state's failures was already reported, so each is shown once.
+    bool m_placed = false;
+    bool m_storeFailed = false;
+    std::optional<QString> m_storeMessage;
+    std::optional<QString> m_workersMessage;
 };

@@ -118,11 +118,10 @@ QCoro::Task<void> StoreBloc::onGetStore()
 QCoro::Task<void> StoreBloc::onLoadWorkers()
 {
     const quint64 session = m_session;
-    emitState(state().copyWith({.status = StoreStatus::loading}));
     try {
         const QList<User> users = co_await guard(m_shopRepository->listUsers());
         if (session == m_session)
-            emitState(state().copyWith({.status = StoreStatus::success, .users = users}));
+            emitState(state().copyWith({.users = users, .workersMessage = std::optional<QString>{}}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("error loading users "), error);
         if (session != m_session)
@@ -131,7 +130,7 @@ QCoro::Task<void> StoreBloc::onLoadWorkers()
                                     ? QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten.\n"
                                                      "Versuchen Sie es in 5 Minuten erneut")
                                     : text;
-        emitState(state().copyWith({.status = StoreStatus::failure, .darkMode = cachedDarkMode(), .message = message}));
+        emitState(state().copyWith({.workersMessage = message, .darkMode = cachedDarkMode()}));
     }
 }
 
@@ -142,17 +141,25 @@ QCoro::Task<void> StoreBloc::loadStatistics(std::optional<int> year, bool showLo
     emitState(state().copyWith({.statisticsYear = year}));
     if (showLoading)
         emitState(state().copyWith({.status = StoreStatus::loading}));
+    const std::optional<int> requestedYear = state().statisticsYear;
     try {
-        const StatisticDocument document =
-            co_await guard(m_statisticsRepository->loadStatisticDocument(state().statisticsYear));
+        const StatisticDocument document = co_await guard(m_statisticsRepository->loadStatisticDocument(requestedYear));
         if (session == m_session && request == m_statisticsRequest)
-            emitState(state().copyWith({.status = StoreStatus::success, .statisticDocument = document}));
+            emitState(state().copyWith({.status = StoreStatus::success,
+                                        .statisticDocument = document,
+                                        .statisticDocumentYear = requestedYear}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Statistiken "), error);
-        if (session == m_session && request == m_statisticsRequest)
-            emitState(
+        if (session == m_session && request == m_statisticsRequest) {
+            StoreState next =
                 state().copyWith({.status = StoreStatus::failure,
-                                  .message = QStringLiteral("Fehler beim Laden der Statistiken (") + text + u')'}));
+                                  .message = QStringLiteral("Fehler beim Laden der Statistiken (") + text + u')'});
+            // A failed change of year goes back to the year whose figures are still shown, so that
+            // neither the picker nor a later reload names a year nothing was loaded for.
+            if (next.statisticDocument)
+                next.statisticsYear = next.statisticDocumentYear;
+            emitState(std::move(next));
+        }
     }
 }
 
@@ -178,7 +185,9 @@ QCoro::Task<void> StoreBloc::onLogOut()
                                         .store = std::optional<Shop>{},
                                         .statisticDocument = std::optional<StatisticDocument>{}});
     next.users.reset();
+    next.workersMessage.reset();
     next.statisticsYear.reset();
+    next.statisticDocumentYear.reset();
     emitState(std::move(next));
     // The sockets were opened with the ended session's token; the next GetStore opens new ones.
     try {

@@ -17,6 +17,10 @@ StoreState StoreState::copyWith(const StoreChanges &changes) const
         next.statisticsYear = changes.statisticsYear;
     if (changes.statisticDocument)
         next.statisticDocument = *changes.statisticDocument;
+    if (changes.statisticDocumentYear)
+        next.statisticDocumentYear = *changes.statisticDocumentYear;
+    if (changes.workersMessage)
+        next.workersMessage = *changes.workersMessage;
     if (changes.darkMode)
         next.darkMode = *changes.darkMode;
     if (changes.mobileMode)

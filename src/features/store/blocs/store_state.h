@@ -18,8 +18,8 @@ enum class StoreStatus {
 };
 
 // The named, optional arguments of StoreState::copyWith; a field that is not given keeps its value.
-// `store` and `statisticDocument` alone can be cleared: pass an empty inner value, as in
-// `.store = std::optional<Shop>{}` (`.store = std::nullopt` means "not given").
+// `store`, `statisticDocument`, `statisticDocumentYear` and `workersMessage` can be cleared: pass an
+// empty inner value, as in `.store = std::optional<Shop>{}` (`.store = std::nullopt` means "not given").
 struct StoreChanges {
     std::optional<StoreStatus> status = std::nullopt;
     std::optional<std::optional<Shop>> store = std::nullopt;
@@ -27,6 +27,8 @@ struct StoreChanges {
     std::optional<QList<User>> users = std::nullopt;
     std::optional<int> statisticsYear = std::nullopt;
     std::optional<std::optional<StatisticDocument>> statisticDocument = std::nullopt;
+    std::optional<std::optional<int>> statisticDocumentYear = std::nullopt;
+    std::optional<std::optional<QString>> workersMessage = std::nullopt;
     std::optional<bool> darkMode = std::nullopt;
     std::optional<bool> mobileMode = std::nullopt;
     std::optional<QString> message = std::nullopt;
@@ -42,6 +44,12 @@ struct StoreState {
     std::optional<QList<User>> users;                 // the shop's workers; none until loaded
     std::optional<int> statisticsYear;                // none: the backend's default year
     std::optional<StatisticDocument> statisticDocument;
+    // The year `statisticDocument` belongs to (none: the backend's default year). It differs from
+    // `statisticsYear` while another year loads; whatever names the figures' year reads this one.
+    std::optional<int> statisticDocumentYear;
+    // Why the shop's workers could not be loaded; none once they loaded. The workers' list never
+    // changes `status`: that is the shop's (and the statistics'), so it alone decides start-up.
+    std::optional<QString> workersMessage;
     bool darkMode = false;
     bool mobileMode = false;        // the window was narrower than 600 pixels when the splash page first showed
     std::optional<QString> message; // the text of the last failure; kept through later states

@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/theme.h"
@@ -18,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<void> noPreferences()
+QCoro::Task<void> screenNoPreferences()
 {
     co_return;
 }
@@ -49,7 +52,7 @@ private Q_SLOTS:
         logger().setFilePath(m_logs.filePath(u"log.txt"_s));
         m_repository = std::make_shared<FakeUserRepository>();
         m_repository->currentUser.email = u"anna@example.de"_s;
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return noPreferences(); });
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return screenNoPreferences(); });
         m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository,
                                                 [this] { m_repository->calls << u"clearCache"_s; });
         m_page = std::make_unique<WelcomeScreen>(m_signIn.get());
@@ -58,6 +61,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_repository->release();
         m_page.reset();
         m_signIn.reset();
         m_authentication.reset();
@@ -130,7 +134,45 @@ private Q_SLOTS:
         QCOMPARE(field(u"emailTextField"_s)->text(), u"anna@example.de"_s);
         QCOMPARE(field(u"passwordTextField"_s)->text(), u"Passwort123"_s);
     }
+    void aRunningSignInShowsTheBusyButtonAndTakesNoSecondPress()
+    {
+        m_repository->stall(u"signIn"_s);
+        type(u"emailTextField"_s, u"anna@example.de"_s);
+        type(u"passwordTextField"_s, u"Passwort123"_s);
+        auto *button = m_page->findChild<ContainerIconButton *>(u"signInButton"_s);
+        QVERIFY(button && !button->isBusy());
+        pressSignIn();
+        QTRY_COMPARE(m_repository->calls.count(u"signIn anna@example.de"_s), 1);
+        QVERIFY(button->isBusy());
+        QVERIFY(button->findChild<BusyIndicator *>()->isVisible());
+
+        // The button, Enter in either input: nothing is sent a second time.
+        pressSignIn();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(field(u"passwordTextField"_s)->inputWidget(), Qt::Key_Return);
+        QTest::keyClick(field(u"emailTextField"_s)->inputWidget(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(m_repository->calls.count(u"signIn anna@example.de"_s), 1);
+        QVERIFY(std::holds_alternative<SignInProcess>(m_signIn->state()));
+
+        m_repository->release();
+        QTRY_VERIFY(std::holds_alternative<SignInSuccess>(m_signIn->state()));
+        QVERIFY(!button->isBusy());
+    }
+
+    void aFailedSignInFreesTheButtonForTheNextTry()
+    {
+        m_repository->failWith(u"signIn"_s, UnauthorizedError(u"Invalid credentials"_s));
+        type(u"emailTextField"_s, u"anna@example.de"_s);
+        type(u"passwordTextField"_s, u"Passwort123"_s);
+        pressSignIn();
+        QTRY_VERIFY(std::holds_alternative<SignInFailure>(m_signIn->state()));
+        auto *button = m_page->findChild<ContainerIconButton *>(u"signInButton"_s);
+        QVERIFY(!button->isBusy());
+        pressSignIn();
+        QTRY_COMPARE(m_repository->calls.count(u"signIn anna@example.de"_s), 2);
+    }
 };
 
-QTEST_MAIN(SignInScreenTest)
+MORVANTIS_TEST(SignInScreenTest)
 #include "sign_in_screen_test.moc"

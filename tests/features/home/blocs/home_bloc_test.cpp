@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "features/home/blocs/cache_version_memory.h"
@@ -476,5 +477,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HomeBlocTest)
+MORVANTIS_GUILESS_TEST(HomeBlocTest)
 #include "home_bloc_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "features/home/blocs/job_repository_lookups.h"
@@ -64,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(JobRepositoryLookupsTest)
+MORVANTIS_TEST(JobRepositoryLookupsTest)
 #include "job_repository_lookups_test.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/test_main.h"
 #include "branch_repository/models/branch.h"
 #include "features/home/screens/home_navigation.h"
 #include "shop_repository/models/shop.h"
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HomeNavigationTest)
+MORVANTIS_TEST(HomeNavigationTest)
 #include "home_navigation_test.moc"

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
@@ -543,5 +544,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HomeScreenTest)
+MORVANTIS_TEST(HomeScreenTest)
 #include "home_screen_test.moc"

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/theme.h"
 #include "core/utils/program_version.h"
 #include "features/home/screens/version_overlay.h"
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(VersionOverlayTest)
+MORVANTIS_TEST(VersionOverlayTest)
 #include "version_overlay_test.moc"

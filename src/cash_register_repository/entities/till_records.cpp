@@ -1,0 +1,122 @@
+// Wire forms of a till and of the technical security system it is bound to.
+
+#include "branch_repository/entities/branch_entity.h"
+#include "cash_register_repository/entities/cash_register_client_entity.h"
+#include "cash_register_repository/entities/tss_entity.h"
+#include "core/json/wire_optional_dates.h"
+
+using wire::Json;
+
+Tss Tss::fromEntity(const TssEntity &entity)
+{
+    return Tss(static_cast<const TssData &>(entity));
+}
+
+TssEntity Tss::toEntity() const
+{
+    return TssEntity(static_cast<const TssData &>(*this));
+}
+
+QString Tss::toString() const
+{
+    return QStringLiteral("Filiale: ") + branch.name + QStringLiteral(" - ") + tssId;
+}
+
+TssEntity TssEntity::fromJson(const Json &json)
+{
+    TssEntity entity;
+    entity.tssId = wire::requireString(json, "tss_id");
+    entity.branch = Branch::fromEntity(BranchEntity::fromJson(wire::requireObject(json, "branch")));
+    entity.state = wire::requireString(json, "state");
+    entity.revokedAt = wire::optionalDateTimeAsSent(json, "revoked_at");
+    entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
+    return entity;
+}
+
+Json TssEntity::toJson() const
+{
+    Json json = Json::object();
+    json["tss_id"] = wire::toStd(tssId);
+    json["branch"] = branch.toEntity().toJson();
+    json["state"] = wire::toStd(state);
+    json["revoked_at"] = wire::dateTimeAsHeldOrNull(revokedAt);
+    json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
+    return json;
+}
+
+CashRegisterClient CashRegisterClient::fromEntity(const CashRegisterClientEntity &entity)
+{
+    return CashRegisterClient(static_cast<const CashRegisterClientData &>(entity));
+}
+
+CashRegisterClientEntity CashRegisterClient::toEntity() const
+{
+    return CashRegisterClientEntity(static_cast<const CashRegisterClientData &>(*this));
+}
+
+CashRegisterClient CashRegisterClient::copyWith(const Changes &changes) const
+{
+    CashRegisterClient copy = *this;
+    if (changes.deviceIdentifier)
+        copy.deviceIdentifier = *changes.deviceIdentifier;
+    if (changes.devicePublicKey)
+        copy.devicePublicKey = *changes.devicePublicKey;
+    if (changes.name)
+        copy.name = *changes.name;
+    if (changes.printerAddress)
+        copy.printerAddress = *changes.printerAddress;
+    if (changes.printerPort)
+        copy.printerPort = *changes.printerPort;
+    if (changes.zvtAddress && !(*changes.zvtAddress && (*changes.zvtAddress)->isEmpty()))
+        copy.zvtAddress = *changes.zvtAddress;
+    if (changes.zvtPort)
+        copy.zvtPort = *changes.zvtPort;
+    return copy;
+}
+
+CashRegisterClientEntity CashRegisterClientEntity::fromJson(const Json &json)
+{
+    CashRegisterClientEntity entity;
+    entity.cashRegisterId = wire::requireString(json, "cash_register_id");
+    entity.tssId = wire::requireString(json, "tss_id");
+    entity.tss = Tss::fromEntity(TssEntity::fromJson(wire::requireObject(json, "tss")));
+    entity.revokedAt = wire::optionalDateTimeAsSent(json, "revoked_at");
+    entity.revokedReason = wire::optionalString(json, "revoked_reason");
+    entity.printerAddress = wire::requireString(json, "printer_address");
+    entity.printerPort = int(wire::requireInt(json, "printer_port"));
+    entity.zvtAddress = wire::optionalString(json, "zvt_address");
+    if (entity.zvtAddress && entity.zvtAddress->isEmpty())
+        entity.zvtAddress.reset();
+    if (const std::optional<qint64> port = wire::optionalInt(json, "zvt_port"))
+        entity.zvtPort = int(*port);
+    entity.name = wire::requireString(json, "name");
+    entity.fiskalyClientId = wire::requireString(json, "fiskaly_client_id");
+    entity.deviceIdentifier = wire::requireString(json, "device_identifier");
+    entity.serialNumber = wire::stringOr(json, "serial_number");
+    entity.devicePublicKey = wire::requireString(json, "device_public_key");
+    entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
+    return entity;
+}
+
+Json CashRegisterClientEntity::toJson(bool saveToStorage) const
+{
+    Json json = Json::object();
+    if (!cashRegisterId.isEmpty())
+        json["cash_register_id"] = wire::toStd(cashRegisterId);
+    json["tss_id"] = wire::toStd(tssId);
+    if (saveToStorage)
+        json["tss"] = tss.toEntity().toJson();
+    json["revoked_at"] = wire::dateTimeAsHeldOrNull(revokedAt);
+    json["revoked_reason"] = wire::toJson(revokedReason);
+    json["printer_address"] = wire::toStd(printerAddress);
+    json["printer_port"] = printerPort;
+    json["zvt_address"] = zvtAddress && !zvtAddress->isEmpty() ? Json(wire::toStd(*zvtAddress)) : Json(nullptr);
+    json["zvt_port"] = zvtPort ? Json(*zvtPort) : Json(nullptr);
+    json["name"] = wire::toStd(name);
+    json["fiskaly_client_id"] = wire::toStd(fiskalyClientId);
+    json["device_identifier"] = wire::toStd(deviceIdentifier);
+    json["device_public_key"] = wire::toStd(devicePublicKey);
+    if (saveToStorage)
+        json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
+    return json;
+}

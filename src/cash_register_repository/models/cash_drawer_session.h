@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include "cash_register_repository/models/daily_closing.h"
+
+class CashDrawerSessionEntity;
+
+struct CashDrawerSessionData {
+    QString cashDrawerSessionId; // empty until the backend assigns one
+    QString cashRegisterId;
+    double openingCash = 0;
+    QDateTime openedAt;
+    std::optional<QDateTime> closedAt; // none while the session is open
+    QList<DailyClosing> dailyClosings;
+
+    bool operator==(const CashDrawerSessionData &) const = default;
+};
+
+// The period from opening the drawer with a counted opening cash to the daily closing.
+class CashDrawerSession : public CashDrawerSessionData {
+public:
+    CashDrawerSession() = default;
+    explicit CashDrawerSession(CashDrawerSessionData data)
+        : CashDrawerSessionData(std::move(data))
+    {
+    }
+
+    static CashDrawerSession fromEntity(const CashDrawerSessionEntity &entity);
+    CashDrawerSessionEntity toEntity() const;
+
+    bool operator==(const CashDrawerSession &) const = default;
+};
+Q_DECLARE_METATYPE(CashDrawerSession)

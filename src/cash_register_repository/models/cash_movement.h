@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QMetaType>
+#include <QString>
+
+class CashMovementEntity;
+class DrawerEvent;
+
+struct CashMovementData {
+    QString cashMovementId; // empty until the backend assigns one
+    // Positive puts cash into the drawer, negative takes it out.
+    double amount = 0;
+    std::optional<QString> receiptNumber;
+    QString drawerEventId; // empty on a new movement
+    // The event the movement belongs to; always there on a movement read from the wire, never written.
+    // Held behind a pointer because the event holds its movement; immutable and compared by value.
+    std::shared_ptr<const DrawerEvent> drawerEvent;
+
+    bool operator==(const CashMovementData &other) const;
+};
+
+// Cash put into or taken out of the drawer, with a receipt or a drawer event.
+class CashMovement : public CashMovementData {
+public:
+    CashMovement() = default;
+    explicit CashMovement(CashMovementData data)
+        : CashMovementData(std::move(data))
+    {
+    }
+
+    static CashMovement fromEntity(const CashMovementEntity &entity);
+    CashMovementEntity toEntity() const;
+
+    bool operator==(const CashMovement &) const = default;
+};
+Q_DECLARE_METATYPE(CashMovement)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include "branch_repository/models/branch.h"
+
+class TssEntity;
+
+struct TssData {
+    QString tssId;
+    Branch branch; // the branch the TSS serves
+    QString state; // as the backend reports it; not interpreted
+    std::optional<QDateTime> revokedAt;
+    QDateTime createdAt;
+
+    bool operator==(const TssData &) const = default;
+};
+
+// A technical security system (TSE) of a branch, as the backend reports it.
+class Tss : public TssData {
+public:
+    Tss() = default;
+    explicit Tss(TssData data)
+        : TssData(std::move(data))
+    {
+    }
+
+    static Tss fromEntity(const TssEntity &entity);
+    TssEntity toEntity() const;
+
+    // "Filiale: Mitte - T1", as the till editor shows the chosen TSS.
+    QString toString() const;
+
+    bool operator==(const Tss &) const = default;
+};
+Q_DECLARE_METATYPE(Tss)

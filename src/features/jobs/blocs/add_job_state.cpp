@@ -1,0 +1,125 @@
+#include "features/jobs/blocs/add_job_state.h"
+
+#include "core/bloc/text_controller.h"
+#include "features/jobs/blocs/custom_field_controller.h"
+
+QString addJobStatusText(AddJobStatus status)
+{
+    static const char *const names[] = {
+        "initial",
+        "loading",
+        "loaded",
+        "error",
+        "created",
+        "saved",
+        "copy",
+        "awaitingSignature",
+        "awaitingCard",
+        "awaitingTrackingDetails",
+        "gotTrackingDetails",
+        "gotCode",
+        "emailSuccess",
+        "downloadedImages",
+        "requestSave",
+        "showKvaDialog",
+        "showInvoiceDialog",
+        "loanerNotReturned",
+        "kvaSelectOptions",
+        "deleted",
+    };
+    return QStringLiteral("AddJobStatus.") + QString::fromLatin1(names[static_cast<int>(status)]);
+}
+
+AddJobState AddJobState::initial(const User &currentUser, std::optional<Customer> customer, std::optional<Job> job,
+                                 std::optional<QString> jobNumber, bool quickMode, const Shop &shop, QObject *owner)
+{
+    AddJobState state;
+    state.currentUser = currentUser;
+    state.customer = std::move(customer);
+    state.jobNumber = std::move(jobNumber);
+    state.quickMode = quickMode;
+    for (const ChecklistItem &item : shop.checklistItems)
+        state.checklistItems.append(JobChecklist{QString(), item.criteria(), QString(), 0, 0});
+    state.extraFieldControllers = new ExtraFieldControllers(shop.extraFields, owner);
+    state.serialNumberController = new TextController(job ? job->serialNumber : QString(), owner);
+    if (job) {
+        state.jobHistory = job->history;
+        state.individualParts = job->individualParts.value_or(QList<IndividualPart>());
+        state.orderItems = job->orderItems;
+        state.errors = job->errors;
+        if (!job->deliveryNotes.isEmpty())
+            state.deliveryNote = job->deliveryNotes.first();
+        state.pin = job->externalAccessPin;
+        state.jobSum = job->jobSum;
+        state.downPaymentDate = job->downPaymentDate;
+        state.downPaymentSum = job->downPaymentSum;
+        state.downPaymentReceipt = job->downPaymentReceipt;
+        state.job = std::move(job);
+    }
+    return state;
+}
+
+AddJobState AddJobState::copyWith(const AddJobChanges &c) const
+{
+    AddJobState next = *this;
+    next.status = c.status.value_or(status);
+    next.job = c.job.applyTo(job);
+    next.referencedJob = c.referencedJob.applyTo(referencedJob);
+    next.jobHistory = c.jobHistory.value_or(jobHistory);
+    next.checklistItems = c.checklistItems.value_or(checklistItems);
+    next.individualParts = c.individualParts.value_or(individualParts);
+    next.orderItems = c.orderItems.value_or(orderItems);
+    next.customer = c.customer.applyTo(customer);
+    next.statusElement = c.statusElement.applyTo(statusElement);
+    next.storagePlace = c.storagePlace.applyTo(storagePlace);
+    next.device = c.device.applyTo(device);
+    next.condition = c.condition.applyTo(condition);
+    next.errors = c.errors.value_or(errors);
+    next.loaner = c.loaner.applyTo(loaner);
+    next.process = c.process.applyTo(process);
+    next.user = c.user.applyTo(user);
+    next.kvaData = c.kvaData.applyTo(kvaData);
+    next.deliveryNote = c.deliveryNote.applyTo(deliveryNote);
+    next.pin = c.pin.applyTo(pin);
+    if (c.kvaStatus)
+        next.kvaStatus = c.kvaStatus;
+    if (c.firstStatus)
+        next.firstStatus = c.firstStatus;
+    if (c.message)
+        next.message = c.message;
+    next.messageOverride = c.messageOverride.value_or(false);
+    next.quickMode = c.quickMode.value_or(quickMode);
+    next.showHistory = c.showHistory.value_or(showHistory);
+    next.jobToSign = c.jobToSign.applyTo(jobToSign);
+    next.jobToSignJob = c.jobToSignJob.applyTo(jobToSignJob);
+    next.code = c.code.applyTo(code);
+    if (c.trackingNumber)
+        next.trackingNumber = c.trackingNumber;
+    if (c.deliveryService)
+        next.deliveryService = c.deliveryService;
+    next.save = c.save.value_or(save);
+    if (c.invoices)
+        next.invoices = c.invoices;
+    if (c.positions)
+        next.positions = c.positions;
+    if (c.invoiceCustomer)
+        next.invoiceCustomer = c.invoiceCustomer;
+    if (c.payments)
+        next.payments = c.payments;
+    if (c.maintenance)
+        next.maintenance = c.maintenance;
+    next.jobSum = c.jobSum.applyTo(jobSum);
+    next.externalKva = c.externalKva.applyTo(externalKva);
+    next.askForExternalKva = c.askForExternalKva.value_or(askForExternalKva);
+    next.selectedRequiredPositions = c.selectedRequiredPositions.applyTo(selectedRequiredPositions);
+    next.selectedOptionalPositions = c.selectedOptionalPositions.applyTo(selectedOptionalPositions);
+    if (c.downPaymentDate)
+        next.downPaymentDate = c.downPaymentDate;
+    if (c.downPaymentSum)
+        next.downPaymentSum = c.downPaymentSum;
+    if (c.downPaymentReceipt)
+        next.downPaymentReceipt = c.downPaymentReceipt;
+    next.billingStatus = c.billingStatus.applyTo(billingStatus);
+    next.remoteChange = c.remoteChange.value_or(remoteChange);
+    return next;
+}

@@ -1,0 +1,694 @@
+#include "features/pos/blocs/pos_bloc.h"
+
+#include <QPointer>
+
+#include "api_repository/api_error.h"
+#include "bought_device_repository/bought_device_repository.h"
+#include "cash_register_repository/cash_register_repository.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "core/utils/german_number.h"
+#include "features/pos/blocs/printer_probe.h"
+#include "features/pos/blocs/receipt_positions_collector.h"
+#include "part_repository/part_repository.h"
+
+namespace {
+
+// Whole cents, so that prices are compared and line totals computed exactly.
+qint64 posCents(double euros)
+{
+    return qRound64(roundToCents(euros) * 100.0);
+}
+
+double posLineTotal(double unitPrice, double quantity)
+{
+    return roundToCents(unitPrice * quantity);
+}
+
+QString posErrorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+bool posIsUnregisteredWorkstation(const QString &text)
+{
+    return text.contains(QStringLiteral("Device keypair not initialized")) ||
+           text.contains(QStringLiteral("No device identifier found")) ||
+           text.contains(QStringLiteral("Device not registered"));
+}
+
+double posTaxRate(const Part &part)
+{
+    return part.tax ? part.tax->taxRate : 19.0;
+}
+
+ReceiptPosition posPartPosition(const Part &part, QList<IndividualPart> pieces, std::optional<QString> reference)
+{
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = part.name;
+    position.unitPrice = part.priceBruttoB2C;
+    position.totalPrice = part.priceBruttoB2C;
+    position.taxRate = posTaxRate(part);
+    position.reference = std::move(reference);
+    position.referenceDomain = ReferenceDomain::part;
+    position.part = part;
+    position.individualParts = std::move(pieces);
+    return position;
+}
+
+// Runs after the till closed: holds only what it was handed, never the till.
+QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegister, std::optional<Receipt> transaction,
+                               std::shared_ptr<ZvtService> terminal)
+{
+    if (transaction) {
+        try {
+            co_await cashRegister->cancelTransaction(*transaction);
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Fehler beim Stornieren der offenen Transaktion: ") + posErrorText(error),
+                           posErrorText(error), currentStackTrace());
+        }
+    }
+    if (terminal) {
+        try {
+            co_await terminal->close();
+        } catch (const std::exception &error) {
+            logger().warning(QStringLiteral("ZVT connection close failed: ") + posErrorText(error));
+        }
+    }
+}
+
+QCoro::Task<void> posCancelQuietly(std::shared_ptr<CashRegisterRepository> cashRegister, Receipt transaction)
+{
+    try {
+        co_await cashRegister->cancelTransaction(transaction);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Stornieren der Transaktion: ") + posErrorText(error),
+                       posErrorText(error), currentStackTrace());
+    }
+}
+
+} // namespace
+
+PosBloc::PosBloc(std::shared_ptr<BoughtDeviceRepository> boughtDevices,
+                 std::shared_ptr<CashRegisterRepository> cashRegister, std::shared_ptr<PartRepository> parts, Shop shop,
+                 PosBlocEnvironment environment, QObject *parent)
+    : Bloc<PosState>(QStringLiteral("PosBloc"), PosState{}, parent)
+    , m_boughtDevices(std::move(boughtDevices))
+    , m_cashRegister(std::move(cashRegister))
+    , m_parts(std::move(parts))
+    , m_shop(std::move(shop))
+    , m_environment(std::move(environment))
+{
+    if (!m_environment.printerProbe)
+        m_environment.printerProbe = std::make_shared<TcpPrinterProbe>();
+    m_printerProbeTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_printerProbeTimer, &QTimer::timeout, this, [this] { add(CheckPrinterAvailability{}); });
+}
+
+PosBloc::~PosBloc()
+{
+    close();
+}
+
+void PosBloc::emitError(const QString &message)
+{
+    emitState(state().copyWith({.status = PosStatus::error, .message = message}));
+}
+
+// --- sign-in and what comes with it ---------------------------------------------------------------------
+
+void PosBloc::add(const ConsumeUiEvent &)
+{
+    emitState(state().copyWith({}));
+}
+
+void PosBloc::add(const PosLogin &)
+{
+    const quint64 attempt = ++m_signInAttempt;
+    QTimer::singleShot(m_environment.signInTimeLimit, this, [this, attempt] { signInTimedOut(attempt); });
+    run(onPosLogin(attempt), QStringLiteral("PosLogin"));
+}
+
+void PosBloc::signInTimedOut(quint64 attempt)
+{
+    if (isClosed() || attempt != m_signInAttempt || m_signInFinished == attempt)
+        return;
+    // The running sign-in is abandoned: whatever it still gets is dropped (and undone) when it arrives.
+    ++m_signInAttempt;
+    logger().error(QStringLiteral("Fehler beim Anmelden der Kasse: ") + signInTimeoutMessage);
+    emitState(state().copyWith({.status = PosStatus::unauthenticated, .message = signInTimeoutMessage}));
+}
+
+QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
+{
+    emitState(state().copyWith({.status = PosStatus::unauthenticatedLoading}));
+    // The sign-in checks `self` instead of guarding its awaits: it must still undo what it did (put the
+    // taken lines back, cancel a transaction it opened) after it was abandoned or the till closed.
+    const QPointer<PosBloc> self(this);
+    const std::shared_ptr<CashRegisterRepository> cashRegister = m_cashRegister;
+    const auto current = [&] {
+        return self && !self->isClosed() && self->m_signInAttempt == attempt;
+    };
+
+    QList<ReceiptPosition> taken;
+    std::optional<QString> failure;
+    try {
+        const std::optional<CashRegisterClient> till = co_await cashRegister->posLogin();
+        if (!current())
+            co_return;
+        co_await cashRegister->cancelInterruptedTransaction();
+        if (!current())
+            co_return;
+        const std::optional<CashDrawerSession> session = co_await cashRegister->getCashRegisterSession();
+        if (!current())
+            co_return;
+
+        if (!session) {
+            double lastClosingCash = 0;
+            try {
+                lastClosingCash = co_await cashRegister->getLastClosingAmount();
+            } catch (const std::exception &error) {
+                logger().error(posErrorText(error), posErrorText(error), currentStackTrace());
+            }
+            if (!current())
+                co_return;
+            PosChanges opening;
+            opening.status = PosStatus::loaded;
+            opening.cashRegisterClient = till;
+            opening.uiEvent = makePosUiEvent(ShowCashDrawerOpeningDialog{lastClosingCash});
+            emitState(state().copyWith(opening));
+        }
+
+        taken = ReceiptPositionCollector::consumeReceiptPositions();
+        if (!taken.isEmpty()) {
+            const Receipt transaction = co_await cashRegister->startTransaction();
+            if (!current()) {
+                ReceiptPositionCollector::returnReceiptPositions(taken);
+                co_await posCancelQuietly(cashRegister, transaction);
+                co_return;
+            }
+            emitState(state().copyWith({.activeTransaction = std::optional<Receipt>(transaction)}));
+        }
+
+        PosChanges signedIn;
+        signedIn.status = PosStatus::loaded;
+        signedIn.cashRegisterClient = till;
+        signedIn.cashDrawerSession = session;
+        signedIn.receiptPositions = taken;
+        signedIn.message = QString();
+        emitState(state().copyWith(signedIn));
+    } catch (const std::exception &error) {
+        failure = posErrorText(error);
+    }
+
+    if (failure) {
+        // The lines were taken for this sign-in only; another till (or the next try) gets them.
+        ReceiptPositionCollector::returnReceiptPositions(taken);
+        logger().error(QStringLiteral("Fehler beim Anmelden der Kasse: ") + *failure, *failure, currentStackTrace());
+        if (!current())
+            co_return;
+        m_signInFinished = attempt;
+        emitState(state().copyWith({.status = PosStatus::unauthenticated,
+                                    .message = posIsUnregisteredWorkstation(*failure) ? QString() : *failure}));
+        co_return;
+    }
+    m_signInFinished = attempt;
+    add(PosLoadParts{QString()});
+    add(ConnectZvt{});
+    startPrinterProbe();
+}
+
+void PosBloc::add(const OpenSession &event)
+{
+    run(onOpenSession(event.openingCash), QStringLiteral("OpenSession"));
+}
+
+QCoro::Task<void> PosBloc::onOpenSession(double openingCash)
+{
+    if (state().cashDrawerSession)
+        co_return;
+    emitState(state().copyWith({.status = PosStatus::loading}));
+    try {
+        const CashDrawerSession session = co_await guard(m_cashRegister->openCashRegisterSession(openingCash));
+        emitState(state().copyWith(
+            {.status = PosStatus::loaded, .cashDrawerSession = std::optional<CashDrawerSession>(session)}));
+    } catch (const std::exception &error) {
+        emitError(logError(QStringLiteral("Fehler beim Öffnen der Kassensitzung: "), error));
+    }
+}
+
+void PosBloc::add(const ConnectZvt &)
+{
+    run(onConnectZvt(), QStringLiteral("ConnectZvt"));
+}
+
+QCoro::Task<void> PosBloc::onConnectZvt()
+{
+    const std::optional<CashRegisterClient> &till = state().cashRegisterClient;
+    if (!till || !till->zvtAddress || !m_environment.zvtServiceFactory)
+        co_return;
+    if (!till->zvtPort) {
+        logger().warning(QStringLiteral("ZVT connection failed: no port for ") + *till->zvtAddress);
+        co_return;
+    }
+    const QPointer<PosBloc> self(this);
+    auto lost = std::make_shared<std::weak_ptr<ZvtService>>();
+    ZvtCallbacks callbacks;
+    callbacks.onConnectionLost = [self, lost] {
+        if (self)
+            self->terminalConnectionLost(*lost);
+    };
+    const std::shared_ptr<ZvtService> terminal =
+        m_environment.zvtServiceFactory(*till->zvtAddress, *till->zvtPort, std::move(callbacks));
+    if (!terminal)
+        co_return;
+    *lost = terminal;
+
+    bool connected = false;
+    try {
+        co_await terminal->connect();
+        connected = true;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("ZVT connection failed: ") + posErrorText(error));
+    }
+    if (!self || self->isClosed()) {
+        if (connected)
+            co_await posCloseTill(nullptr, std::nullopt, terminal);
+        co_return;
+    }
+    if (!connected)
+        co_return;
+    emitState(state().copyWith({.zvtService = terminal}));
+
+    bool registered = false;
+    try {
+        registered = co_await guard(terminal->registerWithoutPassword());
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("ZVT registration failed: ") + posErrorText(error));
+    }
+    if (registered && state().zvtService == terminal)
+        emitState(state().copyWith({.zvtStatus = ZvtStatus::registered, .zvtService = terminal}));
+}
+
+void PosBloc::terminalConnectionLost(const std::weak_ptr<ZvtService> &service)
+{
+    const std::shared_ptr<ZvtService> terminal = service.lock();
+    if (isClosed() || !terminal || state().zvtService != terminal)
+        return;
+    logger().warning(QStringLiteral("ZVT connection lost"));
+    // A dropped terminal is no longer one to pay with; the till offers finishing by hand instead.
+    emitState(state().copyWith({.zvtStatus = ZvtStatus::unavailable, .zvtService = std::shared_ptr<ZvtService>()}));
+}
+
+void PosBloc::add(const CheckPrinterAvailability &)
+{
+    run(onCheckPrinterAvailability(), QStringLiteral("CheckPrinterAvailability"));
+}
+
+QCoro::Task<void> PosBloc::onCheckPrinterAvailability()
+{
+    if (!state().cashRegisterClient)
+        co_return;
+    const CashRegisterClient till = *state().cashRegisterClient;
+    bool available = false;
+    try {
+        co_await guard(
+            m_environment.printerProbe->probe(till.printerAddress, till.printerPort, m_environment.printerProbeLimit));
+        available = true;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Printer connection check failed: ") + posErrorText(error));
+    }
+    if (state().printerAvailable != available)
+        emitState(state().copyWith({.status = PosStatus::loaded, .printerAvailable = available}));
+}
+
+void PosBloc::startPrinterProbe()
+{
+    m_printerProbeTimer.stop();
+    add(CheckPrinterAvailability{});
+    m_printerProbeTimer.start(m_environment.printerProbeInterval);
+}
+
+void PosBloc::onClose()
+{
+    m_printerProbeTimer.stop();
+    run(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService), QStringLiteral("close"));
+}
+
+// --- catalogue ------------------------------------------------------------------------------------------
+
+void PosBloc::add(const PosLoadParts &event)
+{
+    run(onLoadParts(event.query), QStringLiteral("PosLoadParts"));
+}
+
+QCoro::Task<void> PosBloc::onLoadParts(std::optional<QString> query)
+{
+    const QList<Part> loaded = state().parts.value_or(QList<Part>());
+    const bool newQuery = !query || *query != state().partQuery;
+    if (!newQuery && state().matchingParts && loaded.size() >= *state().matchingParts)
+        co_return;
+    if (newQuery) {
+        PosChanges reset;
+        reset.status = PosStatus::loaded;
+        reset.parts = std::optional<QList<Part>>();
+        reset.partQuery = query;
+        emitState(state().copyWith(reset));
+    }
+    const quint64 request = ++m_partsRequest;
+    PartQuery page;
+    page.offset = newQuery ? 0 : int(loaded.size());
+    page.favoritesFirst = true;
+    try {
+        const std::pair<qint64, QList<Part>> answer = co_await guard(m_parts->queryParts(state().partQuery, page));
+        if (request != m_partsRequest)
+            co_return; // a newer query or page was asked for meanwhile
+        QList<Part> parts = newQuery ? QList<Part>() : loaded;
+        parts += answer.second;
+        PosChanges loadedPage;
+        loadedPage.status = PosStatus::loaded;
+        loadedPage.parts = std::optional<QList<Part>>(parts);
+        loadedPage.matchingParts = answer.first;
+        emitState(state().copyWith(loadedPage));
+    } catch (const std::exception &error) {
+        if (request != m_partsRequest)
+            co_return;
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Teile: "), error);
+        emitState(
+            state().copyWith({.status = PosStatus::error, .message = text, .parts = std::optional<QList<Part>>()}));
+    }
+}
+
+void PosBloc::add(const ChangePosTab &event)
+{
+    if (event.partTab == state().partTab)
+        return;
+    emitState(state().copyWith({.partTab = event.partTab, .status = PosStatus::loaded}));
+    if (event.partTab)
+        add(PosLoadParts{QString()});
+    else
+        add(PosLoadBoughtDevices{QString()});
+}
+
+void PosBloc::add(const PosLoadBoughtDevices &event)
+{
+    run(onLoadBoughtDevices(event.query), QStringLiteral("PosLoadBoughtDevices"));
+}
+
+QCoro::Task<void> PosBloc::onLoadBoughtDevices(QString query)
+{
+    const QList<BoughtDevice> loaded = state().boughtDevices.value_or(QList<BoughtDevice>());
+    const bool newQuery = query != state().boughtDeviceQuery;
+    if (!newQuery && state().matchingBoughtDevices && loaded.size() >= *state().matchingBoughtDevices)
+        co_return;
+    if (newQuery) {
+        PosChanges reset;
+        reset.status = PosStatus::loaded;
+        reset.boughtDevices = std::optional<QList<BoughtDevice>>();
+        reset.boughtDeviceQuery = query;
+        emitState(state().copyWith(reset));
+    }
+    const quint64 request = ++m_boughtDevicesRequest;
+    try {
+        const std::pair<qint64, QList<BoughtDevice>> answer = co_await guard(
+            m_boughtDevices->queryBoughtDevices(state().boughtDeviceQuery, newQuery ? 0 : int(loaded.size())));
+        if (request != m_boughtDevicesRequest)
+            co_return;
+        QList<BoughtDevice> devices = newQuery ? QList<BoughtDevice>() : loaded;
+        devices += answer.second;
+        PosChanges loadedPage;
+        loadedPage.status = PosStatus::loaded;
+        loadedPage.boughtDevices = std::optional<QList<BoughtDevice>>(devices);
+        loadedPage.matchingBoughtDevices = answer.first;
+        emitState(state().copyWith(loadedPage));
+    } catch (const std::exception &error) {
+        if (request != m_boughtDevicesRequest)
+            co_return;
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Gebrauchtgeräte: "), error);
+        PosChanges failed;
+        failed.status = PosStatus::error;
+        failed.message = text;
+        failed.boughtDevices = std::optional<QList<BoughtDevice>>();
+        emitState(state().copyWith(failed));
+    }
+}
+
+void PosBloc::add(const ToggleFavorite &event)
+{
+    run(onToggleFavorite(event.part), QStringLiteral("ToggleFavorite"));
+}
+
+QCoro::Task<void> PosBloc::onToggleFavorite(Part part)
+{
+    emitState(state().copyWith({.parts = std::optional<QList<Part>>()}));
+    try {
+        co_await guard(m_parts->updatePart(part, part.copyWith({}, !part.favorite)));
+        add(PosLoadParts{});
+    } catch (const std::exception &error) {
+        emitError(logError(QStringLiteral("Fehler beim Speichern des Favoriten: "), error));
+    }
+}
+
+// --- cart ---------------------------------------------------------------------------------------------
+
+void PosBloc::add(const PosNumpadAction &event)
+{
+    if (!state().cashDrawerSession)
+        return;
+    const QString &price = state().price;
+    if (event.key == QStringLiteral("remove")) {
+        if (!price.isEmpty())
+            emitState(state().copyWith({.price = price.chopped(1)}));
+    } else if (event.key == QStringLiteral("clear")) {
+        emitState(state().copyWith({.price = QString()}));
+    } else if (event.key == QStringLiteral("save")) {
+        bool ok = false;
+        const double value = price.toDouble(&ok);
+        if (ok && value != 0)
+            emitState(state().copyWith({.uiEvent = makePosUiEvent(ShowPositionDialog{})}));
+    } else if (event.key == QStringLiteral("-")) {
+        emitState(state().copyWith({.price = price.startsWith(u'-') ? price.mid(1) : QStringLiteral("-") + price}));
+    } else {
+        emitState(state().copyWith({.price = price + event.key, .status = PosStatus::loaded}));
+    }
+}
+
+void PosBloc::add(const AddReceiptPosition &event)
+{
+    enqueueCartChange(event);
+}
+
+void PosBloc::add(const RemoveReceiptPosition &event)
+{
+    enqueueCartChange(event);
+}
+
+void PosBloc::enqueueCartChange(std::variant<AddReceiptPosition, RemoveReceiptPosition> change)
+{
+    m_cartChanges.push_back(std::move(change));
+    if (!m_changingCart)
+        run(drainCartChanges(), QStringLiteral("AddReceiptPosition"));
+}
+
+QCoro::Task<void> PosBloc::drainCartChanges()
+{
+    m_changingCart = true;
+    while (!m_cartChanges.empty()) {
+        const std::variant<AddReceiptPosition, RemoveReceiptPosition> change = std::move(m_cartChanges.front());
+        m_cartChanges.pop_front();
+        // A closed till throws BlocClosed, which ends the queue with it; any other failure ends only
+        // its own change, so the queue never stalls.
+        try {
+            if (const auto *adding = std::get_if<AddReceiptPosition>(&change))
+                co_await onAddReceiptPosition(*adding);
+            else
+                co_await onRemoveReceiptPosition(std::get<RemoveReceiptPosition>(change));
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler beim Ändern der Positionen: "), error);
+        }
+    }
+    m_changingCart = false;
+}
+
+QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
+{
+    if (!state().cashDrawerSession)
+        co_return;
+    const ReceiptPosition &position = event.position;
+
+    if (state().receiptPositions.isEmpty() && !state().activeTransaction) {
+        const QPointer<PosBloc> self(this);
+        const std::shared_ptr<CashRegisterRepository> cashRegister = m_cashRegister;
+        std::optional<Receipt> transaction;
+        try {
+            transaction = co_await cashRegister->startTransaction(event.annulatedReceiptNumber);
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Fehler beim Starten der Transaktion: ") + posErrorText(error),
+                           posErrorText(error), currentStackTrace());
+        }
+        if (!self || self->isClosed()) {
+            // Nobody holds the new transaction any more: it must not stay open on the backend.
+            if (transaction)
+                co_await posCancelQuietly(cashRegister, *transaction);
+            throw BlocClosed{};
+        }
+        if (!transaction)
+            co_return;
+        emitState(state().copyWith({.status = PosStatus::loaded, .activeTransaction = transaction}));
+    }
+
+    if (state().activeTransaction && state().activeTransaction->isAnnulation() && !event.annulatedReceiptNumber) {
+        emitError(QStringLiteral("Zu einer Stornierung können keine neuen Position hinzugefügt werden."));
+        co_return;
+    }
+
+    QList<ReceiptPosition> cart = state().receiptPositions;
+    if (position.part && !position.part->useSerial) {
+        const Part &part = *position.part;
+        // The same product at the same price: the part number tells products apart, a name does not.
+        for (qsizetype i = 0; i < cart.size(); ++i) {
+            const ReceiptPosition &line = cart.at(i);
+            if (!line.part || line.part->partNumber != part.partNumber ||
+                posCents(line.unitPrice) != posCents(part.priceBruttoB2C))
+                continue;
+            const double quantity = line.quantity + 1;
+            if (!part.service && quantity > part.availableCount) {
+                emitError(QStringLiteral("Dieses Teil ist nicht mehr verfügbar!"));
+                co_return;
+            }
+            cart[i] = line.copyWith({}, quantity, {}, posLineTotal(line.unitPrice, quantity),
+                                    line.individualParts + position.individualParts);
+            emitState(state().copyWith({.receiptPositions = cart}));
+            co_return;
+        }
+    }
+
+    if (position.reference) {
+        for (const ReceiptPosition &line : std::as_const(cart)) {
+            if (line.reference == position.reference) {
+                emitError(QStringLiteral("Das Teil mit der ID ") + *position.reference +
+                          QStringLiteral(" existiert bereits in der Positionenliste!"));
+                co_return;
+            }
+        }
+    }
+    cart.append(position);
+    emitState(state().copyWith({.price = QString(), .receiptPositions = cart, .status = PosStatus::loaded}));
+}
+
+QCoro::Task<void> PosBloc::onRemoveReceiptPosition(RemoveReceiptPosition event)
+{
+    if (!state().cashDrawerSession || event.index < 0 || event.index >= state().receiptPositions.size())
+        co_return;
+    QList<ReceiptPosition> cart = state().receiptPositions;
+    const ReceiptPosition line = cart.at(event.index);
+    if (line.quantity > 1 && !event.removeAll) {
+        const double quantity = line.quantity - 1;
+        cart[event.index] = line.copyWith({}, quantity, {}, posLineTotal(line.unitPrice, quantity));
+    } else {
+        cart.removeAt(event.index);
+        if (cart.isEmpty() && state().activeTransaction) {
+            try {
+                co_await guard(m_cashRegister->cancelTransaction(*state().activeTransaction));
+            } catch (const std::exception &error) {
+                // The transaction stays open and the line in the cart: removing it again retries.
+                logError(QStringLiteral("Fehler beim Stornieren der Transaktion: "), error);
+                co_return;
+            }
+            emitState(state().copyWith({.status = PosStatus::loaded, .activeTransaction = std::optional<Receipt>()}));
+        }
+    }
+    emitState(state().copyWith({.receiptPositions = cart, .status = PosStatus::loaded}));
+}
+
+void PosBloc::add(const EditReceiptPosition &event)
+{
+    if (!state().cashDrawerSession || event.index < 0 || event.index >= state().receiptPositions.size())
+        return;
+    QList<ReceiptPosition> cart = state().receiptPositions;
+    ReceiptPosition position = event.position;
+    position.totalPrice = posLineTotal(position.unitPrice, position.quantity);
+    cart[event.index] = position;
+    emitState(state().copyWith({.receiptPositions = cart, .status = PosStatus::loaded}));
+}
+
+void PosBloc::add(const StartAnnulation &event)
+{
+    run(onStartAnnulation(event.receiptNumber), QStringLiteral("StartAnnulation"));
+}
+
+QCoro::Task<void> PosBloc::onStartAnnulation(QString receiptNumber)
+{
+    try {
+        const Receipt receipt = co_await guard(m_cashRegister->getReceipt(receiptNumber));
+        for (const ReceiptPosition &position : receipt.positions) {
+            ReceiptPosition negated = position.copyWith(QString(), {}, -position.unitPrice, -position.totalPrice);
+            add(AddReceiptPosition{negated, receipt.receiptNumber});
+        }
+    } catch (const std::exception &error) {
+        emitError(logError(QStringLiteral("Fehler beim Laden des Belegs: "), error));
+    }
+}
+
+void PosBloc::add(const ScannerInput &event)
+{
+    if (!state().cashDrawerSession)
+        return;
+    run(onScannerInput(event.code), QStringLiteral("ScannerInput"));
+}
+
+QCoro::Task<void> PosBloc::onScannerInput(QString code)
+{
+    logger().info(QStringLiteral("Scanner input: ") + code);
+    emitState(state().copyWith({.price = QString(), .status = PosStatus::loaded}));
+    std::optional<QString> message;
+    try {
+        std::optional<ReceiptPosition> position;
+        if (code.startsWith(QStringLiteral("bd-"))) {
+            const BoughtDevice device = co_await guard(m_boughtDevices->resolveBoughtDeviceNumber(code.mid(3)));
+            if (device.soldDevice)
+                co_return; // sold already: nothing to sell, nothing to say
+            ReceiptPosition line;
+            line.quantity = 1;
+            line.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
+            line.unitPrice = device.projectedSalePrice;
+            line.totalPrice = device.projectedSalePrice;
+            line.taxRate = 19;
+            line.reference = device.imei;
+            line.referenceDomain = ReferenceDomain::device;
+            SoldDevice sale;
+            sale.boughtDeviceId = device.boughtDeviceId;
+            sale.price = device.projectedSalePrice;
+            line.soldDevice = sale;
+            position = line;
+        } else if (code.size() < 9) {
+            const IndividualPart piece = co_await guard(m_parts->resolveShort(code));
+            position = posPartPosition(piece.part, {piece},
+                                       piece.part.useSerial ? std::optional<QString>(piece.shortId) : std::nullopt);
+        } else {
+            const ResolvedPart resolved = co_await guard(m_parts->resolvePartNumber(code));
+            if (resolved.individualPart)
+                position = posPartPosition(resolved.individualPart->part, {*resolved.individualPart}, std::nullopt);
+            else if (resolved.part)
+                position = posPartPosition(*resolved.part, {}, std::nullopt);
+        }
+        if (position)
+            add(AddReceiptPosition{*position, std::nullopt});
+    } catch (const NotFoundError &error) {
+        logError(QStringLiteral("Fehler beim Auflösen des Scans: "), error);
+        message = posErrorText(error).contains(QStringLiteral("No available individual part"))
+                      ? QStringLiteral("Es sind keine Teile dieses Typs mehr verfügbar.")
+                      : QStringLiteral("Es konnte kein Teil mit der ID ") + code + QStringLiteral(" gefunden werden.");
+    } catch (const ConflictError &error) {
+        logError(QStringLiteral("Fehler beim Auflösen des Scans: "), error);
+        message = posErrorText(error).contains(QStringLiteral("uses serial numbers"))
+                      ? QStringLiteral("Das Teil ") + code +
+                            QStringLiteral(" verwendet Seriennummern. Bitte das Etikett des einzelnen Teils scannen.")
+                      : QStringLiteral("Das Teil mit der ID ") + code + QStringLiteral(" wurde bereits verwendet.");
+    } catch (const std::exception &error) {
+        message = logError(QStringLiteral("Fehler beim Auflösen des Scans: "), error);
+    }
+    if (message)
+        emitError(*message);
+}

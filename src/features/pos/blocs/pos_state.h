@@ -1,0 +1,121 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <QList>
+#include <QString>
+
+#include "bought_device_repository/models/bought_device.h"
+#include "cash_register_repository/models/cash_drawer_session.h"
+#include "cash_register_repository/models/cash_register_client.h"
+#include "cash_register_repository/models/dsfinvk_export.h"
+#include "cash_register_repository/models/receipt.h"
+#include "features/pos/blocs/split_payment_result.h"
+#include "part_repository/models/part.h"
+
+class ZvtService;
+
+enum class PosStatus { unauthenticatedLoading, unauthenticated, loading, loaded, error };
+
+// None in the state means no terminal is registered.
+enum class ZvtStatus { unavailable, registered, waiting, paymentSuccessful, paymentFailed, paymentCancelled };
+
+// One-shot requests to the screen; the listener acts on each once and sends ConsumeUiEvent.
+struct ShowCashDrawerOpeningDialog {
+    double lastClosingCash = 0;
+};
+struct ShowDailyClosingDialog {
+    double openingCash = 0;
+    double expectedCash = 0;
+};
+struct ShowCardDialog {
+    double amount = 0;
+};
+struct ShowPositionDialog {};
+struct ShowAnnulationDialog {};
+struct ShowExportDialog {};
+struct PaymentCompleted {
+    SplitPaymentResult splitPaymentResult;
+    Receipt receipt;
+};
+using PosUiEvent = std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog, ShowPositionDialog,
+                                ShowAnnulationDialog, ShowExportDialog, PaymentCompleted>;
+// Held by pointer, so two requests are never equal, even with the same content.
+using PosUiEventPtr = std::shared_ptr<const PosUiEvent>;
+
+template <typename Request> PosUiEventPtr makePosUiEvent(Request request)
+{
+    return std::make_shared<const PosUiEvent>(std::move(request));
+}
+
+struct PosState;
+
+// Arguments of PosState::copyWith. A field left empty keeps its value. For the fields of the first
+// group that is the only way to "clear" them; the second group holds optionals that are cleared by
+// passing an empty inner value.
+struct PosChanges {
+    std::optional<CashRegisterClient> cashRegisterClient = std::nullopt;
+    std::optional<bool> partTab = std::nullopt;
+    std::optional<QString> boughtDeviceQuery = std::nullopt;
+    std::optional<qint64> matchingBoughtDevices = std::nullopt;
+    std::optional<QString> partQuery = std::nullopt;
+    std::optional<qint64> matchingParts = std::nullopt;
+    std::optional<QString> price = std::nullopt;
+    std::optional<QList<ReceiptPosition>> receiptPositions = std::nullopt;
+    std::optional<bool> splitPayment = std::nullopt;
+    std::optional<PosStatus> status = std::nullopt;
+    std::optional<QString> message = std::nullopt;
+    std::optional<bool> printerAvailable = std::nullopt;
+    std::optional<ZvtStatus> zvtStatus = std::nullopt;
+
+    std::optional<std::optional<CashDrawerSession>> cashDrawerSession = std::nullopt;
+    std::optional<std::optional<Receipt>> activeTransaction = std::nullopt;
+    std::optional<std::optional<QList<BoughtDevice>>> boughtDevices = std::nullopt;
+    std::optional<std::optional<QList<Part>>> parts = std::nullopt;
+    std::optional<std::optional<QList<DsfinvkExport>>> dsfinvkExports = std::nullopt;
+    std::optional<std::shared_ptr<ZvtService>> zvtService = std::nullopt; // null clears
+
+    // Never carried over: the new state holds this request or none.
+    PosUiEventPtr uiEvent = nullptr;
+};
+
+// The till's state. Every state derived through copyWith keeps its predecessor's `partTab` (the
+// screen clears its search field when the tab changed) and a counter one higher than the
+// predecessor's, so that a derived state never equals the one it came from and every emission
+// reaches the listeners. Keeping only these two, not the whole predecessor, bounds the memory.
+struct PosState {
+    std::optional<CashRegisterClient> cashRegisterClient;
+    std::optional<CashDrawerSession> cashDrawerSession; // none: the till is closed, nothing is sold
+    std::optional<Receipt> activeTransaction;           // the open fiscal transaction of the cart
+    bool partTab = true;                                // false: the bought-devices tab
+    QString boughtDeviceQuery;
+    std::optional<QList<BoughtDevice>> boughtDevices; // none while (re)loading
+    std::optional<qint64> matchingBoughtDevices;
+    QString partQuery;
+    std::optional<QList<Part>> parts; // none while (re)loading
+    std::optional<qint64> matchingParts;
+    QString price; // as typed on the number pad
+    QList<ReceiptPosition> receiptPositions;
+    bool splitPayment = false;
+    std::optional<QList<DsfinvkExport>> dsfinvkExports;
+    PosStatus status = PosStatus::unauthenticatedLoading;
+    std::optional<QString> message;
+    PosUiEventPtr uiEvent;
+    std::optional<bool> printerAvailable; // none until the first probe
+    std::shared_ptr<ZvtService> zvtService;
+    std::optional<ZvtStatus> zvtStatus;
+    std::optional<bool> previousPartTab; // of the state this one was derived from
+    quint64 revision = 0;
+
+    bool operator==(const PosState &) const = default;
+
+    PosState copyWith(const PosChanges &changes) const;
+
+    // The request of the given kind this state carries, or null.
+    template <typename Request> const Request *request() const
+    {
+        return uiEvent ? std::get_if<Request>(uiEvent.get()) : nullptr;
+    }
+};

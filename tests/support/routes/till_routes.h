@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "support/test_backend.h"
+
+// Seeds a TSS of branch 1 and returns it.
+Json seedTillTss(TestBackend &backend, const QString &tssId = QStringLiteral("tss-1"));
+// Seeds a registered till for the workstation `deviceIdentifier` with its Ed25519 `publicKey`
+// (URL-safe Base64), on the TSS "tss-1" (seeded when missing); returns the stored record.
+Json seedTill(TestBackend &backend, const QString &deviceIdentifier, const QString &publicKey,
+              const QString &cashRegisterId = QStringLiteral("kasse-1"));
+// A POS token for the till as the POS login hands it out, valid for `seconds`.
+QString makePosToken(TestBackend &backend, const QString &cashRegisterId, qint64 seconds = 900);
+// A fiscal transaction as the backend opens it (open, nothing booked).
+Json openTillTransaction(const QString &receiptNumber, const QString &cashRegisterId = QStringLiteral("kasse-1"));

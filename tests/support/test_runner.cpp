@@ -1,0 +1,90 @@
+#include "support/test_main.h"
+
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace morvantis_test {
+
+namespace {
+
+struct Entry {
+    const char *className;
+    AppKind app;
+    TestRun run;
+};
+
+// Filled by static registrations before main runs; a function-local static so that its construction
+// never depends on the order in which the test files' statics are initialised.
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(AppKind kind, int &argc, char *argv[])
+{
+    switch (kind) {
+    case AppKind::Widgets: {
+        auto app = std::make_unique<QApplication>(argc, argv);
+        app->setAttribute(Qt::AA_Use96Dpi, true);
+        return app;
+    }
+    case AppKind::Gui: {
+        auto app = std::make_unique<QGuiApplication>(argc, argv);
+        app->setAttribute(Qt::AA_Use96Dpi, true);
+        return app;
+    }
+    case AppKind::Core:
+        break;
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+} // namespace
+
+Registration::Registration(const char *className, AppKind app, TestRun run)
+{
+    registry().push_back({className, app, run});
+}
+
+} // namespace morvantis_test
+
+int main(int argc, char *argv[])
+{
+    using namespace morvantis_test;
+    QByteArray only;
+    if (argc >= 3 && qstrcmp(argv[1], "-class") == 0) {
+        only = argv[2];
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
+    std::vector<Entry> selected;
+    for (const Entry &entry : registry()) {
+        if (only.isEmpty() || only == entry.className)
+            selected.push_back(entry);
+    }
+    if (selected.empty()) {
+        std::fprintf(stderr, "No test class named %s\n", only.constData());
+        return 1;
+    }
+    // One application for the whole run, of the most demanding kind any selected class needs.
+    AppKind kind = AppKind::Core;
+    for (const Entry &entry : selected) {
+        if (entry.app > kind)
+            kind = entry.app;
+    }
+    auto app = makeApplication(kind, argc, argv);
+    int failed = 0;
+    for (const Entry &entry : selected)
+        failed |= entry.run(argc, argv);
+    return failed;
+}
