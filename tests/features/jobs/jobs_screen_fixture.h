@@ -5,9 +5,9 @@
 
 #include <QTest>
 
-#include "../authentication/fake_user_repository.h"
-#include "../store/fake_shop_repository.h"
-#include "../store/fake_statistics_repository.h"
+#include "features/authentication/fake_user_repository.h"
+#include "features/store/fake_shop_repository.h"
+#include "features/store/fake_statistics_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/blocs/home_lookups.h"

@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 
-#include "jobs_screen_fixture.h"
+#include "features/jobs/jobs_screen_fixture.h"
 
 using namespace jobListFixtures;
 

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "features/jobs/blocs/find_price_bloc.h"
-#include "job_list_fakes.h"
+#include "features/jobs/job_list_fakes.h"
 #include "support/state_recorder.h"
 
 using namespace Qt::StringLiterals;

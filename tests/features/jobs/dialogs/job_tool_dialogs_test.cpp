@@ -18,8 +18,8 @@
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
 #include "features/jobs/widgets/billing_status_badge.h"
-#include "job_list_fakes.h"
-#include "job_list_fixtures.h"
+#include "features/jobs/job_list_fakes.h"
+#include "features/jobs/job_list_fixtures.h"
 #include <nlohmann/json.hpp>
 
 #include "job_repository/entities/order_item_entity.h"

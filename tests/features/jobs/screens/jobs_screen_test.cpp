@@ -13,7 +13,7 @@
 #include "core/local_cache.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
-#include "jobs_screen_fixture.h"
+#include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
 
 using namespace jobListFixtures;

@@ -7,8 +7,8 @@
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
 #include "features/jobs/blocs/job_bloc.h"
-#include "job_list_fakes.h"
-#include "job_list_fixtures.h"
+#include "features/jobs/job_list_fakes.h"
+#include "features/jobs/job_list_fixtures.h"
 #include "support/state_recorder.h"
 
 using namespace jobListFixtures;

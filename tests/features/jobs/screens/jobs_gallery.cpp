@@ -11,7 +11,7 @@
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
 #include "features/jobs/widgets/billing_status_badge.h"
-#include "jobs_screen_fixture.h"
+#include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
 #include "support/widget_gallery.h"
 
