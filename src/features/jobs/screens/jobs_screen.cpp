@@ -21,6 +21,7 @@
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
+#include "features/authentication/blocs/partner_bloc.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/screens/home_services.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
@@ -622,7 +623,13 @@ void JobsScreen::updateFilterButtons()
 QWidget *buildJobsPage(const HomeServices &services)
 {
     auto api = services.api;
-    auto customers = std::make_shared<ApiCustomerRepository>(api);
+    // The customer repository carries the shop's accounting connection when there is one.
+    std::optional<QString> lexwareHost;
+    if (services.partner && services.partner->state().isLexwareOfficeConnected())
+        lexwareHost = lexwareOfficeConfiguration().appHost;
+    const std::shared_ptr<DialogService> dialogs = services.dialogs;
+    auto customers = std::make_shared<ApiCustomerRepository>(
+        api, lexwareHost, [dialogs](const QUrl &address) { return dialogs && dialogs->openUrl(address); });
     JobListRepositories repositories{.branches = std::make_shared<ApiBranchRepository>(api),
                                      .customers = customers,
                                      .devices = std::make_shared<ApiDeviceRepository>(api),
