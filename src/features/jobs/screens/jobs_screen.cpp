@@ -85,11 +85,6 @@ private:
     QString m_initials;
 };
 
-QString jobsCellText(const QString &text)
-{
-    // The table shows one line per row; long texts end in an ellipsis there.
-    return text;
-}
 
 } // namespace
 
@@ -220,7 +215,25 @@ int JobsScreen::recordCount() const
     return state.data ? int(state.data->size()) : 0;
 }
 
-QList<JobsScreen::Column> JobsScreen::columns() const
+const QList<JobsScreen::Column> &JobsScreen::columns() const
+{
+    // Asked for every row: computed once per state of the holder and of the shop.
+    const JobState &state = m_bloc.state();
+    const ShopDetails *details = nullptr;
+    if (m_context.store && m_context.store->state().store && m_context.store->state().store->shopDetails)
+        details = &*m_context.store->state().store->shopDetails;
+    const bool branches = state.branches && !state.branches->isEmpty();
+    const bool billing = details && details->useBillingStatus;
+    const bool storage = details && details->useStoragePlaces;
+    const int key = (branches ? 1 : 0) | (billing ? 2 : 0) | (storage ? 4 : 0);
+    if (key != m_columnsKey) {
+        m_columnsKey = key;
+        m_columns = computeColumns();
+    }
+    return m_columns;
+}
+
+QList<JobsScreen::Column> JobsScreen::computeColumns() const
 {
     const JobState &state = m_bloc.state();
     const ShopDetails *details = nullptr;
@@ -293,55 +306,75 @@ int JobsScreen::columnWidth(int column) const
     }
 }
 
+std::optional<Branch> JobsScreen::branchOf(const Job &job) const
+{
+    const JobState &state = m_bloc.state();
+    if (!state.branches || !job.branchNumber)
+        return std::nullopt;
+    for (const Branch &candidate : *state.branches) {
+        if (candidate.branchNumber == *job.branchNumber)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString JobsScreen::badgeTipOf(const Job &job)
+{
+    const bool openEstimate = std::any_of(job.externalKvas.cbegin(), job.externalKvas.cend(),
+                                          [](const ExternalKVA &kva) { return !kva.accepted.has_value(); });
+    const bool important = job.process && job.process->important;
+    if (!openEstimate && !important)
+        return {};
+    return important ? job.process->name : QStringLiteral("Third Party\nKostenvoranschlag");
+}
+
+QColor JobsScreen::foregroundOf(int record) const
+{
+    // On a coloured row the texts take the colour that reads on it.
+    const JobState &state = m_bloc.state();
+    if (const std::optional<QColor> fill = rowColor(record);
+        fill && fill->alpha() > 0 && !state.isSelected(state.data->at(record).jobNumber))
+        return Theme::contrastingText(*fill);
+    return {};
+}
+
 QList<TableCell> JobsScreen::cells(int record) const
 {
     const JobState &state = m_bloc.state();
     if (!state.data || record < 0 || record >= state.data->size())
         return {};
     const Job &job = state.data->at(record);
+    const QColor foreground = foregroundOf(record);
+    const QList<Column> &shown = columns();
+    // Cell widgets capture only the page, the row and the column (small enough to need no allocation)
+    // and read the rest when they are built: only the rows in view build theirs.
+    auto *self = const_cast<JobsScreen *>(this);
     QList<TableCell> row;
-    for (Column column : columns()) {
+    row.reserve(shown.size());
+    for (Column column : shown) {
         TableCell cell;
+        cell.foreground = foreground;
+        const auto widget = [self, record, column](QWidget *parent) { return self->cellWidget(column, record, parent); };
         switch (column) {
         case Column::branch: {
-            std::optional<Branch> branch;
-            for (const Branch &candidate : *state.branches) {
-                if (job.branchNumber && candidate.branchNumber == *job.branchNumber)
-                    branch = candidate;
-            }
+            const std::optional<Branch> branch = branchOf(job);
             cell.text = branch ? QString::number(branch->branchNumber) : QStringLiteral("-");
             cell.toolTip = branch ? QStringLiteral("Auftrag in der\nFiliale: ") + branch->name
                                   : QStringLiteral("Auftrag in keiner\nFiliale");
-            const bool own = branch && userBranch() && branch->branchNumber == *userBranch();
-            const QString text = cell.text;
-            const QString tip = cell.toolTip;
-            cell.widget = [text, tip, own](QWidget *parent) {
-                auto *box = new QLabel(text, parent);
-                box->setObjectName(QStringLiteral("branchBox"));
-                box->setToolTip(tip);
-                box->setAlignment(Qt::AlignCenter);
-                box->setFixedSize(34, 26);
-                const ThemeColors &c = themeColors();
-                box->setStyleSheet(QStringLiteral("border-radius: 6px; background: %1; color: %2;")
-                                       .arg((own ? c.primary : c.panel).name(), (own ? c.onPrimary : c.onSurface).name()));
-                return box;
-            };
+            cell.widget = widget;
             break;
         }
-        case Column::billing: {
-            const int value = job.billingStatus;
-            cell.text = BillingStatusInfo::of(value).label;
-            cell.toolTip = BillingStatusInfo::of(value).tooltip;
+        case Column::billing:
+            cell.text = BillingStatusInfo::of(job.billingStatus).label;
+            cell.toolTip = BillingStatusInfo::of(job.billingStatus).tooltip;
             cell.alignment = Qt::AlignCenter;
-            cell.widget = [value](QWidget *parent) { return new BillingStatusBadge(value, 30, true, parent); };
+            cell.widget = widget;
             break;
-        }
         case Column::worker:
             if (job.user) {
-                const QString initials = job.user->firstName.left(1) + job.user->lastName.left(1);
-                cell.text = initials;
+                cell.text = job.user->firstName.left(1) + job.user->lastName.left(1);
                 cell.toolTip = job.user->firstName + u' ' + job.user->lastName;
-                cell.widget = [initials](QWidget *parent) { return new JobsWorkerAvatar(initials, parent); };
+                cell.widget = widget;
             }
             break;
         case Column::number:
@@ -353,88 +386,96 @@ QList<TableCell> JobsScreen::cells(int record) const
         case Column::storage:
             cell.text = job.storage ? job.storage->name : QString();
             break;
-        case Column::customer: {
-            cell.text = job.customer ? jobsCellText(job.customer->toString()) : QStringLiteral("Kein Kunde");
+        case Column::customer:
+            cell.text = job.customer ? job.customer->toString() : QStringLiteral("Kein Kunde");
             cell.toolTip = cell.text;
-            if (job.customer) {
-                // The row's job is looked up when the cell is tapped, so that filling the table copies
-                // no records. The cell's widgets live inside this page, so the page outlives them.
-                auto *self = const_cast<JobsScreen *>(this);
-                cell.widget = [self, record](QWidget *parent) {
-                    const QList<Job> &rows = *self->m_bloc.state().data;
-                    const QString text = record < rows.size() && rows.at(record).customer
-                                             ? rows.at(record).customer->toString()
-                                             : QString();
-                    auto *label = new JobsTapLabel(text, [self, record] { self->openCustomerOf(record); }, parent);
-                    label->setObjectName(QStringLiteral("customerCellLabel"));
-                    label->setToolTip(text);
-                    label->setMinimumWidth(40);
-                    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                    return label;
-                };
-            }
+            if (job.customer)
+                cell.widget = widget;
             break;
-        }
         case Column::status:
             cell.text = job.status ? job.status->name : QStringLiteral("Kein Status");
             break;
-        case Column::edit: {
-            const bool openEstimate = std::any_of(job.externalKvas.cbegin(), job.externalKvas.cend(),
-                                                  [](const ExternalKVA &kva) { return !kva.accepted.has_value(); });
-            const bool important = job.process && job.process->important;
-            QString badgeTip;
-            if (openEstimate || important)
-                badgeTip = important ? job.process->name : QStringLiteral("Third Party\nKostenvoranschlag");
-            cell.toolTip = badgeTip;
-            auto *self = const_cast<JobsScreen *>(this);
-            cell.widget = [self, record, badgeTip](QWidget *parent) {
-                auto *button = new QToolButton(parent);
-                button->setObjectName(QStringLiteral("editJobButton"));
-                button->setAutoRaise(true);
-                button->setCursor(Qt::PointingHandCursor);
-                button->setIconSize(QSize(22, 22));
-                button->setFixedSize(32, 32);
-                QPixmap icon = kitPixmap(IconKind::edit, themeColors().primary, 22, button->devicePixelRatioF());
-                if (!badgeTip.isEmpty()) {
-                    // A small amber warning badge on the edit sign.
-                    QPainter painter(&icon);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    const qreal ratio = icon.devicePixelRatio();
-                    const QRectF badge(12, 0, 10, 10);
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(QColor(0xFFFFC107u));
-                    painter.drawEllipse(badge);
-                    painter.drawPixmap(badge.toRect(), kitPixmap(IconKind::warning, Qt::black, 10, ratio));
-                    button->setToolTip(badgeTip);
-                }
-                button->setIcon(QIcon(icon));
-                QObject::connect(button, &QToolButton::clicked, button, [self, record] { self->addElement(record); });
-                return button;
-            };
+        case Column::edit:
+            cell.toolTip = badgeTipOf(job);
+            cell.widget = widget;
             break;
         }
-        }
-        row << cell;
-    }
-    // On a coloured row the texts take the colour that reads on it.
-    if (const std::optional<QColor> fill = rowColor(record); fill && fill->alpha() > 0 && !state.isSelected(job.jobNumber)) {
-        const QColor text = Theme::contrastingText(*fill);
-        for (TableCell &cell : row) {
-            cell.foreground = text;
-            if (!cell.widget)
-                continue;
-            cell.widget = [inner = std::move(cell.widget), text](QWidget *parent) {
-                QWidget *widget = inner(parent);
-                if (auto *label = qobject_cast<QLabel *>(widget); label && label->styleSheet().isEmpty()) {
-                    QPalette palette = label->palette();
-                    palette.setColor(QPalette::WindowText, text);
-                    label->setPalette(palette);
-                }
-                return widget;
-            };
-        }
+        row.append(std::move(cell));
     }
     return row;
+}
+
+QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
+{
+    const JobState &state = m_bloc.state();
+    if (!state.data || record < 0 || record >= state.data->size())
+        return nullptr;
+    const Job &job = state.data->at(record);
+    switch (column) {
+    case Column::branch: {
+        const std::optional<Branch> branch = branchOf(job);
+        auto *box = new QLabel(branch ? QString::number(branch->branchNumber) : QStringLiteral("-"), parent);
+        box->setObjectName(QStringLiteral("branchBox"));
+        box->setToolTip(branch ? QStringLiteral("Auftrag in der\nFiliale: ") + branch->name
+                               : QStringLiteral("Auftrag in keiner\nFiliale"));
+        box->setAlignment(Qt::AlignCenter);
+        box->setFixedSize(34, 26);
+        const bool own = branch && userBranch() && branch->branchNumber == *userBranch();
+        const ThemeColors &c = themeColors();
+        box->setStyleSheet(QStringLiteral("border-radius: 6px; background: %1; color: %2;")
+                               .arg((own ? c.primary : c.panel).name(), (own ? c.onPrimary : c.onSurface).name()));
+        return box;
+    }
+    case Column::billing:
+        return new BillingStatusBadge(job.billingStatus, 30, true, parent);
+    case Column::worker:
+        if (!job.user)
+            return nullptr;
+        return new JobsWorkerAvatar(job.user->firstName.left(1) + job.user->lastName.left(1), parent);
+    case Column::customer: {
+        if (!job.customer)
+            return nullptr;
+        const QString text = job.customer->toString();
+        auto *label = new JobsTapLabel(text, [this, record] { openCustomerOf(record); }, parent);
+        if (const QColor foreground = foregroundOf(record); foreground.isValid()) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, foreground);
+            label->setPalette(palette);
+        }
+        label->setObjectName(QStringLiteral("customerCellLabel"));
+        label->setToolTip(text);
+        label->setMinimumWidth(40);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return label;
+    }
+    case Column::edit: {
+        const QString badgeTip = badgeTipOf(job);
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("editJobButton"));
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(22, 22));
+        button->setFixedSize(32, 32);
+        QPixmap icon = kitPixmap(IconKind::edit, themeColors().primary, 22, button->devicePixelRatioF());
+        if (!badgeTip.isEmpty()) {
+            // A small amber warning badge on the edit sign.
+            QPainter painter(&icon);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const qreal ratio = icon.devicePixelRatio();
+            const QRectF badge(12, 0, 10, 10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xFFFFC107u));
+            painter.drawEllipse(badge);
+            painter.drawPixmap(badge.toRect(), kitPixmap(IconKind::warning, Qt::black, 10, ratio));
+            button->setToolTip(badgeTip);
+        }
+        button->setIcon(QIcon(icon));
+        connect(button, &QToolButton::clicked, this, [this, record] { addElement(record); });
+        return button;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 std::optional<QColor> JobsScreen::rowColor(int record) const
@@ -448,8 +489,8 @@ std::optional<QColor> JobsScreen::rowColor(int record) const
     std::optional<quint32> repeat;
     if (details && details->repeatColor != 0)
         repeat = details->repeatColor;
-    const std::optional<quint32> argb = jobRowColor(state.data->at(record), details && details->showRepeatTime, repeat,
-                                                    QDateTime::currentDateTime());
+    const std::optional<quint32> argb =
+        jobRowColor(state.data->at(record), details && details->showRepeatTime, repeat, m_colourTime);
     if (!argb)
         return std::nullopt;
     return QColor::fromRgba(*argb);
@@ -544,6 +585,7 @@ void JobsScreen::openInvoiceEditor()
 
 void JobsScreen::onState()
 {
+    m_colourTime = QDateTime::currentDateTime();
     const JobState &state = m_bloc.state();
     const JobStatus previous = m_shownStatus;
     m_shownStatus = state.status;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,7 +59,12 @@ public:
 
 private:
     enum class Column { branch, billing, worker, number, model, storage, customer, status, edit };
-    QList<Column> columns() const;
+    const QList<Column> &columns() const;
+    QList<Column> computeColumns() const;
+    QWidget *cellWidget(Column column, int record, QWidget *parent);
+    std::optional<Branch> branchOf(const Job &job) const;
+    static QString badgeTipOf(const Job &job);
+    QColor foregroundOf(int record) const;
     void onState();
     void onHomeState();
     void updateFilterButtons();
@@ -79,6 +85,10 @@ private:
     ContainerIconButton *m_invoiceFromJobsButton = nullptr;
     ContainerIconButton *m_invoiceFromKvasButton = nullptr;
     JobStatus m_shownStatus = JobStatus::loading;
+    mutable QList<Column> m_columns;
+    mutable int m_columnsKey = -1;
+    // "Now" for the due colours, taken once per state rather than once per row and paint.
+    QDateTime m_colourTime = QDateTime::currentDateTime();
 };
 
 // The jobs page of the home screen with a fresh holder on fresh repositories; the holder is the page's
