@@ -437,11 +437,9 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
             return nullptr;
         const QString text = job.customer->toString();
         auto *label = new JobsTapLabel(text, [this, record] { openCustomerOf(record); }, parent);
-        if (const QColor foreground = foregroundOf(record); foreground.isValid()) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, foreground);
-            label->setPalette(palette);
-        }
+        // The program's style sheet colours labels, so the row's text colour goes there too.
+        if (const QColor foreground = foregroundOf(record); foreground.isValid())
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(foreground.name()));
         label->setObjectName(QStringLiteral("customerCellLabel"));
         label->setToolTip(text);
         label->setMinimumWidth(40);
@@ -456,7 +454,9 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setIconSize(QSize(22, 22));
         button->setFixedSize(32, 32);
-        QPixmap icon = kitPixmap(IconKind::edit, themeColors().primary, 22, button->devicePixelRatioF());
+        const QColor onRow = foregroundOf(record);
+        QPixmap icon =
+            kitPixmap(IconKind::edit, onRow.isValid() ? onRow : themeColors().primary, 22, button->devicePixelRatioF());
         if (!badgeTip.isEmpty()) {
             // A small amber warning badge on the edit sign.
             QPainter painter(&icon);
