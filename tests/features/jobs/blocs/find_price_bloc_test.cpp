@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "features/jobs/blocs/find_price_bloc.h"
 #include "features/jobs/job_list_fakes.h"
 #include "support/state_recorder.h"
@@ -112,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FindPriceBlocTest)
+MORVANTIS_GUILESS_TEST(FindPriceBlocTest)
 #include "find_price_bloc_test.moc"

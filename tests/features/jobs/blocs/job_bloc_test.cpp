@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
 #include "features/jobs/blocs/job_bloc.h"
@@ -537,5 +538,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobBlocTest)
+MORVANTIS_GUILESS_TEST(JobBlocTest)
 #include "job_bloc_test.moc"

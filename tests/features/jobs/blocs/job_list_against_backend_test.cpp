@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/test_main.h"
 #include "branch_repository/api_branch_repository.h"
 #include "core/local_cache.h"
 #include "device_repository/api_device_repository.h"
@@ -152,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JobListAgainstBackendTest)
+MORVANTIS_GUILESS_TEST(JobListAgainstBackendTest)
 #include "job_list_against_backend_test.moc"

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/flush_bar.h"
@@ -447,5 +448,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(JobToolDialogsTest)
+MORVANTIS_TEST(JobToolDialogsTest)
 #include "job_tool_dialogs_test.moc"

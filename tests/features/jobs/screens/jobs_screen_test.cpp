@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
@@ -295,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(JobsScreenTest)
+MORVANTIS_TEST(JobsScreenTest)
 #include "jobs_screen_test.moc"

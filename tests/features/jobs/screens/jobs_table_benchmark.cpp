@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "support/test_main.h"
 #include "features/jobs/jobs_screen_fixture.h"
 
 using namespace jobListFixtures;
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(JobsTableBenchmark)
+MORVANTIS_TEST(JobsTableBenchmark)
 #include "jobs_table_benchmark.moc"
