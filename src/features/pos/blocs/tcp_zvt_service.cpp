@@ -4,6 +4,7 @@
 
 #include <QCoroAbstractSocket>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QTcpSocket>
 
 #include "core/logging/developer_log.h"
@@ -99,10 +100,19 @@ QCoro::Task<void> TcpZvtService::connect()
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     const QPointer<TcpZvtService> self(this);
-    const bool connected = co_await qCoro(*socket).connectToHost(
-        m_host, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, m_options.connectLimit);
+    // Waits on the socket's state rather than on "connected" alone, so that a refused connection
+    // fails at once instead of after the limit.
+    const QMetaObject::Connection watch =
+        QObject::connect(socket, &QAbstractSocket::stateChanged, this, [this] { wakeWaiters(); });
+    socket->connectToHost(m_host, quint16(m_port));
+    const QDeadlineTimer deadline(m_options.connectLimit);
+    while (self && socket->state() != QAbstractSocket::ConnectedState &&
+           socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+        co_await Wake{this, std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()))};
     if (!self)
         throw std::runtime_error(notConnectedMessage.toStdString());
+    QObject::disconnect(watch);
+    const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     if (!connected) {
         const QString reason =
             socket->error() == QAbstractSocket::UnknownSocketError ? timeoutMessage : socket->errorString();
