@@ -144,6 +144,15 @@ private Q_SLOTS:
         QCOMPARE(m_terminal->count(zvtAck), 2);
     }
 
+    void registrationCompletedInTheAcknowledgementsRead()
+    {
+        m_terminal->script(zvtBytes("06 00"),
+                           {.frames = {zvtAck, zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")}, .merged = true});
+        connectClient();
+        QCOMPARE(await(m_client->registerWithoutPassword()), true);
+        QTRY_COMPARE(m_terminal->count(zvtAck), 2);
+    }
+
     void refusedRegistration_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -166,6 +175,7 @@ private Q_SLOTS:
 
     void paymentOutcomes_data()
     {
+        QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QList<QByteArray>>("frames");
         QTest::addColumn<QStringList>("events");
         const QByteArray status = zvtBytes("04 FF 01 0A");
@@ -175,41 +185,60 @@ private Q_SLOTS:
             return QStringList{QStringLiteral("failed: ") + QString::fromUtf8(text)};
         };
 
-        QTest::newRow("paid") << QList<QByteArray>{zvtAck, status, paid, done}
+        QTest::newRow("paid") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, paid, done}
                               << QStringList{QStringLiteral("success")};
         QTest::newRow("paid, extended length")
+            << zvtBytes("06 01")
             << QList<QByteArray>{zvtAck, status,
                                  ZvtTestTerminal::frame(0x04, 0x0F, zvtBytes("27 00 04 00 00 00 00 12 34"), true),
                                  ZvtTestTerminal::frame(0x06, 0x0F, {}, true)}
             << QStringList{QStringLiteral("success")};
         QTest::newRow("timeout or abort key")
-            << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 6C")} << QStringList{QStringLiteral("cancelled")};
-        QTest::newRow("invalid card") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 0E")}
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 6C")}
+            << QStringList{QStringLiteral("cancelled")};
+        QTest::newRow("invalid card") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 0E")}
                                       << failed("Die Karte ist nicht gültig.");
-        QTest::newRow("card not readable") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 64")}
-                                           << failed("Die Karte konnte nicht gelesen werden.");
-        QTest::newRow("function not possible") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 83")}
-                                               << failed("Die Funktion ist am Terminal nicht möglich.");
+        QTest::newRow("card not readable")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 64")}
+            << failed("Die Karte konnte nicht gelesen werden.");
+        QTest::newRow("function not possible")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 83")}
+            << failed("Die Funktion ist am Terminal nicht möglich.");
         QTest::newRow("authorisation code 05")
-            << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 05")} << failed("Die Karte wurde abgelehnt.");
-        QTest::newRow("unknown code") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 9C")}
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 05")}
+            << failed("Die Karte wurde abgelehnt.");
+        QTest::newRow("unknown code") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 9C")}
                                       << failed("Unbekannter Fehler.");
-        QTest::newRow("abort without code") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 00")} << QStringList();
+        QTest::newRow("abort without code")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 00")} << QStringList();
         QTest::newRow("completion after result 05")
-            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 05"), done} << failed("Die Karte wurde abgelehnt.");
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 05"), done}
+            << failed("Die Karte wurde abgelehnt.");
         QTest::newRow("completion for another amount")
-            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), done}
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), done}
             << failed("Unbekannter Fehler.");
         QTest::newRow("completion without a result")
-            << QList<QByteArray>{zvtAck, status, done} << failed("Unbekannter Fehler.");
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done} << failed("Unbekannter Fehler.");
+        QTest::newRow("completion of an end of day")
+            << zvtBytes("06 50") << QList<QByteArray>{zvtAck, status, paid, done} << QStringList();
+        QTest::newRow("completion of a repeated receipt")
+            << zvtBytes("06 20") << QList<QByteArray>{zvtAck, paid, done} << QStringList();
     }
 
     // Each script is played whole, merged into one read, and cut at every byte.
     void paymentOutcomes()
     {
+        QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, frames);
         QFETCH(QStringList, events);
         connectClient();
+        auto run = [&]() -> QCoro::Task<bool> {
+            if (command == zvtBytes("06 50"))
+                return m_client->closeDay();
+            if (command == zvtBytes("06 20"))
+                return m_client->receiptCopy();
+            return m_client->payment(1234);
+        };
         const int length = int(frames.join().size());
         QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
         for (int cut = 1; cut < length; ++cut)
@@ -220,8 +249,8 @@ private Q_SLOTS:
                                   : delivery.cuts.isEmpty() ? QStringLiteral("whole")
                                                             : QStringLiteral("cut at %1").arg(delivery.cuts.first());
             m_events.clear();
-            m_terminal->script(zvtBytes("06 01"), delivery);
-            QVERIFY2(await(m_client->payment(1234)), qPrintable(where));
+            m_terminal->script(command, delivery);
+            QVERIFY2(await(run()), qPrintable(where));
             acknowledged += zvtTerminalFrames(frames);
             QTRY_COMPARE_WITH_TIMEOUT(m_terminal->count(zvtAck), acknowledged, 2000);
             QVERIFY2(m_events == events, qPrintable(where + QStringLiteral(": ") + m_events.join(u'|')));
