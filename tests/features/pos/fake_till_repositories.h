@@ -250,6 +250,27 @@ public:
         co_return acceptsRegistration;
     }
     QCoro::Task<void> close() override { co_await m_script.step(QStringLiteral("zvtClose")); }
+    bool acknowledgesPayment = true;
+    QCoro::Task<bool> payment(double amount) override
+    {
+        co_await m_script.step(QStringLiteral("zvtPayment ") + QString::number(amount, 'f', 2));
+        co_return acknowledgesPayment;
+    }
+    QCoro::Task<bool> cancel() override
+    {
+        co_await m_script.step(QStringLiteral("zvtCancel"));
+        co_return true;
+    }
+    QCoro::Task<bool> receiptCopy() override
+    {
+        co_await m_script.step(QStringLiteral("zvtReceiptCopy"));
+        co_return true;
+    }
+    QCoro::Task<bool> closeDay() override
+    {
+        co_await m_script.step(QStringLiteral("zvtCloseDay"));
+        co_return true;
+    }
 
 private:
     CallScript &m_script;

@@ -23,6 +23,15 @@ public:
     virtual QCoro::Task<void> connect() = 0;
     // Registration without the terminal password; false when the terminal refused it.
     virtual QCoro::Task<bool> registerWithoutPassword() = 0;
+    // Starts the authorisation of a card payment; true when the terminal acknowledged it. The outcome
+    // arrives later through the callbacks.
+    virtual QCoro::Task<bool> payment(double amount) = 0;
+    // Aborts the payment in flight; true when acknowledged.
+    virtual QCoro::Task<bool> cancel() = 0;
+    // Prints a copy of the last card receipt at the terminal; true when acknowledged.
+    virtual QCoro::Task<bool> receiptCopy() = 0;
+    // The terminal's end-of-day; true when acknowledged.
+    virtual QCoro::Task<bool> closeDay() = 0;
     virtual QCoro::Task<void> close() = 0;
 };
 
