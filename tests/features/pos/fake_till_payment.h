@@ -99,9 +99,9 @@ public:
 
     QMap<QString, int> unusedPieces;
 
-    QCoro::Task<std::pair<qint64, QList<IndividualPart>>>
-    listIndividualParts(std::optional<QString> partNumber, std::optional<bool> used,
-                        IndividualPartQuery query = {}) override
+    QCoro::Task<std::pair<qint64, QList<IndividualPart>>> listIndividualParts(std::optional<QString> partNumber,
+                                                                              std::optional<bool> used,
+                                                                              IndividualPartQuery query = {}) override
     {
         co_await m_script.step(QStringLiteral("listIndividualParts %1 %2 %3")
                                    .arg(partNumber.value_or(QString()))

@@ -14,8 +14,7 @@ struct PosPaymentRig {
     std::shared_ptr<FakePayingCashRegisterRepository> cash =
         std::make_shared<FakePayingCashRegisterRepository>(*script);
     std::shared_ptr<FakePayingPartRepository> parts = std::make_shared<FakePayingPartRepository>(*script);
-    std::shared_ptr<FakeTillBoughtDeviceRepository> devices =
-        std::make_shared<FakeTillBoughtDeviceRepository>(*script);
+    std::shared_ptr<FakeTillBoughtDeviceRepository> devices = std::make_shared<FakeTillBoughtDeviceRepository>(*script);
     std::shared_ptr<FakePrinterProbe> probe = std::make_shared<FakePrinterProbe>();
     std::shared_ptr<FakeReceiptPrinter> printer = std::make_shared<FakeReceiptPrinter>(*script);
     std::shared_ptr<FakeTillFileOpener> opener = std::make_shared<FakeTillFileOpener>();
@@ -89,9 +88,8 @@ struct PosPaymentRig {
     {
         for (const ReceiptPosition &position : lines)
             bloc->add(AddReceiptPosition{position, std::nullopt});
-        return QTest::qWaitFor([&] {
-            return state().receiptPositions.size() == lines.size() && state().activeTransaction.has_value();
-        });
+        return QTest::qWaitFor(
+            [&] { return state().receiptPositions.size() == lines.size() && state().activeTransaction.has_value(); });
     }
 
     int count(const QString &prefix) const

@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/pos/pos_payment_rig.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(rig.fill({PosPaymentRig::line(QStringLiteral("Kabel"), 10, 19)}));
         rig.bloc->add(PayReceipt{{PosPaymentRig::payment(ReceiptPayment::cash, 9.99)}, 9.99});
         QTRY_COMPARE(rig.state().status, PosStatus::error);
-        QCOMPARE(rig.state().message, QStringLiteral("Die Zahlungen (9,99 €) ergeben nicht die Summe des Belegs (10,00 €)."));
+        QCOMPARE(rig.state().message,
+                 QStringLiteral("Die Zahlungen (9,99 €) ergeben nicht die Summe des Belegs (10,00 €)."));
         QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
     }
 
@@ -209,8 +210,8 @@ private Q_SLOTS:
     {
         PosPaymentRig rig(true);
         QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(QStringLiteral("Kabel"), 10, 19),
-                          PosPaymentRig::line(QStringLiteral("Buch"), 5, 7)}));
+        QVERIFY(rig.fill(
+            {PosPaymentRig::line(QStringLiteral("Kabel"), 10, 19), PosPaymentRig::line(QStringLiteral("Buch"), 5, 7)}));
         StateRecorder recorder(*rig.bloc);
         rig.bloc->add(StartCardPayment{});
         QTRY_COMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::waiting));
@@ -245,9 +246,8 @@ private Q_SLOTS:
         QTest::newRow("declined") << "declined" << std::optional<ZvtStatus>(ZvtStatus::paymentFailed)
                                   << "Die Karte wurde abgelehnt.";
         QTest::newRow("cancelled") << "cancelled" << std::optional<ZvtStatus>(ZvtStatus::paymentCancelled) << "";
-        QTest::newRow("not acknowledged")
-            << "refused" << std::optional<ZvtStatus>(ZvtStatus::registered)
-            << "Das Kartenterminal hat die Zahlung nicht angenommen.";
+        QTest::newRow("not acknowledged") << "refused" << std::optional<ZvtStatus>(ZvtStatus::registered)
+                                          << "Das Kartenterminal hat die Zahlung nicht angenommen.";
         // A completion without an authorisation of ours in flight, as the terminal's end-of-day sends.
         QTest::newRow("end-of-day completion") << "unasked" << std::optional<ZvtStatus>(ZvtStatus::registered) << "";
     }
@@ -334,9 +334,9 @@ private Q_SLOTS:
         QTest::qWait(10);
         QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
         QVERIFY(rig.state().splitPayment);
-        rig.bloc->add(PayReceipt{{PosPaymentRig::payment(ReceiptPayment::nonCash, 5),
-                                  PosPaymentRig::payment(ReceiptPayment::cash, 10)},
-                                 25});
+        rig.bloc->add(PayReceipt{
+            {PosPaymentRig::payment(ReceiptPayment::nonCash, 5), PosPaymentRig::payment(ReceiptPayment::cash, 10)},
+            25});
         QTRY_COMPARE(rig.cash->ended.size(), 1);
         QTRY_VERIFY(rig.state().receiptPositions.isEmpty());
         QCOMPARE(rig.cash->ended.first().payments.size(), 2);

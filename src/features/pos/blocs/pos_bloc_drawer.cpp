@@ -117,9 +117,9 @@ QCoro::Task<void> PosBloc::onCloseSession(QString userName)
     try {
         const ExpectedClosing expected = co_await guard(m_cashRegister->getExpectedClosing());
         const double openingCash = state().cashDrawerSession ? state().cashDrawerSession->openingCash : 0;
-        emitState(state().copyWith({.status = PosStatus::loaded,
-                                    .uiEvent = makePosUiEvent(ShowDailyClosingDialog{openingCash,
-                                                                                     expected.expectedClosingCash})}));
+        emitState(state().copyWith(
+            {.status = PosStatus::loaded,
+             .uiEvent = makePosUiEvent(ShowDailyClosingDialog{openingCash, expected.expectedClosingCash})}));
     } catch (const std::exception &error) {
         emitError(logError(QStringLiteral("Fehler beim Laden des erwarteten Kassenbestands: "), error));
         co_return;
@@ -315,8 +315,8 @@ QCoro::Task<void> PosBloc::onDownloadDsfinvkExport(QString exportId)
         const QString path = co_await guard(m_cashRegister->downloadDsfinvkExport(exportId));
         if (!path.isEmpty())
             openCheckedFile(path);
-        emitState(
-            state().copyWith({.status = PosStatus::loaded, .dsfinvkExports = std::optional<QList<DsfinvkExport>>(shown)}));
+        emitState(state().copyWith(
+            {.status = PosStatus::loaded, .dsfinvkExports = std::optional<QList<DsfinvkExport>>(shown)}));
     } catch (const std::exception &error) {
         emitError(logError(QStringLiteral("Fehler beim Herunterladen des Exports: "), error));
     }

@@ -154,8 +154,8 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     if (m_environment.receiptPrinter && state().cashRegisterClient) {
         const CashRegisterClient &till = *state().cashRegisterClient;
         try {
-            co_await guard(m_environment.receiptPrinter->printReceipt(finished, till.printerAddress,
-                                                                      till.printerPort, m_shop));
+            co_await guard(
+                m_environment.receiptPrinter->printReceipt(finished, till.printerAddress, till.printerPort, m_shop));
         } catch (const std::exception &error) {
             printFailure = logError(QStringLiteral("Fehler beim Drucken des Belegs: "), error);
         }
