@@ -158,8 +158,10 @@ private Q_SLOTS:
         QVERIFY(rig.signIn());
         rig.bloc->add(ReceiptCopy{ReceiptCopyKind(kind)});
         QTRY_COMPARE(rig.count(QStringLiteral("getLastReceipt")), 1);
-        QTest::qWait(20);
-        QCOMPARE(rig.state().status, PosStatus::loaded);
+        if (!call.isEmpty())
+            QTRY_COMPARE(rig.count(call), 1);
+        QTRY_COMPARE(rig.state().status, PosStatus::loaded);
+        QTest::qWait(20); // nothing else follows
         QCOMPARE(rig.count(QStringLiteral("printReceipt")), call.startsWith(QStringLiteral("print")) ? 1 : 0);
         QCOMPARE(rig.count(QStringLiteral("zvtReceiptCopy")), call == QStringLiteral("zvtReceiptCopy") ? 1 : 0);
         if (!call.isEmpty())
