@@ -106,9 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("stock");
         QTest::addColumn<int>("asked");
         QTest::addColumn<bool>("booked");
-        QTest::newRow("enough pieces") << 2.0 << 5 << 2 << true;
-        QTest::newRow("one piece short") << 2.0 << 1 << 2 << false;
-        QTest::newRow("a fraction asks for whole pieces") << 1.5 << 3 << 1 << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("enough pieces") << 2.0 << 5 << 2 << true << "";
+        QTest::newRow("one piece short") << 2.0 << 1 << 2 << false << "Nicht genügend Teile verfügbar!";
+        QTest::newRow("a fraction asks for whole pieces") << 1.5 << 3 << 1 << true << "";
+        QTest::newRow("stock lookup fails") << 1.0 << -1 << 1 << false << "Lager nicht erreichbar";
     }
     void piecesOfNonSerialPartsAreAssigned()
     {
@@ -116,8 +118,11 @@ private Q_SLOTS:
         QFETCH(int, stock);
         QFETCH(int, asked);
         QFETCH(bool, booked);
+        QFETCH(QString, message);
         PosPaymentRig rig;
         rig.parts->unusedPieces.insert(QStringLiteral("CBL-1"), stock);
+        if (stock < 0)
+            rig.script->failWith(QStringLiteral("listIndividualParts"), std::runtime_error("Lager nicht erreichbar"));
         Part cable;
         cable.partNumber = QStringLiteral("CBL-1");
         cable.availableCount = 10;
@@ -133,7 +138,8 @@ private Q_SLOTS:
             QCOMPARE(rig.cash->ended.first().positions.first().individualParts.size(), asked);
         } else {
             QTRY_COMPARE(rig.state().status, PosStatus::error);
-            QCOMPARE(rig.state().message, QStringLiteral("Nicht genügend Teile verfügbar!"));
+            QVERIFY(rig.state().message->contains(message));
+            QCOMPARE(rig.state().receiptPositions.size(), 1);
             QTest::qWait(10);
             QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
             QVERIFY(rig.state().activeTransaction);
