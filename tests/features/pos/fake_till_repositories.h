@@ -249,10 +249,12 @@ public:
         co_await m_script.step(QStringLiteral("zvtRegister"));
         co_return acceptsRegistration;
     }
-    QCoro::Task<bool> payment(qint64) override
+    QCoro::Task<void> close() override { co_await m_script.step(QStringLiteral("zvtClose")); }
+    bool acknowledgesPayment = true;
+    QCoro::Task<bool> payment(qint64 cents) override
     {
-        co_await m_script.step(QStringLiteral("zvtPayment"));
-        co_return true;
+        co_await m_script.step(QStringLiteral("zvtPayment ") + QString::number(cents / 100.0, 'f', 2));
+        co_return acknowledgesPayment;
     }
     QCoro::Task<bool> cancel() override
     {
@@ -269,7 +271,6 @@ public:
         co_await m_script.step(QStringLiteral("zvtCloseDay"));
         co_return true;
     }
-    QCoro::Task<void> close() override { co_await m_script.step(QStringLiteral("zvtClose")); }
 
 private:
     CallScript &m_script;

@@ -259,6 +259,18 @@ QCoro::Task<void> PosBloc::onConnectZvt()
         if (self)
             self->terminalConnectionLost(*lost);
     };
+    callbacks.onPaymentSuccess = [self] {
+        if (self && !self->isClosed())
+            self->add(CardPaymentSuccess{});
+    };
+    callbacks.onPaymentFailed = [self](const QString &message) {
+        if (self && !self->isClosed())
+            self->add(CardPaymentFailed{message});
+    };
+    callbacks.onPaymentCancelled = [self] {
+        if (self && !self->isClosed())
+            self->add(CardPaymentCancelled{});
+    };
     const std::shared_ptr<ZvtService> terminal =
         m_environment.zvtServiceFactory(*till->zvtAddress, *till->zvtPort, std::move(callbacks));
     if (!terminal)

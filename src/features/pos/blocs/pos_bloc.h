@@ -12,11 +12,14 @@
 
 #include "core/bloc/bloc_base.h"
 #include "features/pos/blocs/pos_event.h"
+#include "features/pos/blocs/pos_payment_events.h"
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/blocs/zvt_service.h"
 #include "shop_repository/models/shop.h"
 
 class BoughtDeviceRepository;
+class FileOpener;
+class ReceiptPrinter;
 class CashRegisterRepository;
 class PartRepository;
 class PrinterProbe;
@@ -34,6 +37,12 @@ struct PosBlocEnvironment {
     std::chrono::milliseconds printerProbeLimit = std::chrono::seconds(2);
     // A sign-in still running after this long counts as failed.
     std::chrono::milliseconds signInTimeLimit = std::chrono::seconds(30);
+    // The receipt printer and drawer; empty: nothing is printed and no drawer is kicked.
+    std::shared_ptr<ReceiptPrinter> receiptPrinter = {};
+    // Opens checked receipt PDFs and export archives; empty: they are saved and not opened.
+    std::shared_ptr<FileOpener> fileOpener = {};
+    // The pause between requesting a fiscal export and listing the exports again.
+    std::chrono::milliseconds exportSettleDelay = std::chrono::seconds(1);
 };
 
 // The till's state holder: sign-in, drawer session, card terminal and printer probe, the cart and the
@@ -71,6 +80,23 @@ public:
     void add(const ToggleFavorite &event);
     void add(const ScannerInput &event);
 
+    void add(const PayReceipt &event);
+    void add(const StartCardPayment &event);
+    void add(const CancelCardPayment &event);
+    void add(const CardPaymentSuccess &event);
+    void add(const CardPaymentFailed &event);
+    void add(const CardPaymentCancelled &event);
+
+    void add(const OpenDrawer &event);
+    void add(const CloseSession &event);
+    void add(const CreateDailyClosing &event);
+    void add(const ReceiptCopy &event);
+    void add(const PrintReceiptRange &event);
+    void add(const OpenDsfinvkExportDialog &event);
+    void add(const LoadDsfinvkExports &event);
+    void add(const TriggerDsfinvkExport &event);
+    void add(const DownloadDsfinvkExport &event);
+
 protected:
     void onClose() override;
 
@@ -93,6 +119,22 @@ private:
     QCoro::Task<void> onScannerInput(QString code);
     void emitError(const QString &message);
 
+    QCoro::Task<void> drainPayments();
+    QCoro::Task<void> onPayReceipt(PayReceipt event);
+    QCoro::Task<void> onStartCardPayment(StartCardPayment event);
+    QCoro::Task<void> onCancelCardPayment();
+    bool holdsApprovedCardPayment() const;
+
+    QCoro::Task<void> onOpenDrawer(OpenDrawer event);
+    QCoro::Task<void> onCloseSession(QString userName);
+    QCoro::Task<void> onCreateDailyClosing(CreateDailyClosing event);
+    QCoro::Task<void> onReceiptCopy(ReceiptCopyKind kind);
+    QCoro::Task<void> onPrintReceiptRange(QDateTime after, QDateTime before);
+    QCoro::Task<void> onLoadDsfinvkExports();
+    QCoro::Task<void> onTriggerDsfinvkExport(QDateTime start, QDateTime end);
+    QCoro::Task<void> onDownloadDsfinvkExport(QString exportId);
+    void openCheckedFile(const QString &path);
+
     std::shared_ptr<BoughtDeviceRepository> m_boughtDevices;
     std::shared_ptr<CashRegisterRepository> m_cashRegister;
     std::shared_ptr<PartRepository> m_parts;
@@ -109,4 +151,21 @@ private:
     // cancelling.
     std::deque<std::variant<AddReceiptPosition, RemoveReceiptPosition>> m_cartChanges;
     bool m_changingCart = false;
+
+    // Payments finish the cart's transaction, so they run one at a time: a second one (a double
+    // click, the card dialog after the terminal) finds the cart paid and does nothing.
+    std::deque<PayReceipt> m_payments;
+    bool m_paying = false;
+    // The card authorisation the terminal is working on, for the transaction it was started for. Only
+    // its completion books a payment; a completion with nothing in flight (the terminal's end-of-day)
+    // books nothing.
+    struct CardAuthorisation {
+        QString receiptNumber;
+        qint64 cents = 0;
+        bool split = false;
+    };
+    std::optional<CardAuthorisation> m_cardInFlight;
+    // An approved card payment stays with its open transaction until the receipt is finished, so a
+    // retry after a failed finish never charges the card twice.
+    std::optional<ReceiptPayment> m_approvedCardPayment;
 };

@@ -13,6 +13,8 @@
 #include "cash_register_repository/models/dsfinvk_export.h"
 #include "cash_register_repository/models/receipt.h"
 #include "features/pos/blocs/split_payment_result.h"
+#include "invoice_repository/models/invoice_payment.h"
+#include "invoice_repository/models/invoice_position.h"
 #include "part_repository/models/part.h"
 
 class ZvtService;
@@ -36,12 +38,17 @@ struct ShowCardDialog {
 struct ShowPositionDialog {};
 struct ShowAnnulationDialog {};
 struct ShowExportDialog {};
+// An invoice prefilled from the till's last receipt.
+struct InvoiceFromReceipt {
+    QList<InvoicePosition> positions;
+    QList<InvoicePayment> payments;
+};
 struct PaymentCompleted {
     SplitPaymentResult splitPaymentResult;
     Receipt receipt;
 };
 using PosUiEvent = std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog, ShowPositionDialog,
-                                ShowAnnulationDialog, ShowExportDialog, PaymentCompleted>;
+                                ShowAnnulationDialog, ShowExportDialog, PaymentCompleted, InvoiceFromReceipt>;
 // Held by pointer, so two requests are never equal, even with the same content.
 using PosUiEventPtr = std::shared_ptr<const PosUiEvent>;
 

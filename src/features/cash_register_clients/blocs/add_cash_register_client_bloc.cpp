@@ -1,0 +1,144 @@
+#include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
+
+#include <stdexcept>
+
+#include "cash_register_repository/cash_register_repository.h"
+
+AddCashRegisterClientState AddCashRegisterClientState::inital(const std::optional<CashRegisterClient> &till)
+{
+    AddCashRegisterClientState state;
+    state.cashRegisterClient = till;
+    if (till) {
+        state.tss = till->tss;
+        state.printerAddress = till->printerAddress;
+        state.printerPort = till->printerPort;
+        state.zvtAddress = till->zvtAddress;
+        state.zvtPort = till->zvtPort;
+    }
+    return state;
+}
+
+AddCashRegisterClientState AddCashRegisterClientState::copyWith(const AddCashRegisterClientChanges &changes) const
+{
+    AddCashRegisterClientState next = *this;
+    if (changes.cashRegisterClient)
+        next.cashRegisterClient = changes.cashRegisterClient;
+    if (changes.printerAddress)
+        next.printerAddress = changes.printerAddress;
+    if (changes.printerPort)
+        next.printerPort = changes.printerPort;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.message)
+        next.message = changes.message;
+    if (changes.tss)
+        next.tss = *changes.tss;
+    if (changes.zvtAddress && !(*changes.zvtAddress && changes.zvtAddress->value().isEmpty()))
+        next.zvtAddress = *changes.zvtAddress;
+    if (changes.zvtPort)
+        next.zvtPort = *changes.zvtPort;
+    return next;
+}
+
+AddCashRegisterClientBloc::AddCashRegisterClientBloc(std::optional<CashRegisterClient> till,
+                                                     std::shared_ptr<CashRegisterRepository> repository,
+                                                     std::function<QDateTime()> clock, QObject *parent)
+    : Bloc(QStringLiteral("AddCashRegisterClientBloc"), AddCashRegisterClientState::inital(till), parent)
+    , m_repository(std::move(repository))
+    , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); })
+{
+}
+
+AddCashRegisterClientBloc::~AddCashRegisterClientBloc()
+{
+    close();
+}
+
+void AddCashRegisterClientBloc::fail(const QString &text)
+{
+    emitState(state().copyWith({.status = AddCashRegisterClientStatus::error, .message = text}));
+}
+
+void AddCashRegisterClientBloc::add(const ChangeData &event)
+{
+    AddCashRegisterClientChanges changes;
+    changes.printerAddress = event.printerAddress;
+    changes.printerPort = event.printerPort;
+    changes.tss = event.tss;
+    changes.zvtAddress = event.zvtAddress;
+    changes.zvtPort = event.zvtPort;
+    emitState(state().copyWith(changes));
+}
+
+void AddCashRegisterClientBloc::add(const AddCashRegisterClient &event)
+{
+    if (state().status == AddCashRegisterClientStatus::loading)
+        return;
+    run(onCreate(event.name), QStringLiteral("AddCashRegisterClient"));
+}
+
+QCoro::Task<void> AddCashRegisterClientBloc::onCreate(QString name)
+{
+    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
+    try {
+        if (!state().tss)
+            throw std::runtime_error("Es muss eine TSE ausgewählt sein.");
+        if (!state().printerAddress || !state().printerPort)
+            throw std::runtime_error("Es muss ein Drucker ausgewählt sein.");
+        CashRegisterClientData till;
+        till.tssId = state().tss->tssId;
+        till.tss = *state().tss;
+        till.printerAddress = *state().printerAddress;
+        till.printerPort = *state().printerPort;
+        till.zvtAddress = state().zvtAddress;
+        till.zvtPort = state().zvtPort;
+        till.name = name;
+        till.createdAt = m_clock();
+        const CashRegisterClient created(till);
+        const CashRegisterClient stored = co_await guard(m_repository->createCashRegisterClient(created));
+        emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
+    } catch (const std::exception &error) {
+        fail(logError(QStringLiteral("Fehler beim Erstellen einer Kasse "), error));
+    }
+}
+
+void AddCashRegisterClientBloc::add(const EditCashRegisterClient &event)
+{
+    if (state().status == AddCashRegisterClientStatus::loading || !state().cashRegisterClient ||
+        state().cashRegisterClient->revokedAt)
+        return;
+    run(onEdit(event.cashRegisterClient), QStringLiteral("EditCashRegisterClient"));
+}
+
+QCoro::Task<void> AddCashRegisterClientBloc::onEdit(CashRegisterClient changed)
+{
+    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
+    try {
+        const CashRegisterClient current = *state().cashRegisterClient;
+        const CashRegisterClient stored = co_await guard(m_repository->updateCashRegisterClient(current, changed));
+        emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
+    } catch (const std::exception &error) {
+        fail(logError(QStringLiteral("Fehler beim Bearbeiten einer Kasse "), error));
+    }
+}
+
+void AddCashRegisterClientBloc::add(const DeactivateCashRegisterClient &)
+{
+    // A deactivated till is final; a till not stored yet has nothing to deactivate.
+    if (state().status == AddCashRegisterClientStatus::loading || !state().cashRegisterClient ||
+        state().cashRegisterClient->revokedAt)
+        return;
+    run(onDeactivate(), QStringLiteral("DeactivateCashRegisterClient"));
+}
+
+QCoro::Task<void> AddCashRegisterClientBloc::onDeactivate()
+{
+    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
+    try {
+        const CashRegisterClient current = *state().cashRegisterClient;
+        const CashRegisterClient stored = co_await guard(m_repository->deactivateCashRegisterClient(current));
+        emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
+    } catch (const std::exception &error) {
+        fail(QString::fromUtf8(error.what()));
+    }
+}

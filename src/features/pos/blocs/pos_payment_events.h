@@ -1,0 +1,82 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "cash_register_repository/models/drawer_event_types.h"
+#include "cash_register_repository/models/receipt_payment.h"
+
+// The events of paying, of the drawer, the daily closing, receipt copies and the fiscal export.
+// Amounts are euros.
+struct PayReceipt {
+    QList<ReceiptPayment> payments;
+    double given = 0; // what the customer handed over; for a card payment the card amount
+    bool operator==(const PayReceipt &) const = default;
+};
+struct StartCardPayment {
+    std::optional<double> amount; // none: the cart total
+    bool split = false;
+    bool operator==(const StartCardPayment &) const = default;
+};
+struct CancelCardPayment {
+    bool operator==(const CancelCardPayment &) const = default;
+};
+struct CardPaymentSuccess {
+    // True when the card dialog finishes the payment by hand, which only a till without a (working)
+    // terminal accepts; false when the terminal reports a completion.
+    bool byHand = false;
+    bool operator==(const CardPaymentSuccess &) const = default;
+};
+struct CardPaymentFailed {
+    QString message;
+    bool operator==(const CardPaymentFailed &) const = default;
+};
+struct CardPaymentCancelled {
+    bool operator==(const CardPaymentCancelled &) const = default;
+};
+
+struct OpenDrawer {
+    DrawerEventType type;
+    std::optional<QString> reason;
+    double amount = 0;
+    QString userName;
+    bool operator==(const OpenDrawer &) const = default;
+};
+struct CloseSession {
+    QString userName;
+    bool operator==(const CloseSession &) const = default;
+};
+struct CreateDailyClosing {
+    double countedCash = 0;
+    std::optional<QString> differenceReason;
+    QString userName;
+    bool operator==(const CreateDailyClosing &) const = default;
+};
+enum class ReceiptCopyKind { annulation, invoice, cash, card };
+struct ReceiptCopy {
+    ReceiptCopyKind kind = ReceiptCopyKind::cash;
+    bool operator==(const ReceiptCopy &) const = default;
+};
+struct PrintReceiptRange {
+    QDateTime after;
+    QDateTime before;
+    bool operator==(const PrintReceiptRange &) const = default;
+};
+struct OpenDsfinvkExportDialog {
+    bool operator==(const OpenDsfinvkExportDialog &) const = default;
+};
+struct LoadDsfinvkExports {
+    bool operator==(const LoadDsfinvkExports &) const = default;
+};
+struct TriggerDsfinvkExport {
+    QDateTime start;
+    QDateTime end;
+    bool operator==(const TriggerDsfinvkExport &) const = default;
+};
+struct DownloadDsfinvkExport {
+    QString exportId;
+    bool operator==(const DownloadDsfinvkExport &) const = default;
+};

@@ -1,0 +1,146 @@
+#include <QTest>
+
+#include "bought_device_repository/api_bought_device_repository.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
+#include "core/local_cache.h"
+#include "core/storage/in_memory_key_store.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/fake_till_repositories.h"
+#include "part_repository/api_part_repository.h"
+#include "support/api_test_environment.h"
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/routes/till_routes.h"
+#include "support/test_main.h"
+
+// Paying against the test backend: what the finished transaction carries, and a finish the backend
+// refuses once, with the card terminal double.
+class PosPaymentBackendTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::unique_ptr<PosBloc> m_bloc;
+    std::unique_ptr<CallScript> m_script;
+    std::vector<std::unique_ptr<CallScript>> m_retired;
+    std::shared_ptr<FakeZvtService> m_terminal;
+
+    TestBackend &backend() { return m_env->backend(); }
+    const PosState &state() const { return m_bloc->state(); }
+
+    void openTill(bool withTerminal)
+    {
+        if (withTerminal)
+            backend().updateRecord(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1"),
+                                   Json{{"zvt_address", "10.0.0.9"}, {"zvt_port", 5577}});
+        PosBlocEnvironment environment;
+        environment.printerProbe = std::make_shared<FakePrinterProbe>();
+        environment.zvtServiceFactory = [this](const QString &, int, ZvtCallbacks callbacks) {
+            m_terminal = std::make_shared<FakeZvtService>(*m_script, std::move(callbacks));
+            return m_terminal;
+        };
+        m_bloc = std::make_unique<PosBloc>(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
+                                           std::make_shared<ApiCashRegisterRepository>(m_env->api()),
+                                           std::make_shared<ApiPartRepository>(m_env->api()), Shop{}, environment);
+        m_bloc->add(PosLogin{});
+        QTRY_COMPARE(state().status, PosStatus::loaded);
+        m_bloc->add(OpenSession{100});
+        QTRY_VERIFY(state().cashDrawerSession.has_value());
+        if (withTerminal)
+            QTRY_COMPARE(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::registered));
+        for (const auto &[name, price, rate] :
+             {std::tuple{"Ladekabel", 10.0, 19.0}, std::tuple{"Handbuch", 5.0, 7.0}}) {
+            ReceiptPosition line;
+            line.quantity = 1;
+            line.name = QString::fromUtf8(name);
+            line.unitPrice = line.totalPrice = price;
+            line.taxRate = rate;
+            m_bloc->add(AddReceiptPosition{line, std::nullopt});
+        }
+        QTRY_COMPARE(state().receiptPositions.size(), 2);
+        QTRY_VERIFY(state().activeTransaction.has_value());
+    }
+    QList<BackendRequest> finishes() const
+    {
+        QList<BackendRequest> found;
+        for (const BackendRequest &request : m_env->backend().requests("PUT", QStringLiteral("/receipts/transactions")))
+            if (request.queryValue(QStringLiteral("state")) == QStringLiteral("FINISHED"))
+                found << request;
+        return found;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        cache().clear();
+        m_script = std::make_unique<CallScript>();
+        m_env = std::make_unique<ApiTestEnvironment>();
+        seedDemoData(backend(), QStringLiteral("Werkstatt!2024"));
+        m_env->signIn();
+        const QString publicKey = await(DeviceKeys::createPublicKey());
+        QCoro::waitFor(m_env->keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, QStringLiteral("pc-1")));
+        seedTill(backend(), QStringLiteral("pc-1"), publicKey);
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+    }
+    void cleanup()
+    {
+        m_script->release();
+        m_bloc.reset();
+        QTest::qWait(50);
+        m_env.reset();
+        m_terminal.reset();
+        m_retired.push_back(std::move(m_script));
+    }
+
+    void aCashSaleSendsWholeCentRateLinesAndTotals()
+    {
+        openTill(false);
+        m_bloc->add(PayReceipt{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15, {}})}, 20});
+        QTRY_COMPARE(finishes().size(), 1);
+        QTRY_VERIFY(state().receiptPositions.isEmpty());
+        const Json sent = finishes().first().json();
+        QCOMPARE(sent["gross_total"].get<double>(), 15.0);
+        QCOMPARE(sent["net_total"].get<double>(), 13.07);
+        QCOMPARE(sent["tax_total"].get<double>(), 1.93);
+        QCOMPARE(sent["taxes"].size(), std::size_t(2));
+        const Json &first = sent["taxes"][0];
+        const Json &second = sent["taxes"][1];
+        QCOMPARE(first["tax_rate"].get<double>(), 19.0);
+        QCOMPARE(first["gross_amount"].get<double>(), 10.0);
+        QCOMPARE(first["net_amount"].get<double>(), 8.4);
+        QCOMPARE(first["tax_amount"].get<double>(), 1.6);
+        QCOMPARE(second["tax_rate"].get<double>(), 7.0);
+        QCOMPARE(second["net_amount"].get<double>(), 4.67);
+        QCOMPARE(second["tax_amount"].get<double>(), 0.33);
+        QCOMPARE(sent["payments"].size(), std::size_t(1));
+        QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("CASH"));
+    }
+
+    void aRefusedFinishKeepsTheSaleAndTheRetryDoesNotChargeAgain()
+    {
+        openTill(true);
+        const int refusal = backend().respond("PUT", QStringLiteral("/receipts/transactions"),
+                                              BackendResponse::error(500, QStringLiteral("TSE nicht erreichbar")), 1);
+        Q_UNUSED(refusal);
+        m_bloc->add(StartCardPayment{});
+        QTRY_COMPARE(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::waiting));
+        m_terminal->callbacks.onPaymentSuccess();
+        QTRY_COMPARE(state().status, PosStatus::error);
+        QCOMPARE(state().receiptPositions.size(), 2);
+        QVERIFY(state().activeTransaction.has_value());
+        QVERIFY(finishes().size() == 1);
+
+        m_bloc->add(StartCardPayment{});
+        QTRY_COMPARE(finishes().size(), 2);
+        QTRY_VERIFY(state().receiptPositions.isEmpty());
+        QCOMPARE(m_script->calls.filter(QStringLiteral("zvtPayment")).size(), 1);
+        const Json sent = finishes().last().json();
+        QCOMPARE(sent["payments"].size(), std::size_t(1));
+        QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
+        QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+    }
+};
+
+MORVANTIS_GUILESS_TEST(PosPaymentBackendTest)
+#include "pos_payment_backend_test.moc"
