@@ -9,10 +9,32 @@
 #include "components/dialog_service.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
+#include "core/local_cache.h"
+
+namespace {
+
+EntryPoints placeholderEntryPoints()
+{
+    EntryPoints points;
+    points.routeToCustomer = [](QWidget *from, CustomerRouteRequest) {
+        return navigation::pushPlaceholderAndWait(from, QStringLiteral("Kunde"));
+    };
+    points.routeToJob = [](QWidget *from, std::optional<Customer>, std::optional<QString>) {
+        return navigation::pushPlaceholderAndWait(from, QStringLiteral("Auftrag"));
+    };
+    points.showCalendarDialog = [](QWidget *from, std::optional<int>, std::optional<Customer>) {
+        return navigation::showPlaceholderDialog(from, QStringLiteral("Termin erstellen"));
+    };
+    return points;
+}
+
+const QString createdCustomerKey = QStringLiteral("createdCustomer");
+
+} // namespace
 
 EntryPoints &entryPoints()
 {
-    static EntryPoints points;
+    static EntryPoints points = placeholderEntryPoints();
     return points;
 }
 
@@ -28,6 +50,16 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title)
 {
     if (PageStack *stack = PageStack::of(from))
         co_await stack->pushAndWait(new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage));
+}
+
+QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request)
+{
+    cache().remove(createdCustomerKey);
+    co_await entryPoints().routeToCustomer(from, std::move(request));
+    const QVariant created = cache().take(createdCustomerKey);
+    if (created.canConvert<Customer>())
+        co_return created.value<Customer>();
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title)

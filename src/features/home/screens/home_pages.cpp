@@ -6,6 +6,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
+#include "features/customers/screens/customer_services.h"
 #include "features/home/screens/home_services.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
@@ -19,6 +20,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+CustomerServices customerServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
 
 QWidget *homePlaceholder(HomeStatus page)
 {
@@ -131,9 +142,10 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     }
     case HomeStatus::settings:
         return buildSettingsPlaceholderPage(services, builtSettingsPages());
+    case HomeStatus::customers:
+        return buildCustomersPage(customerServicesOf(services));
     case HomeStatus::calendar:
     case HomeStatus::scheduledWork:
-    case HomeStatus::customers:
     case HomeStatus::jobs:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
@@ -158,6 +170,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homePlaceholder(page);
     }
     return homePlaceholder(page);
+}
+
+void installHomeEntryPoints(const HomeServices &services)
+{
+    installCustomerEntryPoints(customerServicesOf(services));
 }
 
 QWidget *buildInvoicePage(const HomeServices &, const QString &)

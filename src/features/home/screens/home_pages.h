@@ -41,6 +41,9 @@ const QList<SettingsPageEntry> &builtSettingsPages();
 // The content of the home screen for `page`.
 QWidget *buildHomePage(HomeStatus page, const HomeServices &services);
 
+// Makes the cross-feature entry points (entryPoints()) open the built pages of this session.
+void installHomeEntryPoints(const HomeServices &services);
+
 // Pages pushed above the home screen.
 QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId);
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
