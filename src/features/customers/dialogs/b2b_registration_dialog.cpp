@@ -22,6 +22,7 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("b2bRegistrationDialog"));
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
     QVBoxLayout *column = customerDialogColumn(
         body, dialog, QStringLiteral("Als B2B Kunde registrieren"),

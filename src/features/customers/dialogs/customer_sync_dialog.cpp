@@ -105,6 +105,7 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("customerSyncDialog"));
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
     body->setMinimumWidth(qMin(700, dialogConstraits(context).width()));
     QVBoxLayout *column = customerDialogColumn(
         body, dialog, QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office verbinden"),

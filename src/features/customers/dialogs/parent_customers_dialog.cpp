@@ -37,6 +37,7 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("parentCustomersDialog"));
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
     body->setMinimumWidth(qMin(600, dialogConstraits(context).width()));
     QVBoxLayout *column = customerDialogColumn(
         body, dialog, QStringLiteral("Übergeordnete Kunden zuordnen"),

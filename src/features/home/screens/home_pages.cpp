@@ -6,6 +6,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
+#include "features/customers/screens/customer_kiosk.h"
 #include "features/customers/screens/customer_services.h"
 #include "features/home/screens/home_services.h"
 #include "components/placeholder_page.h"
@@ -60,6 +61,7 @@ QWidget *pushedPlaceholder(const QString &title)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Support"_s, HomeStatus::support},
     };
@@ -175,6 +177,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
+}
+
+QWidget *buildSelfAddCustomerPage(const HomeServices &services)
+{
+    return buildSelfAddCustomerPage(customerServicesOf(services));
 }
 
 QWidget *buildInvoicePage(const HomeServices &, const QString &)

@@ -51,4 +51,6 @@ QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEdito
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
+// The customers' self-registration station ("Kiosk Mode (nur Kunde)").
+QWidget *buildSelfAddCustomerPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);
