@@ -705,9 +705,12 @@ void CustomDataTable::refresh()
         m_model->reload();
         QHeaderView *header = m_table->horizontalHeader();
         for (int i = 0; i < m_model->columnCount(); ++i) {
-            if (m_model->dataColumn(i) < 0) {
+            const int column = m_model->dataColumn(i);
+            const std::optional<int> fixed = column < 0 ? std::optional<int>(selectionColumnWidth)
+                                                        : m_page.fixedColumnWidth(column);
+            if (fixed) {
                 header->setSectionResizeMode(i, QHeaderView::Fixed);
-                header->resizeSection(i, selectionColumnWidth);
+                header->resizeSection(i, *fixed);
             } else {
                 header->setSectionResizeMode(i, QHeaderView::Stretch);
             }

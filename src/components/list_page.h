@@ -65,6 +65,12 @@ public:
         Q_UNUSED(record);
         return false;
     }
+    // A narrow column of this fixed width (icons, row actions); none: the column shares the rest.
+    virtual std::optional<int> fixedColumnWidth(int column) const
+    {
+        Q_UNUSED(column);
+        return std::nullopt;
+    }
     // False greys out the add button (pages pass false while their holder is in its error status).
     virtual bool canAdd() const { return true; }
     // A multiple selection is under way: a row tap selects instead of opening.

@@ -86,6 +86,7 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
     m_scroll->setObjectName(QStringLiteral("customerFormScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("scrollContents"));

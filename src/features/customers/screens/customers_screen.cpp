@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTi
     auto *label = new QLabel(parent);
     label->setPixmap(kitPixmap(icon, themeColors().onSurface, 22, parent->devicePixelRatioF()));
     label->setToolTip(toolTip);
+    label->setFixedSize(24, 24);
     return label;
 }
 
@@ -123,6 +125,14 @@ QStringList CustomersScreen::dataColumns() const
             QStringLiteral("Email"), QStringLiteral("Telefon"), QString(), QString()};
 }
 
+std::optional<int> CustomersScreen::fixedColumnWidth(int column) const
+{
+    static const QList<int> narrow{1, 2, 11, 12};
+    if (narrow.contains(column))
+        return 60;
+    return std::nullopt;
+}
+
 QList<TableCell> CustomersScreen::cells(int record) const
 {
     const Customer customer = m_bloc.state().data->at(record);
@@ -168,17 +178,17 @@ QList<TableCell> CustomersScreen::cells(int record) const
             return cell;
         if (mobile)
             cell.foreground = QColor(Qt::blue);
+        cell.alignment = Qt::AlignVCenter;
         cell.widget = [self, value, scheme, name, mobile](QWidget *parent) -> QWidget * {
-            auto *button = new QToolButton(parent);
+            auto *button = new QPushButton(value, parent);
             button->setObjectName(name);
-            button->setText(value);
-            button->setAutoRaise(true);
+            button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
-            if (mobile)
-                button->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline; border: none;"));
-            else
-                button->setStyleSheet(QStringLiteral("border: none;"));
-            QObject::connect(button, &QToolButton::clicked, button, [self, scheme, value] {
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            button->setStyleSheet(mobile ? QStringLiteral("color: blue; text-decoration: underline; border: none; "
+                                                          "text-align: left; padding: 0; background: transparent;")
+                                         : QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
                 if (self)
                     const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);
             });
@@ -196,6 +206,8 @@ QList<TableCell> CustomersScreen::cells(int record) const
                          button->setAutoRaise(true);
                          button->setIcon(kitIcon(IconKind::build, themeColors().primary));
                          button->setToolTip(QStringLiteral("Auftrag für\nKunde erstellen"));
+                         button->setFixedSize(32, 32);
+                         button->setIconSize(QSize(20, 20));
                          QObject::connect(button, &QToolButton::clicked, button, [self, customer] {
                              if (self)
                                  const_cast<CustomersScreen *>(self.data())->openJob(customer);
@@ -207,6 +219,8 @@ QList<TableCell> CustomersScreen::cells(int record) const
         button->setObjectName(QStringLiteral("editCustomerButton"));
         button->setAutoRaise(true);
         button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(20, 20));
         QObject::connect(button, &QToolButton::clicked, button, [self, record] {
             if (self)
                 const_cast<CustomersScreen *>(self.data())->addElement(record);

@@ -22,6 +22,7 @@ public:
     int recordCount() const override;
     QStringList dataColumns() const override;
     QList<TableCell> cells(int record) const override;
+    std::optional<int> fixedColumnWidth(int column) const override;
     void changePage(int offset, const QString &query) override;
     void addElement(std::optional<int> record) override;
     bool hasQuery() const override { return true; }
