@@ -15,6 +15,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -266,9 +267,9 @@ void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
     layout->addLayout(row);
 
     m_secondRow = new QWidget(m_form);
-    auto *second = new QHBoxLayout(m_secondRow);
+    // The buttons wrap on a narrow window instead of widening the form.
+    auto *second = new FlowLayout(m_secondRow);
     second->setContentsMargins(0, 20, 0, 0);
-    second->setSpacing(20);
     const bool grey = reducedColour(m_services);
     const QColor disabled = themeColors().disabled;
     m_b2bButton = new ContainerIconButton(
@@ -290,7 +291,6 @@ void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
     m_appointmentButton->setObjectName(QStringLiteral("appointmentButton"));
     connect(m_appointmentButton, &ContainerIconButton::clicked, this, [this] { openCalendar(); });
     second->addWidget(m_appointmentButton);
-    second->addStretch();
     layout->addWidget(m_secondRow);
 
     m_openInLexwareButton =
@@ -550,7 +550,13 @@ void AddCustomerScreen::showError(const QString &message)
 
 void AddCustomerScreen::saveCustomer(bool withJob)
 {
-    if (!validateForm(m_form))
+    // Only the fields shown are checked: the hidden customer number of a new customer is no error.
+    bool valid = true;
+    for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
+        if (field->isVisibleTo(m_form) && field->validate())
+            valid = false;
+    }
+    if (!valid)
         return;
     const Customer customer = customerFromForm();
     if (m_bloc.state().customer)
