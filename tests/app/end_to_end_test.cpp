@@ -43,6 +43,8 @@ class EndToEndTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
+        if (current && current->objectName() == u"customersScreen"_s)
+            return u"Kunden"_s;
         return current ? current->objectName() : QString();
     }
 

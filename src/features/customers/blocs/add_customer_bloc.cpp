@@ -184,7 +184,9 @@ QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistorie event)
         JobQueryOptions options;
         options.offset = offset;
         options.customerNumbers = QStringList{customer->customerNumber.value_or(QString())};
-        const auto [total, jobs] = co_await guard(m_jobRepository->queryJobs(QString(), options));
+        // Named arguments throughout: GCC 12 destroys temporaries of an awaited call's arguments twice.
+        const QString noSearch;
+        const auto [total, jobs] = co_await guard(m_jobRepository->queryJobs(noSearch, options));
         if (ticket != m_historyRequest)
             co_return;
         emitState(state().copyWith(AddCustomerStatus::loaded, {.customerJobHistorie = jobs,
@@ -210,7 +212,8 @@ QCoro::Task<void> AddCustomerBloc::onSendWelcomeEmail()
 {
     emitState(state().copyWith(AddCustomerStatus::loading));
     try {
-        co_await guard(m_customerRepository->sendB2bNotification(state().customer.value_or(Customer{})));
+        const Customer customer = state().customer.value_or(Customer{});
+        co_await guard(m_customerRepository->sendB2bNotification(customer));
         emitState(state().copyWith(AddCustomerStatus::sentEmail));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Senden der B2B Benachrichtigung "), error,

@@ -55,7 +55,8 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
                                      .multiSelect = true};
     // Suppliers are left out by the query; the customer itself is left out here.
     options.suggestions = [repository, ownNumber](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, customers] = co_await repository->queryCustomers(text, {});
+        const CustomerQueryOptions options;
+        const auto [total, customers] = co_await repository->queryCustomers(text, options);
         SuggestionResult result{.totalCount = static_cast<int>(total)};
         for (const Customer &customer : customers) {
             if (ownNumber && customer.customerNumber == ownNumber)

@@ -585,8 +585,9 @@ QCoro::Task<void> AddCustomerScreen::confirmDelete()
     if (!m_services.dialogs || !m_bloc.state().customer)
         co_return;
     QPointer<AddCustomerScreen> self(this);
-    const bool confirmed =
-        co_await m_services.dialogs->showDeleteDialog(this, {.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")});
+    // Named arguments: GCC 12 destroys temporaries of an awaited call's arguments twice.
+    DeleteDialogRequest request{.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")};
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, std::move(request));
     if (!self || !confirmed || m_closed)
         co_return;
     const Customer customer = *m_bloc.state().customer;
@@ -645,13 +646,16 @@ QCoro::Task<void> AddCustomerScreen::openCalendar()
     std::optional<int> branch;
     if (m_services.myUser && m_services.myUser->state().user)
         branch = m_services.myUser->state().user->branchNumber;
-    co_await entryPoints().showCalendarDialog(this, branch, m_bloc.state().customer);
+    std::optional<Customer> customer = m_bloc.state().customer;
+    co_await entryPoints().showCalendarDialog(this, std::move(branch), std::move(customer));
 }
 
 QCoro::Task<void> AddCustomerScreen::openJobThenClose()
 {
     QPointer<AddCustomerScreen> self(this);
-    co_await entryPoints().routeToJob(this, m_bloc.state().customer, std::nullopt);
+    std::optional<Customer> customer = m_bloc.state().customer;
+    std::optional<QString> noJobNumber;
+    co_await entryPoints().routeToJob(this, std::move(customer), std::move(noJobNumber));
     if (self)
         closePage(0);
 }

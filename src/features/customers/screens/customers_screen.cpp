@@ -276,17 +276,20 @@ void CustomersScreen::addElement(std::optional<int> record)
 QCoro::Task<void> CustomersScreen::openEditor(std::optional<Customer> customer)
 {
     QPointer<CustomersScreen> self(this);
-    co_await routeToCustomer(this, m_services,
-                             {.customerRepository = m_bloc.customerRepository(),
-                              .jobRepository = m_bloc.jobRepository(),
-                              .customer = customer});
+    // Arguments are named values: GCC 12 destroys temporaries of an awaited call's arguments twice.
+    CustomerRouteRequest request{.customerRepository = m_bloc.customerRepository(),
+                                 .jobRepository = m_bloc.jobRepository(),
+                                 .customer = std::move(customer)};
+    co_await routeToCustomer(this, m_services, std::move(request));
     if (self && !m_bloc.isClosed())
         m_bloc.add(LoadCustomer{});
 }
 
 QCoro::Task<void> CustomersScreen::openJob(Customer customer)
 {
-    co_await entryPoints().routeToJob(this, customer, std::nullopt);
+    std::optional<Customer> forJob = std::move(customer);
+    std::optional<QString> noJobNumber;
+    co_await entryPoints().routeToJob(this, std::move(forJob), std::move(noJobNumber));
 }
 
 void CustomersScreen::csvExport()
