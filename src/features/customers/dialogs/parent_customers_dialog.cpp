@@ -66,9 +66,17 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
         co_return result;
     };
     options.chipLabel = [](const SuggestionItem &item) { return item.text; };
+    // Leaving the field drops what was typed, so the next search starts empty.
+    auto field = std::make_shared<QPointer<CustomTextField>>();
+    options.onFocusLost = [field](std::optional<SuggestionResult>, int) {
+        if (*field)
+            (*field)->setText(QString());
+    };
     auto *search = new CustomTextField(options, body);
     search->setObjectName(QStringLiteral("parentSearchField"));
+    *field = search;
     search->setChips(parentChips(bloc.state().parents));
+
     QObject::connect(search, &CustomTextField::selected, dialog, [search, holder](std::optional<SuggestionItem> item) {
         if (!item || !holder || holder->isClosed())
             return;
