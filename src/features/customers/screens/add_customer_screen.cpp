@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "assets/assets.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
@@ -40,6 +41,19 @@ QString categoryForSave(const AddCustomerState &state, const QString &firm)
     if (state.category == Customer::supplierCategory)
         return QStringLiteral("supplier");
     return firm.isEmpty() ? QStringLiteral("person") : QStringLiteral("company");
+}
+
+// A button with the Lexware Office picture, and a label when given.
+QToolButton *lexwarePictureButton(QWidget *parent, const QString &text)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon(assetPixmap(QStringLiteral("assets/Lexoffice.png"))));
+    button->setIconSize(QSize(28, 28));
+    button->setText(text);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 6px 12px; border-radius: 10px; }"));
+    return button;
 }
 
 int customerPagesFor(int count)
@@ -256,12 +270,10 @@ void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
     m_saveWithJobButton->setObjectName(QStringLiteral("saveWithJobButton"));
     connect(m_saveWithJobButton, &ContainerIconButton::clicked, this, [this] { saveCustomer(true); });
     row->addWidget(m_saveWithJobButton);
-    m_syncButton = new ContainerIconButton(
-        {.tooltip = QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office synchronisieren"),
-         .icon = IconKind::update},
-        m_form);
+    m_syncButton = lexwarePictureButton(m_form, QString());
+    m_syncButton->setToolTip(QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office synchronisieren"));
     m_syncButton->setObjectName(QStringLiteral("lexwareSyncButton"));
-    connect(m_syncButton, &ContainerIconButton::clicked, this, [this] { openSyncDialog(); });
+    connect(m_syncButton, &QToolButton::clicked, this, [this] { openSyncDialog(); });
     row->addWidget(m_syncButton);
     row->addStretch();
     layout->addLayout(row);
@@ -293,11 +305,9 @@ void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
     second->addWidget(m_appointmentButton);
     layout->addWidget(m_secondRow);
 
-    m_openInLexwareButton =
-        new ContainerIconButton({.text = QStringLiteral("mit Lexware Office öffnen"), .icon = IconKind::receipt}, m_form);
+    m_openInLexwareButton = lexwarePictureButton(m_form, QStringLiteral("mit Lexware Office öffnen"));
     m_openInLexwareButton->setObjectName(QStringLiteral("openInLexwareButton"));
-    connect(m_openInLexwareButton, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(OpenCustomerInLexoffice{}); });
+    connect(m_openInLexwareButton, &QToolButton::clicked, this, [this] { m_bloc.add(OpenCustomerInLexoffice{}); });
     auto *lexwareRow = new QHBoxLayout;
     lexwareRow->setContentsMargins(0, 20, 0, 0);
     lexwareRow->addWidget(m_openInLexwareButton);

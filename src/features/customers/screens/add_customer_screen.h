@@ -110,12 +110,12 @@ private:
     QComboBox *m_category = nullptr;
     ContainerIconButton *m_saveButton = nullptr;
     ContainerIconButton *m_saveWithJobButton = nullptr;
-    ContainerIconButton *m_syncButton = nullptr;
+    QToolButton *m_syncButton = nullptr;
     QWidget *m_secondRow = nullptr;
     ContainerIconButton *m_b2bButton = nullptr;
     ContainerIconButton *m_parentsButton = nullptr;
     ContainerIconButton *m_appointmentButton = nullptr;
-    ContainerIconButton *m_openInLexwareButton = nullptr;
+    QToolButton *m_openInLexwareButton = nullptr;
     QWidget *m_historySection = nullptr;
     QToolButton *m_historyHeader = nullptr;
     QWidget *m_historyPager = nullptr;
