@@ -2,6 +2,7 @@
 // and dark mode: customers_gallery <folder>.
 
 #include <QDialog>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
         dialogs->nextName = QStringLiteral("b2b_dialog");
         QCoro::waitFor(showB2BRegistrationDialog(editor, *bloc, *dialogs, edited.email));
         dialogs->nextName = QStringLiteral("parents_dialog");
-        bloc->add(add_customer::ToggleParentCustomer{galleryCustomers().at(0)});
+        bloc->add(add_customer::ToggleParentCustomer{galleryCustomers().at(2)});
         QCoro::waitFor(showParentCustomersDialog(editor, *bloc, *dialogs));
         customers->lexwareContact = edited;
         customers->lexwareContact->salutation = QStringLiteral("Herr");
@@ -116,6 +117,11 @@ int main(int argc, char **argv)
         kioskStack.resize(1200, 700);
         kioskStack.setRoot(buildSelfAddCustomerPage(services));
         gallery::save(&kioskStack, QStringLiteral("kiosk"));
+        if (auto *back = kioskStack.findChild<QToolButton *>(QStringLiteral("kioskBackButton")))
+            back->click();
+        gallery::save(&kioskStack, QStringLiteral("kiosk_pin"));
+        if (auto *cancel = kioskStack.findChild<QAbstractButton *>(QStringLiteral("pinCancelButton")))
+            cancel->click();
         kioskStack.resize(640, 900);
         gallery::save(&kioskStack, QStringLiteral("kiosk_narrow"));
 

@@ -116,12 +116,18 @@ SelfAddCustomer::SelfAddCustomer(CustomerServices services, QWidget *parent)
     card->addWidget(m_pin);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = QColor(0xd3, 0x2f, 0x2f), .foreground = Qt::white},
+        {.text = QStringLiteral("Abbrechen"),
+         .background = QColor(0xd3, 0x2f, 0x2f),
+         .foreground = Qt::white,
+         .small = true,
+         .horizontalPadding = 12},
         m_pinCard);
     cancel->setObjectName(QStringLiteral("pinCancelButton"));
     connect(cancel, &ContainerIconButton::clicked, this, &SelfAddCustomer::hidePinDialog);
     buttons->addWidget(cancel);
-    auto *confirm = new ContainerIconButton({.text = QStringLiteral("Bestätigen"), .foreground = Qt::white}, m_pinCard);
+    auto *confirm = new ContainerIconButton(
+        {.text = QStringLiteral("Bestätigen"), .foreground = Qt::white, .small = true, .horizontalPadding = 12},
+        m_pinCard);
     confirm->setObjectName(QStringLiteral("pinConfirmButton"));
     connect(confirm, &ContainerIconButton::clicked, this, &SelfAddCustomer::confirmPin);
     buttons->addWidget(confirm);
