@@ -18,6 +18,7 @@
 #include "features/home/blocs/cache_version_memory.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/blocs/job_repository_lookups.h"
+#include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
@@ -208,6 +209,7 @@ QWidget *Morvantis::build(RootScreen screen)
                               .home = m_session->home(),
                               .dialogs = m_services.dialogs,
                               .files = m_services.files};
+        installHomeEntryPoints(services);
         return new HomeScreen(services);
     }
     }

@@ -92,8 +92,9 @@ void LoadingOverlay::fitToCovered()
 
 void LoadingOverlay::refreshBackdrop()
 {
-    if (!m_covered)
+    if (!m_covered || m_refreshing)
         return;
+    m_refreshing = true;
     // The picture must show the page, not this overlay.
     const bool shown = !isHidden();
     if (shown)
@@ -102,6 +103,7 @@ void LoadingOverlay::refreshBackdrop()
     if (shown)
         QWidget::setVisible(true);
     m_backdrop = blurred(page);
+    m_refreshing = false;
     update();
 }
 

@@ -33,4 +33,6 @@ private:
     QWidget *m_busy = nullptr;
     QLabel *m_message = nullptr;
     QImage m_backdrop;
+    // Grabbing a page that was never laid out resizes it, which asks for a new backdrop again.
+    bool m_refreshing = false;
 };

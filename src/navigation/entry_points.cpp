@@ -9,8 +9,11 @@
 #include "components/dialog_service.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
+#include "core/local_cache.h"
 
 namespace {
+
+const QString createdCustomerKey = QStringLiteral("createdCustomer");
 
 QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
 {
@@ -103,6 +106,16 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title)
 {
     if (PageStack *stack = PageStack::of(from))
         co_await stack->pushAndWait(new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage));
+}
+
+QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request)
+{
+    cache().remove(createdCustomerKey);
+    co_await entryPoints().routeToCustomer(from, std::move(request));
+    const QVariant created = cache().take(createdCustomerKey);
+    if (created.canConvert<Customer>())
+        co_return created.value<Customer>();
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title)

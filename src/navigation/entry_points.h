@@ -25,12 +25,13 @@ class KvaRepository;
 class PartRepository;
 class QWidget;
 
-// The job editor: `job` edits that job, `jobNumber` loads it, neither takes in a new job. Repositories
-// not given are built by the editor.
+// The job editor: `job` edits that job, `jobNumber` loads it, neither takes in a new job (for
+// `customer` when given). Repositories not given are built by the editor.
 struct JobRouteRequest {
     std::optional<Job> job{};
     std::optional<QString> jobNumber{};
     bool quickMode = false;
+    std::optional<Customer> customer{};
     std::shared_ptr<JobRepository> jobs{};
     std::shared_ptr<KvaRepository> kvas{};
     std::shared_ptr<DeviceRepository> devices{};
@@ -51,10 +52,16 @@ struct InvoiceRouteRequest {
     std::shared_ptr<PartRepository> parts{};
 };
 
+// What the customer editor is opened with. Repositories that are not given are built by the editor
+// on the shared client; no customer opens the editor for a new one.
 struct CustomerRouteRequest {
-    Customer customer{};
-    std::shared_ptr<CustomerRepository> customers{};
-    std::shared_ptr<JobRepository> jobs{};
+    std::shared_ptr<CustomerRepository> customerRepository{};
+    std::shared_ptr<JobRepository> jobRepository{};
+    std::optional<Customer> customer{};
+    // Fields a new customer starts with (the calendar's appointment).
+    std::optional<Customer> prefillCustomer{};
+    // The editor closes after a save instead of staying on the saved customer.
+    bool closeOnSave = false;
 };
 
 // The appointment dialog: the calendar of a branch for a job, a customer or neither.
@@ -137,6 +144,11 @@ void pushPlaceholder(QWidget *from, const QString &title);
 
 // Pushes a placeholder page and completes when it was left.
 QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
+
+// Opens the customer editor to create a customer for the caller and yields the customer created
+// there, or none when the user backed out. The "createdCustomer" entry is emptied before and after, so
+// a customer created earlier elsewhere is never taken for this one.
+QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
 
 // A modal placeholder dialog titled `title` with a "Schließen" button; completes when it was closed.
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title);

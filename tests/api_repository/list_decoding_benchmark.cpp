@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "support/test_main.h"
 #include "api_repository/express_api_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ListDecodingBenchmark)
+MORVANTIS_GUILESS_TEST(ListDecodingBenchmark)
 #include "list_decoding_benchmark.moc"

@@ -52,6 +52,8 @@ class EndToEndTest : public QObject {
             return u"Dashboard"_s;
         if (current && current->objectName() == u"jobsScreen"_s)
             return u"Aufträge"_s;
+        if (current && current->objectName() == u"customersScreen"_s)
+            return u"Kunden"_s;
         return current ? current->objectName() : QString();
     }
 

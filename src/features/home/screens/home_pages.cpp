@@ -6,6 +6,8 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
+#include "features/customers/screens/customer_kiosk.h"
+#include "features/customers/screens/customer_services.h"
 #include "features/home/screens/home_services.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
@@ -20,6 +22,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+CustomerServices customerServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
 
 QWidget *homePlaceholder(HomeStatus page)
 {
@@ -50,6 +62,7 @@ QWidget *pushedPlaceholder(const QString &title)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Support"_s, HomeStatus::support},
     };
@@ -134,9 +147,10 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildSettingsPlaceholderPage(services, builtSettingsPages());
     case HomeStatus::jobs:
         return buildJobsPage(services);
+    case HomeStatus::customers:
+        return buildCustomersPage(customerServicesOf(services));
     case HomeStatus::calendar:
     case HomeStatus::scheduledWork:
-    case HomeStatus::customers:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
@@ -160,6 +174,16 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homePlaceholder(page);
     }
     return homePlaceholder(page);
+}
+
+void installHomeEntryPoints(const HomeServices &services)
+{
+    installCustomerEntryPoints(customerServicesOf(services));
+}
+
+QWidget *buildSelfAddCustomerPage(const HomeServices &services)
+{
+    return buildSelfAddCustomerPage(customerServicesOf(services));
 }
 
 QWidget *buildInvoicePage(const HomeServices &, const QString &)

@@ -41,6 +41,9 @@ const QList<SettingsPageEntry> &builtSettingsPages();
 // The content of the home screen for `page`.
 QWidget *buildHomePage(HomeStatus page, const HomeServices &services);
 
+// Makes the cross-feature entry points (entryPoints()) open the built pages of this session.
+void installHomeEntryPoints(const HomeServices &services);
+
 // Pages pushed above the home screen.
 QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId);
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
@@ -48,4 +51,6 @@ QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEdito
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
+// The customers' self-registration station ("Kiosk Mode (nur Kunde)").
+QWidget *buildSelfAddCustomerPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);

@@ -94,7 +94,7 @@ QCoro::Task<bool> jobsShowCustomerDialog(QWidget *from, CustomerDialogRequest re
         frame->reject();
     });
     QObject::connect(body, &CustomerDialog::showRequested, body, [request, self, &frame] {
-        CustomerRouteRequest open{.customer = request.customer, .customers = request.customers, .jobs = request.jobs};
+        CustomerRouteRequest open{.customerRepository = request.customers, .jobRepository = request.jobs, .customer = request.customer};
         QDialog *dialog = frame;
         QPointer<QDialog> guardDialog(dialog);
         QCoro::connect(entryPoints().routeToCustomer(self, std::move(open)), dialog, [guardDialog] {

@@ -154,6 +154,8 @@ class HomeScreenTest : public QObject {
             return u"Dashboard"_s;
         if (current && current->objectName() == u"jobsScreen"_s)
             return u"Aufträge"_s;
+        if (current && current->objectName() == u"customersScreen"_s)
+            return u"Kunden"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
@@ -483,7 +485,7 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Backups"_s, u"Support"_s}));
+        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Backups"_s, u"Support"_s}));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);
@@ -492,6 +494,18 @@ private Q_SLOTS:
         // The page's back arrow leads back to the list.
         QTest::mouseClick(m_screen->currentPage()->findChild<QToolButton *>(u"backButton"_s), Qt::LeftButton);
         QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+    }
+
+    void theKioskEntryPushesTheSelfRegistration()
+    {
+        open();
+        choose(HomeStatus::settings);
+        QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+        QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(u"kioskModeNurKundeButton"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_window->pushedPages().size(), 1);
+        QCOMPARE(m_window->pushedPages().first()->objectName(), u"selfAddCustomer"_s);
+        QCOMPARE(m_home->state().status, HomeStatus::settings);
     }
 
     void theBackupsEntryIsOfferedToAdministratorsOnly()

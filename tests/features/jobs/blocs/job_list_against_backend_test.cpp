@@ -128,7 +128,8 @@ private Q_SLOTS:
             {QStringLiteral("device_group"), QStringLiteral("Smartphone")},
             {QStringLiteral("branch_number"), QStringLiteral("1")},
             {QStringLiteral("user_email"), QStringLiteral("werkstatt@handyklinik-mitte.de")},
-            {QStringLiteral("parent_customer_number"), QStringLiteral("20001")},
+            {QStringLiteral("parent_customer_number"),
+             *withParent->customer->parentCustomers.first().customerNumber},
             {QStringLiteral("sort"), QStringLiteral("-updated_at")},
         };
         QCOMPARE(lastJobQuery(), expected);

@@ -1,0 +1,675 @@
+#include "features/customers/screens/add_customer_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "assets/assets.h"
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flow_layout.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/customers/blocs/add_customer_bloc.h"
+#include "features/customers/dialogs/b2b_registration_dialog.h"
+#include "features/customers/dialogs/customer_sync_dialog.h"
+#include "features/customers/dialogs/parent_customers_dialog.h"
+#include "features/store/blocs/store_bloc.h"
+#include "history_components/history_row.h"
+
+using namespace add_customer;
+
+namespace {
+
+const QStringList salutationSuggestions{QStringLiteral("Herr"), QStringLiteral("Frau")};
+
+QString categoryForSave(const AddCustomerState &state, const QString &firm)
+{
+    if (state.category == Customer::supplierCategory)
+        return QStringLiteral("supplier");
+    return firm.isEmpty() ? QStringLiteral("person") : QStringLiteral("company");
+}
+
+// A button with the Lexware Office picture, and a label when given.
+QToolButton *lexwarePictureButton(QWidget *parent, const QString &text)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon(assetPixmap(QStringLiteral("assets/Lexoffice.png"))));
+    button->setIconSize(QSize(28, 28));
+    button->setText(text);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 6px 12px; border-radius: 10px; }"));
+    return button;
+}
+
+int customerPagesFor(int count)
+{
+    return (count + 24) / 25;
+}
+
+bool reducedColour(const CustomerServices &services)
+{
+    if (!services.store)
+        return false;
+    const std::optional<Shop> &shop = services.store->state().store;
+    return shop && shop->shopDetails && shop->shopDetails->reducedColor;
+}
+
+} // namespace
+
+AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices services,
+                                     AddCustomerScreenOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_options(std::move(options))
+    , m_shown(bloc.state())
+{
+    setObjectName(QStringLiteral("addCustomerScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_appBar = new CustomAppBar(titleFor(m_bloc.state()), this);
+    m_appBar->setObjectName(QStringLiteral("customerAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { closePage(0); });
+    m_deleteButton = new QToolButton(m_appBar);
+    m_deleteButton->setObjectName(QStringLiteral("deleteCustomerButton"));
+    m_deleteButton->setAutoRaise(true);
+    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
+    m_deleteButton->setIconSize(QSize(26, 26));
+    m_deleteButton->setToolTip(QStringLiteral("Kunde löschen"));
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    m_appBar->addAction(m_deleteButton);
+    layout->addWidget(m_appBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("customerFormScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("scrollContents"));
+    auto *formLayout = new QVBoxLayout(m_form);
+    formLayout->setContentsMargins(30, 10, 30, 30);
+    formLayout->setSpacing(4);
+    buildForm(formLayout);
+    buildButtons(formLayout);
+    buildHistory(formLayout);
+    formLayout->addStretch();
+    m_scroll->setWidget(m_form);
+    layout->addWidget(m_scroll, 1);
+
+    if (m_options.prefillCustomer) {
+        const Customer &prefill = *m_options.prefillCustomer;
+        m_firstName->setText(prefill.firstName);
+        m_lastName->setText(prefill.lastName);
+        m_street->setText(prefill.street);
+        m_plz->setText(prefill.plz);
+        m_city->setText(prefill.city);
+        m_email->setText(prefill.email);
+        m_telephone->setText(prefill.telephone);
+        m_taxNumber->setText(prefill.taxNumber.value_or(QString()));
+        m_idType->setText(prefill.idType.value_or(QString()));
+        m_idNumber->setText(prefill.idNumber.value_or(QString()));
+    }
+    if (m_bloc.state().customer)
+        fillForm(*m_bloc.state().customer);
+    else
+        QTimer::singleShot(0, this, [this] { m_salutation->focusInput(); });
+
+    // A rejected or focused field scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !m_form->isAncestorOf(now))
+            return;
+        QPointer<QWidget> target = now;
+        QTimer::singleShot(0, this, [this, target] {
+            if (target)
+                m_scroll->ensureWidgetVisible(target, 50, m_scroll->viewport()->height() / 2);
+        });
+    });
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddCustomerScreen::onState);
+    updateVisibility();
+}
+
+AddCustomerScreen::~AddCustomerScreen() = default;
+
+QString AddCustomerScreen::titleFor(const AddCustomerState &state)
+{
+    QString title;
+    if (state.customer && state.customer->isB2b())
+        title += QStringLiteral("B2B ");
+    title += QStringLiteral("Kunde ");
+    title += state.customer ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen");
+    return title;
+}
+
+QString AddCustomerScreen::term(const QString &german) const
+{
+    return CustomerTranslator::getTranslation(german, m_bloc.state().language);
+}
+
+QString AddCustomerScreen::salutationOnFocusLoss(const QString &typed, const QString &highlighted,
+                                                 const QStringList &suggestions)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || highlighted.isEmpty())
+        return typed;
+    const bool beginsOne = std::any_of(suggestions.cbegin(), suggestions.cend(), [&](const QString &suggestion) {
+        return suggestion.startsWith(text, Qt::CaseInsensitive);
+    });
+    return beginsOne ? highlighted : typed;
+}
+
+CustomTextField *AddCustomerScreen::addField(QVBoxLayout *layout, const QString &name, const QString &label,
+                                             bool translated, int keyboard)
+{
+    auto *field = new CustomTextField({.label = translated ? term(label) : label,
+                                       .keyboardType = static_cast<CustomKeyboardType>(keyboard)},
+                                      m_form);
+    field->setObjectName(name);
+    layout->addWidget(field);
+    return field;
+}
+
+void AddCustomerScreen::buildForm(QVBoxLayout *layout)
+{
+    m_customerNumber = new CustomTextField({.label = QStringLiteral("Kundennummer"), .required = true}, m_form);
+    m_customerNumber->setObjectName(QStringLiteral("customerNumberField"));
+    layout->addWidget(m_customerNumber);
+
+    CustomTextField::Options salutation{.label = term(QStringLiteral("Anrede")), .fillOnSelect = true};
+    salutation.suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result{.totalCount = 2};
+        for (const QString &text : salutationSuggestions)
+            result.records.append({text, text});
+        co_return result;
+    };
+    salutation.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || highlighted < 0 || highlighted >= result->records.size())
+            return;
+        m_salutation->setText(
+            salutationOnFocusLoss(m_salutation->text(), result->records.at(highlighted).text, salutationSuggestions));
+    };
+    m_salutation = new CustomTextField(salutation, m_form);
+    m_salutation->setObjectName(QStringLiteral("salutationField"));
+    connect(m_salutation, &CustomTextField::selected, this, [this] { m_firstName->focusInput(); });
+    layout->addWidget(m_salutation);
+
+    const int email = static_cast<int>(CustomKeyboardType::email);
+    const int phone = static_cast<int>(CustomKeyboardType::phone);
+    m_firstName = addField(layout, QStringLiteral("firstNameField"), QStringLiteral("Vorname"), true);
+    m_lastName = addField(layout, QStringLiteral("lastNameField"), QStringLiteral("Nachname"), true);
+    m_firm = addField(layout, QStringLiteral("firmField"), QStringLiteral("Firma"), true);
+    m_street = addField(layout, QStringLiteral("streetField"), QStringLiteral("Straße und Hausnummer"), true);
+    m_plz = addField(layout, QStringLiteral("plzField"), QStringLiteral("Postleitzahl"), true);
+    m_city = addField(layout, QStringLiteral("cityField"), QStringLiteral("Stadt"), true);
+    m_email = addField(layout, QStringLiteral("emailField"), QStringLiteral("Email Adresse"), true, email);
+    m_mobile = addField(layout, QStringLiteral("mobileField"), QStringLiteral("Mobilnummer"), true, phone);
+    m_telephone = addField(layout, QStringLiteral("telephoneField"), QStringLiteral("Telefonnummer"), true, phone);
+    m_taxNumber = addField(layout, QStringLiteral("taxNumberField"), QStringLiteral("Steuernummer"), false);
+    m_idType = addField(layout, QStringLiteral("idTypeField"), QStringLiteral("Ausweisart"), false);
+    m_idNumber = addField(layout, QStringLiteral("idNumberField"), QStringLiteral("Ausweisnummer"), false);
+
+    m_categoryBox = new QWidget(m_form);
+    auto *categoryLayout = new QVBoxLayout(m_categoryBox);
+    categoryLayout->setContentsMargins(0, 15, 0, 0);
+    auto *categoryLabel = new QLabel(QStringLiteral("Kategorie:"), m_categoryBox);
+    categoryLabel->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    categoryLayout->addWidget(categoryLabel);
+    m_category = new QComboBox(m_categoryBox);
+    m_category->setObjectName(QStringLiteral("categoryCombo"));
+    m_category->setPlaceholderText(QStringLiteral("Kategorie auswählen"));
+    m_category->addItems({Customer::customerCategory, Customer::supplierCategory});
+    m_category->setCurrentText(m_bloc.state().category);
+    connect(m_category, &QComboBox::activated, this, [this] {
+        const QString chosen = m_category->currentText();
+        m_bloc.add(ChangeCategory{chosen.isEmpty() ? Customer::customerCategory : chosen});
+    });
+    categoryLayout->addWidget(m_category);
+    layout->addWidget(m_categoryBox);
+
+    m_notes = new CustomTextField(
+        {.label = QStringLiteral("Hinweise"),
+         .keyboardType = CustomKeyboardType::multiline,
+         .description = QStringLiteral("vermerken Sie hier Kundenspezifische Informationen, auf die Sie beim Anlegen "
+                                       "eines Auftrags hingewiesen werden möchten"),
+         .maxLength = 1000},
+        m_form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    layout->addWidget(m_notes);
+}
+
+void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
+{
+    layout->addSpacing(20);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(20);
+    m_saveButton = new ContainerIconButton({.text = term(QStringLiteral("Kunde speichern")), .saveIcon = true}, m_form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(m_saveButton, &ContainerIconButton::clicked, this, [this] { saveCustomer(false); });
+    row->addWidget(m_saveButton);
+    m_saveWithJobButton =
+        new ContainerIconButton({.text = QStringLiteral("mit Auftrag speichern"), .icon = IconKind::build}, m_form);
+    m_saveWithJobButton->setObjectName(QStringLiteral("saveWithJobButton"));
+    connect(m_saveWithJobButton, &ContainerIconButton::clicked, this, [this] { saveCustomer(true); });
+    row->addWidget(m_saveWithJobButton);
+    m_syncButton = lexwarePictureButton(m_form, QString());
+    m_syncButton->setToolTip(QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office synchronisieren"));
+    m_syncButton->setObjectName(QStringLiteral("lexwareSyncButton"));
+    connect(m_syncButton, &QToolButton::clicked, this, [this] { openSyncDialog(); });
+    row->addWidget(m_syncButton);
+    row->addStretch();
+    layout->addLayout(row);
+
+    m_secondRow = new QWidget(m_form);
+    // The buttons wrap on a narrow window instead of widening the form.
+    auto *second = new FlowLayout(m_secondRow);
+    second->setContentsMargins(0, 20, 0, 0);
+    const bool grey = reducedColour(m_services);
+    const QColor disabled = themeColors().disabled;
+    m_b2bButton = new ContainerIconButton(
+        {.icon = IconKind::store, .background = grey ? disabled : QColor(0x43, 0xa0, 0x47)}, m_secondRow);
+    m_b2bButton->setObjectName(QStringLiteral("b2bButton"));
+    connect(m_b2bButton, &ContainerIconButton::clicked, this, [this] { openB2bDialog(); });
+    second->addWidget(m_b2bButton);
+    m_parentsButton = new ContainerIconButton({.text = QStringLiteral("Übergeordnete Kunden zuordnen"),
+                                               .icon = IconKind::people,
+                                               .background = grey ? disabled : QColor(0x1e, 0x88, 0xe5)},
+                                              m_secondRow);
+    m_parentsButton->setObjectName(QStringLiteral("parentsButton"));
+    connect(m_parentsButton, &ContainerIconButton::clicked, this, [this] { openParentsDialog(); });
+    second->addWidget(m_parentsButton);
+    m_appointmentButton = new ContainerIconButton({.text = QStringLiteral("Termin erstellen"),
+                                                   .icon = IconKind::calendar,
+                                                   .background = grey ? disabled : QColor(0xff, 0xa0, 0x00)},
+                                                  m_secondRow);
+    m_appointmentButton->setObjectName(QStringLiteral("appointmentButton"));
+    connect(m_appointmentButton, &ContainerIconButton::clicked, this, [this] { openCalendar(); });
+    second->addWidget(m_appointmentButton);
+    layout->addWidget(m_secondRow);
+
+    m_openInLexwareButton = lexwarePictureButton(m_form, QStringLiteral("mit Lexware Office öffnen"));
+    m_openInLexwareButton->setObjectName(QStringLiteral("openInLexwareButton"));
+    connect(m_openInLexwareButton, &QToolButton::clicked, this, [this] { m_bloc.add(OpenCustomerInLexoffice{}); });
+    auto *lexwareRow = new QHBoxLayout;
+    lexwareRow->setContentsMargins(0, 20, 0, 0);
+    lexwareRow->addWidget(m_openInLexwareButton);
+    lexwareRow->addStretch();
+    layout->addLayout(lexwareRow);
+}
+
+void AddCustomerScreen::buildHistory(QVBoxLayout *layout)
+{
+    m_historySection = new QWidget(m_form);
+    auto *column = new QVBoxLayout(m_historySection);
+    column->setContentsMargins(0, 30, 0, 0);
+    auto *header = new QHBoxLayout;
+    m_historyHeader = new QToolButton(m_historySection);
+    m_historyHeader->setObjectName(QStringLiteral("historyHeaderButton"));
+    m_historyHeader->setText(QStringLiteral("Historie:"));
+    m_historyHeader->setAutoRaise(true);
+    m_historyHeader->setFont(scaledFont(font(), 1.3, QFont::Bold));
+    connect(m_historyHeader, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleCustomerJobHistorie{}); });
+    header->addWidget(m_historyHeader);
+    header->addStretch();
+    m_historyPager = new QWidget(m_historySection);
+    auto *pager = new QHBoxLayout(m_historyPager);
+    pager->setContentsMargins(0, 0, 0, 0);
+    const auto pagerButton = [this, pager](const QString &name) {
+        auto *button = new QToolButton(m_historyPager);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        pager->addWidget(button);
+        return button;
+    };
+    QToolButton *back = pagerButton(QStringLiteral("historyBackButton"));
+    back->setIcon(kitIcon(IconKind::chevronLeft, themeColors().onSurface));
+    connect(back, &QToolButton::clicked, this,
+            [this] { m_bloc.add(LoadCustomerJobHistorie{m_bloc.state().offset - 25}); });
+    m_historyPageButton = pagerButton(QStringLiteral("historyPageButton"));
+    connect(m_historyPageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCustomerJobHistorie{0}); });
+    QToolButton *forward = pagerButton(QStringLiteral("historyForwardButton"));
+    forward->setIcon(kitIcon(IconKind::chevronRight, themeColors().onSurface));
+    connect(forward, &QToolButton::clicked, this,
+            [this] { m_bloc.add(LoadCustomerJobHistorie{m_bloc.state().offset + 25}); });
+    header->addWidget(m_historyPager);
+    column->addLayout(header);
+    m_historyRows = new QVBoxLayout;
+    column->addLayout(m_historyRows);
+    layout->addWidget(m_historySection);
+}
+
+void AddCustomerScreen::fillForm(const Customer &customer)
+{
+    m_customerNumber->setText(customer.customerNumber.value_or(QString()));
+    m_salutation->setText(customer.salutation);
+    m_title = customer.title;
+    m_firstName->setText(customer.firstName);
+    m_lastName->setText(customer.lastName);
+    m_firm->setText(customer.firm.value_or(QString()));
+    m_street->setText(customer.street);
+    m_plz->setText(customer.plz);
+    m_city->setText(customer.city);
+    m_email->setText(customer.email);
+    m_mobile->setText(customer.mobile);
+    m_telephone->setText(customer.telephone);
+    m_taxNumber->setText(customer.taxNumber.value_or(QString()));
+    m_notes->setText(customer.notice.value_or(QString()));
+    m_idType->setText(customer.idType.value_or(QString()));
+    m_idNumber->setText(customer.idNumber.value_or(QString()));
+}
+
+Customer AddCustomerScreen::customerFromForm() const
+{
+    const AddCustomerState &state = m_bloc.state();
+    Customer customer;
+    const QString number = m_customerNumber->text();
+    if (!number.isEmpty())
+        customer.customerNumber = number;
+    else if (state.customer)
+        customer.customerNumber = state.customer->customerNumber;
+    customer.salutation = m_salutation->text();
+    customer.title = m_title;
+    customer.firstName = m_firstName->text();
+    customer.lastName = m_lastName->text();
+    customer.firm = m_firm->text();
+    customer.street = m_street->text();
+    customer.plz = m_plz->text();
+    customer.city = m_city->text();
+    customer.email = m_email->text();
+    customer.mobile = m_mobile->text();
+    customer.telephone = m_telephone->text();
+    customer.taxNumber = m_taxNumber->text();
+    customer.notice = m_notes->text();
+    customer.idType = m_idType->text();
+    customer.idNumber = m_idNumber->text();
+    customer.category = categoryForSave(state, m_firm->text());
+    if (state.customer) {
+        customer.lexwareContactId = state.customer->lexwareContactId;
+        customer.version = state.customer->version;
+        customer.b2bCode = state.customer->b2bCode;
+    }
+    customer.parentCustomers = state.parents;
+    return customer;
+}
+
+bool AddCustomerScreen::hasUnsavedChanges() const
+{
+    const std::optional<Customer> &stored = m_bloc.state().customer;
+    const Customer form = customerFromForm();
+    if (!stored) {
+        return !(form.salutation.isEmpty() && form.firstName.isEmpty() && form.lastName.isEmpty() &&
+                 form.firm.value_or(QString()).isEmpty() && form.street.isEmpty() && form.plz.isEmpty() &&
+                 form.city.isEmpty() && form.email.isEmpty() && form.mobile.isEmpty() && form.telephone.isEmpty());
+    }
+    const auto same = [](const std::optional<QString> &a, const std::optional<QString> &b) {
+        return a.value_or(QString()) == b.value_or(QString());
+    };
+    return form.salutation != stored->salutation || form.firstName != stored->firstName ||
+           form.lastName != stored->lastName || !same(form.firm, stored->firm) || form.street != stored->street ||
+           form.plz != stored->plz || form.city != stored->city || form.email != stored->email ||
+           form.mobile != stored->mobile || form.telephone != stored->telephone ||
+           !same(form.taxNumber, stored->taxNumber) || !same(form.notice, stored->notice) ||
+           !same(form.idType, stored->idType) || !same(form.idNumber, stored->idNumber) ||
+           !same(form.customerNumber, stored->customerNumber) || form.parentCustomers != stored->parentCustomers;
+}
+
+void AddCustomerScreen::updateVisibility()
+{
+    const AddCustomerState &state = m_bloc.state();
+    const bool kiosk = state.kiosk;
+    const bool hasCustomer = state.customer.has_value();
+    const bool lexware = isLexwareOfficeConnected(m_services);
+    const bool linked = hasCustomer && !state.customer->lexwareContactId.value_or(QString()).isEmpty();
+    const std::optional<Shop> shop = m_services.store ? m_services.store->state().store : std::nullopt;
+    const bool idFields = shop && shop->shopDetails && shop->shopDetails->enableCustomerIdFields;
+
+    m_appBar->setTitle(titleFor(state));
+    m_deleteButton->setVisible(hasCustomer && !kiosk && !(linked && lexware));
+    m_customerNumber->setVisible(hasCustomer && !kiosk && !lexware);
+    m_taxNumber->setVisible(!kiosk);
+    m_idType->setVisible(!kiosk && idFields);
+    m_idNumber->setVisible(!kiosk && idFields);
+    m_categoryBox->setVisible(!kiosk && (!hasCustomer || !state.customer->lexwareContactId));
+    m_notes->setVisible(!kiosk);
+    m_saveWithJobButton->setVisible(!kiosk);
+    m_syncButton->setVisible(!kiosk && hasCustomer && lexware);
+    m_secondRow->setVisible(!kiosk && hasCustomer);
+    m_b2bButton->setLabel(hasCustomer && state.customer->isB2b() ? QStringLiteral("B2B Einstellungen verwalten")
+                                                                 : QStringLiteral("als B2B Kunde registrieren"));
+    m_openInLexwareButton->setVisible(!kiosk && linked && lexware);
+    m_historySection->setVisible(hasCustomer && !kiosk);
+    if (m_category->currentText() != state.category)
+        m_category->setCurrentText(state.category);
+    rebuildHistory();
+}
+
+void AddCustomerScreen::rebuildHistory()
+{
+    const AddCustomerState &state = m_bloc.state();
+    m_historyHeader->setText(QStringLiteral("Historie:  ") + (state.showHistory ? u'\u25BE' : u'\u25B4'));
+    m_historyPager->setVisible(state.showHistory);
+    m_historyPageButton->setText(QString::number(customerPagesFor(state.offset) + 1) + QStringLiteral(" / ") +
+                                 QString::number(customerPagesFor(state.documentCount)));
+    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (!state.showHistory || !state.customerJobHistorie)
+        return;
+    for (const Job &job : *state.customerJobHistorie) {
+        auto *row = new JobHistoryOverviewRow(job, m_historySection);
+        connect(row, &JobHistoryOverviewRow::openJobRequested, this, [this](const QString &jobNumber) {
+            JobRouteRequest request;
+            request.jobNumber = jobNumber;
+            entryPoints().routeToJob(this, std::move(request));
+        });
+        m_historyRows->addWidget(row);
+    }
+}
+
+void AddCustomerScreen::onState()
+{
+    const AddCustomerState &state = m_bloc.state();
+    const AddCustomerState previous = m_shown;
+    m_shown = state;
+    if (m_closed)
+        return;
+
+    if (state.status == AddCustomerStatus::loading) {
+        if (!m_overlay) {
+            m_overlay = new LoadingOverlay(this);
+            m_overlay->setObjectName(QStringLiteral("customerLoadingOverlay"));
+            m_overlay->show();
+        }
+    } else if (m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+
+    if (state.status == AddCustomerStatus::initial && state.customer && previous.status != AddCustomerStatus::initial)
+        fillForm(*state.customer);
+    if (previous.customer != state.customer || previous.showHistory != state.showHistory ||
+        previous.customerJobHistorie != state.customerJobHistorie || previous.category != state.category ||
+        previous.offset != state.offset || previous.documentCount != state.documentCount)
+        updateVisibility();
+
+    switch (state.status) {
+    case AddCustomerStatus::error: {
+        const QString message = state.messageOverride
+                                    ? state.message.value_or(QString())
+                                    : QStringLiteral("beim Speichern des Kunden ist ein Fehler aufgetreten ") +
+                                          (state.message ? u'(' + *state.message + u')' : QString());
+        m_b2bPending = false;
+        showError(message);
+        break;
+    }
+    case AddCustomerStatus::sentEmail:
+        generateCustomFlushBar(this, QStringLiteral("Die Willkommens-Email wurde erfolgreich versendet."),
+                               QStringLiteral("Versendet"))
+            ->show();
+        break;
+    case AddCustomerStatus::deleted:
+        closePage(0);
+        break;
+    case AddCustomerStatus::saved:
+    case AddCustomerStatus::savedCreate: {
+        const bool afterB2b = std::exchange(m_b2bPending, false);
+        // A business registration stores only the access; edits still in the form keep the page open.
+        const bool keepForEdits = afterB2b && m_unsavedAtB2b;
+        if ((state.kiosk || m_options.closeOnSave) && !keepForEdits) {
+            closePage(1);
+            return;
+        }
+        if (state.customer && !isLexwareOfficeConnected(m_services))
+            m_customerNumber->setText(state.customer->customerNumber.value_or(QString()));
+        if (state.status == AddCustomerStatus::saved) {
+            generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich gespeichert"),
+                                   term(QStringLiteral("Gespeichert")))
+                ->show();
+        } else {
+            openJobThenClose();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AddCustomerScreen::showError(const QString &message)
+{
+    generateCustomFlushBar(this, message, term(QStringLiteral("Fehler")), true)->show();
+}
+
+void AddCustomerScreen::saveCustomer(bool withJob)
+{
+    // Only the fields shown are checked: the hidden customer number of a new customer is no error.
+    bool valid = true;
+    for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
+        if (field->isVisibleTo(m_form) && field->validate())
+            valid = false;
+    }
+    if (!valid)
+        return;
+    const Customer customer = customerFromForm();
+    if (m_bloc.state().customer)
+        m_bloc.add(EditCustomer{customer, withJob});
+    else
+        m_bloc.add(AddCustomer{customer, withJob});
+}
+
+void AddCustomerScreen::closePage(int result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closing(result);
+    if (PageStack *stack = PageStack::of(this))
+        stack->pop(this, result);
+}
+
+void AddCustomerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+QCoro::Task<void> AddCustomerScreen::confirmDelete()
+{
+    if (!m_services.dialogs || !m_bloc.state().customer)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    // Named arguments: GCC 12 destroys temporaries of an awaited call's arguments twice.
+    DeleteDialogRequest request{.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")};
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, std::move(request));
+    if (!self || !confirmed || m_closed)
+        co_return;
+    const Customer customer = *m_bloc.state().customer;
+    if (!customer.lexwareContactId.value_or(QString()).isEmpty()) {
+        // The record belongs to Lexware Office; without the connection it can be neither deleted here
+        // nor opened there, so say so instead of closing as if it were gone.
+        if (!isLexwareOfficeConnected(m_services)) {
+            showError(QStringLiteral("Der Kunde ist mit Lexware Office verknüpft und kann nur dort gelöscht werden. "
+                                     "Die Verbindung zu Lexware Office ist nicht eingerichtet."));
+            co_return;
+        }
+        m_bloc.add(OpenCustomerInLexoffice{});
+        closePage(0);
+        co_return;
+    }
+    // The page closes once the backend confirmed (status `deleted`); a failure shows and keeps it.
+    m_bloc.add(DeleteCustomer{customer});
+}
+
+QCoro::Task<void> AddCustomerScreen::openB2bDialog()
+{
+    const QString email = m_email->text();
+    if (email.isEmpty()) {
+        showError(QStringLiteral("Der Kunde muss eine Email Adresse haben, um Ihn als B2B Kunden registrieren zu "
+                                 "können."));
+        co_return;
+    }
+    if (!m_services.dialogs)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    const B2BRegistrationResult result = co_await showB2BRegistrationDialog(this, m_bloc, *m_services.dialogs, email);
+    if (self && result == B2BRegistrationResult::registered) {
+        m_b2bPending = true;
+        m_unsavedAtB2b = hasUnsavedChanges();
+    }
+}
+
+QCoro::Task<void> AddCustomerScreen::openParentsDialog()
+{
+    if (!m_services.dialogs)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    const bool save = co_await showParentCustomersDialog(this, m_bloc, *m_services.dialogs);
+    if (self && save && !m_closed)
+        saveCustomer(false);
+}
+
+QCoro::Task<void> AddCustomerScreen::openSyncDialog()
+{
+    if (m_services.dialogs)
+        co_await showCustomerSyncDialog(this, m_bloc, *m_services.dialogs);
+}
+
+QCoro::Task<void> AddCustomerScreen::openCalendar()
+{
+    std::optional<int> branch;
+    if (m_services.myUser && m_services.myUser->state().user)
+        branch = m_services.myUser->state().user->branchNumber;
+    CalendarDialogRequest request;
+    request.branchNumber = branch;
+    request.customer = m_bloc.state().customer;
+    co_await entryPoints().showCalendarDialog(this, std::move(request));
+}
+
+QCoro::Task<void> AddCustomerScreen::openJobThenClose()
+{
+    QPointer<AddCustomerScreen> self(this);
+    JobRouteRequest request;
+    request.customer = m_bloc.state().customer;
+    co_await entryPoints().routeToJob(this, std::move(request));
+    if (self)
+        closePage(0);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "customer_repository/models/customer.h"
+#include "features/customers/blocs/add_customer_state.h"
+#include "features/customers/screens/customer_services.h"
+
+class AddCustomerBloc;
+class ContainerIconButton;
+class CustomAppBar;
+class CustomTextField;
+class LoadingOverlay;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+struct AddCustomerScreenOptions {
+    bool closeOnSave = false;
+    std::optional<Customer> prefillCustomer{};
+};
+
+// The page on which a customer or supplier is created or edited; in its kiosk form (the holder's
+// `kiosk`) only the contact fields and "Kunde speichern" show, labelled in the holder's language.
+class AddCustomerScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices services, AddCustomerScreenOptions options,
+                      QWidget *parent = nullptr);
+    ~AddCustomerScreen() override;
+
+    AddCustomerBloc &bloc() { return m_bloc; }
+
+    // The customer a save sends, built from the form and the holder's state.
+    Customer customerFromForm() const;
+    // Whether the form differs from the customer the holder holds (a new one: any field filled).
+    bool hasUnsavedChanges() const;
+
+    // What the salutation keeps when it loses the focus by the keyboard: the highlighted suggestion when
+    // the typed text begins one of the suggestions, else the typed text (also when nothing was typed).
+    static QString salutationOnFocusLoss(const QString &typed, const QString &highlighted,
+                                         const QStringList &suggestions);
+
+    static QString titleFor(const AddCustomerState &state);
+
+Q_SIGNALS:
+    // The page is about to close with this result (true after a save that closes it).
+    void closing(int result);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildForm(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout);
+    void buildHistory(QVBoxLayout *layout);
+    CustomTextField *addField(QVBoxLayout *layout, const QString &name, const QString &label, bool translated,
+                              int keyboard = 0);
+    QString term(const QString &german) const;
+    void fillForm(const Customer &customer);
+    void onState();
+    void updateVisibility();
+    void rebuildHistory();
+    void saveCustomer(bool withJob);
+    void closePage(int result);
+    void showError(const QString &message);
+    QCoro::Task<void> confirmDelete();
+    QCoro::Task<void> openB2bDialog();
+    QCoro::Task<void> openParentsDialog();
+    QCoro::Task<void> openSyncDialog();
+    QCoro::Task<void> openCalendar();
+    QCoro::Task<void> openJobThenClose();
+
+    AddCustomerBloc &m_bloc;
+    CustomerServices m_services;
+    AddCustomerScreenOptions m_options;
+    AddCustomerState m_shown;
+    bool m_b2bPending = false;
+    // The form as it was when the business registration was sent: a closing save must not lose edits.
+    bool m_unsavedAtB2b = false;
+    bool m_closed = false;
+
+    CustomAppBar *m_appBar = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_form = nullptr;
+    CustomTextField *m_customerNumber = nullptr;
+    CustomTextField *m_salutation = nullptr;
+    CustomTextField *m_firstName = nullptr;
+    CustomTextField *m_lastName = nullptr;
+    CustomTextField *m_firm = nullptr;
+    CustomTextField *m_street = nullptr;
+    CustomTextField *m_plz = nullptr;
+    CustomTextField *m_city = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_mobile = nullptr;
+    CustomTextField *m_telephone = nullptr;
+    CustomTextField *m_taxNumber = nullptr;
+    CustomTextField *m_idType = nullptr;
+    CustomTextField *m_idNumber = nullptr;
+    CustomTextField *m_notes = nullptr;
+    QString m_title; // no visible field: written back unchanged
+    QWidget *m_categoryBox = nullptr;
+    QComboBox *m_category = nullptr;
+    ContainerIconButton *m_saveButton = nullptr;
+    ContainerIconButton *m_saveWithJobButton = nullptr;
+    QToolButton *m_syncButton = nullptr;
+    QWidget *m_secondRow = nullptr;
+    ContainerIconButton *m_b2bButton = nullptr;
+    ContainerIconButton *m_parentsButton = nullptr;
+    ContainerIconButton *m_appointmentButton = nullptr;
+    QToolButton *m_openInLexwareButton = nullptr;
+    QWidget *m_historySection = nullptr;
+    QToolButton *m_historyHeader = nullptr;
+    QWidget *m_historyPager = nullptr;
+    QToolButton *m_historyPageButton = nullptr;
+    QVBoxLayout *m_historyRows = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+};

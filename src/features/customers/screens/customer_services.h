@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "navigation/entry_points.h"
+
+class CustomerRepository;
+class DialogService;
+class ExpressApiRepository;
+class HomeBloc;
+class JobRepository;
+class MyUserBloc;
+class PartnerBloc;
+class QWidget;
+class StoreBloc;
+
+// What the customer pages are built with: the shared client and the app-wide holders of the signed-in
+// session, which pushed pages receive unchanged and never close, and the desktop's dialogs and links.
+struct CustomerServices {
+    std::shared_ptr<ExpressApiRepository> api{};
+    StoreBloc *store = nullptr;
+    MyUserBloc *myUser = nullptr;
+    PartnerBloc *partner = nullptr;
+    HomeBloc *home = nullptr;
+    std::shared_ptr<DialogService> dialogs{};
+};
+
+// Lexware Office counts as connected when the partner holder has a connection to it.
+bool isLexwareOfficeConnected(const CustomerServices &services);
+
+// A customer repository on the shared client; with `withLexware` it carries the shop's Lexware Office
+// connection, when there is one.
+std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware);
+// A job repository on the shared client with a customer repository of its own, without the connection.
+std::shared_ptr<JobRepository> makeCustomerJobRepository(const CustomerServices &services);
+
+// Pushes the customer editor with a new holder and completes when the page was closed.
+QCoro::Task<void> routeToCustomer(QWidget *from, CustomerServices services, CustomerRouteRequest request);
+
+// Makes `entryPoints().routeToCustomer` open this editor for the session these services belong to.
+void installCustomerEntryPoints(const CustomerServices &services);
+
+// The customers page of the home screen, with its holder (a child of the page) loaded and subscribed.
+QWidget *buildCustomersPage(const CustomerServices &services);

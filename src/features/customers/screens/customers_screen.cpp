@@ -1,0 +1,311 @@
+#include "features/customers/screens/customers_screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "core/logging/developer_log.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/csv_import/screens/csv_import_page.h"
+#include "features/csv_import/screens/csv_import_screen.h"
+#include "features/customers/blocs/customer_bloc.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/home_event.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+bool customersMobileMode(const CustomerServices &services)
+{
+    return services.store && services.store->state().mobileMode;
+}
+
+QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTip)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(kitPixmap(icon, themeColors().onSurface, 22, parent->devicePixelRatioF()));
+    label->setToolTip(toolTip);
+    label->setFixedSize(24, 24);
+    return label;
+}
+
+} // namespace
+
+CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("customersScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool admin = m_services.myUser && m_services.myUser->state().user && m_services.myUser->state().user->admin;
+    m_table = new CustomDataTable(*this,
+                                  {.singular = QStringLiteral("Kunde"),
+                                   .plural = QStringLiteral("Kunden"),
+                                   .admin = admin,
+                                   .narrowLayout = customersMobileMode(m_services)},
+                                  this);
+    layout->addWidget(m_table);
+
+    m_b2bFilter = new ContainerIconButton(
+        {.tooltip = QStringLiteral("Nur B2B Kunden\nanzeigen"), .icon = IconKind::store, .verticalPadding = 8,
+         .horizontalPadding = 10});
+    m_b2bFilter->setObjectName(QStringLiteral("onlyB2bFilterButton"));
+    connect(m_b2bFilter, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(LoadCustomer{.onlyB2b = !m_bloc.state().onlyB2b}); });
+    m_supplierFilter = new ContainerIconButton(
+        {.tooltip = QStringLiteral("Lieferanten\nanzeigen"), .icon = IconKind::inventory, .verticalPadding = 8,
+         .horizontalPadding = 10});
+    m_supplierFilter->setObjectName(QStringLiteral("supplierFilterButton"));
+    connect(m_supplierFilter, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(LoadCustomer{.showSupplier = !m_bloc.state().showSupplier}); });
+    m_table->addFilterWidget(m_b2bFilter);
+    m_table->addFilterWidget(m_supplierFilter);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &CustomersScreen::onState);
+    connect(m_table, &CustomDataTable::settingsRequested, this, [this] {
+        if (m_services.home)
+            m_services.home->add(HomeChangeMenu{.status = HomeStatus::settings});
+    });
+    updateFilterButtons();
+}
+
+void CustomersScreen::onState()
+{
+    m_table->refresh();
+    updateFilterButtons();
+    const CustomerState &state = m_bloc.state();
+    if (state.status == CustomerStatus::error) {
+        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    } else if (state.status == CustomerStatus::csvSuccess) {
+        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
+                               QStringLiteral("Exportiert"))
+            ->show();
+    }
+}
+
+void CustomersScreen::updateFilterButtons()
+{
+    const ThemeColors &c = themeColors();
+    m_b2bFilter->setBackground(m_bloc.state().onlyB2b ? c.primary : c.disabled);
+    m_supplierFilter->setBackground(m_bloc.state().showSupplier ? c.primary : c.disabled);
+}
+
+ListPageState CustomersScreen::listState() const
+{
+    const CustomerState &state = m_bloc.state();
+    return {state.offset.value_or(0), state.totalDocumentCount.value_or(0), state.query.value_or(QString()),
+            state.status == CustomerStatus::loading};
+}
+
+int CustomersScreen::recordCount() const
+{
+    return m_bloc.state().data ? static_cast<int>(m_bloc.state().data->size()) : 0;
+}
+
+QStringList CustomersScreen::dataColumns() const
+{
+    return {QStringLiteral("Nummer"), QString(),  QString(),  QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+            QStringLiteral("Firma"),  QStringLiteral("Straße"), QStringLiteral("Plz"), QStringLiteral("Stadt"),
+            QStringLiteral("Email"), QStringLiteral("Telefon"), QString(), QString()};
+}
+
+int CustomersScreen::columnWidth(int column) const
+{
+    static const QList<int> narrow{1, 2, 11, 12};
+    return narrow.contains(column) ? 60 : 0;
+}
+
+QList<TableCell> CustomersScreen::cells(int record) const
+{
+    const Customer customer = m_bloc.state().data->at(record);
+    const bool mobile = customersMobileMode(m_services);
+    const QString phone = !customer.mobile.isEmpty() ? customer.mobile : customer.telephone;
+    const QString email = customer.email;
+
+    QList<TableCell> row;
+    row << TableCell{.text = customer.customerNumber.value_or(QString())};
+    const bool b2b = customer.isB2b();
+    row << TableCell{.toolTip = b2b ? QStringLiteral("B2B Kunde") : QStringLiteral("B2C Kunde"),
+                     .widget = [b2b](QWidget *parent) {
+                         return customersIconCell(parent, b2b ? IconKind::store : IconKind::people,
+                                                  b2b ? QStringLiteral("B2B Kunde") : QStringLiteral("B2C Kunde"));
+                     }};
+    const qsizetype parents = customer.parentCustomers.size();
+    TableCell badge;
+    if (parents > 0) {
+        badge.text = QString::number(parents);
+        badge.toolTip = QString::number(parents) + QStringLiteral(" Übergeordnete\nKunden");
+        badge.alignment = Qt::AlignCenter;
+        badge.widget = [parents, tip = badge.toolTip](QWidget *parent) {
+            auto *label = new QLabel(QString::number(parents), parent);
+            label->setObjectName(QStringLiteral("parentBadge"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setFixedSize(22, 22);
+            label->setToolTip(tip);
+            const ThemeColors &c = themeColors();
+            label->setStyleSheet(QStringLiteral("border-radius: 11px; background: %1; color: %2; font-size: 11px;")
+                                     .arg(c.primary.name(), c.onPrimary.name()));
+            return label;
+        };
+    }
+    row << badge;
+    row << TableCell{.text = customer.firstName} << TableCell{.text = customer.lastName}
+        << TableCell{.text = customer.firm.value_or(QString())} << TableCell{.text = customer.street}
+        << TableCell{.text = customer.plz} << TableCell{.text = customer.city};
+
+    QPointer<const CustomersScreen> self(this);
+    const auto contactCell = [&](const QString &value, const QString &scheme, const QString &name) {
+        TableCell cell{.text = value};
+        if (value.isEmpty())
+            return cell;
+        if (mobile)
+            cell.foreground = QColor(Qt::blue);
+        cell.alignment = Qt::AlignVCenter;
+        cell.widget = [self, value, scheme, name, mobile](QWidget *parent) -> QWidget * {
+            auto *button = new QPushButton(value, parent);
+            button->setObjectName(name);
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            button->setStyleSheet(mobile ? QStringLiteral("color: blue; text-decoration: underline; border: none; "
+                                                          "text-align: left; padding: 0; background: transparent;")
+                                         : QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
+                if (self)
+                    const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);
+            });
+            return button;
+        };
+        return cell;
+    };
+    row << contactCell(email, QStringLiteral("mailto"), QStringLiteral("emailCellButton"));
+    row << contactCell(phone, QStringLiteral("tel"), QStringLiteral("phoneCellButton"));
+
+    row << TableCell{.toolTip = QStringLiteral("Auftrag für\nKunde erstellen"),
+                     .widget = [self, customer](QWidget *parent) -> QWidget * {
+                         auto *button = new QToolButton(parent);
+                         button->setObjectName(QStringLiteral("createJobButton"));
+                         button->setAutoRaise(true);
+                         button->setIcon(kitIcon(IconKind::build, themeColors().primary));
+                         button->setToolTip(QStringLiteral("Auftrag für\nKunde erstellen"));
+                         button->setFixedSize(32, 32);
+                         button->setIconSize(QSize(20, 20));
+                         QObject::connect(button, &QToolButton::clicked, button, [self, customer] {
+                             if (self)
+                                 const_cast<CustomersScreen *>(self.data())->openJob(customer);
+                         });
+                         return button;
+                     }};
+    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("editCustomerButton"));
+        button->setAutoRaise(true);
+        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(20, 20));
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                const_cast<CustomersScreen *>(self.data())->addElement(record);
+        });
+        return button;
+    }};
+    return row;
+}
+
+QUrl CustomersScreen::contactUrl(const QString &scheme, const QString &value)
+{
+    QUrl url;
+    url.setScheme(scheme);
+    // Decoded mode: "?", "#" and "&" in the value are encoded, never read as parameters.
+    url.setPath(value, QUrl::DecodedMode);
+    return url;
+}
+
+void CustomersScreen::tapContact(const QString &scheme, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    if (customersMobileMode(m_services) && m_services.dialogs && m_services.dialogs->openUrl(contactUrl(scheme, value)))
+        return;
+    QGuiApplication::clipboard()->setText(value);
+    const QString message = scheme == u"mailto" ? QStringLiteral("Die E-Mail Adresse wurde in die Zwischenablage kopiert")
+                                                : QStringLiteral("Die Telefonnummer wurde in die Zwischenablage kopiert");
+    generateCustomFlushBar(this, message, QStringLiteral("Kopiert"))->show();
+}
+
+void CustomersScreen::changePage(int offset, const QString &query)
+{
+    m_bloc.add(LoadCustomer{.offset = offset, .query = query});
+}
+
+void CustomersScreen::queryData(const QString &text, bool reset)
+{
+    qCDebug(developerLog) << (reset ? "true" : "false");
+    LoadCustomer event{.query = text};
+    if (reset)
+        event.showSupplier = false;
+    m_bloc.add(event);
+}
+
+void CustomersScreen::addElement(std::optional<int> record)
+{
+    std::optional<Customer> customer;
+    if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
+        customer = m_bloc.state().data->at(*record);
+    openEditor(customer);
+}
+
+QCoro::Task<void> CustomersScreen::openEditor(std::optional<Customer> customer)
+{
+    QPointer<CustomersScreen> self(this);
+    // Arguments are named values: GCC 12 destroys temporaries of an awaited call's arguments twice.
+    CustomerRouteRequest request{.customerRepository = m_bloc.customerRepository(),
+                                 .jobRepository = m_bloc.jobRepository(),
+                                 .customer = std::move(customer)};
+    co_await routeToCustomer(this, m_services, std::move(request));
+    if (self && !m_bloc.isClosed())
+        m_bloc.add(LoadCustomer{});
+}
+
+QCoro::Task<void> CustomersScreen::openJob(Customer customer)
+{
+    JobRouteRequest request;
+    request.customer = std::move(customer);
+    co_await entryPoints().routeToJob(this, std::move(request));
+}
+
+void CustomersScreen::csvExport()
+{
+    m_bloc.add(ExportCsvCustomer{});
+}
+
+void CustomersScreen::csvImport()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack || !m_services.dialogs)
+        return;
+    CsvImportScreen *page =
+        buildCsvImportPage(m_services.api, CsvImportCategory::customer, QStringLiteral("Kunde"), QStringLiteral("Kunden"),
+                           QStringLiteral("649f2dd4ea660dd93e09"), Customer::csvFields(), *m_services.dialogs);
+    connect(page, &CsvImportScreen::backRequested, page, [page] {
+        if (PageStack *pages = PageStack::of(page))
+            pages->pop(page);
+    });
+    stack->push(page);
+}

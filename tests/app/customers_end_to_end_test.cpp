@@ -1,0 +1,139 @@
+// The real program against the test backend with the demo shop: a worker creates a customer, gives it
+// a business login and finds it with the business filter.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the list, the editor and the business dialog are saved there in
+// light and dark mode.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QToolButton>
+
+#include "support/test_main.h"
+#include "app_test_support.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "features/customers/blocs/add_customer_bloc.h"
+#include "features/customers/blocs/customer_bloc.h"
+#include "features/customers/screens/add_customer_screen.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/home_event.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+
+using namespace Qt::StringLiterals;
+
+class CustomersEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
+                            u".png"_s);
+    }
+
+    static QDialog *openDialog(const QString &name)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible() && dialog->objectName() == name)
+                return dialog;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void aNewCustomerGetsABusinessLoginAndIsFoundByTheFilter_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void aNewCustomerGetsABusinessLoginAndIsFoundByTheFilter()
+    {
+        QFETCH(bool, dark);
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        if (dark)
+            harness.app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        QWidget *page = nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::customers)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"customersScreen"_s);
+        auto *list = page->findChild<CustomerBloc *>();
+        QTRY_COMPARE(list->state().status, CustomerStatus::loaded);
+        QVERIFY(list->state().totalDocumentCount.value_or(0) >= 3);
+        grab(&harness.view(), u"customers_list"_s);
+
+        page->findChild<ContainerIconButton *>(u"addButton"_s)->click();
+        PageStack *stack = PageStack::of(page);
+        QTRY_VERIFY(qobject_cast<AddCustomerScreen *>(stack->top()));
+        auto *editor = qobject_cast<AddCustomerScreen *>(stack->top());
+        editor->findChild<CustomTextField *>(u"firstNameField"_s)->setText(u"Greta"_s);
+        editor->findChild<CustomTextField *>(u"lastNameField"_s)->setText(u"Lindqvist"_s);
+        editor->findChild<CustomTextField *>(u"firmField"_s)->setText(u"Lindqvist Design"_s);
+        editor->findChild<CustomTextField *>(u"emailField"_s)->setText(u"greta@lindqvist.example"_s);
+        editor->findChild<ContainerIconButton *>(u"saveButton"_s)->click();
+        QTRY_COMPARE(editor->bloc().state().status, AddCustomerStatus::saved);
+        const QString number = editor->bloc().state().customer->customerNumber.value_or(QString());
+        QVERIFY(!number.isEmpty());
+        grab(&harness.view(), u"customer_editor"_s);
+
+        editor->findChild<ContainerIconButton *>(u"b2bButton"_s)->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(u"b2bRegistrationDialog"_s)));
+        dialog->findChild<ContainerIconButton *>(u"generatePasswordButton"_s)->click();
+        grab(dialog, u"b2b_dialog"_s);
+        dialog->findChild<ContainerIconButton *>(u"registerB2bButton"_s)->click();
+        QTRY_COMPARE(editor->bloc().state().status, AddCustomerStatus::saved);
+        QTRY_VERIFY(editor->bloc().state().customer->isB2b());
+        QCOMPARE(AddCustomerScreen::titleFor(editor->bloc().state()), u"B2B Kunde bearbeiten"_s);
+        const auto stored = harness.backend().record(u"customers"_s, number);
+        QVERIFY(stored && stored->value("b2b_code", Json()).is_string());
+
+        editor->findChild<QToolButton *>(u"backButton"_s)->click();
+        QTRY_COMPARE(stack->top(), stack->root());
+        page->findChild<ContainerIconButton *>(u"onlyB2bFilterButton"_s)->click();
+        QTRY_VERIFY(list->state().onlyB2b && list->state().status == CustomerStatus::loaded);
+        const QList<Customer> shown = list->state().data.value_or(QList<Customer>{});
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
+                            [&](const Customer &customer) { return customer.customerNumber == number; }));
+        QVERIFY(std::all_of(shown.cbegin(), shown.cend(), [](const Customer &customer) { return customer.isB2b(); }));
+        const BackendRequest last = harness.backend().requests("GET", u"/customers"_s).last();
+        QCOMPARE(last.query.toString(QUrl::FullyEncoded), u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s);
+        grab(&harness.view(), u"customers_b2b_filter"_s);
+    }
+};
+
+MORVANTIS_TEST(CustomersEndToEndTest)
+#include "customers_end_to_end_test.moc"

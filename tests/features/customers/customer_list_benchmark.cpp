@@ -1,0 +1,53 @@
+// The customers page over 10,000 customers: paging through them redraws one page of 25 at a time,
+// and no redraw holds the UI thread longer than a frame (16 ms).
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "support/test_main.h"
+#include "components/page_stack.h"
+#include "features/customers/blocs/customer_bloc.h"
+#include "features/customers/fake_customer_repositories.h"
+#include "features/customers/screens/customers_screen.h"
+
+class CustomerListBenchmark : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagingThroughTenThousandCustomersStaysWithinAFrame()
+    {
+        auto customers = std::make_shared<FakeCustomerRepository>();
+        customers->customers.reserve(10000);
+        for (int i = 0; i < 10000; ++i) {
+            Customer customer = customerFixture(QString::number(100000 + i), QStringLiteral("Kunde %1").arg(i));
+            customer.mobile = QStringLiteral("0170 %1").arg(i);
+            if (i % 3 == 0)
+                customer.b2bCode = QStringLiteral("12345678");
+            customers->customers.append(customer);
+        }
+        CustomerBloc bloc(customers, std::make_shared<FakeCustomerJobRepository>());
+        qint64 longest = 0;
+        QElapsedTimer timer;
+        // Connected before and after the page's own listener: the span is the page's redraw of a state.
+        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
+        PageStack window;
+        window.resize(1400, 900);
+        auto *page = new CustomersScreen(bloc, {});
+        window.setRoot(page);
+        window.show();
+        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
+        QBENCHMARK {
+            for (int offset = 0; offset < 250; offset += 25) {
+                bloc.add(LoadCustomer{.offset = offset});
+                QTRY_COMPARE(bloc.state().offset, offset);
+                QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);
+            }
+        }
+        QCOMPARE(page->recordCount(), 25);
+        qInfo() << "longest redraw" << longest << "ms";
+        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+    }
+};
+
+MORVANTIS_TEST(CustomerListBenchmark)
+#include "customer_list_benchmark.moc"
