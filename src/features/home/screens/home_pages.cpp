@@ -4,6 +4,9 @@
 
 #include "components/page_stack.h"
 #include "features/authentication/blocs/my_user_bloc.h"
+#include "components/dialog_service.h"
+#include "features/calendar/screens/calendar_page.h"
+#include "features/calendar/screens/calendar_pickers.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/home/screens/home_services.h"
@@ -30,6 +33,14 @@ QWidget *homePlaceholder(HomeStatus page)
 QWidget *pushedPlaceholder(const QString &title)
 {
     return new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage);
+}
+
+CalendarServices homeCalendarServices(const HomeServices &services)
+{
+    CalendarServices calendar;
+    calendar.dialogs = services.dialogs;
+    calendar.pickers = std::make_shared<WidgetCalendarPickers>(*services.dialogs);
+    return calendar;
 }
 
 } // namespace
@@ -131,7 +142,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     }
     case HomeStatus::settings:
         return buildSettingsPlaceholderPage(services, builtSettingsPages());
-    case HomeStatus::calendar:
+    case HomeStatus::calendar: {
+        const auto &user = services.myUser->state().user;
+        return buildCalendarPage(services.api, homeCalendarServices(services), services.store, services.home,
+                                 user ? user->branchNumber : std::nullopt);
+    }
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:
     case HomeStatus::jobs:
