@@ -92,6 +92,7 @@ CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, CalendarPickers &pi
         } else {
             m_flashOn = !m_flashOn;
         }
+        Q_EMIT flashChanged(m_flashOn);
         update();
     });
     m_slide = new QVariantAnimation(this);
@@ -154,10 +155,14 @@ void CalendarEventWidget::readNavigationTarget()
     const HomeState &home = m_home->state();
     if (home.calendarNavigationDate)
         goToWeek(home.calendarNavigationDate->toLocalTime().date());
-    if (home.calendarHighlightEventId) {
-        m_highlightedId = home.calendarHighlightEventId;
-        startFlash();
-    }
+    if (home.calendarHighlightEventId)
+        highlight(*home.calendarHighlightEventId);
+}
+
+void CalendarEventWidget::highlight(const QString &eventId)
+{
+    m_highlightedId = eventId;
+    startFlash();
 }
 
 void CalendarEventWidget::startFlash()
@@ -166,6 +171,7 @@ void CalendarEventWidget::startFlash()
     m_flashCounter = 0;
     m_flashOn = true;
     m_flashTimer->start();
+    Q_EMIT flashChanged(true);
     update();
 }
 

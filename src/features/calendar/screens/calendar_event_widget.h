@@ -38,6 +38,8 @@ public:
     // Shows the week holding `day`; a change of week loads it.
     void goToWeek(const QDate &day);
     const QList<WeekLayout::Tile> &tiles() const { return m_tiles; }
+    // Lets the entry's tiles flash four times (the entry reached from a job).
+    void highlight(const QString &eventId);
     WeekLayout::Geometry geometry() const;
     std::optional<QString> highlightedEventId() const { return m_highlightedId; }
     bool flashOn() const { return m_flashOn; }
@@ -47,6 +49,9 @@ public:
     // The gestures, as the pointer handlers call them; public for tests that drive a precise gesture.
     void tapAt(const QPointF &point, bool shift);
     void longPressAt(const QPointF &point, bool shift);
+
+Q_SIGNALS:
+    void flashChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
