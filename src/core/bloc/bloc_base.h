@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Thrown out of an awaited operation when its holder was closed or deleted meanwhile. It derives from
 // nothing a handler catches, so it unwinds the handler without touching the holder again.
@@ -47,15 +48,30 @@ protected:
     QCoro::Task<T> guard(QCoro::Task<T> task)
     {
         const std::shared_ptr<const Lifetime> lifetime = m_lifetime;
+        // A request that fails because its holder went away (its page closed and aborted it) must not
+        // reach the handler's error branch either, which would write into the deleted holder.
         if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                if (lifetime->closed)
+                    throw BlocClosed{};
+                throw;
+            }
             if (lifetime->closed)
                 throw BlocClosed{};
         } else {
-            T result = co_await std::move(task);
+            std::optional<T> result;
+            try {
+                result.emplace(co_await std::move(task));
+            } catch (...) {
+                if (lifetime->closed)
+                    throw BlocClosed{};
+                throw;
+            }
             if (lifetime->closed)
                 throw BlocClosed{};
-            co_return result;
+            co_return std::move(*result);
         }
     }
 

@@ -371,8 +371,7 @@ private Q_SLOTS:
             best = std::min(best, timer.nsecsElapsed());
         }
         qInfo("300 entries painted in %.2f ms", best / 1e6);
-        // 16 ms holds in a release build; debug builds without optimisation get some room.
-        QVERIFY2(best < 60'000'000, qPrintable(QString::number(best / 1e6)));
+        QVERIFY2(best < 16'000'000, qPrintable(QString::number(best / 1e6)));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "components/icons.h"
+#include "components/style.h"
 #include "components/theme.h"
 
 namespace CalendarDialogParts {
@@ -49,10 +50,7 @@ QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QStrin
     auto *row = new QHBoxLayout();
     auto *title = new QLabel(heading);
     title->setObjectName(QStringLiteral("headingLabel"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    title->setFont(font);
+    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
     auto *close = new QToolButton();
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));

@@ -109,7 +109,10 @@ CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, CalendarPickers &pi
         m_previousWeek = QPixmap();
         update();
     });
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        m_tileCache = QList<QPixmap>(m_tiles.size());
+        update();
+    });
     relayout();
 }
 
@@ -130,6 +133,29 @@ WeekLayout::Geometry CalendarEventWidget::geometry() const
 void CalendarEventWidget::relayout()
 {
     m_tiles = placeTiles(m_state.eventStore->entries(), m_monday, geometry());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics baseMetrics(font());
+    m_tileTexts.clear();
+    m_tileTexts.reserve(m_tiles.size());
+    m_tileCache = QList<QPixmap>(m_tiles.size());
+    const QList<CalendarWeekEntry> &entries = m_state.eventStore->entries();
+    for (const Tile &tile : m_tiles) {
+        const CalendarEvent &piece = entries.at(tile.entry).payload;
+        const qreal width = tile.rect.width() - 11;
+        const qreal height = tile.rect.height() - 6;
+        TileText text;
+        text.title = boldMetrics.elidedText(piece.title, Qt::ElideRight, int(width));
+        text.times = baseMetrics.elidedText(weekClock(piece.startTime) + QStringLiteral(" - ") + weekClock(piece.endTime),
+                                            Qt::ElideRight, int(width));
+        const qreal room = height - boldMetrics.height() - baseMetrics.height() - 2;
+        const int lines = std::min(3, int(std::floor(room / baseMetrics.height())));
+        const QString description = piece.description.value_or(QString());
+        if (lines >= 1 && !description.isEmpty())
+            text.description = weekElidedLines(description, font(), width, lines).split(u'\n');
+        m_tileTexts.append(std::move(text));
+    }
 }
 
 void CalendarEventWidget::resizeEvent(QResizeEvent *event)
@@ -328,6 +354,38 @@ QColor CalendarEventWidget::tileColor(const CalendarEvent &piece) const
     return color;
 }
 
+void CalendarEventWidget::paintTile(QPainter &painter, int index, const QRectF &box) const
+{
+    const CalendarEvent &piece = m_state.eventStore->entries().at(m_tiles[index].entry).payload;
+    QFont base = font();
+    QFont bold = base;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics baseMetrics(base);
+    const QColor fill = tileColor(piece);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 4, 4);
+    painter.setPen(Theme::contrastingText(QColor(fill.red(), fill.green(), fill.blue())));
+    const TileText &text = m_tileTexts.at(index);
+    const qreal left = box.left() + 4;
+    qreal baseline = box.top() + 2 + boldMetrics.ascent();
+    painter.save();
+    painter.setClipRect(box);
+    painter.setFont(bold);
+    painter.drawText(QPointF(left, baseline), text.title);
+    painter.setFont(base);
+    baseline += boldMetrics.descent() + baseMetrics.ascent();
+    if (baseline - baseMetrics.ascent() < box.bottom())
+        painter.drawText(QPointF(left, baseline), text.times);
+    baseline += 2;
+    for (const QString &line : text.description) {
+        baseline += baseMetrics.height();
+        painter.drawText(QPointF(left, baseline), line);
+    }
+    painter.restore();
+}
+
 void CalendarEventWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -424,39 +482,26 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
 
     // Tiles.
     const QList<CalendarWeekEntry> &entries = m_state.eventStore->entries();
-    for (const Tile &tile : m_tiles) {
+    for (int index = 0; index < m_tiles.size(); ++index) {
+        const Tile &tile = m_tiles[index];
         const CalendarEvent &piece = entries.at(tile.entry).payload;
         const QRectF box = tile.rect.adjusted(1.5, 1, -1.5, -1);
-        const QColor fill = tileColor(piece);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, 4, 4);
-        painter.setPen(Theme::contrastingText(QColor(fill.red(), fill.green(), fill.blue())));
-        painter.save();
-        painter.setClipRect(box);
-        const QRectF text = box.adjusted(4, 2, -4, -2);
-        const QFontMetrics boldMetrics(bold);
-        painter.setFont(bold);
-        painter.drawText(QRectF(text.left(), text.top(), text.width(), boldMetrics.height()), Qt::AlignLeft,
-                         boldMetrics.elidedText(piece.title, Qt::ElideRight, int(text.width())));
-        painter.setFont(base);
-        const QFontMetrics baseMetrics(base);
-        qreal y = text.top() + boldMetrics.height();
-        painter.drawText(QRectF(text.left(), y, text.width(), baseMetrics.height()), Qt::AlignLeft,
-                         baseMetrics.elidedText(weekClock(piece.startTime) + QStringLiteral(" - ") +
-                                                    weekClock(piece.endTime),
-                                                Qt::ElideRight, int(text.width())));
-        y += baseMetrics.height() + 2;
-        const QString description = piece.description.value_or(QString());
-        if (!description.isEmpty() && y < text.bottom()) {
-            const qreal lines = std::min<qreal>(3, std::floor((text.bottom() - y) / baseMetrics.height()));
-            if (lines >= 1) {
-                const QRectF area(text.left(), y, text.width(), lines * baseMetrics.height());
-                const QString shown = weekElidedLines(description, base, area.width(), int(lines));
-                painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, shown);
-            }
+        if (m_flashOn && m_highlightedId && *m_highlightedId == piece.calendarEventId) {
+            paintTile(painter, index, box); // flashing: its colour changes, so it is never kept
+            continue;
         }
-        painter.restore();
+        QPixmap &cached = m_tileCache[index];
+        if (cached.isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            cached = QPixmap((box.size() * ratio).toSize() + QSize(2, 2));
+            cached.setDevicePixelRatio(ratio);
+            cached.fill(Qt::transparent);
+            QPainter tilePainter(&cached);
+            tilePainter.setRenderHint(QPainter::Antialiasing);
+            tilePainter.setFont(font());
+            paintTile(tilePainter, index, QRectF(QPointF(0, 0), box.size()));
+        }
+        painter.drawPixmap(box.topLeft(), cached);
     }
 
     // The current time.

@@ -77,6 +77,17 @@ private:
     CalendarState m_state;
     QDate m_monday;
     QList<WeekLayout::Tile> m_tiles;
+    // The texts of each tile, cut to its size when the tiles are placed, so painting only draws.
+    struct TileText {
+        QString title;
+        QString times;
+        QStringList description;
+    };
+    QList<TileText> m_tileTexts;
+    // Each tile drawn once into a picture until the tiles are placed again or the theme changes; a
+    // repaint (the time line, a slide, a flash) then only copies them.
+    mutable QList<QPixmap> m_tileCache;
+    void paintTile(QPainter &painter, int index, const QRectF &box) const;
 
     QTimer *m_longPress = nullptr;
     QPointF m_pressPoint;

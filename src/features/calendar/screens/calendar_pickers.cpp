@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/style.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 
@@ -21,10 +22,7 @@ QWidget *pickerBody(QWidget *picker, const QString &heading, CustomDialog **dial
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 20, 24, 20);
     auto *title = new QLabel(heading);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    title->setFont(font);
+    title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
     layout->addWidget(title);
     layout->addWidget(picker);
     auto *buttons = new QHBoxLayout();

@@ -9,6 +9,7 @@
 
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
+#include "components/style.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -83,10 +84,7 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     }
     auto *title = new QLabel(QStringLiteral("Kalender"));
     title->setObjectName(QStringLiteral("titleLabel"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.8);
-    title->setFont(font);
+    title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
     header->addWidget(title);
     header->addStretch();
 

@@ -152,6 +152,9 @@ class HomeScreenTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
+        if (current && (current->objectName() == u"calendarView"_s ||
+                        current->objectName() == u"calendarWithoutBranchPage"_s))
+            return u"Kalender"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
