@@ -127,8 +127,8 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                                                    repairError(4, "Wasserschaden", "Gerät war nass geworden"),
                                                });
 
-    const Json apple = {{"id", "1"}, {"name", "Apple"}};
-    const Json samsung = {{"id", "2"}, {"name", "Samsung"}};
+    const Json apple = {{"manufacturer_id", "1"}, {"name", "Apple"}};
+    const Json samsung = {{"manufacturer_id", "2"}, {"name", "Samsung"}};
     backend.seedMany(
         QStringLiteral("devices"),
         {
