@@ -5,7 +5,7 @@
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/calendar/fake_calendar_repository.h"
-#include "features/calendar/scripted_calendar_pickers.h"
+#include "support/scripted_date_time_pickers.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
 #include "support/scripted_dialog_service.h"
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
                          "Ersatzteile, eine lange Beschreibung die über mehrere Zeilen umbricht und gekürzt wird"),
         };
         auto dialogs = std::make_shared<ScriptedDialogService>();
-        auto pickers = std::make_shared<ScriptedCalendarPickers>();
+        auto pickers = std::make_shared<ScriptedDateTimePickers>();
         CalendarServices services{dialogs, pickers, [] { return galleryAt(2, 9, 30); }, {}};
         CalendarBloc bloc(1, repository, std::nullopt, std::nullopt, [] { return galleryAt(2, 9, 30); });
         {

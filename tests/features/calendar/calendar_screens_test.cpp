@@ -14,7 +14,7 @@
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/calendar/fake_calendar_repository.h"
-#include "features/calendar/scripted_calendar_pickers.h"
+#include "support/scripted_date_time_pickers.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
 #include "support/scripted_dialog_service.h"
@@ -39,7 +39,7 @@ class CalendarScreensTest : public QObject {
 
     std::shared_ptr<FakeCalendarRepository> m_repository;
     std::shared_ptr<ScriptedDialogService> m_dialogs;
-    std::shared_ptr<ScriptedCalendarPickers> m_pickers;
+    std::shared_ptr<ScriptedDateTimePickers> m_pickers;
     std::unique_ptr<CalendarBloc> m_bloc;
     // Wednesday of the week of 20 October 2025.
     const QDateTime m_now = screenAt(2025, 10, 22, 9, 30);
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_repository = std::make_shared<FakeCalendarRepository>();
         m_dialogs = std::make_shared<ScriptedDialogService>();
-        m_pickers = std::make_shared<ScriptedCalendarPickers>();
+        m_pickers = std::make_shared<ScriptedDateTimePickers>();
         m_bloc = std::make_unique<CalendarBloc>(1, m_repository, std::nullopt, std::nullopt, [this] { return m_now; });
     }
     void cleanup()

@@ -8,7 +8,7 @@
 
 #include "customer_repository/models/customer.h"
 
-class CalendarPickers;
+class DateTimePickers;
 class DialogService;
 class QWidget;
 
@@ -16,7 +16,7 @@ class QWidget;
 // service, the pickers, the clock ("now" of a new appointment) and the way to the customer editor.
 struct CalendarServices {
     std::shared_ptr<DialogService> dialogs{};
-    std::shared_ptr<CalendarPickers> pickers{};
+    std::shared_ptr<DateTimePickers> pickers{};
     std::function<QDateTime()> clock{};
     // Opens the customer editor for a new customer filled with these values; completes when it closed.
     // Without one a placeholder page titled "Kunde" is pushed.

@@ -13,7 +13,7 @@
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
 
 using namespace CalendarDialogParts;
 
@@ -143,7 +143,7 @@ void EditBlockerDialog::pickEndTime(const QTime &time)
 QCoro::Task<void> EditBlockerDialog::ask(int which)
 {
     QPointer<EditBlockerDialog> self(this);
-    CalendarPickers &pickers = *m_services.pickers;
+    DateTimePickers &pickers = *m_services.pickers;
     const QDate today = m_services.now().date();
     const std::optional<CalendarEvent> event = m_request.event;
     if (which <= 1) {

@@ -13,7 +13,7 @@
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
 #include "navigation/entry_points.h"
 
 using namespace CalendarDialogParts;

@@ -12,7 +12,7 @@
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 #include "features/calendar/blocs/calendar_bloc.h"
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
 #include "features/home/blocs/home_bloc.h"
 
 using namespace WeekLayout;
@@ -60,7 +60,7 @@ QString weekClock(const QDateTime &time)
 
 } // namespace
 
-CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, CalendarPickers &pickers, HomeBloc *home,
+CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, HomeBloc *home,
                                          QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)

@@ -12,7 +12,7 @@
 #include "features/calendar/blocs/week_layout.h"
 
 class CalendarBloc;
-class CalendarPickers;
+class DateTimePickers;
 class HomeBloc;
 class QTimer;
 class QVariantAnimation;
@@ -30,7 +30,7 @@ public:
     static constexpr int slideMs = 300;
 
     // `home` may be none (the job calendar dialog reads nothing handed over).
-    CalendarEventWidget(CalendarBloc &bloc, CalendarPickers &pickers, HomeBloc *home, QWidget *parent = nullptr);
+    CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, HomeBloc *home, QWidget *parent = nullptr);
 
     void setState(const CalendarState &state);
 
@@ -72,7 +72,7 @@ private:
     void paintWeek(QPainter &painter, qreal offset);
 
     CalendarBloc &m_bloc;
-    CalendarPickers &m_pickers;
+    DateTimePickers &m_pickers;
     QPointer<HomeBloc> m_home;
     CalendarState m_state;
     QDate m_monday;

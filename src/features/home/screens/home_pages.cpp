@@ -6,7 +6,13 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/maintenances/screens/maintenance_route.h"
+#include "features/maintenances/screens/maintenances_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "maintenance_repository/api_maintenance_repository.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/home/screens/home_services.h"
@@ -35,11 +41,41 @@ QWidget *pushedPlaceholder(const QString &title)
     return new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage);
 }
 
+MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
+{
+    MaintenanceRouteRequest request;
+    request.api = services.api;
+    request.dialogs = services.dialogs;
+    request.store = services.store;
+    return request;
+}
+
+QWidget *homeMaintenancesPage(const HomeServices &services)
+{
+    auto *bloc = new MaintenanceBloc(std::make_shared<ApiMaintenanceRepository>(services.api));
+    const auto &user = services.myUser->state().user;
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    auto *page = new MaintenancesScreen(
+        *bloc,
+        [request](QWidget *from, std::optional<Maintenance> maintenance) -> QCoro::Task<void> {
+            MaintenanceRouteRequest editor = request;
+            editor.maintenance = std::move(maintenance);
+            co_await routeToMaintenance(from, editor);
+        },
+        user && user->admin, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &MaintenancesScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadMaintenance{});
+    bloc->add(MaintenanceSubscribe{});
+    return page;
+}
+
 CalendarServices homeCalendarServices(const HomeServices &services)
 {
     CalendarServices calendar;
     calendar.dialogs = services.dialogs;
-    calendar.pickers = std::make_shared<WidgetCalendarPickers>(*services.dialogs);
+    calendar.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
     return calendar;
 }
 
@@ -147,6 +183,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildCalendarPage(services.api, homeCalendarServices(services), services.store, services.home,
                                  user ? user->branchNumber : std::nullopt);
     }
+    case HomeStatus::maintenance:
+        return homeMaintenancesPage(services);
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:
     case HomeStatus::jobs:
@@ -154,7 +192,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::invoices:
     case HomeStatus::pos:
     case HomeStatus::inventory:
-    case HomeStatus::maintenance:
     case HomeStatus::general:
     case HomeStatus::branches:
     case HomeStatus::workers:
@@ -180,9 +217,11 @@ QWidget *buildInvoicePage(const HomeServices &, const QString &)
     return pushedPlaceholder(QStringLiteral("Rechnung"));
 }
 
-QWidget *buildMaintenancePage(const HomeServices &, const QString &)
+QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId)
 {
-    return pushedPlaceholder(QStringLiteral("Wartung"));
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    request.maintenanceId = maintenanceId;
+    return buildMaintenanceEditor(request);
 }
 
 QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest &)

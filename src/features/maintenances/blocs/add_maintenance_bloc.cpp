@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/bloc/paged_list.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
 #include "features/maintenances/blocs/maintenance_reminder.h"

@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
 #include "features/maintenances/blocs/add_maintenance_events.h"
 #include "features/maintenances/blocs/add_maintenance_state.h"
 

@@ -1,5 +1,6 @@
 #include "features/maintenances/blocs/maintenance_bloc.h"
 
+#include "core/bloc/paged_list.h"
 #include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
@@ -67,11 +68,11 @@ QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
     loading.query = state().query;
     emitState(loading);
     const int offset = clampListOffset(event.offset, state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt);
-    const quint64 ticket = m_latest.start();
+    const quint64 ticket = ++m_latestLoad;
     try {
         const auto [count, page] = co_await guard(m_repository->queryMaintenances(search, offset));
         // A later search or page has been asked for meanwhile: its answer decides what is shown.
-        if (!m_latest.isLatest(ticket))
+        if (ticket != m_latestLoad)
             co_return;
         MaintenanceState loaded;
         loaded.status = MaintenanceStatus::loaded;
@@ -83,7 +84,7 @@ QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        if (!m_latest.isLatest(ticket))
+        if (ticket != m_latestLoad)
             co_return;
         const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungen "), error);
         MaintenanceState failed;

@@ -11,7 +11,6 @@
 #include <QVariantList>
 
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
 #include "maintenance_repository/models/maintenance.h"
 
 class MaintenanceRepository;
@@ -74,6 +73,6 @@ private:
 
     std::shared_ptr<MaintenanceRepository> m_repository;
     CsvWriter m_writer;
-    LatestRequest m_latest;
+    quint64 m_latestLoad = 0; // the newest load wins
     QMetaObject::Connection m_subscription;
 };

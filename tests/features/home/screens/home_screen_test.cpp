@@ -155,6 +155,8 @@ class HomeScreenTest : public QObject {
         if (current && (current->objectName() == u"calendarView"_s ||
                         current->objectName() == u"calendarWithoutBranchPage"_s))
             return u"Kalender"_s;
+        if (current && current->objectName() == u"maintenancesScreen"_s)
+            return u"Wartungen"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }

@@ -2,10 +2,10 @@
 
 #include <QQueue>
 
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
 
 // Pickers that answer with the next scripted value (none when nothing is scripted: cancelled).
-class ScriptedCalendarPickers : public CalendarPickers {
+class ScriptedDateTimePickers : public DateTimePickers {
 public:
     QQueue<std::optional<QDate>> dates;
     QQueue<std::optional<QTime>> times;

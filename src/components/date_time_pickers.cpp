@@ -1,4 +1,4 @@
-#include "features/calendar/screens/calendar_pickers.h"
+#include "components/date_time_pickers.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -43,12 +43,12 @@ QWidget *pickerBody(QWidget *picker, const QString &heading, CustomDialog **dial
 
 } // namespace
 
-WidgetCalendarPickers::WidgetCalendarPickers(DialogService &dialogs)
+WidgetDateTimePickers::WidgetDateTimePickers(DialogService &dialogs)
     : m_dialogs(dialogs)
 {
 }
 
-QCoro::Task<std::optional<QDate>> WidgetCalendarPickers::pickDate(QWidget *context, QDate initial, QDate first,
+QCoro::Task<std::optional<QDate>> WidgetDateTimePickers::pickDate(QWidget *context, QDate initial, QDate first,
                                                                   QDate last)
 {
     auto *calendar = new QCalendarWidget();
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QDate>> WidgetCalendarPickers::pickDate(QWidget *conte
     co_return picked;
 }
 
-QCoro::Task<std::optional<QTime>> WidgetCalendarPickers::pickTime(QWidget *context, QTime initial)
+QCoro::Task<std::optional<QTime>> WidgetDateTimePickers::pickTime(QWidget *context, QTime initial)
 {
     auto *edit = new QTimeEdit(initial);
     edit->setObjectName(QStringLiteral("timePickerEdit"));
