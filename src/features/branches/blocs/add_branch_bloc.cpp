@@ -212,6 +212,7 @@ QCoro::Task<void> AddBranchBloc::onDelete(Branch branch)
     emitState(state().copyWith(AddBranchStatus::loading));
     try {
         co_await guard(m_repository->deleteBranch(branch));
+        Q_EMIT deleted();
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

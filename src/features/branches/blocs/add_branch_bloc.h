@@ -88,6 +88,10 @@ public:
     void add(const GeocodeAddress &event);
     void add(const DeleteBranch &event);
 
+Q_SIGNALS:
+    // The backend confirmed the deletion; the page closes on it (a failure is an error state instead).
+    void deleted();
+
 private:
     QCoro::Task<void> onLoadPdf();
     QCoro::Task<void> onChangedPdf(QString file);

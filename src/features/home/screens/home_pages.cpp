@@ -7,6 +7,10 @@
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
 #include "components/date_time_pickers.h"
+#include "branch_repository/api_branch_repository.h"
+#include "features/branches/blocs/branch_bloc.h"
+#include "features/branches/screens/branch_route.h"
+#include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
 #include "features/maintenances/screens/maintenance_route.h"
@@ -71,6 +75,25 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
     return page;
 }
 
+QWidget *homeBranchesPage(const HomeServices &services)
+{
+    auto repository = std::make_shared<ApiBranchRepository>(services.api);
+    auto *bloc = new BranchBloc(repository);
+    const auto &user = services.myUser->state().user;
+    auto *page = new BranchsScreen(
+        *bloc,
+        [repository, dialogs = services.dialogs](QWidget *from, std::optional<Branch> branch) -> QCoro::Task<void> {
+            co_await routeToBranch(from, std::move(branch), repository, dialogs);
+        },
+        user ? user->branchNumber : std::nullopt, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &BranchsScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadBranch{});
+    bloc->add(BranchSubscribe{});
+    return page;
+}
+
 CalendarServices homeCalendarServices(const HomeServices &services)
 {
     CalendarServices calendar;
@@ -96,6 +119,7 @@ CalendarServices homeCalendarServices(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Support"_s, HomeStatus::support},
     };
@@ -185,6 +209,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     }
     case HomeStatus::maintenance:
         return homeMaintenancesPage(services);
+    case HomeStatus::branches:
+        return homeBranchesPage(services);
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:
     case HomeStatus::jobs:
@@ -193,7 +219,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::pos:
     case HomeStatus::inventory:
     case HomeStatus::general:
-    case HomeStatus::branches:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::devices:

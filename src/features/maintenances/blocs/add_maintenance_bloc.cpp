@@ -272,8 +272,8 @@ QCoro::Task<void> AddMaintenanceBloc::onDelete()
     try {
         if (!state().maintenance)
             throw std::runtime_error("Es ist keine gespeicherte Wartung geladen");
-        // The page closed itself on sending this; nothing is left to show a success on.
         co_await guard(m_repositories.maintenances->deleteMaintenance(*state().maintenance));
+        Q_EMIT deleted();
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Löschen der Wartung "), error);
         emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));

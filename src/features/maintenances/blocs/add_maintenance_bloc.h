@@ -50,6 +50,10 @@ public:
     // whatever their clock times.
     static int cycleBetween(const QDateTime &last, const QDateTime &next);
 
+Q_SIGNALS:
+    // The backend confirmed the deletion; the page closes on it (a failure is an error state instead).
+    void deleted();
+
 private:
     QCoro::Task<void> onLoadInfo(LoadMaintenanceInfo event);
     QCoro::Task<void> onLoadHistory(int offset);

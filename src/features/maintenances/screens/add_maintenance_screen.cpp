@@ -274,6 +274,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_overlay = new LoadingOverlay(scroll);
     m_overlay->hide();
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddMaintenanceScreen::onState);
+    connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
     relayoutActions();
     render();
 }
@@ -411,6 +412,6 @@ QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
         co_await m_dialogs->showDeleteDialog(this, DeleteDialogRequest{QStringLiteral("Wartung"), QStringLiteral("die")});
     if (!self || !confirmed)
         co_return;
+    // The page stays until the backend confirmed; a failure shows and the contract is still there.
     self->m_bloc.add(DeleteMaintenance{});
-    Q_EMIT self->leaveRequested();
 }
