@@ -162,8 +162,7 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(save, 0, Qt::AlignLeft);
     layout->addStretch();
 
-    m_overlay = new LoadingOverlay(scroll);
-    m_overlay->hide();
+    m_scroll = scroll;
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddBranchScreen::onState);
     connect(&m_bloc, &AddBranchBloc::deleted, this, &AddBranchScreen::leaveRequested);
     fill();
@@ -194,11 +193,13 @@ void AddBranchScreen::render()
     m_appBar->setTitle(QStringLiteral("Filiale ") + (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_deleteButton->setVisible(state.branch.has_value());
     const bool busy = state.status == AddBranchStatus::loading || state.status == AddBranchStatus::geocoding;
-    if (busy && !m_overlay->isVisible()) {
+    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
         m_overlay->show();
-        m_overlay->raise();
-    } else if (!busy) {
-        m_overlay->hide();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
     }
     const bool stored = state.currentPdfBytes.has_value();
     m_preview->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; background: %1; }")

@@ -51,7 +51,8 @@ private:
     QLabel *m_help = nullptr;
     QToolButton *m_helpButton = nullptr;
     QToolButton *m_preview = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
+    QWidget *m_scroll = nullptr;
+    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     QByteArray m_shownPdf;
     bool m_filled = false;
 };

@@ -271,8 +271,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     layout->addWidget(m_history);
     layout->addStretch();
 
-    m_overlay = new LoadingOverlay(scroll);
-    m_overlay->hide();
+    m_scroll = scroll;
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddMaintenanceScreen::onState);
     connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
     relayoutActions();
@@ -330,11 +329,13 @@ void AddMaintenanceScreen::render()
         }
     }
     const bool busy = state.status == AddMaintenanceStatus::loading;
-    if (busy && !m_overlay->isVisible()) {
+    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
         m_overlay->show();
-        m_overlay->raise();
-    } else if (!busy) {
-        m_overlay->hide();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
     }
 }
 

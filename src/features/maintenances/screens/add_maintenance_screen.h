@@ -67,6 +67,7 @@ private:
     QWidget *m_historyPager = nullptr;
     QLabel *m_pageLabel = nullptr;
     QVBoxLayout *m_historyRows = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
+    QWidget *m_scroll = nullptr;
+    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_lastStatus = -1;
 };
