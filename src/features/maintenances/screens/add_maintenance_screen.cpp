@@ -100,6 +100,11 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
             result.records.append({customer.toString(), QVariant::fromValue(customer)});
         co_return result;
     };
+    customerOptions.validator = [this]() -> std::optional<QString> {
+        if (m_bloc.state().customer)
+            return std::nullopt;
+        return QStringLiteral("Es muss ein Kunde ausgewählt werden");
+    };
     customerOptions.onCreate = [this] { navigation::pushPlaceholder(this, QStringLiteral("Kunde")); };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
@@ -127,6 +132,11 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         for (const Device &device : devices)
             result.records.append({device.toString(), QVariant::fromValue(device)});
         co_return result;
+    };
+    deviceOptions.validator = [this]() -> std::optional<QString> {
+        if (m_bloc.state().device)
+            return std::nullopt;
+        return QStringLiteral("Es muss ein Gerät ausgewählt werden");
     };
     m_device = new CustomTextField(deviceOptions);
     m_device->setObjectName(QStringLiteral("deviceField"));
@@ -289,6 +299,8 @@ void AddMaintenanceScreen::relayoutActions()
     if (!m_actionsGrid)
         return;
     const int columns = std::clamp(width() / 430, 1, int(m_actionButtons.size()));
+    for (ContainerIconButton *button : m_actionButtons)
+        m_actionsGrid->removeWidget(button);
     for (int i = 0; i < m_actionButtons.size(); ++i)
         m_actionsGrid->addWidget(m_actionButtons[i], i / columns, i % columns);
 }
@@ -366,23 +378,17 @@ void AddMaintenanceScreen::onState()
 
 void AddMaintenanceScreen::save()
 {
-    std::optional<QString> first;
-    auto check = [&first](CustomTextField *field, std::optional<QString> message) {
-        if (!message)
-            message = field->validate();
-        if (message && !first) {
-            first = message;
-            field->focusInput();
-        }
-    };
-    const AddMaintenanceState &state = m_bloc.state();
-    check(m_customer, state.customer ? std::nullopt : std::optional<QString>(QStringLiteral("Es muss ein Kunde ausgewählt werden")));
-    check(m_device, state.device ? std::nullopt : std::optional<QString>(QStringLiteral("Es muss ein Gerät ausgewählt werden")));
-    check(m_serial, std::nullopt);
-    check(m_cycle, std::nullopt);
-    if (first)
+    // Every field shows its message; the first failing one takes the focus.
+    CustomTextField *firstFailing = nullptr;
+    for (CustomTextField *field : {m_customer, m_device, m_serial, m_cycle}) {
+        if (field->validate() && !firstFailing)
+            firstFailing = field;
+    }
+    if (firstFailing) {
+        firstFailing->focusInput();
         return;
-    if (state.maintenance)
+    }
+    if (m_bloc.state().maintenance)
         m_bloc.add(EditMaintenance{});
     else
         m_bloc.add(AddMaintenance{});
