@@ -44,9 +44,15 @@ Json repairError(int index, const char *name, const char *description)
     return {{"error_index", index}, {"name", name}, {"description", description}};
 }
 
+// A device's price of one repair error, with the error nested as the records carry it.
 Json errorPrice(int errorIndex, double gross, double net)
 {
-    return {{"error_index", errorIndex}, {"price", gross}, {"price_b2b", net}, {"enabled", true}};
+    static const char *const names[] = {"", "Displaybruch", "Akku schwach", "Ladebuchse defekt", "Wasserschaden"};
+    const char *name = errorIndex > 0 && errorIndex < 5 ? names[errorIndex] : "Reparatur";
+    return {{"error", {{"error_index", errorIndex}, {"name", name}, {"description", ""}}},
+            {"price_b2c", gross},
+            {"price_b2b", net},
+            {"enabled", true}};
 }
 
 Json customer(const char *number, const char *firstName, const char *lastName, const char *street, const char *plz,
@@ -96,6 +102,7 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                                               {"city", "Berlin"},
                                               {"telephone_number", "030 2847 1190"},
                                               {"email", "mitte@handyklinik-mitte.de"},
+                                              {"users", Json::array()},
                                               {"latitude", 52.5294},
                                               {"longitude", 13.4011}});
 

@@ -55,9 +55,12 @@ MORVANTIS_DEMO_SEEDER(calendar_maintenance_branches, [](TestBackend &backend, co
     const std::vector<Json> devices = backend.records(QStringLiteral("devices"));
     auto contract = [&](const char *id, size_t customerAt, size_t deviceAt, const char *serial, int lastDaysAgo,
                         int cycle, bool notify) {
+        // The contract carries the catalogue device without its price list, as the backend embeds it.
+        Json device = devices.at(deviceAt);
+        device["error_prices"] = Json::array();
         return Json{{"maintenance_id", id},
                     {"customer", customers.at(customerAt)},
-                    {"device", devices.at(deviceAt)},
+                    {"device", device},
                     {"serial_number", serial},
                     {"first_maintenance", demoMaintenanceDate(-lastDaysAgo - 365)},
                     {"last_maintenance", demoMaintenanceDate(-lastDaysAgo)},

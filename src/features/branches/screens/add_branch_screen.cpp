@@ -107,8 +107,8 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     m_longitude = new CustomTextField(longitude);
     m_longitude->setObjectName(QStringLiteral("longitudeField"));
     auto *coordinates = new QHBoxLayout();
-    coordinates->addWidget(m_latitude);
-    coordinates->addWidget(m_longitude);
+    coordinates->addWidget(m_latitude, 1, Qt::AlignTop);
+    coordinates->addWidget(m_longitude, 1, Qt::AlignTop);
     layout->addLayout(coordinates);
 
     auto *lookup = new ContainerIconButton(ContainerIconButton::Options{
