@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/style.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/style.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ QWidget *pickerBody(QWidget *picker, const QString &heading, CustomDialog **dial
     layout->addWidget(title);
     layout->addWidget(picker);
     auto *buttons = new QHBoxLayout();
-    auto *cancel = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"), .small = true});
+    auto *cancel =
+        new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"), .small = true});
     cancel->setObjectName(QStringLiteral("pickerCancelButton"));
     auto *ok = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("OK"), .small = true});
     ok->setObjectName(QStringLiteral("pickerOkButton"));

@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/add_branch_bloc.h"
@@ -11,6 +10,7 @@
 #include "features/branches/blocs/branch_coordinates.h"
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace BranchCoordinates;
 
@@ -18,9 +18,12 @@ namespace {
 
 Json branchJson(int number, const char *name)
 {
-    return {{"branch_number", number}, {"name", name},       {"street", "Torstraße 112"}, {"plz", "10119"},
-            {"city", "Berlin"},        {"email", "a@b.de"},  {"telephone_number", "030"}, {"users", Json::array()},
-            {"branch_pdf", nullptr},   {"branch_pdf_url", nullptr}, {"latitude", nullptr}, {"longitude", nullptr}};
+    return {{"branch_number", number},   {"name", name},
+            {"street", "Torstraße 112"}, {"plz", "10119"},
+            {"city", "Berlin"},          {"email", "a@b.de"},
+            {"telephone_number", "030"}, {"users", Json::array()},
+            {"branch_pdf", nullptr},     {"branch_pdf_url", nullptr},
+            {"latitude", nullptr},       {"longitude", nullptr}};
 }
 
 Branch branchModel(int number, const char *name)
@@ -85,9 +88,9 @@ private Q_SLOTS:
         const QString both = QStringLiteral("Bitte Breiten- und Längengrad angeben oder beide Felder leer lassen");
         QTest::newRow("only a latitude") << QStringLiteral("48,693") << QString() << QString() << both;
         QTest::newRow("the bounds") << QStringLiteral("-90") << QStringLiteral("180") << QString() << QString();
-        QTest::newRow("just over the pole") << QStringLiteral("90,0001") << QStringLiteral("9")
-                                            << QStringLiteral("Der Breitengrad muss zwischen -90 und 90 liegen")
-                                            << QString();
+        QTest::newRow("just over the pole")
+            << QStringLiteral("90,0001") << QStringLiteral("9")
+            << QStringLiteral("Der Breitengrad muss zwischen -90 und 90 liegen") << QString();
         QTest::newRow("longitude too far") << QStringLiteral("48") << QStringLiteral("-180.5") << QString()
                                            << QStringLiteral("Der Längengrad muss zwischen -180 und 180 liegen");
         QTest::newRow("not a number") << QStringLiteral("1,2,3") << QStringLiteral("9")
@@ -140,7 +143,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("404") << 404 << QStringLiteral("Adresse wurde nicht gefunden");
         QTest::newRow("500") << 500
-                             << QStringLiteral("Der Geocoding-Dienst ist nicht erreichbar. Bitte Koordinaten von Hand eintragen.");
+                             << QStringLiteral(
+                                    "Der Geocoding-Dienst ist nicht erreichbar. Bitte Koordinaten von Hand eintragen.");
     }
     void geocodingTellsANotFoundAddressFromAnUnreachableService()
     {
@@ -158,14 +162,21 @@ private Q_SLOTS:
 
     void aFoundAddressGivesItsCoordinates()
     {
-        m_env->backend().seed(QStringLiteral("geocode-places"),
-                              {{"id", "g1"}, {"plz", "10119"}, {"city", "Berlin"}, {"latitude", 48.69300},
-                               {"longitude", 9.7039}, {"display_name", "Torstraße 112, Berlin"}});
+        m_env->backend().seed(QStringLiteral("geocode-places"), {{"id", "g1"},
+                                                                 {"plz", "10119"},
+                                                                 {"city", "Berlin"},
+                                                                 {"latitude", 48.69300},
+                                                                 {"longitude", 9.7039},
+                                                                 {"display_name", "Torstraße 112, Berlin"}});
         AddBranchBloc bloc(std::nullopt, m_repository);
         bloc.add(GeocodeAddress{QStringLiteral("Torstraße 112"), QStringLiteral(" 10119 "), QStringLiteral("Berlin ")});
         QTRY_COMPARE(bloc.state().status, AddBranchStatus::geocoded);
         QCOMPARE(formatCoordinate(bloc.state().geocodeResult->latitude), QStringLiteral("48,693"));
-        QCOMPARE(m_env->backend().requests("POST", QStringLiteral("/branches/geocode")).first().json()["plz"].get<std::string>(),
+        QCOMPARE(m_env->backend()
+                     .requests("POST", QStringLiteral("/branches/geocode"))
+                     .first()
+                     .json()["plz"]
+                     .get<std::string>(),
                  std::string("10119"));
     }
 
@@ -181,8 +192,9 @@ private Q_SLOTS:
 
         Branch remote = branchModel(2, "Nord");
         remote.branchPdfUrl = QStringLiteral("https://files.example/letterhead.pdf");
-        AddBranchBloc forbidden(remote, m_repository,
-                                [](QString) -> QCoro::Task<QByteArray> { throw ForbiddenError(QStringLiteral("403")); });
+        AddBranchBloc forbidden(remote, m_repository, [](QString) -> QCoro::Task<QByteArray> {
+            throw ForbiddenError(QStringLiteral("403"));
+        });
         StateRecorder recorder(forbidden);
         forbidden.add(LoadPdf{});
         QTRY_COMPARE(recorder.states.size(), 3);
@@ -232,8 +244,9 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, BranchStatus::loaded);
         bloc.add(LoadBranch{requested, std::nullopt});
         QTRY_COMPARE(m_env->backend().requests("GET", QStringLiteral("/branches")).size(), 2);
-        QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/branches")).last().queryValue(QStringLiteral("skip")),
-                 skip);
+        QCOMPARE(
+            m_env->backend().requests("GET", QStringLiteral("/branches")).last().queryValue(QStringLiteral("skip")),
+            skip);
     }
 
     void aLoadWithoutSearchKeepsTheOldTextForTheRequestOnly()

@@ -65,7 +65,8 @@ int main(int argc, char **argv)
         }
         {
             AddMaintenanceBloc bloc(std::nullopt, QStringLiteral("demo-m1"),
-                                    {std::make_shared<ApiCustomerRepository>(api), std::make_shared<ApiDeviceRepository>(api),
+                                    {std::make_shared<ApiCustomerRepository>(api),
+                                     std::make_shared<ApiDeviceRepository>(api),
                                      std::make_shared<ApiJobRepository>(api), maintenances});
             AddMaintenanceScreen screen(bloc, dialogs, pickers, nullptr);
             screen.resize(900, 900);

@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "branch_repository/api_branch_repository.h"
 #include "branch_repository/entities/branch_entity.h"
 #include "components/custom_text_field.h"
@@ -15,6 +14,7 @@
 #include "features/branches/screens/branchs_screen.h"
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -69,9 +69,8 @@ private Q_SLOTS:
         BranchsScreen screen(bloc, {}, 3, false);
         m_env->backend().clearCollection(QStringLiteral("branches"));
         for (int number : {2, 3}) {
-            Json record = screenBranch(number, 48.0, number == 2 ? std::optional<double>(9.5) : std::nullopt)
-                              .toEntity()
-                              .toJson();
+            Json record =
+                screenBranch(number, 48.0, number == 2 ? std::optional<double>(9.5) : std::nullopt).toEntity().toJson();
             m_env->backend().seed(QStringLiteral("branches"), record);
         }
         bloc.add(LoadBranch{});
@@ -127,18 +126,21 @@ private Q_SLOTS:
         field(*screen, "plzField")->setText(QStringLiteral("10119"));
         screen->geocode();
         QTRY_VERIFY(window.findChild<FlushBar *>());
-        QCOMPARE(window.findChild<FlushBar *>()->message(), QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"));
+        QCOMPARE(window.findChild<FlushBar *>()->message(),
+                 QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"));
         QCOMPARE(m_env->backend().requests("POST", QStringLiteral("/branches/geocode")).size(), 0);
     }
 
     void aDeletionClosesThePageOnlyOnceConfirmed()
     {
         m_env->backend().clearCollection(QStringLiteral("branches"));
-        m_env->backend().seed(QStringLiteral("branches"), screenBranch(2, std::nullopt, std::nullopt).toEntity().toJson());
+        m_env->backend().seed(QStringLiteral("branches"),
+                              screenBranch(2, std::nullopt, std::nullopt).toEntity().toJson());
         AddBranchBloc bloc(screenBranch(2, std::nullopt, std::nullopt), m_repository);
         AddBranchScreen screen(bloc, m_dialogs);
         QSignalSpy left(&screen, &AddBranchScreen::leaveRequested);
-        m_env->backend().respond("DELETE", QStringLiteral("/branches/2"), BackendResponse::error(500, QStringLiteral("kaputt")), 1);
+        m_env->backend().respond("DELETE", QStringLiteral("/branches/2"),
+                                 BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         m_dialogs->deleteAnswers.enqueue(true);
         QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("deleteButton")), Qt::LeftButton);
         QTRY_COMPARE(bloc.state().status, AddBranchStatus::error);

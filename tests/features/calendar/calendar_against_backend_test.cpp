@@ -3,16 +3,16 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "calendar_repository/api_calendar_repository.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "support/api_test_environment.h"
+#include "support/test_main.h"
 
 namespace {
 
 Json backendEntry(const char *id, const char *start, const char *end, int branch)
 {
-    return Json{{"calendar_event_id", id}, {"title", id},      {"category", "MANUAL"}, {"confirmed", true},
+    return Json{{"calendar_event_id", id}, {"title", id},     {"category", "MANUAL"},   {"confirmed", true},
                 {"start_time", start},     {"end_time", end}, {"branch_number", branch}};
 }
 
@@ -28,12 +28,11 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
-        m_env->backend().seedMany(
-            QStringLiteral("calendar-events"),
-            {backendEntry("this-week", "2025-10-21T10:00:00", "2025-10-21T11:00:00", 1),
-             backendEntry("other-branch", "2025-10-21T10:00:00", "2025-10-21T11:00:00", 2),
-             backendEntry("next-week", "2025-10-28T10:00:00", "2025-10-28T11:00:00", 1),
-             backendEntry("into-the-week", "2025-10-19T20:00:00", "2025-10-20T09:00:00", 1)});
+        m_env->backend().seedMany(QStringLiteral("calendar-events"),
+                                  {backendEntry("this-week", "2025-10-21T10:00:00", "2025-10-21T11:00:00", 1),
+                                   backendEntry("other-branch", "2025-10-21T10:00:00", "2025-10-21T11:00:00", 2),
+                                   backendEntry("next-week", "2025-10-28T10:00:00", "2025-10-28T11:00:00", 1),
+                                   backendEntry("into-the-week", "2025-10-19T20:00:00", "2025-10-20T09:00:00", 1)});
     }
     void cleanup() { m_env.reset(); }
 

@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/fake_calendar_repository.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<Ranges>("pieces");
-        QTest::newRow("one day stays whole")
-            << calendarAt(2025, 10, 20, 10) << calendarAt(2025, 10, 20, 11)
-            << Ranges{{calendarAt(2025, 10, 20, 10), calendarAt(2025, 10, 20, 11)}};
+        QTest::newRow("one day stays whole") << calendarAt(2025, 10, 20, 10) << calendarAt(2025, 10, 20, 11)
+                                             << Ranges{{calendarAt(2025, 10, 20, 10), calendarAt(2025, 10, 20, 11)}};
         QTest::newRow("Monday night to Wednesday morning")
             << calendarAt(2025, 10, 20, 22) << calendarAt(2025, 10, 22, 8)
             << Ranges{{calendarAt(2025, 10, 20, 22), calendarAt(2025, 10, 20, 23, 59, 59)},
@@ -109,8 +108,7 @@ private Q_SLOTS:
         QCOMPARE(loaded.totalDocumentCountDateRange, 2);
         QCOMPARE(loaded.eventStore->entries().size(), 4);
         QCOMPARE(loaded.eventStore->entries()[1].payload.startTime, calendarAt(2025, 10, 21, 0));
-        QCOMPARE(m_repository->script.calls,
-                 QStringList{QStringLiteral("queryCalendarEvents 1 2025-10-20T00:00:00")});
+        QCOMPARE(m_repository->script.calls, QStringList{QStringLiteral("queryCalendarEvents 1 2025-10-20T00:00:00")});
     }
 
     void aReloadDoesNotGoBackToLoading()
@@ -254,7 +252,8 @@ private Q_SLOTS:
         auto bloc = makeBloc();
         bloc->add(LoadCalendarEvents{});
         QTRY_COMPARE(bloc->state().status, CalendarStatus::loaded);
-        m_repository->script.failWith(QStringLiteral("queryCalendarEvents"), UnknownError(500, QStringLiteral("kaputt")));
+        m_repository->script.failWith(QStringLiteral("queryCalendarEvents"),
+                                      UnknownError(500, QStringLiteral("kaputt")));
         bloc->add(LoadCalendarEvents{calendarAt(2025, 10, 27, 0), calendarAt(2025, 11, 2, 23, 59, 59)});
         QTRY_COMPARE(bloc->state().status, CalendarStatus::error);
         QCOMPARE(bloc->state().start, calendarAt(2025, 10, 27, 0));

@@ -5,9 +5,9 @@
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/calendar/fake_calendar_repository.h"
-#include "support/scripted_date_time_pickers.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
+#include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
@@ -35,8 +35,8 @@ int main(int argc, char **argv)
     return gallery::run(argc, argv, [] {
         auto repository = std::make_shared<FakeCalendarRepository>();
         repository->events = {
-            galleryEntry("1", "Displaytausch iPhone 13", CalendarEventCategory::job, galleryAt(0, 9), galleryAt(0, 10, 30),
-                         true, "Auftrag 120001, Kunde bringt das Gerät"),
+            galleryEntry("1", "Displaytausch iPhone 13", CalendarEventCategory::job, galleryAt(0, 9),
+                         galleryAt(0, 10, 30), true, "Auftrag 120001, Kunde bringt das Gerät"),
             galleryEntry("2", "Beratung Tablet", CalendarEventCategory::manual, galleryAt(0, 10), galleryAt(0, 11)),
             galleryEntry("3", "Online-Termin Akku", CalendarEventCategory::public_, galleryAt(0, 10), galleryAt(0, 12),
                          false, "über die Buchungsseite"),
@@ -63,15 +63,15 @@ int main(int argc, char **argv)
         }
         {
             CalendarEvent stored = repository->events.at(2);
-            EditEventDialog dialog(bloc, services,
-                                   ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, std::nullopt,
-                                                               std::nullopt});
+            EditEventDialog dialog(
+                bloc, services,
+                ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
             gallery::save(&dialog, QStringLiteral("appointment-dialog"));
         }
         {
-            EditEventDialog dialog(bloc, services,
-                                   ShowEditCalendarEventDialog{std::nullopt, galleryAt(3, 14), std::nullopt,
-                                                               std::nullopt, std::nullopt});
+            EditEventDialog dialog(
+                bloc, services,
+                ShowEditCalendarEventDialog{std::nullopt, galleryAt(3, 14), std::nullopt, std::nullopt, std::nullopt});
             dialog.save();
             gallery::save(&dialog, QStringLiteral("appointment-dialog-new-refused"));
         }

@@ -7,17 +7,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/calendar/fake_calendar_repository.h"
-#include "support/scripted_date_time_pickers.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
+#include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ class CalendarScreensTest : public QObject {
     std::unique_ptr<CalendarEventWidget> loadedWeek()
     {
         m_bloc->add(LoadCalendarEvents{});
-        [&] { QTRY_COMPARE(m_bloc->state().status, CalendarStatus::loaded); }();
+        [&] {
+            QTRY_COMPARE(m_bloc->state().status, CalendarStatus::loaded);
+        }();
         auto view = std::make_unique<CalendarEventWidget>(*m_bloc, *m_pickers, nullptr);
         view->resize(64 + 7 * 120, 92 + 16 * 40);
         view->setState(m_bloc->state());
@@ -73,10 +75,7 @@ private Q_SLOTS:
         m_pickers = std::make_shared<ScriptedDateTimePickers>();
         m_bloc = std::make_unique<CalendarBloc>(1, m_repository, std::nullopt, std::nullopt, [this] { return m_now; });
     }
-    void cleanup()
-    {
-        m_bloc.reset();
-    }
+    void cleanup() { m_bloc.reset(); }
 
     void shiftRangesOpenTheDialogFromTheFirstToTheEndOfTheSecondSlot_data()
     {
@@ -87,12 +86,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("longPress");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
-        QTest::newRow("10:00 then 14:00") << 1 << 10 << 1 << 14 << false << screenAt(2025, 10, 21, 10)
-                                          << screenAt(2025, 10, 21, 15);
+        QTest::newRow("10:00 then 14:00")
+            << 1 << 10 << 1 << 14 << false << screenAt(2025, 10, 21, 10) << screenAt(2025, 10, 21, 15);
         QTest::newRow("10:00 then a long press on 12:00 gives a blocker")
             << 1 << 10 << 1 << 12 << true << screenAt(2025, 10, 21, 10) << screenAt(2025, 10, 21, 13);
-        QTest::newRow("backwards is reordered") << 2 << 9 << 1 << 9 << false << screenAt(2025, 10, 21, 9)
-                                                << screenAt(2025, 10, 22, 10);
+        QTest::newRow("backwards is reordered")
+            << 2 << 9 << 1 << 9 << false << screenAt(2025, 10, 21, 9) << screenAt(2025, 10, 22, 10);
     }
     void shiftRangesOpenTheDialogFromTheFirstToTheEndOfTheSecondSlot()
     {
@@ -194,7 +193,8 @@ private Q_SLOTS:
         m_repository->script.failWith(QStringLiteral("queryCalendarEvents"), std::runtime_error(""));
         m_bloc->add(LoadCalendarEvents{});
         QTRY_VERIFY(context.findChild<FlushBar *>());
-        QCOMPARE(context.findChild<FlushBar *>()->message(), QStringLiteral("Es ist ein unbekannter Fehler aufgetreten"));
+        QCOMPARE(context.findChild<FlushBar *>()->message(),
+                 QStringLiteral("Es ist ein unbekannter Fehler aufgetreten"));
     }
 
     void theJobCalendarClosesAfterAnAppointmentForTheJob()
@@ -218,7 +218,8 @@ private Q_SLOTS:
         EditEventDialog dialog(*m_bloc, services(),
                                ShowEditCalendarEventDialog{std::nullopt, screenAt(2025, 10, 23, 14), std::nullopt,
                                                            std::nullopt, std::nullopt});
-        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("headingLabel"))->text(), QStringLiteral("Termin hinzufügen"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("headingLabel"))->text(),
+                 QStringLiteral("Termin hinzufügen"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("dateLabel"))->text(), QStringLiteral("23.10.2025"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("startTimeLabel"))->text(), QStringLiteral("14:00"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("endTimeLabel"))->text(), QStringLiteral("15:00"));
@@ -272,8 +273,8 @@ private Q_SLOTS:
 
     void anExistingAppointmentOpenedFromAnotherJobKeepsItsData()
     {
-        CalendarEvent stored = calendarFixture(QStringLiteral("e9"), screenAt(2025, 10, 24, 9), screenAt(2025, 10, 24, 10),
-                                               CalendarEventCategory::public_);
+        CalendarEvent stored = calendarFixture(QStringLiteral("e9"), screenAt(2025, 10, 24, 9),
+                                               screenAt(2025, 10, 24, 10), CalendarEventCategory::public_);
         stored.confirmed = false;
         stored.email = QStringLiteral("alt@example.de");
         stored.firstName = QStringLiteral("Anna");
@@ -286,10 +287,12 @@ private Q_SLOTS:
         JobData jobData;
         jobData.jobNumber = QStringLiteral("120001");
         jobData.customer = Customer(customer);
-        EditEventDialog dialog(*m_bloc, services(),
-                               ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, Job(jobData), std::nullopt});
+        EditEventDialog dialog(
+            *m_bloc, services(),
+            ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, Job(jobData), std::nullopt});
         QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("titleField"))->text(), stored.title);
-        QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("emailField"))->text(), QStringLiteral("alt@example.de"));
+        QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("emailField"))->text(),
+                 QStringLiteral("alt@example.de"));
         QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("firstNameField"))->text(), QStringLiteral("Anna"));
         // What the stored appointment lacks comes from the job's customer.
         QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("cityField"))->text(), QStringLiteral("Berlin"));
@@ -306,10 +309,12 @@ private Q_SLOTS:
 
     void acceptingStoresTheLoadedAppointmentConfirmed()
     {
-        CalendarEvent stored = calendarFixture(QStringLiteral("e3"), screenAt(2025, 10, 24, 9), screenAt(2025, 10, 24, 10));
+        CalendarEvent stored =
+            calendarFixture(QStringLiteral("e3"), screenAt(2025, 10, 24, 9), screenAt(2025, 10, 24, 10));
         stored.confirmed = false;
-        EditEventDialog dialog(*m_bloc, services(),
-                               ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+        EditEventDialog dialog(
+            *m_bloc, services(),
+            ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         dialog.findChild<CustomTextField *>(QStringLiteral("titleField"))->setText(QStringLiteral("geändert"));
         dialog.accept();
         QTRY_COMPARE(m_repository->saved.size(), 1);
@@ -318,8 +323,8 @@ private Q_SLOTS:
 
     void aBlockerIsSavedConfirmedWithoutCustomerData()
     {
-        CalendarEvent stored = calendarFixture(QStringLiteral("b1"), screenAt(2025, 10, 20, 8), screenAt(2025, 10, 22, 17),
-                                               CalendarEventCategory::blocker);
+        CalendarEvent stored = calendarFixture(QStringLiteral("b1"), screenAt(2025, 10, 20, 8),
+                                               screenAt(2025, 10, 22, 17), CalendarEventCategory::blocker);
         stored.confirmed = false;
         stored.email = QStringLiteral("x@example.de");
         stored.jobNumber = QStringLiteral("1");
@@ -356,7 +361,8 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i) {
             const QDateTime start = screenAt(2025, 10, 20 + i % 7, 6 + (i * 7) % 15, (i * 13) % 60);
             events << calendarFixture(QString::number(i), start, start.addSecs(3600 + (i % 4) * 1800));
-            events.last().description = QStringLiteral("Eine längere Beschreibung des Termins, die umbrechen muss %1").arg(i);
+            events.last().description =
+                QStringLiteral("Eine längere Beschreibung des Termins, die umbrechen muss %1").arg(i);
         }
         m_repository->events = events;
         auto view = loadedWeek();

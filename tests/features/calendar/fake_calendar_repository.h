@@ -15,12 +15,13 @@ public:
     QList<CalendarEvent> deleted;
     QList<std::pair<QDateTime, QDateTime>> ranges;
 
-    QCoro::Task<std::pair<qint64, QList<CalendarEvent>>> queryCalendarEvents(QString, int branchNumber,
-                                                                             QDateTime start, QDateTime end) override
+    QCoro::Task<std::pair<qint64, QList<CalendarEvent>>> queryCalendarEvents(QString, int branchNumber, QDateTime start,
+                                                                             QDateTime end) override
     {
         ranges.append({start, end});
         const QList<CalendarEvent> answer = events;
-        co_await script.step(QStringLiteral("queryCalendarEvents %1 %2").arg(branchNumber).arg(start.toString(Qt::ISODate)));
+        co_await script.step(
+            QStringLiteral("queryCalendarEvents %1 %2").arg(branchNumber).arg(start.toString(Qt::ISODate)));
         co_return std::pair<qint64, QList<CalendarEvent>>{answer.size(), answer};
     }
     QCoro::Task<CalendarEvent> createCalendarEvent(CalendarEvent event) override

@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/calendar/blocs/week_layout.h"
+#include "support/test_main.h"
 
 using namespace WeekLayout;
 
@@ -65,14 +65,14 @@ private Q_SLOTS:
     {
         const Geometry geometry = layoutGeometry();
         const QList<CalendarWeekEntry> entries{
-            layoutEntry(layoutAt(0, 9), layoutAt(0, 10, 30)),  // A
-            layoutEntry(layoutAt(0, 10), layoutAt(0, 11)),     // B overlaps A
-            layoutEntry(layoutAt(0, 10), layoutAt(0, 12)),     // C overlaps A and B
-            layoutEntry(layoutAt(0, 11), layoutAt(0, 12)),     // D overlaps C and B, takes the column A left
-            layoutEntry(layoutAt(0, 14), layoutAt(0, 15)),     // E alone
-            layoutEntry(layoutAt(1, 10), layoutAt(1, 11)),     // F another day
-            layoutEntry(layoutAt(0, 4), layoutAt(0, 5)),       // before the shown hours
-            layoutEntry(layoutAt(7, 10), layoutAt(7, 11)),     // next week
+            layoutEntry(layoutAt(0, 9), layoutAt(0, 10, 30)), // A
+            layoutEntry(layoutAt(0, 10), layoutAt(0, 11)),    // B overlaps A
+            layoutEntry(layoutAt(0, 10), layoutAt(0, 12)),    // C overlaps A and B
+            layoutEntry(layoutAt(0, 11), layoutAt(0, 12)),    // D overlaps C and B, takes the column A left
+            layoutEntry(layoutAt(0, 14), layoutAt(0, 15)),    // E alone
+            layoutEntry(layoutAt(1, 10), layoutAt(1, 11)),    // F another day
+            layoutEntry(layoutAt(0, 4), layoutAt(0, 5)),      // before the shown hours
+            layoutEntry(layoutAt(7, 10), layoutAt(7, 11)),    // next week
         };
         const QList<Tile> tiles = placeTiles(entries, QDate(2025, 10, 20), geometry);
         QCOMPARE(tiles.size(), 6);
@@ -96,9 +96,9 @@ private Q_SLOTS:
 
     void entriesAreClippedToTheShownHours()
     {
-        const QList<Tile> tiles = placeTiles({layoutEntry(layoutAt(2, 5), layoutAt(2, 7)),
-                                              layoutEntry(layoutAt(2, 21), layoutAt(2, 23, 59))},
-                                             QDate(2025, 10, 20), layoutGeometry());
+        const QList<Tile> tiles =
+            placeTiles({layoutEntry(layoutAt(2, 5), layoutAt(2, 7)), layoutEntry(layoutAt(2, 21), layoutAt(2, 23, 59))},
+                       QDate(2025, 10, 20), layoutGeometry());
         QCOMPARE(tiles.size(), 2);
         QCOMPARE(tiles[0].rect.top(), 92.0);
         QCOMPARE(tiles[0].rect.height(), 40.0);
@@ -114,10 +114,8 @@ private Q_SLOTS:
         QTest::newRow("tile") << QPointF(64 + 50, 92 + 3.5 * 40) << int(HitKind::tile) << 0 << QDateTime();
         QTest::newRow("empty Tuesday 14:00 slot")
             << QPointF(64 + 150, 92 + 8.2 * 40) << int(HitKind::slot) << -1 << layoutAt(1, 14);
-        QTest::newRow("last slot") << QPointF(64 + 650, 92 + 15.9 * 40) << int(HitKind::slot) << -1
-                                   << layoutAt(6, 21);
-        QTest::newRow("Thursday header") << QPointF(64 + 350, 60) << int(HitKind::dayHeader) << -1
-                                         << layoutAt(3, 0);
+        QTest::newRow("last slot") << QPointF(64 + 650, 92 + 15.9 * 40) << int(HitKind::slot) << -1 << layoutAt(6, 21);
+        QTest::newRow("Thursday header") << QPointF(64 + 350, 60) << int(HitKind::dayHeader) << -1 << layoutAt(3, 0);
         QTest::newRow("previous arrow") << QPointF(10, 10) << int(HitKind::previousWeek) << -1 << QDateTime();
         QTest::newRow("next arrow") << QPointF(64 + 690, 10) << int(HitKind::nextWeek) << -1 << QDateTime();
         QTest::newRow("dates") << QPointF(382, 20) << int(HitKind::dates) << -1 << QDateTime();

@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/api_device_repository.h"
@@ -15,6 +14,7 @@
 #include "maintenance_repository/api_maintenance_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -37,10 +37,9 @@ class AddMaintenanceBlocTest : public QObject {
                                                  std::optional<QString> id = {})
     {
         auto api = m_env->api();
-        AddMaintenanceBloc::Repositories repositories{std::make_shared<ApiCustomerRepository>(api),
-                                                      std::make_shared<ApiDeviceRepository>(api),
-                                                      std::make_shared<ApiJobRepository>(api),
-                                                      std::make_shared<ApiMaintenanceRepository>(api)};
+        AddMaintenanceBloc::Repositories repositories{
+            std::make_shared<ApiCustomerRepository>(api), std::make_shared<ApiDeviceRepository>(api),
+            std::make_shared<ApiJobRepository>(api), std::make_shared<ApiMaintenanceRepository>(api)};
         return std::make_unique<AddMaintenanceBloc>(
             std::move(maintenance), std::move(id), repositories, [this] { return m_now; },
             [this](Maintenance maintenance, Customer customer, Shop) -> QCoro::Task<void> {
@@ -113,8 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cycle");
         QTest::newRow("a year picked in the afternoon")
             << editorAt(2025, 3, 1, 14, 30) << editorAt(2026, 3, 1, 0) << QStringLiteral("365");
-        QTest::newRow("a year picked at midnight") << editorAt(2025, 3, 1, 0) << editorAt(2026, 3, 1, 0)
-                                                   << QStringLiteral("365");
+        QTest::newRow("a year picked at midnight")
+            << editorAt(2025, 3, 1, 0) << editorAt(2026, 3, 1, 0) << QStringLiteral("365");
         QTest::newRow("ten days before") << editorAt(2025, 3, 11, 0) << editorAt(2025, 3, 1, 0)
                                          << QStringLiteral("-10");
     }

@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "customer_repository/api_customer_repository.h"
@@ -22,6 +21,7 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 class MaintenanceScreensTest : public QObject {
     Q_OBJECT
@@ -35,10 +35,9 @@ class MaintenanceScreensTest : public QObject {
         auto api = m_env->api();
         return std::make_unique<AddMaintenanceBloc>(
             std::nullopt, id,
-            AddMaintenanceBloc::Repositories{std::make_shared<ApiCustomerRepository>(api),
-                                             std::make_shared<ApiDeviceRepository>(api),
-                                             std::make_shared<ApiJobRepository>(api),
-                                             std::make_shared<ApiMaintenanceRepository>(api)});
+            AddMaintenanceBloc::Repositories{
+                std::make_shared<ApiCustomerRepository>(api), std::make_shared<ApiDeviceRepository>(api),
+                std::make_shared<ApiJobRepository>(api), std::make_shared<ApiMaintenanceRepository>(api)});
     }
 
 private Q_SLOTS:
@@ -76,9 +75,9 @@ private Q_SLOTS:
     void theExportHoldsEveryContractAndGuardsFormulas()
     {
         for (int i = 0; i < 30; ++i)
-            m_env->backend().seed(QStringLiteral("maintenances"),
-                                  maintenanceTestRecord(QByteArray("m" + QByteArray::number(i)).constData(),
-                                                        "2025-05-01T10:00:00", 180));
+            m_env->backend().seed(
+                QStringLiteral("maintenances"),
+                maintenanceTestRecord(QByteArray("m" + QByteArray::number(i)).constData(), "2025-05-01T10:00:00", 180));
         Json risky = maintenanceTestRecord("risky", "2025-05-01T10:00:00", 180);
         risky["serial_number"] = "=HYPERLINK(\"x\")";
         m_env->backend().seed(QStringLiteral("maintenances"), risky);
@@ -109,9 +108,9 @@ private Q_SLOTS:
     void theListLoadsPagesAndStepsBack()
     {
         for (int i = 0; i < 40; ++i)
-            m_env->backend().seed(QStringLiteral("maintenances"),
-                                  maintenanceTestRecord(QByteArray("m" + QByteArray::number(i)).constData(),
-                                                        "2025-05-01T10:00:00", 180));
+            m_env->backend().seed(
+                QStringLiteral("maintenances"),
+                maintenanceTestRecord(QByteArray("m" + QByteArray::number(i)).constData(), "2025-05-01T10:00:00", 180));
         MaintenanceBloc bloc(std::make_shared<ApiMaintenanceRepository>(m_env->api()));
         MaintenancesScreen screen(bloc, {}, true, false);
         bloc.add(LoadMaintenance{});
@@ -146,7 +145,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
         QCOMPARE(screen.findChild<CustomAppBar *>()->title(), QStringLiteral("Wartung bearbeiten"));
         QCOMPARE(screen.findChild<CustomTextField *>(QStringLiteral("cycleField"))->text(), QStringLiteral("180"));
-        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("nextMaintenanceLabel"))->text(), QStringLiteral("28.10.2025"));
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("nextMaintenanceLabel"))->text(),
+                 QStringLiteral("28.10.2025"));
         screen.resize(900, 800);
         screen.show();
         auto *notify = screen.findChild<QWidget *>(QStringLiteral("notifyCustomerButton"));

@@ -5,10 +5,18 @@
 // Records of the maintenance tests as the backend stores them.
 inline Json maintenanceTestCustomer()
 {
-    return {{"customer_number", "10001"}, {"first_name", "Jürgen"}, {"last_name", "Müller"},
-            {"company", ""},              {"street", "Invalidenstraße 43"}, {"plz", "10115"},
-            {"city", "Berlin"},           {"telephone", "030 4412 8830"},   {"mobile", ""},
-            {"email", "j.mueller@example.de"}, {"tax_number", ""},          {"notice", ""}};
+    return {{"customer_number", "10001"},
+            {"first_name", "Jürgen"},
+            {"last_name", "Müller"},
+            {"company", ""},
+            {"street", "Invalidenstraße 43"},
+            {"plz", "10115"},
+            {"city", "Berlin"},
+            {"telephone", "030 4412 8830"},
+            {"mobile", ""},
+            {"email", "j.mueller@example.de"},
+            {"tax_number", ""},
+            {"notice", ""}};
 }
 
 inline Json maintenanceTestDevice()

@@ -21,35 +21,34 @@ std::string demoMaintenanceDate(int daysFromToday)
     return QDateTime(QDate::currentDate().addDays(daysFromToday), QTime(10, 0)).toString(Qt::ISODate).toStdString();
 }
 
-Json demoAppointment(const char *id, const char *title, const char *category, bool confirmed,
-                     std::string start, std::string end, const char *description = "")
+Json demoAppointment(const char *id, const char *title, const char *category, bool confirmed, std::string start,
+                     std::string end, const char *description = "")
 {
-    return {{"calendar_event_id", id}, {"title", title},          {"description", description},
-            {"email", ""},             {"category", category},    {"confirmed", confirmed},
-            {"start_time", start},     {"end_time", end},         {"branch_number", 1}};
+    return {{"calendar_event_id", id}, {"title", title},         {"description", description}, {"email", ""},
+            {"category", category},    {"confirmed", confirmed}, {"start_time", start},        {"end_time", end},
+            {"branch_number", 1}};
 }
 
 } // namespace
 
 MORVANTIS_DEMO_SEEDER(calendar_maintenance_branches, [](TestBackend &backend, const DemoSignIn &) {
-    backend.seedMany(
-        QStringLiteral("calendar-events"),
-        {
-            demoAppointment("demo-1", "Displaytausch iPhone 13", "JOB", true, demoCalendarTime(1, 9),
-                            demoCalendarTime(1, 10, 30), "Auftrag 120001, Kunde bringt das Gerät"),
-            demoAppointment("demo-2", "Beratung Tablet", "MANUAL", true, demoCalendarTime(1, 10),
-                            demoCalendarTime(1, 11), "Kaufberatung iPad"),
-            demoAppointment("demo-3", "Online-Termin Akku", "PUBLIC", false, demoCalendarTime(1, 10),
-                            demoCalendarTime(1, 12), "über die Buchungsseite"),
-            demoAppointment("demo-4", "Inventur", "BLOCKER", true, demoCalendarTime(3, 16),
-                            demoCalendarTime(4, 11), "Laden geschlossen"),
-            demoAppointment("demo-5", "Abholung Galaxy S21", "JOB", true, demoCalendarTime(2, 14),
-                            demoCalendarTime(2, 15)),
-            demoAppointment("demo-6", "Lieferant", "MANUAL", true, demoCalendarTime(5, 8),
-                            demoCalendarTime(5, 9, 30), "Ersatzteile"),
-            demoAppointment("demo-7", "Betriebsausflug", "BLOCKER", true, demoCalendarTime(5, 13, 0, 1),
-                            demoCalendarTime(5, 20, 0, 1)),
-        });
+    backend.seedMany(QStringLiteral("calendar-events"),
+                     {
+                         demoAppointment("demo-1", "Displaytausch iPhone 13", "JOB", true, demoCalendarTime(1, 9),
+                                         demoCalendarTime(1, 10, 30), "Auftrag 120001, Kunde bringt das Gerät"),
+                         demoAppointment("demo-2", "Beratung Tablet", "MANUAL", true, demoCalendarTime(1, 10),
+                                         demoCalendarTime(1, 11), "Kaufberatung iPad"),
+                         demoAppointment("demo-3", "Online-Termin Akku", "PUBLIC", false, demoCalendarTime(1, 10),
+                                         demoCalendarTime(1, 12), "über die Buchungsseite"),
+                         demoAppointment("demo-4", "Inventur", "BLOCKER", true, demoCalendarTime(3, 16),
+                                         demoCalendarTime(4, 11), "Laden geschlossen"),
+                         demoAppointment("demo-5", "Abholung Galaxy S21", "JOB", true, demoCalendarTime(2, 14),
+                                         demoCalendarTime(2, 15)),
+                         demoAppointment("demo-6", "Lieferant", "MANUAL", true, demoCalendarTime(5, 8),
+                                         demoCalendarTime(5, 9, 30), "Ersatzteile"),
+                         demoAppointment("demo-7", "Betriebsausflug", "BLOCKER", true, demoCalendarTime(5, 13, 0, 1),
+                                         demoCalendarTime(5, 20, 0, 1)),
+                     });
 
     const std::vector<Json> customers = backend.records(QStringLiteral("customers"));
     const std::vector<Json> devices = backend.records(QStringLiteral("devices"));

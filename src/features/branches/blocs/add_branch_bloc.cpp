@@ -51,11 +51,11 @@ AddBranchBloc::AddBranchBloc(std::optional<Branch> branch, std::shared_ptr<Branc
     , m_repository(std::move(repository))
     , m_downloader(downloader ? std::move(downloader) : Downloader(&urlDownloadBinary))
     , m_reader(reader ? std::move(reader) : FileReader([](QString path) -> QCoro::Task<QByteArray> {
-          QFile file(path);
-          if (!file.open(QIODevice::ReadOnly))
-              throw std::runtime_error("Die Datei konnte nicht gelesen werden");
-          co_return file.readAll();
-      }))
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Die Datei konnte nicht gelesen werden");
+        co_return file.readAll();
+    }))
 {
 }
 
@@ -83,7 +83,8 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
                 bytes = std::nullopt; // not Base64: no letterhead to show
             }
         }
-        emitState(state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
+        emitState(
+            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &) {
@@ -117,9 +118,9 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 void AddBranchBloc::add(const DeletePdf &)
 {
     if (!state().pdfFile) {
-        emitState(state().copyWith(AddBranchStatus::loaded,
-                                   {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()),
-                                    .removeOldPdf = true}));
+        emitState(state().copyWith(
+            AddBranchStatus::loaded,
+            {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()), .removeOldPdf = true}));
         return;
     }
     emitState(state().copyWith(AddBranchStatus::loaded,

@@ -13,9 +13,10 @@ BranchBloc::BranchBloc(std::shared_ptr<BranchRepository> repository, QObject *pa
 void BranchBloc::onClose()
 {
     QObject::disconnect(m_subscription);
-    run([](std::shared_ptr<BranchRepository> repository) -> QCoro::Task<void> {
-        co_await repository->cancelSubscription();
-    }(m_repository),
+    run(
+        [](std::shared_ptr<BranchRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_repository),
         QStringLiteral("cancelSubscription"));
 }
 
@@ -23,8 +24,9 @@ void BranchBloc::add(const BranchSubscribe &)
 {
     if (m_subscription)
         return;
-    m_subscription = connect(m_repository->branch(), &TopicStream::message, this,
-                             [this](const TopicMessage &) { add(LoadBranch{state().offset, state().query}); });
+    m_subscription = connect(m_repository->branch(), &TopicStream::message, this, [this](const TopicMessage &) {
+        add(LoadBranch{state().offset, state().query});
+    });
 }
 
 void BranchBloc::add(const LoadBranch &event)

@@ -66,13 +66,16 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);
 
-    m_number = branchField(QStringLiteral("Filialnummer"), QStringLiteral("branchNumberField"), CustomKeyboardType::integer, true);
+    m_number = branchField(QStringLiteral("Filialnummer"), QStringLiteral("branchNumberField"),
+                           CustomKeyboardType::integer, true);
     m_name = branchField(QStringLiteral("Name"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
     m_street = branchField(QStringLiteral("Straße"), QStringLiteral("streetField"), CustomKeyboardType::text, true);
     m_plz = branchField(QStringLiteral("Plz"), QStringLiteral("plzField"), CustomKeyboardType::text, true);
     m_city = branchField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
-    m_email = branchField(QStringLiteral("Email Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
-    m_telephone = branchField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"), CustomKeyboardType::phone, true);
+    m_email =
+        branchField(QStringLiteral("Email Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
+    m_telephone =
+        branchField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"), CustomKeyboardType::phone, true);
     for (CustomTextField *field : {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone})
         layout->addWidget(field);
 
@@ -80,8 +83,9 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     heading->setFont(scaledFont(heading->font(), 1.2, QFont::Bold));
     layout->addSpacing(10);
     layout->addWidget(heading);
-    auto *grey = new QLabel(QStringLiteral("Für das GPS-Stempeln in der Stundora-App. Bleiben beide Felder leer, werden die "
-                                           "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."));
+    auto *grey =
+        new QLabel(QStringLiteral("Für das GPS-Stempeln in der Stundora-App. Bleiben beide Felder leer, werden die "
+                                  "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."));
     grey->setWordWrap(true);
     QPalette palette = grey->palette();
     palette.setColor(QPalette::WindowText, themeColors().muted);
@@ -134,7 +138,8 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(m_help);
     connect(m_helpButton, &QToolButton::clicked, this, [this] {
         m_help->setVisible(!m_help->isVisible());
-        m_helpButton->setIcon(kitIcon(m_help->isVisible() ? IconKind::chevronLeft : IconKind::help, themeColors().primary));
+        m_helpButton->setIcon(
+            kitIcon(m_help->isVisible() ? IconKind::chevronLeft : IconKind::help, themeColors().primary));
     });
 
     auto *letterhead = new QLabel(QStringLiteral("Briefpapier:"));
@@ -150,13 +155,14 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     auto *removePdf = new QToolButton(previewBox);
     removePdf->setObjectName(QStringLiteral("deletePdfButton"));
     removePdf->setIcon(kitIcon(IconKind::deleteForever, themeColors().onError));
-    removePdf->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; }").arg(themeColors().error.name()));
+    removePdf->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 14px; }").arg(themeColors().error.name()));
     removePdf->setGeometry(210 - 34, 6, 28, 28);
     connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(DeletePdf{}); });
     layout->addWidget(previewBox);
 
-    auto *save = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Filiale"), .saveIcon = true,
-                                                                      .saveSuffix = true});
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Filiale"), .saveIcon = true, .saveSuffix = true});
     save->setObjectName(QStringLiteral("saveButton"));
     connect(save, &QAbstractButton::clicked, this, &AddBranchScreen::save);
     layout->addWidget(save, 0, Qt::AlignLeft);
@@ -190,7 +196,8 @@ void AddBranchScreen::fill()
 void AddBranchScreen::render()
 {
     const AddBranchState &state = m_bloc.state();
-    m_appBar->setTitle(QStringLiteral("Filiale ") + (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_appBar->setTitle(QStringLiteral("Filiale ") +
+                       (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_deleteButton->setVisible(state.branch.has_value());
     const bool busy = state.status == AddBranchStatus::loading || state.status == AddBranchStatus::geocoding;
     // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
@@ -246,16 +253,20 @@ void AddBranchScreen::onState()
             ->show();
         break;
     case AddBranchStatus::saved:
-        m_latitude->setText(state.branch && state.branch->latitude ? formatCoordinate(*state.branch->latitude) : QString());
-        m_longitude->setText(state.branch && state.branch->longitude ? formatCoordinate(*state.branch->longitude) : QString());
-        generateCustomFlushBar(this, QStringLiteral("die Filiale wurde erfolgreich gespeichert"), QStringLiteral("Gespeichert"))
+        m_latitude->setText(state.branch && state.branch->latitude ? formatCoordinate(*state.branch->latitude)
+                                                                   : QString());
+        m_longitude->setText(state.branch && state.branch->longitude ? formatCoordinate(*state.branch->longitude)
+                                                                     : QString());
+        generateCustomFlushBar(this, QStringLiteral("die Filiale wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
             ->show();
         break;
     case AddBranchStatus::geocoded:
         if (state.geocodeResult) {
             m_latitude->setText(formatCoordinate(state.geocodeResult->latitude));
             m_longitude->setText(formatCoordinate(state.geocodeResult->longitude));
-            generateCustomFlushBar(this, state.geocodeResult->displayName, QStringLiteral("Koordinaten ermittelt"))->show();
+            generateCustomFlushBar(this, state.geocodeResult->displayName, QStringLiteral("Koordinaten ermittelt"))
+                ->show();
         }
         break;
     case AddBranchStatus::geocodeError:
@@ -272,8 +283,10 @@ void AddBranchScreen::onState()
 
 void AddBranchScreen::geocode()
 {
-    if (m_street->text().trimmed().isEmpty() || m_plz->text().trimmed().isEmpty() || m_city->text().trimmed().isEmpty()) {
-        generateCustomFlushBar(this, QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"), QStringLiteral("Fehler"), true)
+    if (m_street->text().trimmed().isEmpty() || m_plz->text().trimmed().isEmpty() ||
+        m_city->text().trimmed().isEmpty()) {
+        generateCustomFlushBar(this, QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"),
+                               QStringLiteral("Fehler"), true)
             ->show();
         return;
     }
@@ -322,8 +335,8 @@ QCoro::Task<void> AddBranchScreen::pickPdf()
 QCoro::Task<void> AddBranchScreen::confirmDelete()
 {
     QPointer<AddBranchScreen> self(this);
-    const bool confirmed =
-        co_await m_dialogs->showDeleteDialog(this, DeleteDialogRequest{QStringLiteral("Filiale"), QStringLiteral("die")});
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Filiale"), QStringLiteral("die")});
     if (!self || !confirmed || !self->m_bloc.state().branch)
         co_return;
     // The page stays until the backend confirmed; a failure shows and the branch is still there.

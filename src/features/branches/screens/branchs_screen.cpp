@@ -42,7 +42,8 @@ void BranchsScreen::onState()
     m_table->refresh();
     const BranchState &state = m_bloc.state();
     if (state.status == BranchStatus::error)
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
 }

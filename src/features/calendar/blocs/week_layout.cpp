@@ -121,8 +121,8 @@ QList<Tile> placeTiles(const QList<CalendarWeekEntry> &entries, const QDate &mon
             const int column = columnOf[i - clusterBegin];
             const qreal width = geometry.dayWidth() / columns;
             const QRectF rect(geometry.gridLeft() + span.day * geometry.dayWidth() + column * width,
-                              geometry.gridTop() + (span.startMinute - shownStart) / 60 * geometry.hourHeight(),
-                              width, (span.endMinute - span.startMinute) / 60 * geometry.hourHeight());
+                              geometry.gridTop() + (span.startMinute - shownStart) / 60 * geometry.hourHeight(), width,
+                              (span.endMinute - span.startMinute) / 60 * geometry.hourHeight());
             tiles.append({span.entry, span.day, column, columns, rect});
         }
         clusterBegin = clusterEnd;
@@ -150,8 +150,8 @@ Hit hitTest(const QList<Tile> &tiles, const QPointF &point, const QDate &monday,
     if (!grid.contains(point))
         return {};
     const int day = std::clamp(int((point.x() - grid.left()) / geometry.dayWidth()), 0, 6);
-    const int hour = std::clamp(firstHour + int((point.y() - grid.top()) / geometry.hourHeight()), firstHour,
-                                lastHour - 1);
+    const int hour =
+        std::clamp(firstHour + int((point.y() - grid.top()) / geometry.hourHeight()), firstHour, lastHour - 1);
     return {HitKind::slot, -1, QDateTime(monday.addDays(day), QTime(hour, 0))};
 }
 

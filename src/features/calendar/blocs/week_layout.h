@@ -21,10 +21,10 @@ inline constexpr int lastHour = 22; // the grid ends at 22:00
 inline constexpr int hourCount = lastHour - firstHour;
 
 struct Geometry {
-    QSizeF size;                  // the whole view
-    qreal navigationHeight = 44;  // arrows and the week's dates
-    qreal dayHeaderHeight = 48;   // weekday and date
-    qreal timeColumnWidth = 64;   // hour labels, "KW" above them
+    QSizeF size;                 // the whole view
+    qreal navigationHeight = 44; // arrows and the week's dates
+    qreal dayHeaderHeight = 48;  // weekday and date
+    qreal timeColumnWidth = 64;  // hour labels, "KW" above them
 
     qreal gridTop() const { return navigationHeight + dayHeaderHeight; }
     qreal gridLeft() const { return timeColumnWidth; }
@@ -61,8 +61,8 @@ enum class HitKind { none, tile, slot, dayHeader, previousWeek, nextWeek, dates 
 
 struct Hit {
     HitKind kind = HitKind::none;
-    int entry = -1;       // a tile's entry
-    QDateTime time;       // a slot's start or a day header's 00:00 (local)
+    int entry = -1; // a tile's entry
+    QDateTime time; // a slot's start or a day header's 00:00 (local)
 
     bool operator==(const Hit &) const = default;
 };

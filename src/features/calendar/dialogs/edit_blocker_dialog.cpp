@@ -9,11 +9,11 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
-#include "components/date_time_pickers.h"
 
 using namespace CalendarDialogParts;
 
@@ -37,9 +37,10 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = addHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
-                                    event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
-                                          : QStringLiteral("Erstellen Sie einen neuen Blocker."));
+    QToolButton *close =
+        addHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
+                   event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
+                         : QStringLiteral("Erstellen Sie einen neuen Blocker."));
     connect(close, &QToolButton::clicked, this, &EditBlockerDialog::closeRequested);
 
     CustomTextField::Options titleOptions;
@@ -74,7 +75,8 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
     buttons->addStretch();
     auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
         .text = QStringLiteral("Speichern"),
-        .tooltip = QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
+        .tooltip =
+            QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
         .small = true});
     saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(saveButton, &QAbstractButton::clicked, this, &EditBlockerDialog::save);

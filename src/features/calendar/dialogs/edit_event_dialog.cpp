@@ -9,11 +9,11 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
-#include "components/date_time_pickers.h"
 #include "navigation/entry_points.h"
 
 using namespace CalendarDialogParts;
@@ -100,9 +100,9 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     QToolButton *dateButton = addPickerRow(layout, IconKind::calendar, QStringLiteral("Datum"),
                                            QStringLiteral("dateButton"), QStringLiteral("dateLabel"), &m_dateLabel);
     connect(dateButton, &QToolButton::clicked, this, [this] { askDate(); });
-    QToolButton *startButton = addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"),
-                                            QStringLiteral("startTimeButton"), QStringLiteral("startTimeLabel"),
-                                            &m_startLabel);
+    QToolButton *startButton =
+        addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTimeButton"),
+                     QStringLiteral("startTimeLabel"), &m_startLabel);
     connect(startButton, &QToolButton::clicked, this, [this] { askStartTime(); });
     QToolButton *endButton = addPickerRow(layout, IconKind::update, QStringLiteral("Endzeit"),
                                           QStringLiteral("endTimeButton"), QStringLiteral("endTimeLabel"), &m_endLabel);
@@ -282,7 +282,8 @@ void EditEventDialog::save()
     data.confirmed = event ? event->confirmed : true;
     data.startTime = m_startTime;
     data.endTime = m_endTime;
-    data.branchNumber = event && event->branchNumber ? event->branchNumber : std::optional<qint64>(m_bloc.state().branchNumber);
+    data.branchNumber =
+        event && event->branchNumber ? event->branchNumber : std::optional<qint64>(m_bloc.state().branchNumber);
     // A stored appointment stays with the job it was made for.
     if (event && event->jobNumber && !event->jobNumber->isEmpty())
         data.jobNumber = event->jobNumber;

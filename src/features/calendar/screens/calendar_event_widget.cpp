@@ -8,19 +8,19 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include "components/date_time_pickers.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 #include "features/calendar/blocs/calendar_bloc.h"
-#include "components/date_time_pickers.h"
 #include "features/home/blocs/home_bloc.h"
 
 using namespace WeekLayout;
 
 namespace {
 
-const QStringList weekdayNames{QStringLiteral("Montag"),   QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
-                               QStringLiteral("Donnerstag"), QStringLiteral("Freitag"), QStringLiteral("Samstag"),
+const QStringList weekdayNames{QStringLiteral("Montag"),     QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
+                               QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),  QStringLiteral("Samstag"),
                                QStringLiteral("Sonntag")};
 
 QString weekTwoDigits(int value)
@@ -60,8 +60,7 @@ QString weekClock(const QDateTime &time)
 
 } // namespace
 
-CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, HomeBloc *home,
-                                         QWidget *parent)
+CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, HomeBloc *home, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
     , m_pickers(pickers)
@@ -147,8 +146,8 @@ void CalendarEventWidget::relayout()
         const qreal height = tile.rect.height() - 6;
         TileText text;
         text.title = boldMetrics.elidedText(piece.title, Qt::ElideRight, int(width));
-        text.times = baseMetrics.elidedText(weekClock(piece.startTime) + QStringLiteral(" - ") + weekClock(piece.endTime),
-                                            Qt::ElideRight, int(width));
+        text.times = baseMetrics.elidedText(
+            weekClock(piece.startTime) + QStringLiteral(" - ") + weekClock(piece.endTime), Qt::ElideRight, int(width));
         const qreal room = height - boldMetrics.height() - baseMetrics.height() - 2;
         const int lines = std::min(3, int(std::floor(room / baseMetrics.height())));
         const QString description = piece.description.value_or(QString());
@@ -250,8 +249,8 @@ void CalendarEventWidget::tapAt(const QPointF &point, bool shift)
         pickWeek();
         break;
     case HitKind::tile:
-        m_bloc.add(EditCalendarEvent{m_state.eventStore->entries().at(hit.entry).payload, std::nullopt, std::nullopt,
-                                     false});
+        m_bloc.add(
+            EditCalendarEvent{m_state.eventStore->entries().at(hit.entry).payload, std::nullopt, std::nullopt, false});
         break;
     case HitKind::dayHeader:
         m_bloc.add(EditCalendarEvent{std::nullopt, hit.time, std::nullopt, false});
@@ -448,9 +447,9 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
         painter.setFont(base);
         const QFontMetrics baseMetrics(base);
         const QRectF bottom(header.left(), top.bottom(), header.width(), header.height() / 2);
-        painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop,
-                         baseMetrics.elidedText(date.toString(QStringLiteral("dd.MM.yyyy")), Qt::ElideRight,
-                                                int(bottom.width())));
+        painter.drawText(
+            bottom, Qt::AlignHCenter | Qt::AlignTop,
+            baseMetrics.elidedText(date.toString(QStringLiteral("dd.MM.yyyy")), Qt::ElideRight, int(bottom.width())));
     }
 
     // Hour lines and labels.

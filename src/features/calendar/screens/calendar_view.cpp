@@ -9,9 +9,9 @@
 
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
-#include "components/style.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/style.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
@@ -97,11 +97,14 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     connect(reload, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCalendarEvents{}); });
     header->addWidget(reload);
 
-    auto *blocker = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Blocker erstellen"), .icon = IconKind::cancel, .small = true, .horizontalPadding = 10});
+    auto *blocker = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Blocker erstellen"),
+                                                                         .icon = IconKind::cancel,
+                                                                         .small = true,
+                                                                         .horizontalPadding = 10});
     blocker->setObjectName(QStringLiteral("blockerButton"));
-    connect(blocker, &QAbstractButton::clicked, this,
-            [this] { m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true}); });
+    connect(blocker, &QAbstractButton::clicked, this, [this] {
+        m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true});
+    });
     header->addWidget(blocker);
 
     ContainerIconButton::Options appointmentOptions{.icon = IconKind::add, .small = true};
@@ -109,8 +112,9 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
         appointmentOptions.text = QStringLiteral("Termin erstellen");
     auto *appointment = new ContainerIconButton(appointmentOptions);
     appointment->setObjectName(QStringLiteral("addAppointmentButton"));
-    connect(appointment, &QAbstractButton::clicked, this,
-            [this] { m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false}); });
+    connect(appointment, &QAbstractButton::clicked, this, [this] {
+        m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false});
+    });
     header->addWidget(appointment);
     layout->addLayout(header);
 

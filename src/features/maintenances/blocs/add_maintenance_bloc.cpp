@@ -58,10 +58,10 @@ AddMaintenanceState AddMaintenanceState::inital(const std::optional<Maintenance>
 AddMaintenanceBloc::AddMaintenanceBloc(std::optional<Maintenance> maintenance, std::optional<QString> maintenanceId,
                                        Repositories repositories, std::function<QDateTime()> clock, Reminder reminder,
                                        QObject *parent)
-    : Bloc<AddMaintenanceState>(QStringLiteral("AddMaintenanceBloc"),
-                                AddMaintenanceState::inital(maintenance, maintenanceId,
-                                                            clock ? clock() : QDateTime::currentDateTime()),
-                                parent)
+    : Bloc<AddMaintenanceState>(
+          QStringLiteral("AddMaintenanceBloc"),
+          AddMaintenanceState::inital(maintenance, maintenanceId, clock ? clock() : QDateTime::currentDateTime()),
+          parent)
     , m_repositories(std::move(repositories))
     , m_clock(std::move(clock))
     , m_reminder(reminder ? std::move(reminder) : Reminder(&sendMaintenanceReminder))
@@ -110,7 +110,8 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
         }
         std::optional<Customer> customer;
         if (maintenance->customer && maintenance->customer->customerNumber)
-            customer = co_await guard(m_repositories.customers->getCustomerByNumber(*maintenance->customer->customerNumber));
+            customer =
+                co_await guard(m_repositories.customers->getCustomerByNumber(*maintenance->customer->customerNumber));
         std::optional<Device> device;
         if (maintenance->device && !maintenance->device->deviceId.isEmpty())
             device = co_await guard(m_repositories.devices->getDeviceById(maintenance->device->deviceId));

@@ -65,6 +65,6 @@ struct AddMaintenanceState {
     AddMaintenanceState copyWith(Changes changes) const;
 
     // The first state of an editor for `maintenance` (none: a new contract) or the contract `id`.
-    static AddMaintenanceState inital(const std::optional<Maintenance> &maintenance,
-                                      const std::optional<QString> &id, const QDateTime &now);
+    static AddMaintenanceState inital(const std::optional<Maintenance> &maintenance, const std::optional<QString> &id,
+                                      const QDateTime &now);
 };

@@ -23,13 +23,12 @@ QString maintenanceCsvDate(const QDateTime &time)
 
 } // namespace
 
-MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer,
-                                 QObject *parent)
+MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer, QObject *parent)
     : Bloc<MaintenanceState>(QStringLiteral("MaintenanceBloc"), MaintenanceState{}, parent)
     , m_repository(std::move(repository))
     , m_writer(writer ? std::move(writer) : CsvWriter([](QList<QVariantList> rows) {
-          return saveCsvFile(QStringLiteral("Wartungen"), std::move(rows), nullptr);
-      }))
+        return saveCsvFile(QStringLiteral("Wartungen"), std::move(rows), nullptr);
+    }))
 {
 }
 
@@ -38,9 +37,10 @@ void MaintenanceBloc::onClose()
     QObject::disconnect(m_subscription);
     // Ending the subscription is not awaited by anyone once the holder is gone; its failure only matters
     // for the log, which the base writes for escaping errors.
-    run([](std::shared_ptr<MaintenanceRepository> repository) -> QCoro::Task<void> {
-        co_await repository->cancelSubscription();
-    }(m_repository),
+    run(
+        [](std::shared_ptr<MaintenanceRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_repository),
         QStringLiteral("cancelSubscription"));
 }
 
@@ -67,7 +67,8 @@ QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
     loading.offset = state().offset;
     loading.query = state().query;
     emitState(loading);
-    const int offset = clampListOffset(event.offset, state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt);
+    const int offset = clampListOffset(
+        event.offset, state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt);
     const quint64 ticket = ++m_latestLoad;
     try {
         const auto [count, page] = co_await guard(m_repository->queryMaintenances(search, offset));

@@ -6,7 +6,8 @@
 
 QString maintenanceReminderSubject(const Shop &shop)
 {
-    return QStringLiteral("Erinnerung an Ihre Wartung") + (shop.name.isEmpty() ? QString() : QStringLiteral(" bei ") + shop.name);
+    return QStringLiteral("Erinnerung an Ihre Wartung") +
+           (shop.name.isEmpty() ? QString() : QStringLiteral(" bei ") + shop.name);
 }
 
 QString maintenanceReminderBody(const Maintenance &maintenance, const Customer &customer, const Shop &shop)

@@ -60,8 +60,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_appBar = new CustomAppBar(QStringLiteral("Wartung anlegen"));
     m_appBar->setObjectName(QStringLiteral("maintenanceAppBar"));
     connect(m_appBar, &CustomAppBar::backRequested, this, &AddMaintenanceScreen::leaveRequested);
-    m_labelButton = maintenanceEditorIconButton(IconKind::print, themeColors().onSurface, QStringLiteral("Etikett drucken"),
-                                                QStringLiteral("labelButton"));
+    m_labelButton = maintenanceEditorIconButton(IconKind::print, themeColors().onSurface,
+                                                QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"));
     connect(m_labelButton, &QToolButton::clicked, this, [this] { m_bloc.add(GenerateMaintenanceLable{}); });
     m_deleteButton = maintenanceEditorIconButton(IconKind::deleteForever, themeColors().error,
                                                  QStringLiteral("Wartung löschen"), QStringLiteral("deleteButton"));
@@ -86,13 +86,15 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
             if (field->text() != text)
                 field->setText(text);
         });
-        connect(field, &CustomTextField::changed, controller.get(), [field, controller] { controller->setText(field->text()); });
+        connect(field, &CustomTextField::changed, controller.get(),
+                [field, controller] { controller->setText(field->text()); });
     };
 
     CustomTextField::Options customerOptions;
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
-    customerOptions.suggestions = [repository = m_bloc.repositories().customers](QString text) -> QCoro::Task<SuggestionResult> {
+    customerOptions.suggestions = [repository =
+                                       m_bloc.repositories().customers](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         const auto [count, customers] = co_await repository->queryCustomers(text);
         result.totalCount = int(count);
@@ -105,7 +107,9 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
             return std::nullopt;
         return QStringLiteral("Es muss ein Kunde ausgewählt werden");
     };
-    customerOptions.onCreate = [this] { navigation::pushPlaceholder(this, QStringLiteral("Kunde")); };
+    customerOptions.onCreate = [this] {
+        navigation::pushPlaceholder(this, QStringLiteral("Kunde"));
+    };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     bind(m_customer, state.inputs.customer);
@@ -125,7 +129,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
-    deviceOptions.suggestions = [repository = m_bloc.repositories().devices](QString text) -> QCoro::Task<SuggestionResult> {
+    deviceOptions.suggestions = [repository =
+                                     m_bloc.repositories().devices](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         const auto [count, devices] = co_await repository->queryDevices(text);
         result.totalCount = int(count);
@@ -177,10 +182,12 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         row->addWidget(button);
         return row;
     };
-    auto *lastRow = dateRow(QStringLiteral("Letzte Wartung am:"), QStringLiteral("lastMaintenance"), &m_lastLabel, true);
+    auto *lastRow =
+        dateRow(QStringLiteral("Letzte Wartung am:"), QStringLiteral("lastMaintenance"), &m_lastLabel, true);
     lastRow->addStretch();
     layout->addLayout(lastRow);
-    auto *nextRow = dateRow(QStringLiteral("Nächste Wartung am:"), QStringLiteral("nextMaintenance"), &m_nextLabel, false);
+    auto *nextRow =
+        dateRow(QStringLiteral("Nächste Wartung am:"), QStringLiteral("nextMaintenance"), &m_nextLabel, false);
     CustomTextField::Options cycleOptions;
     cycleOptions.label = QStringLiteral("Wartungszyklus (in Tagen)");
     cycleOptions.required = true;
@@ -211,8 +218,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     notifyHint->setWordWrap(true);
     layout->addWidget(notifyHint);
 
-    auto *save = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Wartung"), .saveIcon = true,
-                                                                      .saveSuffix = true});
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Wartung"), .saveIcon = true, .saveSuffix = true});
     save->setObjectName(QStringLiteral("saveButton"));
     connect(save, &QAbstractButton::clicked, this, &AddMaintenanceScreen::save);
     layout->addWidget(save, 0, Qt::AlignLeft);
@@ -222,8 +229,9 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_actionsGrid->setContentsMargins(0, 10, 0, 10);
     auto *notifyNow = new ContainerIconButton(ContainerIconButton::Options{
         .text = QStringLiteral("Kunde benachrichtigen"),
-        .tooltip = QStringLiteral("Das manuelle versenden einer\nBenachrichtigung hat keine\nAuswirkung auf die\nautomatische "
-                                  "Benachrichtigung"),
+        .tooltip =
+            QStringLiteral("Das manuelle versenden einer\nBenachrichtigung hat keine\nAuswirkung auf die\nautomatische "
+                           "Benachrichtigung"),
         .icon = IconKind::upload});
     notifyNow->setObjectName(QStringLiteral("notifyCustomerButton"));
     connect(notifyNow, &QAbstractButton::clicked, this, [this] {
@@ -232,12 +240,13 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         else
             m_bloc.add(SendMaintenanceEmail{Shop{}});
     });
-    auto *repeat = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Wartung durchführen"),
-        .tooltip = QStringLiteral("Es wird ein neuer Auftrag\naus der Wartung erstellt"),
-        .icon = IconKind::update});
+    auto *repeat = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Wartung durchführen"),
+                                     .tooltip = QStringLiteral("Es wird ein neuer Auftrag\naus der Wartung erstellt"),
+                                     .icon = IconKind::update});
     repeat->setObjectName(QStringLiteral("performMaintenanceButton"));
-    connect(repeat, &QAbstractButton::clicked, this, [this] { navigation::pushPlaceholder(this, QStringLiteral("Auftrag")); });
+    connect(repeat, &QAbstractButton::clicked, this,
+            [this] { navigation::pushPlaceholder(this, QStringLiteral("Auftrag")); });
     m_actionButtons = {notifyNow, repeat};
     layout->addWidget(m_actions);
 
@@ -309,7 +318,8 @@ void AddMaintenanceScreen::render()
 {
     const AddMaintenanceState &state = m_bloc.state();
     const bool stored = state.maintenance.has_value();
-    m_appBar->setTitle(QStringLiteral("Wartung ") + (stored ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_appBar->setTitle(QStringLiteral("Wartung ") +
+                       (stored ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_labelButton->setVisible(stored);
     m_deleteButton->setVisible(stored);
     m_actions->setVisible(stored);
@@ -332,10 +342,11 @@ void AddMaintenanceScreen::render()
     }
     if (state.showHistory && state.maintenanceJobHistorie) {
         for (const Job &job : *state.maintenanceJobHistorie) {
-            auto *row = new QLabel(
-                (job.closedAt ? maintenanceEditorDate(job.closedAt->toLocalTime()) : QStringLiteral("Nicht abgeschlossen")) +
-                QStringLiteral("   ") + job.jobNumber + QStringLiteral("   ") +
-                (job.device ? job.device->model : QStringLiteral("Kein Gerät")) + QStringLiteral("   ") + job.serialNumber);
+            auto *row = new QLabel((job.closedAt ? maintenanceEditorDate(job.closedAt->toLocalTime())
+                                                 : QStringLiteral("Nicht abgeschlossen")) +
+                                   QStringLiteral("   ") + job.jobNumber + QStringLiteral("   ") +
+                                   (job.device ? job.device->model : QStringLiteral("Kein Gerät")) +
+                                   QStringLiteral("   ") + job.serialNumber);
             row->setObjectName(QStringLiteral("historyRow"));
             m_historyRows->addWidget(row);
         }
@@ -358,17 +369,20 @@ void AddMaintenanceScreen::onState()
     switch (state.status) {
     case AddMaintenanceStatus::error:
         // "Wartung": the noun is spelled right here, whatever older texts said.
-        generateCustomFlushBar(this, generateErrorMessage(QStringLiteral("Wartung"), state.message, state.messageOverride,
-                                                          QStringLiteral("der")),
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Wartung"), state.message, state.messageOverride,
+                                                    QStringLiteral("der")),
                                QStringLiteral("Fehler"), true)
             ->show();
         break;
     case AddMaintenanceStatus::saved:
-        generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"), QStringLiteral("Gespeichert"))
+        generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
             ->show();
         break;
     case AddMaintenanceStatus::sendEmail:
-        generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich benachrichtigt"), QStringLiteral("Versendet"))
+        generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich benachrichtigt"),
+                               QStringLiteral("Versendet"))
             ->show();
         break;
     default:
@@ -398,7 +412,8 @@ QCoro::Task<void> AddMaintenanceScreen::pickDate(bool last)
 {
     QPointer<AddMaintenanceScreen> self(this);
     const QDateTime shown = last ? m_bloc.state().lastMaintenance : m_bloc.state().nextMaintenance;
-    const std::optional<QDate> picked = co_await m_pickers->pickDate(this, shown.date(), QDate(2023, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> picked =
+        co_await m_pickers->pickDate(this, shown.date(), QDate(2023, 1, 1), QDate(2100, 1, 1));
     if (!self)
         co_return;
     if (!picked) {
@@ -415,8 +430,8 @@ QCoro::Task<void> AddMaintenanceScreen::pickDate(bool last)
 QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
 {
     QPointer<AddMaintenanceScreen> self(this);
-    const bool confirmed =
-        co_await m_dialogs->showDeleteDialog(this, DeleteDialogRequest{QStringLiteral("Wartung"), QStringLiteral("die")});
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Wartung"), QStringLiteral("die")});
     if (!self || !confirmed)
         co_return;
     // The page stays until the backend confirmed; a failure shows and the contract is still there.

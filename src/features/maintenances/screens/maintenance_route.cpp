@@ -16,10 +16,9 @@ QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request)
     auto api = request.api;
     // The Lexware Office connection only matters to the customer editor opened from here; the
     // suggestions search the shop's own customers.
-    AddMaintenanceBloc::Repositories repositories{std::make_shared<ApiCustomerRepository>(api),
-                                                  std::make_shared<ApiDeviceRepository>(api),
-                                                  std::make_shared<ApiJobRepository>(api),
-                                                  std::make_shared<ApiMaintenanceRepository>(api)};
+    AddMaintenanceBloc::Repositories repositories{
+        std::make_shared<ApiCustomerRepository>(api), std::make_shared<ApiDeviceRepository>(api),
+        std::make_shared<ApiJobRepository>(api), std::make_shared<ApiMaintenanceRepository>(api)};
     auto *bloc = new AddMaintenanceBloc(request.maintenance, request.maintenanceId, repositories);
     auto pickers = std::make_shared<WidgetDateTimePickers>(*request.dialogs);
     auto *screen = new AddMaintenanceScreen(*bloc, request.dialogs, pickers, request.store);

@@ -39,7 +39,8 @@ void MaintenancesScreen::onState()
     m_table->refresh();
     const MaintenanceState &state = m_bloc.state();
     if (state.status == MaintenanceStatus::error) {
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == MaintenanceStatus::csvSuccess) {
