@@ -91,6 +91,7 @@ private Q_SLOTS:
         // 180 calendar days after 1 May 2025, over the change to winter time.
         QCOMPARE(bloc->state().nextMaintenance.date(), QDate(2025, 10, 28));
         QVERIFY(bloc->state().notifyCustomer);
+        QCOMPARE(bloc->state().customer, customer());
         QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/customers/10001")).size(), 1);
         QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/devices/1")).size(), 1);
     }

@@ -148,7 +148,10 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("nextMaintenanceLabel"))->text(),
                  QStringLiteral("28.10.2025"));
         screen.resize(900, 800);
+        QVERIFY(bloc->state().customer.has_value());
         screen.show();
+        QTest::qWait(200);
+        QVERIFY(bloc->state().customer.has_value());
         auto *notify = screen.findChild<QWidget *>(QStringLiteral("notifyCustomerButton"));
         auto *perform = screen.findChild<QWidget *>(QStringLiteral("performMaintenanceButton"));
         auto rowOf = [&](QWidget *button) {
@@ -165,6 +168,11 @@ private Q_SLOTS:
         m_pickers->dates.enqueue(QDate(2026, 5, 1));
         QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("nextMaintenanceButton")), Qt::LeftButton);
         QTRY_COMPARE(screen.findChild<CustomTextField *>(QStringLiteral("cycleField"))->text(), QStringLiteral("365"));
+
+        // The loaded customer and device count as chosen: saving changes the contract.
+        screen.save();
+        QTRY_COMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).size(), 1);
+        QCOMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).first().json()["repeat_interval"].get<int>(), 365);
     }
 };
 

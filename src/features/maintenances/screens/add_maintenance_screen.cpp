@@ -324,6 +324,13 @@ void AddMaintenanceScreen::render()
     m_deleteButton->setVisible(stored);
     m_actions->setVisible(stored);
     m_history->setVisible(stored);
+    // The fields know the chosen records too: a field with suggestions is valid only with a choice.
+    m_customer->setSelectedValue(state.customer ? std::optional<SuggestionItem>(SuggestionItem{
+                                                      state.customer->toString(), QVariant::fromValue(*state.customer)})
+                                                : std::nullopt);
+    m_device->setSelectedValue(state.device ? std::optional<SuggestionItem>(SuggestionItem{
+                                                  state.device->toString(), QVariant::fromValue(*state.device)})
+                                            : std::nullopt);
     m_lastLabel->setText(maintenanceEditorDate(state.lastMaintenance));
     m_nextLabel->setText(maintenanceEditorDate(state.nextMaintenance));
     if (m_notify->isChecked() != state.notifyCustomer) {
