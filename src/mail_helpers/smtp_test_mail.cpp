@@ -142,15 +142,18 @@ QString smtpTestMailBody(const ShopSmtp &smtp)
            QString::number(smtp.port);
 }
 
-QByteArray smtpTestMessage(const QString &senderName, const QString &recipient, const ShopSmtp &smtp,
-                           const QDateTime &date)
+QByteArray smtpMessage(const QString &senderName, const QString &recipient, const ShopSmtp &smtp,
+                       const QString &subject, const QString &body, const QDateTime &date)
 {
-    const QString body = smtpTestMailBody(smtp);
     QByteArray message;
     message += "Date: " + rfc2822Date(date) + "\r\n";
     message += "From: " + mailbox(withoutLineBreaks(senderName), withoutLineBreaks(smtp.username)) + "\r\n";
     message += "To: " + mailbox({}, withoutLineBreaks(recipient)) + "\r\n";
-    message += "Subject: SMTP Server Test\r\n";
+    const QString cleanSubject = withoutLineBreaks(subject);
+    if (isAscii(cleanSubject))
+        message += "Subject: " + cleanSubject.toLatin1() + "\r\n";
+    else
+        message += "Subject: =?UTF-8?B?" + cleanSubject.toUtf8().toBase64() + "?=\r\n";
     message += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@morvantis>\r\n";
     message += "MIME-Version: 1.0\r\n";
     message += "Content-Type: text/plain; charset=UTF-8\r\n";
@@ -167,7 +170,19 @@ QByteArray smtpTestMessage(const QString &senderName, const QString &recipient, 
     return message;
 }
 
+QByteArray smtpTestMessage(const QString &senderName, const QString &recipient, const ShopSmtp &smtp,
+                           const QDateTime &date)
+{
+    return smtpMessage(senderName, recipient, smtp, QStringLiteral("SMTP Server Test"), smtpTestMailBody(smtp), date);
+}
+
 QCoro::Task<void> sendTestEmail(QString senderName, QString recipient, ShopSmtp smtp)
+{
+    const QString body = smtpTestMailBody(smtp);
+    co_await sendSmtpMail(senderName, recipient, QStringLiteral("SMTP Server Test"), body, smtp);
+}
+
+QCoro::Task<void> sendSmtpMail(QString senderName, QString recipient, QString subject, QString body, ShopSmtp smtp)
 {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -188,7 +203,7 @@ QCoro::Task<void> sendTestEmail(QString senderName, QString recipient, ShopSmtp 
     delivery.password = smtp.password.toUtf8();
     delivery.from = '<' + withoutLineBreaks(smtp.username).toUtf8() + '>';
     delivery.recipient = '<' + to.toUtf8() + '>';
-    delivery.message = smtpTestMessage(senderName, to, smtp, QDateTime::currentDateTimeUtc());
+    delivery.message = smtpMessage(senderName, to, smtp, subject, body, QDateTime::currentDateTimeUtc());
     delivery.implicitTls = smtp.ssl;
     if (testCertificateAuthority())
         delivery.caFile = testCertificateAuthority()->toLocal8Bit();

@@ -32,6 +32,11 @@ QByteArray smtpTestMessage(const QString &senderName, const QString &recipient, 
 // the server accepted the mail, fails with SmtpError.
 QCoro::Task<void> sendTestEmail(QString senderName, QString recipient, ShopSmtp smtp);
 
+// Any plain-text mail through the shop's mail server, on the same terms as the test mail (above).
+QByteArray smtpMessage(const QString &senderName, const QString &recipient, const ShopSmtp &smtp,
+                       const QString &subject, const QString &body, const QDateTime &date);
+QCoro::Task<void> sendSmtpMail(QString senderName, QString recipient, QString subject, QString body, ShopSmtp smtp);
+
 // Test seam: a PEM file of certificate authorities to trust for the test mail, so that tests can
 // verify their own self-signed server. Verification itself cannot be switched off.
 void setSmtpCertificateAuthorityForTests(std::optional<QString> pemFile);

@@ -44,6 +44,7 @@ Json repairError(int index, const char *name, const char *description)
     return {{"error_index", index}, {"name", name}, {"description", description}};
 }
 
+// A device's price of one repair error, with the error nested as the records carry it.
 Json errorPrice(int errorIndex, double gross, double net)
 {
     static const char *const names[] = {"", "Displaybruch", "Akku schwach", "Ladebuchse defekt", "Wasserschaden"};

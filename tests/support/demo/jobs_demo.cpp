@@ -63,8 +63,8 @@ MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
                                               {"telephone_number", "030 2847 1191"},
                                               {"email", "fhain@handyklinik-mitte.de"},
                                               {"users", Json::array()},
-                                              {"latitude", 52.5076},
-                                              {"longitude", 13.4498}});
+                                              {"latitude", nullptr},
+                                              {"longitude", nullptr}});
 
     const Json parent = jobsDemoCustomer("20001", "Frank", "Albers", "Albers Logistik GmbH", "Berlin",
                                          "einkauf@albers-logistik.de");

@@ -4,11 +4,25 @@
 
 #include "components/page_stack.h"
 #include "features/authentication/blocs/my_user_bloc.h"
+#include "components/dialog_service.h"
+#include "features/calendar/screens/calendar_page.h"
+#include "components/date_time_pickers.h"
+#include "branch_repository/api_branch_repository.h"
+#include "features/branches/blocs/branch_bloc.h"
+#include "features/branches/screens/branch_route.h"
+#include "features/branches/screens/branchs_screen.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/maintenances/screens/maintenance_route.h"
+#include "features/maintenances/screens/maintenances_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "maintenance_repository/api_maintenance_repository.h"
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/customers/screens/customer_kiosk.h"
 #include "features/customers/screens/customer_services.h"
 #include "features/home/screens/home_services.h"
+#include "navigation/entry_points.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
@@ -45,6 +59,63 @@ QWidget *pushedPlaceholder(const QString &title)
     return new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage);
 }
 
+MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
+{
+    MaintenanceRouteRequest request;
+    request.api = services.api;
+    request.dialogs = services.dialogs;
+    request.store = services.store;
+    return request;
+}
+
+QWidget *homeMaintenancesPage(const HomeServices &services)
+{
+    auto *bloc = new MaintenanceBloc(std::make_shared<ApiMaintenanceRepository>(services.api));
+    const auto &user = services.myUser->state().user;
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    auto *page = new MaintenancesScreen(
+        *bloc,
+        [request](QWidget *from, std::optional<Maintenance> maintenance) -> QCoro::Task<void> {
+            MaintenanceRouteRequest editor = request;
+            editor.maintenance = std::move(maintenance);
+            co_await routeToMaintenance(from, editor);
+        },
+        user && user->admin, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &MaintenancesScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadMaintenance{});
+    bloc->add(MaintenanceSubscribe{});
+    return page;
+}
+
+QWidget *homeBranchesPage(const HomeServices &services)
+{
+    auto repository = std::make_shared<ApiBranchRepository>(services.api);
+    auto *bloc = new BranchBloc(repository);
+    const auto &user = services.myUser->state().user;
+    auto *page = new BranchsScreen(
+        *bloc,
+        [repository, dialogs = services.dialogs](QWidget *from, std::optional<Branch> branch) -> QCoro::Task<void> {
+            co_await routeToBranch(from, std::move(branch), repository, dialogs);
+        },
+        user ? user->branchNumber : std::nullopt, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &BranchsScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadBranch{});
+    bloc->add(BranchSubscribe{});
+    return page;
+}
+
+CalendarServices homeCalendarServices(const HomeServices &services)
+{
+    CalendarServices calendar;
+    calendar.dialogs = services.dialogs;
+    calendar.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    return calendar;
+}
+
 } // namespace
 
 // Every settings page and station that is built, in the settings hub's order (its function tiles
@@ -63,6 +134,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Support"_s, HomeStatus::support},
     };
@@ -149,15 +221,21 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildJobsPage(services);
     case HomeStatus::customers:
         return buildCustomersPage(customerServicesOf(services));
-    case HomeStatus::calendar:
+    case HomeStatus::calendar: {
+        const auto &user = services.myUser->state().user;
+        return buildCalendarPage(services.api, homeCalendarServices(services), services.store, services.home,
+                                 user ? user->branchNumber : std::nullopt);
+    }
+    case HomeStatus::maintenance:
+        return homeMaintenancesPage(services);
+    case HomeStatus::branches:
+        return homeBranchesPage(services);
     case HomeStatus::scheduledWork:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
     case HomeStatus::inventory:
-    case HomeStatus::maintenance:
     case HomeStatus::general:
-    case HomeStatus::branches:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::devices:
@@ -179,6 +257,20 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
+    entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
+        std::optional<int> branch = request.branchNumber;
+        if (!branch && services.myUser->state().user)
+            branch = services.myUser->state().user->branchNumber;
+        if (!branch) {
+            co_await navigation::showPlaceholderDialog(from, QString::fromUtf8(calendarWithoutBranchText));
+            co_return;
+        }
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        CalendarServices calendar = homeCalendarServices(services);
+        std::shared_ptr<ExpressApiRepository> api = services.api;
+        co_await showJobCalendarDialog(from, std::move(api), std::move(calendar), *branch, std::move(request.job),
+                                       std::move(request.customer));
+    };
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)
@@ -191,9 +283,11 @@ QWidget *buildInvoicePage(const HomeServices &, const QString &)
     return pushedPlaceholder(QStringLiteral("Rechnung"));
 }
 
-QWidget *buildMaintenancePage(const HomeServices &, const QString &)
+QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId)
 {
-    return pushedPlaceholder(QStringLiteral("Wartung"));
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    request.maintenanceId = maintenanceId;
+    return buildMaintenanceEditor(request);
 }
 
 QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest &)

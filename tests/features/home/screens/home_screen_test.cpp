@@ -156,6 +156,11 @@ class HomeScreenTest : public QObject {
             return u"Aufträge"_s;
         if (current && current->objectName() == u"customersScreen"_s)
             return u"Kunden"_s;
+        if (current && (current->objectName() == u"calendarView"_s ||
+                        current->objectName() == u"calendarWithoutBranchPage"_s))
+            return u"Kalender"_s;
+        if (current && current->objectName() == u"maintenancesScreen"_s)
+            return u"Wartungen"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
@@ -471,6 +476,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<HomeStatus>("page");
         QTest::addColumn<QString>("screen");
+        QTest::newRow("Filialen") << u"filialenButton"_s << HomeStatus::branches << u"branchsScreen"_s;
         QTest::newRow("Backups") << u"backupsButton"_s << HomeStatus::backups << u"backupScreen"_s;
         QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
     }
@@ -485,7 +491,7 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Backups"_s, u"Support"_s}));
+        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Filialen"_s, u"Backups"_s, u"Support"_s}));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);

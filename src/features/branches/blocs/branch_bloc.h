@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+
+#include "branch_repository/models/branch.h"
+#include "core/bloc/bloc_base.h"
+
+class BranchRepository;
+
+enum class BranchStatus { loading, loaded, error };
+
+struct BranchState {
+    BranchStatus status = BranchStatus::loading;
+    std::optional<QList<Branch>> data;
+    std::optional<qint64> totalDocumentCount = 0;
+    std::optional<int> offset = 0;
+    std::optional<QString> query;
+    std::optional<QString> message;
+
+    bool operator==(const BranchState &) const = default;
+};
+
+struct BranchSubscribe {};
+struct LoadBranch {
+    std::optional<int> offset;
+    std::optional<QString> query;
+};
+
+// The branch list's holder: one page of 25 branches with search, paging and live reload.
+class BranchBloc : public Bloc<BranchState> {
+    Q_OBJECT
+
+public:
+    explicit BranchBloc(std::shared_ptr<BranchRepository> repository, QObject *parent = nullptr);
+
+    void add(const BranchSubscribe &event);
+    void add(const LoadBranch &event);
+
+private:
+    QCoro::Task<void> onLoad(LoadBranch event);
+    void onClose() override;
+
+    std::shared_ptr<BranchRepository> m_repository;
+    quint64 m_latestLoad = 0; // the newest load wins
+    QMetaObject::Connection m_subscription;
+};

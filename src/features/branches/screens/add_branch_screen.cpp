@@ -1,0 +1,344 @@
+#include "features/branches/screens/add_branch_screen.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/branches/blocs/add_branch_bloc.h"
+#include "features/branches/blocs/branch_coordinates.h"
+#include "platform/pdf_image.h"
+
+using namespace BranchCoordinates;
+
+namespace {
+
+CustomTextField *branchField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.keyboardType = kind;
+    options.required = required;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("addBranchScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_appBar = new CustomAppBar(QStringLiteral("Filiale anlegen"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &AddBranchScreen::leaveRequested);
+    m_deleteButton = new QToolButton();
+    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
+    m_deleteButton->setIconSize(QSize(24, 24));
+    m_deleteButton->setToolTip(QStringLiteral("Filiale löschen"));
+    m_deleteButton->setAutoRaise(true);
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    m_appBar->addAction(m_deleteButton);
+    outer->addWidget(m_appBar);
+
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget();
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(30, 10, 30, 30);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    m_number = branchField(QStringLiteral("Filialnummer"), QStringLiteral("branchNumberField"),
+                           CustomKeyboardType::integer, true);
+    m_name = branchField(QStringLiteral("Name"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
+    m_street = branchField(QStringLiteral("Straße"), QStringLiteral("streetField"), CustomKeyboardType::text, true);
+    m_plz = branchField(QStringLiteral("Plz"), QStringLiteral("plzField"), CustomKeyboardType::text, true);
+    m_city = branchField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
+    m_email =
+        branchField(QStringLiteral("Email Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
+    m_telephone =
+        branchField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"), CustomKeyboardType::phone, true);
+    for (CustomTextField *field : {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone})
+        layout->addWidget(field);
+
+    auto *heading = new QLabel(QStringLiteral("Standort für die Zeiterfassung"));
+    heading->setFont(scaledFont(heading->font(), 1.2, QFont::Bold));
+    layout->addSpacing(10);
+    layout->addWidget(heading);
+    auto *grey =
+        new QLabel(QStringLiteral("Für das GPS-Stempeln in der Stundora-App. Bleiben beide Felder leer, werden die "
+                                  "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."));
+    grey->setWordWrap(true);
+    QPalette palette = grey->palette();
+    palette.setColor(QPalette::WindowText, themeColors().muted);
+    grey->setPalette(palette);
+    layout->addWidget(grey);
+
+    CustomTextField::Options latitude;
+    latitude.label = QStringLiteral("Breitengrad");
+    latitude.keyboardType = CustomKeyboardType::decimal;
+    latitude.allowNegative = true;
+    latitude.hintText = QStringLiteral("z. B. 48,693");
+    latitude.validator = [this] {
+        return checkCoordinate(m_latitude->text(), m_longitude->text(), QStringLiteral("Breitengrad"), 90);
+    };
+    m_latitude = new CustomTextField(latitude);
+    m_latitude->setObjectName(QStringLiteral("latitudeField"));
+    CustomTextField::Options longitude = latitude;
+    longitude.label = QStringLiteral("Längengrad");
+    longitude.hintText = QStringLiteral("z. B. 9,7039");
+    longitude.validator = [this] {
+        return checkCoordinate(m_longitude->text(), m_latitude->text(), QStringLiteral("Längengrad"), 180);
+    };
+    m_longitude = new CustomTextField(longitude);
+    m_longitude->setObjectName(QStringLiteral("longitudeField"));
+    auto *coordinates = new QHBoxLayout();
+    coordinates->addWidget(m_latitude, 1, Qt::AlignTop);
+    coordinates->addWidget(m_longitude, 1, Qt::AlignTop);
+    layout->addLayout(coordinates);
+
+    auto *lookup = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Koordinaten aus Adresse ermitteln"), .icon = IconKind::search, .small = true});
+    lookup->setObjectName(QStringLiteral("geocodeButton"));
+    connect(lookup, &QAbstractButton::clicked, this, &AddBranchScreen::geocode);
+    layout->addWidget(lookup, 0, Qt::AlignLeft);
+    m_helpButton = new QToolButton();
+    m_helpButton->setObjectName(QStringLiteral("coordinateHelpButton"));
+    m_helpButton->setText(QStringLiteral("Koordinaten von Hand ermitteln"));
+    m_helpButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_helpButton->setIcon(kitIcon(IconKind::help, themeColors().primary));
+    m_helpButton->setAutoRaise(true);
+    layout->addWidget(m_helpButton, 0, Qt::AlignLeft);
+    m_help = new QLabel(QStringLiteral(
+        "Öffnen Sie die Filiale in einem Kartendienst (z. B. Google Maps oder OpenStreetMap) und klicken Sie mit der "
+        "rechten Maustaste auf den Eingang. Die angezeigten Zahlen sind Breitengrad (erste Zahl, in Deutschland etwa "
+        "47–55) und Längengrad (zweite Zahl, etwa 6–15)."));
+    m_help->setObjectName(QStringLiteral("coordinateHelpLabel"));
+    m_help->setWordWrap(true);
+    m_help->setPalette(palette);
+    m_help->hide();
+    layout->addWidget(m_help);
+    connect(m_helpButton, &QToolButton::clicked, this, [this] {
+        m_help->setVisible(!m_help->isVisible());
+        m_helpButton->setIcon(
+            kitIcon(m_help->isVisible() ? IconKind::chevronLeft : IconKind::help, themeColors().primary));
+    });
+
+    auto *letterhead = new QLabel(QStringLiteral("Briefpapier:"));
+    letterhead->setFont(scaledFont(letterhead->font(), 1.1, QFont::Bold));
+    layout->addWidget(letterhead);
+    auto *previewBox = new QWidget();
+    previewBox->setFixedSize(210, 297);
+    m_preview = new QToolButton(previewBox);
+    m_preview->setObjectName(QStringLiteral("letterheadButton"));
+    m_preview->setGeometry(0, 0, 210, 297);
+    m_preview->setIconSize(QSize(200, 287));
+    connect(m_preview, &QToolButton::clicked, this, [this] { pickPdf(); });
+    auto *removePdf = new QToolButton(previewBox);
+    removePdf->setObjectName(QStringLiteral("deletePdfButton"));
+    removePdf->setIcon(kitIcon(IconKind::deleteForever, themeColors().onError));
+    removePdf->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 14px; }").arg(themeColors().error.name()));
+    removePdf->setGeometry(210 - 34, 6, 28, 28);
+    connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(DeletePdf{}); });
+    layout->addWidget(previewBox);
+
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Filiale"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveButton"));
+    connect(save, &QAbstractButton::clicked, this, &AddBranchScreen::save);
+    layout->addWidget(save, 0, Qt::AlignLeft);
+    layout->addStretch();
+
+    m_scroll = scroll;
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddBranchScreen::onState);
+    connect(&m_bloc, &AddBranchBloc::deleted, this, &AddBranchScreen::leaveRequested);
+    fill();
+    render();
+}
+
+void AddBranchScreen::fill()
+{
+    const AddBranchState &state = m_bloc.state();
+    if (m_filled || !state.branch || state.status != AddBranchStatus::initial)
+        return;
+    m_filled = true;
+    const Branch &branch = *state.branch;
+    m_number->setText(QString::number(branch.branchNumber));
+    m_name->setText(branch.name);
+    m_street->setText(branch.street);
+    m_plz->setText(branch.plz);
+    m_city->setText(branch.city);
+    m_email->setText(branch.email);
+    m_telephone->setText(branch.telephoneNumber);
+    m_latitude->setText(branch.latitude ? formatCoordinate(*branch.latitude) : QString());
+    m_longitude->setText(branch.longitude ? formatCoordinate(*branch.longitude) : QString());
+}
+
+void AddBranchScreen::render()
+{
+    const AddBranchState &state = m_bloc.state();
+    m_appBar->setTitle(QStringLiteral("Filiale ") +
+                       (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_deleteButton->setVisible(state.branch.has_value());
+    const bool busy = state.status == AddBranchStatus::loading || state.status == AddBranchStatus::geocoding;
+    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+    const bool stored = state.currentPdfBytes.has_value();
+    m_preview->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; background: %1; }")
+                                 .arg(stored ? QStringLiteral("white") : QStringLiteral("rgba(128,128,128,90)")));
+    const QByteArray pdf = state.bytes ? *state.bytes : state.currentPdfBytes.value_or(QByteArray());
+    if (pdf != m_shownPdf) {
+        m_shownPdf = pdf;
+        renderPreview();
+    }
+    if (pdf.isEmpty())
+        m_preview->setIcon(kitIcon(IconKind::upload, Qt::white));
+}
+
+QCoro::Task<void> AddBranchScreen::renderPreview()
+{
+    QPointer<AddBranchScreen> self(this);
+    const QByteArray pdf = m_shownPdf;
+    if (pdf.isEmpty())
+        co_return;
+    m_preview->setIcon(QIcon());
+    QByteArray png;
+    try {
+        png = co_await convertPdfToImage(pdf);
+    } catch (const std::exception &) {
+        png.clear();
+    }
+    if (!self || self->m_shownPdf != pdf)
+        co_return;
+    QPixmap page;
+    if (page.loadFromData(png, "PNG"))
+        self->m_preview->setIcon(QIcon(page.scaled(200, 287, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void AddBranchScreen::onState()
+{
+    render();
+    const AddBranchState &state = m_bloc.state();
+    switch (state.status) {
+    case AddBranchStatus::error:
+        generateCustomFlushBar(this,
+                               QStringLiteral("beim Speichern der Filiale ist ein Fehler aufgetreten ") +
+                                   (state.message ? u'(' + *state.message + u')' : QString()),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case AddBranchStatus::saved:
+        m_latitude->setText(state.branch && state.branch->latitude ? formatCoordinate(*state.branch->latitude)
+                                                                   : QString());
+        m_longitude->setText(state.branch && state.branch->longitude ? formatCoordinate(*state.branch->longitude)
+                                                                     : QString());
+        generateCustomFlushBar(this, QStringLiteral("die Filiale wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+        break;
+    case AddBranchStatus::geocoded:
+        if (state.geocodeResult) {
+            m_latitude->setText(formatCoordinate(state.geocodeResult->latitude));
+            m_longitude->setText(formatCoordinate(state.geocodeResult->longitude));
+            generateCustomFlushBar(this, state.geocodeResult->displayName, QStringLiteral("Koordinaten ermittelt"))
+                ->show();
+        }
+        break;
+    case AddBranchStatus::geocodeError:
+        generateCustomFlushBar(this,
+                               state.geocodeMessage.value_or(QStringLiteral(
+                                   "Der Geocoding-Dienst ist nicht erreichbar. Bitte Koordinaten von Hand eintragen.")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void AddBranchScreen::geocode()
+{
+    if (m_street->text().trimmed().isEmpty() || m_plz->text().trimmed().isEmpty() ||
+        m_city->text().trimmed().isEmpty()) {
+        generateCustomFlushBar(this, QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        return;
+    }
+    m_bloc.add(GeocodeAddress{m_street->text(), m_plz->text(), m_city->text()});
+}
+
+void AddBranchScreen::save()
+{
+    bool valid = true;
+    for (CustomTextField *field :
+         {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone, m_latitude, m_longitude}) {
+        if (field->validate())
+            valid = false;
+    }
+    if (!valid)
+        return;
+    const AddBranchState &state = m_bloc.state();
+    BranchData data;
+    data.branchNumber = m_number->text().toInt();
+    data.name = m_name->text();
+    data.street = m_street->text();
+    data.plz = m_plz->text();
+    data.city = m_city->text();
+    data.email = m_email->text();
+    data.telephoneNumber = m_telephone->text();
+    data.users = state.branch ? state.branch->users : QList<User>();
+    data.branchPdf = state.branch ? state.branch->branchPdf : std::nullopt;
+    data.latitude = parseCoordinate(m_latitude->text());
+    data.longitude = parseCoordinate(m_longitude->text());
+    if (state.branch)
+        m_bloc.add(EditBranch{Branch(data)});
+    else
+        m_bloc.add(AddBranch{Branch(data)});
+}
+
+QCoro::Task<void> AddBranchScreen::pickPdf()
+{
+    QPointer<AddBranchScreen> self(this);
+    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Briefpapier wählen"),
+                                                          QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (!self)
+        co_return;
+    self->m_bloc.add(ChangedPdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+}
+
+QCoro::Task<void> AddBranchScreen::confirmDelete()
+{
+    QPointer<AddBranchScreen> self(this);
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Filiale"), QStringLiteral("die")});
+    if (!self || !confirmed || !self->m_bloc.state().branch)
+        co_return;
+    // The page stays until the backend confirmed; a failure shows and the branch is still there.
+    self->m_bloc.add(DeleteBranch{*self->m_bloc.state().branch});
+}

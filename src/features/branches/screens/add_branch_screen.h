@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class AddBranchBloc;
+class CustomAppBar;
+class CustomTextField;
+class DialogService;
+class LoadingOverlay;
+class QLabel;
+class QToolButton;
+
+// The branch editor page: number, name, address, contact, the GPS position for time stamping (typed
+// or looked up from the address) and the letterhead PDF.
+class AddBranchScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent = nullptr);
+
+    void save();
+    void geocode();
+
+Q_SIGNALS:
+    void leaveRequested();
+
+private:
+    void render();
+    void onState();
+    void fill();
+    QCoro::Task<void> confirmDelete();
+    QCoro::Task<void> pickPdf();
+    QCoro::Task<void> renderPreview();
+
+    AddBranchBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    CustomAppBar *m_appBar = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    CustomTextField *m_number = nullptr;
+    CustomTextField *m_name = nullptr;
+    CustomTextField *m_street = nullptr;
+    CustomTextField *m_plz = nullptr;
+    CustomTextField *m_city = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_telephone = nullptr;
+    CustomTextField *m_latitude = nullptr;
+    CustomTextField *m_longitude = nullptr;
+    QLabel *m_help = nullptr;
+    QToolButton *m_helpButton = nullptr;
+    QToolButton *m_preview = nullptr;
+    QWidget *m_scroll = nullptr;
+    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
+    QByteArray m_shownPdf;
+    bool m_filled = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+
+#include "calendar_repository/models/calendar_event.h"
+
+// Events of CalendarBloc.
+struct LoadCalendarEvents {
+    std::optional<QDateTime> start; // none: the state's range
+    std::optional<QDateTime> end;
+    bool operator==(const LoadCalendarEvents &) const = default;
+};
+
+struct EditCalendarEvent {
+    std::optional<CalendarEvent> event;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    bool isBlocker = false;
+};
+
+struct SaveCalendarEvent {
+    CalendarEvent event;
+};
+
+struct DeleteCalendarEvent {
+    CalendarEvent event;
+};
+
+struct SetShiftStartDate {
+    std::optional<QDateTime> date;
+};
+
+struct ConsumeUiEvent {};

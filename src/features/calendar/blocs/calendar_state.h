@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "calendar_repository/models/calendar_event.h"
+#include "customer_repository/models/customer.h"
+#include "features/calendar/blocs/calendar_event_store.h"
+#include "job_repository/models/job.h"
+
+enum class CalendarStatus { loading, loaded, error };
+
+// A request to the view to open the appointment dialog.
+struct ShowEditCalendarEventDialog {
+    std::optional<CalendarEvent> event;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    std::optional<Job> job;
+    std::optional<Customer> customer;
+};
+
+// A request to the view to open the blocker dialog.
+struct ShowEditBlockerDialog {
+    std::optional<CalendarEvent> event;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+};
+
+// One-shot requests compare by identity: every new request differs from every earlier one, so the
+// same dialog asked for twice opens twice.
+using CalendarUiEvent = std::variant<ShowEditCalendarEventDialog, ShowEditBlockerDialog>;
+using CalendarUiEventPtr = std::shared_ptr<const CalendarUiEvent>;
+
+// Three forms for a clearable field: not given keeps, none clears, a value replaces.
+using KeepOrSetDate = std::optional<std::optional<QDateTime>>;
+
+struct CalendarState {
+    CalendarStatus status = CalendarStatus::loading;
+    std::shared_ptr<CalendarEventStore> eventStore = std::make_shared<CalendarEventStore>();
+    std::optional<QList<CalendarEvent>> calendarEvents;
+    std::map<QString, CalendarEvent> calendarEventsHead;
+    CalendarUiEventPtr uiEvent;
+    int branchNumber = 0;
+    QDateTime start;
+    QDateTime end;
+    std::optional<qint64> totalDocumentCountDateRange;
+    std::optional<QString> query;
+    std::optional<QString> message;
+    std::optional<QDateTime> shiftSelectStartDate;
+
+    bool operator==(const CalendarState &) const = default;
+
+    struct Changes {
+        std::optional<CalendarStatus> status{};
+        std::optional<QList<CalendarEvent>> calendarEvents{};
+        std::optional<std::map<QString, CalendarEvent>> calendarEventsHead{};
+        // Always taken: a copy made for anything else drops a pending request.
+        CalendarUiEventPtr uiEvent{};
+        std::optional<QDateTime> start{};
+        std::optional<QDateTime> end{};
+        std::optional<qint64> totalDocumentCountDateRange{};
+        std::optional<QString> query{};
+        std::optional<QString> message{};
+        KeepOrSetDate shiftSelectStartDate{};
+    };
+    CalendarState copyWith(Changes changes) const;
+    CalendarState consumeUiEvent() const { return copyWith({}); }
+
+    // The state a new holder starts with: the current week of `now`.
+    static CalendarState initial(int branchNumber, const QDateTime &now);
+};
+
+// Cuts an entry spanning several calendar days into one piece per day touched (local time): the first
+// from its start to 23:59:59, full days from 00:00 to 23:59:59, the last from 00:00 to its end. Days
+// are calendar days, so a day of 23 or 25 hours still gets exactly one piece; an end at 00:00 exactly
+// gives the last day no piece.
+QList<CalendarEvent> calendarDayPieces(const CalendarEvent &event);

@@ -1,0 +1,76 @@
+#include "features/calendar/dialogs/calendar_dialog_parts.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+namespace CalendarDialogParts {
+
+QString dateText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString clockText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &caption, const QString &buttonName,
+                          const QString &labelName, QLabel **valueLabel)
+{
+    auto *row = new QHBoxLayout();
+    auto *button = new QToolButton();
+    button->setObjectName(buttonName);
+    button->setIcon(kitIcon(icon, themeColors().primary));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    auto *captionLabel = new QLabel(caption);
+    auto *value = new QLabel();
+    value->setObjectName(labelName);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    row->addWidget(button);
+    row->addWidget(captionLabel);
+    row->addWidget(value);
+    row->addStretch();
+    layout->addLayout(row);
+    *valueLabel = value;
+    return button;
+}
+
+QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &explanation)
+{
+    auto *row = new QHBoxLayout();
+    auto *title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("headingLabel"));
+    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
+    auto *close = new QToolButton();
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
+    close->setAutoRaise(true);
+    row->addWidget(title, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    auto *grey = new QLabel(explanation);
+    grey->setObjectName(QStringLiteral("explanationLabel"));
+    grey->setWordWrap(true);
+    QPalette palette = grey->palette();
+    palette.setColor(QPalette::WindowText, themeColors().muted);
+    grey->setPalette(palette);
+    layout->addWidget(grey);
+    return close;
+}
+
+QDateTime onDay(const QDate &day, const QTime &time)
+{
+    return QDateTime(day, time);
+}
+
+} // namespace CalendarDialogParts

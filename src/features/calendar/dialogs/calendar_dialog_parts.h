@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QToolButton;
+class QWidget;
+enum class IconKind;
+
+// Pieces shared by the appointment and blocker dialogs.
+namespace CalendarDialogParts {
+
+// "24.10.2025" and "09:05".
+QString dateText(const QDateTime &time);
+QString clockText(const QDateTime &time);
+
+// A row with a round icon button (named `buttonName`), a caption and the value label (named
+// `labelName`); returns the button and puts the value label into `valueLabel`.
+QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &caption, const QString &buttonName,
+                          const QString &labelName, QLabel **valueLabel);
+
+// The heading and grey explanation, with the close icon at the right (named "closeButton").
+QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &explanation);
+
+// The same clock time on another day; a time in the hour skipped at the start of summer time moves
+// forward by the gap (Qt does this for a constructed local time).
+QDateTime onDay(const QDate &day, const QTime &time);
+
+} // namespace CalendarDialogParts

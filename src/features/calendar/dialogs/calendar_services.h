@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
+#include "customer_repository/models/customer.h"
+
+class DateTimePickers;
+class DialogService;
+class QWidget;
+
+// What the calendar page and its dialogs are opened with besides their holder: the modal window
+// service, the pickers, the clock ("now" of a new appointment) and the way to the customer editor.
+struct CalendarServices {
+    std::shared_ptr<DialogService> dialogs{};
+    std::shared_ptr<DateTimePickers> pickers{};
+    std::function<QDateTime()> clock{};
+    // Opens the customer editor for a new customer filled with these values; completes when it closed.
+    // Without one a placeholder page titled "Kunde" is pushed.
+    std::function<QCoro::Task<void>(QWidget *from, Customer prefill)> createCustomer{};
+
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+};

@@ -1,0 +1,203 @@
+#include "features/calendar/dialogs/edit_blocker_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/theme.h"
+#include "features/calendar/blocs/calendar_bloc.h"
+#include "features/calendar/dialogs/calendar_dialog_parts.h"
+
+using namespace CalendarDialogParts;
+
+EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices services, ShowEditBlockerDialog request,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_request(std::move(request))
+{
+    setObjectName(QStringLiteral("editBlockerDialog"));
+    const std::optional<CalendarEvent> &event = m_request.event;
+    const QDateTime now = m_services.now();
+    m_startTime = event ? event->startTime : m_request.start.value_or(now);
+    if (event)
+        m_endTime = event->endTime;
+    else if (m_request.end)
+        m_endTime = *m_request.end;
+    else
+        m_endTime = m_request.start.value_or(now).addSecs(3600);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    QToolButton *close =
+        addHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
+                   event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
+                         : QStringLiteral("Erstellen Sie einen neuen Blocker."));
+    connect(close, &QToolButton::clicked, this, &EditBlockerDialog::closeRequested);
+
+    CustomTextField::Options titleOptions;
+    titleOptions.label = QStringLiteral("Titel");
+    titleOptions.required = true;
+    m_title = new CustomTextField(titleOptions);
+    m_title->setObjectName(QStringLiteral("titleField"));
+    m_title->setText(event ? event->title : QStringLiteral("Blocker"));
+    layout->addWidget(m_title);
+    CustomTextField::Options descriptionOptions;
+    descriptionOptions.label = QStringLiteral("Beschreibung");
+    descriptionOptions.keyboardType = CustomKeyboardType::multiline;
+    m_description = new CustomTextField(descriptionOptions);
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    m_description->setText(event ? event->description.value_or(QString()) : QString());
+    layout->addWidget(m_description);
+
+    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Startdatum"), QStringLiteral("startDateButton"),
+                         QStringLiteral("startDateLabel"), &m_startDateLabel),
+            &QToolButton::clicked, this, [this] { ask(0); });
+    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Enddatum"), QStringLiteral("endDateButton"),
+                         QStringLiteral("endDateLabel"), &m_endDateLabel),
+            &QToolButton::clicked, this, [this] { ask(1); });
+    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTimeButton"),
+                         QStringLiteral("startTimeLabel"), &m_startLabel),
+            &QToolButton::clicked, this, [this] { ask(2); });
+    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Endzeit"), QStringLiteral("endTimeButton"),
+                         QStringLiteral("endTimeLabel"), &m_endLabel),
+            &QToolButton::clicked, this, [this] { ask(3); });
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Speichern"),
+        .tooltip =
+            QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
+        .small = true});
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton, &QAbstractButton::clicked, this, &EditBlockerDialog::save);
+    buttons->addWidget(saveButton);
+    if (event) {
+        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
+                                                                                  .icon = IconKind::deleteForever,
+                                                                                  .background = themeColors().error,
+                                                                                  .foreground = themeColors().onError,
+                                                                                  .small = true});
+        deleteButton->setObjectName(QStringLiteral("deleteButton"));
+        connect(deleteButton, &QAbstractButton::clicked, this, &EditBlockerDialog::remove);
+        buttons->addWidget(deleteButton);
+    }
+    layout->addLayout(buttons);
+    showTimes();
+    setMinimumWidth(480);
+    if (!event) {
+        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
+            if (title)
+                title->focusInput();
+        });
+    }
+}
+
+void EditBlockerDialog::showTimes()
+{
+    m_startDateLabel->setText(dateText(m_startTime));
+    m_endDateLabel->setText(dateText(m_endTime));
+    m_startLabel->setText(clockText(m_startTime));
+    m_endLabel->setText(clockText(m_endTime));
+}
+
+void EditBlockerDialog::pickStartDate(const QDate &date)
+{
+    m_startTime = onDay(date, m_startTime.time());
+    if (m_startTime > m_endTime)
+        m_endTime = m_startTime.addSecs(3600);
+    showTimes();
+}
+
+void EditBlockerDialog::pickEndDate(const QDate &date)
+{
+    m_endTime = onDay(date, m_endTime.time());
+    if (m_endTime < m_startTime)
+        m_startTime = m_endTime.addSecs(-3600);
+    showTimes();
+}
+
+void EditBlockerDialog::pickStartTime(const QTime &time)
+{
+    m_startTime = onDay(m_startTime.date(), time);
+    if (m_startTime > m_endTime)
+        m_endTime = m_startTime.addSecs(3600);
+    showTimes();
+}
+
+void EditBlockerDialog::pickEndTime(const QTime &time)
+{
+    m_endTime = onDay(m_endTime.date(), time);
+    if (m_endTime < m_startTime)
+        m_startTime = m_endTime.addSecs(-3600);
+    showTimes();
+}
+
+QCoro::Task<void> EditBlockerDialog::ask(int which)
+{
+    QPointer<EditBlockerDialog> self(this);
+    DateTimePickers &pickers = *m_services.pickers;
+    const QDate today = m_services.now().date();
+    const std::optional<CalendarEvent> event = m_request.event;
+    if (which <= 1) {
+        const QDate initial = event ? (which == 0 ? event->startTime : event->endTime).date() : today;
+        const auto picked = co_await pickers.pickDate(this, initial, QDate(2023, 1, 1), QDate(2100, 1, 1));
+        if (!self || !picked)
+            co_return;
+        which == 0 ? self->pickStartDate(*picked) : self->pickEndDate(*picked);
+        co_return;
+    }
+    const auto picked = co_await pickers.pickTime(this, (which == 2 ? m_startTime : m_endTime).time());
+    if (!self || !picked)
+        co_return;
+    which == 2 ? self->pickStartTime(*picked) : self->pickEndTime(*picked);
+}
+
+void EditBlockerDialog::save()
+{
+    if (m_title->validate())
+        return;
+    CalendarEventData data;
+    data.calendarEventId = m_request.event ? m_request.event->calendarEventId : QString();
+    data.title = m_title->text();
+    data.description = m_description->text();
+    data.email = QString();
+    data.category = CalendarEventCategory::blocker;
+    data.confirmed = true;
+    data.startTime = m_startTime;
+    data.endTime = m_endTime;
+    data.branchNumber = m_request.event && m_request.event->branchNumber
+                            ? m_request.event->branchNumber
+                            : std::optional<qint64>(m_bloc.state().branchNumber);
+    m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
+    Q_EMIT closeRequested();
+}
+
+void EditBlockerDialog::remove()
+{
+    if (!m_request.event)
+        return;
+    m_bloc.add(DeleteCalendarEvent{*m_request.event});
+    Q_EMIT closeRequested();
+}
+
+QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
+                                        ShowEditBlockerDialog request)
+{
+    std::shared_ptr<DialogService> dialogs = services.dialogs;
+    auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(QStringLiteral("blockerDialog"));
+    QObject::connect(body, &EditBlockerDialog::closeRequested, dialog, &QDialog::reject);
+    co_await dialogs->showDialog(dialog);
+    co_return false;
+}

@@ -1,0 +1,341 @@
+#include "features/calendar/dialogs/edit_event_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/theme.h"
+#include "features/calendar/blocs/calendar_bloc.h"
+#include "features/calendar/dialogs/calendar_dialog_parts.h"
+#include "navigation/entry_points.h"
+
+using namespace CalendarDialogParts;
+
+namespace {
+
+// The first non-empty value, in the order given.
+QString appointmentFirstOf(std::initializer_list<std::optional<QString>> values)
+{
+    for (const auto &value : values) {
+        if (value && !value->isEmpty())
+            return *value;
+    }
+    return {};
+}
+
+std::optional<QString> appointmentOf(const std::optional<Customer> &customer, QString CustomerData::*field)
+{
+    if (!customer)
+        return std::nullopt;
+    return (*customer).*field;
+}
+
+} // namespace
+
+EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, ShowEditCalendarEventDialog request,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_request(std::move(request))
+{
+    setObjectName(QStringLiteral("editEventDialog"));
+    const std::optional<CalendarEvent> &event = m_request.event;
+    const QDateTime now = m_services.now();
+    m_date = event ? event->startTime : m_request.start.value_or(now);
+    m_startTime = event ? event->startTime : m_request.start.value_or(now);
+    if (event)
+        m_endTime = event->endTime;
+    else if (m_request.end)
+        m_endTime = *m_request.end;
+    else
+        m_endTime = m_request.start.value_or(now).addSecs(3600);
+
+    const std::optional<Customer> jobCustomer = m_request.job ? m_request.job->customer : std::nullopt;
+    const std::optional<Customer> &customer = m_request.customer;
+    auto pick = [&](QString CustomerData::*field, const std::optional<QString> &fromEvent) {
+        // An appointment that exists keeps the customer data it was stored with; only what it lacks
+        // comes from the job or customer the calendar was opened for.
+        if (event && fromEvent && !fromEvent->isEmpty())
+            return *fromEvent;
+        return appointmentFirstOf({appointmentOf(jobCustomer, field), appointmentOf(customer, field), fromEvent});
+    };
+    QString title;
+    if (event)
+        title = event->title;
+    else if (m_request.job)
+        title = QStringLiteral("Termin für ") + m_request.job->jobNumber;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    QToolButton *close = addHeading(
+        layout, event ? QStringLiteral("Termin bearbeiten") : QStringLiteral("Termin hinzufügen"),
+        event ? QStringLiteral("Bearbeiten Sie den ausgewählten Termin. Ist eine gültige E-Mail Adresse angegeben, "
+                               "wird der Kunde automatisch über die Änderungen informiert.")
+              : QStringLiteral("Erstellen Sie einen neuen Termin. Ist eine gültige E-Mail Adresse angegeben, wird "
+                               "der Kunde automatisch über den Termin informiert."));
+    connect(close, &QToolButton::clicked, this, &EditEventDialog::closeRequested);
+
+    if (event && !event->confirmed) {
+        auto *acceptButton = new ContainerIconButton(ContainerIconButton::Options{
+            .text = QStringLiteral("Termin akzeptieren"), .icon = IconKind::check, .small = true});
+        acceptButton->setObjectName(QStringLiteral("acceptButton"));
+        connect(acceptButton, &QAbstractButton::clicked, this, &EditEventDialog::accept);
+        layout->addWidget(acceptButton, 0, Qt::AlignLeft);
+    }
+
+    m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), title, true);
+    layout->addWidget(m_title);
+    m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
+                             event ? event->description.value_or(QString()) : QString(), false, true);
+    layout->addWidget(m_description);
+
+    QToolButton *dateButton = addPickerRow(layout, IconKind::calendar, QStringLiteral("Datum"),
+                                           QStringLiteral("dateButton"), QStringLiteral("dateLabel"), &m_dateLabel);
+    connect(dateButton, &QToolButton::clicked, this, [this] { askDate(); });
+    QToolButton *startButton =
+        addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTimeButton"),
+                     QStringLiteral("startTimeLabel"), &m_startLabel);
+    connect(startButton, &QToolButton::clicked, this, [this] { askStartTime(); });
+    QToolButton *endButton = addPickerRow(layout, IconKind::update, QStringLiteral("Endzeit"),
+                                          QStringLiteral("endTimeButton"), QStringLiteral("endTimeLabel"), &m_endLabel);
+    connect(endButton, &QToolButton::clicked, this, [this] { askEndTime(); });
+
+    m_email = addField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
+                       pick(&CustomerData::email, event ? event->email : std::nullopt), true);
+    layout->addWidget(m_email);
+    auto *hint = new QLabel(QStringLiteral("Geben Sie eine E-Mail Adresse ein, die verwendet wird, um den Kunden über "
+                                           "den Termin oder Änderungen an dem Termin zu benachrichtigen."));
+    hint->setWordWrap(true);
+    QPalette grey = hint->palette();
+    grey.setColor(QPalette::WindowText, themeColors().muted);
+    hint->setPalette(grey);
+    layout->addWidget(hint);
+
+    auto *customerHeading = new QLabel(QStringLiteral("Kundendaten:"));
+    QFont bold = customerHeading->font();
+    bold.setBold(true);
+    customerHeading->setFont(bold);
+    layout->addWidget(customerHeading);
+    auto addPair = [&](CustomTextField *left, CustomTextField *right) {
+        auto *row = new QHBoxLayout();
+        row->addWidget(left);
+        row->addWidget(right);
+        layout->addLayout(row);
+    };
+    m_firstName = addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
+                           pick(&CustomerData::firstName, event ? event->firstName : std::nullopt));
+    m_lastName = addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
+                          pick(&CustomerData::lastName, event ? event->lastName : std::nullopt));
+    addPair(m_firstName, m_lastName);
+    m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"),
+                        pick(&CustomerData::street, event ? event->street : std::nullopt));
+    m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"),
+                     pick(&CustomerData::plz, event ? event->zip : std::nullopt));
+    addPair(m_street, m_zip);
+    m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"),
+                      pick(&CustomerData::city, event ? event->city : std::nullopt));
+    m_telephone = addField(QStringLiteral("Telefon"), QStringLiteral("telephoneField"),
+                           pick(&CustomerData::telephone, event ? event->telephone : std::nullopt));
+    addPair(m_city, m_telephone);
+
+    auto *buttons = new QHBoxLayout();
+    auto *customerButton = new QToolButton();
+    customerButton->setObjectName(QStringLiteral("createCustomerButton"));
+    customerButton->setIcon(kitIcon(IconKind::people, themeColors().primary));
+    customerButton->setIconSize(QSize(26, 26));
+    customerButton->setToolTip(QStringLiteral("Kunde aus Termin erstellen"));
+    customerButton->setAutoRaise(true);
+    connect(customerButton, &QToolButton::clicked, this, [this] { createCustomer(); });
+    buttons->addWidget(customerButton);
+    buttons->addStretch();
+    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Speichern"),
+        .tooltip = QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
+        .small = true});
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton, &QAbstractButton::clicked, this, &EditEventDialog::save);
+    buttons->addWidget(saveButton);
+    if (event) {
+        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{
+            .text = QStringLiteral("Löschen"),
+            .tooltip = QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termines informiert."),
+            .icon = IconKind::deleteForever,
+            .background = themeColors().error,
+            .foreground = themeColors().onError,
+            .small = true});
+        deleteButton->setObjectName(QStringLiteral("deleteButton"));
+        connect(deleteButton, &QAbstractButton::clicked, this, &EditEventDialog::remove);
+        buttons->addWidget(deleteButton);
+    }
+    layout->addLayout(buttons);
+    showTimes();
+    setMinimumWidth(560);
+
+    if (!event) {
+        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
+            if (title)
+                title->focusInput();
+        });
+    }
+}
+
+CustomTextField *EditEventDialog::addField(const QString &label, const QString &name, const QString &text,
+                                           bool required, bool multiline)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.required = required;
+    options.keyboardType = multiline ? CustomKeyboardType::multiline : CustomKeyboardType::text;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    field->setText(text);
+    return field;
+}
+
+void EditEventDialog::showTimes()
+{
+    m_dateLabel->setText(dateText(m_date));
+    m_startLabel->setText(clockText(m_startTime));
+    m_endLabel->setText(clockText(m_endTime));
+}
+
+void EditEventDialog::pickDate(const QDate &date)
+{
+    m_date = onDay(date, m_date.time());
+    m_startTime = onDay(date, m_startTime.time());
+    m_endTime = onDay(date, m_endTime.time());
+    showTimes();
+}
+
+void EditEventDialog::pickStartTime(const QTime &time)
+{
+    m_startTime = onDay(m_date.date(), time);
+    if (m_startTime > m_endTime)
+        m_endTime = m_startTime.addSecs(3600);
+    showTimes();
+}
+
+void EditEventDialog::pickEndTime(const QTime &time)
+{
+    m_endTime = onDay(m_date.date(), time);
+    if (m_endTime < m_startTime)
+        m_startTime = m_endTime.addSecs(-3600);
+    showTimes();
+}
+
+QCoro::Task<void> EditEventDialog::askDate()
+{
+    QPointer<EditEventDialog> self(this);
+    const QDate initial = m_request.event ? m_request.event->startTime.date() : m_services.now().date();
+    const auto picked = co_await m_services.pickers->pickDate(this, initial, QDate(2023, 1, 1), QDate(2100, 1, 1));
+    if (self && picked)
+        self->pickDate(*picked);
+}
+
+QCoro::Task<void> EditEventDialog::askStartTime()
+{
+    QPointer<EditEventDialog> self(this);
+    const auto picked = co_await m_services.pickers->pickTime(this, m_startTime.time());
+    if (self && picked)
+        self->pickStartTime(*picked);
+}
+
+QCoro::Task<void> EditEventDialog::askEndTime()
+{
+    QPointer<EditEventDialog> self(this);
+    const auto picked = co_await m_services.pickers->pickTime(this, m_endTime.time());
+    if (self && picked)
+        self->pickEndTime(*picked);
+}
+
+void EditEventDialog::save()
+{
+    // Both checks run so that both messages show; the first failing field takes the focus.
+    const bool titleFails = m_title->validate().has_value();
+    const bool emailFails = m_email->validate().has_value();
+    if (titleFails || emailFails) {
+        (titleFails ? m_title : m_email)->focusInput();
+        return;
+    }
+    const std::optional<CalendarEvent> &event = m_request.event;
+    CalendarEventData data = event ? static_cast<const CalendarEventData &>(*event) : CalendarEventData{};
+    data.calendarEventId = event ? event->calendarEventId : QString();
+    data.title = m_title->text();
+    data.description = m_description->text();
+    data.email = m_email->text();
+    data.firstName = m_firstName->text();
+    data.lastName = m_lastName->text();
+    data.street = m_street->text();
+    data.zip = m_zip->text();
+    data.city = m_city->text();
+    data.telephone = m_telephone->text();
+    if (!event)
+        data.category = m_request.job ? CalendarEventCategory::job : CalendarEventCategory::manual;
+    data.confirmed = event ? event->confirmed : true;
+    data.startTime = m_startTime;
+    data.endTime = m_endTime;
+    data.branchNumber =
+        event && event->branchNumber ? event->branchNumber : std::optional<qint64>(m_bloc.state().branchNumber);
+    // A stored appointment stays with the job it was made for.
+    if (event && event->jobNumber && !event->jobNumber->isEmpty())
+        data.jobNumber = event->jobNumber;
+    else if (m_request.job)
+        data.jobNumber = m_request.job->jobNumber;
+    data.createdAt = std::nullopt;
+    m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
+    Q_EMIT closeRequested();
+}
+
+void EditEventDialog::accept()
+{
+    if (!m_request.event)
+        return;
+    m_bloc.add(SaveCalendarEvent{m_request.event->copyWith(true)});
+    Q_EMIT closeRequested();
+}
+
+void EditEventDialog::remove()
+{
+    if (!m_request.event)
+        return;
+    m_bloc.add(DeleteCalendarEvent{*m_request.event});
+    Q_EMIT closeRequested();
+}
+
+QCoro::Task<void> EditEventDialog::createCustomer()
+{
+    CustomerData data;
+    data.firstName = m_firstName->text();
+    data.lastName = m_lastName->text();
+    data.street = m_street->text();
+    data.plz = m_zip->text();
+    data.city = m_city->text();
+    data.email = m_email->text();
+    data.telephone = m_telephone->text();
+    data.category = QStringLiteral("person");
+    const Customer prefill(data);
+    if (m_services.createCustomer)
+        co_await m_services.createCustomer(this, prefill);
+    else
+        co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Kunde"));
+}
+
+QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
+                                      ShowEditCalendarEventDialog request)
+{
+    std::shared_ptr<DialogService> dialogs = services.dialogs;
+    auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(QStringLiteral("appointmentDialog"));
+    QObject::connect(body, &EditEventDialog::closeRequested, dialog, &QDialog::reject);
+    co_await dialogs->showDialog(dialog);
+    co_return false;
+}

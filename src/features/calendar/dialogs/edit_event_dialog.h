@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "features/calendar/blocs/calendar_state.h"
+#include "features/calendar/dialogs/calendar_services.h"
+
+class CalendarBloc;
+class CustomTextField;
+class QLabel;
+
+// The appointment dialog's body: creates, edits, accepts and deletes one appointment. It sends its
+// save or delete to the calendar holder and closes at once; the holder reports failures.
+class EditEventDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    EditEventDialog(CalendarBloc &bloc, CalendarServices services, ShowEditCalendarEventDialog request,
+                    QWidget *parent = nullptr);
+
+    QDateTime date() const { return m_date; }
+    QDateTime startTime() const { return m_startTime; }
+    QDateTime endTime() const { return m_endTime; }
+
+    // The time choices as the buttons make them, after the picker answered.
+    void pickDate(const QDate &date);
+    void pickStartTime(const QTime &time);
+    void pickEndTime(const QTime &time);
+
+    void save();
+    void accept();
+    void remove();
+
+Q_SIGNALS:
+    void closeRequested();
+
+private:
+    QCoro::Task<void> askDate();
+    QCoro::Task<void> askStartTime();
+    QCoro::Task<void> askEndTime();
+    QCoro::Task<void> createCustomer();
+    void showTimes();
+    CustomTextField *addField(const QString &label, const QString &name, const QString &text, bool required = false,
+                              bool multiline = false);
+
+    CalendarBloc &m_bloc;
+    CalendarServices m_services;
+    ShowEditCalendarEventDialog m_request;
+    QDateTime m_date;
+    QDateTime m_startTime;
+    QDateTime m_endTime;
+    CustomTextField *m_title = nullptr;
+    CustomTextField *m_description = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_firstName = nullptr;
+    CustomTextField *m_lastName = nullptr;
+    CustomTextField *m_street = nullptr;
+    CustomTextField *m_zip = nullptr;
+    CustomTextField *m_city = nullptr;
+    CustomTextField *m_telephone = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    QLabel *m_startLabel = nullptr;
+    QLabel *m_endLabel = nullptr;
+};
+
+// Shows the appointment dialog modally; completes with false, as the dialog never gives a result.
+QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
+                                      ShowEditCalendarEventDialog request);

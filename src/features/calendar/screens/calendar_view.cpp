@@ -1,0 +1,146 @@
+#include "features/calendar/screens/calendar_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/calendar/blocs/calendar_bloc.h"
+#include "features/calendar/dialogs/edit_blocker_dialog.h"
+#include "features/calendar/dialogs/edit_event_dialog.h"
+#include "features/calendar/screens/calendar_event_widget.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/store/blocs/store_bloc.h"
+
+namespace {
+
+QCoro::Task<void> calendarReact(QPointer<QWidget> context, QPointer<CalendarBloc> bloc, CalendarServices services,
+                                CalendarState state, std::function<void()> closeOnAppointment)
+{
+    if (const CalendarUiEventPtr request = state.uiEvent) {
+        if (const auto *appointment = std::get_if<ShowEditCalendarEventDialog>(request.get())) {
+            const bool forJob = appointment->job.has_value();
+            co_await showEditEventDialog(context, *bloc, services, *appointment);
+            if (forJob && context && closeOnAppointment)
+                closeOnAppointment();
+        } else if (const auto *blocker = std::get_if<ShowEditBlockerDialog>(request.get())) {
+            co_await showEditBlockerDialog(context, *bloc, services, *blocker);
+        }
+    }
+    if (state.status == CalendarStatus::error && context) {
+        const QString message = state.message && !state.message->isEmpty()
+                                    ? *state.message
+                                    : QStringLiteral("Es ist ein unbekannter Fehler aufgetreten");
+        generateCustomFlushBar(context, message, QStringLiteral("Fehler"), true)->show();
+    }
+}
+
+} // namespace
+
+void calendarListener(QWidget *context, CalendarBloc &bloc, CalendarServices services,
+                      std::function<void()> closeOnAppointment)
+{
+    QObject::connect(&bloc, &BlocBase::stateChanged, context, [context, &bloc, services, closeOnAppointment] {
+        const CalendarState state = bloc.state();
+        // Consume first, so that the request opens once; the state it produces runs here again.
+        if (state.uiEvent)
+            bloc.add(ConsumeUiEvent{});
+        if (!state.uiEvent && state.status != CalendarStatus::error)
+            return;
+        calendarReact(context, &bloc, services, state, closeOnAppointment);
+    });
+}
+
+CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreBloc *store, HomeBloc *home,
+                           std::function<void()> closeOnAppointment, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_home(home)
+{
+    setObjectName(QStringLiteral("calendarView"));
+    const bool narrow = store && store->state().mobileMode;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    auto *header = new QHBoxLayout();
+    if (narrow) {
+        auto *menu = new QToolButton();
+        menu->setObjectName(QStringLiteral("menuButton"));
+        menu->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
+        menu->setAutoRaise(true);
+        connect(menu, &QToolButton::clicked, this, [this] {
+            if (m_home)
+                m_home->add(HomeChangeMenu{.status = HomeStatus::settings});
+        });
+        header->addWidget(menu);
+    }
+    auto *title = new QLabel(QStringLiteral("Kalender"));
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
+    header->addWidget(title);
+    header->addStretch();
+
+    auto *reload = new QToolButton();
+    reload->setObjectName(QStringLiteral("reloadButton"));
+    reload->setToolTip(QStringLiteral("Neu laden"));
+    reload->setIcon(kitIcon(IconKind::update, themeColors().onSurface));
+    reload->setIconSize(QSize(24, 24));
+    reload->setAutoRaise(true);
+    connect(reload, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCalendarEvents{}); });
+    header->addWidget(reload);
+
+    auto *blocker = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Blocker erstellen"),
+                                                                         .icon = IconKind::cancel,
+                                                                         .small = true,
+                                                                         .horizontalPadding = 10});
+    blocker->setObjectName(QStringLiteral("blockerButton"));
+    connect(blocker, &QAbstractButton::clicked, this, [this] {
+        m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true});
+    });
+    header->addWidget(blocker);
+
+    ContainerIconButton::Options appointmentOptions{.icon = IconKind::add, .small = true};
+    if (!narrow)
+        appointmentOptions.text = QStringLiteral("Termin erstellen");
+    auto *appointment = new ContainerIconButton(appointmentOptions);
+    appointment->setObjectName(QStringLiteral("addAppointmentButton"));
+    connect(appointment, &QAbstractButton::clicked, this, [this] {
+        m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false});
+    });
+    header->addWidget(appointment);
+    layout->addLayout(header);
+
+    m_body = new QStackedLayout();
+    auto *busyHolder = new QWidget();
+    auto *busyLayout = new QVBoxLayout(busyHolder);
+    m_busy = new BusyIndicator(40);
+    m_busy->setObjectName(QStringLiteral("calendarBusyIndicator"));
+    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    m_body->addWidget(busyHolder);
+    layout->addLayout(m_body, 1);
+
+    calendarListener(this, m_bloc, m_services, std::move(closeOnAppointment));
+    connect(&m_bloc, &BlocBase::stateChanged, this, &CalendarView::render);
+    render();
+}
+
+void CalendarView::render()
+{
+    const CalendarState &state = m_bloc.state();
+    // The week view is made once, after the first load ended, and then keeps its own view state.
+    if (!m_week && state.status != CalendarStatus::loading) {
+        m_week = new CalendarEventWidget(m_bloc, *m_services.pickers, m_home);
+        m_body->addWidget(m_week);
+        m_body->setCurrentWidget(m_week);
+    }
+    if (m_week)
+        m_week->setState(state);
+}

@@ -1,0 +1,327 @@
+#include "features/maintenances/blocs/add_maintenance_bloc.h"
+
+#include <stdexcept>
+
+#include "core/bloc/paged_list.h"
+#include "customer_repository/customer_repository.h"
+#include "device_repository/device_repository.h"
+#include "features/maintenances/blocs/maintenance_reminder.h"
+#include "job_repository/job_repository.h"
+#include "maintenance_repository/maintenance_repository.h"
+
+AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
+{
+    AddMaintenanceState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.maintenance)
+        next.maintenance = std::move(changes.maintenance);
+    if (changes.customer)
+        next.customer = *changes.customer;
+    if (changes.device)
+        next.device = *changes.device;
+    if (changes.lastMaintenance)
+        next.lastMaintenance = *changes.lastMaintenance;
+    if (changes.nextMaintenance)
+        next.nextMaintenance = *changes.nextMaintenance;
+    if (changes.notifyCustomer)
+        next.notifyCustomer = *changes.notifyCustomer;
+    if (changes.showHistory)
+        next.showHistory = *changes.showHistory;
+    if (changes.documentCount)
+        next.documentCount = *changes.documentCount;
+    if (changes.offset)
+        next.offset = *changes.offset;
+    if (changes.maintenanceJobHistorie)
+        next.maintenanceJobHistorie = std::move(changes.maintenanceJobHistorie);
+    if (changes.message)
+        next.message = changes.message;
+    next.messageOverride = changes.messageOverride;
+    return next;
+}
+
+AddMaintenanceState AddMaintenanceState::inital(const std::optional<Maintenance> &maintenance,
+                                                const std::optional<QString> &id, const QDateTime &now)
+{
+    AddMaintenanceState state;
+    state.maintenance = maintenance;
+    state.maintenanceId = id;
+    state.lastMaintenance = maintenance ? maintenance->lastMaintenance.toLocalTime() : now;
+    // A year from now in calendar days, at the same clock time.
+    state.nextMaintenance = maintenance ? maintenance->nextMaintenance().toLocalTime() : now.addDays(365);
+    state.notifyCustomer = maintenance ? maintenance->automaticNotification : false;
+    state.inputs.serialNumber->setText(maintenance ? maintenance->serialNumber : QString());
+    state.inputs.cycle->setText(maintenance ? QString::number(maintenance->repeatTime) : QStringLiteral("365"));
+    return state;
+}
+
+AddMaintenanceBloc::AddMaintenanceBloc(std::optional<Maintenance> maintenance, std::optional<QString> maintenanceId,
+                                       Repositories repositories, std::function<QDateTime()> clock, Reminder reminder,
+                                       QObject *parent)
+    : Bloc<AddMaintenanceState>(
+          QStringLiteral("AddMaintenanceBloc"),
+          AddMaintenanceState::inital(maintenance, maintenanceId, clock ? clock() : QDateTime::currentDateTime()),
+          parent)
+    , m_repositories(std::move(repositories))
+    , m_clock(std::move(clock))
+    , m_reminder(reminder ? std::move(reminder) : Reminder(&sendMaintenanceReminder))
+{
+}
+
+void AddMaintenanceBloc::onClose()
+{
+    // The inputs go with the holder; a screen still bound to them keeps its own copy of the text.
+    const MaintenanceInputs &inputs = state().inputs;
+    for (const auto &input : {inputs.customer, inputs.device, inputs.serialNumber, inputs.cycle})
+        input->disconnect();
+}
+
+int AddMaintenanceBloc::cycleBetween(const QDateTime &last, const QDateTime &next)
+{
+    return int(last.toLocalTime().date().daysTo(next.toLocalTime().date()));
+}
+
+void AddMaintenanceBloc::add(const LoadMaintenanceInfo &event)
+{
+    run(onLoadInfo(event), QStringLiteral("LoadMaintenanceInfo"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
+{
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        std::optional<Maintenance> maintenance = state().maintenance;
+        if (!maintenance && state().maintenanceId) {
+            maintenance = co_await guard(m_repositories.maintenances->getMaintenanceById(*state().maintenanceId));
+            emitState(state().copyWith({.maintenance = maintenance}));
+        }
+        const MaintenanceInputs &inputs = state().inputs;
+        if (!maintenance) {
+            if (event.customer) {
+                inputs.customer->setText(event.customer->toString());
+                inputs.device->setText(event.device ? event.device->toString() : QString());
+                inputs.serialNumber->setText(event.imei.value_or(QString()));
+                emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
+                                            .customer = KeepClearOrSet<Customer>(event.customer),
+                                            .device = KeepClearOrSet<Device>(event.device)}));
+            }
+            emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
+            co_return;
+        }
+        std::optional<Customer> customer;
+        if (maintenance->customer && maintenance->customer->customerNumber)
+            customer =
+                co_await guard(m_repositories.customers->getCustomerByNumber(*maintenance->customer->customerNumber));
+        std::optional<Device> device;
+        if (maintenance->device && !maintenance->device->deviceId.isEmpty())
+            device = co_await guard(m_repositories.devices->getDeviceById(maintenance->device->deviceId));
+        inputs.customer->setText(customer ? customer->toString() : QString());
+        inputs.device->setText(device ? device->toString() : QString());
+        inputs.serialNumber->setText(maintenance->serialNumber);
+        inputs.cycle->setText(QString::number(maintenance->repeatTime));
+        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
+                                    .customer = KeepClearOrSet<Customer>(customer),
+                                    .device = KeepClearOrSet<Device>(device),
+                                    .lastMaintenance = maintenance->lastMaintenance.toLocalTime(),
+                                    .nextMaintenance = maintenance->nextMaintenance().toLocalTime(),
+                                    .notifyCustomer = maintenance->automaticNotification}));
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Error loading maintenance info "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Laden der Wartung ") + text,
+                                    .messageOverride = true}));
+    }
+}
+
+void AddMaintenanceBloc::add(const ChangeData &event)
+{
+    std::optional<QDateTime> next = event.nextMaintenance;
+    const MaintenanceInputs &inputs = state().inputs;
+    if (event.lastMaintenance) {
+        bool ok = false;
+        const int cycle = inputs.cycle->text().trimmed().toInt(&ok);
+        // Calendar days (DST-safe); an unreadable cycle puts the next date on the picked date.
+        next = event.lastMaintenance->addDays(ok ? cycle : 0);
+    }
+    if (event.nextMaintenance)
+        inputs.cycle->setText(QString::number(cycleBetween(state().lastMaintenance, *event.nextMaintenance)));
+    if (event.cycle)
+        next = state().lastMaintenance.addDays(*event.cycle);
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
+                                .customer = event.customer,
+                                .device = event.device,
+                                .lastMaintenance = event.lastMaintenance,
+                                .nextMaintenance = next,
+                                .notifyCustomer = event.notifyCustomer}));
+}
+
+void AddMaintenanceBloc::add(const ToggleMaintenanceJobHistorie &)
+{
+    const bool show = !state().showHistory;
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loaded, .showHistory = show}));
+    if (show && !state().maintenanceJobHistorie)
+        add(LoadMaintenanceJobHistorie{0});
+}
+
+void AddMaintenanceBloc::add(const LoadMaintenanceJobHistorie &event)
+{
+    run(onLoadHistory(event.offset), QStringLiteral("LoadMaintenanceJobHistorie"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onLoadHistory(int requested)
+{
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        if (!state().maintenance)
+            throw std::runtime_error("Die Wartung ist noch nicht gespeichert");
+        const int offset = clampListOffset(requested, state().documentCount);
+        JobQueryOptions options;
+        options.offset = offset;
+        options.showArchived = std::nullopt;
+        options.maintenanceId = state().maintenance->maintenanceId;
+        const auto [count, jobs] = co_await guard(m_repositories.jobs->queryJobs(QString(), options));
+        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
+                                    .documentCount = int(count),
+                                    .offset = offset,
+                                    .maintenanceJobHistorie = jobs}));
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungshistorie "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Laden der Historie (") + text + u')',
+                                    .messageOverride = true}));
+    }
+}
+
+Maintenance AddMaintenanceBloc::recordToSave(bool create) const
+{
+    const AddMaintenanceState &current = state();
+    if (!current.customer)
+        throw std::runtime_error("Es muss ein Kunde ausgewählt werden");
+    if (!current.device)
+        throw std::runtime_error("Es muss ein Gerät ausgewählt werden");
+    bool ok = false;
+    const int cycle = current.inputs.cycle->text().trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error("Der Wartungszyklus ist keine ganze Zahl");
+    // A cycle of zero or less days would make every day a due day (or one in the past).
+    if (cycle < 1)
+        throw std::runtime_error("Der Wartungszyklus muss mindestens 1 Tag betragen");
+    Maintenance record;
+    record.customer = current.customer;
+    record.device = current.device;
+    record.serialNumber = current.inputs.serialNumber->text();
+    record.lastMaintenance = current.lastMaintenance;
+    record.repeatTime = cycle;
+    record.automaticNotification = current.notifyCustomer;
+    if (create) {
+        record.firstMaintenance = current.lastMaintenance;
+    } else {
+        if (!current.maintenance)
+            throw std::runtime_error("Es ist keine gespeicherte Wartung geladen");
+        record.firstMaintenance = current.maintenance->firstMaintenance;
+        record.maintenanceId = current.maintenance->maintenanceId;
+    }
+    return record;
+}
+
+void AddMaintenanceBloc::add(const AddMaintenance &)
+{
+    run(onSave(true), QStringLiteral("AddMaintenance"));
+}
+
+void AddMaintenanceBloc::add(const EditMaintenance &)
+{
+    run(onSave(false), QStringLiteral("EditMaintenance"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
+{
+    // A second save while one runs would create the contract twice.
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        // After the first save of a new contract the state holds it: every later save changes it.
+        const bool creating = create && !state().maintenance;
+        const Maintenance record = recordToSave(creating);
+        // No co_await inside ?: here: GCC 12 miscompiles it in coroutines.
+        Maintenance stored;
+        if (creating)
+            stored = co_await guard(m_repositories.maintenances->createMaintenance(record));
+        else
+            stored = co_await guard(m_repositories.maintenances->updateMaintenance(*state().maintenance, record));
+        m_saving = false;
+        emitState(state().copyWith({.status = AddMaintenanceStatus::saved, .maintenance = stored}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QStringLiteral("Fehler beim Speichern der Wartung "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
+    }
+}
+
+void AddMaintenanceBloc::add(const DeleteMaintenance &)
+{
+    run(onDelete(), QStringLiteral("DeleteMaintenance"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onDelete()
+{
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        if (!state().maintenance)
+            throw std::runtime_error("Es ist keine gespeicherte Wartung geladen");
+        co_await guard(m_repositories.maintenances->deleteMaintenance(*state().maintenance));
+        Q_EMIT deleted();
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Löschen der Wartung "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
+    }
+}
+
+void AddMaintenanceBloc::add(const SendMaintenanceEmail &event)
+{
+    run(onSendEmail(event.shop), QStringLiteral("SendMaintenanceEmail"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onSendEmail(Shop shop)
+{
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        if (!state().maintenance || !state().customer)
+            throw std::runtime_error("Wartung und Kunde müssen gespeichert sein");
+        Maintenance maintenance = state().maintenance->copyWith(std::optional<std::optional<Device>>(state().device));
+        co_await guard(m_reminder(std::move(maintenance), *state().customer, std::move(shop)));
+        emitState(state().copyWith({.status = AddMaintenanceStatus::sendEmail}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Versenden der Wartungs E-Mail "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Versenden der E-Mail (") + text + u')',
+                                    .messageOverride = true}));
+    }
+}
+
+void AddMaintenanceBloc::add(const GenerateMaintenanceLable &)
+{
+    run(onLabel(), QStringLiteral("GenerateMaintenanceLable"));
+}
+
+QCoro::Task<void> AddMaintenanceBloc::onLabel()
+{
+    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    try {
+        // The backend offers no label for contracts; saying so ends the busy state honestly instead of
+        // pretending a label was made.
+        throw std::runtime_error("Für Wartungen ist kein Etikett verfügbar");
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Erstellen eines Wartungsetikett "), error);
+        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Erstellen des Etiketts (") + text + u')',
+                                    .messageOverride = true}));
+    }
+    co_return;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/bloc/bloc_base.h"
+#include "features/maintenances/blocs/add_maintenance_events.h"
+#include "features/maintenances/blocs/add_maintenance_state.h"
+
+class CustomerRepository;
+class DeviceRepository;
+class JobRepository;
+class MaintenanceRepository;
+
+// The maintenance editor's holder: loads a contract with its customer and device, keeps the last and
+// next date and the cycle consistent while they are edited, saves, deletes, pages through the jobs
+// done under the contract and sends the reminder by hand.
+class AddMaintenanceBloc : public Bloc<AddMaintenanceState> {
+    Q_OBJECT
+
+public:
+    using Reminder = std::function<QCoro::Task<void>(Maintenance, Customer, Shop)>;
+
+    struct Repositories {
+        std::shared_ptr<CustomerRepository> customers;
+        std::shared_ptr<DeviceRepository> devices;
+        std::shared_ptr<JobRepository> jobs;
+        std::shared_ptr<MaintenanceRepository> maintenances;
+    };
+
+    AddMaintenanceBloc(std::optional<Maintenance> maintenance, std::optional<QString> maintenanceId,
+                       Repositories repositories, std::function<QDateTime()> clock = {}, Reminder reminder = {},
+                       QObject *parent = nullptr);
+
+    const Repositories &repositories() const { return m_repositories; }
+
+    void add(const LoadMaintenanceInfo &event);
+    void add(const ChangeData &event);
+    void add(const ToggleMaintenanceJobHistorie &event);
+    void add(const LoadMaintenanceJobHistorie &event);
+    void add(const SendMaintenanceEmail &event);
+    void add(const GenerateMaintenanceLable &event);
+    void add(const EditMaintenance &event);
+    void add(const AddMaintenance &event);
+    void add(const DeleteMaintenance &event);
+
+    // The cycle between a last and a picked next maintenance: the calendar days between their dates,
+    // whatever their clock times.
+    static int cycleBetween(const QDateTime &last, const QDateTime &next);
+
+Q_SIGNALS:
+    // The backend confirmed the deletion; the page closes on it (a failure is an error state instead).
+    void deleted();
+
+private:
+    QCoro::Task<void> onLoadInfo(LoadMaintenanceInfo event);
+    QCoro::Task<void> onLoadHistory(int offset);
+    QCoro::Task<void> onSave(bool create);
+    QCoro::Task<void> onDelete();
+    QCoro::Task<void> onSendEmail(Shop shop);
+    QCoro::Task<void> onLabel();
+    Maintenance recordToSave(bool create) const;
+    void onClose() override;
+
+    Repositories m_repositories;
+    std::function<QDateTime()> m_clock;
+    Reminder m_reminder;
+    bool m_saving = false;
+};

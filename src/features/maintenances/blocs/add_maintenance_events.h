@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+
+#include "customer_repository/models/customer.h"
+#include "device_repository/models/device.h"
+#include "features/maintenances/blocs/add_maintenance_state.h"
+#include "shop_repository/models/shop.h"
+
+struct LoadMaintenanceInfo {
+    std::optional<Customer> customer;
+    std::optional<Device> device;
+    std::optional<QString> imei;
+};
+
+struct ChangeData {
+    KeepClearOrSet<Customer> customer{};
+    KeepClearOrSet<Device> device{};
+    std::optional<QDateTime> lastMaintenance{};
+    std::optional<QDateTime> nextMaintenance{};
+    std::optional<bool> notifyCustomer{};
+    std::optional<int> cycle{};
+};
+
+struct ToggleMaintenanceJobHistorie {};
+struct LoadMaintenanceJobHistorie {
+    int offset = 0;
+};
+struct SendMaintenanceEmail {
+    Shop shop;
+};
+struct GenerateMaintenanceLable {};
+struct EditMaintenance {};
+struct AddMaintenance {};
+struct DeleteMaintenance {};

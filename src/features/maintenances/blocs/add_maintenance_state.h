@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/text_controller.h"
+#include "customer_repository/models/customer.h"
+#include "device_repository/models/device.h"
+#include "job_repository/models/job.h"
+#include "maintenance_repository/models/maintenance.h"
+
+enum class AddMaintenanceStatus { initial, loading, loaded, saved, sendEmail, error };
+
+// The four inputs of the editor, kept by the holder so that its handlers can fill and read them. The
+// same controllers travel through every state of one holder; the holder releases them when it closes.
+struct MaintenanceInputs {
+    std::shared_ptr<TextController> customer = std::make_shared<TextController>();
+    std::shared_ptr<TextController> device = std::make_shared<TextController>();
+    std::shared_ptr<TextController> serialNumber = std::make_shared<TextController>();
+    std::shared_ptr<TextController> cycle = std::make_shared<TextController>();
+
+    bool operator==(const MaintenanceInputs &) const = default;
+};
+
+template <typename T> using KeepClearOrSet = std::optional<std::optional<T>>;
+
+struct AddMaintenanceState {
+    AddMaintenanceStatus status = AddMaintenanceStatus::initial;
+    std::optional<Maintenance> maintenance;
+    std::optional<QString> maintenanceId;
+    std::optional<Customer> customer;
+    std::optional<Device> device;
+    QDateTime lastMaintenance;
+    QDateTime nextMaintenance;
+    bool notifyCustomer = false;
+    MaintenanceInputs inputs;
+    bool showHistory = false;
+    int documentCount = 0;
+    int offset = 0;
+    std::optional<QList<Job>> maintenanceJobHistorie;
+    bool messageOverride = false;
+    std::optional<QString> message;
+
+    bool operator==(const AddMaintenanceState &) const = default;
+
+    struct Changes {
+        std::optional<AddMaintenanceStatus> status{};
+        std::optional<Maintenance> maintenance{};
+        KeepClearOrSet<Customer> customer{};
+        KeepClearOrSet<Device> device{};
+        std::optional<QDateTime> lastMaintenance{};
+        std::optional<QDateTime> nextMaintenance{};
+        std::optional<bool> notifyCustomer{};
+        std::optional<bool> showHistory{};
+        std::optional<int> documentCount{};
+        std::optional<int> offset{};
+        std::optional<QList<Job>> maintenanceJobHistorie{};
+        std::optional<QString> message{};
+        bool messageOverride = false; // falls back to false unless given
+    };
+    AddMaintenanceState copyWith(Changes changes) const;
+
+    // The first state of an editor for `maintenance` (none: a new contract) or the contract `id`.
+    static AddMaintenanceState inital(const std::optional<Maintenance> &maintenance, const std::optional<QString> &id,
+                                      const QDateTime &now);
+};

@@ -1,0 +1,153 @@
+#include "features/maintenances/blocs/maintenance_bloc.h"
+
+#include "core/bloc/paged_list.h"
+#include "core/topics/topic_stream.h"
+#include "core/utils/file_helpers.h"
+#include "maintenance_repository/maintenance_repository.h"
+
+namespace {
+
+// A text cell that a spreadsheet would read as a formula gets a leading apostrophe.
+QVariant maintenanceCsvText(const QString &text)
+{
+    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
+    if (!text.isEmpty() && risky.contains(text.front()))
+        return QString(u'\'' + text);
+    return text;
+}
+
+QString maintenanceCsvDate(const QDateTime &time)
+{
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+} // namespace
+
+MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer, QObject *parent)
+    : Bloc<MaintenanceState>(QStringLiteral("MaintenanceBloc"), MaintenanceState{}, parent)
+    , m_repository(std::move(repository))
+    , m_writer(writer ? std::move(writer) : CsvWriter([](QList<QVariantList> rows) {
+        return saveCsvFile(QStringLiteral("Wartungen"), std::move(rows), nullptr);
+    }))
+{
+}
+
+void MaintenanceBloc::onClose()
+{
+    QObject::disconnect(m_subscription);
+    // Ending the subscription is not awaited by anyone once the holder is gone; its failure only matters
+    // for the log, which the base writes for escaping errors.
+    run(
+        [](std::shared_ptr<MaintenanceRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_repository),
+        QStringLiteral("cancelSubscription"));
+}
+
+void MaintenanceBloc::add(const MaintenanceSubscribe &)
+{
+    if (m_subscription)
+        return;
+    m_subscription = connect(m_repository->maintenance(), &TopicStream::message, this, [this](const TopicMessage &) {
+        add(LoadMaintenance{state().offset, state().query});
+    });
+}
+
+void MaintenanceBloc::add(const LoadMaintenance &event)
+{
+    run(onLoad(event), QStringLiteral("LoadMaintenance"));
+}
+
+QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
+{
+    const QString search = event.query.value_or(state().query.value_or(QString()));
+    MaintenanceState loading;
+    loading.status = MaintenanceStatus::loading;
+    loading.totalDocumentCount = state().totalDocumentCount;
+    loading.offset = state().offset;
+    loading.query = state().query;
+    emitState(loading);
+    const int offset = clampListOffset(
+        event.offset, state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt);
+    const quint64 ticket = ++m_latestLoad;
+    try {
+        const auto [count, page] = co_await guard(m_repository->queryMaintenances(search, offset));
+        // A later search or page has been asked for meanwhile: its answer decides what is shown.
+        if (ticket != m_latestLoad)
+            co_return;
+        MaintenanceState loaded;
+        loaded.status = MaintenanceStatus::loaded;
+        loaded.data = page;
+        loaded.totalDocumentCount = count;
+        loaded.offset = offset;
+        loaded.query = event.query;
+        emitState(loaded);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (ticket != m_latestLoad)
+            co_return;
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungen "), error);
+        MaintenanceState failed;
+        failed.status = MaintenanceStatus::error;
+        failed.totalDocumentCount = std::nullopt;
+        failed.offset = std::nullopt;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+void MaintenanceBloc::add(const ExportCsvMaintenance &)
+{
+    run(onExport(), QStringLiteral("ExportCsvMaintenance"));
+}
+
+QCoro::Task<void> MaintenanceBloc::onExport()
+{
+    emitState(state().copyWith(MaintenanceStatus::loading));
+    try {
+        // Every contract, page by page, not only the page on the screen.
+        QList<Maintenance> all;
+        int offset = 0;
+        for (;;) {
+            const auto [count, page] = co_await guard(m_repository->queryMaintenances(QString(), offset));
+            all.append(page);
+            offset += listPageSize;
+            if (page.isEmpty() || offset >= count)
+                break;
+        }
+        co_await guard(m_writer(csvRows(all)));
+        emitState(state().copyWith(MaintenanceStatus::csvSuccess));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Wartungen "), error);
+        emitState(state().copyWith(MaintenanceStatus::error,
+                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
+    }
+}
+
+QList<QVariantList> MaintenanceBloc::csvRows(const QList<Maintenance> &maintenances)
+{
+    QList<QVariantList> rows;
+    rows.append({QStringLiteral("Name"), QStringLiteral("Gerät"), QStringLiteral("Nächste Wartung"),
+                 QStringLiteral("Zyklus"), QStringLiteral("Seriennummer"), QStringLiteral("Erste Wartung"),
+                 QStringLiteral("Letzte Wartung"), QStringLiteral("Automatische Benachrichtigung"),
+                 QStringLiteral("Wartungs-ID")});
+    for (const Maintenance &maintenance : maintenances) {
+        rows.append({maintenanceCsvText(maintenance.customer ? maintenance.customer->toString() : QString()),
+                     maintenanceCsvText(maintenance.device ? maintenance.device->toString() : QString()),
+                     maintenanceCsvDate(maintenance.nextMaintenance()), maintenance.repeatTime,
+                     maintenanceCsvText(maintenance.serialNumber), maintenanceCsvDate(maintenance.firstMaintenance),
+                     maintenanceCsvDate(maintenance.lastMaintenance),
+                     maintenance.automaticNotification ? QStringLiteral("ja") : QStringLiteral("nein"),
+                     maintenanceCsvText(maintenance.maintenanceId)});
+    }
+    return rows;
+}
+
+qint64 MaintenanceBloc::daysUntilDue(const Maintenance &maintenance, const QDateTime &now)
+{
+    const qint64 micro = now.msecsTo(maintenance.nextMaintenance()) * 1000;
+    return micro / 86'400'000'000LL;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QVariantList>
+
+#include "core/bloc/bloc_base.h"
+#include "maintenance_repository/models/maintenance.h"
+
+class MaintenanceRepository;
+
+enum class MaintenanceStatus { loading, loaded, csvSuccess, error };
+
+struct MaintenanceState {
+    MaintenanceStatus status = MaintenanceStatus::loading;
+    std::optional<QList<Maintenance>> data;
+    std::optional<qint64> totalDocumentCount = 0;
+    std::optional<int> offset = 0;
+    std::optional<QString> query;
+    std::optional<QString> message;
+
+    bool operator==(const MaintenanceState &) const = default;
+
+    // Keeps records, count, offset and search text; the message is kept unless given.
+    MaintenanceState copyWith(MaintenanceStatus nextStatus, std::optional<QString> nextMessage = std::nullopt) const
+    {
+        MaintenanceState next = *this;
+        next.status = nextStatus;
+        if (nextMessage)
+            next.message = nextMessage;
+        return next;
+    }
+};
+
+struct LoadMaintenance {
+    std::optional<int> offset;
+    std::optional<QString> query;
+};
+struct MaintenanceSubscribe {};
+struct ExportCsvMaintenance {};
+
+// The maintenance list's holder: one page of 25 contracts with search, live reload and the CSV of all
+// contracts.
+class MaintenanceBloc : public Bloc<MaintenanceState> {
+    Q_OBJECT
+
+public:
+    // Writes the rows of the export and returns the file's path (the program: Downloads).
+    using CsvWriter = std::function<QCoro::Task<QString>(QList<QVariantList>)>;
+
+    explicit MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer = {},
+                             QObject *parent = nullptr);
+
+    void add(const MaintenanceSubscribe &event);
+    void add(const LoadMaintenance &event);
+    void add(const ExportCsvMaintenance &event);
+
+    // The export's rows: the list's columns in order, then the contract's other plain fields.
+    static QList<QVariantList> csvRows(const QList<Maintenance> &maintenances);
+    // Whole days from `now` until the next maintenance, truncated toward zero (overdue: 0 or less).
+    static qint64 daysUntilDue(const Maintenance &maintenance, const QDateTime &now);
+
+private:
+    QCoro::Task<void> onLoad(LoadMaintenance event);
+    QCoro::Task<void> onExport();
+    void onClose() override;
+
+    std::shared_ptr<MaintenanceRepository> m_repository;
+    CsvWriter m_writer;
+    quint64 m_latestLoad = 0; // the newest load wins
+    QMetaObject::Connection m_subscription;
+};

@@ -1,0 +1,446 @@
+#include "features/maintenances/screens/add_maintenance_screen.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/utils/text_helpers.h"
+#include "customer_repository/customer_repository.h"
+#include "device_repository/device_repository.h"
+#include "features/maintenances/blocs/add_maintenance_bloc.h"
+#include "features/store/blocs/store_bloc.h"
+#include "navigation/entry_points.h"
+
+namespace {
+
+QString maintenanceEditorDate(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QToolButton *maintenanceEditorIconButton(IconKind icon, const QColor &color, const QString &tooltip,
+                                         const QString &name)
+{
+    auto *button = new QToolButton();
+    button->setObjectName(name);
+    button->setIcon(kitIcon(icon, color));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                           std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+    , m_pickers(std::move(pickers))
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("addMaintenanceScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_appBar = new CustomAppBar(QStringLiteral("Wartung anlegen"));
+    m_appBar->setObjectName(QStringLiteral("maintenanceAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &AddMaintenanceScreen::leaveRequested);
+    m_labelButton = maintenanceEditorIconButton(IconKind::print, themeColors().onSurface,
+                                                QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"));
+    connect(m_labelButton, &QToolButton::clicked, this, [this] { m_bloc.add(GenerateMaintenanceLable{}); });
+    m_deleteButton = maintenanceEditorIconButton(IconKind::deleteForever, themeColors().error,
+                                                 QStringLiteral("Wartung löschen"), QStringLiteral("deleteButton"));
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    m_appBar->addAction(m_labelButton);
+    m_appBar->addAction(m_deleteButton);
+    outer->addWidget(m_appBar);
+
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget();
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(30, 10, 30, 30);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    const AddMaintenanceState &state = m_bloc.state();
+    auto bind = [this](CustomTextField *field, const std::shared_ptr<TextController> &controller) {
+        field->setText(controller->text());
+        connect(controller.get(), &TextController::textChanged, field, [field](const QString &text) {
+            if (field->text() != text)
+                field->setText(text);
+        });
+        connect(field, &CustomTextField::changed, controller.get(),
+                [field, controller] { controller->setText(field->text()); });
+    };
+
+    CustomTextField::Options customerOptions;
+    customerOptions.label = QStringLiteral("Kunde");
+    customerOptions.required = true;
+    customerOptions.suggestions = [repository =
+                                       m_bloc.repositories().customers](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        const auto [count, customers] = co_await repository->queryCustomers(text);
+        result.totalCount = int(count);
+        for (const Customer &customer : customers)
+            result.records.append({customer.toString(), QVariant::fromValue(customer)});
+        co_return result;
+    };
+    customerOptions.validator = [this]() -> std::optional<QString> {
+        if (m_bloc.state().customer)
+            return std::nullopt;
+        return QStringLiteral("Es muss ein Kunde ausgewählt werden");
+    };
+    customerOptions.onCreate = [this] {
+        navigation::pushPlaceholder(this, QStringLiteral("Kunde"));
+    };
+    m_customer = new CustomTextField(customerOptions);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    bind(m_customer, state.inputs.customer);
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        if (m_bloc.state().customer)
+            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item && item->value.canConvert<Customer>())
+            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(item->value.value<Customer>())});
+        else
+            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+    });
+    layout->addWidget(m_customer);
+
+    CustomTextField::Options deviceOptions;
+    deviceOptions.label = QStringLiteral("Gerät");
+    deviceOptions.required = true;
+    deviceOptions.allowNone = true;
+    deviceOptions.suggestions = [repository =
+                                     m_bloc.repositories().devices](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        const auto [count, devices] = co_await repository->queryDevices(text);
+        result.totalCount = int(count);
+        for (const Device &device : devices)
+            result.records.append({device.toString(), QVariant::fromValue(device)});
+        co_return result;
+    };
+    deviceOptions.validator = [this]() -> std::optional<QString> {
+        if (m_bloc.state().device)
+            return std::nullopt;
+        return QStringLiteral("Es muss ein Gerät ausgewählt werden");
+    };
+    m_device = new CustomTextField(deviceOptions);
+    m_device->setObjectName(QStringLiteral("deviceField"));
+    bind(m_device, state.inputs.device);
+    connect(m_device, &CustomTextField::changed, this, [this] {
+        if (m_bloc.state().device)
+            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+    });
+    connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item && item->value.canConvert<Device>())
+            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(item->value.value<Device>())});
+        else
+            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+    });
+    layout->addWidget(m_device);
+
+    CustomTextField::Options serialOptions;
+    serialOptions.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
+                              ? QStringLiteral("IMEI / Seriennummer")
+                              : QStringLiteral("Seriennummer");
+    serialOptions.required = true;
+    m_serial = new CustomTextField(serialOptions);
+    m_serial->setObjectName(QStringLiteral("serialNumberField"));
+    bind(m_serial, state.inputs.serialNumber);
+    layout->addWidget(m_serial);
+
+    auto dateRow = [&](const QString &caption, const QString &name, QLabel **label, bool last) {
+        auto *row = new QHBoxLayout();
+        auto *text = new QLabel(caption);
+        *label = new QLabel();
+        (*label)->setObjectName(name + QStringLiteral("Label"));
+        (*label)->setFont(scaledFont((*label)->font(), 1.0, QFont::Bold));
+        auto *button = maintenanceEditorIconButton(IconKind::calendar, themeColors().primary, QString(),
+                                                   name + QStringLiteral("Button"));
+        connect(button, &QToolButton::clicked, this, [this, last] { pickDate(last); });
+        row->addWidget(text);
+        row->addWidget(*label);
+        row->addWidget(button);
+        return row;
+    };
+    auto *lastRow =
+        dateRow(QStringLiteral("Letzte Wartung am:"), QStringLiteral("lastMaintenance"), &m_lastLabel, true);
+    lastRow->addStretch();
+    layout->addLayout(lastRow);
+    auto *nextRow =
+        dateRow(QStringLiteral("Nächste Wartung am:"), QStringLiteral("nextMaintenance"), &m_nextLabel, false);
+    CustomTextField::Options cycleOptions;
+    cycleOptions.label = QStringLiteral("Wartungszyklus (in Tagen)");
+    cycleOptions.required = true;
+    cycleOptions.keyboardType = CustomKeyboardType::integer;
+    m_cycle = new CustomTextField(cycleOptions);
+    m_cycle->setObjectName(QStringLiteral("cycleField"));
+    bind(m_cycle, state.inputs.cycle);
+    connect(m_cycle, &CustomTextField::changed, this, [this] {
+        bool ok = false;
+        const int cycle = m_cycle->text().toInt(&ok);
+        if (ok)
+            m_bloc.add(ChangeData{.cycle = cycle});
+    });
+    nextRow->addSpacing(30);
+    nextRow->addWidget(m_cycle, 1);
+    layout->addLayout(nextRow);
+
+    m_notify = new QCheckBox(QStringLiteral("Kunde automatisch benachrichtigen"));
+    m_notify->setObjectName(QStringLiteral("notifyCheckBox"));
+    m_notify->setFont(scaledFont(m_notify->font(), 1.0, QFont::Bold));
+    connect(m_notify, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_bloc.state().notifyCustomer)
+            m_bloc.add(ChangeData{.notifyCustomer = on});
+    });
+    layout->addWidget(m_notify);
+    auto *notifyHint = new QLabel(QStringLiteral("Der Kunde wird ca. 4 Wochen vor der nächsten Wartung automatisch per "
+                                                 "Email an die Wartung erinnert."));
+    notifyHint->setWordWrap(true);
+    layout->addWidget(notifyHint);
+
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Wartung"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveButton"));
+    connect(save, &QAbstractButton::clicked, this, &AddMaintenanceScreen::save);
+    layout->addWidget(save, 0, Qt::AlignLeft);
+
+    m_actions = new QWidget();
+    m_actionsGrid = new QGridLayout(m_actions);
+    m_actionsGrid->setContentsMargins(0, 10, 0, 10);
+    auto *notifyNow = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Kunde benachrichtigen"),
+        .tooltip =
+            QStringLiteral("Das manuelle versenden einer\nBenachrichtigung hat keine\nAuswirkung auf die\nautomatische "
+                           "Benachrichtigung"),
+        .icon = IconKind::upload});
+    notifyNow->setObjectName(QStringLiteral("notifyCustomerButton"));
+    connect(notifyNow, &QAbstractButton::clicked, this, [this] {
+        if (m_store && m_store->state().store)
+            m_bloc.add(SendMaintenanceEmail{*m_store->state().store});
+        else
+            m_bloc.add(SendMaintenanceEmail{Shop{}});
+    });
+    auto *repeat = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Wartung durchführen"),
+                                     .tooltip = QStringLiteral("Es wird ein neuer Auftrag\naus der Wartung erstellt"),
+                                     .icon = IconKind::update});
+    repeat->setObjectName(QStringLiteral("performMaintenanceButton"));
+    connect(repeat, &QAbstractButton::clicked, this,
+            [this] { navigation::pushPlaceholder(this, QStringLiteral("Auftrag")); });
+    m_actionButtons = {notifyNow, repeat};
+    layout->addWidget(m_actions);
+
+    m_history = new QWidget();
+    auto *historyLayout = new QVBoxLayout(m_history);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *historyHead = new QHBoxLayout();
+    auto *toggle = new QToolButton();
+    toggle->setObjectName(QStringLiteral("historyToggleButton"));
+    toggle->setAutoRaise(true);
+    m_historyHeader = new QLabel(QStringLiteral("Historie:"));
+    m_historyHeader->setFont(scaledFont(m_historyHeader->font(), 1.3, QFont::Bold));
+    connect(toggle, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleMaintenanceJobHistorie{}); });
+    historyHead->addWidget(m_historyHeader);
+    historyHead->addWidget(toggle);
+    historyHead->addStretch();
+    m_historyPager = new QWidget();
+    auto *pager = new QHBoxLayout(m_historyPager);
+    pager->setContentsMargins(0, 0, 0, 0);
+    auto *back = maintenanceEditorIconButton(IconKind::chevronLeft, themeColors().onSurface, QString(),
+                                             QStringLiteral("historyBackButton"));
+    connect(back, &QToolButton::clicked, this,
+            [this] { m_bloc.add(LoadMaintenanceJobHistorie{m_bloc.state().offset - 25}); });
+    auto *pageButton = new QToolButton();
+    pageButton->setObjectName(QStringLiteral("historyPageButton"));
+    pageButton->setAutoRaise(true);
+    m_pageLabel = new QLabel();
+    m_pageLabel->setObjectName(QStringLiteral("historyPageLabel"));
+    connect(pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistorie{0}); });
+    auto *forward = maintenanceEditorIconButton(IconKind::chevronRight, themeColors().onSurface, QString(),
+                                                QStringLiteral("historyForwardButton"));
+    connect(forward, &QToolButton::clicked, this,
+            [this] { m_bloc.add(LoadMaintenanceJobHistorie{m_bloc.state().offset + 25}); });
+    pager->addWidget(back);
+    pager->addWidget(m_pageLabel);
+    pager->addWidget(forward);
+    historyHead->addWidget(m_historyPager);
+    historyLayout->addLayout(historyHead);
+    m_historyRows = new QVBoxLayout();
+    historyLayout->addLayout(m_historyRows);
+    layout->addWidget(m_history);
+    layout->addStretch();
+
+    m_scroll = scroll;
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddMaintenanceScreen::onState);
+    connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
+    relayoutActions();
+    render();
+}
+
+void AddMaintenanceScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayoutActions();
+}
+
+void AddMaintenanceScreen::relayoutActions()
+{
+    if (!m_actionsGrid)
+        return;
+    const int columns = std::clamp(width() / 430, 1, int(m_actionButtons.size()));
+    for (ContainerIconButton *button : m_actionButtons)
+        m_actionsGrid->removeWidget(button);
+    for (int i = 0; i < m_actionButtons.size(); ++i)
+        m_actionsGrid->addWidget(m_actionButtons[i], i / columns, i % columns);
+}
+
+void AddMaintenanceScreen::render()
+{
+    const AddMaintenanceState &state = m_bloc.state();
+    const bool stored = state.maintenance.has_value();
+    m_appBar->setTitle(QStringLiteral("Wartung ") +
+                       (stored ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_labelButton->setVisible(stored);
+    m_deleteButton->setVisible(stored);
+    m_actions->setVisible(stored);
+    m_history->setVisible(stored);
+    // The fields know the chosen records too: a field with suggestions is valid only with a choice.
+    m_customer->setSelectedValue(state.customer ? std::optional<SuggestionItem>(SuggestionItem{
+                                                      state.customer->toString(), QVariant::fromValue(*state.customer)})
+                                                : std::nullopt);
+    m_device->setSelectedValue(state.device ? std::optional<SuggestionItem>(SuggestionItem{
+                                                  state.device->toString(), QVariant::fromValue(*state.device)})
+                                            : std::nullopt);
+    m_lastLabel->setText(maintenanceEditorDate(state.lastMaintenance));
+    m_nextLabel->setText(maintenanceEditorDate(state.nextMaintenance));
+    if (m_notify->isChecked() != state.notifyCustomer) {
+        const QSignalBlocker blocker(m_notify);
+        m_notify->setChecked(state.notifyCustomer);
+    }
+    auto *toggle = m_history->findChild<QToolButton *>(QStringLiteral("historyToggleButton"));
+    toggle->setArrowType(state.showHistory ? Qt::DownArrow : Qt::UpArrow);
+    m_historyPager->setVisible(state.showHistory);
+    const int page = int(std::ceil(state.offset / 25.0)) + 1;
+    const int pages = int(std::ceil(state.documentCount / 25.0));
+    m_pageLabel->setText(QString::number(page) + QStringLiteral(" / ") + QString::number(pages));
+    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (state.showHistory && state.maintenanceJobHistorie) {
+        for (const Job &job : *state.maintenanceJobHistorie) {
+            auto *row = new QLabel((job.closedAt ? maintenanceEditorDate(job.closedAt->toLocalTime())
+                                                 : QStringLiteral("Nicht abgeschlossen")) +
+                                   QStringLiteral("   ") + job.jobNumber + QStringLiteral("   ") +
+                                   (job.device ? job.device->model : QStringLiteral("Kein Gerät")) +
+                                   QStringLiteral("   ") + job.serialNumber);
+            row->setObjectName(QStringLiteral("historyRow"));
+            m_historyRows->addWidget(row);
+        }
+    }
+    const bool busy = state.status == AddMaintenanceStatus::loading;
+    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void AddMaintenanceScreen::onState()
+{
+    render();
+    const AddMaintenanceState &state = m_bloc.state();
+    switch (state.status) {
+    case AddMaintenanceStatus::error:
+        // "Wartung": the noun is spelled right here, whatever older texts said.
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Wartung"), state.message, state.messageOverride,
+                                                    QStringLiteral("der")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case AddMaintenanceStatus::saved:
+        generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+        break;
+    case AddMaintenanceStatus::sendEmail:
+        generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich benachrichtigt"),
+                               QStringLiteral("Versendet"))
+            ->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void AddMaintenanceScreen::save()
+{
+    // Every field shows its message; the first failing one takes the focus.
+    CustomTextField *firstFailing = nullptr;
+    for (CustomTextField *field : {m_customer, m_device, m_serial, m_cycle}) {
+        if (field->validate() && !firstFailing)
+            firstFailing = field;
+    }
+    if (firstFailing) {
+        firstFailing->focusInput();
+        return;
+    }
+    if (m_bloc.state().maintenance)
+        m_bloc.add(EditMaintenance{});
+    else
+        m_bloc.add(AddMaintenance{});
+}
+
+QCoro::Task<void> AddMaintenanceScreen::pickDate(bool last)
+{
+    QPointer<AddMaintenanceScreen> self(this);
+    const QDateTime shown = last ? m_bloc.state().lastMaintenance : m_bloc.state().nextMaintenance;
+    const std::optional<QDate> picked =
+        co_await m_pickers->pickDate(this, shown.date(), QDate(2023, 1, 1), QDate(2100, 1, 1));
+    if (!self)
+        co_return;
+    if (!picked) {
+        self->m_bloc.add(ChangeData{});
+        co_return;
+    }
+    const QDateTime date(*picked, shown.time());
+    if (last)
+        self->m_bloc.add(ChangeData{.lastMaintenance = date});
+    else
+        self->m_bloc.add(ChangeData{.nextMaintenance = date});
+}
+
+QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
+{
+    QPointer<AddMaintenanceScreen> self(this);
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Wartung"), QStringLiteral("die")});
+    if (!self || !confirmed)
+        co_return;
+    // The page stays until the backend confirmed; a failure shows and the contract is still there.
+    self->m_bloc.add(DeleteMaintenance{});
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class AddMaintenanceBloc;
+class ContainerIconButton;
+class CustomAppBar;
+class CustomTextField;
+class DateTimePickers;
+class DialogService;
+class LoadingOverlay;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class StoreBloc;
+
+// The maintenance editor page: customer, device, serial number, last and next date with the cycle,
+// the automatic reminder, and for a stored contract the label, delete, reminder and job history.
+class AddMaintenanceScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                         std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent = nullptr);
+
+    // Validates and sends the save; public for tests that drive it directly.
+    void save();
+
+Q_SIGNALS:
+    void leaveRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    void onState();
+    QCoro::Task<void> pickDate(bool last);
+    QCoro::Task<void> confirmDelete();
+    void relayoutActions();
+
+    AddMaintenanceBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    std::shared_ptr<DateTimePickers> m_pickers;
+    QPointer<StoreBloc> m_store;
+    CustomAppBar *m_appBar = nullptr;
+    QToolButton *m_labelButton = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    CustomTextField *m_customer = nullptr;
+    CustomTextField *m_device = nullptr;
+    CustomTextField *m_serial = nullptr;
+    CustomTextField *m_cycle = nullptr;
+    QLabel *m_lastLabel = nullptr;
+    QLabel *m_nextLabel = nullptr;
+    QCheckBox *m_notify = nullptr;
+    QWidget *m_actions = nullptr;
+    QGridLayout *m_actionsGrid = nullptr;
+    QList<ContainerIconButton *> m_actionButtons;
+    QWidget *m_history = nullptr;
+    QLabel *m_historyHeader = nullptr;
+    QWidget *m_historyPager = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QVBoxLayout *m_historyRows = nullptr;
+    QWidget *m_scroll = nullptr;
+    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
+    int m_lastStatus = -1;
+};

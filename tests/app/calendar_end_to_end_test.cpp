@@ -1,0 +1,126 @@
+// The real program against the test backend with the demo shop: an appointment is clicked into a slot
+// of the week, the week is turned, a maintenance contract is saved and a branch is geocoded.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the week, the dialog and the editors are saved there.
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/morvantis.h"
+#include "app_test_support.h"
+#include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "features/branches/screens/add_branch_screen.h"
+#include "features/branches/screens/branchs_screen.h"
+#include "features/calendar/dialogs/edit_event_dialog.h"
+#include "features/calendar/screens/calendar_event_widget.h"
+#include "features/calendar/screens/calendar_view.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/maintenances/screens/add_maintenance_screen.h"
+#include "features/maintenances/screens/maintenances_screen.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class CalendarEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    AppHarness &harness() { return *m_harness; }
+    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(500);
+        harness().view().grab().save(folder + u'/' + name + u".png"_s);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void anAppointmentAContractAndABranch()
+    {
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        // The calendar: a tap on Thursday 14:00 opens the appointment dialog; saving stores it.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::calendar});
+        CalendarView *calendar = nullptr;
+        QTRY_VERIFY((calendar = qobject_cast<CalendarView *>(home->currentPage())));
+        QTRY_VERIFY(calendar->weekView());
+        CalendarEventWidget *week = calendar->weekView();
+        QTRY_VERIFY(!week->tiles().isEmpty());
+        grab(u"calendar_week"_s);
+        week->tapAt(week->geometry().slotRect(3, 14).center(), false);
+        EditEventDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = harness().view().window()->findChild<EditEventDialog *>()) ||
+                    (dialog = qApp->findChild<EditEventDialog *>()) || [&] {
+                        for (QWidget *widget : QApplication::topLevelWidgets())
+                            if ((dialog = widget->findChild<EditEventDialog *>()))
+                                return true;
+                        return false;
+                    }());
+        dialog->findChild<CustomTextField *>(u"titleField"_s)->setText(u"Displaytausch"_s);
+        dialog->findChild<CustomTextField *>(u"emailField"_s)->setText(u"kunde@example.de"_s);
+        grab(u"appointment_dialog"_s);
+        dialog->save();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/calendar-events"_s).size(), 1);
+        const int loads = int(harness().backend().requests("GET", u"/calendar-events"_s).size());
+        week->tapAt(week->geometry().nextArrowRect().center(), false);
+        QTRY_VERIFY(harness().backend().requests("GET", u"/calendar-events"_s).size() > loads);
+        const QDate nextMonday = week->shownMonday();
+        QCOMPARE(harness().backend().requests("GET", u"/calendar-events"_s).last().queryValue(u"start"_s),
+                 nextMonday.toString(u"yyyy-MM-dd"_s) + u" 00:00:00.000"_s);
+
+        // A maintenance contract: the first of the list, saved again.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::maintenance});
+        MaintenancesScreen *maintenances = nullptr;
+        QTRY_VERIFY((maintenances = qobject_cast<MaintenancesScreen *>(home->currentPage())));
+        QTRY_VERIFY(maintenances->recordCount() > 0);
+        grab(u"maintenance_list"_s);
+        maintenances->addElement(0);
+        AddMaintenanceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = harness().view().findChild<AddMaintenanceScreen *>()));
+        QTRY_VERIFY(!editor->findChild<CustomTextField *>(u"customerField"_s)->text().isEmpty());
+        grab(u"maintenance_editor"_s);
+        editor->save();
+        QTRY_COMPARE(harness().backend().requests("PUT", u"/maintenances/demo-m1"_s).size(), 1);
+
+        // A branch: its coordinates looked up from its address.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::branches});
+        BranchsScreen *branches = nullptr;
+        QTRY_VERIFY((branches = qobject_cast<BranchsScreen *>(home->currentPage())));
+        QTRY_COMPARE(branches->recordCount(), 2);
+        branches->addElement(1);
+        AddBranchScreen *branch = nullptr;
+        QTRY_VERIFY((branch = harness().view().findChild<AddBranchScreen *>()));
+        branch->geocode();
+        QTRY_COMPARE(branch->findChild<CustomTextField *>(u"latitudeField"_s)->text(), u"52,5076"_s);
+        grab(u"branch_editor"_s);
+    }
+};
+
+MORVANTIS_TEST(CalendarEndToEndTest)
+#include "calendar_end_to_end_test.moc"
