@@ -56,15 +56,66 @@ function(morvantis_reuse_pch target donor)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
 endfunction()
 
-# Compiles a library's sources in batches: most of each file's compile time is spent on the headers it shares
-# with its neighbours. File-scope names must therefore be unique within a library.
+# Compiles a target's sources in batches: most of each file's compile time is spent on the headers it
+# shares with its neighbours. File-scope names must therefore be unique within a target. The batch files
+# include their sources by paths relative to the checkout, not absolute ones as CMake's own unity build
+# writes them, so that a clone in another folder compiles the same text and hits the compiler cache.
 function(morvantis_unity target)
-    if(MORVANTIS_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-        # Types from anonymous namespaces of one batch used as members of another file's types are fine
-        # here: the batch is one file only for the compiler.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(NOT MORVANTIS_UNITY_BUILD)
+        return()
     endif()
+    get_target_property(sources ${target} SOURCES)
+    set(files)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$" AND NOT source MATCHES "^\\$<")
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            list(APPEND files ${path})
+        endif()
+    endforeach()
+    list(SORT files)
+    list(LENGTH files count)
+    if(count LESS 2)
+        return()
+    endif()
+    set(batches)
+    set(content "")
+    set(in_batch 0)
+    set(index 0)
+    foreach(path IN LISTS files)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        string(APPEND content "#include \"${relative}\"\n")
+        math(EXPR in_batch "${in_batch} + 1")
+        if(in_batch EQUAL 16)
+            morvantis_write_unity_batch(${target} ${index} "${content}" batch)
+            list(APPEND batches ${batch})
+            set(content "")
+            set(in_batch 0)
+            math(EXPR index "${index} + 1")
+        endif()
+    endforeach()
+    if(in_batch GREATER 0)
+        morvantis_write_unity_batch(${target} ${index} "${content}" batch)
+        list(APPEND batches ${batch})
+    endif()
+    set_source_files_properties(${files} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${batches})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    # Types from anonymous namespaces of one batch used as members of another file's types are fine
+    # here: the batch is one file only for the compiler.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# Writes a batch only when its text changed, so that a new configure run rebuilds nothing.
+function(morvantis_write_unity_batch target index content out)
+    set(path ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+    set(previous "")
+    if(EXISTS ${path})
+        file(READ ${path} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${path} "${content}")
+    endif()
+    set(${out} ${path} PARENT_SCOPE)
 endfunction()
 
 # Precompiles one of the shared header sets for <target> on its own, for targets whose flags differ from
