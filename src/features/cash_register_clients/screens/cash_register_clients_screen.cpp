@@ -39,10 +39,13 @@ CashRegisterClientsScreen::CashRegisterClientsScreen(CashRegisterClientBloc &blo
     setObjectName(QStringLiteral("cashRegisterClientsScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new CustomDataTable(
-        *this, {.singular = QStringLiteral("Kasse"), .plural = QStringLiteral("Kassen"), .backButton = true,
-                .hideCsvActions = true},
-        this);
+    m_table = new CustomDataTable(*this,
+                                  {.singular = QStringLiteral("Kasse"),
+                                   .plural = QStringLiteral("Kassen"),
+                                   .article = QStringLiteral("einer"),
+                                   .backButton = true,
+                                   .hideCsvActions = true},
+                                  this);
     m_table->setObjectName(QStringLiteral("cashRegisterClientsTable"));
     layout->addWidget(m_table);
     connect(m_table, &CustomDataTable::settingsRequested, this, [this] {
