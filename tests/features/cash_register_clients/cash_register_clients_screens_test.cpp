@@ -18,6 +18,8 @@
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/api_test_environment.h"
+#include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
 
 namespace {
@@ -241,6 +243,27 @@ private Q_SLOTS:
         QCOMPARE(m_stack->top(), page);
         QTRY_COMPARE(bloc.state().status, CashRegisterClientStatus::loaded);
         QCOMPARE(bloc.state().offset, 0);
+    }
+
+    void theDemoShopListsItsTillsAndOffersItsTseToANewTill()
+    {
+        ApiTestEnvironment environment;
+        seedDemoData(environment.backend(), QStringLiteral("geheim"));
+        environment.signIn(QStringLiteral("admin@handyklinik-mitte.de"));
+        auto *page = static_cast<CashRegisterClientsScreen *>(buildCashRegisterClientsPage(environment.api(), services()));
+        m_stack->setRoot(page);
+        QTRY_COMPARE(page->recordCount(), 1);
+        QCOMPARE(page->cells(0).at(1).text, QStringLiteral("Kasse Lager"));
+        QCOMPARE(page->cells(0).at(3).text, QStringLiteral("2025-03-05 09:30:00.000Z"));
+
+        page->findChild<QAbstractButton *>(QStringLiteral("addButton"))->click();
+        QTRY_VERIFY(qobject_cast<AddCashRegisterClientScreen *>(m_stack->top()));
+        auto *editor = static_cast<AddCashRegisterClientScreen *>(m_stack->top());
+        chooseTss(editor, QStringLiteral("Mitte"));
+        QTRY_VERIFY(blocOf(editor).state().tss.has_value());
+        QCOMPARE(blocOf(editor).state().tss->tssId, QStringLiteral("tss-mitte"));
+        // The pages go while their backend still answers.
+        m_stack->setRoot(new QWidget);
     }
 
     void aSearchWithoutMatchesAndAFailedLoadAreShown()
