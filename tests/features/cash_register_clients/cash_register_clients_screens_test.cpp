@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
@@ -21,6 +20,7 @@
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -234,7 +234,8 @@ private Q_SLOTS:
         edit->click();
         QTRY_VERIFY(qobject_cast<AddCashRegisterClientScreen *>(m_stack->top()));
         auto *editor = static_cast<AddCashRegisterClientScreen *>(m_stack->top());
-        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(), QStringLiteral("Tresen"));
+        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(),
+                 QStringLiteral("Tresen"));
         QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tssField"))->text(), tillScreensTss().toString());
         QCOMPARE(editor->findChild<CustomAppBar *>()->title(), QStringLiteral("Kasse bearbeiten"));
         const qsizetype before = m_repository->queries.size();
@@ -250,7 +251,8 @@ private Q_SLOTS:
         ApiTestEnvironment environment;
         seedDemoData(environment.backend(), QStringLiteral("geheim"));
         environment.signIn(QStringLiteral("admin@handyklinik-mitte.de"));
-        auto *page = static_cast<CashRegisterClientsScreen *>(buildCashRegisterClientsPage(environment.api(), services()));
+        auto *page =
+            static_cast<CashRegisterClientsScreen *>(buildCashRegisterClientsPage(environment.api(), services()));
         m_stack->setRoot(page);
         QTRY_COMPARE(page->recordCount(), 1);
         QCOMPARE(page->cells(0).at(1).text, QStringLiteral("Kasse Lager"));
@@ -311,10 +313,12 @@ private Q_SLOTS:
         entry->click();
         QTRY_COMPARE(bloc.state().zvtAddress, std::optional<QString>(QStringLiteral("10.0.0.20")));
         QCOMPARE(bloc.state().zvtPort, std::optional<int>(5577));
-        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("terminalLabel"))->text(), QStringLiteral("10.0.0.20:5577"));
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("terminalLabel"))->text(),
+                 QStringLiteral("10.0.0.20:5577"));
 
         // Every ChangeData above left the typed name in place.
-        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(), QStringLiteral("Theke 2"));
+        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(),
+                 QStringLiteral("Theke 2"));
         editor->findChild<ContainerIconButton *>(QStringLiteral("saveButton"))->click();
         QTRY_COMPARE(bloc.state().status, AddCashRegisterClientStatus::saved);
         QCOMPARE(m_repository->created.size(), 1);
@@ -340,14 +344,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("fieldError");
         QTest::newRow("no printer, whatever the form holds")
-            << QStringLiteral("Theke") << true << false << QStringLiteral("Fehler: Es muss ein Drucker ausgewählt sein.")
+            << QStringLiteral("Theke") << true << false
+            << QStringLiteral("Fehler: Es muss ein Drucker ausgewählt sein.") << QString() << QString();
+        QTest::newRow("no printer and an empty form")
+            << QString() << false << false << QStringLiteral("Fehler: Es muss ein Drucker ausgewählt sein.")
             << QString() << QString();
-        QTest::newRow("no printer and an empty form") << QString() << false << false
-                                                      << QStringLiteral("Fehler: Es muss ein Drucker ausgewählt sein.")
-                                                      << QString() << QString();
-        QTest::newRow("printer without a TSE") << QStringLiteral("Theke") << false << true << QString()
-                                               << QStringLiteral("tssField")
-                                               << QStringLiteral("Es muss ein TSE ausgewählt werden");
+        QTest::newRow("printer without a TSE")
+            << QStringLiteral("Theke") << false << true << QString() << QStringLiteral("tssField")
+            << QStringLiteral("Es muss ein TSE ausgewählt werden");
         QTest::newRow("printer and TSE without a name")
             << QString() << true << true << QString() << QStringLiteral("tillNameField") << QString();
     }
@@ -414,12 +418,14 @@ private Q_SLOTS:
                                                  "(TSE nicht erreichbar)")));
         QVERIFY(!bloc.state().cashRegisterClient.has_value());
         QCOMPARE(editor->findChild<CustomAppBar *>()->title(), QStringLiteral("Kasse anlegen"));
-        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(), QStringLiteral("Theke"));
+        QCOMPARE(editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"))->text(),
+                 QStringLiteral("Theke"));
     }
 
     void removingTheTerminalAndSavingClearsItOnTheBackend()
     {
-        AddCashRegisterClientScreen *editor = openEditor(tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen")));
+        AddCashRegisterClientScreen *editor =
+            openEditor(tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen")));
         AddCashRegisterClientBloc &bloc = blocOf(editor);
         auto *name = editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"));
         name->inputWidget()->setFocus();
@@ -442,7 +448,8 @@ private Q_SLOTS:
 
     void deactivationAsksFirstAndThenLocksTheEditor()
     {
-        AddCashRegisterClientScreen *editor = openEditor(tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen")));
+        AddCashRegisterClientScreen *editor =
+            openEditor(tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen")));
         AddCashRegisterClientBloc &bloc = blocOf(editor);
         auto *deactivate = editor->findChild<QToolButton *>(QStringLiteral("deactivateTillButton"));
         m_dialogs->deleteAnswers << false << true;
@@ -455,8 +462,8 @@ private Q_SLOTS:
         QCOMPARE(asked.article, QStringLiteral("die"));
         QCOMPARE(asked.deleteReplacement, std::optional<QString>(QStringLiteral("deaktivieren")));
         QCOMPARE(asked.customMessage,
-                 std::optional<QString>(
-                     QStringLiteral("Die Kasse wird deaktiviert. Diese Aktion kann nicht mehr rückgängig gemacht werden!")));
+                 std::optional<QString>(QStringLiteral(
+                     "Die Kasse wird deaktiviert. Diese Aktion kann nicht mehr rückgängig gemacht werden!")));
 
         deactivate->click();
         QTRY_COMPARE(bloc.state().status, AddCashRegisterClientStatus::saved);

@@ -169,11 +169,11 @@ void AddCashRegisterClientScreen::buildForm()
     m_nameField->setObjectName(QStringLiteral("tillNameField"));
     column->addWidget(m_nameField);
 
-    CustomTextField::Options tss{
-        .label = QStringLiteral("TSE"),
-        .required = true,
-        .description = QStringLiteral("Wählen Sie eine TSE aus, die die Transaktionen an dieser Kasse signiert. Die TSE "
-                                      "muss der selben Filiale wie die Kasse zugeordnet sein.")};
+    CustomTextField::Options tss{.label = QStringLiteral("TSE"),
+                                 .required = true,
+                                 .description = QStringLiteral(
+                                     "Wählen Sie eine TSE aus, die die Transaktionen an dieser Kasse signiert. Die TSE "
+                                     "muss der selben Filiale wie die Kasse zugeordnet sein.")};
     tss.suggestions = [repository = m_bloc.repository()](QString text) -> QCoro::Task<SuggestionResult> {
         const auto [total, found] = co_await repository->queryTss(text);
         SuggestionResult result{.totalCount = static_cast<int>(total)};
@@ -230,9 +230,9 @@ void AddCashRegisterClientScreen::buildForm()
                                 QStringLiteral("Bondrucker / Kassenschublade:"), &m_printerText);
     m_printerText->setObjectName(QStringLiteral("printerLabel"));
     connect(m_printerButton, &ContainerIconButton::clicked, this, [this] { pairPrinter(); });
-    m_terminalButton = deviceRow(QStringLiteral("pairTerminalButton"), IconKind::creditCard,
-                                 QStringLiteral("ZVT Terminal verbinden"), QStringLiteral("ZVT Terminal:"),
-                                 &m_terminalText);
+    m_terminalButton =
+        deviceRow(QStringLiteral("pairTerminalButton"), IconKind::creditCard, QStringLiteral("ZVT Terminal verbinden"),
+                  QStringLiteral("ZVT Terminal:"), &m_terminalText);
     m_terminalText->setObjectName(QStringLiteral("terminalLabel"));
     connect(m_terminalButton, &ContainerIconButton::clicked, this, [this] { pairTerminal(); });
 

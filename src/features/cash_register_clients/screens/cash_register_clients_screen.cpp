@@ -61,7 +61,8 @@ void CashRegisterClientsScreen::onState()
     m_table->refresh();
     const CashRegisterClientState &state = m_bloc.state();
     if (state.status == CashRegisterClientStatus::error)
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
 }
@@ -115,7 +116,9 @@ QList<TableCell> CashRegisterClientsScreen::cells(int record) const
     row << TableCell{.text = till.name, .toolTip = till.name};
     row << TableCell{.text = active ? QStringLiteral("✓") : QStringLiteral("✗"),
                      .alignment = Qt::AlignCenter,
-                     .widget = [active](QWidget *parent) { return tillListStatusIcon(parent, active); }};
+                     .widget = [active](QWidget *parent) {
+                         return tillListStatusIcon(parent, active);
+                     }};
     row << TableCell{.text = till.revokedAt ? revokedText(*till.revokedAt) : QString()};
     QPointer<const CashRegisterClientsScreen> self(this);
     row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
