@@ -1,12 +1,87 @@
-// Draws the terminal pairing dialogs offscreen into PNG files: cash_register_clients_gallery [folder].
+// Draws the till list, the till editor and the terminal pairing dialogs offscreen into PNG files:
+// cash_register_clients_gallery [folder].
 
 #include <QLineEdit>
 
 #include "components/custom_dialog.h"
+#include "components/page_stack.h"
+#include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
+#include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
+#include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
+#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/pos/fake_till_repositories.h"
 #include "support/widget_gallery.h"
 
 namespace {
+
+class GalleryTillRepository : public FakeCashRegisterRepository {
+public:
+    explicit GalleryTillRepository(CallScript &script)
+        : FakeCashRegisterRepository(script)
+    {
+    }
+    QList<CashRegisterClient> tills;
+
+    QCoro::Task<std::pair<qint64, QList<CashRegisterClient>>> queryCashRegisterClients(QString, int) override
+    {
+        co_return std::pair<qint64, QList<CashRegisterClient>>{tills.size(), tills};
+    }
+};
+
+CashRegisterClient galleryTill(const QString &id, const QString &name, bool revoked)
+{
+    CashRegisterClientData till;
+    till.cashRegisterId = id;
+    till.name = name;
+    till.serialNumber = QStringLiteral("SN-") + id.toUpper();
+    TssData tss;
+    tss.tssId = QStringLiteral("tss-mitte");
+    tss.branch.name = QStringLiteral("Filiale Mitte");
+    till.tss = Tss(tss);
+    till.tssId = tss.tssId;
+    till.printerAddress = QStringLiteral("192.168.1.60");
+    till.printerPort = 9100;
+    if (!revoked) {
+        till.zvtAddress = QStringLiteral("192.168.1.20");
+        till.zvtPort = 5577;
+    } else {
+        till.revokedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 30), Qt::UTC);
+    }
+    return CashRegisterClient(till);
+}
+
+void drawTillPages()
+{
+    CallScript script;
+    auto repository = std::make_shared<GalleryTillRepository>(script);
+    repository->tills = {galleryTill(QStringLiteral("kasse-theke"), QStringLiteral("Kasse Theke"), false),
+                         galleryTill(QStringLiteral("kasse-lager"), QStringLiteral("Kasse Lager"), true)};
+    {
+        PageStack stack;
+        stack.resize(1200, 650);
+        CashRegisterClientBloc bloc(repository);
+        stack.setRoot(new CashRegisterClientsScreen(bloc, {}));
+        bloc.add(LoadCashRegisterClient{});
+        gallery::save(&stack, QStringLiteral("till_list"), 200);
+    }
+    for (const auto &[name, till] :
+         {std::pair{QStringLiteral("till_editor_new"), std::optional<CashRegisterClient>()},
+          std::pair{QStringLiteral("till_editor_active"), std::optional(repository->tills.first())},
+          std::pair{QStringLiteral("till_editor_deactivated"), std::optional(repository->tills.last())}}) {
+        PageStack stack;
+        stack.resize(900, 700);
+        AddCashRegisterClientBloc bloc(till, repository);
+        if (!till) {
+            ChangeData printer;
+            printer.printerAddress = QStringLiteral("192.168.1.61");
+            printer.printerPort = 9100;
+            bloc.add(printer);
+        }
+        stack.setRoot(new AddCashRegisterClientScreen(bloc, {}));
+        gallery::save(&stack, name, 150);
+    }
+}
 
 ZvtPairingServices galleryServices(bool passes)
 {
@@ -43,6 +118,7 @@ void showInFrame(QWidget *body, const QString &name)
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
+        drawTillPages();
         auto *scan = new ZvtTerminalPairingDialog(galleryServices(true));
         scan->show();
         QTest::qWait(50);

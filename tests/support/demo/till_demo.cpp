@@ -1,6 +1,6 @@
 // The till's demo records: a TSS for the demo branch and a few stocked parts to sell, one with
 // serial-numbered pieces and one service. A workstation registers itself as a till through the till
-// editor, so no till is seeded.
+// editor, so the only till seeded is a deactivated one of another workstation, for the till list.
 
 #include <cmath>
 
@@ -37,7 +37,22 @@ Json tillDemoPart(const char *number, const char *name, double gross, int stock,
 } // namespace
 
 MORVANTIS_DEMO_SEEDER(till, [](TestBackend &backend, const DemoSignIn &) {
-    seedTillTss(backend, QStringLiteral("tss-mitte"));
+    const Json tss = seedTillTss(backend, QStringLiteral("tss-mitte"));
+    backend.seed(QStringLiteral("cash-register-clients"), {{"cash_register_id", "kasse-lager"},
+                                                           {"tss_id", tss["tss_id"]},
+                                                           {"tss", tss},
+                                                           {"revoked_at", "2025-03-05T09:30:00.000Z"},
+                                                           {"revoked_reason", "Gerät ausgemustert"},
+                                                           {"printer_address", "192.168.1.60"},
+                                                           {"printer_port", 9100},
+                                                           {"zvt_address", nullptr},
+                                                           {"zvt_port", nullptr},
+                                                           {"name", "Kasse Lager"},
+                                                           {"fiskaly_client_id", "fc-kasse-lager"},
+                                                           {"device_identifier", "demo-lager-pc"},
+                                                           {"serial_number", "SN-KASSE-LAGER"},
+                                                           {"device_public_key", ""},
+                                                           {"created_at", "2025-01-10T08:00:00.000Z"}});
     const Json display = tillDemoPart("DSP-IP13-OR", "Display iPhone 13", 149.0, 3, true, false, true);
     backend.seedMany(QStringLiteral("parts"),
                      {tillDemoPart("CBL-USBC-1M", "USB-C Kabel 1 m", 9.99, 12, false, false, true),

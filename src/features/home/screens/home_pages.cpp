@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "components/page_stack.h"
+#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
@@ -21,6 +22,7 @@
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/customers/screens/customer_kiosk.h"
 #include "features/customers/screens/customer_services.h"
+#include "features/home/blocs/home_event.h"
 #include "features/home/screens/home_services.h"
 #include "navigation/entry_points.h"
 #include "features/jobs/screens/jobs_screen.h"
@@ -45,6 +47,15 @@ CustomerServices customerServicesOf(const HomeServices &services)
             .partner = services.partner,
             .home = services.home,
             .dialogs = services.dialogs};
+}
+
+TillScreenServices tillScreenServicesOf(const HomeServices &services)
+{
+    HomeBloc *home = services.home;
+    return {.dialogs = services.dialogs, .backToSettings = [home] {
+                if (home)
+                    home->add(HomeChangeMenu{.status = HomeStatus::settings});
+            }};
 }
 
 QWidget *homePlaceholder(HomeStatus page)
@@ -136,6 +147,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
+        {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Support"_s, HomeStatus::support},
     };
     return entries;
@@ -221,6 +233,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildJobsPage(services);
     case HomeStatus::customers:
         return buildCustomersPage(customerServicesOf(services));
+    case HomeStatus::cashRegisterClients:
+        return buildCashRegisterClientsPage(services.api, tillScreenServicesOf(services));
     case HomeStatus::calendar: {
         const auto &user = services.myUser->state().user;
         return buildCalendarPage(services.api, homeCalendarServices(services), services.store, services.home,
@@ -246,7 +260,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::errors:
     case HomeStatus::loaners:
     case HomeStatus::offers:
-    case HomeStatus::cashRegisterClients:
     case HomeStatus::tokens:
     case HomeStatus::placeholder:
         return homePlaceholder(page);

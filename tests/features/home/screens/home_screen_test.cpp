@@ -479,6 +479,8 @@ private Q_SLOTS:
         QTest::newRow("Filialen") << u"filialenButton"_s << HomeStatus::branches << u"branchsScreen"_s;
         QTest::newRow("Backups") << u"backupsButton"_s << HomeStatus::backups << u"backupScreen"_s;
         QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
+        QTest::newRow("Kassen") << u"kassenButton"_s << HomeStatus::cashRegisterClients
+                                << u"cashRegisterClientsScreen"_s;
     }
     void theSettingsPageListsTheBuiltSettingsPages()
     {
@@ -491,7 +493,7 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Filialen"_s, u"Backups"_s, u"Support"_s}));
+        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
+
+class AddCashRegisterClientBloc;
+class DialogService;
+class QWidget;
+
+// What the till list and the till editor need besides their state holders; tests script each part.
+struct TillScreenServices {
+    std::shared_ptr<DialogService> dialogs{};
+    // The list's back arrow: the home screen shows the settings.
+    std::function<void()> backToSettings{};
+    // The terminal dialogs' scan and test; the editor fills in the choice (its ChangeData).
+    ZvtPairingServices zvt{};
+    // Pairs the printer over `context`, handing the choice to `bloc` as ChangeData; empty: the printer
+    // pairing dialog.
+    std::function<QCoro::Task<void>(QWidget *context, AddCashRegisterClientBloc *bloc)> pairPrinter{};
+};
+
+// The printer pairing dialog of the till editor. Until it is built it is a placeholder dialog with its
+// title; this is the one place that opens it.
+QCoro::Task<void> showPrinterPairingDialog(QWidget *context, AddCashRegisterClientBloc *bloc);
