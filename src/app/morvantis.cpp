@@ -19,6 +19,7 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/blocs/job_repository_lookups.h"
 #include "features/home/screens/home_screen.h"
+#include "features/jobs/screens/route_to_job.h"
 #include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
 #include "partner_repository/api_partner_repository.h"
@@ -208,6 +209,12 @@ QWidget *Morvantis::build(RootScreen screen)
                               .home = m_session->home(),
                               .dialogs = m_services.dialogs,
                               .files = m_services.files};
+        installJobEditorEntryPoint(JobEditorServices{.api = services.api,
+                                                     .store = services.store,
+                                                     .myUser = services.myUser,
+                                                     .partner = services.partner,
+                                                     .dialogs = services.dialogs,
+                                                     .files = services.files});
         return new HomeScreen(services);
     }
     }

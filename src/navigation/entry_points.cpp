@@ -10,6 +10,81 @@
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
 
+namespace {
+
+QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Auftrag"));
+}
+
+QCoro::Task<void> placeholderRouteToInvoice(QWidget *from, InvoiceRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Rechnung"));
+}
+
+QCoro::Task<void> placeholderRouteToCustomer(QWidget *from, CustomerRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Kunde"));
+}
+
+QCoro::Task<void> placeholderCalendarDialog(QWidget *from, CalendarDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Termin erstellen"));
+}
+
+QCoro::Task<bool> placeholderCustomerDialog(QWidget *from, CustomerDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kunde"));
+    co_return false;
+}
+
+QCoro::Task<bool> placeholderTrackingDialog(QWidget *from, TrackingDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Gerät versenden"));
+    co_return false;
+}
+
+QCoro::Task<bool> placeholderInvoiceTargetDialog(QWidget *from)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kunde auswählen"));
+    co_return false;
+}
+
+QCoro::Task<bool> placeholderInvoiceSelectionDialog(QWidget *from, InvoiceSelectionRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Bestehende Rechnungen"));
+    co_return false;
+}
+
+QCoro::Task<std::optional<QList<OrderItem>>> placeholderOrderItemsDialog(QWidget *from, Job)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Bestellung hinzufügen"));
+    co_return std::nullopt;
+}
+
+QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
+{
+    auto *label = new QLabel(QStringLiteral("Abrechnung:"), parent);
+    label->setObjectName(QStringLiteral("billingStatusPlaceholderLabel"));
+    return label;
+}
+
+} // namespace
+
+EntryPoints::EntryPoints()
+    : routeToJob(placeholderRouteToJob)
+    , routeToInvoice(placeholderRouteToInvoice)
+    , routeToCustomer(placeholderRouteToCustomer)
+    , showCalendarDialog(placeholderCalendarDialog)
+    , showCustomerDialog(placeholderCustomerDialog)
+    , showTrackingDialog(placeholderTrackingDialog)
+    , showInvoiceTargetDialog(placeholderInvoiceTargetDialog)
+    , showInvoiceSelectionDialog(placeholderInvoiceSelectionDialog)
+    , showOrderItemsDialog(placeholderOrderItemsDialog)
+    , billingStatusSelector(placeholderBillingStatusSelector)
+{
+}
+
 EntryPoints &entryPoints()
 {
     static EntryPoints points;
