@@ -18,6 +18,7 @@
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
+#include "components/page_stack.h"
 #include "components/placeholder_page.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
@@ -43,6 +44,8 @@ class EndToEndTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
+        if (current && current->objectName() == u"jobsLauncherPage"_s)
+            return u"Aufträge"_s;
         return current ? current->objectName() : QString();
     }
 
@@ -109,6 +112,11 @@ private Q_SLOTS:
         grab(u"scan_field"_s);
         QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
         QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
+        // The scanned job opens in the editor above the jobs page; leaving it returns there.
+        PageStack *stack = PageStack::of(home);
+        QTRY_COMPARE(stack->pushedPages().size(), 1);
+        stack->pop(stack->pushedPages().first());
+        QTRY_VERIFY(stack->pushedPages().isEmpty());
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/style.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/theme.h"
@@ -96,10 +97,7 @@ SignatureUiDialog::SignatureUiDialog(const JobToSign &, QWidget *parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(15);
     auto *heading = new QLabel(QStringLiteral("Unterschrift"), this);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    heading->setFont(font);
+    heading->setFont(scaledFont(heading->font(), 1.4, QFont::Bold));
     layout->addWidget(heading);
     m_area = new SignatureArea(this);
     layout->addWidget(m_area, 1);

@@ -19,6 +19,7 @@
 #include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/style.h"
 #include "components/theme.h"
 #include "condition_repository/condition_repository.h"
 #include "core/bloc/text_controller.h"
@@ -72,10 +73,7 @@ QWidget *hBox(QWidget *parent, std::initializer_list<QWidget *> widgets, int spa
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    label->setFont(font);
+    label->setFont(scaledFont(label->font(), 1.3, QFont::Bold));
     return label;
 }
 
@@ -995,9 +993,11 @@ bool AddJobScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void AddJobScreen::resizeEvent(QResizeEvent *event)
+void AddJobScreen::showEvent(QShowEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QWidget::showEvent(event);
+    QMetaObject::invokeMethod(
+        this, [this] { updateOverlays(m_bloc->state()); }, Qt::QueuedConnection);
 }
 
 // ---- states
@@ -1232,10 +1232,12 @@ void AddJobScreen::updatePrice(const AddJobState &state)
 void AddJobScreen::updateOverlays(const AddJobState &state)
 {
     const bool signature = state.status == AddJobStatus::awaitingSignature;
-    const bool waiting = signature || state.status == AddJobStatus::awaitingCard;
+    const bool waiting = isVisible() && (signature || state.status == AddJobStatus::awaitingCard);
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, signature);
-    // The overlays take a picture of the page when they come up, so they exist only while shown.
-    const bool busy = state.status == AddJobStatus::loading;
+    // The overlays take a picture of the page when they come up, so they exist only while shown, and
+    // only on a page that is on screen: a page not yet laid out resizes while it is pictured.
+    const bool onScreen = isVisible();
+    const bool busy = onScreen && state.status == AddJobStatus::loading;
     if (busy && !m_busy) {
         m_busy = new LoadingOverlay(this);
         m_busy->setObjectName(QStringLiteral("addJobBusyOverlay"));
@@ -1496,10 +1498,7 @@ QCoro::Task<void> AddJobScreen::showHelpDialog()
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(30, 30, 30, 30);
     auto *title = new QLabel(QStringLiteral("Wie funktioniert\ndas Unterschriftenpad?"), body);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSize(19);
-    title->setFont(font);
+    title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
     layout->addWidget(title);
     for (const QString &line :
          {QStringLiteral("Morvantis bietet ein integriertes Unterschriftenpad."),

@@ -10,6 +10,7 @@
 
 #include "api_repository/express_api_repository.h"
 #include "components/container_icon_button.h"
+#include "components/style.h"
 #include "components/page_stack.h"
 #include "condition_repository/api_condition_repository.h"
 #include "core/logging/logger.h"
@@ -149,10 +150,7 @@ QWidget *buildJobEditorLauncherPage(std::optional<QString> jobNumber)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(30, 30, 30, 30);
     auto *title = new QLabel(QStringLiteral("Aufträge"), page);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    title->setFont(font);
+    title->setFont(scaledFont(title->font(), 1.6, QFont::Bold));
     layout->addWidget(title);
     auto *create = new ContainerIconButton({.text = QStringLiteral("Auftrag anlegen"), .icon = IconKind::add}, page);
     create->setObjectName(QStringLiteral("createJobButton"));
