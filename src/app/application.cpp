@@ -3,6 +3,7 @@
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
 #include "components/dialog_service.h"
+#include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/store/blocs/store_bloc.h"
 #include "platform/desktop_file_opener.h"
 #include "shop_repository/api_shop_repository.h"
@@ -16,6 +17,9 @@ QString startLocation(const QStringList &arguments)
 
 MorvantisApplication::MorvantisApplication(const QStringList &arguments)
 {
+    // The features that are built replace their entry points' placeholders.
+    installJobToolEntryPoints();
+
     // The first construction of the client fixes the process-wide instance.
     std::shared_ptr<ExpressApiRepository> api = ExpressApiRepository::instance();
     auto shops = std::make_shared<ApiShopRepository>(api);

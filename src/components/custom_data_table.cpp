@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -196,7 +197,9 @@ public:
             return;
         }
         opt.backgroundBrush = Qt::NoBrush;
-        if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid())
+        // A hovered row has the hover fill, so it takes the theme's text colour, not the row's own.
+        if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid() ||
+            index.row() == hoveredRow)
             opt.palette.setColor(QPalette::Text, c.onSurface);
         opt.textElideMode = Qt::ElideRight;
         QStyle *style = m_view->style();
@@ -507,6 +510,7 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout)
             delegate->hoveredRow = index.row();
             m_table->viewport()->update();
         });
+        connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rebuildIndexWidgets(); });
         connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
             if (m_model->dataColumn(index.column()) >= 0)
                 tapRecord(index.row());
@@ -600,8 +604,10 @@ void CustomDataTable::resizeEvent(QResizeEvent *event)
 bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_table && watched == m_table->viewport()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
             placeEmptySlot();
+            rebuildIndexWidgets();
+        }
         if (event->type() == QEvent::Leave) {
             static_cast<RowDelegate *>(m_table->itemDelegate())->hoveredRow = -1;
             m_table->viewport()->update();
@@ -644,6 +650,20 @@ void CustomDataTable::addStatisticWidget(QWidget *widget)
     m_statisticLayout->insertWidget(m_statisticCount++, widget);
     m_statisticScroll->setFixedHeight(m_statisticScroll->widget()->sizeHint().height() + 12);
     updateStatistics();
+}
+
+void CustomDataTable::setFilterText(const std::optional<QString> &text)
+{
+    m_options.filterText = text;
+}
+
+void CustomDataTable::setEmptyHint(const std::optional<QString> &hint)
+{
+    m_options.emptyHint = hint;
+    if (m_emptyHintLabel) {
+        m_emptyHintLabel->setText(hint.value_or(QString()));
+        m_emptyHintLabel->setVisible(hint.has_value());
+    }
 }
 
 QString CustomDataTable::searchText() const
@@ -705,9 +725,11 @@ void CustomDataTable::refresh()
         m_model->reload();
         QHeaderView *header = m_table->horizontalHeader();
         for (int i = 0; i < m_model->columnCount(); ++i) {
-            if (m_model->dataColumn(i) < 0) {
+            const int fixedWidth = m_model->dataColumn(i) < 0 ? selectionColumnWidth
+                                                                : m_page.columnWidth(m_model->dataColumn(i));
+            if (fixedWidth > 0) {
                 header->setSectionResizeMode(i, QHeaderView::Fixed);
-                header->resizeSection(i, selectionColumnWidth);
+                header->resizeSection(i, fixedWidth);
             } else {
                 header->setSectionResizeMode(i, QHeaderView::Stretch);
             }
@@ -725,11 +747,26 @@ void CustomDataTable::refresh()
 
 void CustomDataTable::rebuildIndexWidgets()
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    // Only the rows in view (and a few around them) get their cell widgets, so that a long list
+    // costs no more to draw than a short one; scrolling builds the rest as they come into view.
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    constexpr int margin = 5;
+    const int height = m_table->viewport()->height();
+    int first = height > 0 ? m_table->rowAt(0) : 0;
+    int last = height > 0 ? m_table->rowAt(height - 1) : -1;
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = height > 0 ? rows - 1 : qMin(rows, 30) - 1;
+    first = qMax(0, first - margin);
+    last = qMin(rows - 1, last + margin);
+    for (int row = first; row <= last; ++row) {
         for (int column = 0; column < m_model->columnCount(); ++column) {
             const QModelIndex index = m_model->index(row, column);
             const TableCell *cell = m_model->cell(index);
-            if (!cell || !cell->widget)
+            if (!cell || !cell->widget || m_table->indexWidget(index))
                 continue;
             auto *holder = new QWidget;
             holder->setObjectName(QStringLiteral("cellWidget"));

@@ -60,6 +60,11 @@ public:
     void addExtraButton(QWidget *widget);
     void addStatisticWidget(QWidget *widget);
 
+    // The word before the plural in the count line ("Offene", "Alle") and the grey line under the
+    // empty-list message; none removes them.
+    void setFilterText(const std::optional<QString> &text);
+    void setEmptyHint(const std::optional<QString> &hint);
+
     QString searchText() const;
     const DataTableOptions &options() const { return m_options; }
 

@@ -8,10 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include "core/bloc/paged_list.h" // listPageSize
 
-// Every list query pages in steps of this size.
-inline constexpr int listPageSize = 25;
+class QWidget;
 
 // What the paged list view reads of a list page's state.
 struct ListPageState {
@@ -54,6 +53,12 @@ public:
     virtual int recordCount() const = 0;
     virtual QStringList dataColumns() const = 0;
     virtual QList<TableCell> cells(int record) const = 0;
+    // A fixed width for a data column; 0 lets it share the remaining width.
+    virtual int columnWidth(int column) const
+    {
+        Q_UNUSED(column);
+        return 0;
+    }
     // A row's background, or none.
     virtual std::optional<QColor> rowColor(int record) const
     {

@@ -108,3 +108,11 @@ QString generateTaxText(bool b2b, const QList<InvoicePosition> &positions)
     }
     return text;
 }
+
+double invoiceOpenAmount(const Invoice &invoice)
+{
+    if (invoice.status == QStringLiteral("paid") || invoice.status == QStringLiteral("storno") ||
+        invoice.status == QStringLiteral("voided"))
+        return 0.0;
+    return roundToCents(invoice.sumGross - invoice.claimed.value_or(0.0));
+}

@@ -5,6 +5,7 @@
 
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
+#include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "kva_repository/models/kva.h"
 
@@ -25,3 +26,8 @@ double calculateInvoiceSumNetto(bool b2b, const QList<InvoicePosition> &position
 // One line per tax rate in the order the rates first occur, each ending in a line feed:
 // "Umsatzsteuer (19,00 %):   19,00 €", with " aus <base> €" after the rate when there are several.
 QString generateTaxText(bool b2b, const QList<InvoicePosition> &positions);
+
+// What is still to be paid on an invoice: its gross sum less the paid amount the backend reports
+// (none counts 0), rounded to cents; 0 for paid, cancelled ("storno") and voided invoices. Every
+// screen that shows or takes an open amount goes through here.
+double invoiceOpenAmount(const Invoice &invoice);

@@ -5,7 +5,10 @@
 // light and dark mode, for people to look at.
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QTableView>
 #include <QToolButton>
 
 #include "support/test_main.h"
@@ -18,9 +21,14 @@
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/custom_app_bar.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
 #include "features/home/screens/version_overlay.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/jobs_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
@@ -44,7 +52,7 @@ class EndToEndTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
-        if (current && current->objectName() == u"jobsLauncherPage"_s)
+        if (current && current->objectName() == u"jobsScreen"_s)
             return u"Aufträge"_s;
         return current ? current->objectName() : QString();
     }
@@ -112,11 +120,14 @@ private Q_SLOTS:
         grab(u"scan_field"_s);
         QTest::keyClick(home->topBar()->scanField()->inputWidget(), Qt::Key_Return);
         QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
-        // The scanned job opens in the editor above the jobs page; leaving it returns there.
+        // The scanned job opens in the job editor above the home screen; back from it, the list stays.
         PageStack *stack = PageStack::of(home);
-        QTRY_COMPARE(stack->pushedPages().size(), 1);
-        stack->pop(stack->pushedPages().first());
-        QTRY_VERIFY(stack->pushedPages().isEmpty());
+        QVERIFY(stack);
+        QTRY_VERIFY(qobject_cast<AddJobScreen *>(stack->top()));
+        QTRY_COMPARE(stack->top()->findChild<CustomAppBar *>(u"addJobAppBar"_s)->title(),
+                     u"Auftrag 120001 bearbeiten"_s);
+        stack->pop(stack->top());
+        QTRY_VERIFY(!qobject_cast<AddJobScreen *>(stack->top()));
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
@@ -136,6 +147,121 @@ private Q_SLOTS:
         QAction *logout = home->topBar()->findChild<QAction *>(u"logoutAction"_s);
         logout->trigger();
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    // A worker opens "Aufträge", pages, searches, filters, opens a job and comes back, then ticks two
+    // jobs of one customer and starts their invoice.
+    void aWorkerFindsOpensAndBillsJobs()
+    {
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::jobs)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_COMPARE(pageTitle(home), u"Aufträge"_s);
+        auto *jobs = qobject_cast<JobsScreen *>(home->currentPage());
+        QVERIFY(jobs);
+        QTRY_COMPARE(jobs->recordCount(), 25);
+        auto *count = jobs->findChild<QLabel *>(u"countLabel"_s);
+        QTRY_VERIFY(count->text().startsWith(u"Offene Aufträge ("_s));
+        grab(u"jobs"_s);
+
+        QTest::mouseClick(jobs->findChild<QToolButton *>(u"nextPageButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(jobs->bloc().state().offset, std::optional(25));
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+
+        auto *search = jobs->findChild<CustomTextField *>(u"searchField"_s);
+        QVERIFY(search);
+        QTest::keyClicks(search->inputWidget(), u"Galaxy"_s);
+        QTest::keyClick(search->inputWidget(), Qt::Key_Return);
+        QTRY_COMPARE(jobs->bloc().state().query, std::optional(u"Galaxy"_s));
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+        QVERIFY(jobs->recordCount() > 0);
+        for (int row = 0; row < jobs->recordCount(); ++row)
+            QCOMPARE(jobs->bloc().state().data->at(row).device->model, u"Galaxy S21"_s);
+        grab(u"jobs_search"_s);
+
+        QTest::mouseClick(jobs->findChild<ContainerIconButton *>(u"moreFiltersButton"_s), Qt::LeftButton);
+        QWidget *more = nullptr;
+        QTRY_VERIFY((more = qApp->activeModalWidget()));
+        QTest::mouseClick(more->findChild<QWidget *>(u"statusFilterTile"_s), Qt::LeftButton);
+        QTRY_VERIFY(qApp->activeModalWidget() != more && qApp->activeModalWidget());
+        QWidget *statusDialog = qApp->activeModalWidget();
+        QTRY_VERIFY(statusDialog->findChildren<QCheckBox *>(u"filterCheckBox"_s).size() > 1);
+        QCheckBox *secondStatus = statusDialog->findChildren<QCheckBox *>(u"filterCheckBox"_s).at(1);
+        QTRY_VERIFY(secondStatus->isVisible() && secondStatus->width() > 0);
+        // A check box reacts to its box and its text, not to the empty rest of its row.
+        QTest::mouseClick(secondStatus, Qt::LeftButton, {}, QPoint(8, secondStatus->height() / 2));
+        QTRY_COMPARE(jobs->bloc().state().selectedStatus, QList<int>{1});
+        grab(u"jobs_filter_status"_s);
+        QTest::mouseClick(statusDialog->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(qApp->activeModalWidget(), more);
+        QTest::mouseClick(more->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!qApp->activeModalWidget());
+        // Closing the filters asks for the first page with them.
+        const auto onlyStatusOne = [jobs] {
+            const JobState &state = jobs->bloc().state();
+            return state.status == JobStatus::loaded && state.data &&
+                   std::all_of(state.data->cbegin(), state.data->cend(),
+                               [](const Job &job) { return job.status && job.status->statusIndex == 1; });
+        };
+        QTRY_VERIFY(onlyStatusOne());
+
+        // "Zurücksetzen" clears search and filters; the editor opens above the list and returns to it.
+        QTest::mouseClick(jobs->findChild<ContainerIconButton *>(u"resetButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(jobs->bloc().state().selectedStatus.isEmpty());
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+        auto *table = jobs->findChild<QTableView *>(u"recordsTable"_s);
+        const int numberColumn = int(jobs->dataColumns().indexOf(u"Nummer"_s)) + 1;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, numberColumn)).center());
+        PageStack *stack = PageStack::of(home);
+        QTRY_VERIFY(qobject_cast<AddJobScreen *>(stack->top()));
+        stack->pop(stack->top());
+        QTRY_VERIFY(!qobject_cast<AddJobScreen *>(stack->top()));
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+
+        // Two jobs of one customer: the first tick narrows the list to that customer.
+        const QList<Job> page = *jobs->bloc().state().data;
+        QString customerNumber;
+        for (const Job &job : page) {
+            const QString number = job.customer ? job.customer->customerNumber.value_or(QString()) : QString();
+            if (std::count_if(page.cbegin(), page.cend(), [&](const Job &other) {
+                    return other.customer && other.customer->customerNumber == std::optional(number);
+                }) >= 2) {
+                customerNumber = number;
+                break;
+            }
+        }
+        QVERIFY(!customerNumber.isEmpty());
+        QList<Job> ticked;
+        for (const Job &job : page) {
+            if (ticked.size() < 2 && job.customer && job.customer->customerNumber == std::optional(customerNumber))
+                ticked << job;
+        }
+        jobs->bloc().add(SelectJob{ticked.at(0)});
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+        jobs->bloc().add(SelectJob{ticked.at(1)});
+        QTRY_COMPARE(jobs->bloc().state().selectedJobs.size(), 2);
+        QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
+        for (const Job &job : *jobs->bloc().state().data)
+            QCOMPARE(job.customer->customerNumber, std::optional(customerNumber));
+        grab(u"jobs_selection"_s);
+        QTest::mouseClick(jobs->findChild<ContainerIconButton *>(u"invoiceFromJobsButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(stack->top()));
+        QCOMPARE(qobject_cast<PlaceholderPage *>(stack->top())->title(), u"Rechnung"_s);
+        QCOMPARE(jobs->bloc().state().invoiceCustomer->customerNumber, std::optional(customerNumber));
+        QVERIFY(!jobs->bloc().state().positions->isEmpty());
+        stack->pop(stack->top());
+        QTRY_VERIFY(!qobject_cast<PlaceholderPage *>(stack->top()));
+        QCOMPARE(jobs->bloc().state().selectedJobs.size(), 2);
     }
 
     void aNarrowWindowWalksThroughTheBottomBar()

@@ -5,6 +5,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the new job, its signature overlay and the saved job are saved
 // there, for people to look at.
 
+#include <QApplication>
 #include <QToolButton>
 
 #include "support/test_main.h"
@@ -47,7 +48,12 @@ class JobEditorEndToEndTest : public QObject {
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
     {
         auto *input = editor()->findChild<CustomTextField *>(field);
+        // The signature dialog took the window's activation with it; the field asks for matches only
+        // while it really has the focus.
+        QApplication::setActiveWindow(editor()->window());
         input->focusInput();
+        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
         QTest::keyClicks(input->inputWidget(), text);
         return QTest::qWaitFor([&] {
             if (chosen())
@@ -81,8 +87,8 @@ private Q_SLOTS:
             if (button->text() == u"Aufträge"_s)
                 QTest::mouseClick(button, Qt::LeftButton);
         }
-        QTRY_VERIFY(home->findChild<QWidget *>(u"createJobButton"_s));
-        QTest::mouseClick(home->findChild<QWidget *>(u"createJobButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
@@ -113,7 +119,11 @@ private Q_SLOTS:
         grab(area->window(), u"job_editor_signature_dialog"_s);
         QTest::mouseClick(area->window()->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::created, 10000);
+        (void)QTest::qWaitFor([&] {
+            return bloc->state().status == AddJobStatus::created || bloc->state().status == AddJobStatus::error;
+        }, 10000);
+        QVERIFY2(bloc->state().status == AddJobStatus::created,
+                 qPrintable(bloc->state().message.value_or(QString())));
         const QList<BackendRequest> posts = harness().backend().requests("POST", u"/jobs"_s);
         QCOMPARE(posts.size(), 1);
         const Json sent = posts.first().json();

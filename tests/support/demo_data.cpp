@@ -46,7 +46,13 @@ Json repairError(int index, const char *name, const char *description)
 
 Json errorPrice(int errorIndex, double gross, double net)
 {
-    return {{"error_index", errorIndex}, {"price", gross}, {"price_b2b", net}, {"enabled", true}};
+    static const char *const names[] = {"", "Displaybruch", "Akku schwach", "Ladebuchse defekt", "Wasserschaden"};
+    static const char *const descriptions[] = {"", "Display gesprungen oder ohne Bild", "Akku hält keinen Tag mehr",
+                                               "Lädt nur in bestimmter Lage", "Gerät war nass geworden"};
+    return {{"error", repairError(errorIndex, names[errorIndex], descriptions[errorIndex])},
+            {"price_b2c", gross},
+            {"price_b2b", net},
+            {"enabled", true}};
 }
 
 Json customer(const char *number, const char *firstName, const char *lastName, const char *street, const char *plz,
@@ -96,6 +102,7 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                                               {"city", "Berlin"},
                                               {"telephone_number", "030 2847 1190"},
                                               {"email", "mitte@handyklinik-mitte.de"},
+                                              {"users", Json::array()},
                                               {"latitude", 52.5294},
                                               {"longitude", 13.4011}});
 
@@ -127,8 +134,8 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                                                    repairError(4, "Wasserschaden", "Gerät war nass geworden"),
                                                });
 
-    const Json apple = {{"id", "1"}, {"name", "Apple"}};
-    const Json samsung = {{"id", "2"}, {"name", "Samsung"}};
+    const Json apple = {{"manufacturer_id", "1"}, {"name", "Apple"}, {"image_url", nullptr}};
+    const Json samsung = {{"manufacturer_id", "2"}, {"name", "Samsung"}, {"image_url", nullptr}};
     backend.seedMany(
         QStringLiteral("devices"),
         {

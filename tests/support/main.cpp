@@ -1,5 +1,6 @@
 // The test backend as a program of its own, with demo data, for running the desktop program against
-// it on this workstation:  morvantis_test_backend [--port N] [--password P]
+// it on this workstation:  morvantis_test_backend [--port N] [--password P] [--zvt-port N]
+// Next to it runs a card terminal double for the till on 127.0.0.1 (default port 5577, 0 for none).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 #include "support/demo_data.h"
 #include "support/test_backend.h"
+#include "support/zvt_test_terminal.h"
 
 namespace {
 
@@ -35,7 +37,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption passwordOption(QStringLiteral("password"),
                                             QStringLiteral("Administrator password (default: a random one)."),
                                             QStringLiteral("password"));
+    const QCommandLineOption zvtPortOption(QStringLiteral("zvt-port"),
+                                           QStringLiteral("Port of the card terminal double (default 5577, 0: none)."),
+                                           QStringLiteral("port"), QStringLiteral("5577"));
     parser.addOption(portOption);
+    parser.addOption(zvtPortOption);
     parser.addOption(passwordOption);
     parser.process(app);
 
@@ -51,6 +57,16 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
+    const uint zvtPort = parser.value(zvtPortOption).toUInt(&portOk);
+    if (!portOk || zvtPort > 65535) {
+        QTextStream(stderr) << "Invalid port: " << parser.value(zvtPortOption) << '\n';
+        return 2;
+    }
+    ZvtTestTerminal terminal;
+    if (zvtPort != 0 && !terminal.listenOnLoopback(quint16(zvtPort))) {
+        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << zvtPort << '\n';
+        return 1;
+    }
     const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption) : randomPassword();
     const DemoSignIn signIn = seedDemoData(backend, password);
 
@@ -60,6 +76,8 @@ int main(int argc, char *argv[])
         << "  Shop number: " << signIn.shopNumber << '\n'
         << "  E-mail:      " << signIn.email << '\n'
         << "  Password:    " << signIn.password << '\n';
+    if (terminal.isListening())
+        out << "Card terminal double on 127.0.0.1:" << terminal.serverPort() << " (password 000000)\n";
     out.flush();
     return app.exec();
 }

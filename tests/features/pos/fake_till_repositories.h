@@ -249,6 +249,26 @@ public:
         co_await m_script.step(QStringLiteral("zvtRegister"));
         co_return acceptsRegistration;
     }
+    QCoro::Task<bool> payment(qint64) override
+    {
+        co_await m_script.step(QStringLiteral("zvtPayment"));
+        co_return true;
+    }
+    QCoro::Task<bool> cancel() override
+    {
+        co_await m_script.step(QStringLiteral("zvtCancel"));
+        co_return true;
+    }
+    QCoro::Task<bool> receiptCopy() override
+    {
+        co_await m_script.step(QStringLiteral("zvtReceiptCopy"));
+        co_return true;
+    }
+    QCoro::Task<bool> closeDay() override
+    {
+        co_await m_script.step(QStringLiteral("zvtCloseDay"));
+        co_return true;
+    }
     QCoro::Task<void> close() override { co_await m_script.step(QStringLiteral("zvtClose")); }
 
 private:

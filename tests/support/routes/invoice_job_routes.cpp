@@ -239,9 +239,16 @@ void installBoughtDeviceRoutes(TestBackend &backend)
 // The backend names the pictures a history entry brings along.
 void numberHistoryImages(Json &job)
 {
+    static int next = 1;
+    // Like the real backend, the checklist entries of a job get their ids when it is stored.
+    if (job.contains("job_checklist") && job["job_checklist"].is_array()) {
+        for (Json &entry : job["job_checklist"]) {
+            if (!entry.contains("job_checklist_item_id"))
+                entry["job_checklist_item_id"] = "jc-" + std::to_string(next++);
+        }
+    }
     if (!job.contains("history") || !job["history"].is_array())
         return;
-    static int next = 1;
     for (Json &entry : job["history"]) {
         if (!entry.contains("job_history_id"))
             entry["job_history_id"] = "jh-" + std::to_string(next++);
@@ -250,6 +257,23 @@ void numberHistoryImages(Json &job)
         for (Json &image : entry["images"]) {
             if (!image.contains("job_history_image_id"))
                 image["job_history_image_id"] = "jhi-" + std::to_string(next++);
+        }
+    }
+}
+
+// Like the real backend, a stored job carries each extra-field value with the shop's field it belongs to.
+void attachExtraFields(TestBackend &backend, Json &job)
+{
+    if (!job.contains("job_extra_fields") || !job["job_extra_fields"].is_array())
+        return;
+    for (Json &value : job["job_extra_fields"]) {
+        if (value.contains("extra_field"))
+            continue;
+        for (const Json &shop : backend.records(QStringLiteral("shops"))) {
+            for (const Json &field : shop.value("extra_fields", Json::array())) {
+                if (field.value("extra_field_id", Json()) == value.value("extra_field_id", Json()))
+                    value["extra_field"] = field;
+            }
         }
     }
 }
@@ -263,7 +287,10 @@ bool matchesAny(const BackendRequest &request, const char *key, const Json &valu
 void installJobRoutes(TestBackend &backend)
 {
     CollectionConfig jobs = keyedBy("job_number");
-    jobs.onCreate = numberHistoryImages;
+    jobs.onCreate = [&backend](Json &job) {
+        numberHistoryImages(job);
+        attachExtraFields(backend, job);
+    };
     backend.configureCollection(QStringLiteral("jobs"), jobs);
     backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
     backend.configureCollection(QStringLiteral("delivery-targets"), keyedBy("delivery_target_id"));
@@ -279,9 +306,20 @@ void installJobRoutes(TestBackend &backend)
                 continue;
             const Json status = job.value("status", Json::object());
             const Json customer = job.value("customer", Json::object());
+            const Json device = job.value("device", Json::object());
+            const Json worker = job.value("user", Json::object());
+            // With a parent customer, jobs of any customer under that parent match as well.
+            const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
+            const Json parents = customer.value("parents", Json::array());
+            const bool underParent =
+                !parent.isEmpty() && parents.is_array() && std::any_of(parents.begin(), parents.end(), [&](const Json &p) {
+                    return p.is_object() && text(p.value("customer_number", Json())) == parent;
+                });
             if (!matchesAny(request, "return_card", job.value("return_card", Json())) ||
-                !matchesAny(request, "customer_number", customer.value("customer_number", Json())) ||
+                (!underParent && !matchesAny(request, "customer_number", customer.value("customer_number", Json()))) ||
                 !matchesAny(request, "status_index", status.value("status_index", Json())) ||
+                !matchesAny(request, "device_group", device.value("group_name", Json())) ||
+                !matchesAny(request, "user_email", worker.value("email", Json())) ||
                 !matchesAny(request, "branch_number", job.value("branch_number", Json())) || !mentions(job, search))
                 continue;
             matching.push_back(job);
@@ -298,9 +336,26 @@ void installJobRoutes(TestBackend &backend)
         return page(matching, request);
     });
 
+    // Open order items ("ordered_at=null"), each with its job.
+    backend.route("GET", QStringLiteral("/order-items"), [&backend](const BackendRequest &request) {
+        const bool onlyOpen = request.queryValue(QStringLiteral("ordered_at")) == QStringLiteral("null");
+        std::vector<Json> items;
+        for (Json item : backend.records(QStringLiteral("order-items"))) {
+            if (onlyOpen && item.contains("ordered_at") && !item["ordered_at"].is_null())
+                continue;
+            if (item.contains("job_number") && item["job_number"].is_string()) {
+                if (const auto job = backend.record(QStringLiteral("jobs"), text(item["job_number"])))
+                    item["job"] = *job;
+            }
+            items.push_back(std::move(item));
+        }
+        return page(items, request);
+    });
+
     backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
         Json changes = request.json();
         numberHistoryImages(changes);
+        attachExtraFields(backend, changes);
         const auto updated =
             backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();

@@ -7,8 +7,7 @@
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/dashboard_page.h"
 #include "features/home/screens/home_services.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/jobs/screens/route_to_job.h"
+#include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/onboarding/screens/onboarding_page.h"
@@ -134,7 +133,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::settings:
         return buildSettingsPlaceholderPage(services, builtSettingsPages());
     case HomeStatus::jobs:
-        return buildJobEditorLauncherPage(services.home ? services.home->state().jobId : std::nullopt);
+        return buildJobsPage(services);
     case HomeStatus::calendar:
     case HomeStatus::scheduledWork:
     case HomeStatus::customers:

@@ -2,15 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
-#include "components/container_icon_button.h"
-#include "components/style.h"
 #include "components/page_stack.h"
 #include "condition_repository/api_condition_repository.h"
 #include "core/logging/logger.h"
@@ -141,31 +137,4 @@ void installJobEditorEntryPoint(JobEditorServices services)
         current.partner = partner.data();
         co_await routeToJob(from, std::move(request), current);
     };
-}
-
-QWidget *buildJobEditorLauncherPage(std::optional<QString> jobNumber)
-{
-    auto *page = new QWidget();
-    page->setObjectName(QStringLiteral("jobsLauncherPage"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(30, 30, 30, 30);
-    auto *title = new QLabel(QStringLiteral("Aufträge"), page);
-    title->setFont(scaledFont(title->font(), 1.6, QFont::Bold));
-    layout->addWidget(title);
-    auto *create = new ContainerIconButton({.text = QStringLiteral("Auftrag anlegen"), .icon = IconKind::add}, page);
-    create->setObjectName(QStringLiteral("createJobButton"));
-    QObject::connect(create, &QAbstractButton::clicked, page, [page] {
-        QCoro::connect(entryPoints().routeToJob(page, JobRouteRequest{}), page, [] {});
-    });
-    layout->addWidget(create, 0, Qt::AlignLeft);
-    layout->addStretch();
-    if (jobNumber) {
-        QMetaObject::invokeMethod(
-            page,
-            [page, number = *jobNumber] {
-                QCoro::connect(entryPoints().routeToJob(page, JobRouteRequest{.jobNumber = number}), page, [] {});
-            },
-            Qt::QueuedConnection);
-    }
-    return page;
 }

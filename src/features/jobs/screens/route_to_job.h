@@ -32,7 +32,3 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
 
 // Makes `routeToJob` the program's way to the job editor for the signed-in session.
 void installJobEditorEntryPoint(JobEditorServices services);
-
-// The jobs page until the job list is built: "Auftrag anlegen" opens a new job, and a job handed over
-// to the page (a scanned number) opens at once.
-QWidget *buildJobEditorLauncherPage(std::optional<QString> jobNumber);

@@ -11,18 +11,32 @@ struct ZvtCallbacks {
     std::function<void()> onPaymentCancelled;
     std::function<void()> onPaymentSuccess;
     std::function<void(const QString &message)> onPaymentFailed;
-    // The connection to the terminal dropped after it was open.
+    // The connection to the terminal dropped after it was open (not by `close()`).
     std::function<void()> onConnectionLost;
 };
 
 // The till's client of a ZVT card terminal, one connection per open till.
+//
+// Commands run one at a time; a command issued while another still waits for the terminal waits its
+// turn. Each fails with an exception when the terminal does not answer in time or the connection is
+// gone; false means the terminal refused.
 class ZvtService {
 public:
     virtual ~ZvtService() = default;
 
     virtual QCoro::Task<void> connect() = 0;
-    // Registration without the terminal password; false when the terminal refused it.
+    // Registration with the workstation's terminal password; true once the terminal completed it.
     virtual QCoro::Task<bool> registerWithoutPassword() = 0;
+    // Starts a card payment of `cents`; true when the terminal took it and now asks for the card. The
+    // outcome arrives through the callbacks. Fails before anything is written for amounts that are not
+    // positive or do not fit twelve digits.
+    virtual QCoro::Task<bool> payment(qint64 cents) = 0;
+    // Asks the terminal to abort the running payment; true when it took the request. The payment ends
+    // cancelled only when the terminal reports so: a completion crossing the request still pays.
+    virtual QCoro::Task<bool> cancel() = 0;
+    virtual QCoro::Task<bool> receiptCopy() = 0;
+    virtual QCoro::Task<bool> closeDay() = 0;
+    // Logs off from the terminal and closes the connection; does nothing without one.
     virtual QCoro::Task<void> close() = 0;
 };
 

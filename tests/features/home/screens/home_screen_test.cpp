@@ -152,6 +152,8 @@ class HomeScreenTest : public QObject {
             return page->title();
         if (current && current->objectName() == u"dashboard"_s)
             return u"Dashboard"_s;
+        if (current && current->objectName() == u"jobsScreen"_s)
+            return u"Aufträge"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }

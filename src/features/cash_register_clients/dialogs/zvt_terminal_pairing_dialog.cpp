@@ -1,0 +1,559 @@
+#include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
+
+#include <QCoroCore>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "features/pos/blocs/zvt_frames.h"
+#include "features/pos/blocs/zvt_terminal_check.h"
+
+namespace zvt_pairing {
+
+constexpr int standardPort = 5577;
+
+const QString portHelp = QStringLiteral("Der Standard Port ist 5577. Ändern Sie den Wert nur, wenn Sie sich sicher "
+                                        "sind, dass Ihr Terminal nicht auf diesem Port läuft.");
+const QString passwordError = QStringLiteral("Das Terminal-Passwort muss aus sechs Ziffern bestehen.");
+
+QLabel *mutedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeColors().muted);
+    label->setPalette(palette);
+    return label;
+}
+
+// The heading row with the close button in the top right corner.
+QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(heading, owner);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    label->setFont(headingStyle.font(owner->font()));
+    row->addWidget(label, 1);
+    auto *close = new QToolButton(owner);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Schließen"));
+    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
+    close->setIconSize(QSize(26, 26));
+    QObject::connect(close, &QToolButton::clicked, owner, onClose);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return row;
+}
+
+CustomTextField *portField(QWidget *owner)
+{
+    auto *field = new CustomTextField({.label = QStringLiteral("Terminal Port"),
+                                       .keyboardType = CustomKeyboardType::integer,
+                                       .required = true,
+                                       .description = portHelp},
+                                      owner);
+    field->setObjectName(QStringLiteral("portField"));
+    field->setText(QString::number(standardPort));
+    return field;
+}
+
+// The six-digit terminal password of this workstation, masked with a reveal button.
+CustomTextField *passwordField(QWidget *owner)
+{
+    auto *field = new CustomTextField({.label = QStringLiteral("Terminal-Passwort"),
+                                       .keyboardType = CustomKeyboardType::integer,
+                                       .required = true,
+                                       .obscureText = true,
+                                       .revealToggle = true,
+                                       .maxLength = 6},
+                                      owner);
+    field->setObjectName(QStringLiteral("passwordField"));
+    return field;
+}
+
+std::optional<QString> passwordProblem(const CustomTextField *field)
+{
+    if (zvt::isValidPassword(field->text()))
+        return std::nullopt;
+    return passwordError;
+}
+
+QCoro::Task<void> fillPassword(QPointer<CustomTextField> field, std::function<QCoro::Task<QString>()> read)
+{
+    QString password;
+    try {
+        password = co_await read();
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("ZVT password could not be read: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (field && field->text().isEmpty())
+        field->setText(password);
+}
+
+struct ScanResult {
+    QStringList hosts;
+    std::optional<QString> error;
+};
+
+QCoro::Task<ScanResult> scan(std::function<QCoro::Task<QStringList>(int)> discover, int port)
+{
+    ScanResult result;
+    try {
+        result.hosts = co_await discover(port);
+    } catch (const std::exception &error) {
+        result.error = QString::fromUtf8(error.what());
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> runTest(ZvtPairingServices services, QString host, int port, QString password,
+                          std::function<void(const QString &)> progress)
+{
+    try {
+        co_return co_await services.testTerminal(host, port, password, progress);
+    } catch (const std::exception &error) {
+        progress(QStringLiteral("Fehler: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> savePassword(ZvtPairingServices services, QString password)
+{
+    try {
+        co_await services.savePassword(password);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Speichern des Terminal-Passworts: ") +
+                           QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()));
+    }
+}
+
+void paintStatus(QLabel *label, const QString &status, std::optional<bool> passed)
+{
+    // The application's style sheet decides label colours, so the colour goes there too.
+    const QColor color = zvtStatusColor(status, passed);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setText(status);
+}
+
+} // namespace zvt_pairing
+
+ZvtPairingServices withDefaultZvtServices(ZvtPairingServices services)
+{
+    if (!services.testTerminal)
+        services.testTerminal = [](QString host, int port, QString password,
+                                   std::function<void(const QString &)> progress) -> QCoro::Task<bool> {
+            ZvtTerminalCheckOptions options;
+            options.client.password = [password]() -> QCoro::Task<QString> {
+                co_return QString(password);
+            };
+            co_return co_await testZvtTerminal(host, port, progress, options);
+        };
+    if (!services.readPassword)
+        services.readPassword = &storedZvtPassword;
+    if (!services.savePassword)
+        services.savePassword = &storeZvtPassword;
+    return services;
+}
+
+int zvtPortOf(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok ? port : zvt_pairing::standardPort;
+}
+
+QColor zvtStatusColor(const QString &status, std::optional<bool> passed)
+{
+    static const QColor green(0xFF4CAF50);
+    static const QColor red(0xFFF44336);
+    if (passed)
+        return *passed ? green : red;
+    if (status.contains(QStringLiteral("erfolgreich")))
+        return green;
+    if (status.contains(QStringLiteral("Fehler")) || status.contains(QStringLiteral("fehlgeschlagen")))
+        return red;
+    return themeColors().onSurface;
+}
+
+// --- scan dialog -----------------------------------------------------------------------------------
+
+ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(withDefaultZvtServices(std::move(services)))
+{
+    setObjectName(QStringLiteral("zvtTerminalPairingDialog"));
+    setFixedWidth(600);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addLayout(
+        zvt_pairing::headingRow(QStringLiteral("ZVT Terminal auswählen"), this, [this] { Q_EMIT finished(false); }));
+    column->addWidget(zvt_pairing::mutedLabel(
+        QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. Dieses "
+                       "Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."),
+        this));
+    m_portField = zvt_pairing::portField(this);
+    column->addWidget(m_portField);
+    m_passwordField = zvt_pairing::passwordField(this);
+    column->addWidget(m_passwordField);
+    column->addSpacing(15);
+
+    m_scanIndicator = new BusyIndicator(24, this);
+    m_scanIndicator->setObjectName(QStringLiteral("scanIndicator"));
+    column->addWidget(m_scanIndicator, 0, Qt::AlignHCenter);
+    m_scanErrorLabel = new QLabel(this);
+    m_scanErrorLabel->setObjectName(QStringLiteral("scanErrorLabel"));
+    m_scanErrorLabel->setWordWrap(true);
+    zvt_pairing::paintStatus(m_scanErrorLabel, QString(), false);
+    column->addWidget(m_scanErrorLabel);
+
+    m_listSection = new QWidget(this);
+    m_listSection->setObjectName(QStringLiteral("terminalListSection"));
+    auto *section = new QVBoxLayout(m_listSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    auto *listHeader = new QHBoxLayout;
+    auto *foundLabel = new QLabel(QStringLiteral("Im Netzwerk gefundene Terminals:"), m_listSection);
+    foundLabel->setObjectName(QStringLiteral("foundLabel"));
+    listHeader->addWidget(foundLabel, 1);
+    auto *refresh = new QToolButton(m_listSection);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setAutoRaise(true);
+    refresh->setToolTip(QStringLiteral("Aktualisieren"));
+    refresh->setIcon(kitIcon(IconKind::update, themeColors().primary));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        m_hosts.reset();
+        m_scanError.reset();
+        m_status.reset();
+        loadTerminals();
+    });
+    listHeader->addWidget(refresh);
+    section->addLayout(listHeader);
+    section->addWidget(zvt_pairing::mutedLabel(
+        QStringLiteral("Scrollen Sie durch die Liste um das korrekte Terminal zu finden. Testen Sie dann ob Sie das "
+                       "richtige Terminal haben, indem Sie einen Test über den Button rechts durchführen. Wenn Sie das "
+                       "richtige gefunden haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
+        m_listSection));
+    m_listScroll = new QScrollArea(m_listSection);
+    m_listScroll->setObjectName(QStringLiteral("terminalList"));
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setMaximumHeight(400);
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("scrollContents"));
+    m_listLayout = new QVBoxLayout(rows);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->addStretch();
+    m_listScroll->setWidget(rows);
+    section->addWidget(m_listScroll);
+    column->addWidget(m_listSection);
+
+    auto *statusRow = new QHBoxLayout;
+    m_testIndicator = new BusyIndicator(18, this);
+    m_testIndicator->setObjectName(QStringLiteral("testIndicator"));
+    statusRow->addWidget(m_testIndicator);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setWordWrap(true);
+    statusRow->addWidget(m_statusLabel, 1);
+    column->addLayout(statusRow);
+    column->addSpacing(20);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *manual = new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung")}, this);
+    manual->setObjectName(QStringLiteral("manualButton"));
+    connect(manual, &ContainerIconButton::clicked, this, &ZvtTerminalPairingDialog::openManual);
+    buttons->addWidget(manual);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+
+    QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
+    render();
+    // The scan starts once the dialog is up.
+    QTimer::singleShot(0, this, &ZvtTerminalPairingDialog::loadTerminals);
+}
+
+void ZvtTerminalPairingDialog::loadTerminals()
+{
+    const quint64 scan = ++m_scan;
+    render();
+    QCoro::connect(zvt_pairing::scan(m_services.discoverTerminals, zvtPortOf(m_portField->text())), this,
+                   [this, scan](const zvt_pairing::ScanResult &result) {
+                       if (scan != m_scan)
+                           return;
+                       if (result.error)
+                           m_scanError = result.error;
+                       else
+                           m_hosts = result.hosts;
+                       render();
+                   });
+}
+
+void ZvtTerminalPairingDialog::setStatus(const QString &status)
+{
+    m_status = status;
+    render();
+}
+
+void ZvtTerminalPairingDialog::testTerminal(const QString &host)
+{
+    if (m_testing)
+        return;
+    if (const std::optional<QString> problem = zvt_pairing::passwordProblem(m_passwordField)) {
+        setStatus(QStringLiteral("Fehler: ") + *problem);
+        return;
+    }
+    m_testing = true;
+    m_status.reset();
+    render();
+    const QPointer<ZvtTerminalPairingDialog> self(this);
+    auto progress = [self](const QString &text) {
+        if (self)
+            self->setStatus(text);
+    };
+    QCoro::connect(
+        zvt_pairing::runTest(m_services, host, zvtPortOf(m_portField->text()), m_passwordField->text(), progress), this,
+        [this](bool) {
+            m_testing = false;
+            render();
+        });
+}
+
+void ZvtTerminalPairingDialog::choose(const QString &host)
+{
+    if (const std::optional<QString> problem = zvt_pairing::passwordProblem(m_passwordField)) {
+        setStatus(QStringLiteral("Fehler: ") + *problem);
+        return;
+    }
+    QCoro::connect(zvt_pairing::savePassword(m_services, m_passwordField->text()), this, [] {});
+    m_services.chooseTerminal(host, zvtPortOf(m_portField->text()));
+    Q_EMIT finished(true);
+}
+
+void ZvtTerminalPairingDialog::openManual()
+{
+    const QPointer<ZvtTerminalPairingDialog> self(this);
+    QCoro::connect(showManualZvtTerminalPairingDialog(this, m_services), this, [self](bool chosen) {
+        if (self && chosen)
+            Q_EMIT self->finished(true);
+    });
+}
+
+void ZvtTerminalPairingDialog::render()
+{
+    const bool listed = m_hosts.has_value();
+    m_scanIndicator->setVisible(!listed && !m_scanError);
+    m_scanErrorLabel->setVisible(!listed && m_scanError);
+    m_scanErrorLabel->setText(m_scanError.value_or(QString()));
+    m_listSection->setVisible(listed);
+
+    // Rows are rebuilt only when the list changed: a render may run inside a row's own click.
+    if (m_renderedHosts != m_hosts.value_or(QStringList())) {
+        m_renderedHosts = m_hosts.value_or(QStringList());
+        while (m_listLayout->count() > 1) {
+            QLayoutItem *item = m_listLayout->takeAt(0);
+            if (QWidget *row = item->widget()) {
+                row->hide();
+                row->setParent(nullptr);
+                row->deleteLater();
+            }
+            delete item;
+        }
+        for (const QString &host : std::as_const(m_renderedHosts)) {
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("terminalRow"));
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *entry = new QPushButton(host, row);
+            entry->setObjectName(QStringLiteral("terminalEntryButton"));
+            entry->setFlat(true);
+            entry->setCursor(Qt::PointingHandCursor);
+            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+            connect(entry, &QPushButton::clicked, this, [this, host] { choose(host); });
+            layout->addWidget(entry, 1);
+            auto *test = new QToolButton(row);
+            test->setObjectName(QStringLiteral("testTerminalButton"));
+            test->setAutoRaise(true);
+            test->setToolTip(QStringLiteral("Terminal testen"));
+            test->setIcon(kitIcon(IconKind::creditCard, themeColors().primary));
+            connect(test, &QToolButton::clicked, this, [this, host] { testTerminal(host); });
+            layout->addWidget(test);
+            m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+        }
+    }
+    // The list shows its rows up to 400 high and scrolls beyond.
+    m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
+    for (QToolButton *test : m_listScroll->findChildren<QToolButton *>(QStringLiteral("testTerminalButton")))
+        test->setEnabled(!m_testing);
+
+    m_testIndicator->setVisible(m_status && m_testing);
+    m_statusLabel->setVisible(m_status.has_value());
+    zvt_pairing::paintStatus(m_statusLabel, m_status.value_or(QString()), std::nullopt);
+    adjustSize();
+}
+
+// --- manual dialog ---------------------------------------------------------------------------------
+
+ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(withDefaultZvtServices(std::move(services)))
+{
+    setObjectName(QStringLiteral("manualZvtTerminalPairingDialog"));
+    setFixedWidth(680);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addLayout(zvt_pairing::headingRow(QStringLiteral("ZVT Terminal manuell verbinden"), this,
+                                              [this] { Q_EMIT finished(false); }));
+    column->addWidget(zvt_pairing::mutedLabel(
+        QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals manuell ein, "
+                       "falls dieses nicht automatisch im Netzwerk gefunden wird."),
+        this));
+    m_addressField = new CustomTextField(
+        {.label = QStringLiteral("IP-Adresse"), .required = true, .hintText = QStringLiteral("z.B. 192.168.1.100")},
+        this);
+    m_addressField->setObjectName(QStringLiteral("addressField"));
+    column->addWidget(m_addressField);
+    m_portField = zvt_pairing::portField(this);
+    column->addWidget(m_portField);
+    m_passwordField = zvt_pairing::passwordField(this);
+    column->addWidget(m_passwordField);
+    column->addSpacing(15);
+
+    auto *statusRow = new QHBoxLayout;
+    m_testIndicator = new BusyIndicator(18, this);
+    m_testIndicator->setObjectName(QStringLiteral("testIndicator"));
+    statusRow->addWidget(m_testIndicator);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setWordWrap(true);
+    statusRow->addWidget(m_statusLabel, 1);
+    column->addLayout(statusRow);
+    column->addSpacing(20);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_testButton = new ContainerIconButton({.text = QStringLiteral("Terminal testen")}, this);
+    m_testButton->setObjectName(QStringLiteral("testButton"));
+    connect(m_testButton, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::testConnection);
+    buttons->addWidget(m_testButton);
+    auto *takeOver = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
+    takeOver->setObjectName(QStringLiteral("takeOverButton"));
+    connect(takeOver, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::takeOver);
+    buttons->addWidget(takeOver);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+
+    QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
+    render();
+}
+
+bool ManualZvtTerminalPairingDialog::fieldsValid()
+{
+    bool valid = validateForm(this);
+    if (const std::optional<QString> problem = zvt_pairing::passwordProblem(m_passwordField)) {
+        m_status = QStringLiteral("Fehler: ") + *problem;
+        m_passed = false;
+        render();
+        valid = false;
+    }
+    return valid;
+}
+
+void ManualZvtTerminalPairingDialog::testConnection()
+{
+    if (m_testing || !fieldsValid())
+        return;
+    m_testing = true;
+    m_status.reset();
+    m_passed.reset();
+    render();
+    const QPointer<ManualZvtTerminalPairingDialog> self(this);
+    auto progress = [self](const QString &text) {
+        if (!self)
+            return;
+        self->m_status = text;
+        self->render();
+    };
+    QCoro::connect(zvt_pairing::runTest(m_services, m_addressField->text().trimmed(), zvtPortOf(m_portField->text()),
+                                        m_passwordField->text(), progress),
+                   this, [this](bool passed) {
+                       m_passed = passed;
+                       m_testing = false;
+                       render();
+                   });
+}
+
+void ManualZvtTerminalPairingDialog::takeOver()
+{
+    if (!fieldsValid())
+        return;
+    QCoro::connect(zvt_pairing::savePassword(m_services, m_passwordField->text()), this, [] {});
+    m_services.chooseTerminal(m_addressField->text().trimmed(), zvtPortOf(m_portField->text()));
+    Q_EMIT finished(true);
+}
+
+void ManualZvtTerminalPairingDialog::render()
+{
+    m_testButton->setLabel(m_testing ? QStringLiteral("Wird getestet...") : QStringLiteral("Terminal testen"));
+    m_testButton->setEnabled(!m_testing);
+    m_testIndicator->setVisible(m_status && m_testing);
+    m_statusLabel->setVisible(m_status.has_value());
+    zvt_pairing::paintStatus(m_statusLabel, m_status.value_or(QString()), m_testing ? std::nullopt : m_passed);
+    adjustSize();
+}
+
+// --- opening ---------------------------------------------------------------------------------------
+
+QCoro::Task<void> showZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services)
+{
+    auto *body = new ZvtTerminalPairingDialog(std::move(services));
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &ZvtTerminalPairingDialog::finished, dialog, [dialog](bool chosen) {
+        if (dialog)
+            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
+    });
+    dialog->open();
+    co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<bool> showManualZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services)
+{
+    auto *body = new ManualZvtTerminalPairingDialog(std::move(services));
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &ManualZvtTerminalPairingDialog::finished, dialog, [dialog](bool chosen) {
+        if (dialog)
+            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
+    });
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}

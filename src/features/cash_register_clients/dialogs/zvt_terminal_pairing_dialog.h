@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+class BusyIndicator;
+class ContainerIconButton;
+class CustomTextField;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// What the terminal pairing dialogs need from the till editor and the network, replaceable in tests.
+struct ZvtPairingServices {
+    // The addresses of the local network that accept a connection on the port (the printer scan).
+    std::function<QCoro::Task<QStringList>(int port)> discoverTerminals;
+    // Takes the chosen terminal's address and port into the till editor (its ChangeData).
+    std::function<void(const QString &address, int port)> chooseTerminal;
+    // The pairing test with the typed password; empty: testZvtTerminal.
+    std::function<QCoro::Task<bool>(QString host, int port, QString password,
+                                    std::function<void(const QString &)> progress)>
+        testTerminal;
+    // The workstation's terminal password; empty: the secure key store.
+    std::function<QCoro::Task<QString>()> readPassword;
+    std::function<QCoro::Task<void>(QString password)> savePassword;
+};
+
+// Fills the empty services with the real ones.
+ZvtPairingServices withDefaultZvtServices(ZvtPairingServices services);
+
+// A port field that does not read as a whole number counts as the standard port.
+int zvtPortOf(const QString &text);
+
+// Colour of a test's status text: success green, failure red, otherwise the normal text colour.
+QColor zvtStatusColor(const QString &status, std::optional<bool> passed);
+
+// Scans the local network for terminals and lets the user test one and pick it.
+class ZvtTerminalPairingDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent = nullptr);
+
+    QStringList foundHosts() const { return m_hosts.value_or(QStringList()); }
+    bool isTesting() const { return m_testing; }
+
+Q_SIGNALS:
+    // The dialog is done; `chosen` when a terminal was taken over (here or in the manual dialog).
+    void finished(bool chosen);
+
+private:
+    void loadTerminals();
+    void testTerminal(const QString &host);
+    void choose(const QString &host);
+    void openManual();
+    void render();
+    void setStatus(const QString &status);
+
+    ZvtPairingServices m_services;
+    std::optional<QStringList> m_hosts;
+    QStringList m_renderedHosts;
+    std::optional<QString> m_scanError;
+    std::optional<QString> m_status;
+    bool m_testing = false;
+    quint64 m_scan = 0; // a refresh drops the answer of an older scan
+
+    CustomTextField *m_portField = nullptr;
+    CustomTextField *m_passwordField = nullptr;
+    BusyIndicator *m_scanIndicator = nullptr;
+    QLabel *m_scanErrorLabel = nullptr;
+    QWidget *m_listSection = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QScrollArea *m_listScroll = nullptr;
+    BusyIndicator *m_testIndicator = nullptr;
+    QLabel *m_statusLabel = nullptr;
+};
+
+// Takes a terminal address and port typed by hand, with the pairing test.
+class ManualZvtTerminalPairingDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ManualZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent = nullptr);
+
+    bool isTesting() const { return m_testing; }
+
+Q_SIGNALS:
+    void finished(bool chosen);
+
+private:
+    bool fieldsValid();
+    void testConnection();
+    void takeOver();
+    void render();
+
+    ZvtPairingServices m_services;
+    bool m_testing = false;
+    std::optional<QString> m_status;
+    std::optional<bool> m_passed;
+
+    CustomTextField *m_addressField = nullptr;
+    CustomTextField *m_portField = nullptr;
+    CustomTextField *m_passwordField = nullptr;
+    BusyIndicator *m_testIndicator = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    ContainerIconButton *m_testButton = nullptr;
+};
+
+// Open the dialogs over `context`. The manual one completes with true when the user took over an
+// address.
+QCoro::Task<void> showZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services);
+QCoro::Task<bool> showManualZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services);

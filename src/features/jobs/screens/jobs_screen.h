@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include "components/list_page.h"
+#include "features/jobs/blocs/job_bloc.h"
+
+class ContainerIconButton;
+class CustomDataTable;
+class DialogService;
+class HomeBloc;
+class MyUserBloc;
+class StoreBloc;
+struct HomeServices;
+
+// What the jobs page reads besides its own holder. The holders belong to the home screen.
+struct JobsScreenContext {
+    HomeBloc *home = nullptr;
+    StoreBloc *store = nullptr;
+    MyUserBloc *myUser = nullptr;
+    std::shared_ptr<DialogService> dialogs{};
+};
+
+// The jobs page: the shop's repair jobs in the shared paged list, with search, filters, sort, the
+// selection of jobs of one customer for one invoice, and the ways to the job editor, the order list
+// and the price finder. It keeps nothing of its own: it draws `JobState` and turns input into events.
+class JobsScreen : public QWidget, public ListPage {
+    Q_OBJECT
+
+public:
+    JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent = nullptr);
+    ~JobsScreen() override;
+
+    JobBloc &bloc() const { return m_bloc; }
+    const JobsScreenContext &context() const { return m_context; }
+
+    ListPageState listState() const override;
+    int recordCount() const override;
+    QStringList dataColumns() const override;
+    int columnWidth(int column) const override;
+    QList<TableCell> cells(int record) const override;
+    std::optional<QColor> rowColor(int record) const override;
+    bool isSelected(int record) const override;
+    bool selectionActive() const override;
+    void changePage(int offset, const QString &query) override;
+    void addElement(std::optional<int> record) override;
+    bool hasQuery() const override { return true; }
+    void queryData(const QString &text, bool reset) override;
+    bool hasSelect() const override { return true; }
+    void selectElement(int record) override;
+
+    // Opens the job editor for `job` (none: a new job); the first page is asked again afterwards.
+    void openEditor(std::optional<Job> job, bool quickMode = false);
+
+private:
+    enum class Column { branch, billing, worker, number, model, storage, customer, status, edit };
+    const QList<Column> &columns() const;
+    QList<Column> computeColumns() const;
+    QWidget *cellWidget(Column column, int record, QWidget *parent);
+    std::optional<Branch> branchOf(const Job &job) const;
+    static QString badgeTipOf(const Job &job);
+    QColor foregroundOf(int record) const;
+    void onState();
+    void onHomeState();
+    void updateFilterButtons();
+    void openCustomer(const Customer &customer);
+    void openCustomerOf(int record);
+    void openInvoiceEditor();
+    std::optional<int> userBranch() const;
+    QString userEmail() const;
+
+    JobBloc &m_bloc;
+    JobsScreenContext m_context;
+    CustomDataTable *m_table = nullptr;
+    ContainerIconButton *m_sortButton = nullptr;
+    ContainerIconButton *m_archiveButton = nullptr;
+    ContainerIconButton *m_branchesButton = nullptr;
+    ContainerIconButton *m_myJobsButton = nullptr;
+    ContainerIconButton *m_moreFiltersButton = nullptr;
+    ContainerIconButton *m_invoiceFromJobsButton = nullptr;
+    ContainerIconButton *m_invoiceFromKvasButton = nullptr;
+    JobStatus m_shownStatus = JobStatus::loading;
+    mutable QList<Column> m_columns;
+    mutable int m_columnsKey = -1;
+    // "Now" for the due colours, taken once per state rather than once per row and paint.
+    QDateTime m_colourTime = QDateTime::currentDateTime();
+};
+
+// The jobs page of the home screen with a fresh holder on fresh repositories; the holder is the page's
+// child and is closed with it.
+QWidget *buildJobsPage(const HomeServices &services);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "features/pos/blocs/zvt_service.h"
+
+class QTcpSocket;
+
+struct ZvtClientOptions {
+    std::chrono::milliseconds connectLimit = std::chrono::seconds(5);
+    // For the terminal's acknowledgement of a command.
+    std::chrono::milliseconds answerLimit = std::chrono::seconds(5);
+    // For the completion after the acknowledgement; each status frame of the terminal starts it anew.
+    std::chrono::milliseconds completionLimit = std::chrono::seconds(120);
+    // The six-digit terminal password, read when a command that carries it is sent. Empty: the
+    // workstation setting "zvtPassword" of the secure key store, "000000" when none is stored.
+    std::function<QCoro::Task<QString>()> password = {};
+};
+
+// The terminal password of this workstation from the secure key store, "000000" when none is stored.
+QCoro::Task<QString> storedZvtPassword();
+QCoro::Task<void> storeZvtPassword(QString password);
+
+// `ZvtService` over a TCP connection.
+//
+// The terminal's bytes are cut into frames by their length byte, however the reads split or join
+// them, and each frame is handled once. The terminal's own frames (status 04 .., completion 06 0F,
+// abort 06 1E, print lines) are acknowledged with 80 00 00; only 80 00 .. and 84 .. .. answer a
+// command. A command holds the terminal until its completion (or the limit), so the next one waits;
+// only the Abort of a running payment goes in between.
+class TcpZvtService : public QObject, public ZvtService {
+    Q_OBJECT
+
+public:
+    // Shared clients are deleted from the event loop, never inside their own socket's signal, where
+    // the last holder may let go of them.
+    static std::shared_ptr<TcpZvtService> create(QString host, int port, ZvtCallbacks callbacks,
+                                                 ZvtClientOptions options = {});
+    TcpZvtService(QString host, int port, ZvtCallbacks callbacks, ZvtClientOptions options = {},
+                  QObject *parent = nullptr);
+    ~TcpZvtService() override;
+
+    QCoro::Task<void> connect() override;
+    QCoro::Task<bool> registerWithoutPassword() override;
+    QCoro::Task<bool> payment(qint64 cents) override;
+    QCoro::Task<bool> cancel() override;
+    QCoro::Task<bool> receiptCopy() override;
+    QCoro::Task<bool> closeDay() override;
+    QCoro::Task<void> close() override;
+
+    static inline const QString notConnectedMessage = QStringLiteral("Socket not connected.");
+    static inline const QString timeoutMessage = QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet.");
+
+private:
+    // A command suspended until the client's state changes or its limit passes.
+    struct WaitSlot {
+        std::coroutine_handle<> handle;
+        bool done = false;
+        void resume();
+    };
+    struct Wake {
+        TcpZvtService *service;
+        std::chrono::milliseconds limit; // negative: none
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle);
+        void await_resume() const noexcept {}
+    };
+    // Resumes every waiting command from the event loop, never inside the frame handling that
+    // changed the state: each then checks again what it waits for.
+    void wakeWaiters();
+
+    enum class Operation { none, registration, payment, abort, repeatReceipt, endOfDay, logOff };
+
+    QCoro::Task<void> takeTurn();
+    // Writes the command and returns the terminal's answer; throws on time-out or a lost connection.
+    // The terminal stays held by `operation` until its completion when the answer acknowledges it.
+    QCoro::Task<QByteArray> exchange(Operation operation, QByteArray command, qint64 paymentCents = 0);
+    QCoro::Task<QByteArray> awaitAnswer(QByteArray command);
+    QCoro::Task<bool> passwordCommand(Operation operation, quint8 instruction);
+    QCoro::Task<void> waitFor(std::function<bool()> done, std::optional<std::chrono::milliseconds> limit);
+
+    void onReadyRead();
+    void handleFrame(const QByteArray &frame);
+    void answerArrived(const QByteArray &answer);
+    void handleCompletion(const QByteArray &frame, bool aborted);
+    void finishOperation();
+    void completionTimedOut();
+    void connectionEnded();
+    void write(const QByteArray &frame);
+    bool isConnected() const;
+
+    QString m_host;
+    int m_port;
+    ZvtCallbacks m_callbacks;
+    ZvtClientOptions m_options;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_buffer;
+    bool m_closing = false;
+
+    Operation m_operation = Operation::none; // what holds the terminal
+    bool m_awaitingCompletion = false;
+    QTimer m_completionTimer;
+    std::vector<std::shared_ptr<WaitSlot>> m_waiters;
+    bool m_waitingForAnswer = false; // at most one command waits for an answer
+    std::optional<QByteArray> m_answer;
+    bool m_answerForOperation = false; // the awaited answer is the running operation's own
+    bool m_abortWaiting = false;
+    std::optional<bool> m_registered; // the completion of the running registration
+    // The Authorisation in flight: the amount sent and what the terminal's status said of it.
+    qint64 m_paymentCents = 0;
+    std::optional<quint8> m_paymentResult;
+    std::optional<qint64> m_paymentAmount;
+};
+
+// The client for the till: `TcpZvtService` with `options`.
+ZvtServiceFactory tcpZvtServiceFactory(ZvtClientOptions options = {});

@@ -1,0 +1,227 @@
+#include "features/pos/blocs/zvt_frames.h"
+
+#include <stdexcept>
+
+namespace zvt {
+
+namespace {
+
+// Fixed field lengths of the BMPs a status information carries; 0xFE marks LLVAR (two length
+// digits F1 F2), 0xFD LLLVAR (three), 0xFC a TLV container with a BER length.
+constexpr quint8 zvtLlvar = 0xFE;
+constexpr quint8 zvtLllvar = 0xFD;
+constexpr quint8 zvtTlv = 0xFC;
+
+std::optional<quint8> zvtBmpLength(quint8 bmp)
+{
+    switch (bmp) {
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x05:
+    case 0x19:
+    case 0x27:
+    case 0x8A:
+    case 0x8C:
+    case 0xA0:
+        return 1;
+    case 0x0D:
+    case 0x0E:
+    case 0x17:
+    case 0x49:
+    case 0x87:
+    case 0xA7:
+        return 2;
+    case 0x0B:
+    case 0x0C:
+    case 0x37:
+    case 0x88:
+    case 0xAA:
+        return 3;
+    case 0x29:
+        return 4;
+    case 0xBA:
+        return 5;
+    case 0x04:
+        return 6;
+    case 0x3B:
+        return 8;
+    case 0x2A:
+        return 15;
+    case 0x23:
+    case 0x24:
+    case 0x2D:
+    case 0x2E:
+    case 0x8B:
+    case 0x92:
+        return zvtLlvar;
+    case 0x3C:
+    case 0x60:
+    case 0x9A:
+        return zvtLllvar;
+    case 0x06:
+        return zvtTlv;
+    case 0x22:
+        return zvtLlvar;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> zvtBcdNumber(const QByteArray &bytes)
+{
+    qint64 value = 0;
+    for (const char byte : bytes) {
+        const int high = (quint8(byte) >> 4) & 0x0F;
+        const int low = quint8(byte) & 0x0F;
+        if (high > 9 || low > 9)
+            return std::nullopt;
+        value = value * 100 + high * 10 + low;
+    }
+    return value;
+}
+
+} // namespace
+
+QByteArray frame(quint8 cls, quint8 instruction, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes.append(char(cls));
+    bytes.append(char(instruction));
+    if (data.size() > 254) {
+        bytes.append(char(0xFF));
+        bytes.append(char(data.size() & 0xFF));
+        bytes.append(char((data.size() >> 8) & 0xFF));
+    } else {
+        bytes.append(char(data.size()));
+    }
+    return bytes + data;
+}
+
+qsizetype completeFrameSize(const QByteArray &buffer)
+{
+    if (buffer.size() < 3)
+        return 0;
+    const auto length = quint8(buffer.at(2));
+    if (length != 0xFF)
+        return buffer.size() >= 3 + length ? 3 + length : 0;
+    if (buffer.size() < 5)
+        return 0;
+    const qsizetype extended = quint8(buffer.at(3)) | (qsizetype(quint8(buffer.at(4))) << 8);
+    return buffer.size() >= 5 + extended ? 5 + extended : 0;
+}
+
+QByteArray frameData(const QByteArray &frame)
+{
+    if (frame.size() < 3)
+        return {};
+    return quint8(frame.at(2)) == 0xFF ? frame.mid(5) : frame.mid(3);
+}
+
+QByteArray amountField(qint64 cents)
+{
+    if (cents <= 0)
+        throw std::invalid_argument("Der Betrag muss größer als 0 sein.");
+    if (cents > 999'999'999'999LL)
+        throw std::invalid_argument("Der Betrag ist zu groß für das Terminal.");
+    const QByteArray digits = QByteArray::number(cents).rightJustified(12, '0');
+    return QByteArray::fromHex(digits);
+}
+
+bool isValidPassword(const QString &password)
+{
+    if (password.size() != 6)
+        return false;
+    for (const QChar c : password)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QByteArray passwordField(const QString &password)
+{
+    if (!isValidPassword(password))
+        throw std::invalid_argument("Das Terminal-Passwort muss aus sechs Ziffern bestehen.");
+    return QByteArray::fromHex(password.toLatin1());
+}
+
+ResultFields readResultFields(const QByteArray &data)
+{
+    ResultFields fields;
+    qsizetype at = 0;
+    while (at < data.size()) {
+        const auto bmp = quint8(data.at(at++));
+        const std::optional<quint8> length = zvtBmpLength(bmp);
+        if (!length)
+            break;
+        qsizetype size = *length;
+        if (*length == zvtLlvar || *length == zvtLllvar) {
+            const int digits = *length == zvtLlvar ? 2 : 3;
+            if (at + digits > data.size())
+                break;
+            size = 0;
+            for (int i = 0; i < digits; ++i)
+                size = size * 10 + (quint8(data.at(at + i)) & 0x0F);
+            at += digits;
+        } else if (*length == zvtTlv) {
+            if (at >= data.size())
+                break;
+            const auto first = quint8(data.at(at++));
+            if (first < 0x80) {
+                size = first;
+            } else {
+                const int count = first & 0x7F;
+                if (count > 2 || at + count > data.size())
+                    break;
+                size = 0;
+                for (int i = 0; i < count; ++i)
+                    size = (size << 8) | quint8(data.at(at + i));
+                at += count;
+            }
+        }
+        if (at + size > data.size())
+            break;
+        const QByteArray value = data.mid(at, size);
+        at += size;
+        if (bmp == 0x27)
+            fields.result = quint8(value.at(0));
+        else if (bmp == 0x04)
+            fields.amountCents = zvtBcdNumber(value);
+    }
+    return fields;
+}
+
+std::optional<QString> failureText(quint8 code)
+{
+    switch (code) {
+    case 0x6C:
+        return std::nullopt;
+    case 0x0E:
+        return QStringLiteral("Die Karte ist nicht gültig.");
+    case 0x64:
+        return QStringLiteral("Die Karte konnte nicht gelesen werden.");
+    case 0x83:
+        return QStringLiteral("Die Funktion ist am Terminal nicht möglich.");
+    default:
+        break;
+    }
+    if (code >= 0x01 && code <= 0x63)
+        return QStringLiteral("Die Karte wurde abgelehnt.");
+    return QStringLiteral("Unbekannter Fehler.");
+}
+
+QString traceText(const QByteArray &frame)
+{
+    const bool carriesPassword = frame.size() >= 6 && frame.at(0) == '\x06' &&
+                                 (frame.at(1) == '\x00' || frame.at(1) == '\x20' || frame.at(1) == '\x50');
+    QStringList bytes;
+    for (qsizetype i = 0; i < frame.size(); ++i) {
+        if (carriesPassword && i >= 3 && i < 6)
+            bytes.append(QStringLiteral("**"));
+        else
+            bytes.append(QStringLiteral("%1").arg(quint8(frame.at(i)), 2, 16, QLatin1Char('0')).toUpper());
+    }
+    return bytes.join(u' ');
+}
+
+} // namespace zvt

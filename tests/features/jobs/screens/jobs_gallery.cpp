@@ -1,0 +1,187 @@
+// Renders the jobs page and the job tools' dialogs offscreen into PNG files: jobs_gallery <folder>.
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "features/jobs/blocs/find_price_bloc.h"
+#include "features/jobs/dialogs/find_price_dialog.h"
+#include "features/jobs/dialogs/job_list_dialogs.h"
+#include "features/jobs/dialogs/job_tool_dialogs.h"
+#include "features/jobs/dialogs/order_dialogs.h"
+#include "features/jobs/widgets/billing_status_badge.h"
+#include "features/jobs/jobs_screen_fixture.h"
+#include "navigation/entry_points.h"
+#include "support/widget_gallery.h"
+
+using namespace jobListFixtures;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Error named(const QString &name)
+{
+    Error error;
+    error.errorIndex = 2;
+    error.name = name;
+    return error;
+}
+
+// Grabs the newest open dialog (the shared frame) after it settled.
+void grabDialog(const QString &name)
+{
+    QTest::qWait(120);
+    QDialog *shown = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+            shown = dialog;
+    }
+    if (!shown)
+        return;
+    gallery::save(shown, name);
+    shown->reject();
+    QTest::qWait(20);
+}
+
+void drawJobsGallery()
+{
+    JobsScreenFixture fixture;
+    fixture.prepareShop();
+    Branch mitte;
+    mitte.branchNumber = 1;
+    mitte.name = u"Filiale Mitte"_s;
+    Branch fhain;
+    fhain.branchNumber = 2;
+    fhain.name = u"Filiale Friedrichshain"_s;
+    fixture.branches->branches = {mitte, fhain};
+    fixture.jobs->page = samplePage();
+    fixture.jobs->count = 60;
+    fixture.build();
+    fixture.bloc->add(LoadBranchesJob{.showAllBranches = false, .branchNumber = 1});
+    QTRY_COMPARE(fixture.bloc->state().status, JobStatus::loaded);
+    gallery::save(fixture.screen.get(), u"jobs-list"_s, 150);
+
+    fixture.bloc->add(SelectJob{fixture.jobs->page.at(1)});
+    fixture.bloc->add(SelectJob{fixture.jobs->page.at(4)});
+    QTRY_COMPARE(fixture.bloc->state().status, JobStatus::loaded);
+    gallery::save(fixture.screen.get(), u"jobs-selection"_s, 150);
+
+    fixture.statuses->statuses = {status(0, u"Angenommen"_s), status(1, u"KVA angefragt"_s),
+                                  status(3, u"In Reparatur"_s)};
+    fixture.devices->groups = {u"Smartphone"_s, u"Tablet"_s};
+    fixture.bloc->add(ToggleStatusSelection{1});
+    fixture.bloc->add(ToggleStatusSelection{3});
+    fixture.bloc->add(LoadAvailableStatus{});
+    fixture.bloc->add(LoadAvailableDeviceGroups{});
+    QTest::qWait(20);
+    QCoro::connect(showFilterMoreDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
+    grabDialog(u"filter-more"_s);
+    QCoro::connect(showFilterStatusDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
+    grabDialog(u"filter-status"_s);
+    QCoro::connect(showFilterDeviceGroupDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(),
+                   [](bool) {});
+    grabDialog(u"filter-device-groups"_s);
+
+    Error display;
+    display.errorIndex = 1;
+    display.name = u"Displaybruch"_s;
+    Device phone;
+    phone.deviceId = u"1"_s;
+    phone.group = u"Smartphone"_s;
+    phone.model = u"iPhone 13"_s;
+    phone.errorPrices = {ErrorPrice{display, 79.0, 66.39, true}};
+    fixture.devices->devices = {phone};
+    {
+        FindPriceBloc finder(fixture.devices, fixture.errors);
+        auto *body = new FindPriceDialog(finder);
+        finder.add(SelectDevice{phone});
+        QTest::qWait(20);
+        finder.add(SelectError{display});
+        QCoro::connect(showJobDialog(fixture.screen.get(), body), fixture.screen.get(), [](int) {});
+        grabDialog(u"find-price"_s);
+    }
+
+    Job withJob = job(u"120009"_s);
+    withJob.device = phone;
+    OrderItemData first;
+    first.orderItemId = u"oi-1"_s;
+    first.itemName = u"Displayeinheit OLED"_s;
+    first.supplier = u"Teileversand Nord"_s;
+    first.notes = u"dringend"_s;
+    first.job = std::make_shared<const Job>(withJob);
+    OrderItemData second;
+    second.orderItemId = u"oi-2"_s;
+    second.itemName = u"Akku 3200 mAh"_s;
+    fixture.jobs->orderItems = {OrderItem(first), OrderItem(second)};
+    QCoro::connect(showOrderListDialog(fixture.screen.get(), fixture.jobs), fixture.screen.get(), [] {});
+    grabDialog(u"order-list"_s);
+
+    Job saved = job(u"120010"_s, customer(u"10001"_s));
+    saved.errors = {display};
+    saved.orderItems = {OrderItem(second)};
+    QCoro::connect(entryPoints().showOrderItemsDialog(fixture.screen.get(), saved), fixture.screen.get(),
+                   [](std::optional<QList<OrderItem>>) {});
+    grabDialog(u"order-items"_s);
+    saved.orderItems.clear();
+    saved.errors = {display, named(u"Akku"_s)};
+    QCoro::connect(entryPoints().showOrderItemsDialog(fixture.screen.get(), saved), fixture.screen.get(),
+                   [](std::optional<QList<OrderItem>>) {});
+    grabDialog(u"order-items-new"_s);
+
+    InvoiceData paid;
+    paid.invoiceNumber = u"RE-2026-0041"_s;
+    paid.status = u"paid"_s;
+    paid.sumGross = 249.0;
+    paid.claimed = 249.0;
+    InvoicePosition line;
+    line.name = u"iPhone 13 Displaybruch"_s;
+    paid.positions = {line, InvoicePosition{}};
+    InvoiceData open = paid;
+    open.invoiceNumber = u"RE-2026-0057"_s;
+    open.status = u"open"_s;
+    open.sumGross = 119.0;
+    open.claimed = 50.0;
+    QCoro::connect(entryPoints().showInvoiceSelectionDialog(
+                       fixture.screen.get(), InvoiceSelectionRequest{.invoices = {Invoice(paid), Invoice(open)}}),
+                   fixture.screen.get(), [](bool) {});
+    grabDialog(u"invoice-selection"_s);
+    QCoro::connect(entryPoints().showInvoiceTargetDialog(fixture.screen.get()), fixture.screen.get(), [](bool) {});
+    grabDialog(u"invoice-target"_s);
+    CustomerData someone;
+    someone.customerNumber = u"10002"_s;
+    someone.firstName = u"Sabine"_s;
+    someone.lastName = u"Koch"_s;
+    someone.email = u"sabine.koch@example.de"_s;
+    QCoro::connect(entryPoints().showCustomerDialog(fixture.screen.get(),
+                                                    CustomerDialogRequest{.customer = Customer(someone)}),
+                   fixture.screen.get(), [](bool) {});
+    grabDialog(u"customer"_s);
+    QCoro::connect(entryPoints().showTrackingDialog(
+                       fixture.screen.get(), TrackingDialogRequest{u"00340434161094042557"_s, u"DHL"_s}),
+                   fixture.screen.get(), [](bool) {});
+    grabDialog(u"tracking"_s);
+
+    QWidget selector;
+    auto *layout = new QVBoxLayout(&selector);
+    layout->addWidget(entryPoints().billingStatusSelector(&selector, {1, true, {}}));
+    auto *badges = new QHBoxLayout;
+    for (int value : {0, 1, 2})
+        badges->addWidget(new BillingStatusBadge(value, 30, true, &selector));
+    badges->addStretch();
+    layout->addLayout(badges);
+    selector.resize(520, 180);
+    gallery::save(&selector, u"billing-selector"_s);
+
+    fixture.tearDown();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return gallery::run(argc, argv, [] {
+        installJobToolEntryPoints();
+        drawJobsGallery();
+    });
+}

@@ -1,0 +1,96 @@
+// How the jobs page's table scales: 10,000 jobs in one state (the page asks 25 at a time, so this is
+// far beyond what it shows), timing the steps the table's model runs on every redraw: a reset that
+// reads every row's cells, the row colours and the selection marks. No step may take a frame (16 ms).
+
+#include <QElapsedTimer>
+
+#include "support/test_main.h"
+#include "features/jobs/jobs_screen_fixture.h"
+
+using namespace jobListFixtures;
+
+class JobsTableBenchmark : public QObject {
+    Q_OBJECT
+
+private:
+    JobsScreenFixture m_fixture;
+
+    static qint64 timed(const std::function<void()> &step)
+    {
+        // The best of a few runs: the machine is shared, a single run measures its neighbours too.
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            step();
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return best / 1000000;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_fixture.prepareShop();
+        const QList<Job> sample = samplePage();
+        QList<Job> jobs;
+        jobs.reserve(10000);
+        for (int i = 0; i < 10000; ++i) {
+            Job job = sample.at(i % sample.size());
+            job.jobNumber = QString::number(200000 + i);
+            jobs << job;
+        }
+        m_fixture.jobs->page = jobs;
+        m_fixture.jobs->count = 10000;
+        m_fixture.build();
+        m_fixture.bloc->add(LoadJob{});
+        QTRY_COMPARE(m_fixture.bloc->state().status, JobStatus::loaded);
+        for (int i = 0; i < 10; ++i)
+            m_fixture.bloc->add(SelectJob{jobs.at(i * 7)});
+        QTRY_COMPARE(m_fixture.bloc->state().selectedJobs.size(), 10);
+        QCOMPARE(m_fixture.screen->recordCount(), 10000);
+    }
+
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void eachStepOverTenThousandRowsFitsInAFrame()
+    {
+        JobsScreen &page = *m_fixture.screen;
+        const int rows = page.recordCount();
+        QList<QList<TableCell>> model;
+        const qint64 reset = timed([&] {
+            model.clear();
+            model.reserve(rows);
+            const QStringList columns = page.dataColumns();
+            Q_UNUSED(columns);
+            for (int row = 0; row < rows; ++row)
+                model.append(page.cells(row));
+        });
+        int coloured = 0;
+        const qint64 colours = timed([&] {
+            coloured = 0;
+            for (int row = 0; row < rows; ++row)
+                coloured += page.rowColor(row).has_value() ? 1 : 0;
+        });
+        int selected = 0;
+        const qint64 selection = timed([&] {
+            selected = 0;
+            for (int row = 0; row < rows; ++row)
+                selected += page.isSelected(row) ? 1 : 0;
+        });
+        qInfo("10,000 rows: reset with cells %lld ms, colours %lld ms, selection %lld ms", reset, colours, selection);
+        QCOMPARE(model.size(), rows);
+        QVERIFY(coloured > 0);
+        QCOMPARE(selected, 10);
+#ifndef NDEBUG
+        // Unoptimised and sanitised builds only report: their times say nothing about a frame.
+        QSKIP("frame budget checked in optimised builds only");
+#endif
+        QVERIFY2(reset <= 16, qPrintable(QString::number(reset)));
+        QVERIFY2(colours <= 16, qPrintable(QString::number(colours)));
+        QVERIFY2(selection <= 16, qPrintable(QString::number(selection)));
+    }
+};
+
+MORVANTIS_TEST(JobsTableBenchmark)
+#include "jobs_table_benchmark.moc"

@@ -1,0 +1,392 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/blocs/zvt_frames.h"
+#include "support/await.h"
+#include "support/test_main.h"
+#include "support/zvt_test_terminal.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray zvtBytes(const char *text)
+{
+    return ZvtTestTerminal::hex(text);
+}
+
+const QByteArray zvtAck = zvtBytes("80 00 00");
+
+// The terminal's frames that the client must acknowledge: everything but 80 and 84 answers.
+int zvtTerminalFrames(const QList<QByteArray> &frames)
+{
+    int count = 0;
+    for (const QByteArray &frame : frames)
+        if (quint8(frame.at(0)) != 0x80 && quint8(frame.at(0)) != 0x84)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class ZvtServiceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::shared_ptr<TcpZvtService> m_client;
+    QStringList m_events;
+    QString m_password = QStringLiteral("123456");
+
+    ZvtClientOptions options(std::chrono::milliseconds completion = 1s)
+    {
+        ZvtClientOptions result;
+        result.connectLimit = 2s;
+        result.answerLimit = 300ms;
+        result.completionLimit = completion;
+        result.password = [this]() -> QCoro::Task<QString> {
+            co_return QString(m_password);
+        };
+        return result;
+    }
+
+    void connectClient(std::chrono::milliseconds completion = 1s)
+    {
+        ZvtCallbacks callbacks;
+        callbacks.onPaymentSuccess = [this] {
+            m_events.append(QStringLiteral("success"));
+        };
+        callbacks.onPaymentCancelled = [this] {
+            m_events.append(QStringLiteral("cancelled"));
+        };
+        callbacks.onPaymentFailed = [this](const QString &text) {
+            m_events.append(QStringLiteral("failed: ") + text);
+        };
+        callbacks.onConnectionLost = [this] {
+            m_events.append(QStringLiteral("lost"));
+        };
+        m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), m_terminal->serverPort(), callbacks,
+                                         options(completion));
+        await(m_client->connect());
+    }
+
+    QString failureOf(std::exception_ptr failure)
+    {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_events.clear();
+        m_password = QStringLiteral("123456");
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        m_terminal->password = zvtBytes("12 34 56");
+        m_terminal->paymentDelayMs = 200;
+        QVERIFY(m_terminal->listenOnLoopback());
+    }
+
+    void cleanup()
+    {
+        if (m_client)
+            await(m_client->close());
+        m_client.reset();
+        m_terminal.reset();
+    }
+
+    void amountsAreWholeCentsInBcd_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("0,01 €") << qint64(1) << zvtBytes("06 01 07 04 00 00 00 00 00 01");
+        QTest::newRow("1 234,56 €") << qint64(123456) << zvtBytes("06 01 07 04 00 00 00 12 34 56");
+        QTest::newRow("largest") << qint64(999999999999) << zvtBytes("06 01 07 04 99 99 99 99 99 99");
+        QTest::newRow("zero") << qint64(0) << QByteArray();
+        QTest::newRow("negative") << qint64(-500) << QByteArray();
+        QTest::newRow("thirteen digits") << qint64(1000000000000) << QByteArray();
+    }
+
+    void amountsAreWholeCentsInBcd()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QByteArray, written);
+        connectClient();
+        if (written.isEmpty()) {
+            QVERIFY(awaitFailure(m_client->payment(cents)));
+            QVERIFY(m_terminal->received.isEmpty());
+            return;
+        }
+        QVERIFY(await(m_client->payment(cents)));
+        QCOMPARE(m_terminal->received.value(0), written);
+    }
+
+    void registrationCarriesPasswordAndWaitsForCompletion()
+    {
+        m_terminal->script(zvtBytes("06 00"),
+                           {.frames = {zvtAck, zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")}, .gapMs = 150});
+        connectClient();
+        std::optional<bool> registered;
+        auto run = [&]() -> QCoro::Task<void> {
+            registered = co_await m_client->registerWithoutPassword();
+        };
+        auto task = run();
+        QTRY_COMPARE(m_terminal->count(zvtAck), 1); // the status is acknowledged ...
+        QVERIFY(!registered);                       // ... but only the completion registers
+        await(std::move(task));
+        QCOMPARE(registered, true);
+        QCOMPARE(m_terminal->received.value(0), zvtBytes("06 00 04 12 34 56 08"));
+        QCOMPARE(m_terminal->count(zvtAck), 2);
+    }
+
+    void registrationCompletedInTheAcknowledgementsRead()
+    {
+        m_terminal->script(zvtBytes("06 00"),
+                           {.frames = {zvtAck, zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")}, .merged = true});
+        connectClient();
+        QCOMPARE(await(m_client->registerWithoutPassword()), true);
+        QTRY_COMPARE(m_terminal->count(zvtAck), 2);
+    }
+
+    void refusedRegistration_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("84 83 00") << zvtBytes("84 83 00");
+        QTest::newRow("84 80 00 is no acceptance") << zvtBytes("84 80 00");
+        QTest::newRow("abort instead of an answer") << zvtBytes("06 1E 01 83");
+        QTest::newRow("completion aborted") << (zvtAck + zvtBytes("06 1E 01 83"));
+    }
+
+    void refusedRegistration()
+    {
+        QFETCH(QByteArray, answer);
+        m_terminal->script(zvtBytes("06 00"), {.frames = {answer}});
+        connectClient();
+        QCOMPARE(await(m_client->registerWithoutPassword()), false);
+        // Still usable afterwards.
+        m_terminal->clearScripts();
+        QCOMPARE(await(m_client->registerWithoutPassword()), true);
+    }
+
+    void paymentOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QStringList>("events");
+        const QByteArray status = zvtBytes("04 FF 01 0A");
+        const QByteArray paid = zvtBytes("04 0F 09 27 00 04 00 00 00 00 12 34");
+        const QByteArray done = zvtBytes("06 0F 00");
+        auto failed = [](const char *text) {
+            return QStringList{QStringLiteral("failed: ") + QString::fromUtf8(text)};
+        };
+
+        QTest::newRow("paid") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, paid, done}
+                              << QStringList{QStringLiteral("success")};
+        QTest::newRow("paid, extended length")
+            << zvtBytes("06 01")
+            << QList<QByteArray>{zvtAck, status,
+                                 ZvtTestTerminal::frame(0x04, 0x0F, zvtBytes("27 00 04 00 00 00 00 12 34"), true),
+                                 ZvtTestTerminal::frame(0x06, 0x0F, {}, true)}
+            << QStringList{QStringLiteral("success")};
+        QTest::newRow("timeout or abort key")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 6C")}
+            << QStringList{QStringLiteral("cancelled")};
+        QTest::newRow("invalid card") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 0E")}
+                                      << failed("Die Karte ist nicht gültig.");
+        QTest::newRow("card not readable")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 64")}
+            << failed("Die Karte konnte nicht gelesen werden.");
+        QTest::newRow("function not possible")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 83")}
+            << failed("Die Funktion ist am Terminal nicht möglich.");
+        QTest::newRow("authorisation code 05")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 1E 01 05")}
+            << failed("Die Karte wurde abgelehnt.");
+        QTest::newRow("unknown code") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 9C")}
+                                      << failed("Unbekannter Fehler.");
+        QTest::newRow("abort without code")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 00")} << QStringList();
+        QTest::newRow("completion after result 05")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 05"), done}
+            << failed("Die Karte wurde abgelehnt.");
+        QTest::newRow("completion for another amount")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), done}
+            << failed("Unbekannter Fehler.");
+        QTest::newRow("completion without a result")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done} << failed("Unbekannter Fehler.");
+        QTest::newRow("completion of an end of day")
+            << zvtBytes("06 50") << QList<QByteArray>{zvtAck, status, paid, done} << QStringList();
+        QTest::newRow("completion of a repeated receipt")
+            << zvtBytes("06 20") << QList<QByteArray>{zvtAck, paid, done} << QStringList();
+    }
+
+    // Each script is played whole, merged into one read, and cut at every byte.
+    void paymentOutcomes()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QStringList, events);
+        connectClient();
+        auto run = [&]() -> QCoro::Task<bool> {
+            if (command == zvtBytes("06 50"))
+                return m_client->closeDay();
+            if (command == zvtBytes("06 20"))
+                return m_client->receiptCopy();
+            return m_client->payment(1234);
+        };
+        const int length = int(frames.join().size());
+        QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
+        for (int cut = 1; cut < length; ++cut)
+            deliveries.append({.frames = frames, .cuts = {cut}});
+        int acknowledged = 0;
+        for (const ZvtTerminalScript &delivery : std::as_const(deliveries)) {
+            const QString where = delivery.merged           ? QStringLiteral("merged")
+                                  : delivery.cuts.isEmpty() ? QStringLiteral("whole")
+                                                            : QStringLiteral("cut at %1").arg(delivery.cuts.first());
+            m_events.clear();
+            m_terminal->script(command, delivery);
+            QVERIFY2(await(run()), qPrintable(where));
+            acknowledged += zvtTerminalFrames(frames);
+            QTRY_COMPARE_WITH_TIMEOUT(m_terminal->count(zvtAck), acknowledged, 2000);
+            QVERIFY2(m_events == events, qPrintable(where + QStringLiteral(": ") + m_events.join(u'|')));
+        }
+    }
+
+    void otherCompletionsAreNoPayments()
+    {
+        connectClient();
+        QVERIFY(await(m_client->closeDay()));
+        QVERIFY(await(m_client->receiptCopy()));
+        QVERIFY(await(m_client->registerWithoutPassword())); // waits for both completions before it goes
+        QCOMPARE(m_terminal->received.value(0), zvtBytes("06 50 03 12 34 56"));
+        QVERIFY(m_terminal->received.contains(zvtBytes("06 20 03 12 34 56")));
+        QCOMPARE(m_terminal->count(zvtAck), 6);
+        QCOMPARE(m_events, QStringList());
+    }
+
+    void invalidPasswordIsNotSent()
+    {
+        m_password = QStringLiteral("12a456");
+        connectClient();
+        QVERIFY(awaitFailure(m_client->registerWithoutPassword()));
+        QVERIFY(m_terminal->received.isEmpty());
+    }
+
+    void silentTerminalFailsInTime()
+    {
+        m_terminal->script(zvtBytes("06 00"), {});
+        m_terminal->script(zvtBytes("06 01"), {.frames = {zvtAck, zvtBytes("04 FF 01 0A")}});
+        connectClient(400ms);
+        QCOMPARE(failureOf(awaitFailure(m_client->registerWithoutPassword(), 3s)), TcpZvtService::timeoutMessage);
+        QVERIFY(await(m_client->payment(100)));
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("failed: ") + TcpZvtService::timeoutMessage});
+    }
+
+    void statusFramesRenewThePaymentLimit()
+    {
+        m_terminal->script(zvtBytes("06 01"),
+                           {.frames = {zvtAck, zvtBytes("04 FF 01 0A"), zvtBytes("04 FF 01 0B"),
+                                       zvtBytes("04 FF 01 0C"), zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")},
+                            .gapMs = 200});
+        connectClient(350ms); // the whole payment takes 1 s
+        QVERIFY(await(m_client->payment(100)));
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("success")});
+    }
+
+    void abortEndsThePaymentOnlyWhenTheTerminalSaysSo_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("abortAnswer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("cancelled") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 6C")} << true
+                                   << QStringList{QStringLiteral("cancelled")};
+        QTest::newRow("completion crossing the abort")
+            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")} << true
+            << QStringList{QStringLiteral("success")};
+        QTest::newRow("abort refused, card paid")
+            << QList<QByteArray>{zvtBytes("84 83 00"), zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")} << false
+            << QStringList{QStringLiteral("success")};
+    }
+
+    void abortEndsThePaymentOnlyWhenTheTerminalSaysSo()
+    {
+        QFETCH(QList<QByteArray>, abortAnswer);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, events);
+        m_terminal->script(zvtBytes("06 01"), {.frames = {zvtAck, zvtBytes("04 FF 01 0A")}});
+        m_terminal->script(zvtBytes("06 B0"), {.frames = abortAnswer, .gapMs = 50});
+        connectClient();
+        QVERIFY(await(m_client->payment(100)));
+        QCOMPARE(await(m_client->cancel()), accepted);
+        QTRY_COMPARE(m_events, events);
+        QCOMPARE(m_terminal->count(zvtBytes("06 B0 00")), 1);
+    }
+
+    void abortWithTheDefaultTerminal()
+    {
+        m_terminal->paymentDelayMs = 5000;
+        connectClient();
+        QVERIFY(await(m_client->payment(1)));
+        QVERIFY(await(m_client->cancel()));
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("cancelled")});
+    }
+
+    void commandsWaitForTheRunningPayment()
+    {
+        connectClient();
+        QVERIFY(await(m_client->payment(250)));
+        QVERIFY(await(m_client->closeDay()));
+        const QList<QByteArray> got = m_terminal->received;
+        const qsizetype endOfDay = got.indexOf(zvtBytes("06 50 03 12 34 56"));
+        QVERIFY(endOfDay > 0);
+        // Written only after the payment's completion was acknowledged.
+        QCOMPARE(got.mid(0, endOfDay).count(zvtAck), 3);
+        QCOMPARE(m_events, QStringList{QStringLiteral("success")});
+    }
+
+    void closeLogsOffOnce()
+    {
+        connectClient();
+        await(m_client->close());
+        QTRY_COMPARE(m_terminal->disconnections, 1);
+        QCOMPARE(m_terminal->received, QList<QByteArray>{zvtBytes("06 02 00")});
+        await(m_client->close());
+        QCOMPARE(m_terminal->received.size(), 1);
+        QCOMPARE(failureOf(awaitFailure(m_client->payment(100))), TcpZvtService::notConnectedMessage);
+        QCOMPARE(m_events, QStringList()); // closing is no lost connection
+    }
+
+    void lostConnectionIsReported()
+    {
+        connectClient();
+        QVERIFY(await(m_client->payment(100)));
+        m_terminal->dropConnections();
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("lost")});
+        QCOMPARE(failureOf(awaitFailure(m_client->closeDay())), TcpZvtService::notConnectedMessage);
+    }
+
+    void unreachableTerminalFailsToConnect()
+    {
+        const quint16 port = m_terminal->serverPort();
+        m_terminal->close();
+        m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), port, {}, options());
+        QVERIFY(!failureOf(awaitFailure(m_client->connect())).isEmpty());
+        QCOMPARE(failureOf(awaitFailure(m_client->payment(1))), TcpZvtService::notConnectedMessage);
+    }
+
+    void traceMasksThePassword()
+    {
+        QCOMPARE(zvt::traceText(zvtBytes("06 00 04 12 34 56 08")), QStringLiteral("06 00 04 ** ** ** 08"));
+        QCOMPARE(zvt::traceText(zvtBytes("06 50 03 12 34 56")), QStringLiteral("06 50 03 ** ** **"));
+        QCOMPARE(zvt::traceText(zvtBytes("06 01 07 04 00 00 00 00 00 01")),
+                 QStringLiteral("06 01 07 04 00 00 00 00 00 01"));
+    }
+};
+
+MORVANTIS_GUILESS_TEST(ZvtServiceTest)
+#include "zvt_service_test.moc"
