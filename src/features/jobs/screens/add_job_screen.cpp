@@ -966,13 +966,14 @@ QWidget *AddJobScreen::buildWaitingCards()
     signLayout->addStretch();
     m_signHereButton = new ContainerIconButton(
         {.text = QStringLiteral("Hier unterschreiben"), .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
-         .icon = IconKind::edit, .expand = true},
+         .icon = IconKind::edit, .small = true, .horizontalPadding = 10, .expand = true},
         m_signatureCard);
     m_signHereButton->setObjectName(QStringLiteral("signHereButton"));
     connect(m_signHereButton, &QAbstractButton::clicked, this, [this] { jobscreen::launch(signHere()); });
     signLayout->addWidget(m_signHereButton);
     auto *skip = new ContainerIconButton({.text = QStringLiteral("Keine Unterschrift"), .icon = IconKind::cancel,
-                                          .background = colors.error, .foreground = colors.onError, .expand = true},
+                                          .background = colors.error, .foreground = colors.onError, .small = true,
+                                          .horizontalPadding = 10, .expand = true},
                                          m_signatureCard);
     skip->setObjectName(QStringLiteral("skipSignatureButton"));
     connect(skip, &QAbstractButton::clicked, this, &AddJobScreen::skipSignatureRequest);
