@@ -220,7 +220,8 @@ void AddJobScreen::buildAppBar()
     const bool letterhead = shop().shopFiles && shop().shopFiles->pdf;
     const auto action = [this](IconKind icon, const QString &tooltip, const QString &name, auto onClick,
                                QColor color = {}) {
-        QToolButton *button = jobscreen::iconButton(icon, tooltip, name, m_appBar, color);
+        QToolButton *button =
+            jobscreen::iconButton(icon, tooltip, name, m_appBar, color.isValid() ? color : themeColors().onPrimary);
         connect(button, &QToolButton::clicked, this, onClick);
         m_appBar->addAction(button);
         m_jobActions.append(button);
@@ -1011,7 +1012,13 @@ void AddJobScreen::onStateChanged()
     if (state.status != AddJobStatus::loading)
         m_saveSent = false;
     applyState(state);
-    react(state);
+    // The holder emits again with the same status when another field changes (the estimates loaded
+    // after a save): that is no second save, notice or dialog.
+    const bool repeated = m_lastReacted && m_lastReacted->status == state.status &&
+                          m_lastReacted->message == state.message;
+    m_lastReacted = state;
+    if (!repeated)
+        react(state);
 }
 
 void AddJobScreen::applyState(const AddJobState &state)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
 #include "signature_repository/models/job_to_sign.h"
 
 class AddJobBloc;
@@ -108,6 +109,7 @@ private:
     // A save sent to the holder whose answer (any state but loading) has not come yet.
     bool m_saveSent = false;
     bool m_codeHidden = true;
+    std::optional<AddJobState> m_lastReacted;
 
     CustomAppBar *m_appBar = nullptr;
     ContainerIconButton *m_topSaveButton = nullptr;
