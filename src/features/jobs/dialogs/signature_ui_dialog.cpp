@@ -111,7 +111,7 @@ SignatureUiDialog::SignatureUiDialog(const JobToSign &, QWidget *parent)
         this);
     cancel->setObjectName(QStringLiteral("signatureCancelButton"));
     auto *clear = new ContainerIconButton({.text = QStringLiteral("Feld leeren"), .icon = IconKind::deleteForever,
-                                           .background = colors.disabled, .foreground = colors.onDisabled},
+                                           .background = colors.panel, .foreground = colors.onSurface},
                                           this);
     clear->setObjectName(QStringLiteral("signatureClearButton"));
     auto *confirm = new ContainerIconButton({.text = QStringLiteral("Bestätigen"), .icon = IconKind::check}, this);
