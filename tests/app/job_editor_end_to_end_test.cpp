@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
+#include "components/theme.h"
 #include "features/home/screens/home_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/version_overlay.h"
@@ -22,6 +22,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,7 @@ class JobEditorEndToEndTest : public QObject {
         if (folder.isEmpty())
             return;
         QTest::qWait(300);
-        widget->grab().save(folder + u'/' + name + u".png"_s);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
     }
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
@@ -55,12 +56,14 @@ class JobEditorEndToEndTest : public QObject {
         QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
         QTest::keyClicks(input->inputWidget(), text);
-        return QTest::qWaitFor([&] {
-            if (chosen())
-                return true;
-            QTest::keyClick(input->inputWidget(), Qt::Key_Return);
-            return chosen();
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                if (chosen())
+                    return true;
+                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
+                return chosen();
+            },
+            10000);
     }
 
 private Q_SLOTS:
@@ -72,9 +75,18 @@ private Q_SLOTS:
     }
     void cleanup() { m_harness.reset(); }
 
+    void aWorkerTakesInASignedJobAndChangesItsStatus_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void aWorkerTakesInASignedJobAndChangesItsStatus()
     {
+        QFETCH(bool, dark);
         harness().start();
+        if (dark)
+            harness().app().store().add(ChangeLightness{true});
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
         harness().signInThroughForm(m_demo.email, m_demo.password);
         QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
@@ -108,9 +120,9 @@ private Q_SLOTS:
         grab(harness().view().window(), u"job_editor_waiting_for_signature"_s);
         QTest::mouseClick(editor()->findChild<QWidget *>(u"signHereButton"_s), Qt::LeftButton);
         SignatureArea *area = nullptr;
-        QTRY_VERIFY((area = harness().view().window()->findChild<SignatureArea *>()) ||
-                    (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignatureArea *>()
-                                                      : nullptr));
+        QTRY_VERIFY(
+            (area = harness().view().window()->findChild<SignatureArea *>()) ||
+            (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignatureArea *>() : nullptr));
         QTRY_VERIFY(area->isVisible());
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 120));
         for (int x = 50; x <= 300; x += 25)
@@ -119,11 +131,12 @@ private Q_SLOTS:
         grab(area->window(), u"job_editor_signature_dialog"_s);
         QTest::mouseClick(area->window()->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
 
-        (void)QTest::qWaitFor([&] {
-            return bloc->state().status == AddJobStatus::created || bloc->state().status == AddJobStatus::error;
-        }, 10000);
-        QVERIFY2(bloc->state().status == AddJobStatus::created,
-                 qPrintable(bloc->state().message.value_or(QString())));
+        (void)QTest::qWaitFor(
+            [&] {
+                return bloc->state().status == AddJobStatus::created || bloc->state().status == AddJobStatus::error;
+            },
+            10000);
+        QVERIFY2(bloc->state().status == AddJobStatus::created, qPrintable(bloc->state().message.value_or(QString())));
         const QList<BackendRequest> posts = harness().backend().requests("POST", u"/jobs"_s);
         QCOMPARE(posts.size(), 1);
         const Json sent = posts.first().json();

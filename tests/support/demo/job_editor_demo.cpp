@@ -29,10 +29,11 @@ Json jobEditorDemoOption(const char *idKey, const char *id, const char *descript
 } // namespace
 
 MORVANTIS_DEMO_SEEDER(job_editor, [](TestBackend &backend, const DemoSignIn &signIn) {
-    backend.seedMany(QStringLiteral("processes"),
-                     {Json{{"process_index", 1}, {"name", "Werkstatt"}, {"main", true}, {"important", false}},
-                      Json{{"process_index", 2}, {"name", "Express-Reparatur"}, {"main", false}, {"important", true}},
-                      Json{{"process_index", 3}, {"name", "Einsendung Hersteller"}, {"main", false}, {"important", false}}});
+    backend.seedMany(
+        QStringLiteral("processes"),
+        {Json{{"process_index", 1}, {"name", "Werkstatt"}, {"main", true}, {"important", false}},
+         Json{{"process_index", 2}, {"name", "Express-Reparatur"}, {"main", false}, {"important", true}},
+         Json{{"process_index", 3}, {"name", "Einsendung Hersteller"}, {"main", false}, {"important", false}}});
     backend.seedMany(QStringLiteral("storages"),
                      {Json{{"storage_index", 1}, {"name", "A1"}, {"allowed_categories", {"Smartphone"}}},
                       Json{{"storage_index", 2}, {"name", "A2"}, {"allowed_categories", {"Smartphone"}}},
@@ -74,30 +75,31 @@ MORVANTIS_DEMO_SEEDER(job_editor, [](TestBackend &backend, const DemoSignIn &sig
     // The job in "KVA angefragt" has an answered first estimate and an open second one.
     const Json asked = jobEditorDemoStatusOf(backend, 1);
     const Json accepted = jobEditorDemoStatusOf(backend, 2);
-    backend.seedMany(QStringLiteral("kvas"),
-                     {Json{{"kva_id", "kva-120002-2"},
-                           {"required_positions",
-                            Json::array({Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
-                                                      jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})})},
-                           {"optional_positions",
-                            Json::array({Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})})},
-                           {"job_number", "120002"},
-                           {"kva_price", 0},
-                           {"kva_description", "Akkutausch, wahlweise Original oder Nachbau"},
-                           {"kva_net", false},
-                           {"status", asked},
-                           {"only_parent_customer", false},
-                           {"version", 1},
-                           {"created_at", "2026-12-13T10:00:00.000Z"}},
-                      Json{{"kva_id", "kva-120002-1"},
-                           {"required_positions", Json::array()},
-                           {"optional_positions", Json::array()},
-                           {"job_number", "120002"},
-                           {"kva_price", 59.0},
-                           {"kva_description", "Diagnose und Reinigung der Ladebuchse"},
-                           {"kva_net", false},
-                           {"status", accepted},
-                           {"only_parent_customer", false},
-                           {"version", 0},
-                           {"created_at", "2026-12-10T10:00:00.000Z"}}});
+    backend.seedMany(
+        QStringLiteral("kvas"),
+        {Json{{"kva_id", "kva-120002-2"},
+              {"required_positions",
+               Json::array({Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
+                                         jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})})},
+              {"optional_positions",
+               Json::array({Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})})},
+              {"job_number", "120002"},
+              {"kva_price", 0},
+              {"kva_description", "Akkutausch, wahlweise Original oder Nachbau"},
+              {"kva_net", false},
+              {"status", asked},
+              {"only_parent_customer", false},
+              {"version", 1},
+              {"created_at", "2026-12-13T10:00:00.000Z"}},
+         Json{{"kva_id", "kva-120002-1"},
+              {"required_positions", Json::array()},
+              {"optional_positions", Json::array()},
+              {"job_number", "120002"},
+              {"kva_price", 59.0},
+              {"kva_description", "Diagnose und Reinigung der Ladebuchse"},
+              {"kva_net", false},
+              {"status", accepted},
+              {"only_parent_customer", false},
+              {"version", 0},
+              {"created_at", "2026-12-10T10:00:00.000Z"}}});
 })

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/style.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/style.h"
 #include "components/theme.h"
 
 SignatureArea::SignatureArea(QWidget *parent)
@@ -105,13 +105,16 @@ SignatureUiDialog::SignatureUiDialog(const JobToSign &, QWidget *parent)
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(20);
     const ThemeColors &colors = themeColors();
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .icon = IconKind::cancel, .background = colors.error,
-         .foreground = colors.onError},
-        this);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
+                                            .icon = IconKind::cancel,
+                                            .background = colors.error,
+                                            .foreground = colors.onError},
+                                           this);
     cancel->setObjectName(QStringLiteral("signatureCancelButton"));
-    auto *clear = new ContainerIconButton({.text = QStringLiteral("Feld leeren"), .icon = IconKind::deleteForever,
-                                           .background = colors.panel, .foreground = colors.onSurface},
+    auto *clear = new ContainerIconButton({.text = QStringLiteral("Feld leeren"),
+                                           .icon = IconKind::deleteForever,
+                                           .background = colors.panel,
+                                           .foreground = colors.onSurface},
                                           this);
     clear->setObjectName(QStringLiteral("signatureClearButton"));
     auto *confirm = new ContainerIconButton({.text = QStringLiteral("Bestätigen"), .icon = IconKind::check}, this);

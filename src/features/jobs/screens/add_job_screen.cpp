@@ -41,8 +41,7 @@
 
 namespace jobscreen {
 
-template<typename Record>
-SuggestionResult suggestionsOf(const std::pair<qint64, QList<Record>> &page)
+template <typename Record> SuggestionResult suggestionsOf(const std::pair<qint64, QList<Record>> &page)
 {
     SuggestionResult result;
     result.totalCount = static_cast<int>(page.first);
@@ -51,8 +50,7 @@ SuggestionResult suggestionsOf(const std::pair<qint64, QList<Record>> &page)
     return result;
 }
 
-template<typename Record>
-std::optional<SuggestionItem> itemOf(const std::optional<Record> &record)
+template <typename Record> std::optional<SuggestionItem> itemOf(const std::optional<Record> &record)
 {
     if (!record)
         return std::nullopt;
@@ -85,8 +83,7 @@ QLabel *greyLine(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent,
-                        QColor color = {})
+QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color = {})
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -238,8 +235,9 @@ void AddJobScreen::buildAppBar()
         action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
                QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLables{true}); });
     }
-    action(IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
-           [this] { jobscreen::launch(deleteJob()); }, themeColors().error);
+    action(
+        IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
+        [this] { jobscreen::launch(deleteJob()); }, themeColors().error);
 }
 
 QWidget *AddJobScreen::buildForm()
@@ -265,8 +263,8 @@ void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
     auto *quick = new QVBoxLayout(m_quickCustomer);
     quick->setContentsMargins(0, 15, 0, 0);
     quick->addWidget(jobscreen::heading(QStringLiteral("Kundendaten"), m_quickCustomer));
-    quick->addWidget(
-        jobscreen::greyLine(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), m_quickCustomer));
+    quick->addWidget(jobscreen::greyLine(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"),
+                                         m_quickCustomer));
     const auto input = [this](const QString &label, const QString &name, bool required = false) {
         auto *field = new CustomTextField({.label = label, .required = required}, m_quickCustomer);
         field->setObjectName(name);
@@ -351,12 +349,11 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
     m_customerBadge = new QLabel(m_customer);
     m_customerBadge->setObjectName(QStringLiteral("customerBadge"));
     m_customer->setSuffix(m_customerBadge);
-    m_editCustomerButton = new ContainerIconButton(
-        {.text = mobileMode() ? QString() : QStringLiteral("Bearbeiten"),
-         .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-         .icon = mobileMode() ? std::optional(IconKind::edit) : std::nullopt,
-         .small = true},
-        m_customerBlock);
+    m_editCustomerButton = new ContainerIconButton({.text = mobileMode() ? QString() : QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .icon = mobileMode() ? std::optional(IconKind::edit) : std::nullopt,
+                                                    .small = true},
+                                                   m_customerBlock);
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
         const std::optional<Customer> customer = m_bloc->state().customer;
@@ -378,9 +375,8 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
              auto page = co_await statuses->queryStatus(text);
              const qsizetype before = page.second.size();
              page.second.removeIf([&](const Status &status) {
-                 return std::any_of(blocked.begin(), blocked.end(), [&](const Status &b) {
-                     return b.statusIndex == status.statusIndex;
-                 });
+                 return std::any_of(blocked.begin(), blocked.end(),
+                                    [&](const Status &b) { return b.statusIndex == status.statusIndex; });
              });
              page.first -= before - page.second.size();
              co_return suggestionsOf(page);
@@ -394,7 +390,8 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
              false)},
         m_customerBlock);
     m_status->setObjectName(QStringLiteral("statusField"));
-    m_status->setSuffix(jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
+    m_status->setSuffix(
+        jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
     connect(m_status, &CustomTextField::changed, this, [this] {
         if (m_bloc->state().statusElement)
             m_bloc->add(ChangeData{.status = cleared});
@@ -404,7 +401,8 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
             m_bloc->add(ChangeData{.status = item->value.value<Status>()});
         m_notes->focusInput();
     });
-    m_notifyButton = new ContainerIconButton({.text = QStringLiteral("Benachrichtigen"), .small = true}, m_customerBlock);
+    m_notifyButton =
+        new ContainerIconButton({.text = QStringLiteral("Benachrichtigen"), .small = true}, m_customerBlock);
     m_notifyButton->setObjectName(QStringLiteral("notifyButton"));
     connect(m_notifyButton, &QAbstractButton::clicked, this, [this] {
         const AddJobState &state = m_bloc->state();
@@ -427,9 +425,9 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
          .onFocusLost = focusLost(
              &m_storage, [this] { return m_bloc->state().storagePlace.has_value(); },
              [this](std::optional<SuggestionItem> item) {
-                 m_bloc->add(ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(
-                                                                   item->value.value<StoragePlace>())
-                                                             : OptionalChange<StoragePlace>(cleared)});
+                 m_bloc->add(
+                     ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(item->value.value<StoragePlace>())
+                                                     : OptionalChange<StoragePlace>(cleared)});
              },
              true)},
         m_customerBlock);
@@ -452,11 +450,12 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
         m_customerBlock);
     m_notes->setObjectName(QStringLiteral("notesField"));
     block->addWidget(m_notes);
-    m_reference = new CustomTextField({.label = QStringLiteral("Referenz"),
-                                       .keyboardType = CustomKeyboardType::multiline,
-                                       .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
-                                       .maxLength = 300},
-                                      m_customerBlock);
+    m_reference =
+        new CustomTextField({.label = QStringLiteral("Referenz"),
+                             .keyboardType = CustomKeyboardType::multiline,
+                             .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
+                             .maxLength = 300},
+                            m_customerBlock);
     m_reference->setObjectName(QStringLiteral("referenceField"));
     block->addWidget(m_reference);
     for (CustomTextField *field : {m_notes, m_reference})
@@ -471,8 +470,8 @@ void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
     auto *headingLayout = new QVBoxLayout(m_quickDeviceHeading);
     headingLayout->setContentsMargins(0, 25, 0, 0);
     headingLayout->addWidget(jobscreen::heading(QStringLiteral("Gerätedaten"), m_quickDeviceHeading));
-    headingLayout->addWidget(jobscreen::greyLine(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"),
-                                                 m_quickDeviceHeading));
+    headingLayout->addWidget(jobscreen::greyLine(
+        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickDeviceHeading));
     layout->addWidget(m_quickDeviceHeading);
 
     const auto chooseDevice = [this](std::optional<SuggestionItem> item) {
@@ -582,8 +581,8 @@ void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
 
     m_code = new CustomTextField({.label = QStringLiteral("Sperrcode"), .obscureText = true}, form);
     m_code->setObjectName(QStringLiteral("codeField"));
-    m_codeEye = jobscreen::iconButton(IconKind::visibilityOff, QString(), QStringLiteral("codeVisibilityButton"), m_code,
-                                      themeColors().muted);
+    m_codeEye = jobscreen::iconButton(IconKind::visibilityOff, QString(), QStringLiteral("codeVisibilityButton"),
+                                      m_code, themeColors().muted);
     m_codeEye->setFocusPolicy(Qt::NoFocus);
     connect(m_codeEye, &QToolButton::clicked, this, [this] {
         m_codeHidden = !m_codeHidden;
@@ -598,11 +597,10 @@ void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
     QToolButton *padCode = jobscreen::iconButton(
         IconKind::settings, QStringLiteral("Lassen Sie den Kunden\nsein Passwort auf dem\nUnterschriftenpad eingeben"),
         QStringLiteral("requestCodeButton"), codeButtons);
-    connect(padCode, &QToolButton::clicked, this,
-            [this] { m_bloc->add(RequestCode{shop(), userLastName()}); });
-    m_codeOnlineButton = jobscreen::iconButton(IconKind::upload,
-                                               QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),
-                                               QStringLiteral("sendCodeRequestButton"), codeButtons);
+    connect(padCode, &QToolButton::clicked, this, [this] { m_bloc->add(RequestCode{shop(), userLastName()}); });
+    m_codeOnlineButton =
+        jobscreen::iconButton(IconKind::upload, QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),
+                              QStringLiteral("sendCodeRequestButton"), codeButtons);
     connect(m_codeOnlineButton, &QToolButton::clicked, this, [this] { m_bloc->add(SendCodeRequest{}); });
     codeButtonsLayout->addWidget(padCode);
     codeButtonsLayout->addWidget(m_codeOnlineButton);
@@ -670,9 +668,8 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
                                           QStringLiteral("usedPartsButton"), errorRow);
     m_partsButton->setFocusPolicy(Qt::NoFocus);
     m_partsButton->setIconSize(QSize(30, 30));
-    connect(m_partsButton, &QToolButton::clicked, this, [this] {
-        jobscreen::launch(navigation::showPlaceholderDialog(this, QStringLiteral("Verwendete Teile")));
-    });
+    connect(m_partsButton, &QToolButton::clicked, this,
+            [this] { jobscreen::launch(navigation::showPlaceholderDialog(this, QStringLiteral("Verwendete Teile"))); });
     errorRowLayout->addWidget(m_partsButton, 0, Qt::AlignBottom);
     layout->addWidget(errorRow);
 
@@ -762,15 +759,15 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
             box->setToolTip(field.description.value_or(QString()));
             connect(box, &QCheckBox::toggled, this, [this, controllers, field](bool checked) {
                 if (const auto current = controllers->find(field))
-                    controllers->replace(field, current->copyWith(OptionalChange<CustomFieldValue>(CustomFieldValue(checked))));
+                    controllers->replace(
+                        field, current->copyWith(OptionalChange<CustomFieldValue>(CustomFieldValue(checked))));
                 m_bloc->markUnsavedChanges();
             });
             extraLayout->addWidget(box);
             continue;
         }
-        CustomTextField::Options options{.label = field.fieldName,
-                                         .required = field.required,
-                                         .description = field.description.value_or(QString())};
+        CustomTextField::Options options{
+            .label = field.fieldName, .required = field.required, .description = field.description.value_or(QString())};
         if (field.category == ExtraFieldCategory::multiline)
             options.keyboardType = CustomKeyboardType::multiline;
         if (field.category == ExtraFieldCategory::money)
@@ -800,9 +797,10 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
                             return;
                         current->controller->setText(item ? item->text : QString());
                         text->setSelectedValue(item);
-                        controllers->replace(field, current->copyWith(
-                                                        item ? OptionalChange<CustomFieldValue>(CustomFieldValue(item->text))
-                                                             : OptionalChange<CustomFieldValue>(cleared)));
+                        controllers->replace(
+                            field,
+                            current->copyWith(item ? OptionalChange<CustomFieldValue>(CustomFieldValue(item->text))
+                                                   : OptionalChange<CustomFieldValue>(cleared)));
                         m_bloc->markUnsavedChanges();
                     });
         }
@@ -916,8 +914,8 @@ QWidget *AddJobScreen::buildWaitingCards()
         auto *box = new QFrame(cards);
         box->setObjectName(name);
         box->setFixedSize(300, 350);
-        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
-                               .arg(name, colors.surface.name()));
+        box->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.surface.name()));
         return box;
     };
 
@@ -933,13 +931,15 @@ QWidget *AddJobScreen::buildWaitingCards()
     auto *cardIcon = new QLabel(m_returnCardCard);
     cardIcon->setPixmap(kitPixmap(IconKind::creditCard, colors.primary, 60));
     cardLayout->addWidget(cardIcon, 0, Qt::AlignHCenter);
-    cardLayout->addWidget(jobscreen::heading(QStringLiteral("Abholkarte scannen"), m_returnCardCard), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(jobscreen::heading(QStringLiteral("Abholkarte scannen"), m_returnCardCard), 0,
+                          Qt::AlignHCenter);
     m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
     m_returnCard->setObjectName(QStringLiteral("returnCardField"));
     connect(m_returnCard, &CustomTextField::changed, this,
             [this] { m_bloc->add(UpdateScannedReturnCard{m_returnCard->text()}); });
     cardLayout->addWidget(m_returnCard);
-    m_returnCardSave = new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
+    m_returnCardSave =
+        new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
     m_returnCardSave->setObjectName(QStringLiteral("returnCardSaveButton"));
     connect(m_returnCardSave, &QAbstractButton::clicked, this, [this] { saveJob(); });
     cardLayout->addWidget(m_returnCardSave);
@@ -965,16 +965,23 @@ QWidget *AddJobScreen::buildWaitingCards()
     connect(help, &QLabel::linkActivated, this, [this] { jobscreen::launch(showHelpDialog()); });
     signLayout->addWidget(help);
     signLayout->addStretch();
-    m_signHereButton = new ContainerIconButton(
-        {.text = QStringLiteral("Hier unterschreiben"), .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
-         .icon = IconKind::edit, .small = true, .horizontalPadding = 10, .expand = true},
-        m_signatureCard);
+    m_signHereButton = new ContainerIconButton({.text = QStringLiteral("Hier unterschreiben"),
+                                                .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
+                                                .icon = IconKind::edit,
+                                                .small = true,
+                                                .horizontalPadding = 10,
+                                                .expand = true},
+                                               m_signatureCard);
     m_signHereButton->setObjectName(QStringLiteral("signHereButton"));
     connect(m_signHereButton, &QAbstractButton::clicked, this, [this] { jobscreen::launch(signHere()); });
     signLayout->addWidget(m_signHereButton);
-    auto *skip = new ContainerIconButton({.text = QStringLiteral("Keine Unterschrift"), .icon = IconKind::cancel,
-                                          .background = colors.error, .foreground = colors.onError, .small = true,
-                                          .horizontalPadding = 10, .expand = true},
+    auto *skip = new ContainerIconButton({.text = QStringLiteral("Keine Unterschrift"),
+                                          .icon = IconKind::cancel,
+                                          .background = colors.error,
+                                          .foreground = colors.onError,
+                                          .small = true,
+                                          .horizontalPadding = 10,
+                                          .expand = true},
                                          m_signatureCard);
     skip->setObjectName(QStringLiteral("skipSignatureButton"));
     connect(skip, &QAbstractButton::clicked, this, &AddJobScreen::skipSignatureRequest);
@@ -1014,8 +1021,8 @@ void AddJobScreen::onStateChanged()
     applyState(state);
     // The holder emits again with the same status when another field changes (the estimates loaded
     // after a save): that is no second save, notice or dialog.
-    const bool repeated = m_lastReacted && m_lastReacted->status == state.status &&
-                          m_lastReacted->message == state.message;
+    const bool repeated =
+        m_lastReacted && m_lastReacted->status == state.status && m_lastReacted->message == state.message;
     m_lastReacted = state;
     if (!repeated)
         react(state);
@@ -1099,8 +1106,8 @@ void AddJobScreen::applyState(const AddJobState &state)
     }
     m_worker->setCurrentIndex(workerIndex);
 
-    const User signedIn = m_services.myUser && m_services.myUser->state().user ? *m_services.myUser->state().user
-                                                                               : state.currentUser;
+    const User signedIn =
+        m_services.myUser && m_services.myUser->state().user ? *m_services.myUser->state().user : state.currentUser;
     const bool billing = state.job && current.shopDetails && current.shopDetails->useBillingStatus &&
                          signedIn.can(QStringLiteral("job.set_billing_status"));
     m_billingBlock->setVisible(billing);
@@ -1114,12 +1121,13 @@ void AddJobScreen::applyState(const AddJobState &state)
         const int value = state.billingStatus.value_or(state.job->billingStatus);
         const bool changed = state.billingStatus && *state.billingStatus != state.job->billingStatus;
         billingLayout->addWidget(entryPoints().billingStatusSelector(
-            m_billingBlock,
-            BillingStatusSelectorRequest{value, changed, [this](int chosen) { m_bloc->add(SetBillingStatus{chosen}); }}));
+            m_billingBlock, BillingStatusSelectorRequest{value, changed, [this](int chosen) {
+                                                             m_bloc->add(SetBillingStatus{chosen});
+                                                         }}));
     }
 
-    m_historyToggle->setIcon(kitIcon(state.showHistory ? IconKind::chevronRight : IconKind::chevronLeft,
-                                     colors.onSurface));
+    m_historyToggle->setIcon(
+        kitIcon(state.showHistory ? IconKind::chevronRight : IconKind::chevronLeft, colors.onSurface));
     m_historyButtons->setVisible(state.showHistory);
     m_historyRows->setVisible(state.showHistory);
     if (state.jobHistory != m_shownHistory) {
@@ -1132,11 +1140,11 @@ void AddJobScreen::applyState(const AddJobState &state)
         }
         for (int i = 0; i < m_shownHistory.size(); ++i) {
             const JobHistory &entry = m_shownHistory.at(i);
-            auto *line = new CustomTextField({.label = entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
-                                                       QStringLiteral(" ") + entry.creator,
-                                              .keyboardType = CustomKeyboardType::multiline,
-                                              .enabled = !entry.autogenerated && !entry.external},
-                                             m_historyRows);
+            auto *line = new CustomTextField(
+                {.label = entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" ") + entry.creator,
+                 .keyboardType = CustomKeyboardType::multiline,
+                 .enabled = !entry.autogenerated && !entry.external},
+                m_historyRows);
             line->setObjectName(QStringLiteral("historyEntryField"));
             line->setText(entry.message);
             connect(line, &CustomTextField::changed, this, [this, line, i] {
@@ -1446,9 +1454,8 @@ QCoro::Task<void> AddJobScreen::deleteJob()
     if (!m_bloc || !m_bloc->state().job || !m_services.dialogs)
         co_return;
     QPointer<AddJobScreen> self(this);
-    const bool confirmed =
-        co_await m_services.dialogs->showDeleteDialog(this, DeleteDialogRequest{QStringLiteral("Auftrag"),
-                                                                                QStringLiteral("der")});
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Auftrag"), QStringLiteral("der")});
     // The page closes once the backend confirmed the deletion (the holder's `deleted`).
     if (confirmed && self && m_bloc && m_bloc->state().job)
         m_bloc->add(DeleteJob{*m_bloc->state().job});

@@ -47,8 +47,8 @@ public:
         if (!m_files)
             return;
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        const QString path =
-            QDir(folder).filePath(QStringLiteral("etikett-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
+        const QString path = QDir(folder).filePath(QStringLiteral("etikett-") +
+                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
             logger().error(QStringLiteral("Fehler beim Schreiben des Etiketts"), path);
@@ -88,8 +88,9 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
     const std::optional<QString> host = jobroute::lexwareHost(services.partner);
 
     AddJobRepositories repositories;
-    repositories.job = request.jobs ? request.jobs
-                                    : std::make_shared<ApiJobRepository>(api, std::make_shared<ApiCustomerRepository>(api));
+    repositories.job = request.jobs
+                           ? request.jobs
+                           : std::make_shared<ApiJobRepository>(api, std::make_shared<ApiCustomerRepository>(api));
     repositories.customer = request.customers ? request.customers : std::make_shared<ApiCustomerRepository>(api, host);
     repositories.status = std::make_shared<ApiStatusRepository>(api);
     repositories.storagePlace = std::make_shared<ApiStoragePlaceRepository>(api);
@@ -111,9 +112,9 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
     const bool existing = request.job || request.jobNumber;
     auto *bloc = new AddJobBloc(worker, request.customer, request.job, number, repositories, request.quickMode, shop,
                                 editorServices);
-    auto *page = new AddJobScreen(bloc, existing,
-                                  AddJobScreenServices{services.store, services.myUser, services.dialogs,
-                                                       &showSignatureUiDialog});
+    auto *page = new AddJobScreen(
+        bloc, existing,
+        AddJobScreenServices{services.store, services.myUser, services.dialogs, &showSignatureUiDialog});
     QPointer<PageStack> guardedStack(stack);
     QObject::connect(page, &AddJobScreen::closeRequested, stack, [guardedStack, page] {
         if (guardedStack)
@@ -130,7 +131,7 @@ void installJobEditorEntryPoint(JobEditorServices services)
     QPointer<MyUserBloc> myUser(services.myUser);
     QPointer<PartnerBloc> partner(services.partner);
     entryPoints().routeToJob = [services, store, myUser, partner](QWidget *from,
-                                                                   JobRouteRequest request) -> QCoro::Task<void> {
+                                                                  JobRouteRequest request) -> QCoro::Task<void> {
         JobEditorServices current = services;
         current.store = store.data();
         current.myUser = myUser.data();

@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/bloc/text_controller.h"
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/blocs/custom_field_controller.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../blocs/add_job_fixture.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/loading_overlay.h"
 #include "features/jobs/screens/add_job_screen.h"
+#include "support/test_main.h"
 
 class AddJobScreenTest : public QObject {
     Q_OBJECT
@@ -39,8 +39,7 @@ private:
 
     AddJobBloc &bloc() { return *m_screen->bloc(); }
 
-    template<typename T>
-    T *child(const QString &name)
+    template <typename T> T *child(const QString &name)
     {
         T *found = m_screen->findChild<T *>(name);
         if (!found)
@@ -170,7 +169,8 @@ private Q_SLOTS:
         child<CustomTextField>(QStringLiteral("errorNotesField"))->focusInput();
         QTRY_COMPARE(release->text(), QStringLiteral("12,50"));
         release->setText(QStringLiteral("1,2,3"));
-        QCOMPARE(release->validate(), std::optional<QString>(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben")));
+        QCOMPARE(release->validate(),
+                 std::optional<QString>(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben")));
         QCOMPARE(release->text(), QStringLiteral("1,2,3"));
     }
 
