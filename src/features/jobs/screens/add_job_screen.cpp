@@ -32,6 +32,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/custom_field_controller.h"
+#include "features/jobs/screens/checklist.h"
 #include "features/store/blocs/store_bloc.h"
 #include "navigation/entry_points.h"
 #include "process_repository/process_repository.h"
@@ -859,6 +860,13 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
     actionLayout->addWidget(m_cardButton);
     layout->addWidget(actionRow);
 
+    // Until the job tools' secondary actions exist, the checklist has its own button here.
+    auto *checklist = new ContainerIconButton(
+        {.text = QStringLiteral("Wareneingangs- / ausgangsprüfung"), .icon = IconKind::checkBox, .small = true}, form);
+    checklist->setObjectName(QStringLiteral("checklistButton"));
+    connect(checklist, &QAbstractButton::clicked, this, [this] { openChecklist(); });
+    layout->addWidget(checklist, 0, Qt::AlignLeft);
+
     auto *historyHead = new QWidget(form);
     auto *historyHeadLayout = new QHBoxLayout(historyHead);
     historyHeadLayout->setContentsMargins(0, 30, 0, 0);
@@ -1504,6 +1512,23 @@ QCoro::Task<void> AddJobScreen::createError()
         m_errors->setText(QString());
     }
     m_errors->focusInput();
+}
+
+void AddJobScreen::openChecklist()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    auto *page = new Checklist(m_bloc->state().checklistItems);
+    QPointer<PageStack> guardedStack(stack);
+    connect(page, &Checklist::left, this, [this, page, guardedStack](const QList<JobChecklist> &items) {
+        m_bloc->add(EditChecklist{items});
+        if (m_bloc->state().job)
+            m_bloc->add(RequestSave{});
+        if (guardedStack)
+            guardedStack->pop(page);
+    });
+    stack->push(page);
 }
 
 QCoro::Task<void> AddJobScreen::showHelpDialog()

@@ -93,6 +93,7 @@ private:
     QCoro::Task<void> createDevice();
     QCoro::Task<void> createError();
     QCoro::Task<void> showHelpDialog();
+    void openChecklist();
 
     void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;

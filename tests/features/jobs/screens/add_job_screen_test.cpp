@@ -4,12 +4,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "../blocs/add_job_fixture.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/loading_overlay.h"
+#include "components/page_stack.h"
 #include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/checklist.h"
 #include "support/test_main.h"
 
 class AddJobScreenTest : public QObject {
@@ -209,6 +212,32 @@ private Q_SLOTS:
         business.b2bCode = QStringLiteral("B2B-1");
         bloc().add(ChangeData{.customer = business});
         QTRY_COMPARE(cell->text(), QStringLiteral("40,00 €"));
+    }
+
+    void leavingTheChecklistHandsItToTheEditorAndSavesASavedJob()
+    {
+        m_fixture->shop.checklistItems = {};
+        openScreen(m_fixture->storedJob(QStringLiteral("4711")));
+        QTRY_COMPARE(bloc().state().status, AddJobStatus::loaded);
+        JobChecklist entry{QStringLiteral("jc-1"), QStringLiteral("Display heil"), QString(), 0, 0};
+        bloc().add(EditChecklist{{entry}});
+        bloc().add(ChangeData{.process = m_fixture->processes->mainProcess});
+        PageStack stack;
+        stack.setRoot(m_screen.release());
+        stack.show();
+        AddJobScreen *screen = qobject_cast<AddJobScreen *>(stack.root());
+        QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("checklistButton")), Qt::LeftButton);
+        QCOMPARE(stack.pushedPages().size(), 1);
+        auto *page = qobject_cast<Checklist *>(stack.top());
+        QVERIFY(page);
+        QTest::mouseClick(page->findChildren<QToolButton *>(QStringLiteral("intakeMarkButton"))[2], Qt::LeftButton);
+        Q_EMIT page->findChild<CustomAppBar *>(QStringLiteral("checklistAppBar"))->backRequested();
+        QTRY_VERIFY(stack.pushedPages().isEmpty());
+        QCOMPARE(screen->bloc()->state().checklistItems.first().before, 2);
+        // The saved job is saved again with the checklist.
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QCOMPARE(m_fixture->jobs->updates.first().edited.jobChecklist->first().before, 2);
+        stack.setRoot(new QWidget());
     }
 
     void quickModeRequiresOnlyTheLastName()
