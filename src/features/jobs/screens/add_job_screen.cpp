@@ -1365,6 +1365,17 @@ void AddJobScreen::react(const AddJobState &state)
                                         .parts = m_bloc->repositories().part}));
         }
         break;
+    case AddJobStatus::kvaSelectOptions: {
+        // Until the option choice dialog exists, its place answers "not chosen": the choice is reset
+        // and the job is not saved into the accepted status.
+        QPointer<AddJobScreen> self(this);
+        jobscreen::launch([](QPointer<AddJobScreen> page) -> QCoro::Task<void> {
+            co_await navigation::showPlaceholderDialog(page, QStringLiteral("Optionen auswählen"));
+            if (page)
+                page->bloc()->add(ResetKvaOptionSelection{});
+        }(self));
+        break;
+    }
     case AddJobStatus::deleted:
         Q_EMIT closeRequested();
         break;
