@@ -20,6 +20,7 @@
 #include "features/home/blocs/job_repository_lookups.h"
 #include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_screen.h"
+#include "features/jobs/screens/route_to_job.h"
 #include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
 #include "partner_repository/api_partner_repository.h"
@@ -210,6 +211,12 @@ QWidget *Morvantis::build(RootScreen screen)
                               .dialogs = m_services.dialogs,
                               .files = m_services.files};
         installHomeEntryPoints(services);
+        installJobEditorEntryPoint(JobEditorServices{.api = services.api,
+                                                     .store = services.store,
+                                                     .myUser = services.myUser,
+                                                     .partner = services.partner,
+                                                     .dialogs = services.dialogs,
+                                                     .files = services.files});
         return new HomeScreen(services);
     }
     }

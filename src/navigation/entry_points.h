@@ -14,6 +14,7 @@
 #include "invoice_repository/models/invoice_position.h"
 #include "job_repository/models/job.h"
 #include "job_repository/models/order_item.h"
+#include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
 class CustomerRepository;
@@ -31,12 +32,13 @@ struct JobRouteRequest {
     std::optional<Job> job{};
     std::optional<QString> jobNumber{};
     bool quickMode = false;
-    std::optional<Customer> customer{};
     std::shared_ptr<JobRepository> jobs{};
     std::shared_ptr<KvaRepository> kvas{};
     std::shared_ptr<DeviceRepository> devices{};
     std::shared_ptr<ErrorRepository> errors{};
     std::shared_ptr<CustomerRepository> customers{};
+    std::optional<Customer> customer{};       // the customer of a new job
+    std::optional<Maintenance> maintenance{}; // the contract a new job is started from
 };
 
 // The invoice editor: `invoice` opens it; otherwise a new invoice prefilled with the customer, the

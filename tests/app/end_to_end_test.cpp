@@ -23,9 +23,11 @@
 #include "features/home/screens/home_top_bar.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/custom_app_bar.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
 #include "features/home/screens/version_overlay.h"
+#include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
@@ -123,10 +125,11 @@ private Q_SLOTS:
         // The scanned job opens in the job editor above the home screen; back from it, the list stays.
         PageStack *stack = PageStack::of(home);
         QVERIFY(stack);
-        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(stack->top()));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(stack->top())->title(), u"Auftrag"_s);
+        QTRY_VERIFY(qobject_cast<AddJobScreen *>(stack->top()));
+        QTRY_COMPARE(stack->top()->findChild<CustomAppBar *>(u"addJobAppBar"_s)->title(),
+                     u"Auftrag 120001 bearbeiten"_s);
         stack->pop(stack->top());
-        QTRY_VERIFY(!qobject_cast<PlaceholderPage *>(stack->top()));
+        QTRY_VERIFY(!qobject_cast<AddJobScreen *>(stack->top()));
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
@@ -222,10 +225,9 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(0, numberColumn)).center());
         PageStack *stack = PageStack::of(home);
-        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(stack->top()));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(stack->top())->title(), u"Auftrag"_s);
+        QTRY_VERIFY(qobject_cast<AddJobScreen *>(stack->top()));
         stack->pop(stack->top());
-        QTRY_VERIFY(!qobject_cast<PlaceholderPage *>(stack->top()));
+        QTRY_VERIFY(!qobject_cast<AddJobScreen *>(stack->top()));
         QTRY_COMPARE(jobs->bloc().state().status, JobStatus::loaded);
 
         // Two jobs of one customer: the first tick narrows the list to that customer.

@@ -48,7 +48,7 @@ MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
                             {"show_repeat_time", true},
                             {"repeat_color", "#ff2196f3"},
                             {"enable_maintenance", false},
-                            {"use_storage_places", false},
+                            {"use_storage_places", true},
                             {"use_billing_status", true},
                             {"reduced_color", false},
                             {"label_style", 1},

@@ -239,9 +239,16 @@ void installBoughtDeviceRoutes(TestBackend &backend)
 // The backend names the pictures a history entry brings along.
 void numberHistoryImages(Json &job)
 {
+    static int next = 1;
+    // Like the real backend, the checklist entries of a job get their ids when it is stored.
+    if (job.contains("job_checklist") && job["job_checklist"].is_array()) {
+        for (Json &entry : job["job_checklist"]) {
+            if (!entry.contains("job_checklist_item_id"))
+                entry["job_checklist_item_id"] = "jc-" + std::to_string(next++);
+        }
+    }
     if (!job.contains("history") || !job["history"].is_array())
         return;
-    static int next = 1;
     for (Json &entry : job["history"]) {
         if (!entry.contains("job_history_id"))
             entry["job_history_id"] = "jh-" + std::to_string(next++);
@@ -250,6 +257,23 @@ void numberHistoryImages(Json &job)
         for (Json &image : entry["images"]) {
             if (!image.contains("job_history_image_id"))
                 image["job_history_image_id"] = "jhi-" + std::to_string(next++);
+        }
+    }
+}
+
+// Like the real backend, a stored job carries each extra-field value with the shop's field it belongs to.
+void attachExtraFields(TestBackend &backend, Json &job)
+{
+    if (!job.contains("job_extra_fields") || !job["job_extra_fields"].is_array())
+        return;
+    for (Json &value : job["job_extra_fields"]) {
+        if (value.contains("extra_field"))
+            continue;
+        for (const Json &shop : backend.records(QStringLiteral("shops"))) {
+            for (const Json &field : shop.value("extra_fields", Json::array())) {
+                if (field.value("extra_field_id", Json()) == value.value("extra_field_id", Json()))
+                    value["extra_field"] = field;
+            }
         }
     }
 }
@@ -263,7 +287,10 @@ bool matchesAny(const BackendRequest &request, const char *key, const Json &valu
 void installJobRoutes(TestBackend &backend)
 {
     CollectionConfig jobs = keyedBy("job_number");
-    jobs.onCreate = numberHistoryImages;
+    jobs.onCreate = [&backend](Json &job) {
+        numberHistoryImages(job);
+        attachExtraFields(backend, job);
+    };
     backend.configureCollection(QStringLiteral("jobs"), jobs);
     backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
     backend.configureCollection(QStringLiteral("delivery-targets"), keyedBy("delivery_target_id"));
@@ -328,6 +355,7 @@ void installJobRoutes(TestBackend &backend)
     backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
         Json changes = request.json();
         numberHistoryImages(changes);
+        attachExtraFields(backend, changes);
         const auto updated =
             backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();

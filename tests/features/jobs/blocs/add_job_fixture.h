@@ -119,7 +119,7 @@ struct AddJobFixture {
     }
 
     AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,
-                     bool withCustomer = true)
+                     bool withCustomer = true, bool quickMode = false)
     {
         AddJobRepositories repositories;
         repositories.job = jobs;
@@ -143,7 +143,7 @@ struct AddJobFixture {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         };
         bloc = std::make_unique<AddJobBloc>(worker, withCustomer ? std::optional(customer) : std::nullopt,
-                                            std::move(job), std::move(number), repositories, false, shop, services);
+                                            std::move(job), std::move(number), repositories, quickMode, shop, services);
         return *bloc;
     }
 

@@ -1,0 +1,138 @@
+#include "features/jobs/blocs/add_job_form.h"
+
+#include "core/bloc/text_controller.h"
+#include "core/utils/german_number.h"
+#include "features/jobs/blocs/add_job_state.h"
+#include "features/jobs/blocs/custom_field_controller.h"
+
+namespace addjobform {
+
+std::optional<double> readAmount(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return parseGermanNumber(text.trimmed());
+}
+
+std::optional<Customer> quickModeCustomer(const AddJobState &state, const AddJobFormSnapshot &form)
+{
+    if (!state.quickMode)
+        return std::nullopt;
+    Customer customer;
+    customer.firstName = form.firstName;
+    customer.lastName = form.lastName;
+    customer.street = form.street;
+    customer.plz = form.plz;
+    customer.city = form.city;
+    customer.telephone = form.telephone;
+    customer.email = form.email;
+    customer.category = Customer::customerCategory;
+    return customer;
+}
+
+namespace {
+
+std::optional<QString> addJobFormText(const QString &text)
+{
+    return text;
+}
+
+// The value an extra field is saved with; money as "12.50", none when it is no number.
+ExtraFieldValue addJobFormExtraValue(const ExtraFieldControllers::Entry &entry)
+{
+    ExtraFieldValue value;
+    value.extraField = entry.field;
+    const QString text = entry.input.controller ? entry.input.controller->text() : QString();
+    switch (entry.field.category) {
+    case ExtraFieldCategory::money:
+        if (const std::optional<double> amount = readAmount(text))
+            value.value = QString::number(roundToCents(*amount), 'f', 2);
+        break;
+    case ExtraFieldCategory::text:
+    case ExtraFieldCategory::multiline:
+        value.value = text;
+        break;
+    case ExtraFieldCategory::select:
+    case ExtraFieldCategory::toggle:
+        if (entry.input.value) {
+            if (const QString *chosen = std::get_if<QString>(&*entry.input.value))
+                value.value = *chosen;
+            else if (const bool *flag = std::get_if<bool>(&*entry.input.value))
+                value.value = *flag;
+            else if (const double *amount = std::get_if<double>(&*entry.input.value))
+                value.value = *amount;
+        }
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
+Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std::optional<Customer> &quickCustomer,
+             const Shop &shop)
+{
+    const std::optional<Job> &open = state.job;
+    JobData data;
+    data.jobNumber = open ? open->jobNumber : QString();
+    data.customer = quickCustomer ? quickCustomer : state.customer;
+    data.status = state.statusElement;
+    if (shop.shopDetails && shop.shopDetails->useStoragePlaces)
+        data.storage = state.storagePlace;
+    data.notes = addJobFormText(form.notes);
+    data.process = state.process;
+    data.user = state.user;
+    data.device = state.device;
+    data.color = addJobFormText(form.color);
+    data.serialNumber = state.serialNumberController ? state.serialNumberController->text() : QString();
+    data.additions = addJobFormText(form.additions);
+    data.condition = state.condition;
+    data.conditionNotes = addJobFormText(form.conditionNotes);
+    data.code = addJobFormText(form.code);
+    data.errors = state.errors;
+    data.errorNotes = addJobFormText(form.errorNotes);
+    if (open) {
+        for (const Kva &kva : open->kvas) {
+            if (!state.kvaData || kva.kvaId != state.kvaData->kvaId)
+                data.kvas.append(kva);
+        }
+    }
+    if (state.kvaData)
+        data.kvas.append(*state.kvaData);
+    data.history = state.jobHistory;
+    data.kvaFrom = readAmount(form.kvaFrom);
+    data.jobChecklist = state.checklistItems;
+    data.loaner = state.loaner;
+    if (open) {
+        data.signatureCreated = open->signatureCreated;
+        data.signatureFinished = open->signatureFinished;
+        data.branchNumber = open->branchNumber;
+        data.externalKvas = open->externalKvas;
+    } else if (state.currentUser.branchNumber) {
+        data.branchNumber = *state.currentUser.branchNumber;
+    }
+    data.individualParts = state.individualParts;
+    if (!form.returnCard.isEmpty())
+        data.returnCard = form.returnCard;
+    data.externalAccessPin = state.pin;
+    if (state.deliveryNote)
+        data.deliveryNotes = {*state.deliveryNote};
+    data.reference = addJobFormText(form.reference);
+    data.maintenance = state.maintenance ? state.maintenance : (open ? open->maintenance : std::nullopt);
+    data.trackingNumber = state.trackingNumber ? state.trackingNumber : (open ? open->trackingNumber : std::nullopt);
+    data.deliveryService =
+        state.deliveryService ? state.deliveryService : (open ? open->deliveryService : std::nullopt);
+    data.jobSum = state.jobSum;
+    if (state.extraFieldControllers) {
+        for (const ExtraFieldControllers::Entry &entry : state.extraFieldControllers->entries())
+            data.jobExtraFields.append(addJobFormExtraValue(entry));
+    }
+    data.orderItems = state.orderItems;
+    data.downPaymentDate = state.downPaymentDate;
+    data.downPaymentSum = state.downPaymentSum;
+    data.downPaymentReceipt = state.downPaymentReceipt;
+    data.billingStatus = state.billingStatus ? *state.billingStatus : (open ? open->billingStatus : 0);
+    return Job(std::move(data));
+}
+
+} // namespace addjobform

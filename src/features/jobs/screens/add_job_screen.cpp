@@ -1,0 +1,1568 @@
+#include "features/jobs/screens/add_job_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/hover_price_box.h"
+#include "components/loading_overlay.h"
+#include "components/page_stack.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "condition_repository/condition_repository.h"
+#include "core/bloc/text_controller.h"
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "core/utils/german_number.h"
+#include "customer_repository/customer_repository.h"
+#include "device_repository/device_repository.h"
+#include "error_repository/error_repository.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/blocs/custom_field_controller.h"
+#include "features/jobs/screens/checklist.h"
+#include "features/store/blocs/store_bloc.h"
+#include "navigation/entry_points.h"
+#include "process_repository/process_repository.h"
+#include "record_helpers/money_sums.h"
+#include "status_repository/status_repository.h"
+#include "storage_place_repository/storage_place_repository.h"
+
+namespace jobscreen {
+
+template <typename Record> SuggestionResult suggestionsOf(const std::pair<qint64, QList<Record>> &page)
+{
+    SuggestionResult result;
+    result.totalCount = static_cast<int>(page.first);
+    for (const Record &record : page.second)
+        result.records.append(SuggestionItem{record.toString(), QVariant::fromValue(record)});
+    return result;
+}
+
+template <typename Record> std::optional<SuggestionItem> itemOf(const std::optional<Record> &record)
+{
+    if (!record)
+        return std::nullopt;
+    return SuggestionItem{record->toString(), QVariant::fromValue(*record)};
+}
+
+QWidget *hBox(QWidget *parent, std::initializer_list<QWidget *> widgets, int spacing = 20)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget, 1);
+    return row;
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(scaledFont(label->font(), 1.3, QFont::Bold));
+    return label;
+}
+
+QLabel *greyLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    label->setWordWrap(true);
+    return label;
+}
+
+QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color = {})
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setIcon(kitIcon(icon, color.isValid() ? color : themeColors().primary));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+QLabel *badge(IconKind icon, const QString &tooltip, QWidget *parent, QColor color = {})
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("selectionBadge"));
+    label->setPixmap(kitPixmap(icon, color.isValid() ? color : themeColors().primary, 20));
+    label->setToolTip(tooltip);
+    return label;
+}
+
+// "12,50": the amount as the release and money inputs show it after editing.
+QString amountText(double amount)
+{
+    return formatDecimal(amount);
+}
+
+// Fires a screen coroutine that nobody awaits; its failures are logged by the logger of the caller.
+void launch(QCoro::Task<void> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
+
+} // namespace jobscreen
+
+using jobscreen::itemOf;
+using jobscreen::suggestionsOf;
+
+AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_existingJob(existingJob)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("addJobScreen"));
+    bloc->setParent(this);
+    if (!m_services.signatureDialog)
+        m_services.signatureDialog = [](QWidget *, JobToSign) -> QCoro::Task<std::optional<QByteArray>> {
+            co_return std::nullopt;
+        };
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildAppBar();
+    layout->addWidget(m_appBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("addJobScrollArea"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_form = buildForm();
+    m_scroll->setWidget(m_form);
+    layout->addWidget(m_scroll, 1);
+
+    m_waitingCards = buildWaitingCards();
+    m_waitingCards->setParent(this);
+    m_waitingCards->hide();
+
+    connect(m_bloc, &BlocBase::stateChanged, this, &AddJobScreen::onStateChanged);
+    applyState(m_bloc->state());
+
+    if (!existingJob) {
+        // After the first frame: a new job starts at the customer, or at the device when one came along.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_bloc)
+                    return;
+                if (m_bloc->state().quickMode)
+                    m_firstName->focusInput();
+                else if (m_bloc->state().customer)
+                    m_device->focusInput();
+                else
+                    m_customer->focusInput();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+AddJobScreen::~AddJobScreen()
+{
+    if (m_bloc)
+        m_bloc->close();
+}
+
+Shop AddJobScreen::shop() const
+{
+    if (m_services.store && m_services.store->state().store)
+        return *m_services.store->state().store;
+    return Shop();
+}
+
+QString AddJobScreen::userLastName() const
+{
+    if (m_services.myUser && m_services.myUser->state().user)
+        return m_services.myUser->state().user->lastName;
+    return m_bloc ? m_bloc->state().currentUser.lastName : QString();
+}
+
+bool AddJobScreen::mobileMode() const
+{
+    return m_services.store && m_services.store->state().mobileMode;
+}
+
+void AddJobScreen::notice(const QString &message, const QString &title, bool error)
+{
+    generateCustomFlushBar(this, message, title, error)->show();
+}
+
+// ---- building
+
+void AddJobScreen::buildAppBar()
+{
+    m_appBar = new CustomAppBar(QStringLiteral("Auftrag anlegen"), this);
+    m_appBar->setObjectName(QStringLiteral("addJobAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &AddJobScreen::closeRequested);
+    if (!mobileMode()) {
+        m_topSaveButton = new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_appBar);
+        m_topSaveButton->setObjectName(QStringLiteral("topSaveButton"));
+        connect(m_topSaveButton, &QAbstractButton::clicked, this, [this] { saveJob(); });
+        m_appBar->setButton(m_topSaveButton);
+    }
+    const bool letterhead = shop().shopFiles && shop().shopFiles->pdf;
+    const auto action = [this](IconKind icon, const QString &tooltip, const QString &name, auto onClick,
+                               QColor color = {}) {
+        QToolButton *button =
+            jobscreen::iconButton(icon, tooltip, name, m_appBar, color.isValid() ? color : themeColors().onPrimary);
+        connect(button, &QToolButton::clicked, this, onClick);
+        m_appBar->addAction(button);
+        m_jobActions.append(button);
+    };
+    if (!mobileMode() || letterhead)
+        action(IconKind::print, QStringLiteral("Auftrag drucken"), QStringLiteral("printJobButton"),
+               [this] { m_bloc->add(GenerateJobPdf{false}); });
+    if (letterhead)
+        action(IconKind::print, QStringLiteral("Auftrag auf\nBriefpapier drucken"),
+               QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->add(GenerateJobPdf{true}); });
+    if (!mobileMode()) {
+        action(IconKind::receipt, QStringLiteral("Etikett drucken"), QStringLiteral("printLabelButton"),
+               [this] { m_bloc->add(GenerateJobLables{false}); });
+        action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
+               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLables{true}); });
+    }
+    action(
+        IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
+        [this] { jobscreen::launch(deleteJob()); }, themeColors().error);
+}
+
+QWidget *AddJobScreen::buildForm()
+{
+    auto *form = new QWidget();
+    form->setObjectName(QStringLiteral("addJobForm"));
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(30, 10, 30, 60);
+    outer->setSpacing(0);
+    buildQuickCustomerSection(outer, form);
+    buildCustomerSection(outer, form);
+    buildDeviceSection(outer, form);
+    buildErrorSection(outer, form);
+    buildHandlingSection(outer, form);
+    outer->addStretch();
+    return form;
+}
+
+void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
+{
+    m_quickCustomer = new QWidget(form);
+    m_quickCustomer->setObjectName(QStringLiteral("quickCustomerSection"));
+    auto *quick = new QVBoxLayout(m_quickCustomer);
+    quick->setContentsMargins(0, 15, 0, 0);
+    quick->addWidget(jobscreen::heading(QStringLiteral("Kundendaten"), m_quickCustomer));
+    quick->addWidget(jobscreen::greyLine(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"),
+                                         m_quickCustomer));
+    const auto input = [this](const QString &label, const QString &name, bool required = false) {
+        auto *field = new CustomTextField({.label = label, .required = required}, m_quickCustomer);
+        field->setObjectName(name);
+        return field;
+    };
+    m_firstName = input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"));
+    m_lastName = input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), true);
+    m_street = input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"));
+    m_plz = input(QStringLiteral("Plz"), QStringLiteral("quickPlzField"));
+    m_city = input(QStringLiteral("Ort"), QStringLiteral("quickCityField"));
+    m_telephone = input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"));
+    m_email = input(QStringLiteral("Email"), QStringLiteral("quickEmailField"));
+    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_firstName, m_lastName}));
+    quick->addWidget(m_street);
+    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_plz, m_city}));
+    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_telephone, m_email}));
+    for (CustomTextField *field : {m_firstName, m_lastName, m_street, m_plz, m_city, m_telephone, m_email})
+        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    layout->addWidget(m_quickCustomer);
+}
+
+void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
+{
+    m_customerBlock = new QWidget(form);
+    auto *block = new QVBoxLayout(m_customerBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(0);
+    const AddJobRepositories repositories = m_bloc->repositories();
+
+    // A picker: typing clears the selection at once; leaving takes the highlighted match, or clears it
+    // when the highlighted row lies past the records. A selection that is still there when the input
+    // is left was not typed over, and stays.
+    const auto focusLost = [this](CustomTextField **field, std::function<bool()> hasSelection,
+                                  std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear) {
+        return [this, field, hasSelection, choose, mayClear](std::optional<SuggestionResult> result, int highlighted) {
+            if (!result || !m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || hasSelection())
+                return;
+            if (highlighted >= 0 && highlighted < result->records.size()) {
+                const SuggestionItem item = result->records.at(highlighted);
+                (*field)->setText(item.text);
+                choose(item);
+            } else if (mayClear) {
+                (*field)->setText(QString());
+                choose(std::nullopt);
+            }
+        };
+    };
+
+    m_customer = new CustomTextField(
+        {.label = QStringLiteral("Kunde"),
+         .required = true,
+         .allowNone = true,
+         .suggestions = [customers = repositories.customer](QString text) -> QCoro::Task<SuggestionResult> {
+             try {
+                 co_return suggestionsOf(co_await customers->queryCustomers(text));
+             } catch (const std::exception &error) {
+                 logger().error(QStringLiteral("Fehler beim laden der Kunden im Textfeld ") +
+                                    QString::fromUtf8(error.what()),
+                                QString::fromUtf8(error.what()), currentStackTrace());
+                 co_return SuggestionResult{};
+             }
+         },
+         .onCreate = [this] { jobscreen::launch(createCustomer()); },
+         .onFocusLost = focusLost(
+             &m_customer, [this] { return m_bloc->state().customer.has_value(); },
+             [this](std::optional<SuggestionItem> item) {
+                 m_bloc->add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
+                                                         : OptionalChange<Customer>(cleared)});
+             },
+             true)},
+        m_customerBlock);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().customer)
+            m_bloc->add(ChangeData{.customer = cleared});
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
+                                                : OptionalChange<Customer>(cleared)});
+        m_status->focusInput();
+    });
+    m_customerBadge = new QLabel(m_customer);
+    m_customerBadge->setObjectName(QStringLiteral("customerBadge"));
+    m_customer->setSuffix(m_customerBadge);
+    m_editCustomerButton = new ContainerIconButton({.text = mobileMode() ? QString() : QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .icon = mobileMode() ? std::optional(IconKind::edit) : std::nullopt,
+                                                    .small = true},
+                                                   m_customerBlock);
+    m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
+    connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<Customer> customer = m_bloc->state().customer;
+        if (!customer)
+            return;
+        jobscreen::launch(entryPoints().routeToCustomer(
+            this, CustomerRouteRequest{.customerRepository = m_bloc->repositories().customer,
+                                       .jobRepository = m_bloc->repositories().job,
+                                       .customer = *customer}));
+    });
+    m_customer->setTooltipWidget(m_editCustomerButton);
+    block->addWidget(m_customer);
+
+    m_status = new CustomTextField(
+        {.label = QStringLiteral("Status"),
+         .required = true,
+         .suggestions = [this, statuses = repositories.status](QString text) -> QCoro::Task<SuggestionResult> {
+             QList<Status> blocked;
+             if (m_services.myUser && m_services.myUser->state().user)
+                 blocked = m_services.myUser->state().user->blockedStatuses;
+             auto page = co_await statuses->queryStatus(text);
+             const qsizetype before = page.second.size();
+             page.second.removeIf([&](const Status &status) {
+                 return std::any_of(blocked.begin(), blocked.end(),
+                                    [&](const Status &b) { return b.statusIndex == status.statusIndex; });
+             });
+             page.first -= before - page.second.size();
+             co_return suggestionsOf(page);
+         },
+         .onFocusLost = focusLost(
+             &m_status, [] { return false; },
+             [this](std::optional<SuggestionItem> item) {
+                 if (item)
+                     m_bloc->add(ChangeData{.status = item->value.value<Status>()});
+             },
+             false)},
+        m_customerBlock);
+    m_status->setObjectName(QStringLiteral("statusField"));
+    m_status->setSuffix(
+        jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
+    connect(m_status, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().statusElement)
+            m_bloc->add(ChangeData{.status = cleared});
+    });
+    connect(m_status, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item)
+            m_bloc->add(ChangeData{.status = item->value.value<Status>()});
+        m_notes->focusInput();
+    });
+    m_notifyButton =
+        new ContainerIconButton({.text = QStringLiteral("Benachrichtigen"), .small = true}, m_customerBlock);
+    m_notifyButton->setObjectName(QStringLiteral("notifyButton"));
+    connect(m_notifyButton, &QAbstractButton::clicked, this, [this] {
+        const AddJobState &state = m_bloc->state();
+        if (state.job && state.job->status && state.statusElement &&
+            state.job->status->statusIndex == state.statusElement->statusIndex)
+            m_bloc->add(NotifyCustomer{shop(), state.currentUser.lastName});
+    });
+    m_status->setTooltipWidget(m_notifyButton);
+    block->addWidget(m_status);
+
+    m_storage = new CustomTextField(
+        {.label = QStringLiteral("Lagerfach"),
+         .allowNone = true,
+         .suggestions = [this, places = repositories.storagePlace](QString text) -> QCoro::Task<SuggestionResult> {
+             StoragePlaceQuery query{.showOnlyFree = true};
+             if (m_bloc && m_bloc->state().device)
+                 query.specificGroup = m_bloc->state().device->group;
+             co_return suggestionsOf(co_await places->queryStoragePlaces(text, query));
+         },
+         .onFocusLost = focusLost(
+             &m_storage, [this] { return m_bloc->state().storagePlace.has_value(); },
+             [this](std::optional<SuggestionItem> item) {
+                 m_bloc->add(
+                     ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(item->value.value<StoragePlace>())
+                                                     : OptionalChange<StoragePlace>(cleared)});
+             },
+             true)},
+        m_customerBlock);
+    m_storage->setObjectName(QStringLiteral("storageField"));
+    m_storage->setSuffix(
+        jobscreen::badge(IconKind::inventory, QStringLiteral("Es ist ein\nLagerfach ausgewählt"), m_storage));
+    connect(m_storage, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().storagePlace)
+            m_bloc->add(ChangeData{.storagePlace = cleared});
+    });
+    connect(m_storage, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(item->value.value<StoragePlace>())
+                                                    : OptionalChange<StoragePlace>(cleared)});
+        m_notes->focusInput();
+    });
+    block->addWidget(m_storage);
+
+    m_notes = new CustomTextField(
+        {.label = QStringLiteral("Notizen"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 1000},
+        m_customerBlock);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    block->addWidget(m_notes);
+    m_reference =
+        new CustomTextField({.label = QStringLiteral("Referenz"),
+                             .keyboardType = CustomKeyboardType::multiline,
+                             .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
+                             .maxLength = 300},
+                            m_customerBlock);
+    m_reference->setObjectName(QStringLiteral("referenceField"));
+    block->addWidget(m_reference);
+    for (CustomTextField *field : {m_notes, m_reference})
+        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    layout->addWidget(m_customerBlock);
+}
+
+void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
+{
+    const AddJobRepositories repositories = m_bloc->repositories();
+    m_quickDeviceHeading = new QWidget(form);
+    auto *headingLayout = new QVBoxLayout(m_quickDeviceHeading);
+    headingLayout->setContentsMargins(0, 25, 0, 0);
+    headingLayout->addWidget(jobscreen::heading(QStringLiteral("Gerätedaten"), m_quickDeviceHeading));
+    headingLayout->addWidget(jobscreen::greyLine(
+        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickDeviceHeading));
+    layout->addWidget(m_quickDeviceHeading);
+
+    const auto chooseDevice = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.device = item ? OptionalChange<Device>(item->value.value<Device>())
+                                              : OptionalChange<Device>(cleared)});
+    };
+    m_device = new CustomTextField(
+        {.label = QStringLiteral("Gerät"),
+         .required = true,
+         .allowNone = true,
+         .suggestions = [devices = repositories.device](QString text) -> QCoro::Task<SuggestionResult> {
+             co_return suggestionsOf(co_await devices->queryDevices(text));
+         },
+         .onCreate = [this] { jobscreen::launch(createDevice()); },
+         .onFocusLost =
+             [this, chooseDevice](std::optional<SuggestionResult> result, int highlighted) {
+                 if (!result || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().device)
+                     return;
+                 if (highlighted >= 0 && highlighted < result->records.size()) {
+                     m_device->setText(result->records.at(highlighted).text);
+                     chooseDevice(result->records.at(highlighted));
+                 } else {
+                     m_device->setText(QString());
+                     chooseDevice(std::nullopt);
+                 }
+             }},
+        form);
+    m_device->setObjectName(QStringLiteral("deviceField"));
+    m_device->setSuffix(jobscreen::badge(IconKind::build, QStringLiteral("Es ist ein\nGerät ausgewählt"), m_device));
+    connect(m_device, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().device)
+            m_bloc->add(ChangeData{.device = cleared});
+    });
+    connect(m_device, &CustomTextField::selected, this, [this, chooseDevice](std::optional<SuggestionItem> item) {
+        chooseDevice(item);
+        (m_bloc->state().quickMode ? m_serial : m_color)->focusInput();
+    });
+    layout->addWidget(m_device);
+
+    m_color = new CustomTextField({.label = QStringLiteral("Farbe")}, form);
+    m_color->setObjectName(QStringLiteral("colorField"));
+    layout->addWidget(m_color);
+    m_notInQuickMode.append(m_color);
+
+    m_serial = new CustomTextField(
+        {.label = shop().showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer"),
+         .required = !m_bloc->state().quickMode},
+        form);
+    m_serial->setObjectName(QStringLiteral("serialField"));
+    TextController *serial = m_bloc->state().serialNumberController;
+    m_serial->setText(serial->text());
+    connect(m_serial, &CustomTextField::changed, this, [this, serial] { serial->setText(m_serial->text()); });
+    connect(serial, &TextController::textChanged, this, [this](const QString &text) {
+        if (m_serial->text() != text)
+            m_serial->setText(text);
+    });
+    layout->addWidget(m_serial);
+
+    m_additions = new CustomTextField({.label = QStringLiteral("Zubehör")}, form);
+    m_additions->setObjectName(QStringLiteral("additionsField"));
+    layout->addWidget(m_additions);
+    m_notInQuickMode.append(m_additions);
+
+    const auto chooseCondition = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.condition = item ? OptionalChange<Condition>(item->value.value<Condition>())
+                                                 : OptionalChange<Condition>(cleared)});
+    };
+    m_condition = new CustomTextField(
+        {.label = QStringLiteral("Zustand"),
+         .allowNone = true,
+         .suggestions = [conditions = repositories.condition](QString text) -> QCoro::Task<SuggestionResult> {
+             co_return suggestionsOf(co_await conditions->queryConditions(text));
+         },
+         .onFocusLost =
+             [this, chooseCondition](std::optional<SuggestionResult> result, int highlighted) {
+                 if (!result || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().condition)
+                     return;
+                 if (highlighted >= 0 && highlighted < result->records.size()) {
+                     m_condition->setText(result->records.at(highlighted).text);
+                     chooseCondition(result->records.at(highlighted));
+                 } else {
+                     m_condition->setText(QString());
+                     chooseCondition(std::nullopt);
+                 }
+             }},
+        form);
+    m_condition->setObjectName(QStringLiteral("conditionField"));
+    m_condition->setSuffix(
+        jobscreen::badge(IconKind::warning, QStringLiteral("Es ist ein\nZustand ausgewählt"), m_condition));
+    connect(m_condition, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().condition)
+            m_bloc->add(ChangeData{.condition = cleared});
+    });
+    connect(m_condition, &CustomTextField::selected, this, [this, chooseCondition](std::optional<SuggestionItem> item) {
+        chooseCondition(item);
+        m_conditionNotes->focusInput();
+    });
+    layout->addWidget(m_condition);
+    m_notInQuickMode.append(m_condition);
+
+    m_conditionNotes = new CustomTextField(
+        {.label = QStringLiteral("Zustand Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
+        form);
+    m_conditionNotes->setObjectName(QStringLiteral("conditionNotesField"));
+    layout->addWidget(m_conditionNotes);
+    m_notInQuickMode.append(m_conditionNotes);
+
+    m_code = new CustomTextField({.label = QStringLiteral("Sperrcode"), .obscureText = true}, form);
+    m_code->setObjectName(QStringLiteral("codeField"));
+    m_codeEye = jobscreen::iconButton(IconKind::visibilityOff, QString(), QStringLiteral("codeVisibilityButton"),
+                                      m_code, themeColors().muted);
+    m_codeEye->setFocusPolicy(Qt::NoFocus);
+    connect(m_codeEye, &QToolButton::clicked, this, [this] {
+        m_codeHidden = !m_codeHidden;
+        m_code->setObscureText(m_codeHidden);
+        m_codeEye->setIcon(kitIcon(m_codeHidden ? IconKind::visibilityOff : IconKind::visibility,
+                                   m_codeHidden ? themeColors().muted : themeColors().primary));
+    });
+    m_code->setSuffix(m_codeEye);
+    auto *codeButtons = new QWidget(m_code);
+    auto *codeButtonsLayout = new QHBoxLayout(codeButtons);
+    codeButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    QToolButton *padCode = jobscreen::iconButton(
+        IconKind::settings, QStringLiteral("Lassen Sie den Kunden\nsein Passwort auf dem\nUnterschriftenpad eingeben"),
+        QStringLiteral("requestCodeButton"), codeButtons);
+    connect(padCode, &QToolButton::clicked, this, [this] { m_bloc->add(RequestCode{shop(), userLastName()}); });
+    m_codeOnlineButton =
+        jobscreen::iconButton(IconKind::upload, QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),
+                              QStringLiteral("sendCodeRequestButton"), codeButtons);
+    connect(m_codeOnlineButton, &QToolButton::clicked, this, [this] { m_bloc->add(SendCodeRequest{}); });
+    codeButtonsLayout->addWidget(padCode);
+    codeButtonsLayout->addWidget(m_codeOnlineButton);
+    m_code->setLeading(codeButtons);
+    layout->addWidget(m_code);
+
+    for (CustomTextField *field : {m_color, m_additions, m_conditionNotes, m_code})
+        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+}
+
+void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
+{
+    const AddJobRepositories repositories = m_bloc->repositories();
+    m_priceCell = new QLabel(form);
+    m_priceCell->setObjectName(QStringLiteral("priceCell"));
+    m_priceCell->setFixedWidth(75);
+    m_priceCell->setAlignment(Qt::AlignCenter);
+    m_priceCell->setCursor(Qt::PointingHandCursor);
+    m_errors = new CustomTextField(
+        {.label = QStringLiteral("Fehler"),
+         .required = true,
+         .fillOnSelect = false,
+         .multiSelect = true,
+         .suggestions = [this, errors = repositories.error](QString text) -> QCoro::Task<SuggestionResult> {
+             ErrorQuery query;
+             if (m_bloc && m_bloc->state().device)
+                 query.errorPrices = m_bloc->state().device->errorPrices;
+             co_return suggestionsOf(co_await errors->queryErrors(text, query));
+         },
+         .onCreate = [this] { jobscreen::launch(createError()); },
+         .onFocusLost =
+             [this](std::optional<SuggestionResult>, int) {
+                 if (m_bloc->state().status != AddJobStatus::awaitingSignature)
+                     m_errors->setText(QString());
+             },
+         .trailingBuilder = [this](const SuggestionItem &chip) -> QWidget * {
+             const AddJobState &state = m_bloc->state();
+             if (!state.device)
+                 return nullptr;
+             const Error error = chip.value.value<Error>();
+             const bool b2b = state.customer && state.customer->b2bCode;
+             for (const ErrorPrice &price : state.device->errorPrices) {
+                 if (price.error == error) {
+                     const double amount = (b2b ? price.priceB2b : price.priceB2c).value_or(0);
+                     if (amount != 0)
+                         return priceBox(amount, {.horizontalPadding = 5, .minWidth = 0, .verticalPadding = 1});
+                 }
+             }
+             return nullptr;
+         }},
+        form);
+    m_errors->setObjectName(QStringLiteral("errorsField"));
+    m_errors->setLeading(m_priceCell);
+    connect(m_errors, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (!item)
+            return;
+        m_bloc->add(AddErrorToList{item->value.value<Error>()});
+        m_errors->setText(QString());
+    });
+    auto *errorRow = new QWidget(form);
+    auto *errorRowLayout = new QHBoxLayout(errorRow);
+    errorRowLayout->setContentsMargins(0, 0, 0, 0);
+    errorRowLayout->addWidget(m_errors, 1);
+    m_partsButton = jobscreen::iconButton(IconKind::inventory, QStringLiteral("Verwendete Teile"),
+                                          QStringLiteral("usedPartsButton"), errorRow);
+    m_partsButton->setFocusPolicy(Qt::NoFocus);
+    m_partsButton->setIconSize(QSize(30, 30));
+    connect(m_partsButton, &QToolButton::clicked, this,
+            [this] { jobscreen::launch(navigation::showPlaceholderDialog(this, QStringLiteral("Verwendete Teile"))); });
+    errorRowLayout->addWidget(m_partsButton, 0, Qt::AlignBottom);
+    layout->addWidget(errorRow);
+
+    m_errorNotes = new CustomTextField(
+        {.label = QStringLiteral("Fehler Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
+        form);
+    m_errorNotes->setObjectName(QStringLiteral("errorNotesField"));
+    layout->addWidget(m_errorNotes);
+
+    m_kvaFrom = new CustomTextField(
+        {.label = QStringLiteral("Reparaturfreigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal}, form);
+    m_kvaFrom->setObjectName(QStringLiteral("kvaFromField"));
+    connect(m_kvaFrom, &CustomTextField::finished, this, &AddJobScreen::finishReleaseInput);
+    m_kvaFrom->inputWidget()->installEventFilter(this); // leaving the input ends the editing too
+    connect(m_kvaFrom, &CustomTextField::changed, this, [this] {
+        m_bloc->markUnsavedChanges();
+        updatePrice(m_bloc->state());
+    });
+    layout->addWidget(m_kvaFrom);
+    connect(m_errorNotes, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+}
+
+void AddJobScreen::finishReleaseInput()
+{
+    // Input that is no number stays as typed, so that validation names it instead of a silent 0,00.
+    const QString text = m_kvaFrom->text();
+    if (text.trimmed().isEmpty())
+        return;
+    if (const std::optional<double> amount = addjobform::readAmount(text))
+        m_kvaFrom->setText(jobscreen::amountText(*amount));
+    updatePrice(m_bloc->state());
+}
+
+void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
+{
+    const AddJobRepositories repositories = m_bloc->repositories();
+    const auto chooseProcess = [this](const SuggestionItem &item) {
+        m_bloc->add(ChangeData{.process = item.value.value<Process>()});
+    };
+    m_process = new CustomTextField(
+        {.label = QStringLiteral("Auftragsabwicklung"),
+         .required = true,
+         .suggestions = [processes = repositories.process](QString text) -> QCoro::Task<SuggestionResult> {
+             co_return suggestionsOf(co_await processes->queryProcesses(text));
+         },
+         .onFocusLost =
+             [this, chooseProcess](std::optional<SuggestionResult> result, int highlighted) {
+                 if (!result || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().process)
+                     return;
+                 if (highlighted >= 0 && highlighted < result->records.size()) {
+                     m_process->setText(result->records.at(highlighted).text);
+                     chooseProcess(result->records.at(highlighted));
+                 } else {
+                     m_process->setText(QString());
+                     m_bloc->add(ChangeData{.process = cleared});
+                 }
+             }},
+        form);
+    m_process->setObjectName(QStringLiteral("processField"));
+    m_process->setSuffix(
+        jobscreen::badge(IconKind::inventory, QStringLiteral("Es ist eine\nAuftragsabwicklung ausgewählt"), m_process));
+    connect(m_process, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().process)
+            m_bloc->add(ChangeData{.process = cleared});
+    });
+    connect(m_process, &CustomTextField::selected, this, [chooseProcess](std::optional<SuggestionItem> item) {
+        if (item)
+            chooseProcess(*item);
+    });
+    layout->addWidget(m_process);
+    m_notInQuickMode.append(m_process);
+
+    // The shop's extra fields for jobs, each on the input the holder keeps for it.
+    m_extraFields = new QWidget(form);
+    auto *extraLayout = new QVBoxLayout(m_extraFields);
+    extraLayout->setContentsMargins(0, 0, 0, 0);
+    ExtraFieldControllers *controllers = m_bloc->state().extraFieldControllers;
+    for (const ExtraField &field : shop().extraFields) {
+        if (field.domain != QStringLiteral("job") || !controllers || !controllers->find(field))
+            continue;
+        const CustomFieldController input = *controllers->find(field);
+        if (field.category == ExtraFieldCategory::toggle) {
+            auto *box = new QCheckBox(field.fieldName, m_extraFields);
+            box->setObjectName(QStringLiteral("extraFieldCheckBox"));
+            const bool *flag = input.value ? std::get_if<bool>(&*input.value) : nullptr;
+            box->setChecked(flag && *flag);
+            box->setToolTip(field.description.value_or(QString()));
+            connect(box, &QCheckBox::toggled, this, [this, controllers, field](bool checked) {
+                if (const auto current = controllers->find(field))
+                    controllers->replace(
+                        field, current->copyWith(OptionalChange<CustomFieldValue>(CustomFieldValue(checked))));
+                m_bloc->markUnsavedChanges();
+            });
+            extraLayout->addWidget(box);
+            continue;
+        }
+        CustomTextField::Options options{
+            .label = field.fieldName, .required = field.required, .description = field.description.value_or(QString())};
+        if (field.category == ExtraFieldCategory::multiline)
+            options.keyboardType = CustomKeyboardType::multiline;
+        if (field.category == ExtraFieldCategory::money)
+            options.keyboardType = CustomKeyboardType::decimal;
+        if (field.category == ExtraFieldCategory::select) {
+            const QStringList choices = field.options.value_or(QStringList());
+            options.suggestions = [choices](QString text) -> QCoro::Task<SuggestionResult> {
+                SuggestionResult result;
+                for (const QString &choice : choices) {
+                    if (choice.contains(text, Qt::CaseInsensitive))
+                        result.records.append(SuggestionItem{choice, choice});
+                }
+                result.totalCount = static_cast<int>(result.records.size());
+                co_return result;
+            };
+        }
+        auto *text = new CustomTextField(options, m_extraFields);
+        text->setObjectName(QStringLiteral("extraField"));
+        text->setText(input.controller->text());
+        if (field.category == ExtraFieldCategory::select) {
+            if (input.value)
+                text->setSelectedValue(SuggestionItem{input.controller->text(), input.controller->text()});
+            connect(text, &CustomTextField::selected, this,
+                    [this, controllers, field, text](std::optional<SuggestionItem> item) {
+                        const auto current = controllers->find(field);
+                        if (!current)
+                            return;
+                        current->controller->setText(item ? item->text : QString());
+                        text->setSelectedValue(item);
+                        controllers->replace(
+                            field,
+                            current->copyWith(item ? OptionalChange<CustomFieldValue>(CustomFieldValue(item->text))
+                                                   : OptionalChange<CustomFieldValue>(cleared)));
+                        m_bloc->markUnsavedChanges();
+                    });
+        }
+        connect(text, &CustomTextField::changed, this, [this, controllers, field, text] {
+            const auto current = controllers->find(field);
+            if (!current)
+                return;
+            current->controller->setText(text->text());
+            if (field.category == ExtraFieldCategory::select) {
+                text->setSelectedValue(std::nullopt);
+                controllers->replace(field, current->copyWith(cleared));
+            }
+            m_bloc->markUnsavedChanges();
+        });
+        extraLayout->addWidget(text);
+    }
+    layout->addWidget(m_extraFields);
+    m_notInQuickMode.append(m_extraFields);
+
+    m_workerBlock = new QWidget(form);
+    auto *workerLayout = new QVBoxLayout(m_workerBlock);
+    workerLayout->setContentsMargins(0, 15, 0, 0);
+    workerLayout->addWidget(new QLabel(QStringLiteral("Mitarbeiter:"), m_workerBlock));
+    m_worker = new QComboBox(m_workerBlock);
+    m_worker->setObjectName(QStringLiteral("workerComboBox"));
+    m_worker->setPlaceholderText(QStringLiteral("Mitarbeiter zuteilen"));
+    m_worker->addItem(QStringLiteral("Kein Mitarbeiter"));
+    if (m_services.store && m_services.store->state().users) {
+        for (const User &user : *m_services.store->state().users)
+            m_worker->addItem(user.firstName + u' ' + user.lastName, QVariant::fromValue(user));
+    }
+    connect(m_worker, &QComboBox::activated, this, [this](int index) {
+        const QVariant data = m_worker->itemData(index);
+        m_bloc->add(ChangeData{.user = data.isValid() ? OptionalChange<User>(data.value<User>())
+                                                      : OptionalChange<User>(cleared)});
+    });
+    workerLayout->addWidget(m_worker);
+    layout->addWidget(m_workerBlock);
+
+    m_billingBlock = new QWidget(form);
+    auto *billingLayout = new QVBoxLayout(m_billingBlock);
+    billingLayout->setContentsMargins(0, 15, 0, 0);
+    layout->addWidget(m_billingBlock);
+
+    auto *actionRow = new QWidget(form);
+    auto *actionLayout = new QHBoxLayout(actionRow);
+    actionLayout->setContentsMargins(0, 25, 0, 0);
+    auto *save = new ContainerIconButton(
+        {.text = QStringLiteral("Auftrag"), .saveIcon = true, .saveSuffix = true, .expand = true}, actionRow);
+    save->setObjectName(QStringLiteral("saveJobButton"));
+    connect(save, &QAbstractButton::clicked, this, [this] { saveJob(); });
+    actionLayout->addWidget(save, 1);
+    m_cardButton = jobscreen::iconButton(IconKind::creditCard, QStringLiteral("Abholkarte scannen"),
+                                         QStringLiteral("returnCardButton"), actionRow);
+    connect(m_cardButton, &QToolButton::clicked, this, [this] { m_bloc->add(RequestReturnCard{}); });
+    actionLayout->addWidget(m_cardButton);
+    layout->addWidget(actionRow);
+
+    // Until the job tools' secondary actions exist, the checklist has its own button here.
+    auto *checklist = new ContainerIconButton(
+        {.text = QStringLiteral("Wareneingangs- / ausgangsprüfung"), .icon = IconKind::checkBox, .small = true}, form);
+    checklist->setObjectName(QStringLiteral("checklistButton"));
+    connect(checklist, &QAbstractButton::clicked, this, [this] { openChecklist(); });
+    layout->addWidget(checklist, 0, Qt::AlignLeft);
+
+    auto *historyHead = new QWidget(form);
+    auto *historyHeadLayout = new QHBoxLayout(historyHead);
+    historyHeadLayout->setContentsMargins(0, 30, 0, 0);
+    m_historyToggle = new QToolButton(historyHead);
+    m_historyToggle->setObjectName(QStringLiteral("historyToggleButton"));
+    m_historyToggle->setText(QStringLiteral("Historie:"));
+    m_historyToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_historyToggle->setLayoutDirection(Qt::RightToLeft);
+    m_historyToggle->setAutoRaise(true);
+    connect(m_historyToggle, &QToolButton::clicked, this, [this] { m_bloc->add(ToggleHistorie{}); });
+    historyHeadLayout->addWidget(m_historyToggle);
+    historyHeadLayout->addStretch();
+    layout->addWidget(historyHead);
+    m_historyButtons = new QWidget(form);
+    auto *historyButtonsLayout = new QHBoxLayout(m_historyButtons);
+    historyButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    QToolButton *addEntry =
+        jobscreen::iconButton(IconKind::add, QString(), QStringLiteral("addHistoryButton"), m_historyButtons);
+    connect(addEntry, &QToolButton::clicked, this, [this] {
+        JobHistory entry = JobHistory::empty();
+        entry.creator = m_bloc->state().currentUser.lastName;
+        const Shop current = shop();
+        entry.isPublic = current.shopDetails ? current.shopDetails->defaultToPublicHistory : true;
+        m_bloc->add(AddHistorie{entry});
+    });
+    QToolButton *printHistory = jobscreen::iconButton(IconKind::print, QStringLiteral("Historie drucken"),
+                                                      QStringLiteral("printHistoryButton"), m_historyButtons);
+    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoriePdf{false}); });
+    QToolButton *printHistoryLetterhead =
+        jobscreen::iconButton(IconKind::print, QStringLiteral("Historie auf\nBriefpapier drucken"),
+                              QStringLiteral("printHistoryLetterheadButton"), m_historyButtons);
+    connect(printHistoryLetterhead, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoriePdf{true}); });
+    historyButtonsLayout->addWidget(addEntry);
+    historyButtonsLayout->addWidget(printHistory);
+    historyButtonsLayout->addWidget(printHistoryLetterhead);
+    historyButtonsLayout->addStretch();
+    layout->addWidget(m_historyButtons);
+    m_historyRows = new QWidget(form);
+    m_historyRows->setObjectName(QStringLiteral("historyRows"));
+    auto *rowsLayout = new QVBoxLayout(m_historyRows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_historyRows);
+}
+
+QWidget *AddJobScreen::buildWaitingCards()
+{
+    auto *cards = new QWidget();
+    cards->setObjectName(QStringLiteral("waitingCards"));
+    auto *row = new QHBoxLayout(cards);
+    row->setSpacing(30);
+    const ThemeColors &colors = themeColors();
+    const auto card = [&](const QString &name) {
+        auto *box = new QFrame(cards);
+        box->setObjectName(name);
+        box->setFixedSize(300, 350);
+        box->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.surface.name()));
+        return box;
+    };
+
+    m_returnCardCard = card(QStringLiteral("returnCardCard"));
+    auto *cardLayout = new QVBoxLayout(m_returnCardCard);
+    cardLayout->setContentsMargins(20, 10, 10, 20);
+    m_returnCardClose = new QToolButton(m_returnCardCard);
+    m_returnCardClose->setObjectName(QStringLiteral("returnCardCloseButton"));
+    m_returnCardClose->setAutoRaise(true);
+    m_returnCardClose->setIcon(kitIcon(IconKind::close, colors.onSurface));
+    connect(m_returnCardClose, &QToolButton::clicked, this, [this] { m_bloc->add(LoadedJob{}); });
+    cardLayout->addWidget(m_returnCardClose, 0, Qt::AlignRight);
+    auto *cardIcon = new QLabel(m_returnCardCard);
+    cardIcon->setPixmap(kitPixmap(IconKind::creditCard, colors.primary, 60));
+    cardLayout->addWidget(cardIcon, 0, Qt::AlignHCenter);
+    cardLayout->addWidget(jobscreen::heading(QStringLiteral("Abholkarte scannen"), m_returnCardCard), 0,
+                          Qt::AlignHCenter);
+    m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
+    m_returnCard->setObjectName(QStringLiteral("returnCardField"));
+    connect(m_returnCard, &CustomTextField::changed, this,
+            [this] { m_bloc->add(UpdateScannedReturnCard{m_returnCard->text()}); });
+    cardLayout->addWidget(m_returnCard);
+    m_returnCardSave =
+        new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
+    m_returnCardSave->setObjectName(QStringLiteral("returnCardSaveButton"));
+    connect(m_returnCardSave, &QAbstractButton::clicked, this, [this] { saveJob(); });
+    cardLayout->addWidget(m_returnCardSave);
+    cardLayout->addStretch();
+    row->addWidget(m_returnCardCard);
+
+    m_signatureCard = card(QStringLiteral("signatureCard"));
+    m_signatureCard->setFocusPolicy(Qt::StrongFocus);
+    m_signatureCard->installEventFilter(this);
+    auto *signLayout = new QVBoxLayout(m_signatureCard);
+    signLayout->setContentsMargins(20, 20, 20, 20);
+    signLayout->setSpacing(12);
+    auto *pen = new QLabel(m_signatureCard);
+    pen->setPixmap(kitPixmap(IconKind::edit, colors.primary, 90));
+    signLayout->addWidget(pen, 0, Qt::AlignHCenter);
+    signLayout->addWidget(jobscreen::heading(QStringLiteral("Warten auf Unterschrift"), m_signatureCard), 0,
+                          Qt::AlignHCenter);
+    auto *help = new QLabel(QStringLiteral("<a href=\"#\">Wie kann ich den Kunden<br>unterschreiben lassen?</a>"),
+                            m_signatureCard);
+    help->setObjectName(QStringLiteral("signatureHelpLink"));
+    help->setAlignment(Qt::AlignCenter);
+    help->setStyleSheet(QStringLiteral("color: %1;").arg(colors.muted.name()));
+    connect(help, &QLabel::linkActivated, this, [this] { jobscreen::launch(showHelpDialog()); });
+    signLayout->addWidget(help);
+    signLayout->addStretch();
+    m_signHereButton = new ContainerIconButton({.text = QStringLiteral("Hier unterschreiben"),
+                                                .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
+                                                .icon = IconKind::edit,
+                                                .small = true,
+                                                .horizontalPadding = 10,
+                                                .expand = true},
+                                               m_signatureCard);
+    m_signHereButton->setObjectName(QStringLiteral("signHereButton"));
+    connect(m_signHereButton, &QAbstractButton::clicked, this, [this] { jobscreen::launch(signHere()); });
+    signLayout->addWidget(m_signHereButton);
+    auto *skip = new ContainerIconButton({.text = QStringLiteral("Keine Unterschrift"),
+                                          .icon = IconKind::cancel,
+                                          .background = colors.error,
+                                          .foreground = colors.onError,
+                                          .small = true,
+                                          .horizontalPadding = 10,
+                                          .expand = true},
+                                         m_signatureCard);
+    skip->setObjectName(QStringLiteral("skipSignatureButton"));
+    connect(skip, &QAbstractButton::clicked, this, &AddJobScreen::skipSignatureRequest);
+    signLayout->addWidget(skip);
+    row->addWidget(m_signatureCard);
+    return cards;
+}
+
+bool AddJobScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_signatureCard && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        skipSignatureRequest();
+        return true;
+    }
+    if (m_kvaFrom && watched == m_kvaFrom->inputWidget() && event->type() == QEvent::FocusOut)
+        finishReleaseInput();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AddJobScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QMetaObject::invokeMethod(
+        this, [this] { updateOverlays(m_bloc->state()); }, Qt::QueuedConnection);
+}
+
+// ---- states
+
+void AddJobScreen::onStateChanged()
+{
+    if (!m_bloc)
+        return;
+    const AddJobState state = m_bloc->state();
+    if (state.status != AddJobStatus::loading)
+        m_saveSent = false;
+    applyState(state);
+    // The holder emits again with the same status when another field changes (the estimates loaded
+    // after a save): that is no second save, notice or dialog.
+    const bool repeated =
+        m_lastReacted && m_lastReacted->status == state.status && m_lastReacted->message == state.message;
+    m_lastReacted = state;
+    if (!repeated)
+        react(state);
+}
+
+void AddJobScreen::applyState(const AddJobState &state)
+{
+    fillTexts(state);
+    updateAppBar(state);
+    const bool quick = state.quickMode;
+    const Shop current = shop();
+    m_quickCustomer->setVisible(quick);
+    m_quickDeviceHeading->setVisible(quick);
+    m_customerBlock->setVisible(!quick);
+    for (QWidget *widget : std::as_const(m_notInQuickMode))
+        widget->setVisible(!quick);
+    m_storage->setVisible(current.shopDetails && current.shopDetails->useStoragePlaces);
+
+    m_customer->setSelectedValue(itemOf(state.customer));
+    m_status->setSelectedValue(itemOf(state.statusElement));
+    m_storage->setSelectedValue(itemOf(state.storagePlace));
+    m_device->setSelectedValue(itemOf(state.device));
+    m_condition->setSelectedValue(itemOf(state.condition));
+    m_process->setSelectedValue(itemOf(state.process));
+    for (QLabel *badge : m_status->findChildren<QLabel *>(QStringLiteral("selectionBadge")))
+        badge->setVisible(state.statusElement.has_value());
+    for (QLabel *badge : m_storage->findChildren<QLabel *>(QStringLiteral("selectionBadge")))
+        badge->setVisible(state.storagePlace.has_value());
+    for (QLabel *badge : m_device->findChildren<QLabel *>(QStringLiteral("selectionBadge")))
+        badge->setVisible(state.device.has_value());
+    for (QLabel *badge : m_condition->findChildren<QLabel *>(QStringLiteral("selectionBadge")))
+        badge->setVisible(state.condition.has_value());
+    for (QLabel *badge : m_process->findChildren<QLabel *>(QStringLiteral("selectionBadge")))
+        badge->setVisible(state.process.has_value());
+
+    const ThemeColors &colors = themeColors();
+    if (state.customer) {
+        const bool b2b = state.customer->b2bCode.has_value();
+        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
+        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
+                                    QStringLiteral("Kunde ausgewählt"));
+    }
+    m_customerBadge->setVisible(state.customer.has_value());
+    m_editCustomerButton->setVisible(state.customer.has_value());
+
+    const bool canNotify = state.job && state.customer && !state.customer->email.isEmpty();
+    m_notifyButton->setVisible(canNotify);
+    if (canNotify) {
+        const bool same = state.job->status && state.statusElement &&
+                          state.job->status->statusIndex == state.statusElement->statusIndex;
+        m_notifyButton->setBackground(same ? colors.primary : colors.disabled);
+        m_notifyButton->setToolTip(same ? QStringLiteral("Benachrichtigen Sie den\nKunden über den aktuellen Status")
+                                        : QStringLiteral("Speichern Sie den Auftrag,\ndamit Sie den Kunden\n"
+                                                         "benachrichtigen können"));
+    }
+    m_codeOnlineButton->setVisible(state.job.has_value());
+    m_partsButton->setVisible(state.job.has_value());
+    m_cardButton->setVisible(state.job.has_value());
+
+    QList<SuggestionItem> chips;
+    for (const Error &error : state.errors)
+        chips.append(SuggestionItem{error.toString(), QVariant::fromValue(error)});
+    if (chips != m_errors->chips())
+        m_errors->setChips(chips);
+    const bool b2b = state.customer && state.customer->b2bCode;
+    m_errors->setHintText(QString());
+    m_errors->setToolTip(QStringLiteral("Die angezeigten Preise gelten für ") +
+                         (b2b ? QStringLiteral("B2B") : QStringLiteral("B2C")) +
+                         QStringLiteral(" Kunden, da ein entsprechender Kunde ausgewählt wurde."));
+    updatePrice(state);
+
+    m_workerBlock->setVisible(state.currentUser.admin);
+    int workerIndex = -1;
+    if (!state.user) {
+        workerIndex = -1;
+    } else {
+        for (int i = 1; i < m_worker->count(); ++i) {
+            if (m_worker->itemData(i).value<User>().email == state.user->email)
+                workerIndex = i;
+        }
+    }
+    m_worker->setCurrentIndex(workerIndex);
+
+    const User signedIn =
+        m_services.myUser && m_services.myUser->state().user ? *m_services.myUser->state().user : state.currentUser;
+    const bool billing = state.job && current.shopDetails && current.shopDetails->useBillingStatus &&
+                         signedIn.can(QStringLiteral("job.set_billing_status"));
+    m_billingBlock->setVisible(billing);
+    if (billing) {
+        auto *billingLayout = static_cast<QVBoxLayout *>(m_billingBlock->layout());
+        while (QLayoutItem *item = billingLayout->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        const int value = state.billingStatus.value_or(state.job->billingStatus);
+        const bool changed = state.billingStatus && *state.billingStatus != state.job->billingStatus;
+        billingLayout->addWidget(entryPoints().billingStatusSelector(
+            m_billingBlock, BillingStatusSelectorRequest{value, changed, [this](int chosen) {
+                                                             m_bloc->add(SetBillingStatus{chosen});
+                                                         }}));
+    }
+
+    m_historyToggle->setIcon(
+        kitIcon(state.showHistory ? IconKind::chevronRight : IconKind::chevronLeft, colors.onSurface));
+    m_historyButtons->setVisible(state.showHistory);
+    m_historyRows->setVisible(state.showHistory);
+    if (state.jobHistory != m_shownHistory) {
+        m_shownHistory = state.jobHistory;
+        auto *rows = static_cast<QVBoxLayout *>(m_historyRows->layout());
+        while (QLayoutItem *item = rows->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        for (int i = 0; i < m_shownHistory.size(); ++i) {
+            const JobHistory &entry = m_shownHistory.at(i);
+            auto *line = new CustomTextField(
+                {.label = entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" ") + entry.creator,
+                 .keyboardType = CustomKeyboardType::multiline,
+                 .enabled = !entry.autogenerated && !entry.external},
+                m_historyRows);
+            line->setObjectName(QStringLiteral("historyEntryField"));
+            line->setText(entry.message);
+            connect(line, &CustomTextField::changed, this, [this, line, i] {
+                if (i >= m_shownHistory.size())
+                    return;
+                JobHistory::Changes changes;
+                changes.message = line->text();
+                m_shownHistory[i] = m_shownHistory[i].copyWith(changes);
+                m_bloc->add(EditHistorie{m_shownHistory[i], i});
+            });
+            rows->addWidget(line);
+        }
+    }
+    updateOverlays(state);
+}
+
+void AddJobScreen::fillTexts(const AddJobState &state)
+{
+    const auto set = [](CustomTextField *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    const std::optional<Job> &job = state.job;
+    if (state.status == AddJobStatus::initial) {
+        set(m_serial, job ? job->serialNumber : QString());
+        set(m_color, job ? job->color.value_or(QString()) : QString());
+    }
+    if (state.status == AddJobStatus::initial || state.status == AddJobStatus::copy) {
+        QString notes = job ? job->notes.value_or(QString()) : QString();
+        if (notes.isEmpty() && state.status == AddJobStatus::copy && state.referencedJob)
+            notes = QStringLiteral("Auftragsreferenz: ") + state.referencedJob->jobNumber;
+        set(m_notes, notes);
+        set(m_reference, job ? job->reference.value_or(QString()) : QString());
+        set(m_additions, job ? job->additions.value_or(QString()) : QString());
+        set(m_conditionNotes, job ? job->conditionNotes.value_or(QString()) : QString());
+        set(m_code, job ? job->code.value_or(QString()) : QString());
+        set(m_errorNotes, job ? job->errorNotes.value_or(QString()) : QString());
+        set(m_returnCard, job ? job->returnCard.value_or(QString()) : QString());
+        set(m_kvaFrom, job && job->kvaFrom ? jobscreen::amountText(*job->kvaFrom) : QString());
+    }
+    if (state.customer)
+        set(m_customer, state.customer->toString());
+    if (state.statusElement)
+        set(m_status, state.statusElement->name);
+    set(m_storage, state.storagePlace ? state.storagePlace->name : QString());
+    if (state.device)
+        set(m_device, state.device->toString());
+    if (state.condition)
+        set(m_condition, state.condition->name);
+    if (state.process)
+        set(m_process, state.process->name);
+}
+
+void AddJobScreen::updateAppBar(const AddJobState &state)
+{
+    QString title = QStringLiteral("Auftrag ");
+    if (state.job && !mobileMode())
+        title += state.job->jobNumber + u' ';
+    title += state.job ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen");
+    m_appBar->setTitle(title);
+    for (QWidget *action : std::as_const(m_jobActions))
+        action->setVisible(state.job.has_value());
+}
+
+double AddJobScreen::jobPrice(const AddJobState &state) const
+{
+    if (state.jobSum)
+        return *state.jobSum;
+    if (!state.device)
+        return 0;
+    return calculateJobSum(*state.device, state.errors, state.customer && state.customer->b2bCode);
+}
+
+double AddJobScreen::releaseLimit() const
+{
+    return addjobform::readAmount(m_kvaFrom->text()).value_or(0);
+}
+
+void AddJobScreen::updatePrice(const AddJobState &state)
+{
+    const double price = jobPrice(state);
+    const double limit = releaseLimit();
+    const ThemeColors &colors = themeColors();
+    m_priceCell->setText(formatAmount(price));
+    QString tooltip = QStringLiteral("Preis der Reparatur. (Klicken um zu bearbeiten)\nPreis wird auf dem Auftrag und "
+                                     "online angezeigt\n\n");
+    if (price > 0) {
+        const bool above = price > limit;
+        tooltip += above ? QStringLiteral("Der aktuelle Preis ist höher als die Freigabe")
+                         : QStringLiteral("Der aktuelle Preis ist unter der Freigabe");
+        m_priceCell->setProperty("priceColor", above ? QStringLiteral("red") : QStringLiteral("green"));
+        m_priceCell->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 5px; padding: 4px;")
+                                       .arg(above ? colors.error.name() : colors.success.name()));
+    } else {
+        m_priceCell->setProperty("priceColor", QString());
+        m_priceCell->setStyleSheet(QStringLiteral("padding: 4px;"));
+    }
+    m_priceCell->setToolTip(tooltip);
+}
+
+void AddJobScreen::updateOverlays(const AddJobState &state)
+{
+    const bool signature = state.status == AddJobStatus::awaitingSignature;
+    const bool waiting = isVisible() && (signature || state.status == AddJobStatus::awaitingCard);
+    m_form->setAttribute(Qt::WA_TransparentForMouseEvents, signature);
+    // The overlays take a picture of the page when they come up, so they exist only while shown, and
+    // only on a page that is on screen: a page not yet laid out resizes while it is pictured.
+    const bool onScreen = isVisible();
+    const bool busy = onScreen && state.status == AddJobStatus::loading;
+    if (busy && !m_busy) {
+        m_busy = new LoadingOverlay(this);
+        m_busy->setObjectName(QStringLiteral("addJobBusyOverlay"));
+        m_busy->show();
+    } else if (!busy && m_busy) {
+        m_busy->hide();
+        m_busy->deleteLater();
+        m_busy = nullptr;
+    }
+    m_signatureCard->setVisible(signature);
+    m_returnCardClose->setVisible(!signature);
+    m_returnCardSave->setVisible(state.status == AddJobStatus::awaitingCard);
+    m_signHereButton->setVisible(state.jobToSign.has_value());
+    if (waiting && !m_waiting) {
+        m_waitingCards->show();
+        m_waiting = new LoadingOverlay(this, {}, m_waitingCards);
+        m_waiting->setObjectName(QStringLiteral("addJobWaitingOverlay"));
+        m_waiting->show();
+    } else if (!waiting && m_waiting) {
+        // The cards outlive the overlay: they keep the return-card input.
+        m_waitingCards->hide();
+        m_waitingCards->setParent(this);
+        m_waiting->hide();
+        m_waiting->deleteLater();
+        m_waiting = nullptr;
+    }
+    if (m_waiting)
+        m_waiting->raise();
+    if (m_busy)
+        m_busy->raise();
+}
+
+void AddJobScreen::react(const AddJobState &state)
+{
+    switch (state.status) {
+    case AddJobStatus::error: {
+        QString message = state.message.value_or(QString());
+        if (!state.messageOverride) {
+            message = QStringLiteral("beim Speichern des Auftrags ist ein Fehler aufgetreten") +
+                      (message.isEmpty() ? QString() : QStringLiteral(" (") + message + u')');
+        }
+        notice(message, QStringLiteral("Fehler"), true);
+        break;
+    }
+    case AddJobStatus::saved:
+        notice(QStringLiteral("der Auftrag wurde erfolgreich gespeichert"), QStringLiteral("Gespeichert"));
+        break;
+    case AddJobStatus::created:
+        notice(QStringLiteral("der Auftrag wurde erfolgreich erstellt"), QStringLiteral("Erstellt"));
+        break;
+    case AddJobStatus::emailSuccess:
+        notice(QStringLiteral("die Statusbenachrichtigung wurde erfolgreich versendet"), QStringLiteral("Versendet"));
+        break;
+    case AddJobStatus::downloadedImages:
+        notice(QStringLiteral("die Bilder wurden erfolgreich heruntergeladen"), QStringLiteral("Heruntergeladen"));
+        break;
+    case AddJobStatus::requestSave:
+    case AddJobStatus::gotTrackingDetails:
+        saveJob();
+        break;
+    case AddJobStatus::gotCode:
+        m_code->setText(state.code.value_or(QString()));
+        notice(QStringLiteral("der vom Kunden eingegebene Code wurde vermerkt"), QStringLiteral("Code angegeben"));
+        break;
+    case AddJobStatus::awaitingSignature:
+        m_returnCard->setText(QString());
+        m_returnCard->focusInput();
+        break;
+    case AddJobStatus::awaitingCard:
+        m_returnCard->setText(state.job ? state.job->returnCard.value_or(QString()) : QString());
+        m_returnCard->focusInput();
+        break;
+    case AddJobStatus::awaitingTrackingDetails: {
+        const auto confirm = [bloc = m_bloc](const QString &number, const QString &service) {
+            if (bloc)
+                bloc->add(GotTrackingData{number, service, true});
+        };
+        jobscreen::launch([](QWidget *from, TrackingDialogRequest request) -> QCoro::Task<void> {
+            co_await entryPoints().showTrackingDialog(from, request);
+        }(this, TrackingDialogRequest{state.trackingNumber.value_or(QString()),
+                                      state.deliveryService.value_or(QString()), confirm}));
+        break;
+    }
+    case AddJobStatus::loanerNotReturned: {
+        QPointer<AddJobScreen> self(this);
+        jobscreen::launch([](QPointer<AddJobScreen> page) -> QCoro::Task<void> {
+            co_await navigation::showPlaceholderDialog(page, QStringLiteral("Leihgerät zurückgegeben?"));
+        }(self));
+        break;
+    }
+    case AddJobStatus::showInvoiceDialog:
+        if (state.job) {
+            jobscreen::launch([](QWidget *from, InvoiceRouteRequest request) -> QCoro::Task<void> {
+                co_await entryPoints().routeToInvoice(from, request);
+            }(this, InvoiceRouteRequest{.customer = state.invoiceCustomer ? state.invoiceCustomer : state.customer,
+                                        .jobs = {*state.job},
+                                        .positions = state.positions.value_or(QList<InvoicePosition>()),
+                                        .payments = state.payments.value_or(QList<InvoicePayment>()),
+                                        .customers = m_bloc->repositories().customer,
+                                        .jobRepository = m_bloc->repositories().job,
+                                        .parts = m_bloc->repositories().part}));
+        }
+        break;
+    case AddJobStatus::kvaSelectOptions: {
+        // Until the option choice dialog exists, its place answers "not chosen": the choice is reset
+        // and the job is not saved into the accepted status.
+        QPointer<AddJobScreen> self(this);
+        jobscreen::launch([](QPointer<AddJobScreen> page) -> QCoro::Task<void> {
+            co_await navigation::showPlaceholderDialog(page, QStringLiteral("Optionen auswählen"));
+            if (page)
+                page->bloc()->add(ResetKvaOptionSelection{});
+        }(self));
+        break;
+    }
+    case AddJobStatus::deleted:
+        Q_EMIT closeRequested();
+        break;
+    case AddJobStatus::copy:
+        m_scroll->verticalScrollBar()->setValue(0);
+        m_customer->focusInput();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- saving
+
+AddJobFormSnapshot AddJobScreen::formSnapshot() const
+{
+    AddJobFormSnapshot form;
+    form.notes = m_notes->text();
+    form.reference = m_reference->text();
+    form.color = m_color->text();
+    form.additions = m_additions->text();
+    form.conditionNotes = m_conditionNotes->text();
+    form.code = m_code->text();
+    form.errorNotes = m_errorNotes->text();
+    form.kvaFrom = m_kvaFrom->text();
+    form.returnCard = m_returnCard->text();
+    form.firstName = m_firstName->text();
+    form.lastName = m_lastName->text();
+    form.street = m_street->text();
+    form.plz = m_plz->text();
+    form.city = m_city->text();
+    form.telephone = m_telephone->text();
+    form.email = m_email->text();
+    return form;
+}
+
+bool AddJobScreen::saveJob(bool overrideLoaner)
+{
+    if (!m_bloc || m_saveSent)
+        return false;
+    if (!validateShownInputs())
+        return false;
+    const AddJobState state = m_bloc->state();
+    const AddJobFormSnapshot form = formSnapshot();
+    const std::optional<Customer> quick = addjobform::quickModeCustomer(state, form);
+    const Shop current = shop();
+    const Job job = addjobform::buildJob(state, form, quick, current);
+    // One save at a time: a second press before the holder answered would send the job twice.
+    m_saveSent = true;
+    if (!state.job)
+        m_bloc->add(RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
+    else
+        m_bloc->add(EditJob{job, current, userLastName(), false, overrideLoaner});
+    if (m_bloc && m_bloc->state().status != AddJobStatus::loading)
+        m_saveSent = false;
+    return true;
+}
+
+bool AddJobScreen::validateShownInputs()
+{
+    // Inputs of the other mode (quick intake or full form) are hidden and take no part.
+    const QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
+    bool valid = true;
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        if ((*it)->isVisibleTo(m_form) && (*it)->validate())
+            valid = false;
+    }
+    return valid;
+}
+
+void AddJobScreen::skipSignatureRequest()
+{
+    if (!m_bloc || m_bloc->state().status != AddJobStatus::awaitingSignature)
+        return; // "Keine Unterschrift" pressed twice: the first one is under way
+    const QString card = m_returnCard->text();
+    m_bloc->add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
+                                     card.isEmpty() ? std::nullopt : std::optional(card), shop(), userLastName(),
+                                     true});
+}
+
+QCoro::Task<void> AddJobScreen::signHere()
+{
+    if (!m_bloc || !m_bloc->state().jobToSign)
+        co_return;
+    const JobToSign request = *m_bloc->state().jobToSign;
+    QPointer<AddJobScreen> self(this);
+    const std::optional<QByteArray> image = co_await m_services.signatureDialog(this, request);
+    if (!self || !m_bloc || !image)
+        co_return;
+    m_bloc->add(ProcessSignature{request, request.requestType, std::nullopt, shop(), userLastName(), true, image});
+}
+
+QCoro::Task<void> AddJobScreen::deleteJob()
+{
+    if (!m_bloc || !m_bloc->state().job || !m_services.dialogs)
+        co_return;
+    QPointer<AddJobScreen> self(this);
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Auftrag"), QStringLiteral("der")});
+    // The page closes once the backend confirmed the deletion (the holder's `deleted`).
+    if (confirmed && self && m_bloc && m_bloc->state().job)
+        m_bloc->add(DeleteJob{*m_bloc->state().job});
+}
+
+QCoro::Task<void> AddJobScreen::createCustomer()
+{
+    QPointer<AddJobScreen> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_bloc->repositories().customer;
+    request.jobRepository = m_bloc->repositories().job;
+    request.closeOnSave = true;
+    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
+    if (!self || !m_bloc)
+        co_return;
+    if (created)
+        m_bloc->add(ChangeData{.customer = *created});
+    m_customer->focusInput();
+}
+
+QCoro::Task<void> AddJobScreen::createDevice()
+{
+    QPointer<AddJobScreen> self(this);
+    cache().remove(QStringLiteral("createdDevice"));
+    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Gerät"));
+    if (!self || !m_bloc)
+        co_return;
+    const QVariant created = cache().value(QStringLiteral("createdDevice"));
+    cache().remove(QStringLiteral("createdDevice"));
+    if (created.isValid() && created.canConvert<Device>())
+        m_bloc->add(ChangeData{.device = created.value<Device>()});
+    m_device->focusInput();
+}
+
+QCoro::Task<void> AddJobScreen::createError()
+{
+    QPointer<AddJobScreen> self(this);
+    cache().remove(QStringLiteral("createdError"));
+    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Fehler"));
+    if (!self || !m_bloc)
+        co_return;
+    const QVariant created = cache().value(QStringLiteral("createdError"));
+    cache().remove(QStringLiteral("createdError"));
+    if (created.isValid() && created.canConvert<Error>()) {
+        m_bloc->add(AddErrorToList{created.value<Error>()});
+        m_errors->setText(QString());
+    }
+    m_errors->focusInput();
+}
+
+void AddJobScreen::openChecklist()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    auto *page = new Checklist(m_bloc->state().checklistItems);
+    QPointer<PageStack> guardedStack(stack);
+    connect(page, &Checklist::left, this, [this, page, guardedStack](const QList<JobChecklist> &items) {
+        m_bloc->add(EditChecklist{items});
+        if (m_bloc->state().job)
+            m_bloc->add(RequestSave{});
+        if (guardedStack)
+            guardedStack->pop(page);
+    });
+    stack->push(page);
+}
+
+QCoro::Task<void> AddJobScreen::showHelpDialog()
+{
+    auto *body = new QWidget();
+    body->setObjectName(QStringLiteral("signatureHelpDialog"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(30, 30, 30, 30);
+    auto *title = new QLabel(QStringLiteral("Wie funktioniert\ndas Unterschriftenpad?"), body);
+    title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
+    layout->addWidget(title);
+    for (const QString &line :
+         {QStringLiteral("Morvantis bietet ein integriertes Unterschriftenpad."),
+          QStringLiteral("Nehmen Sie sich ein beliebiges Gerät und installieren Sie Morvantis\num das Gerät als "
+                         "Unterschriftenpad zu nutzen."),
+          QStringLiteral("Gehen Sie dann auf dem Gerät auf Einstellungen und Unterschriftenpad."),
+          QStringLiteral("Legen Sie jetzt einen Auftrag an oder schließen Sie einen ab,\nwird auf dem "
+                         "Unterschriftenpad ein Unterschriftenfeld angezeigt.")})
+        layout->addWidget(new QLabel(line, body));
+    auto *dialog = new CustomDialog(body, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await dialogFinished(dialog);
+}

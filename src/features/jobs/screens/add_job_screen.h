@@ -1,0 +1,176 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
+#include "signature_repository/models/job_to_sign.h"
+
+class AddJobBloc;
+class ContainerIconButton;
+class CustomAppBar;
+class CustomTextField;
+class DialogService;
+class LoadingOverlay;
+class MyUserBloc;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class StoreBloc;
+struct AddJobState;
+struct Shop;
+struct User;
+
+// What the job editor page reads around itself: the shop and the signed-in worker (read at the moment
+// of use), the dialogs, and the signature on this workstation (a test passes a scripted one).
+struct AddJobScreenServices {
+    StoreBloc *store = nullptr;
+    MyUserBloc *myUser = nullptr;
+    std::shared_ptr<DialogService> dialogs{};
+    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context, JobToSign request)> signatureDialog{};
+};
+
+// The page on which a repair job is taken in or edited. It owns its state holder (closed with the
+// page), renders every state into its inputs in place, so that focus and typing survive, and turns
+// the form into a job only when saving.
+class AddJobScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent = nullptr);
+    ~AddJobScreen() override;
+
+    AddJobBloc *bloc() const { return m_bloc; }
+
+    // The texts of the inputs as they stand.
+    AddJobFormSnapshot formSnapshot() const;
+
+    // Validates the form and sends the job: `RequestSignature` for a new job, `EditJob` for a saved one.
+    // False when the form is invalid (the inputs show why) or a save is already waiting for the holder.
+    bool saveJob(bool overrideLoaner = false);
+    // Gives up waiting for the customer's signature and saves without it.
+    void skipSignatureRequest();
+
+Q_SIGNALS:
+    // The page wants to be closed (a deleted job).
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildAppBar();
+    QWidget *buildForm();
+    void buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form);
+    void buildCustomerSection(QVBoxLayout *layout, QWidget *form);
+    void buildDeviceSection(QVBoxLayout *layout, QWidget *form);
+    void buildErrorSection(QVBoxLayout *layout, QWidget *form);
+    void buildHandlingSection(QVBoxLayout *layout, QWidget *form);
+    QWidget *buildWaitingCards();
+
+    void onStateChanged();
+    void applyState(const AddJobState &state);
+    void fillTexts(const AddJobState &state);
+    void updateAppBar(const AddJobState &state);
+    void updatePrice(const AddJobState &state);
+    void updateOverlays(const AddJobState &state);
+    void react(const AddJobState &state);
+
+    QCoro::Task<void> signHere();
+    QCoro::Task<void> deleteJob();
+    QCoro::Task<void> createCustomer();
+    QCoro::Task<void> createDevice();
+    QCoro::Task<void> createError();
+    QCoro::Task<void> showHelpDialog();
+    void openChecklist();
+
+    void notice(const QString &message, const QString &title, bool error = false);
+    Shop shop() const;
+    QString userLastName() const;
+    bool mobileMode() const;
+    double jobPrice(const AddJobState &state) const;
+    double releaseLimit() const;
+    void finishReleaseInput();
+    bool validateShownInputs();
+
+    AddJobBloc *m_bloc; // a child of the page
+    bool m_existingJob;
+    AddJobScreenServices m_services;
+    // A save sent to the holder whose answer (any state but loading) has not come yet.
+    bool m_saveSent = false;
+    bool m_codeHidden = true;
+    std::optional<AddJobState> m_lastReacted;
+
+    CustomAppBar *m_appBar = nullptr;
+    ContainerIconButton *m_topSaveButton = nullptr;
+    QList<QWidget *> m_jobActions;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_form = nullptr;
+    LoadingOverlay *m_busy = nullptr;    // only while loading
+    LoadingOverlay *m_waiting = nullptr; // only while waiting for a signature or a card
+    QWidget *m_waitingCards = nullptr;
+    QWidget *m_returnCardCard = nullptr;
+    QWidget *m_signatureCard = nullptr;
+    QToolButton *m_returnCardClose = nullptr;
+    ContainerIconButton *m_returnCardSave = nullptr;
+    ContainerIconButton *m_signHereButton = nullptr;
+    CustomTextField *m_returnCard = nullptr;
+
+    QWidget *m_quickCustomer = nullptr;
+    QWidget *m_quickDeviceHeading = nullptr;
+    QList<QWidget *> m_notInQuickMode;
+    CustomTextField *m_firstName = nullptr;
+    CustomTextField *m_lastName = nullptr;
+    CustomTextField *m_street = nullptr;
+    CustomTextField *m_plz = nullptr;
+    CustomTextField *m_city = nullptr;
+    CustomTextField *m_telephone = nullptr;
+    CustomTextField *m_email = nullptr;
+
+    QWidget *m_customerBlock = nullptr;
+    CustomTextField *m_customer = nullptr;
+    ContainerIconButton *m_editCustomerButton = nullptr;
+    QLabel *m_customerBadge = nullptr;
+    CustomTextField *m_status = nullptr;
+    ContainerIconButton *m_notifyButton = nullptr;
+    CustomTextField *m_storage = nullptr;
+    CustomTextField *m_notes = nullptr;
+    CustomTextField *m_reference = nullptr;
+    CustomTextField *m_device = nullptr;
+    CustomTextField *m_color = nullptr;
+    CustomTextField *m_serial = nullptr;
+    CustomTextField *m_additions = nullptr;
+    CustomTextField *m_condition = nullptr;
+    CustomTextField *m_conditionNotes = nullptr;
+    CustomTextField *m_code = nullptr;
+    QToolButton *m_codeEye = nullptr;
+    QToolButton *m_codeOnlineButton = nullptr;
+    CustomTextField *m_errors = nullptr;
+    QToolButton *m_partsButton = nullptr;
+    QLabel *m_priceCell = nullptr;
+    CustomTextField *m_errorNotes = nullptr;
+    CustomTextField *m_kvaFrom = nullptr;
+    CustomTextField *m_process = nullptr;
+    QWidget *m_extraFields = nullptr;
+    QList<QPair<QString, QWidget *>> m_extraInputs; // extra field id -> its input
+    QWidget *m_workerBlock = nullptr;
+    QComboBox *m_worker = nullptr;
+    QWidget *m_billingBlock = nullptr;
+    QToolButton *m_cardButton = nullptr;
+    QWidget *m_historyRows = nullptr;
+    QToolButton *m_historyToggle = nullptr;
+    QWidget *m_historyButtons = nullptr;
+    QList<JobHistory> m_shownHistory;
+    bool m_historyShown = true;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "navigation/entry_points.h"
+
+class DialogService;
+class ExpressApiRepository;
+class FileOpener;
+class MyUserBloc;
+class PartnerBloc;
+class StoreBloc;
+class QWidget;
+
+// What the job editor is opened with: the shared client and the signed-in session's app-wide holders,
+// which the editor reads and never closes.
+struct JobEditorServices {
+    std::shared_ptr<ExpressApiRepository> api{};
+    StoreBloc *store = nullptr;
+    MyUserBloc *myUser = nullptr;
+    PartnerBloc *partner = nullptr;
+    std::shared_ptr<DialogService> dialogs{};
+    std::shared_ptr<FileOpener> files{};
+};
+
+// Pushes the job editor above the pages of `from`'s window: a new job without `job` and `jobNumber`,
+// else the given job (reloaded by its number) or the job of that number. Completes when the editor
+// was closed. Without a shop or a signed-in worker nothing is opened.
+QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorServices services);
+
+// Makes `routeToJob` the program's way to the job editor for the signed-in session.
+void installJobEditorEntryPoint(JobEditorServices services);

@@ -1,0 +1,167 @@
+// The real program against the test backend with the demo shop: a worker signs in, opens "Aufträge",
+// takes in a job with the customer's signature drawn on this workstation, then moves it to another
+// status and saves it.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the new job, its signature overlay and the saved job are saved
+// there, for people to look at.
+
+#include <QApplication>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/signature_ui_dialog.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class JobEditorEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    AppHarness &harness() { return *m_harness; }
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
+
+    // Types into a picker and takes the first match with Enter once the matches are there.
+    bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
+    {
+        auto *input = editor()->findChild<CustomTextField *>(field);
+        // The signature dialog took the window's activation with it; the field asks for matches only
+        // while it really has the focus.
+        QApplication::setActiveWindow(editor()->window());
+        input->focusInput();
+        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(input->inputWidget(), text);
+        return QTest::qWaitFor(
+            [&] {
+                if (chosen())
+                    return true;
+                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
+                return chosen();
+            },
+            10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void aWorkerTakesInASignedJobAndChangesItsStatus_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aWorkerTakesInASignedJobAndChangesItsStatus()
+    {
+        QFETCH(bool, dark);
+        harness().start();
+        if (dark)
+            harness().app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
+
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->text() == u"Aufträge"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        AddJobBloc *bloc = editor()->bloc();
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
+        QVERIFY(bloc->state().statusElement && bloc->state().process);
+
+        QVERIFY(pick(u"customerField"_s, u"Koch"_s, [&] { return bloc->state().customer.has_value(); }));
+        QVERIFY(pick(u"deviceField"_s, u"iPhone"_s, [&] { return bloc->state().device.has_value(); }));
+        auto *serial = editor()->findChild<CustomTextField *>(u"serialField"_s);
+        serial->focusInput();
+        QTest::keyClicks(serial->inputWidget(), u"356712110999999"_s);
+        QVERIFY(pick(u"errorsField"_s, u"Display"_s, [&] { return !bloc->state().errors.isEmpty(); }));
+        grab(harness().view().window(), u"job_editor_new"_s);
+
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"saveJobButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::awaitingSignature, 10000);
+        QTRY_VERIFY(editor()->findChild<QWidget *>(u"signHereButton"_s)->isVisible());
+        grab(harness().view().window(), u"job_editor_waiting_for_signature"_s);
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"signHereButton"_s), Qt::LeftButton);
+        SignatureArea *area = nullptr;
+        QTRY_VERIFY(
+            (area = harness().view().window()->findChild<SignatureArea *>()) ||
+            (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignatureArea *>() : nullptr));
+        QTRY_VERIFY(area->isVisible());
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 120));
+        for (int x = 50; x <= 300; x += 25)
+            QTest::mouseMove(area, QPoint(x, 120 + (x % 50 == 0 ? -30 : 30)));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, 120));
+        grab(area->window(), u"job_editor_signature_dialog"_s);
+        QTest::mouseClick(area->window()->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
+
+        (void)QTest::qWaitFor(
+            [&] {
+                return bloc->state().status == AddJobStatus::created || bloc->state().status == AddJobStatus::error;
+            },
+            10000);
+        QVERIFY2(bloc->state().status == AddJobStatus::created, qPrintable(bloc->state().message.value_or(QString())));
+        const QList<BackendRequest> posts = harness().backend().requests("POST", u"/jobs"_s);
+        QCOMPARE(posts.size(), 1);
+        const Json sent = posts.first().json();
+        QVERIFY(sent.contains("signature_created"));
+        QVERIFY(!sent["signature_created"].get<std::string>().empty());
+        QCOMPARE(QString::fromStdString(sent["serial_number"].get<std::string>()), u"356712110999999"_s);
+        const QString number = bloc->state().job->jobNumber;
+        QVERIFY(!number.isEmpty());
+
+        QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
+            return bloc->state().statusElement && bloc->state().statusElement->name == u"In Reparatur"_s;
+        }));
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::saved, 10000);
+        QCOMPARE(harness().backend().requests("PUT", u"/jobs/"_s + number).size(), 1);
+        const auto savedNotice = [&] {
+            const QList<FlushBar *> bars = harness().view().window()->findChildren<FlushBar *>();
+            return std::any_of(bars.cbegin(), bars.cend(), [](FlushBar *bar) {
+                return bar->message() == u"der Auftrag wurde erfolgreich gespeichert"_s;
+            });
+        };
+        QTRY_VERIFY(savedNotice());
+        grab(harness().view().window(), u"job_editor_saved"_s);
+    }
+};
+
+MORVANTIS_TEST(JobEditorEndToEndTest)
+#include "job_editor_end_to_end_test.moc"

@@ -1,0 +1,154 @@
+// The job that the editor's save builds from its state and the texts of its inputs.
+
+#include <QTest>
+
+#include "core/bloc/text_controller.h"
+#include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
+#include "features/jobs/blocs/custom_field_controller.h"
+#include "support/test_main.h"
+
+namespace {
+
+ExtraField addJobFormField(const QString &id, ExtraFieldCategory category)
+{
+    ExtraField field;
+    field.extraFieldId = id;
+    field.domain = QStringLiteral("job");
+    field.fieldName = id;
+    field.category = category;
+    return field;
+}
+
+} // namespace
+
+class AddJobFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    QObject m_owner;
+
+    AddJobState newJobState(const Shop &shop = Shop())
+    {
+        User worker;
+        worker.lastName = QStringLiteral("Muster");
+        worker.branchNumber = 3;
+        return AddJobState::initial(worker, std::nullopt, std::nullopt, std::nullopt, false, shop, &m_owner);
+    }
+
+private Q_SLOTS:
+    void releaseLimitIsReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<double>>("kvaFrom");
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << std::optional<double>(12.5);
+        QTest::newRow("decimal point") << QStringLiteral("12.5") << std::optional<double>(12.5);
+        QTest::newRow("thousands") << QStringLiteral("1.234,56") << std::optional<double>(1234.56);
+        QTest::newRow("empty is none") << QString() << std::optional<double>();
+        QTest::newRow("letters are none, never 0") << QStringLiteral("zwölf") << std::optional<double>();
+    }
+
+    void releaseLimitIsReadAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<double>, kvaFrom);
+        AddJobFormSnapshot form;
+        form.kvaFrom = typed;
+        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).kvaFrom, kvaFrom);
+    }
+
+    void emptyReturnCardSavesNone()
+    {
+        AddJobFormSnapshot form;
+        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).returnCard, std::optional<QString>());
+        form.returnCard = QStringLiteral("K-77");
+        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).returnCard,
+                 std::optional<QString>(QStringLiteral("K-77")));
+    }
+
+    void extraFieldsAreSavedByTheirKind()
+    {
+        Shop shop;
+        shop.extraFields = {addJobFormField(QStringLiteral("betrag"), ExtraFieldCategory::money),
+                            addJobFormField(QStringLiteral("falsch"), ExtraFieldCategory::money),
+                            addJobFormField(QStringLiteral("text"), ExtraFieldCategory::text),
+                            addJobFormField(QStringLiteral("schalter"), ExtraFieldCategory::toggle)};
+        const AddJobState state = newJobState(shop);
+        const auto &entries = state.extraFieldControllers->entries();
+        entries[0].input.controller->setText(QStringLiteral("3,5"));
+        entries[1].input.controller->setText(QStringLiteral("drei"));
+        entries[2].input.controller->setText(QStringLiteral("Hülle"));
+        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop);
+        QCOMPARE(job.jobExtraFields.size(), 4);
+        QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("3.50"))));
+        QVERIFY(std::holds_alternative<std::monostate>(job.jobExtraFields[1].value));
+        QCOMPARE(job.jobExtraFields[2].value, (decltype(ExtraFieldValue::value)(QStringLiteral("Hülle"))));
+        // A switch nobody touched is saved without a value.
+        QVERIFY(std::holds_alternative<std::monostate>(job.jobExtraFields[3].value));
+    }
+
+    void newJobTakesTheWorkersBranchAndSavedJobKeepsItsOwn()
+    {
+        AddJobState state = newJobState();
+        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, Shop()).branchNumber,
+                 std::optional<qint64>(3));
+
+        Job stored;
+        stored.jobNumber = QStringLiteral("4711");
+        stored.branchNumber = 1;
+        stored.signatureCreated = QStringLiteral("sig.png");
+        ExternalKVA outside;
+        outside.kvaPrice = 80;
+        stored.externalKvas = {outside};
+        Kva answered;
+        answered.kvaId = QStringLiteral("kva-1");
+        Kva replaced;
+        replaced.kvaId = QStringLiteral("kva-2");
+        stored.kvas = {answered, replaced};
+        state.job = stored;
+        Kva pending = replaced;
+        pending.kvaDescription = QStringLiteral("neu");
+        state.kvaData = pending;
+
+        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, Shop());
+        QCOMPARE(job.jobNumber, QStringLiteral("4711"));
+        QCOMPARE(job.branchNumber, std::optional<qint64>(1));
+        QCOMPARE(job.externalKvas, stored.externalKvas);
+        QCOMPARE(job.signatureCreated, QStringLiteral("sig.png"));
+        QCOMPARE(job.kvas, (QList<Kva>{answered, pending}));
+    }
+
+    void storagePlaceOnlyWhenTheShopUsesThem()
+    {
+        AddJobState state = newJobState();
+        StoragePlace place;
+        place.name = QStringLiteral("A1");
+        state.storagePlace = place;
+        Shop shop;
+        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop).storage,
+                 std::optional<StoragePlace>());
+        shop.shopDetails = ShopDetails();
+        shop.shopDetails->useStoragePlaces = true;
+        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop).storage,
+                 std::optional<StoragePlace>(place));
+    }
+
+    void quickModeCustomerComesFromTheInputs()
+    {
+        AddJobState state = newJobState();
+        AddJobFormSnapshot form;
+        form.lastName = QStringLiteral("Kaya");
+        form.telephone = QStringLiteral("0170 1");
+        QCOMPARE(addjobform::quickModeCustomer(state, form), std::optional<Customer>());
+        state.quickMode = true;
+        const std::optional<Customer> customer = addjobform::quickModeCustomer(state, form);
+        QVERIFY(customer);
+        QCOMPARE(customer->lastName, QStringLiteral("Kaya"));
+        QCOMPARE(customer->telephone, QStringLiteral("0170 1"));
+        QCOMPARE(customer->category, QStringLiteral("Kunde"));
+        QCOMPARE(addjobform::buildJob(state, form, customer, Shop()).customer, customer);
+    }
+};
+
+MORVANTIS_GUILESS_TEST(AddJobFormTest)
+#include "add_job_form_test.moc"
