@@ -145,6 +145,10 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent["serial_number"].get<std::string>()), u"356712110999999"_s);
         const QString number = bloc->state().job->jobNumber;
         QVERIFY(!number.isEmpty());
+        // The backend announces the new job on its topic, and the editor reloads it once; a status picked
+        // while that reload runs would be replaced by it.
+        QTest::qWait(1000);
+        QTRY_VERIFY(bloc->state().status != AddJobStatus::loading);
 
         QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"In Reparatur"_s;
