@@ -155,6 +155,20 @@ void paintStatus(QLabel *label, const QString &status, std::optional<bool> passe
     label->setText(status);
 }
 
+// The test's progress: a busy indicator and the status line beside it.
+QHBoxLayout *testStatusRow(QWidget *owner, BusyIndicator *&indicator, QLabel *&label)
+{
+    auto *row = new QHBoxLayout;
+    indicator = new BusyIndicator(18, owner);
+    indicator->setObjectName(QStringLiteral("testIndicator"));
+    row->addWidget(indicator);
+    label = new QLabel(owner);
+    label->setObjectName(QStringLiteral("statusLabel"));
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return row;
+}
+
 } // namespace zvt_pairing
 
 ZvtPairingServices withDefaultZvtServices(ZvtPairingServices services)
@@ -266,15 +280,7 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     section->addWidget(m_listScroll);
     column->addWidget(m_listSection);
 
-    auto *statusRow = new QHBoxLayout;
-    m_testIndicator = new BusyIndicator(18, this);
-    m_testIndicator->setObjectName(QStringLiteral("testIndicator"));
-    statusRow->addWidget(m_testIndicator);
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setWordWrap(true);
-    statusRow->addWidget(m_statusLabel, 1);
-    column->addLayout(statusRow);
+    column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
@@ -441,15 +447,7 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
     column->addWidget(m_passwordField);
     column->addSpacing(15);
 
-    auto *statusRow = new QHBoxLayout;
-    m_testIndicator = new BusyIndicator(18, this);
-    m_testIndicator->setObjectName(QStringLiteral("testIndicator"));
-    statusRow->addWidget(m_testIndicator);
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setWordWrap(true);
-    statusRow->addWidget(m_statusLabel, 1);
-    column->addLayout(statusRow);
+    column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
