@@ -1,6 +1,7 @@
 // The test backend as a program of its own, with demo data, for running the desktop program against
-// it on this workstation:  morvantis_test_backend [--port N] [--password P] [--zvt-port N]
-// Next to it runs a card terminal double for the till on 127.0.0.1 (default port 5577, 0 for none).
+// it on this workstation:  morvantis_test_backend [--port N] [--password P] [--zvt-port N] [--printer-port N]
+// Next to it run a card terminal double for the till on 127.0.0.1 (default port 5577, 0 for none) and a
+// receipt printer double (default port 9100, 0 for none) that prints what it receives, decoded, to stdout.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QTextStream>
 
 #include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
 #include "support/test_backend.h"
 #include "support/zvt_test_terminal.h"
 
@@ -40,6 +42,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption zvtPortOption(QStringLiteral("zvt-port"),
                                            QStringLiteral("Port of the card terminal double (default 5577, 0: none)."),
                                            QStringLiteral("port"), QStringLiteral("5577"));
+    const QCommandLineOption printerPortOption(
+        QStringLiteral("printer-port"), QStringLiteral("Port of the receipt printer double (default 9100, 0: none)."),
+        QStringLiteral("port"), QStringLiteral("9100"));
+    parser.addOption(printerPortOption);
     parser.addOption(portOption);
     parser.addOption(zvtPortOption);
     parser.addOption(passwordOption);
@@ -67,6 +73,17 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << zvtPort << '\n';
         return 1;
     }
+    const uint printerPort = parser.value(printerPortOption).toUInt(&portOk);
+    if (!portOk || printerPort > 65535) {
+        QTextStream(stderr) << "Invalid port: " << parser.value(printerPortOption) << '\n';
+        return 2;
+    }
+    EscPosTestPrinter printer;
+    printer.logJobs = true;
+    if (printerPort != 0 && !printer.listenOnLoopback(quint16(printerPort))) {
+        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << printerPort << '\n';
+        return 1;
+    }
     const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption) : randomPassword();
     const DemoSignIn signIn = seedDemoData(backend, password);
 
@@ -78,6 +95,8 @@ int main(int argc, char *argv[])
         << "  Password:    " << signIn.password << '\n';
     if (terminal.isListening())
         out << "Card terminal double on 127.0.0.1:" << terminal.serverPort() << " (password 000000)\n";
+    if (printer.isListening())
+        out << "Receipt printer double on 127.0.0.1:" << printer.serverPort() << '\n';
     out.flush();
     return app.exec();
 }

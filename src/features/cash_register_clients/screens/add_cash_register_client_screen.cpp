@@ -67,11 +67,6 @@ ChangeData tssChange(const std::optional<Tss> &tss)
 
 } // namespace
 
-QCoro::Task<void> showPrinterPairingDialog(QWidget *context, AddCashRegisterClientBloc *)
-{
-    co_await navigation::showPlaceholderDialog(context, QStringLiteral("Drucker auswählen"));
-}
-
 AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBloc &bloc, TillScreenServices services,
                                                          QWidget *parent)
     : QWidget(parent)
@@ -89,14 +84,23 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
         change.zvtPort = std::make_optional<std::optional<int>>(port);
         holder->add(change);
     };
-    if (!m_services.pairPrinter)
-        m_services.pairPrinter = &showPrinterPairingDialog;
-    // The network scan arrives with the printer discovery; until then the manual dialog pairs.
-    if (!m_services.zvt.discoverTerminals)
-        m_services.zvt.discoverTerminals = [](int) -> QCoro::Task<QStringList> {
-            throw std::runtime_error("Die Netzwerksuche ist noch nicht verfügbar");
-            co_return QStringList();
+    m_services.printer.choosePrinter = [holder](const QString &address, int port) {
+        if (!holder || holder->isClosed())
+            return;
+        ChangeData change;
+        change.printerAddress = address;
+        change.printerPort = port;
+        holder->add(change);
+    };
+    if (!m_services.pairPrinter) {
+        const PrinterPairingServices printer = m_services.printer;
+        m_services.pairPrinter = [printer](QWidget *context, AddCashRegisterClientBloc *) -> QCoro::Task<void> {
+            co_await showPrinterPairingDialog(context, printer);
         };
+    }
+    // Terminals are found the way printers are, on the terminal's port.
+    if (!m_services.zvt.discoverTerminals)
+        m_services.zvt.discoverTerminals = withDefaultPrinterServices({}).discoverPrinters;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

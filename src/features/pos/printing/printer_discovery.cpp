@@ -49,6 +49,12 @@ struct DiscoveryRun {
 
 } // namespace
 
+PrinterDiscoveryOptions &printerDiscoveryDefaults()
+{
+    static PrinterDiscoveryOptions options;
+    return options;
+}
+
 bool isPrivateIPv4(const QString &address)
 {
     QHostAddress ip;

@@ -28,6 +28,10 @@ struct PrinterDiscoveryOptions {
     std::chrono::milliseconds scanLimit = std::chrono::seconds(10);
 };
 
+// The options a scan uses unless its caller passes others; the seam through which tests of the whole
+// program keep the scan on doubles.
+PrinterDiscoveryOptions &printerDiscoveryDefaults();
+
 // 10/8, 172.16/12 and 192.168/16.
 bool isPrivateIPv4(const QString &address);
 
@@ -38,4 +42,4 @@ InterfaceAddress localIPv4Address(const PrinterDiscoveryOptions &options = {});
 // The hosts of the workstation's own network that accept a connection on `port`, in the order they
 // answered. The network is the interface's subnet, at most the /24 around its address. Throws
 // std::runtime_error "Could not get IP address" without a private IPv4 address.
-QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions options = {});
+QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions options = printerDiscoveryDefaults());
