@@ -309,6 +309,8 @@ void PrinterPairingDialog::render()
             });
             layout->addWidget(test);
             m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+            // Shown now, not on the layout's later turn, so the list's height below counts it.
+            row->show();
         }
     }
     // The list shows its rows up to 400 high and scrolls beyond.
@@ -323,8 +325,8 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
     , m_services(withDefaultPrinterServices(std::move(services)))
 {
     setObjectName(QStringLiteral("manualPrinterPairingDialog"));
-    // 100 narrower than the scan dialog.
-    setFixedWidth(500);
+    // 100 narrower than the shared dialog frame allows.
+    setFixedWidth(dialogConstraits(parent).width() - 100);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->addLayout(printer_pairing::titleRow(QStringLiteral("Drucker manuell verbinden"), this,
