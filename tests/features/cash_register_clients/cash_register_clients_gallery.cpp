@@ -74,7 +74,7 @@ void drawTillPages()
         stack.resize(900, 700);
         AddCashRegisterClientBloc bloc(till, repository);
         if (!till) {
-            ChangeData printer;
+            till_admin::ChangeData printer;
             printer.printerAddress = QStringLiteral("192.168.1.61");
             printer.printerPort = 9100;
             bloc.add(printer);

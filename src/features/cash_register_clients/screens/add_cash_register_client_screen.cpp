@@ -58,9 +58,9 @@ QLabel *tillEditorBold(const QString &text, QWidget *parent)
     return label;
 }
 
-ChangeData tssChange(const std::optional<Tss> &tss)
+till_admin::ChangeData tssChange(const std::optional<Tss> &tss)
 {
-    ChangeData change;
+    till_admin::ChangeData change;
     change.tss = std::make_optional(tss);
     return change;
 }
@@ -79,7 +79,7 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
     m_services.zvt.chooseTerminal = [holder](const QString &address, int port) {
         if (!holder || holder->isClosed())
             return;
-        ChangeData change;
+        till_admin::ChangeData change;
         change.zvtAddress = std::make_optional<std::optional<QString>>(address);
         change.zvtPort = std::make_optional<std::optional<int>>(port);
         holder->add(change);
@@ -87,7 +87,7 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
     m_services.printer.choosePrinter = [holder](const QString &address, int port) {
         if (!holder || holder->isClosed())
             return;
-        ChangeData change;
+        till_admin::ChangeData change;
         change.printerAddress = address;
         change.printerPort = port;
         holder->add(change);
