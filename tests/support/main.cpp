@@ -2,14 +2,21 @@
 // it on this workstation:  morvantis_test_backend [--port N] [--password P] [--zvt-port N] [--printer-port N]
 // Next to it run a card terminal double for the till on 127.0.0.1 (default port 5577, 0 for none) and a
 // receipt printer double (default port 9100, 0 for none) that prints what it receives, decoded, to stdout.
+// With --register-workstation the demo shop has a till for this workstation, paired with both doubles:
+// the workstation's till identity (identifier and Ed25519 key pair in the desktop's key store, service
+// "Morvantis") is read, or made as the till editor makes it, and the till registered with its public key.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUuid>
 #include <QRandomGenerator>
 #include <QTextStream>
 
 #include "support/demo_data.h"
 #include "support/escpos_test_printer.h"
+#include "support/routes/till_routes.h"
+#include "cash_register_repository/device_keys.h"
+#include "core/storage/app_storage.h"
 #include "support/test_backend.h"
 #include "support/zvt_test_terminal.h"
 
@@ -22,6 +29,53 @@ QString randomPassword()
     for (int i = 0; i < 12; ++i)
         password.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
     return password;
+}
+
+// The identity the till editor gives a workstation when it registers it: reused when there is one.
+QCoro::Task<std::pair<QString, QString>> workstationTillIdentity()
+{
+    const AppStorage storage;
+    const QString identifierKey = QStringLiteral("deviceIdentifier");
+    std::optional<QString> identifier = co_await storage.read(identifierKey);
+    if (!identifier) {
+        identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        co_await storage.write(identifierKey, *identifier);
+    }
+    std::optional<QString> publicKey = co_await storage.read(DeviceKeys::publicKeyEntry);
+    if (!publicKey || publicKey->isEmpty())
+        publicKey = co_await DeviceKeys::storeKeyPair(DeviceKeys::generateKeyPair());
+    co_return std::pair<QString, QString>{*identifier, *publicKey};
+}
+
+QCoro::Task<void> registerWorkstation(TestBackend *backend, quint16 printerPort, quint16 zvtPort)
+{
+    QTextStream out(stdout);
+    try {
+        const std::pair<QString, QString> identity = co_await workstationTillIdentity();
+        const std::optional<Json> demoTss = backend->record(QStringLiteral("tss"), QStringLiteral("tss-mitte"));
+        const Json tss = demoTss ? *demoTss : seedTillTss(*backend, QStringLiteral("tss-mitte"));
+        backend->seed(QStringLiteral("cash-register-clients"),
+                      {{"cash_register_id", "kasse-arbeitsplatz"},
+                       {"tss_id", tss["tss_id"]},
+                       {"tss", tss},
+                       {"revoked_at", nullptr},
+                       {"revoked_reason", nullptr},
+                       {"printer_address", "127.0.0.1"},
+                       {"printer_port", printerPort != 0 ? int(printerPort) : 9100},
+                       {"zvt_address", zvtPort != 0 ? Json("127.0.0.1") : Json()},
+                       {"zvt_port", zvtPort != 0 ? Json(zvtPort) : Json()},
+                       {"name", "Kasse Arbeitsplatz"},
+                       {"fiskaly_client_id", "fc-kasse-arbeitsplatz"},
+                       {"device_identifier", identity.first.toStdString()},
+                       {"serial_number", "SN-KASSE-ARBEITSPLATZ"},
+                       {"device_public_key", identity.second.toStdString()},
+                       {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+        out << "This workstation is the till \"Kasse Arbeitsplatz\" (printer and card terminal doubles)\n";
+    } catch (const std::exception &error) {
+        out << "This workstation could not be registered as a till (" << error.what()
+            << "); register it in Einstellungen > Kassen\n";
+    }
+    out.flush();
 }
 
 } // namespace
@@ -46,6 +100,10 @@ int main(int argc, char *argv[])
         QStringLiteral("printer-port"), QStringLiteral("Port of the receipt printer double (default 9100, 0: none)."),
         QStringLiteral("port"), QStringLiteral("9100"));
     parser.addOption(printerPortOption);
+    const QCommandLineOption registerOption(
+        QStringLiteral("register-workstation"),
+        QStringLiteral("Register this workstation as a till of the demo shop, with the printer and terminal doubles."));
+    parser.addOption(registerOption);
     parser.addOption(portOption);
     parser.addOption(zvtPortOption);
     parser.addOption(passwordOption);
@@ -98,5 +156,9 @@ int main(int argc, char *argv[])
     if (printer.isListening())
         out << "Receipt printer double on 127.0.0.1:" << printer.serverPort() << '\n';
     out.flush();
+    if (parser.isSet(registerOption))
+        QCoro::connect(registerWorkstation(&backend, printer.isListening() ? printer.serverPort() : 0,
+                                           terminal.isListening() ? terminal.serverPort() : 0),
+                       &app, [] {});
     return app.exec();
 }
