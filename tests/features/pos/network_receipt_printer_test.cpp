@@ -10,6 +10,7 @@
 
 #include "core/local_cache.h"
 #include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/printing/printer_connect.h"
 #include "features/pos/printing/printer_discovery.h"
 #include "shop_repository/shop_repository.h"
 #include "support/api_test_environment.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
             QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("nicht erreichbar")), error.what());
         }
         QVERIFY(clock.elapsed() < 5500);
+        QVERIFY2(clock.elapsed() < 1000, "a refusal is reported at once");
         QVERIFY(m_env->logText().contains(QStringLiteral("Fehler beim Verbinden mit dem Drucker 127.0.0.1:")));
     }
 
@@ -281,10 +283,7 @@ private Q_SLOTS:
             mostAtOnce = qMax(mostAtOnce, ++running);
             QTcpSocket socket;
             const quint16 target = host == QLatin1String("10.20.30.57") && port == 9100 ? printerPort : closed;
-            const bool connected = co_await qCoro(socket).connectToHost(QStringLiteral("127.0.0.1"), target,
-                                                                        QIODevice::ReadWrite,
-                                                                        QAbstractSocket::AnyIPProtocol, limit);
-            socket.abort();
+            const bool connected = co_await connectWithin(socket, QStringLiteral("127.0.0.1"), target, limit);
             --running;
             co_return connected;
         };

@@ -13,6 +13,7 @@
 
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
+#include "features/pos/printing/printer_connect.h"
 #include "features/pos/printing/printer_profile.h"
 #include "features/pos/printing/receipt_document.h"
 #include "shop_repository/shop_repository.h"
@@ -66,14 +67,11 @@ QCoro::Task<QByteArray> fetchLogo(QString address)
 QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int port,
                               std::chrono::milliseconds limit)
 {
-    const bool connected = co_await qCoro(socket).connectToHost(address, quint16(port), QIODevice::ReadWrite,
-                                                                QAbstractSocket::AnyIPProtocol, limit);
+    const bool connected = co_await connectWithin(socket, address, port, limit);
     if (!connected) {
-        const QString reason = socket.state() != QAbstractSocket::ConnectedState &&
-                                       socket.error() == QAbstractSocket::UnknownSocketError
+        const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
                                    ? QStringLiteral("keine Antwort innerhalb von %1 ms").arg(limit.count())
                                    : socket.errorString();
-        socket.abort();
         logger().error(QStringLiteral("Fehler beim Verbinden mit dem Drucker ") + printerName(address, port) +
                            QStringLiteral(" ") + reason,
                        reason);

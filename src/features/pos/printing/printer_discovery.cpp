@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include "core/logging/logger.h"
+#include "features/pos/printing/printer_connect.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ QList<InterfaceAddress> systemInterfaces()
 QCoro::Task<bool> connectProbe(QString host, int port, std::chrono::milliseconds limit)
 {
     QTcpSocket socket;
-    const bool connected = co_await qCoro(socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
-                                                                QAbstractSocket::AnyIPProtocol, limit);
+    const bool connected = co_await connectWithin(socket, host, port, limit);
     socket.abort();
     co_return connected;
 }
