@@ -5,9 +5,14 @@
 // With --register-workstation the demo shop has a till for this workstation, paired with both doubles:
 // the workstation's till identity (identifier and Ed25519 key pair in the desktop's key store, service
 // "Morvantis") is read, or made as the till editor makes it, and the till registered with its public key.
+// With --demo-key-store (scripts/run on a desktop without a key store, in a D-Bus session of its own)
+// the backend also stands in for the desktop's key store: a wallet on the session bus that keeps the
+// program's secrets in this process's memory for the run, never in a file.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QMap>
 #include <QUuid>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -17,6 +22,7 @@
 #include "support/routes/till_routes.h"
 #include "cash_register_repository/device_keys.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/secure_key_store.h"
 #include "support/test_backend.h"
 #include "support/zvt_test_terminal.h"
 
@@ -31,6 +37,83 @@ QString randomPassword()
     return password;
 }
 
+// The desktop wallet's D-Bus interface as the key store library speaks it: one wallet, always open,
+// entries by folder (the program's service name) and key.
+class DemoWallet : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KWallet")
+
+public:
+    QMap<QString, QMap<QString, QString>> entries;
+
+public Q_SLOTS:
+    QString networkWallet() { return QStringLiteral("kdewallet"); }
+    QString localWallet() { return QStringLiteral("kdewallet"); }
+    bool isEnabled() { return true; }
+    int open(const QString &, qlonglong, const QString &) { return 1; }
+    bool isOpen(int handle) { return handle == 1; }
+    int close(int, bool, const QString &) { return 0; }
+    bool hasFolder(int, const QString &folder, const QString &) { return entries.contains(folder); }
+    bool createFolder(int, const QString &folder, const QString &)
+    {
+        entries[folder];
+        return true;
+    }
+    bool hasEntry(int, const QString &folder, const QString &key, const QString &)
+    {
+        return entries.value(folder).contains(key);
+    }
+    // 0: none, 1: a password (text).
+    int entryType(int, const QString &folder, const QString &key, const QString &)
+    {
+        return entries.value(folder).contains(key) ? 1 : 0;
+    }
+    QString readPassword(int, const QString &folder, const QString &key, const QString &)
+    {
+        return entries.value(folder).value(key);
+    }
+    int writePassword(int, const QString &folder, const QString &key, const QString &value, const QString &)
+    {
+        entries[folder][key] = value;
+        return 0;
+    }
+    int removeEntry(int, const QString &folder, const QString &key, const QString &)
+    {
+        entries[folder].remove(key);
+        return 0;
+    }
+};
+
+// The backend's own access to the wallet above, under the program's service name.
+class DemoWalletKeyStore : public SecureKeyStore {
+public:
+    explicit DemoWalletKeyStore(DemoWallet &wallet)
+        : m_wallet(wallet)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const QMap<QString, QString> folder = m_wallet.entries.value(service);
+        if (!folder.contains(key))
+            co_return std::nullopt;
+        co_return folder.value(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_wallet.entries[service][key] = value;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_wallet.entries[service].remove(key);
+        co_return;
+    }
+
+private:
+    static inline const QString service = QStringLiteral("Morvantis");
+    DemoWallet &m_wallet;
+};
+
 // The identity the till editor gives a workstation when it registers it: reused when there is one.
 QCoro::Task<std::pair<QString, QString>> workstationTillIdentity()
 {
@@ -42,7 +125,8 @@ QCoro::Task<std::pair<QString, QString>> workstationTillIdentity()
         co_await storage.write(identifierKey, *identifier);
     }
     std::optional<QString> publicKey = co_await storage.read(DeviceKeys::publicKeyEntry);
-    if (!publicKey || publicKey->isEmpty())
+    const std::optional<QString> privateKey = co_await storage.read(DeviceKeys::privateKeyEntry);
+    if (!publicKey || publicKey->isEmpty() || !privateKey || privateKey->isEmpty())
         publicKey = co_await DeviceKeys::storeKeyPair(DeviceKeys::generateKeyPair());
     co_return std::pair<QString, QString>{*identifier, *publicKey};
 }
@@ -104,6 +188,10 @@ int main(int argc, char *argv[])
         QStringLiteral("register-workstation"),
         QStringLiteral("Register this workstation as a till of the demo shop, with the printer and terminal doubles."));
     parser.addOption(registerOption);
+    const QCommandLineOption keyStoreOption(
+        QStringLiteral("demo-key-store"),
+        QStringLiteral("Stand in for the desktop key store on this D-Bus session, in memory, for the run."));
+    parser.addOption(keyStoreOption);
     parser.addOption(portOption);
     parser.addOption(zvtPortOption);
     parser.addOption(passwordOption);
@@ -114,6 +202,19 @@ int main(int argc, char *argv[])
     if (!portOk || port > 65535) {
         QTextStream(stderr) << "Invalid port: " << parser.value(portOption) << '\n';
         return 2;
+    }
+
+    // The wallet is on the bus before the backend answers, so the program never starts without it.
+    DemoWallet wallet;
+    if (parser.isSet(keyStoreOption)) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || !bus.registerObject(QStringLiteral("/modules/kwalletd5"), &wallet,
+                                                      QDBusConnection::ExportAllSlots) ||
+            !bus.registerService(QStringLiteral("org.kde.kwalletd5"))) {
+            QTextStream(stderr) << "Cannot offer the demo key store on the D-Bus session\n";
+            return 1;
+        }
+        setSecureKeyStore(std::make_shared<DemoWalletKeyStore>(wallet));
     }
 
     TestBackend backend{quint16(port)};
@@ -162,3 +263,5 @@ int main(int argc, char *argv[])
                        &app, [] {});
     return app.exec();
 }
+
+#include "main.moc"
