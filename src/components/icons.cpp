@@ -78,6 +78,8 @@ const char *drawing(IconKind kind)
         return R"(<path d="M12 3.5L21.5 20h-19zM12 10v4.5"/><circle cx="12" cy="17.2" r="0.6" fill="C"/>)";
     case IconKind::store:
         return R"(<path d="M4 9.5V20h16V9.5M3 9.5L5 4h14l2 5.5a3 3 0 0 1-6 0 3 3 0 0 1-6 0 3 3 0 0 1-6 0zM10 20v-5h4v5"/>)";
+    case IconKind::network:
+        return R"(<rect x="9" y="3" width="6" height="5" rx="1"/><rect x="3" y="16" width="6" height="5" rx="1"/><rect x="15" y="16" width="6" height="5" rx="1"/><path d="M12 8v4M6 16v-4h12v4"/>)";
     }
     return "";
 }

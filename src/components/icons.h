@@ -41,6 +41,7 @@ enum class IconKind {
     info,
     warning,
     store,
+    network,
 };
 
 QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio = 1.0);

@@ -177,14 +177,14 @@ private Q_SLOTS:
     void changeDataFollowsTheNotGivenRules()
     {
         AddCashRegisterClientBloc bloc(tillListStored(), m_repository);
-        bloc.add(ChangeData{std::nullopt, QStringLiteral("10.0.0.7"), 631, std::nullopt, std::nullopt});
+        bloc.add(till_admin::ChangeData{std::nullopt, QStringLiteral("10.0.0.7"), 631, std::nullopt, std::nullopt});
         QCOMPARE(bloc.state().tss, std::optional<Tss>(tillListTss()));
         QCOMPARE(bloc.state().printerAddress, QStringLiteral("10.0.0.7"));
         QCOMPARE(bloc.state().printerPort, 631);
         QCOMPARE(bloc.state().zvtAddress, QStringLiteral("10.0.0.9"));
-        bloc.add(ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(QString()), std::nullopt});
+        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(QString()), std::nullopt});
         QCOMPARE(bloc.state().zvtAddress, QStringLiteral("10.0.0.9"));
-        bloc.add(ChangeData{std::optional<Tss>(), std::nullopt, std::nullopt, std::optional<QString>(),
+        bloc.add(till_admin::ChangeData{std::optional<Tss>(), std::nullopt, std::nullopt, std::optional<QString>(),
                             std::optional<int>()});
         QVERIFY(!bloc.state().tss);
         QVERIFY(!bloc.state().zvtAddress);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QDateTime now(QDate(2025, 3, 1), QTime(8, 0));
         AddCashRegisterClientBloc bloc(std::nullopt, m_repository, [now] { return now; });
-        ChangeData choice;
+        till_admin::ChangeData choice;
         if (tss)
             choice.tss = std::optional<Tss>(tillListTss());
         if (printer) {
@@ -241,7 +241,7 @@ private Q_SLOTS:
     void removingTheTerminalReachesTheSavedTill()
     {
         AddCashRegisterClientBloc bloc(tillListStored(), m_repository);
-        bloc.add(ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(), std::optional<int>()});
+        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(), std::optional<int>()});
         CashRegisterClient::Changes changes;
         changes.zvtAddress = bloc.state().zvtAddress;
         changes.zvtPort = bloc.state().zvtPort;

@@ -1,4 +1,4 @@
-// Draws the till list, the till editor and the terminal pairing dialogs offscreen into PNG files:
+// Draws the till list, the till editor and the printer and terminal pairing dialogs offscreen into PNG files:
 // cash_register_clients_gallery [folder].
 
 #include <QLineEdit>
@@ -7,6 +7,7 @@
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
+#include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
@@ -73,7 +74,7 @@ void drawTillPages()
         stack.resize(900, 700);
         AddCashRegisterClientBloc bloc(till, repository);
         if (!till) {
-            ChangeData printer;
+            till_admin::ChangeData printer;
             printer.printerAddress = QStringLiteral("192.168.1.61");
             printer.printerPort = 9100;
             bloc.add(printer);
@@ -107,6 +108,23 @@ ZvtPairingServices galleryServices(bool passes)
     return services;
 }
 
+PrinterPairingServices galleryPrinterServices(bool scanFails)
+{
+    PrinterPairingServices services;
+    services.discoverPrinters = [scanFails](int) -> QCoro::Task<QStringList> {
+        if (scanFails)
+            throw std::runtime_error("Could not get IP address");
+        co_return QStringList{QStringLiteral("192.168.1.57"), QStringLiteral("192.168.1.60"),
+                              QStringLiteral("192.168.1.88")};
+    };
+    services.printTestBon = [](QString, int) -> QCoro::Task<void> {
+        co_return;
+    };
+    services.choosePrinter = [](const QString &, int) {
+    };
+    return services;
+}
+
 void showInFrame(QWidget *body, const QString &name)
 {
     CustomDialog frame(body);
@@ -133,5 +151,22 @@ int main(int argc, char **argv)
         QTest::mouseClick(manual->findChild<QWidget *>(QStringLiteral("testButton")), Qt::LeftButton);
         QTest::qWait(50);
         showInFrame(manual, QStringLiteral("zvt_pairing_manual"));
+
+        auto *printers = new PrinterPairingDialog(galleryPrinterServices(false));
+        printers->show();
+        QTest::qWait(50);
+        showInFrame(printers, QStringLiteral("printer_pairing_scan"));
+        auto *failed = new PrinterPairingDialog(galleryPrinterServices(true));
+        failed->show();
+        QTest::qWait(50);
+        showInFrame(failed, QStringLiteral("printer_pairing_scan_failed"));
+
+        auto *manualPrinter = new ManualPrinterPairingDialog(galleryPrinterServices(false));
+        manualPrinter->show();
+        QTest::keyClicks(manualPrinter->findChild<QWidget *>(QStringLiteral("addressField"))->findChild<QLineEdit *>(),
+                         QStringLiteral("192.168.1.57"));
+        QTest::mouseClick(manualPrinter->findChild<QWidget *>(QStringLiteral("testPrintButton")), Qt::LeftButton);
+        QTest::qWait(50);
+        showInFrame(manualPrinter, QStringLiteral("printer_pairing_manual"));
     });
 }

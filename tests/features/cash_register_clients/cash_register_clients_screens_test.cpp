@@ -136,7 +136,7 @@ private:
         TillScreenServices services{.dialogs = m_dialogs};
         services.pairPrinter = [this](QWidget *, AddCashRegisterClientBloc *bloc) -> QCoro::Task<void> {
             ++m_printerPairings;
-            ChangeData change;
+            till_admin::ChangeData change;
             change.printerAddress = QStringLiteral("10.0.0.7");
             change.printerPort = 9100;
             bloc->add(change);
@@ -430,7 +430,7 @@ private Q_SLOTS:
         auto *name = editor->findChild<CustomTextField *>(QStringLiteral("tillNameField"));
         name->inputWidget()->setFocus();
         QTest::keyClicks(name->inputWidget(), QStringLiteral(" vorne"));
-        ChangeData removal;
+        till_admin::ChangeData removal;
         removal.zvtAddress = std::make_optional<std::optional<QString>>(std::nullopt);
         removal.zvtPort = std::make_optional<std::optional<int>>(std::nullopt);
         bloc.add(removal);

@@ -7,15 +7,18 @@
 #include "core/storage/in_memory_key_store.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/fake_till_repositories.h"
+#include "features/pos/printing/network_receipt_printer.h"
 #include "part_repository/api_part_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/demo_data.h"
+#include "support/escpos_decoder.h"
+#include "support/escpos_test_printer.h"
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
 
-// Paying against the test backend: what the finished transaction carries, and a finish the backend
-// refuses once, with the card terminal double.
+// Paying against the test backend: what the finished transaction carries, a finish the backend
+// refuses once, with the card terminal double, and what the printer double receives.
 class PosPaymentBackendTest : public QObject {
     Q_OBJECT
 
@@ -25,6 +28,7 @@ private:
     std::unique_ptr<CallScript> m_script;
     std::vector<std::unique_ptr<CallScript>> m_retired;
     std::shared_ptr<FakeZvtService> m_terminal;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     TestBackend &backend() { return m_env->backend(); }
     const PosState &state() const { return m_bloc->state(); }
@@ -36,6 +40,14 @@ private:
                                    Json{{"zvt_address", "10.0.0.9"}, {"zvt_port", 5577}});
         PosBlocEnvironment environment;
         environment.printerProbe = std::make_shared<FakePrinterProbe>();
+        if (m_printer) {
+            backend().updateRecord(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1"),
+                                   Json{{"printer_address", "127.0.0.1"}, {"printer_port", m_printer->serverPort()}});
+            PrinterTransportOptions transport;
+            transport.settlePause = std::chrono::milliseconds(10);
+            transport.closePause = std::chrono::milliseconds(20);
+            environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
+        }
         environment.zvtServiceFactory = [this](const QString &, int, ZvtCallbacks callbacks) {
             m_terminal = std::make_shared<FakeZvtService>(*m_script, std::move(callbacks));
             return m_terminal;
@@ -90,7 +102,40 @@ private Q_SLOTS:
         QTest::qWait(50);
         m_env.reset();
         m_terminal.reset();
+        m_printer.reset();
         m_retired.push_back(std::move(m_script));
+    }
+
+    void aSalePrintsItsSignedReceiptAndOpensTheDrawer()
+    {
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        openTill(false);
+        m_bloc->add(PayReceipt{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15, {}})}, 20});
+        QTRY_COMPARE(finishes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->jobs().size(), 1, 5000);
+        const QByteArray job = m_printer->jobs().first();
+        QVERIFY(job.endsWith(QByteArray("\x1dV0\x1bp03\xfa")));
+        const EscPosDocument doc = decodeEscPos(job);
+        QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u'\n')));
+        const QStringList texts = doc.texts();
+        for (const QString &expected :
+             {QStringLiteral("Summe: 15.00€"), QStringLiteral("19.00% 1.60€ 8.40€ 10.00€"),
+              QStringLiteral("7.00% 0.33€ 4.67€ 5.00€"), QStringLiteral("Bar: 15.00€"),
+              QStringLiteral("Gegeben:  20.00€"), QStringLiteral("Rückgeld: 5.00€")})
+            QVERIFY2(texts.contains(expected), qPrintable(expected + QStringLiteral(" missing in\n") + texts.join(u'\n')));
+        QVERIFY(doc.line(QStringLiteral("Belegnummer: ")));
+        QCOMPARE(doc.images.size(), 1);
+
+        // Opening the drawer for cleaning sends the kick alone.
+        const DrawerEventType *cleaning = nullptr;
+        for (const DrawerEventType &type : drawerEventTypes())
+            if (type.name == QStringLiteral("Reinigung"))
+                cleaning = &type;
+        QVERIFY(cleaning);
+        m_bloc->add(OpenDrawer{*cleaning, std::nullopt, 0, QStringLiteral("Erika Muster")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->jobs().size(), 2, 5000);
+        QCOMPARE(m_printer->jobs().last(), QByteArray("\x1b@\x1bp03\xfa"));
     }
 
     void aCashSaleSendsWholeCentRateLinesAndTotals()

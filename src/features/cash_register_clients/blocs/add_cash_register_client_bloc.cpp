@@ -59,7 +59,7 @@ void AddCashRegisterClientBloc::fail(const QString &text)
     emitState(state().copyWith({.status = AddCashRegisterClientStatus::error, .message = text}));
 }
 
-void AddCashRegisterClientBloc::add(const ChangeData &event)
+void AddCashRegisterClientBloc::add(const till_admin::ChangeData &event)
 {
     AddCashRegisterClientChanges changes;
     changes.printerAddress = event.printerAddress;

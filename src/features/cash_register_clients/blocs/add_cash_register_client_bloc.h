@@ -49,6 +49,10 @@ struct AddCashRegisterClientState {
     AddCashRegisterClientState copyWith(const AddCashRegisterClientChanges &changes) const;
 };
 
+// The job and maintenance editors have events of the same name, and all of them live in one program:
+// without a namespace of its own the linker would let one editor run another's code for this type.
+namespace till_admin {
+
 // The editor's choices; the not-given rules of AddCashRegisterClientChanges' second group apply to all
 // but the printer, which is only ever set.
 struct ChangeData {
@@ -59,6 +63,9 @@ struct ChangeData {
     std::optional<std::optional<int>> zvtPort;
     bool operator==(const ChangeData &) const = default;
 };
+
+} // namespace till_admin
+
 struct AddCashRegisterClient {
     QString name;
     bool operator==(const AddCashRegisterClient &) const = default;
@@ -84,7 +91,7 @@ public:
 
     std::shared_ptr<CashRegisterRepository> repository() const { return m_repository; }
 
-    void add(const ChangeData &event);
+    void add(const till_admin::ChangeData &event);
     void add(const AddCashRegisterClient &event);
     void add(const EditCashRegisterClient &event);
     void add(const DeactivateCashRegisterClient &event);

@@ -58,19 +58,14 @@ QLabel *tillEditorBold(const QString &text, QWidget *parent)
     return label;
 }
 
-ChangeData tssChange(const std::optional<Tss> &tss)
+till_admin::ChangeData tssChange(const std::optional<Tss> &tss)
 {
-    ChangeData change;
+    till_admin::ChangeData change;
     change.tss = std::make_optional(tss);
     return change;
 }
 
 } // namespace
-
-QCoro::Task<void> showPrinterPairingDialog(QWidget *context, AddCashRegisterClientBloc *)
-{
-    co_await navigation::showPlaceholderDialog(context, QStringLiteral("Drucker auswählen"));
-}
 
 AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBloc &bloc, TillScreenServices services,
                                                          QWidget *parent)
@@ -84,19 +79,28 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
     m_services.zvt.chooseTerminal = [holder](const QString &address, int port) {
         if (!holder || holder->isClosed())
             return;
-        ChangeData change;
+        till_admin::ChangeData change;
         change.zvtAddress = std::make_optional<std::optional<QString>>(address);
         change.zvtPort = std::make_optional<std::optional<int>>(port);
         holder->add(change);
     };
-    if (!m_services.pairPrinter)
-        m_services.pairPrinter = &showPrinterPairingDialog;
-    // The network scan arrives with the printer discovery; until then the manual dialog pairs.
-    if (!m_services.zvt.discoverTerminals)
-        m_services.zvt.discoverTerminals = [](int) -> QCoro::Task<QStringList> {
-            throw std::runtime_error("Die Netzwerksuche ist noch nicht verfügbar");
-            co_return QStringList();
+    m_services.printer.choosePrinter = [holder](const QString &address, int port) {
+        if (!holder || holder->isClosed())
+            return;
+        till_admin::ChangeData change;
+        change.printerAddress = address;
+        change.printerPort = port;
+        holder->add(change);
+    };
+    if (!m_services.pairPrinter) {
+        const PrinterPairingServices printer = m_services.printer;
+        m_services.pairPrinter = [printer](QWidget *context, AddCashRegisterClientBloc *) -> QCoro::Task<void> {
+            co_await showPrinterPairingDialog(context, printer);
         };
+    }
+    // Terminals are found the way printers are, on the terminal's port.
+    if (!m_services.zvt.discoverTerminals)
+        m_services.zvt.discoverTerminals = withDefaultPrinterServices({}).discoverPrinters;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 
 class AddCashRegisterClientBloc;
@@ -18,11 +19,9 @@ struct TillScreenServices {
     std::function<void()> backToSettings{};
     // The terminal dialogs' scan and test; the editor fills in the choice (its ChangeData).
     ZvtPairingServices zvt{};
+    // The printer dialogs' scan and test print; the editor fills in the choice (its ChangeData).
+    PrinterPairingServices printer{};
     // Pairs the printer over `context`, handing the choice to `bloc` as ChangeData; empty: the printer
-    // pairing dialog.
+    // pairing dialog with `printer`.
     std::function<QCoro::Task<void>(QWidget *context, AddCashRegisterClientBloc *bloc)> pairPrinter{};
 };
-
-// The printer pairing dialog of the till editor. Until it is built it is a placeholder dialog with its
-// title; this is the one place that opens it.
-QCoro::Task<void> showPrinterPairingDialog(QWidget *context, AddCashRegisterClientBloc *bloc);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+class BusyIndicator;
+class ContainerIconButton;
+class CustomTextField;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// What the printer pairing dialogs need from the till editor and the network, replaceable in tests.
+struct PrinterPairingServices {
+    // The addresses of the local network that accept a connection on the port; empty: discoverPrinters.
+    std::function<QCoro::Task<QStringList>(int port)> discoverPrinters;
+    // Prints the test receipt; throws when its bytes did not reach the printer. Empty: the network printer.
+    std::function<QCoro::Task<void>(QString address, int port)> printTestBon;
+    // Takes the chosen printer into the till editor (its ChangeData).
+    std::function<void(const QString &address, int port)> choosePrinter;
+};
+
+// Fills the empty services with the real ones.
+PrinterPairingServices withDefaultPrinterServices(PrinterPairingServices services);
+
+// A port field that does not hold a port number counts as the standard port 9100.
+int printerPortOf(const QString &text);
+
+// Scans the local network for printers; each found address can print a test receipt or be chosen.
+class PrinterPairingDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PrinterPairingDialog(PrinterPairingServices services, QWidget *parent = nullptr);
+
+    QStringList foundPrinters() const { return m_printers.value_or(QStringList()); }
+
+Q_SIGNALS:
+    // The dialog is done; `chosen` when a printer was taken (here or in the manual dialog).
+    void finished(bool chosen);
+
+private:
+    void scan();
+    void choose(const QString &address);
+    void openManual();
+    void render();
+
+    PrinterPairingServices m_services;
+    std::optional<QStringList> m_printers;
+    QStringList m_renderedPrinters;
+    std::optional<QString> m_error;
+    quint64 m_scan = 0; // a refresh drops the answer of an older scan
+
+    CustomTextField *m_portField = nullptr;
+    BusyIndicator *m_scanIndicator = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_listSection = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QScrollArea *m_listScroll = nullptr;
+};
+
+// Takes a printer address and port typed by hand, with a test print.
+class ManualPrinterPairingDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ManualPrinterPairingDialog(PrinterPairingServices services, QWidget *parent = nullptr);
+
+    bool isTesting() const { return m_testing; }
+
+Q_SIGNALS:
+    void finished(bool chosen);
+
+private:
+    void testPrint();
+    void takeOver();
+    void render();
+
+    PrinterPairingServices m_services;
+    bool m_testing = false;
+    std::optional<QString> m_result;
+    bool m_success = false;
+
+    CustomTextField *m_addressField = nullptr;
+    CustomTextField *m_portField = nullptr;
+    QLabel *m_resultLabel = nullptr;
+    ContainerIconButton *m_testButton = nullptr;
+};
+
+// Open the dialogs over `context`. The manual one completes with true when the user took a printer.
+QCoro::Task<void> showPrinterPairingDialog(QWidget *context, PrinterPairingServices services);
+QCoro::Task<bool> showManualPrinterPairingDialog(QWidget *context, PrinterPairingServices services);

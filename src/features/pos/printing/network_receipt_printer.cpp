@@ -1,0 +1,210 @@
+#include "features/pos/printing/network_receipt_printer.h"
+
+#include <stdexcept>
+
+#include <QCoroAbstractSocket>
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "features/pos/printing/printer_connect.h"
+#include "features/pos/printing/printer_profile.h"
+#include "features/pos/printing/receipt_document.h"
+#include "shop_repository/shop_repository.h"
+
+namespace {
+
+constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
+constexpr auto logoFetchLimit = std::chrono::seconds(10);
+
+QString printerName(const QString &address, int port)
+{
+    return address + QLatin1Char(':') + QString::number(port);
+}
+
+QNetworkAccessManager &logoNetwork()
+{
+    static QNetworkAccessManager *network = new QNetworkAccessManager;
+    return *network;
+}
+
+QCoro::Task<QByteArray> fetchLogo(QString address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw std::runtime_error("keine http(s)-Adresse");
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(std::chrono::milliseconds(logoFetchLimit).count()));
+    QPointer<QNetworkReply> reply = logoNetwork().get(request);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64) {
+        if (received > maxLogoBytes && reply) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    co_await qCoro(reply.data()).waitForFinished();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
+                                                                          [](QNetworkReply *r) { r->deleteLater(); });
+    if (tooLarge)
+        throw std::runtime_error("Logo größer als 5 MB");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        throw std::runtime_error(reply->errorString().toStdString());
+    if (status < 200 || status > 299)
+        throw std::runtime_error("HTTP " + std::to_string(status));
+    co_return reply->readAll();
+}
+
+// The printer connection: opened within the limit, reset at once. Throws when it does not open.
+QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int port,
+                              std::chrono::milliseconds limit)
+{
+    const bool connected = co_await connectWithin(socket, address, port, limit);
+    if (!connected) {
+        const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
+                                   ? QStringLiteral("keine Antwort innerhalb von %1 ms").arg(limit.count())
+                                   : socket.errorString();
+        logger().error(QStringLiteral("Fehler beim Verbinden mit dem Drucker ") + printerName(address, port) +
+                           QStringLiteral(" ") + reason,
+                       reason);
+        const QString message = QStringLiteral("Der Drucker ") + printerName(address, port) +
+                                QStringLiteral(" ist nicht erreichbar (") + reason + QLatin1Char(')');
+        throw std::runtime_error(message.toStdString());
+    }
+    socket.write("\x1b@", 2);
+}
+
+// Writes and waits until the bytes left this workstation.
+QCoro::Task<void> writeAll(QTcpSocket &socket, QByteArray bytes, std::chrono::milliseconds limit)
+{
+    if (socket.write(bytes) != bytes.size())
+        throw std::runtime_error(socket.errorString().toStdString());
+    while (socket.bytesToWrite() > 0) {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error(socket.errorString().toStdString());
+        const std::optional<qint64> written = co_await qCoro(socket).waitForBytesWritten(limit);
+        if (!written)
+            throw std::runtime_error(socket.state() == QAbstractSocket::ConnectedState
+                                         ? "Der Drucker nimmt keine Daten an"
+                                         : socket.errorString().toStdString());
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw std::runtime_error(socket.errorString().toStdString());
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QImage>> shopLogo(Shop shop)
+{
+    QByteArray bytes = cache().value(ShopCacheKey::logoBytes).toByteArray();
+    const std::optional<QString> address = shop.shopFiles ? shop.shopFiles->logoUrl : std::nullopt;
+    if (bytes.isEmpty() && address && !address->isEmpty()) {
+        try {
+            const QString source = *address;
+            bytes = co_await fetchLogo(source);
+            cache().insert(ShopCacheKey::logoBytes, bytes);
+            cache().insert(ShopCacheKey::logoSource, source);
+        } catch (const std::exception &error) {
+            logger().warning(QStringLiteral("Das Logo für den Bon konnte nicht geladen werden"),
+                             QString::fromUtf8(error.what()));
+            co_return std::nullopt;
+        }
+    }
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    QImage logo;
+    if (!logo.loadFromData(bytes) || logo.width() == 0)
+        co_return std::nullopt;
+    co_return logo;
+}
+
+NetworkReceiptPrinter::NetworkReceiptPrinter(PrinterTransportOptions options)
+    : m_options(std::move(options))
+{
+    if (!m_options.logo)
+        m_options.logo = &shopLogo;
+}
+
+QCoro::Task<void> NetworkReceiptPrinter::sendDocument(QString address, int port, QByteArray document,
+                                                      QString failureLog)
+{
+    QTcpSocket socket;
+    co_await openPrinter(socket, address, port, m_options.connectLimit);
+    std::optional<std::string> failure;
+    try {
+        co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), m_options.writeLimit);
+        co_await QCoro::sleepFor(m_options.settlePause);
+        co_await writeAll(socket, document, m_options.writeLimit);
+    } catch (const std::exception &error) {
+        failure = error.what();
+        logger().error(failureLog + QString::fromStdString(*failure), QString::fromStdString(*failure));
+    }
+    co_await QCoro::sleepFor(m_options.closePause);
+    socket.abort();
+    if (failure)
+        throw std::runtime_error(*failure);
+}
+
+QCoro::Task<void> NetworkReceiptPrinter::printReceipt(Receipt receipt, QString address, int port, Shop shop,
+                                                      bool kickDrawer, bool copy)
+{
+    const PrinterProfile profile = loadPrinterProfile();
+    ReceiptDocument document;
+    document.receipt = receipt;
+    document.shop = shop;
+    document.copy = copy;
+    document.openDrawer = kickDrawer;
+    document.logo = co_await m_options.logo(shop);
+    document.printedAt = m_options.clock();
+    document.codePage = profile.codePage1252;
+    const QByteArray bytes = generateReceipt(document);
+    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+}
+
+QCoro::Task<void> NetworkReceiptPrinter::printDailyClosing(DailyClosing closing, QString address, int port)
+{
+    const PrinterProfile profile = loadPrinterProfile();
+    QByteArray bytes;
+    try {
+        bytes = generateDailyClosingReceipt(closing, profile.codePage1252);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Drucken des Tagesabschlusses ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()));
+        throw;
+    }
+    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Tagesabschlusses "));
+}
+
+QCoro::Task<void> NetworkReceiptPrinter::printTestBon(QString address, int port)
+{
+    const PrinterProfile profile = loadPrinterProfile();
+    const QByteArray bytes = testReceipt(profile.codePage1252);
+    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+}
+
+QCoro::Task<void> NetworkReceiptPrinter::openDrawer(QString address, int port)
+{
+    loadPrinterProfile();
+    QTcpSocket socket;
+    co_await openPrinter(socket, address, port, m_options.connectLimit);
+    std::optional<std::string> failure;
+    try {
+        co_await writeAll(socket, QByteArrayLiteral("\x1bp03\xfa"), m_options.writeLimit);
+    } catch (const std::exception &error) {
+        failure = error.what();
+        logger().error(QStringLiteral("Fehler beim Öffnen der Kassenschublade ") + QString::fromStdString(*failure),
+                       QString::fromStdString(*failure));
+    }
+    co_await QCoro::sleepFor(m_options.closePause);
+    socket.abort();
+    if (failure)
+        throw std::runtime_error(*failure);
+}

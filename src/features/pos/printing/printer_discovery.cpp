@@ -1,0 +1,142 @@
+#include "features/pos/printing/printer_discovery.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QCoroAbstractSocket>
+#include <QCoroSignal>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+
+#include "core/logging/logger.h"
+#include "features/pos/printing/printer_connect.h"
+
+namespace {
+
+QList<InterfaceAddress> systemInterfaces()
+{
+    QList<InterfaceAddress> addresses;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            addresses.append({ip.toString(), entry.prefixLength()});
+        }
+    }
+    return addresses;
+}
+
+QCoro::Task<bool> connectProbe(QString host, int port, std::chrono::milliseconds limit)
+{
+    QTcpSocket socket;
+    const bool connected = co_await connectWithin(socket, host, port, limit);
+    socket.abort();
+    co_return connected;
+}
+
+// Shared by the probes of one scan, which may outlive the scan's own frame only while it waits.
+struct DiscoveryRun {
+    QStringList hosts;
+    QStringList found;
+    qsizetype next = 0;
+    int running = 0;
+    bool finished = false;
+};
+
+} // namespace
+
+PrinterDiscoveryOptions &printerDiscoveryDefaults()
+{
+    static PrinterDiscoveryOptions options;
+    return options;
+}
+
+bool isPrivateIPv4(const QString &address)
+{
+    QHostAddress ip;
+    if (!ip.setAddress(address) || ip.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const quint32 value = ip.toIPv4Address();
+    return (value >> 24) == 10 || (value >> 20) == ((172u << 4) | 1u) || (value >> 16) == ((192u << 8) | 168u);
+}
+
+InterfaceAddress localIPv4Address(const PrinterDiscoveryOptions &options)
+{
+    QList<InterfaceAddress> addresses;
+    try {
+        addresses = options.interfaces ? options.interfaces() : systemInterfaces();
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Error getting network interfaces: ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()));
+        return {};
+    }
+    for (const InterfaceAddress &entry : std::as_const(addresses)) {
+        const QHostAddress ip(entry.address);
+        if (ip.isLoopback() || ip.isLinkLocal())
+            continue;
+        if (isPrivateIPv4(entry.address))
+            return entry;
+    }
+    return {};
+}
+
+QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions options)
+{
+    const InterfaceAddress local = localIPv4Address(options);
+    if (local.address.isEmpty())
+        throw std::runtime_error("Could not get IP address");
+    const QHostAddress ip(local.address);
+    if (ip.protocol() != QAbstractSocket::IPv4Protocol)
+        throw std::runtime_error("Invalid IP address: " + local.address.toStdString());
+
+    // Never more than the /24 around the address; a smaller subnet only its own hosts.
+    const int prefix = local.prefixLength >= 24 && local.prefixLength <= 30 ? local.prefixLength : 24;
+    const quint32 mask = ~quint32(0) << (32 - prefix);
+    const quint32 network = ip.toIPv4Address() & mask;
+    const quint32 broadcast = network | ~mask;
+    logger().info(QStringLiteral("Discovering printers on network: ") + QHostAddress(network).toString() +
+                  QLatin1Char('/') + QString::number(prefix));
+
+    auto run = std::make_shared<DiscoveryRun>();
+    for (quint32 host = network + 1; host < broadcast; ++host)
+        run->hosts.append(QHostAddress(host).toString());
+
+    auto probe = options.probe ? options.probe : &connectProbe;
+    const QDeadlineTimer deadline(options.scanLimit);
+    QTimer done; // fires when every probe has ended, or at the scan's limit
+    done.setSingleShot(true);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &done, [&done] { done.start(0); });
+    // Starts probes while fewer than the limit run and hosts are left; a probe that ends starts the next.
+    std::function<void()> fill;
+    fill = [run, probe, port, &options, &deadline, &done, &fill] {
+        while (run->running < options.parallelProbes && run->next < run->hosts.size() && !deadline.hasExpired()) {
+            const QString host = run->hosts.at(run->next++);
+            ++run->running;
+            QCoro::connect(probe(host, port, options.probeLimit), &done, [run, host, &done, &fill](bool found) {
+                --run->running;
+                if (run->finished)
+                    return;
+                if (found) {
+                    logger().info(QStringLiteral("Found printer at ") + host);
+                    run->found.append(host);
+                }
+                fill();
+                if (run->running == 0)
+                    done.start(0);
+            });
+        }
+    };
+    fill();
+    if (run->running > 0) {
+        limit.start(options.scanLimit);
+        co_await qCoro(&done, &QTimer::timeout);
+    }
+    run->finished = true;
+    co_return run->found;
+}
