@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(cards.first()->findChild<QLabel *>(QStringLiteral("firstNameLabel"))->text(), QStringLiteral("Jonas"));
         QCOMPARE(cards.first()->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text(),
                  QStringLiteral("Reparaturen 2026: 214"));
-        QCOMPARE(cards.first()->findChild<UserAvatar *>()->initials(), QStringLiteral("JK"));
+        QCOMPARE(cards.first()->findChild<RankingAvatar *>()->initials(), QStringLiteral("JK"));
     }
 
     void reducedColourGreysTheCardsAndDropsTheEmoji()

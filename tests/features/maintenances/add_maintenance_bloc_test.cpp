@@ -124,8 +124,8 @@ private Q_SLOTS:
         QFETCH(QDateTime, next);
         QFETCH(QString, cycle);
         auto bloc = makeBloc();
-        bloc->add(ChangeData{.lastMaintenance = last});
-        bloc->add(ChangeData{.nextMaintenance = next});
+        bloc->add(maintenance_editor::ChangeData{.lastMaintenance = last});
+        bloc->add(maintenance_editor::ChangeData{.nextMaintenance = next});
         QCOMPARE(bloc->state().inputs.cycle->text(), cycle);
         QCOMPARE(bloc->state().nextMaintenance, next);
     }
@@ -134,18 +134,18 @@ private Q_SLOTS:
     {
         auto bloc = makeBloc();
         bloc->state().inputs.cycle->setText(QStringLiteral("180"));
-        bloc->add(ChangeData{.lastMaintenance = editorAt(2025, 5, 1, 10)});
+        bloc->add(maintenance_editor::ChangeData{.lastMaintenance = editorAt(2025, 5, 1, 10)});
         QCOMPARE(bloc->state().nextMaintenance, editorAt(2025, 10, 28, 10));
         bloc->state().inputs.cycle->setText(QStringLiteral("abc"));
-        bloc->add(ChangeData{.lastMaintenance = editorAt(2025, 6, 1, 10)});
+        bloc->add(maintenance_editor::ChangeData{.lastMaintenance = editorAt(2025, 6, 1, 10)});
         QCOMPARE(bloc->state().nextMaintenance, editorAt(2025, 6, 1, 10));
-        bloc->add(ChangeData{.cycle = 30});
+        bloc->add(maintenance_editor::ChangeData{.cycle = 30});
         QCOMPARE(bloc->state().nextMaintenance, editorAt(2025, 7, 1, 10));
-        bloc->add(ChangeData{.customer = KeepClearOrSet<Customer>(customer())});
+        bloc->add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(customer())});
         QCOMPARE(bloc->state().customer, customer());
-        bloc->add(ChangeData{.device = KeepClearOrSet<Device>(device())});
+        bloc->add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(device())});
         QCOMPARE(bloc->state().customer, customer()); // kept
-        bloc->add(ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+        bloc->add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
         QVERIFY(!bloc->state().customer);
         QCOMPARE(bloc->state().device, device());
     }
@@ -194,7 +194,7 @@ private Q_SLOTS:
         auto bloc = makeBloc();
         bloc->add(LoadMaintenanceInfo{withCustomer ? std::optional(customer()) : std::nullopt, device(), {}});
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
-        bloc->add(ChangeData{.device = KeepClearOrSet<Device>(device())});
+        bloc->add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(device())});
         bloc->state().inputs.cycle->setText(cycle);
         bloc->add(AddMaintenance{});
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::error);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "calendar_repository/models/calendar_event.h"
+#include "core/bloc/consume_ui_event.h"
 
 // Events of CalendarBloc.
 struct LoadCalendarEvents {
@@ -31,5 +32,3 @@ struct DeleteCalendarEvent {
 struct SetShiftStartDate {
     std::optional<QDateTime> date;
 };
-
-struct ConsumeUiEvent {};

@@ -47,7 +47,7 @@ QString initialsOf(const User &user)
 
 } // namespace
 
-UserAvatar::UserAvatar(const User &user, int size, QWidget *parent)
+RankingAvatar::RankingAvatar(const User &user, int size, QWidget *parent)
     : QWidget(parent)
     , m_initials(initialsOf(user))
 {
@@ -68,7 +68,7 @@ UserAvatar::UserAvatar(const User &user, int size, QWidget *parent)
     });
 }
 
-void UserAvatar::paintEvent(QPaintEvent *)
+void RankingAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -101,7 +101,7 @@ UserStatsCard::UserStatsCard(const User &user, int position, int repairs, int ye
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    row->addWidget(new UserAvatar(user, 50, this));
+    row->addWidget(new RankingAvatar(user, 50, this));
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     for (const QString &name : {user.firstName, user.lastName}) {

@@ -9,11 +9,11 @@ class QLabel;
 
 // A round avatar: the worker's picture, fetched once per address and kept for the session, or the
 // initials of first and last name in white on the primary colour.
-class UserAvatar : public QWidget {
+class RankingAvatar : public QWidget {
     Q_OBJECT
 
 public:
-    UserAvatar(const User &user, int size, QWidget *parent = nullptr);
+    RankingAvatar(const User &user, int size, QWidget *parent = nullptr);
 
     QString initials() const { return m_initials; }
     bool showsPicture() const { return !m_picture.isNull(); }

@@ -133,7 +133,7 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
     }
 }
 
-void AddMaintenanceBloc::add(const ChangeData &event)
+void AddMaintenanceBloc::add(const maintenance_editor::ChangeData &event)
 {
     std::optional<QDateTime> next = event.nextMaintenance;
     const MaintenanceInputs &inputs = state().inputs;

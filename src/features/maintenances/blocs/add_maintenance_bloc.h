@@ -37,7 +37,7 @@ public:
     const Repositories &repositories() const { return m_repositories; }
 
     void add(const LoadMaintenanceInfo &event);
-    void add(const ChangeData &event);
+    void add(const maintenance_editor::ChangeData &event);
     void add(const ToggleMaintenanceJobHistorie &event);
     void add(const LoadMaintenanceJobHistorie &event);
     void add(const SendMaintenanceEmail &event);

@@ -16,6 +16,9 @@ struct LoadMaintenanceInfo {
     std::optional<QString> imei;
 };
 
+// The job and till editors have a ChangeData of their own; without a namespace the linker would let
+// one editor run another's code for this type.
+namespace maintenance_editor {
 struct ChangeData {
     KeepClearOrSet<Customer> customer{};
     KeepClearOrSet<Device> device{};
@@ -24,6 +27,7 @@ struct ChangeData {
     std::optional<bool> notifyCustomer{};
     std::optional<int> cycle{};
 };
+} // namespace maintenance_editor
 
 struct ToggleMaintenanceJobHistorie {};
 struct LoadMaintenanceJobHistorie {

@@ -115,13 +115,13 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     bind(m_customer, state.inputs.customer);
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)
-            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Customer>())
-            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(item->value.value<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(item->value.value<Customer>())});
         else
-            m_bloc.add(ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
     });
     layout->addWidget(m_customer);
 
@@ -148,13 +148,13 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     bind(m_device, state.inputs.device);
     connect(m_device, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().device)
-            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
     });
     connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Device>())
-            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(item->value.value<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(item->value.value<Device>())});
         else
-            m_bloc.add(ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
     });
     layout->addWidget(m_device);
 
@@ -199,7 +199,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         bool ok = false;
         const int cycle = m_cycle->text().toInt(&ok);
         if (ok)
-            m_bloc.add(ChangeData{.cycle = cycle});
+            m_bloc.add(maintenance_editor::ChangeData{.cycle = cycle});
     });
     nextRow->addSpacing(30);
     nextRow->addWidget(m_cycle, 1);
@@ -210,7 +210,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_notify->setFont(scaledFont(m_notify->font(), 1.0, QFont::Bold));
     connect(m_notify, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_bloc.state().notifyCustomer)
-            m_bloc.add(ChangeData{.notifyCustomer = on});
+            m_bloc.add(maintenance_editor::ChangeData{.notifyCustomer = on});
     });
     layout->addWidget(m_notify);
     auto *notifyHint = new QLabel(QStringLiteral("Der Kunde wird ca. 4 Wochen vor der nächsten Wartung automatisch per "
@@ -424,14 +424,14 @@ QCoro::Task<void> AddMaintenanceScreen::pickDate(bool last)
     if (!self)
         co_return;
     if (!picked) {
-        self->m_bloc.add(ChangeData{});
+        self->m_bloc.add(maintenance_editor::ChangeData{});
         co_return;
     }
     const QDateTime date(*picked, shown.time());
     if (last)
-        self->m_bloc.add(ChangeData{.lastMaintenance = date});
+        self->m_bloc.add(maintenance_editor::ChangeData{.lastMaintenance = date});
     else
-        self->m_bloc.add(ChangeData{.nextMaintenance = date});
+        self->m_bloc.add(maintenance_editor::ChangeData{.nextMaintenance = date});
 }
 
 QCoro::Task<void> AddMaintenanceScreen::confirmDelete()

@@ -5,12 +5,10 @@
 #include <QString>
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "core/bloc/consume_ui_event.h"
 #include "part_repository/models/part.h"
 
 // The events of sign-in, cart and catalogue. Amounts are euros.
-struct ConsumeUiEvent {
-    bool operator==(const ConsumeUiEvent &) const = default;
-};
 struct PosLogin {
     bool operator==(const PosLogin &) const = default;
 };
