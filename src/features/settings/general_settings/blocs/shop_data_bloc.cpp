@@ -30,7 +30,8 @@ Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Sho
     bool readable = false;
     const int jobOffset = texts.jobCount.toInt(&readable);
     std::optional<ShopDetails> details = newest.shopDetails;
-    if (details)
+    // Without details when the page opened, the page showed no job count: the newest details stay.
+    if (details && state.shop.shopDetails)
         details = details->copyWith({.jobOffset = readable ? jobOffset : 0});
     Shop shop = newest.copyWith({.name = texts.name,
                                      .street = texts.street,
