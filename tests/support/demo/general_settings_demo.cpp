@@ -34,7 +34,14 @@ MORVANTIS_DEMO_SEEDER(general_settings, [](TestBackend &backend, const DemoSignI
                                                   "application/pdf");
     backend.updateRecord(
         QStringLiteral("shops"), QString::number(shop),
-        {{"tax_rates",
+        {{"shop_number_circles",
+          {{"shop_number", shop},
+           {"customer_number", 20006},
+           {"supplier_number", 70001},
+           {"job_number", 120004},
+           {"invoice_number", 1200001},
+           {"bought_device_number", 1}}},
+         {"tax_rates",
           Json::array({{{"tax_id", "tax-19"}, {"tax_rate", 19.0}},
                        {{"tax_id", "tax-7"}, {"tax_rate", 7.0}},
                        {{"tax_id", "tax-0"}, {"tax_rate", 0.0}}})},

@@ -82,8 +82,12 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     m_scroll = new QScrollArea();
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The dialog's surface shows through, as behind the cancel icon above.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setMinimumSize(qMin(limits.width(), 640), qMin(limits.height() - 60, 560));
     auto *content = new QWidget();
+    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(30, 0, 30, 20);
     auto *title = new QLabel(QStringLiteral("Regeln bearbeiten"));
@@ -193,6 +197,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     column->addWidget(m_saveButton, 0, Qt::AlignLeft);
     column->addStretch();
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
     outer->addWidget(m_scroll);
 
     connect(&m_bloc, &BlocBase::stateChanged, this, [this] {

@@ -82,7 +82,8 @@ void GeneralSettingsFooterScreen::rebuildRows()
         options.showLabel = false;
         options.maxLength = 2000;
         options.topSpacing = 0;
-        options.minHeight = 56;
+        options.minHeight = 80;
+        options.maxHeight = 240;
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("notice%1MessageField").arg(index));
         connect(field, &CustomTextField::finished, this,

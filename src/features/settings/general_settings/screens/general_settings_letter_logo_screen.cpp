@@ -22,10 +22,11 @@ const char *const letterLogoCameraDrawing =
 QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QToolButton **removeButton,
                            const QString &removeName)
 {
-    holder->setFixedSize(size);
+    // The delete button stands on the box's corner, half outside it.
+    holder->setFixedSize(size + QSize(14, 14));
     auto *box = new QToolButton(holder);
     box->setObjectName(name);
-    box->setGeometry(0, 0, size.width(), size.height());
+    box->setGeometry(0, 14, size.width(), size.height());
     box->setIconSize(size);
     box->setCursor(Qt::PointingHandCursor);
     auto *remove = new QToolButton(holder);
@@ -33,7 +34,7 @@ QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QTo
     remove->setIcon(kitIcon(IconKind::deleteForever, Qt::white));
     remove->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }").arg(themeColors().error.name()));
-    remove->setGeometry(size.width() - 20, -2, 28, 28);
+    remove->setGeometry(size.width() - 14, 0, 28, 28);
     remove->setCursor(Qt::PointingHandCursor);
     *removeButton = remove;
     return box;

@@ -59,7 +59,7 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("Ist die Wiedervorlage aktiviert, werden Aufträge in der Übersicht, wenn sich der Status "
                        "innerhalb einer bestimmten Zeit nicht ändert, blau markiert.\nDie Zeit, nach der ein Auftrag "
                        "markiert wird, kann für jeden Status separat eingestellt werden."),
-        QStringLiteral("repeatTimeSwitch"), true, [this](bool on) { m_bloc.add(StyleEvent::ChangeRepeatTime{on}); });
+        QStringLiteral("repeatTimeSwitch"), true, IconKind::update, [this](bool on) { m_bloc.add(StyleEvent::ChangeRepeatTime{on}); });
     form()->addWidget(new QLabel(QStringLiteral("Farbe:")));
     m_repeatColor = new ColorChoiceRow({.pickerTitle = QStringLiteral("Wiedervorlage Farbe:"),
                                         .tooltip = QStringLiteral("Farbe auswählen"),
@@ -75,37 +75,37 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("Historie standardmäßig öffentlich"), QStringLiteral("Historie standardmäßig öffentlich: "),
         QStringLiteral("Ist diese Option aktiviert, werden von Hand erstellte Historieneinträge standardmäßig als "
                        "öffentlich erstellt."),
-        QStringLiteral("publicHistorySwitch"), true,
+        QStringLiteral("publicHistorySwitch"), true, IconKind::visibilityOff,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeDefaultToPublicHistorie{on}); });
     m_reducedColor = addSwitchRow(
         QStringLiteral("Reduzierte Farben"), QStringLiteral("Reduzierte Farben: "),
         QStringLiteral("Ist diese Option aktiviert, werden einige Komponenten grau statt bunt angezeigt."),
-        QStringLiteral("reducedColorSwitch"), true, [this](bool on) { m_bloc.add(StyleEvent::ChangeReducedColor{on}); });
+        QStringLiteral("reducedColorSwitch"), true, IconKind::settings, [this](bool on) { m_bloc.add(StyleEvent::ChangeReducedColor{on}); });
     m_storagePlaces = addSwitchRow(
         QStringLiteral("Lagerfächer verwenden"), QStringLiteral("Lagerfächer verwenden: "),
         QStringLiteral("Ist diese Option aktiviert, kann jeder Auftrag einem Lagerfach zugeordnet werden.\nNutzen Sie "
                        "das Lagerfachsystem nicht in Ihrem Ablauf, können Sie das Feature ausblenden."),
-        QStringLiteral("storagePlacesSwitch"), true,
+        QStringLiteral("storagePlacesSwitch"), true, IconKind::inventory,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeStoragePlaces{on}); });
     m_billing = addSwitchRow(
         QStringLiteral("Abrechnungsstatus verwenden"), QStringLiteral("Abrechnungsstatus verwenden: "),
         QStringLiteral("Ist diese Option aktiviert, zeigt die Auftragsübersicht, ob ein Auftrag offen (rot), "
                        "berechnet (gelb) oder abgerechnet (grün) ist. Rechnungen und Kassenzahlungen setzen den Status "
                        "automatisch, im Auftrag lässt er sich auch von Hand setzen."),
-        QStringLiteral("billingStatusSwitch"), true,
+        QStringLiteral("billingStatusSwitch"), true, IconKind::receipt,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeUseBillingStatus{on}); });
     m_customerId = addSwitchRow(
         QStringLiteral("Ausweis Art / Nummer bei Kunden verwenden"),
         QStringLiteral("Ausweis Art / Nummer bei Kunden verwenden: "),
         QStringLiteral("Ist diese Option aktiviert, können bei einem Kunden ein Ausweistyp und eine Ausweisnummer "
                        "hinterlegt werden.\nDiese werden beim Anlegen eines Ankaufs automatisch vorausgefüllt."),
-        QStringLiteral("customerIdSwitch"), true,
+        QStringLiteral("customerIdSwitch"), true, IconKind::people,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableCustomerIdFields{on}); });
     m_noPin = addSwitchRow(
         QStringLiteral("„Code nicht angeben“ Option"), QStringLiteral("„Code nicht angeben“ Option: "),
         QStringLiteral("Ist diese Option aktiviert, haben Kunden auf dem Unterschriftenpad die Möglichkeit Ihren Code "
                        "nicht anzugeben."),
-        QStringLiteral("noPinSwitch"), false, [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableNoCode{on}); });
+        QStringLiteral("noPinSwitch"), false, IconKind::info, [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableNoCode{on}); });
 
     m_labelStyle = new CustomListTileList(
         {.entries = {QStringLiteral("Etikett Style 1"), QStringLiteral("Etikett Style 2")},
@@ -145,14 +145,14 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
 
 QCheckBox *GeneralSettingsStyleScreen::addSwitchRow(const QString &title, const QString &heading,
                                                     const QString &description, const QString &name, bool detail,
-                                                    std::function<void(bool)> changed)
+                                                    IconKind icon, std::function<void(bool)> changed)
 {
     auto *toggle = new QCheckBox();
     toggle->setObjectName(name);
     toggle->setEnabled(!detail || m_bloc.state().hasDetails);
     connect(toggle, &QCheckBox::toggled, this, std::move(changed));
     auto *tile = new CustomListTile(
-        {.icon = IconKind::settings, .title = title, .heading = heading, .description = description,
+        {.icon = icon, .title = title, .heading = heading, .description = description,
          .trailingIsSwitch = true},
         toggle);
     connect(tile, &CustomListTile::tapped, toggle, [toggle] {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "components/icons.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class ColorChoiceRow;
@@ -28,7 +29,7 @@ private:
     void render();
     void onState();
     QCheckBox *addSwitchRow(const QString &title, const QString &heading, const QString &description,
-                            const QString &name, bool detail, std::function<void(bool)> changed);
+                            const QString &name, bool detail, IconKind icon, std::function<void(bool)> changed);
 
     StyleBloc &m_bloc;
     std::function<void(const Shop &)> m_onSaved;
