@@ -75,6 +75,9 @@ void GeneralSettingsTaxScreen::commit(int index)
         return;
     }
     m_bloc.add(TaxEvent::EditElement{index, *rate});
+    // Taken: the field shows the rate as the state holds it, even while it keeps the focus.
+    if (index < m_fields.size() && index < m_bloc.state().taxItems.size())
+        m_fields[index]->setText(formatDecimal(m_bloc.state().taxItems[index].taxRate));
 }
 
 void GeneralSettingsTaxScreen::render()
