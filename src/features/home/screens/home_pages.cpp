@@ -199,8 +199,8 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
-        {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
