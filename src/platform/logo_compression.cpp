@@ -30,7 +30,8 @@ QByteArray logoEncode(const QImage &image, bool alpha, int quality)
                 QRgb *target = reinterpret_cast<QRgb *>(flat.scanLine(y));
                 for (int x = 0; x < flat.width(); ++x) {
                     const int a = qAlpha(source[x]);
-                    target[x] = qRgb(qRed(source[x]) + 255 - a, qGreen(source[x]) + 255 - a, qBlue(source[x]) + 255 - a);
+                    target[x] =
+                        qRgb(qRed(source[x]) + 255 - a, qGreen(source[x]) + 255 - a, qBlue(source[x]) + 255 - a);
                 }
             }
         } else {
@@ -110,7 +111,9 @@ QImage areaAverageResize(const QImage &image, QSize size)
                 for (int c = 0; c < 4; ++c)
                     sum[c] += cell[c] * span.weights[k];
             }
-            const auto channel = [](double value) { return std::clamp(int(std::lround(value)), 0, 255); };
+            const auto channel = [](double value) {
+                return std::clamp(int(std::lround(value)), 0, 255);
+            };
             const int alpha = channel(sum[3]);
             line[x] = qRgba(std::min(channel(sum[0]), alpha), std::min(channel(sum[1]), alpha),
                             std::min(channel(sum[2]), alpha), alpha);

@@ -50,7 +50,9 @@ class GeneralSettingsEndToEndTest : public QObject {
         QTest::mouseClick(hub()->tileButtons().at(index), Qt::LeftButton);
         Page *page = nullptr;
         // The page on top: a page left before may wait for its deletion.
-        [&] { QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top()))); }();
+        [&] {
+            QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top())));
+        }();
         return page;
     }
 

@@ -3,8 +3,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "platform/logo_compression.h"
+#include "support/test_main.h"
 
 namespace {
 

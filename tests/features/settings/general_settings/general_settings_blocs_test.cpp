@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
@@ -11,6 +10,7 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "general_settings_fixture.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,10 +108,12 @@ private Q_SLOTS:
         QCOMPARE(states.states[3].status, ShopDataStatus::saved);
         QCOMPARE(f().saves(), 2);
 
-        f().backend().respond("PUT", QStringLiteral("/shops/7"), BackendResponse::error(403, QStringLiteral("Keine Berechtigung")), 1);
+        f().backend().respond("PUT", QStringLiteral("/shops/7"),
+                              BackendResponse::error(403, QStringLiteral("Keine Berechtigung")), 1);
         bloc.add(ShopDataEvent::EditShopData{shop});
         blocsTestWaitFor(bloc, ShopDataStatus::error);
-        QVERIFY(bloc.state().message && bloc.state().message->endsWith(QStringLiteral("(code: 403): Keine Berechtigung")));
+        QVERIFY(bloc.state().message &&
+                bloc.state().message->endsWith(QStringLiteral("(code: 403): Keine Berechtigung")));
     }
 
     // The styles page saves into StoreBloc's shop of the moment: the label flag and other pages' fields
@@ -157,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(blocsTestDump(f().lastSave()["shop_details"]), QStringLiteral("null"));
 
         ShopDataBloc data(f().repository, shop);
-        const Shop built = buildShopDataShop(data.state(), shop, ShopDataTexts{{}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("12")});
+        const Shop built =
+            buildShopDataShop(data.state(), shop, ShopDataTexts{{}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("12")});
         QVERIFY(!built.shopDetails);
     }
 
@@ -212,7 +215,8 @@ private Q_SLOTS:
         blocsTestWaitFor(fresh, NumbersStatus::saved);
         QCOMPARE(f().saves(), 1);
 
-        f().backend().respond("GET", QStringLiteral("/shops/current"), BackendResponse::error(500, QStringLiteral("kaputt")), 1);
+        f().backend().respond("GET", QStringLiteral("/shops/current"),
+                              BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         NumbersBloc broken(f().repository);
         broken.add(NumbersEvent::LoadNumbers{});
         blocsTestWaitFor(broken, NumbersStatus::error);
@@ -255,7 +259,8 @@ private Q_SLOTS:
 
     void taxRatesAreNotSavedAfterAFailedLoad()
     {
-        f().backend().respond("GET", QStringLiteral("/shops/current"), BackendResponse::error(500, QStringLiteral("kaputt")), 1);
+        f().backend().respond("GET", QStringLiteral("/shops/current"),
+                              BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         TaxBloc bloc(f().repository, Shop{});
         bloc.add(TaxEvent::LoadTax{});
         blocsTestWaitFor(bloc, TaxStatus::error);
@@ -271,7 +276,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("errorBased");
         QTest::addColumn<QString>("text");
         QTest::newRow("always") << QStringList() << true << QStringLiteral("Wird immer angezeigt");
-        QTest::newRow("devices") << QStringList{u"1"_s, u"2"_s, u"3"_s} << false << QStringLiteral("Wird angezeigt für 3 Gerät/e");
+        QTest::newRow("devices") << QStringList{u"1"_s, u"2"_s, u"3"_s} << false
+                                 << QStringLiteral("Wird angezeigt für 3 Gerät/e");
         QTest::newRow("one error") << QStringList{u"4"_s} << true << QStringLiteral("Wird angezeigt für 1 Fehler");
     }
     void noticeRulesReadAsTheTileSays()

@@ -2,11 +2,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "general_settings_fixture.h"
 #include "platform/logo_compression.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ QString filesTestDump(const Json &value)
 
 LetterLogoBloc::LogoCompressor filesTestCompressor()
 {
-    return [](QByteArray bytes) -> QCoro::Task<QByteArray> { co_return compressImageIfNeeded(bytes); };
+    return [](QByteArray bytes) -> QCoro::Task<QByteArray> {
+        co_return compressImageIfNeeded(bytes);
+    };
 }
 
 } // namespace
@@ -42,26 +44,33 @@ class GeneralSettingsFilesTest : public QObject {
     // A shop whose logo and letterhead are stored on the backend.
     Shop shopWithFiles()
     {
-        f().backend().route("PUT", QStringLiteral("/shop-file-uploads/:name"), [this](const BackendRequest &request) {
-            f().backend().seed(QStringLiteral("shop-file-uploads"),
-                               {{"id", request.params.value(QStringLiteral("name")).toStdString()},
-                                {"content_type", request.header("content-type").toStdString()},
-                                {"size", request.body.size()},
-                                {"data_base64", request.body.toBase64().toStdString()}});
-            return BackendResponse::empty(200);
-        }, {.requiresAuth = false});
+        f().backend().route("PUT", QStringLiteral("/shop-file-uploads/:name"),
+                            [this](const BackendRequest &request) {
+                                f().backend().seed(QStringLiteral("shop-file-uploads"),
+                                                   {{"id", request.params.value(QStringLiteral("name")).toStdString()},
+                                                    {"content_type", request.header("content-type").toStdString()},
+                                                    {"size", request.body.size()},
+                                                    {"data_base64", request.body.toBase64().toStdString()}});
+                                return BackendResponse::empty(200);
+                            },
+                            {.requiresAuth = false});
         const QString base = f().backend().baseUrl() + QStringLiteral("/shop-file-uploads/");
         f().backend().seed(QStringLiteral("shop-file-uploads"),
-                           {{"id", "alt.png"}, {"content_type", "image/png"}, {"data_base64", QByteArray("\x89PNG-alt").toBase64().toStdString()}});
+                           {{"id", "alt.png"},
+                            {"content_type", "image/png"},
+                            {"data_base64", QByteArray("\x89PNG-alt").toBase64().toStdString()}});
         f().backend().seed(QStringLiteral("shop-file-uploads"),
-                           {{"id", "alt.pdf"}, {"content_type", "application/pdf"}, {"data_base64", QByteArray("%PDF-alt").toBase64().toStdString()}});
-        f().backend().updateRecord(QStringLiteral("shops"), QStringLiteral("7"),
-                                   {{"shop_files",
-                                     {{"shop_number", 7},
-                                      {"logo", "alt.png"},
-                                      {"logo_url", QString(base + QStringLiteral("alt.png?X-Signature=geheim")).toStdString()},
-                                      {"pdf", "alt.pdf"},
-                                      {"pdf_url", QString(base + QStringLiteral("alt.pdf")).toStdString()}}}});
+                           {{"id", "alt.pdf"},
+                            {"content_type", "application/pdf"},
+                            {"data_base64", QByteArray("%PDF-alt").toBase64().toStdString()}});
+        f().backend().updateRecord(
+            QStringLiteral("shops"), QStringLiteral("7"),
+            {{"shop_files",
+              {{"shop_number", 7},
+               {"logo", "alt.png"},
+               {"logo_url", QString(base + QStringLiteral("alt.png?X-Signature=geheim")).toStdString()},
+               {"pdf", "alt.pdf"},
+               {"pdf_url", QString(base + QStringLiteral("alt.pdf")).toStdString()}}}});
         return f().currentShop();
     }
 
@@ -82,13 +91,15 @@ private Q_SLOTS:
     void aFailedDownloadIsReportedWithoutTheSignedQuery()
     {
         const Shop shop = shopWithFiles();
-        f().backend().respond("GET", QStringLiteral("/shop-file-uploads/alt.png"), BackendResponse::error(403, QStringLiteral("nein")));
+        f().backend().respond("GET", QStringLiteral("/shop-file-uploads/alt.png"),
+                              BackendResponse::error(403, QStringLiteral("nein")));
         LetterLogoBloc bloc(f().repository, shop, filesTestCompressor());
         bloc.add(LetterLogoEvent::Load{});
         QTRY_VERIFY(bloc.state().message.has_value());
         QTRY_COMPARE(bloc.state().status, LetterLogoStatus::loaded);
         QCOMPARE(*bloc.state().message,
-                 QStringLiteral("Briefpapier / Logo konnte nicht geladen werden (Shop-Datei konnte nicht geladen werden (403))"));
+                 QStringLiteral(
+                     "Briefpapier / Logo konnte nicht geladen werden (Shop-Datei konnte nicht geladen werden (403))"));
         QVERIFY(!bloc.state().currentPdfBytes);
         const QString log = f().env().logText();
         QVERIFY(log.contains(QStringLiteral("/shop-file-uploads/alt.png failed (403)")));
@@ -147,7 +158,8 @@ private Q_SLOTS:
         LetterLogoBloc bloc(f().repository, shopWithFiles(), filesTestCompressor());
         bloc.add(LetterLogoEvent::ChangedPdf{writeFile(QStringLiteral("brief.pdf"), QByteArray("%PDF-neu"))});
         QTRY_VERIFY(bloc.state().pdfFile.has_value());
-        f().backend().respond("PUT", QStringLiteral("/shops/7"), BackendResponse::error(500, QStringLiteral("kaputt")), 1);
+        f().backend().respond("PUT", QStringLiteral("/shops/7"), BackendResponse::error(500, QStringLiteral("kaputt")),
+                              1);
         bloc.add(LetterLogoEvent::SaveChanges{});
         QTRY_COMPARE(bloc.state().status, LetterLogoStatus::error);
         QVERIFY(bloc.state().message && bloc.state().message->endsWith(QStringLiteral("kaputt")));
@@ -157,9 +169,11 @@ private Q_SLOTS:
     void aLogoThatIsNoPictureIsRefused()
     {
         LetterLogoBloc bloc(f().repository, shopWithFiles(), filesTestCompressor());
-        bloc.add(LetterLogoEvent::ChangedLogo{writeFile(QStringLiteral("gross.png"), QByteArray(logoByteLimit + 1, 'x'))});
+        bloc.add(
+            LetterLogoEvent::ChangedLogo{writeFile(QStringLiteral("gross.png"), QByteArray(logoByteLimit + 1, 'x'))});
         QTRY_COMPARE(bloc.state().status, LetterLogoStatus::error);
-        QCOMPARE(bloc.state().message, std::optional<QString>(QStringLiteral("Das Logo konnte nicht verarbeitet werden.")));
+        QCOMPARE(bloc.state().message,
+                 std::optional<QString>(QStringLiteral("Das Logo konnte nicht verarbeitet werden.")));
         QVERIFY(bloc.state().messageOverride);
         QVERIFY(!bloc.state().logoFile);
     }

@@ -16,18 +16,11 @@ inline Json generalSettingsShopRecord(int number)
     Json shop = shopRecord(number, QStringLiteral("Handy Klinik"));
     shop["url"] = "https://handy-klinik.de";
     shop["show_imei_label"] = true;
-    shop["shop_details"] = {{"shop_number", number},
-                            {"first_time", false},
-                            {"kiosk_pin", 1234},
-                            {"show_repeat_time", false},
-                            {"repeat_color", "#ff2196f3"},
-                            {"enable_maintenance", false},
-                            {"use_storage_places", true},
-                            {"use_billing_status", false},
-                            {"reduced_color", false},
-                            {"label_style", 1},
-                            {"job_offset", 250},
-                            {"default_to_public_history", false}};
+    shop["shop_details"] = {
+        {"shop_number", number},      {"first_time", false},         {"kiosk_pin", 1234},
+        {"show_repeat_time", false},  {"repeat_color", "#ff2196f3"}, {"enable_maintenance", false},
+        {"use_storage_places", true}, {"use_billing_status", false}, {"reduced_color", false},
+        {"label_style", 1},           {"job_offset", 250},           {"default_to_public_history", false}};
     shop["tax_rates"] = Json::array({{{"tax_id", "t19"}, {"tax_rate", 19.0}}, {{"tax_id", "t7"}, {"tax_rate", 7.5}}});
     shop["shop_notices"] = Json::array({{{"shop_notice_id", "n1"},
                                          {"shop_number", number},

@@ -37,7 +37,9 @@ int main(int argc, char **argv)
         services.errors = std::make_shared<ApiErrorRepository>(env.api());
         services.dialogs = std::make_shared<ScriptedDialogService>();
         services.shop = shop;
-        services.currentShop = [shop] { return std::optional<Shop>(shop); };
+        services.currentShop = [shop] {
+            return std::optional<Shop>(shop);
+        };
         const QList<QPair<GeneralSettingsTile, QString>> pages{
             {GeneralSettingsTile::shopData, QStringLiteral("shop_data")},
             {GeneralSettingsTile::style, QStringLiteral("styles")},
@@ -63,8 +65,8 @@ int main(int argc, char **argv)
         QTest::qWait(800);
         QWidget window;
         window.resize(1000, 800);
-        auto *body = new EditGroupsDialog(footer, 1, shop.notices.value(1), footer.state().data.value_or(NoticeTargets{}),
-                                          services.currentShop, &window);
+        auto *body = new EditGroupsDialog(footer, 1, shop.notices.value(1),
+                                          footer.state().data.value_or(NoticeTargets{}), services.currentShop, &window);
         CustomDialog dialog(body, &window);
         gallery::save(&dialog, QStringLiteral("rules_dialog"), 300);
     });

@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -23,6 +22,7 @@
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
 #include "general_settings_fixture.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +103,8 @@ private Q_SLOTS:
         page.findChild<CustomTextField *>(u"shopNameField"_s)->setText(u"A und B"_s);
         page.save();
         QTRY_COMPARE(bloc.state().status, ShopDataStatus::saved);
-        QTRY_VERIFY(screensTestNotices(&page).contains(u"Gespeichert: die Shop-Daten wurden erfolgreich gespeichert"_s));
+        QTRY_VERIFY(
+            screensTestNotices(&page).contains(u"Gespeichert: die Shop-Daten wurden erfolgreich gespeichert"_s));
     }
 
     // A failed start load has no message: the sentence ends "aufgetreten " without parentheses, and the

@@ -16,8 +16,8 @@ AdditionalPdfsState AdditionalPdfsState::initial(Shop shop)
 {
     AdditionalPdfsState state;
     for (const ShopAdditionalPdf &pdf : shop.additionalPdfs)
-        state.itemsData.append({pdf, std::nullopt, std::nullopt,
-                                std::make_shared<TextController>(pdf.displayName().value_or(QString()))});
+        state.itemsData.append(
+            {pdf, std::nullopt, std::nullopt, std::make_shared<TextController>(pdf.displayName().value_or(QString()))});
     state.shop = std::move(shop);
     return state;
 }
@@ -138,8 +138,8 @@ QCoro::Task<void> AdditionalPdfsBloc::onSave()
         const Shop toSave = newestShopOr(m_currentShop, state().shop).copyWith({.additionalPdfs = pdfs});
         const Shop saved = co_await guard(m_repository->updateShopData(toSave, false));
         m_saving = false;
-        emitState(AdditionalPdfsState::initial(saved).copyWith(AdditionalPdfsStatus::saved, std::nullopt,
-                                                               state().message));
+        emitState(
+            AdditionalPdfsState::initial(saved).copyWith(AdditionalPdfsStatus::saved, std::nullopt, state().message));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

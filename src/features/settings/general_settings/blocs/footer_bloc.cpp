@@ -1,6 +1,5 @@
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 
-
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 #include "shop_repository/shop_repository.h"

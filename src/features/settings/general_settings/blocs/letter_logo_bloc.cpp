@@ -43,8 +43,8 @@ OptionalChange<QByteArray> letterLogoBytes(const std::optional<QByteArray> &byte
 } // namespace
 
 LetterLogoBloc::LetterLogoBloc(std::shared_ptr<ShopRepository> repository, Shop shop, LogoCompressor compressor,
-                               CurrentShopSource currentShop, SettingsDownloader downloader,
-                               SettingsFileReader reader, QObject *parent)
+                               CurrentShopSource currentShop, SettingsDownloader downloader, SettingsFileReader reader,
+                               QObject *parent)
     : Bloc<LetterLogoState>(QStringLiteral("LetterLogoBloc"), letterLogoInitial(std::move(shop)), parent)
     , m_repository(std::move(repository))
     , m_compressor(std::move(compressor))
@@ -84,8 +84,8 @@ QCoro::Task<void> LetterLogoBloc::onLoad()
         const std::optional<QString> logoUrl = files ? files->logoUrl : std::nullopt;
         const std::optional<QByteArray> pdf = co_await loadShopFile(pdfUrl);
         const std::optional<QByteArray> logo = co_await loadShopFile(logoUrl);
-        emitState(state().copyWith(LetterLogoStatus::loaded,
-                                   {.currentLogoBytes = letterLogoBytes(logo), .currentPdfBytes = letterLogoBytes(pdf)}));
+        emitState(state().copyWith(LetterLogoStatus::loaded, {.currentLogoBytes = letterLogoBytes(logo),
+                                                              .currentPdfBytes = letterLogoBytes(pdf)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -110,8 +110,8 @@ QCoro::Task<void> LetterLogoBloc::onChangedPdf(QString file)
 {
     try {
         const QByteArray content = co_await guard(m_reader(file));
-        emitState(state().copyWith(LetterLogoStatus::loaded,
-                                   {.pdfFile = file, .bytes = content, .removeOldPdf = false}));
+        emitState(
+            state().copyWith(LetterLogoStatus::loaded, {.pdfFile = file, .bytes = content, .removeOldPdf = false}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

@@ -21,7 +21,7 @@ enum class LetterLogoStatus { initial, loading, loaded, saved, error };
 struct LetterLogoState {
     LetterLogoStatus status = LetterLogoStatus::initial;
     Shop store;
-    std::optional<QString> logoFile;  // picked, not saved: the file's path
+    std::optional<QString> logoFile;     // picked, not saved: the file's path
     std::optional<QByteArray> logoBytes; // its content after shrinking
     std::optional<QString> pdfFile;
     std::optional<QByteArray> bytes;

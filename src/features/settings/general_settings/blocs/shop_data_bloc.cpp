@@ -34,16 +34,16 @@ Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Sho
     if (details && state.shop.shopDetails)
         details = details->copyWith({.jobOffset = readable ? jobOffset : 0});
     Shop shop = newest.copyWith({.name = texts.name,
-                                     .street = texts.street,
-                                     .plz = texts.plz,
-                                     .city = texts.city,
-                                     .telephoneNumber = texts.telephoneNumber,
-                                     .email = texts.email,
-                                     .url = texts.url,
-                                     .primaryColor = state.primary,
-                                     .secondaryColor = state.secondary,
-                                     .vatFree = state.vatFree,
-                                     .vatNumber = texts.vatNumber});
+                                 .street = texts.street,
+                                 .plz = texts.plz,
+                                 .city = texts.city,
+                                 .telephoneNumber = texts.telephoneNumber,
+                                 .email = texts.email,
+                                 .url = texts.url,
+                                 .primaryColor = state.primary,
+                                 .secondaryColor = state.secondary,
+                                 .vatFree = state.vatFree,
+                                 .vatNumber = texts.vatNumber});
     shop.shopDetails = details;
     return shop;
 }

@@ -16,9 +16,9 @@ enum class ShopDataStatus { initial, loading, loaded, saved, error };
 
 struct ShopDataState {
     ShopDataStatus status = ShopDataStatus::initial;
-    Shop shop;              // the snapshot the page was opened with
-    quint32 primary = 0;    // ARGB
-    quint32 secondary = 0;  // ARGB
+    Shop shop;             // the snapshot the page was opened with
+    quint32 primary = 0;   // ARGB
+    quint32 secondary = 0; // ARGB
     bool vatFree = false;
     std::optional<QString> message;
 

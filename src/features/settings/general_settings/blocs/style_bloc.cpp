@@ -94,9 +94,18 @@ void StyleBloc::change(const StyleState::Changes &changes)
     emitState(state().copyWith(StyleStatus::loaded, changes));
 }
 
-void StyleBloc::add(const StyleEvent::ChangeRepeatTime &event) { change({.showRepeatTime = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeStoragePlaces &event) { change({.useStoragePlaces = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeUseBillingStatus &event) { change({.useBillingStatus = event.value}); }
+void StyleBloc::add(const StyleEvent::ChangeRepeatTime &event)
+{
+    change({.showRepeatTime = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeStoragePlaces &event)
+{
+    change({.useStoragePlaces = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeUseBillingStatus &event)
+{
+    change({.useBillingStatus = event.value});
+}
 void StyleBloc::add(const StyleEvent::ChangeEnableCustomerIdFields &event)
 {
     change({.enableCustomerIdFields = event.value});
@@ -105,11 +114,26 @@ void StyleBloc::add(const StyleEvent::ChangeDefaultToPublicHistorie &event)
 {
     change({.defaultToPublicHistory = event.value});
 }
-void StyleBloc::add(const StyleEvent::ChangeReducedColor &event) { change({.reducedColor = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeEnableNoCode &event) { change({.enableNoPin = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeEtikettStyle &event) { change({.labelStyle = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeKVAStyle &event) { change({.kvaStyle = event.value}); }
-void StyleBloc::add(const StyleEvent::ChangeRepeatColor &event) { change({.repeatColor = event.color}); }
+void StyleBloc::add(const StyleEvent::ChangeReducedColor &event)
+{
+    change({.reducedColor = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeEnableNoCode &event)
+{
+    change({.enableNoPin = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeEtikettStyle &event)
+{
+    change({.labelStyle = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeKVAStyle &event)
+{
+    change({.kvaStyle = event.value});
+}
+void StyleBloc::add(const StyleEvent::ChangeRepeatColor &event)
+{
+    change({.repeatColor = event.color});
+}
 
 void StyleBloc::add(const StyleEvent::EditStyle &event)
 {

@@ -28,8 +28,7 @@ TaxState taxInitial(Shop shop)
 
 } // namespace
 
-TaxBloc::TaxBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
-                 QObject *parent)
+TaxBloc::TaxBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
     : Bloc<TaxState>(QStringLiteral("TaxBloc"), taxInitial(std::move(shop)), parent)
     , m_repository(std::move(repository))
     , m_currentShop(std::move(currentShop))
@@ -47,8 +46,8 @@ QCoro::Task<void> TaxBloc::onLoad()
     try {
         const Shop shop = co_await guard(m_repository->getCurrentStore());
         m_loaded = true;
-        emitState(state().copyWith(TaxStatus::loaded,
-                                   {.savedItems = shop.taxRates, .taxItems = shop.taxRates, .deletedItems = QList<Tax>()}));
+        emitState(state().copyWith(
+            TaxStatus::loaded, {.savedItems = shop.taxRates, .taxItems = shop.taxRates, .deletedItems = QList<Tax>()}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

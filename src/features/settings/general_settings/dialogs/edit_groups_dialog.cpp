@@ -50,8 +50,8 @@ QToolButton *editGroupsTile(const QString &text)
 
 } // namespace
 
-EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice &notice,
-                                   const NoticeTargets &targets, CurrentShopSource currentShop, QWidget *parent)
+EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice &notice, const NoticeTargets &targets,
+                                   CurrentShopSource currentShop, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
     , m_index(index)
@@ -184,9 +184,8 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     column->addWidget(m_deviceSearch);
     // While a suggestion list is open the dialog does not scroll, so the list stays under its field.
     for (CustomTextField *search : {m_errorSearch, m_deviceSearch}) {
-        connect(search, &CustomTextField::suggestionsHover, this, [this](bool inside) {
-            m_scroll->verticalScrollBar()->setEnabled(!inside);
-        });
+        connect(search, &CustomTextField::suggestionsHover, this,
+                [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
     }
 
     column->addSpacing(20);
@@ -235,7 +234,9 @@ void EditGroupsDialog::toggleError(const Error &error)
 
 void EditGroupsDialog::toggleDevice(const Device &device)
 {
-    const auto same = [&](const Device &chosen) { return chosen.deviceId == device.deviceId; };
+    const auto same = [&](const Device &chosen) {
+        return chosen.deviceId == device.deviceId;
+    };
     const auto found = std::find_if(m_deviceRules.begin(), m_deviceRules.end(), same);
     if (found != m_deviceRules.end())
         m_deviceRules.erase(found);

@@ -28,8 +28,9 @@ GeneralSettingsAdditionalPdfsScreen::GeneralSettingsAdditionalPdfsScreen(Additio
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsAdditionalPdfsScreen"));
-    form()->addWidget(settingsMutedLabel(QStringLiteral("Weitere PDFs (z.B. AGB, Garantiebedingungen) hochladen.\nSie "
-                                                        "werden automatisch jeder Auftrags-Email an den Kunden angehängt.")));
+    form()->addWidget(
+        settingsMutedLabel(QStringLiteral("Weitere PDFs (z.B. AGB, Garantiebedingungen) hochladen.\nSie "
+                                          "werden automatisch jeder Auftrags-Email an den Kunden angehängt.")));
     auto *rows = new QWidget();
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 10, 0, 0);
@@ -82,16 +83,19 @@ void GeneralSettingsAdditionalPdfsScreen::rebuildRows()
         field->setObjectName(QStringLiteral("pdf%1NameField").arg(index));
         TextController *controller = items[index].name.get();
         field->setText(controller->text());
-        connect(field, &CustomTextField::changed, controller, [controller, field] { controller->setText(field->text()); });
-        connect(field, &CustomTextField::finished, this,
-                [this, index, field] { m_bloc.add(AdditionalPdfsEvent::ChangeDisplayName{index, field->text()}); });
+        connect(field, &CustomTextField::changed, controller,
+                [controller, field] { controller->setText(field->text()); });
+        connect(field, &CustomTextField::finished, this, [this, index, field] {
+            m_bloc.add(AdditionalPdfsEvent::ChangeDisplayName{index, field->text()});
+        });
         auto *remove = new QToolButton();
         remove->setObjectName(QStringLiteral("removePdf%1Button").arg(index));
         remove->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
         remove->setIconSize(QSize(22, 22));
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
-        connect(remove, &QToolButton::clicked, this, [this, index] { m_bloc.add(AdditionalPdfsEvent::RemoveElement{index}); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, index] { m_bloc.add(AdditionalPdfsEvent::RemoveElement{index}); });
         field->setSuffix(remove);
         line->addWidget(field, 1);
         m_rows->addWidget(row);

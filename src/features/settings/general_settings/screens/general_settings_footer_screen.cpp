@@ -86,8 +86,9 @@ void GeneralSettingsFooterScreen::rebuildRows()
         options.maxHeight = 240;
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("notice%1MessageField").arg(index));
-        connect(field, &CustomTextField::finished, this,
-                [this, index, field] { m_bloc.add(FooterEvent::ChangeMessage{index, field->text()}); });
+        connect(field, &CustomTextField::finished, this, [this, index, field] {
+            m_bloc.add(FooterEvent::ChangeMessage{index, field->text()});
+        });
         line->addWidget(field, 2);
 
         auto *remove = new QToolButton();
@@ -163,5 +164,6 @@ void GeneralSettingsFooterScreen::save()
     if (!validateForm(formWidget()))
         return;
     const QList<ShopNotice> notices = m_bloc.state().storeNotices;
-    m_bloc.add(FooterEvent::EditFooter{newestShopOr(m_currentShop, m_bloc.state().shop).copyWith({.notices = notices})});
+    m_bloc.add(
+        FooterEvent::EditFooter{newestShopOr(m_currentShop, m_bloc.state().shop).copyWith({.notices = notices})});
 }

@@ -20,8 +20,8 @@ class GeneralSettingsFooterScreen : public SettingsPageFrame {
     Q_OBJECT
 
 public:
-    GeneralSettingsFooterScreen(FooterBloc &bloc, std::shared_ptr<DialogService> dialogs,
-                                CurrentShopSource currentShop, bool mobileMode, QWidget *parent = nullptr);
+    GeneralSettingsFooterScreen(FooterBloc &bloc, std::shared_ptr<DialogService> dialogs, CurrentShopSource currentShop,
+                                bool mobileMode, QWidget *parent = nullptr);
 
     void save();
     QList<CustomTextField *> messageFields() const { return m_fields; }

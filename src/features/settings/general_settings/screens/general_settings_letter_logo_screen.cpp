@@ -32,8 +32,8 @@ QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QTo
     auto *remove = new QToolButton(holder);
     remove->setObjectName(removeName);
     remove->setIcon(kitIcon(IconKind::deleteForever, Qt::white));
-    remove->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }").arg(themeColors().error.name()));
+    remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }")
+                              .arg(themeColors().error.name()));
     remove->setGeometry(size.width() - 14, 0, 28, 28);
     remove->setCursor(Qt::PointingHandCursor);
     *removeButton = remove;
@@ -101,8 +101,8 @@ void GeneralSettingsLetterLogoScreen::render()
     m_pdfBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
                                 .arg(state.currentPdfBytes ? QStringLiteral("white") : grey));
 
-    const QByteArray logo = state.logoFile ? state.logoBytes.value_or(QByteArray())
-                                           : state.currentLogoBytes.value_or(QByteArray());
+    const QByteArray logo =
+        state.logoFile ? state.logoBytes.value_or(QByteArray()) : state.currentLogoBytes.value_or(QByteArray());
     if (!state.currentLogoBytes && !state.logoFile) {
         m_shownLogo.clear();
         m_logoBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
@@ -115,7 +115,8 @@ void GeneralSettingsLetterLogoScreen::render()
         m_logoBox->setIcon(picture.isNull() ? QIcon() : QIcon(letterLogoCover(picture, QSize(210, 80))));
     }
 
-    const QByteArray pdf = state.pdfFile ? state.bytes.value_or(QByteArray()) : state.currentPdfBytes.value_or(QByteArray());
+    const QByteArray pdf =
+        state.pdfFile ? state.bytes.value_or(QByteArray()) : state.currentPdfBytes.value_or(QByteArray());
     if (!state.currentPdfBytes && !state.pdfFile) {
         m_shownPdf.clear();
         m_pdfBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
@@ -152,8 +153,8 @@ void GeneralSettingsLetterLogoScreen::onState()
     render();
     const LetterLogoState &state = m_bloc.state();
     if (state.status == LetterLogoStatus::error) {
-        showErrorNotice(generateErrorMessage(QStringLiteral("Logos / Briefpapiers"), state.message,
-                                             state.messageOverride));
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Logos / Briefpapiers"), state.message, state.messageOverride));
     } else if (state.status == LetterLogoStatus::saved) {
         showSavedNotice(QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
     }

@@ -43,7 +43,8 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
     m_supplier =
         numbersField(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField"));
     m_job = numbersField(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField"));
-    m_invoice = numbersField(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"));
+    m_invoice =
+        numbersField(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"));
     m_boughtDevice =
         numbersField(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"));
     for (CustomTextField *field : {m_customer, m_supplier, m_job, m_invoice, m_boughtDevice}) {

@@ -14,13 +14,13 @@ class ShopRepository;
 
 // What the pages of the general settings hub are built with, read from StoreBloc when a tile is tapped.
 struct GeneralSettingsPageServices {
-    std::shared_ptr<ShopRepository> shops{};   // StoreBloc's repository
+    std::shared_ptr<ShopRepository> shops{};    // StoreBloc's repository
     std::shared_ptr<ShopRepository> ownShops{}; // a new one on the shared client (tax rates)
     std::shared_ptr<DeviceRepository> devices{};
     std::shared_ptr<ErrorRepository> errors{};
     std::shared_ptr<DialogService> dialogs{};
-    std::optional<Shop> shop{};      // the shop at the moment of the tap
-    CurrentShopSource currentShop{}; // StoreBloc's shop at any later moment
+    std::optional<Shop> shop{};                       // the shop at the moment of the tap
+    CurrentShopSource currentShop{};                  // StoreBloc's shop at any later moment
     std::function<void(const Shop &)> updatedStore{}; // hands a saved shop to StoreBloc
     bool mobileMode = false;
 };

@@ -43,15 +43,16 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     m_name->setObjectName(QStringLiteral("shopNameField"));
     m_street = shopDataField(QStringLiteral("Straße und Hausnummer"), QStringLiteral("streetField"),
                              CustomKeyboardType::text, true);
-    m_plz = shopDataField(QStringLiteral("Postleitzahl"), QStringLiteral("plzField"), CustomKeyboardType::integer, true);
+    m_plz =
+        shopDataField(QStringLiteral("Postleitzahl"), QStringLiteral("plzField"), CustomKeyboardType::integer, true);
     m_city = shopDataField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
     // No test of the number's form: shops write their numbers in many ways.
     m_telephone = shopDataField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
                                 CustomKeyboardType::text, true);
     m_email = shopDataField(QStringLiteral("Email"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
     m_url = shopDataField(QStringLiteral("Website"), QStringLiteral("websiteField"), CustomKeyboardType::text, false);
-    m_vatNumber =
-        shopDataField(QStringLiteral("Steuernummer"), QStringLiteral("taxNumberField"), CustomKeyboardType::text, false);
+    m_vatNumber = shopDataField(QStringLiteral("Steuernummer"), QStringLiteral("taxNumberField"),
+                                CustomKeyboardType::text, false);
     CustomTextField::Options jobs;
     jobs.label = QStringLiteral("Anzahl externer Aufträge");
     jobs.keyboardType = CustomKeyboardType::integer;
@@ -130,7 +131,8 @@ void GeneralSettingsShopDataScreen::onState()
     render();
     const ShopDataState &state = m_bloc.state();
     if (state.status == ShopDataStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")));
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")));
     else if (state.status == ShopDataStatus::saved)
         showSavedNotice(QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
 }

@@ -59,7 +59,8 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("Ist die Wiedervorlage aktiviert, werden Aufträge in der Übersicht, wenn sich der Status "
                        "innerhalb einer bestimmten Zeit nicht ändert, blau markiert.\nDie Zeit, nach der ein Auftrag "
                        "markiert wird, kann für jeden Status separat eingestellt werden."),
-        QStringLiteral("repeatTimeSwitch"), true, IconKind::update, [this](bool on) { m_bloc.add(StyleEvent::ChangeRepeatTime{on}); });
+        QStringLiteral("repeatTimeSwitch"), true, IconKind::update,
+        [this](bool on) { m_bloc.add(StyleEvent::ChangeRepeatTime{on}); });
     form()->addWidget(new QLabel(QStringLiteral("Farbe:")));
     m_repeatColor = new ColorChoiceRow({.pickerTitle = QStringLiteral("Wiedervorlage Farbe:"),
                                         .tooltip = QStringLiteral("Farbe auswählen"),
@@ -77,10 +78,11 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
                        "öffentlich erstellt."),
         QStringLiteral("publicHistorySwitch"), true, IconKind::visibilityOff,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeDefaultToPublicHistorie{on}); });
-    m_reducedColor = addSwitchRow(
-        QStringLiteral("Reduzierte Farben"), QStringLiteral("Reduzierte Farben: "),
-        QStringLiteral("Ist diese Option aktiviert, werden einige Komponenten grau statt bunt angezeigt."),
-        QStringLiteral("reducedColorSwitch"), true, IconKind::settings, [this](bool on) { m_bloc.add(StyleEvent::ChangeReducedColor{on}); });
+    m_reducedColor =
+        addSwitchRow(QStringLiteral("Reduzierte Farben"), QStringLiteral("Reduzierte Farben: "),
+                     QStringLiteral("Ist diese Option aktiviert, werden einige Komponenten grau statt bunt angezeigt."),
+                     QStringLiteral("reducedColorSwitch"), true, IconKind::settings,
+                     [this](bool on) { m_bloc.add(StyleEvent::ChangeReducedColor{on}); });
     m_storagePlaces = addSwitchRow(
         QStringLiteral("Lagerfächer verwenden"), QStringLiteral("Lagerfächer verwenden: "),
         QStringLiteral("Ist diese Option aktiviert, kann jeder Auftrag einem Lagerfach zugeordnet werden.\nNutzen Sie "
@@ -105,14 +107,15 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("„Code nicht angeben“ Option"), QStringLiteral("„Code nicht angeben“ Option: "),
         QStringLiteral("Ist diese Option aktiviert, haben Kunden auf dem Unterschriftenpad die Möglichkeit Ihren Code "
                        "nicht anzugeben."),
-        QStringLiteral("noPinSwitch"), false, IconKind::info, [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableNoCode{on}); });
+        QStringLiteral("noPinSwitch"), false, IconKind::info,
+        [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableNoCode{on}); });
 
     m_labelStyle = new CustomListTileList(
         {.entries = {QStringLiteral("Etikett Style 1"), QStringLiteral("Etikett Style 2")},
          .selectedValue = m_bloc.state().labelStyle,
          .heading = QStringLiteral("Etiketten Style: "),
-         .description =
-             QStringLiteral("Mit dieser Option kann zwischen den zwei verschiedenen Etiketten Styles gewechselt werden."),
+         .description = QStringLiteral(
+             "Mit dieser Option kann zwischen den zwei verschiedenen Etiketten Styles gewechselt werden."),
          .firstValue = 1});
     m_labelStyle->setObjectName(QStringLiteral("labelStyleList"));
     m_labelStyle->setEnabled(m_bloc.state().hasDetails);
@@ -152,8 +155,7 @@ QCheckBox *GeneralSettingsStyleScreen::addSwitchRow(const QString &title, const 
     toggle->setEnabled(!detail || m_bloc.state().hasDetails);
     connect(toggle, &QCheckBox::toggled, this, std::move(changed));
     auto *tile = new CustomListTile(
-        {.icon = icon, .title = title, .heading = heading, .description = description,
-         .trailingIsSwitch = true},
+        {.icon = icon, .title = title, .heading = heading, .description = description, .trailingIsSwitch = true},
         toggle);
     connect(tile, &CustomListTile::tapped, toggle, [toggle] {
         if (toggle->isEnabled())

@@ -98,7 +98,8 @@ void GeneralSettingsTaxScreen::onState()
     render();
     const TaxState &state = m_bloc.state();
     if (state.status == TaxStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Steuersätze"), state.message, false, QStringLiteral("der")));
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Steuersätze"), state.message, false, QStringLiteral("der")));
     else if (state.status == TaxStatus::saved)
         showSavedNotice(QStringLiteral("die Steuersätze wurden erfolgreich gespeichert"));
 }
