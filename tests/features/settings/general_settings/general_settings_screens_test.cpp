@@ -10,6 +10,7 @@
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/dialogs/edit_groups_dialog.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
@@ -186,6 +187,44 @@ private Q_SLOTS:
         page.save();
         QTRY_COMPARE(bloc.state().status, FooterStatus::saved);
         QCOMPARE(f().lastSave()["shop_notices"][0]["message"].get<std::string>().size(), size_t(2000));
+    }
+
+    // The rules dialog: an equal device picked again is removed; switching the kind keeps both lists;
+    // the dialog closes only once the save is confirmed, and a failure keeps its choices.
+    void theRulesDialogClosesOnlyAfterItsSave()
+    {
+        auto devices = std::make_shared<ApiDeviceRepository>(f().env().api());
+        auto errors = std::make_shared<ApiErrorRepository>(f().env().api());
+        const Shop shop = f().currentShop();
+        FooterBloc bloc(devices, errors, f().repository, shop);
+        Device iphone;
+        iphone.deviceId = u"1"_s;
+        iphone.model = u"iPhone 13"_s;
+        Device galaxy;
+        galaxy.deviceId = u"2"_s;
+        galaxy.model = u"Galaxy S21"_s;
+        EditGroupsDialog dialog(bloc, 0, shop.notices[0], NoticeTargets{{iphone}, {}},
+                                [shop] { return std::optional<Shop>(shop); });
+        QSignalSpy finished(&dialog, &EditGroupsDialog::finished);
+        dialog.toggleDevice(galaxy);
+        dialog.toggleDevice(iphone);
+        QCOMPARE(dialog.deviceRules().size(), 1);
+        QCOMPARE(dialog.deviceRules()[0].deviceId, u"2"_s);
+        dialog.setErrorBased(true);
+        dialog.setErrorBased(false);
+        QCOMPARE(dialog.deviceRules().size(), 1);
+
+        f().backend().respond("PUT", u"/shops/7"_s, BackendResponse::error(500, u"kaputt"_s), 1);
+        dialog.save();
+        QTRY_COMPARE(bloc.state().status, FooterStatus::error);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(dialog.deviceRules().size(), 1);
+
+        dialog.save();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toInt(), 1);
+        QCOMPARE(bloc.state().status, FooterStatus::saved);
+        QCOMPARE(QString::fromStdString(f().lastSave()["shop_notices"][0]["group_ids"].dump()), u"[\"2\"]"_s);
     }
 
     // A successful save hands the saved shop on at once; a failed one hands on nothing.
