@@ -55,6 +55,51 @@ Json takePassword(TestBackend &backend, Json user) {
     return user;
 }
 
+// A stored file's address, as the backend hands it out with the record.
+std::string shopFileAddress(TestBackend &backend, const Json &name)
+{
+    return QString(backend.baseUrl() + QStringLiteral("/shop-file-uploads/") + text(name)).toStdString();
+}
+
+// What the backend fills in on a save: ids of new rates, notices and PDFs, the addresses of named files.
+void completeSavedShop(TestBackend &backend, Json &body, qint64 shopNumber)
+{
+    qint64 &counter = *[] { static qint64 next = 1; return &next; }();
+    const auto giveId = [&](const char *list, const char *key, const char *prefix) {
+        if (!body.contains(list) || !body[list].is_array())
+            return;
+        for (Json &entry : body[list]) {
+            if (entry.is_object() && (!entry.contains(key) || entry[key].is_null() || entry[key] == ""))
+                entry[key] = prefix + std::to_string(counter++);
+        }
+    };
+    giveId("tax_rates", "tax_id", "tax-");
+    giveId("shop_notices", "shop_notice_id", "notice-");
+    giveId("shop_additional_pdfs", "shop_additional_pdf_id", "pdf-");
+    // Entries are sent without their shop's number; the backend stores them with it.
+    for (const char *list : {"shop_additional_pdfs", "shop_notices"}) {
+        if (body.contains(list) && body[list].is_array())
+            for (Json &entry : body[list])
+                if (entry.is_object() && !entry.contains("shop_number"))
+                    entry["shop_number"] = shopNumber;
+    }
+    if (body.contains("shop_additional_pdfs") && body["shop_additional_pdfs"].is_array()) {
+        for (Json &pdf : body["shop_additional_pdfs"])
+            if (pdf.is_object() && pdf.contains("file_name") && pdf["file_name"].is_string())
+                pdf["file_url"] = shopFileAddress(backend, pdf["file_name"]);
+    }
+    if (body.contains("shop_files") && body["shop_files"].is_object()) {
+        Json &files = body["shop_files"];
+        for (const auto &[name, address] : {std::pair{"logo", "logo_url"}, std::pair{"pdf", "pdf_url"}}) {
+            const bool named = files.contains(name) && files[name].is_string();
+            if (!named)
+                files[address] = nullptr;
+            else if (!files.contains(address) || files[address].is_null())
+                files[address] = shopFileAddress(backend, files[name]);
+        }
+    }
+}
+
 } // namespace
 
 MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
@@ -122,6 +167,7 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
             else if (circles.is_object() && circles.contains("job_number") && circles["job_number"].is_string())
                 circles["job_number"] = text(circles["job_number"]).toLongLong();
         }
+        completeSavedShop(backend, body, request.params.value(QStringLiteral("number")).toLongLong());
         const std::optional<Json> updated =
             backend.updateRecord(QStringLiteral("shops"), request.params.value(QStringLiteral("number")), body);
         return updated ? BackendResponse::json(*updated)

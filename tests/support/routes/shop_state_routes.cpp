@@ -64,8 +64,22 @@ MORVANTIS_TEST_BACKEND_EXTENSION(shop_state, [](TestBackend &backend) {
                       backend.seed(QStringLiteral("shop-file-uploads"),
                                    {{"id", request.params.value(QStringLiteral("name")).toStdString()},
                                     {"content_type", request.header("content-type").toStdString()},
-                                    {"size", request.body.size()}});
+                                    {"size", request.body.size()},
+                                    {"data_base64", request.body.toBase64().toStdString()}});
                       return BackendResponse::empty(200);
+                  },
+                  {.requiresAuth = false});
+    // The uploaded files, where the shop record's addresses point once a save names them.
+    backend.route("GET", QStringLiteral("/shop-file-uploads/:name"),
+                  [&backend](const BackendRequest &request) {
+                      const std::optional<Json> file = backend.record(QStringLiteral("shop-file-uploads"),
+                                                                      request.params.value(QStringLiteral("name")));
+                      if (!file || !file->contains("data_base64"))
+                          return BackendResponse::error(404, QStringLiteral("File not found"));
+                      const QByteArray bytes = QByteArray::fromBase64(
+                          QByteArray::fromStdString((*file)["data_base64"].get<std::string>()));
+                      return BackendResponse::raw(200, bytes,
+                                                  QByteArray::fromStdString((*file)["content_type"].get<std::string>()));
                   },
                   {.requiresAuth = false});
 

@@ -1,5 +1,6 @@
 #include "features/home/screens/home_pages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "components/page_stack.h"
@@ -29,7 +30,13 @@
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/onboarding/screens/onboarding_page.h"
+#include "device_repository/api_device_repository.h"
+#include "error_repository/api_error_repository.h"
+#include "features/settings/general_settings/screens/general_settings_pages.h"
+#include "features/settings/general_settings/screens/general_settings_screen.h"
+#include "features/settings/general_settings/screens/settings_page_frame.h"
 #include "features/settings/screens/backup_screen.h"
+#include "shop_repository/api_shop_repository.h"
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/support_screen.h"
 #include "shop_repository/models/shop.h"
@@ -127,6 +134,54 @@ CalendarServices homeCalendarServices(const HomeServices &services)
     return calendar;
 }
 
+GeneralSettingsPageServices generalSettingsServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    GeneralSettingsPageServices pages;
+    pages.shops = store->shopRepository();
+    pages.ownShops = std::make_shared<ApiShopRepository>(services.api);
+    pages.devices = std::make_shared<ApiDeviceRepository>(services.api);
+    pages.errors = std::make_shared<ApiErrorRepository>(services.api);
+    pages.dialogs = services.dialogs;
+    pages.shop = store->state().store;
+    pages.currentShop = [store = QPointer<StoreBloc>(store)]() -> std::optional<Shop> {
+        return store ? store->state().store : std::nullopt;
+    };
+    pages.updatedStore = [store = QPointer<StoreBloc>(store)](const Shop &shop) {
+        if (store)
+            store->add(UpdatedStore{shop});
+    };
+    pages.mobileMode = store->state().mobileMode;
+    return pages;
+}
+
+// The hub of the shop-wide settings. Every tile pushes its page with new holders, read from StoreBloc
+// at the moment of the tap; tiles whose pages are not built yet push a placeholder with their title.
+QWidget *homeGeneralSettingsPage(const HomeServices &services)
+{
+    auto *hub = new GeneralSettingsScreen();
+    QObject::connect(hub, &GeneralSettingsScreen::backRequested, hub,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    QObject::connect(hub, &GeneralSettingsScreen::tileChosen, hub, [services, hub](GeneralSettingsTile tile) {
+        PageStack *stack = PageStack::of(hub);
+        if (!stack || !services.store->state().store)
+            return;
+        QWidget *page = buildGeneralSettingsPage(tile, generalSettingsServices(services));
+        if (!page) {
+            stack->push(pushedPlaceholder(generalSettingsTileTitle(tile)));
+            return;
+        }
+        if (auto *frame = qobject_cast<SettingsPageFrame *>(page)) {
+            QObject::connect(frame, &SettingsPageFrame::leaveRequested, frame, [frame] {
+                if (auto *owner = PageStack::of(frame))
+                    owner->pop(frame);
+            });
+        }
+        stack->push(page);
+    });
+    return hub;
+}
+
 } // namespace
 
 // Every settings page and station that is built, in the settings hub's order (its function tiles
@@ -145,6 +200,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
@@ -244,12 +300,13 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeMaintenancesPage(services);
     case HomeStatus::branches:
         return homeBranchesPage(services);
+    case HomeStatus::general:
+        return homeGeneralSettingsPage(services);
     case HomeStatus::scheduledWork:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
     case HomeStatus::inventory:
-    case HomeStatus::general:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::devices:

@@ -42,6 +42,9 @@ public:
     void add(const ChangeLightness &event);
     void add(const SetMobileMode &event);
 
+    // The shop repository the shop was loaded with; settings pages save through it.
+    std::shared_ptr<ShopRepository> shopRepository() const { return m_shopRepository; }
+
 protected:
     void onClose() override;
 

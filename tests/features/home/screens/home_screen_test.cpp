@@ -476,6 +476,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<HomeStatus>("page");
         QTest::addColumn<QString>("screen");
+        QTest::newRow("Allgemeine Einstellungen") << u"allgemeineEinstellungenButton"_s << HomeStatus::general
+                                                  << u"generalSettingsScreen"_s;
         QTest::newRow("Filialen") << u"filialenButton"_s << HomeStatus::branches << u"branchsScreen"_s;
         QTest::newRow("Backups") << u"backupsButton"_s << HomeStatus::backups << u"backupScreen"_s;
         QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
@@ -493,7 +495,7 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);

@@ -1,0 +1,154 @@
+#include "features/settings/general_settings/blocs/footer_bloc.h"
+
+#include "device_repository/device_repository.h"
+#include "error_repository/error_repository.h"
+#include "shop_repository/shop_repository.h"
+
+FooterState FooterState::copyWith(FooterStatus nextStatus, const Changes &changes) const
+{
+    FooterState next = *this;
+    next.status = nextStatus;
+    next.data = changes.data.applyTo(data);
+    next.index = changes.index.applyTo(index);
+    if (changes.message)
+        next.message = changes.message;
+    if (changes.storeNotices)
+        next.storeNotices = *changes.storeNotices;
+    return next;
+}
+
+QString noticeRuleText(const ShopNotice &notice)
+{
+    if (notice.groups().isEmpty())
+        return QStringLiteral("Wird immer angezeigt");
+    return QStringLiteral("Wird angezeigt für ") + QString::number(notice.groups().size()) + u' ' +
+           (notice.errorBased() ? QStringLiteral("Fehler") : QStringLiteral("Gerät/e"));
+}
+
+namespace {
+
+FooterState footerInitial(Shop shop)
+{
+    FooterState state;
+    state.storeNotices = shop.notices;
+    state.shop = std::move(shop);
+    return state;
+}
+
+} // namespace
+
+FooterBloc::FooterBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
+                       std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
+    : Bloc<FooterState>(QStringLiteral("FooterBloc"), footerInitial(std::move(shop)), parent)
+    , m_devices(std::move(devices))
+    , m_errors(std::move(errors))
+    , m_shops(std::move(shops))
+{
+}
+
+void FooterBloc::add(const FooterEvent::AddElement &)
+{
+    QList<ShopNotice> notices = state().storeNotices;
+    notices.append(ShopNotice(QString(), state().shop.shopNumber, QStringList(), QString(), false));
+    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+}
+
+void FooterBloc::add(const FooterEvent::ChangeMessage &event)
+{
+    QList<ShopNotice> notices = state().storeNotices;
+    if (event.index < 0 || event.index >= notices.size())
+        return;
+    notices[event.index] = notices[event.index].copyWith({.message = event.text});
+    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+}
+
+void FooterBloc::add(const FooterEvent::RemoveElement &event)
+{
+    QList<ShopNotice> notices = state().storeNotices;
+    if (event.index < 0 || event.index >= notices.size())
+        return;
+    notices.removeAt(event.index);
+    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+}
+
+void FooterBloc::add(const FooterEvent::EditFooter &event)
+{
+    if (m_saving)
+        return;
+    run(onSave(event.shop), QStringLiteral("EditFooter"));
+}
+
+QCoro::Task<void> FooterBloc::onSave(Shop shop)
+{
+    m_saving = true;
+    emitState(state().copyWith(FooterStatus::loading));
+    try {
+        co_await guard(m_shops->updateShopData(shop, false));
+        m_saving = false;
+        emitState(state().copyWith(FooterStatus::saved));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(FooterStatus::error, {.message = text}));
+    }
+}
+
+void FooterBloc::add(const FooterEvent::LoadNoticeData &event)
+{
+    if (event.index < 0 || event.index >= state().storeNotices.size())
+        return;
+    run(onLoadNoticeData(event.index), QStringLiteral("LoadNoticeData"));
+}
+
+QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
+{
+    emitState(state().copyWith(FooterStatus::loading, {.data = NoticeTargets{}, .index = index}));
+    const ShopNotice notice = state().storeNotices.at(index);
+    try {
+        NoticeTargets targets;
+        // Started together, awaited together; the result keeps the order of the targets.
+        if (notice.errorBased()) {
+            std::vector<QCoro::Task<Error>> fetches;
+            for (const QString &id : notice.groups())
+                fetches.push_back(m_errors->getErrorById(id));
+            for (QCoro::Task<Error> &fetch : fetches)
+                targets.errors.append(co_await guard(std::move(fetch)));
+        } else {
+            std::vector<QCoro::Task<Device>> fetches;
+            for (const QString &id : notice.groups())
+                fetches.push_back(m_devices->getDeviceById(id));
+            for (QCoro::Task<Device> &fetch : fetches)
+                targets.devices.append(co_await guard(std::move(fetch)));
+        }
+        emitState(state().copyWith(FooterStatus::showDialog, {.data = targets, .index = index}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(FooterStatus::error, {.message = text}));
+    }
+}
+
+void FooterBloc::add(const FooterEvent::ChangeRules &event)
+{
+    if (m_saving)
+        return;
+    QList<ShopNotice> notices = state().storeNotices;
+    if (event.index < 0 || event.index >= notices.size())
+        return;
+    notices[event.index] = notices[event.index].copyWith({.errorBased = event.errorBased, .groups = event.groups});
+    emitState(state().copyWith(FooterStatus::loading, {.storeNotices = notices}));
+    add(FooterEvent::EditFooter{event.shop.copyWith({.notices = notices})});
+}
+
+void FooterBloc::add(const FooterEvent::DialogClosed &)
+{
+    emitState(state().copyWith(FooterStatus::loaded, {.data = NoticeTargets{}, .index = cleared}));
+}
+
+FooterState FooterState::copyWith(FooterStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}

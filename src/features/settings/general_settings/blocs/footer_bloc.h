@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/optional_change.h"
+#include "device_repository/models/device.h"
+#include "error_repository/models/error.h"
+#include "shop_repository/models/shop.h"
+
+class DeviceRepository;
+class ErrorRepository;
+class ShopRepository;
+
+enum class FooterStatus { initial, loading, loaded, saved, error, showDialog };
+
+// A notice's targets as fetched for its rules dialog: devices, or repair errors.
+struct NoticeTargets {
+    QList<Device> devices;
+    QList<Error> errors;
+
+    bool operator==(const NoticeTargets &) const = default;
+};
+
+struct FooterState {
+    FooterStatus status = FooterStatus::initial;
+    Shop shop;
+    QList<ShopNotice> storeNotices;
+    std::optional<int> index;
+    std::optional<NoticeTargets> data;
+    std::optional<QString> message;
+
+    struct Changes {
+        OptionalChange<NoticeTargets> data{};
+        OptionalChange<int> index{};
+        std::optional<QString> message{};
+        std::optional<QList<ShopNotice>> storeNotices{};
+    };
+    FooterState copyWith(FooterStatus status, const Changes &changes) const;
+    FooterState copyWith(FooterStatus status) const;
+
+    bool operator==(const FooterState &) const = default;
+};
+
+namespace FooterEvent {
+struct AddElement {};
+struct EditFooter {
+    Shop shop;
+};
+struct LoadNoticeData {
+    int index = 0;
+};
+struct RemoveElement {
+    int index = 0;
+};
+struct ChangeRules {
+    bool errorBased = false;
+    QStringList groups;
+    int index = 0;
+    Shop shop; // StoreBloc's shop when the dialog was saved
+};
+struct ChangeMessage {
+    int index = 0;
+    QString text;
+};
+struct DialogClosed {};
+} // namespace FooterEvent
+
+// "Wird immer angezeigt", or "Wird angezeigt für 3 Gerät/e" / "... 1 Fehler".
+QString noticeRuleText(const ShopNotice &notice);
+
+class FooterBloc : public Bloc<FooterState> {
+    Q_OBJECT
+
+public:
+    FooterBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
+               std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent = nullptr);
+
+    void add(const FooterEvent::AddElement &event);
+    // Ignored while a save runs.
+    void add(const FooterEvent::EditFooter &event);
+    void add(const FooterEvent::LoadNoticeData &event);
+    void add(const FooterEvent::RemoveElement &event);
+    void add(const FooterEvent::ChangeRules &event);
+    void add(const FooterEvent::ChangeMessage &event);
+    void add(const FooterEvent::DialogClosed &event);
+
+    bool isSaving() const { return m_saving; }
+
+    std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
+    std::shared_ptr<ErrorRepository> errorRepository() const { return m_errors; }
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+    QCoro::Task<void> onLoadNoticeData(int index);
+
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<ErrorRepository> m_errors;
+    std::shared_ptr<ShopRepository> m_shops;
+    bool m_saving = false;
+};

@@ -1,0 +1,115 @@
+#include "features/settings/general_settings/blocs/shop_data_bloc.h"
+
+#include <QRegularExpression>
+
+#include "shop_repository/shop_repository.h"
+
+ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus, const Changes &changes) const
+{
+    ShopDataState next = *this;
+    next.status = nextStatus;
+    if (changes.primary)
+        next.primary = *changes.primary;
+    if (changes.secondary)
+        next.secondary = *changes.secondary;
+    if (changes.vatFree)
+        next.vatFree = *changes.vatFree;
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
+
+bool isValidShopName(const QString &name)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9_ \\-@'äöüÄÖÜß]*$"));
+    return allowed.match(name).hasMatch();
+}
+
+Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const ShopDataTexts &texts)
+{
+    bool readable = false;
+    const int jobOffset = texts.jobCount.toInt(&readable);
+    std::optional<ShopDetails> details = newest.shopDetails;
+    // Without details when the page opened, the page showed no job count: the newest details stay.
+    if (details && state.shop.shopDetails)
+        details = details->copyWith({.jobOffset = readable ? jobOffset : 0});
+    Shop shop = newest.copyWith({.name = texts.name,
+                                 .street = texts.street,
+                                 .plz = texts.plz,
+                                 .city = texts.city,
+                                 .telephoneNumber = texts.telephoneNumber,
+                                 .email = texts.email,
+                                 .url = texts.url,
+                                 .primaryColor = state.primary,
+                                 .secondaryColor = state.secondary,
+                                 .vatFree = state.vatFree,
+                                 .vatNumber = texts.vatNumber});
+    shop.shopDetails = details;
+    return shop;
+}
+
+namespace {
+
+ShopDataState shopDataInitial(Shop shop)
+{
+    ShopDataState state;
+    state.primary = shop.primaryColor;
+    state.secondary = shop.secondaryColor;
+    state.vatFree = shop.vatFree;
+    state.shop = std::move(shop);
+    return state;
+}
+
+} // namespace
+
+ShopDataBloc::ShopDataBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
+                           QObject *parent)
+    : Bloc<ShopDataState>(QStringLiteral("ShopDataBloc"), shopDataInitial(std::move(shop)), parent)
+    , m_repository(std::move(repository))
+    , m_currentShop(std::move(currentShop))
+{
+}
+
+void ShopDataBloc::add(const ShopDataEvent::ChangePrimary &event)
+{
+    emitState(state().copyWith(ShopDataStatus::loaded, {.primary = event.color}));
+}
+
+void ShopDataBloc::add(const ShopDataEvent::ChangeSecondary &event)
+{
+    emitState(state().copyWith(ShopDataStatus::loaded, {.secondary = event.color}));
+}
+
+void ShopDataBloc::add(const ShopDataEvent::ChangeVatFree &event)
+{
+    emitState(state().copyWith(ShopDataStatus::loaded, {.vatFree = event.vatFree}));
+}
+
+void ShopDataBloc::add(const ShopDataEvent::EditShopData &event)
+{
+    if (m_saving)
+        return;
+    run(onSave(event.shop), QStringLiteral("EditShopData"));
+}
+
+QCoro::Task<void> ShopDataBloc::onSave(Shop shop)
+{
+    m_saving = true;
+    emitState(state().copyWith(ShopDataStatus::loading));
+    try {
+        co_await guard(m_repository->updateShopData(shop, false));
+        m_saving = false;
+        emitState(state().copyWith(ShopDataStatus::saved));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(ShopDataStatus::error, {.message = text}));
+    }
+}
+
+ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class ShopDataStatus { initial, loading, loaded, saved, error };
+
+struct ShopDataState {
+    ShopDataStatus status = ShopDataStatus::initial;
+    Shop shop;             // the snapshot the page was opened with
+    quint32 primary = 0;   // ARGB
+    quint32 secondary = 0; // ARGB
+    bool vatFree = false;
+    std::optional<QString> message;
+
+    struct Changes {
+        std::optional<quint32> primary{};
+        std::optional<quint32> secondary{};
+        std::optional<bool> vatFree{};
+        std::optional<QString> message{};
+    };
+    ShopDataState copyWith(ShopDataStatus status, const Changes &changes) const;
+    ShopDataState copyWith(ShopDataStatus status) const;
+
+    bool operator==(const ShopDataState &) const = default;
+};
+
+namespace ShopDataEvent {
+struct ChangePrimary {
+    quint32 color = 0;
+};
+struct ChangeSecondary {
+    quint32 color = 0;
+};
+struct ChangeVatFree {
+    bool vatFree = false;
+};
+struct EditShopData {
+    Shop shop;
+};
+} // namespace ShopDataEvent
+
+// The page's typed texts, as the shop data page hands them to `buildShopDataShop`.
+struct ShopDataTexts {
+    QString name;
+    QString street;
+    QString plz;
+    QString city;
+    QString telephoneNumber;
+    QString email;
+    QString url;
+    QString vatNumber;
+    QString jobCount;
+};
+
+// The record the shop data page saves: `newest` with the page's texts, colours and flag. The job count
+// goes into its details; a shop without details stays without them.
+Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const ShopDataTexts &texts);
+
+// The shop name rule: letters (German ones included), digits, blank, "-", "_", "@" and "'".
+bool isValidShopName(const QString &name);
+
+class ShopDataBloc : public Bloc<ShopDataState> {
+    Q_OBJECT
+
+public:
+    ShopDataBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+                 QObject *parent = nullptr);
+
+    // The shop the page's fields are saved into (see newestShopOr).
+    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
+
+    void add(const ShopDataEvent::ChangePrimary &event);
+    void add(const ShopDataEvent::ChangeSecondary &event);
+    void add(const ShopDataEvent::ChangeVatFree &event);
+    // Ignored while a save runs.
+    void add(const ShopDataEvent::EditShopData &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

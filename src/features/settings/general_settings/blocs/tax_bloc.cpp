@@ -1,0 +1,123 @@
+#include "features/settings/general_settings/blocs/tax_bloc.h"
+
+#include "shop_repository/shop_repository.h"
+
+TaxState TaxState::copyWith(TaxStatus nextStatus, const Changes &changes) const
+{
+    TaxState next = *this;
+    next.status = nextStatus;
+    if (changes.savedItems)
+        next.savedItems = *changes.savedItems;
+    if (changes.taxItems)
+        next.taxItems = *changes.taxItems;
+    if (changes.deletedItems)
+        next.deletedItems = *changes.deletedItems;
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
+
+namespace {
+
+TaxState taxInitial(Shop shop)
+{
+    TaxState state;
+    state.shop = std::move(shop);
+    return state;
+}
+
+} // namespace
+
+TaxBloc::TaxBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
+    : Bloc<TaxState>(QStringLiteral("TaxBloc"), taxInitial(std::move(shop)), parent)
+    , m_repository(std::move(repository))
+    , m_currentShop(std::move(currentShop))
+{
+}
+
+void TaxBloc::add(const TaxEvent::LoadTax &)
+{
+    run(onLoad(), QStringLiteral("LoadTax"));
+}
+
+QCoro::Task<void> TaxBloc::onLoad()
+{
+    emitState(state().copyWith(TaxStatus::loading));
+    try {
+        const Shop shop = co_await guard(m_repository->getCurrentStore());
+        m_loaded = true;
+        emitState(state().copyWith(
+            TaxStatus::loaded, {.savedItems = shop.taxRates, .taxItems = shop.taxRates, .deletedItems = QList<Tax>()}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        emitState(state().copyWith(TaxStatus::error));
+        logError(QStringLiteral("Fehler beim Laden der Steuersätze "), error);
+    }
+}
+
+void TaxBloc::add(const TaxEvent::AddElement &)
+{
+    QList<Tax> items = state().taxItems;
+    items.append(Tax{0, QString()});
+    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items}));
+}
+
+void TaxBloc::add(const TaxEvent::EditElement &event)
+{
+    if (event.index < 0 || event.index >= state().taxItems.size())
+        return;
+    QList<Tax> items = state().taxItems;
+    items[event.index].taxRate = event.value;
+    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items}));
+}
+
+void TaxBloc::add(const TaxEvent::RemoveElement &event)
+{
+    if (event.index < 0 || event.index >= state().taxItems.size())
+        return;
+    QList<Tax> items = state().taxItems;
+    QList<Tax> deleted = state().deletedItems;
+    deleted.append(items.takeAt(event.index));
+    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items, .deletedItems = deleted}));
+}
+
+void TaxBloc::add(const TaxEvent::EditTax &)
+{
+    if (m_saving)
+        return;
+    if (!m_loaded) {
+        // Saving the page's list now would replace rates the page never showed.
+        emitState(state().copyWith(
+            TaxStatus::error,
+            {.message = QStringLiteral("Die Steuersätze konnten nicht geladen werden; bitte die Seite neu öffnen")}));
+        return;
+    }
+    run(onSave(), QStringLiteral("EditTax"));
+}
+
+QCoro::Task<void> TaxBloc::onSave()
+{
+    m_saving = true;
+    emitState(state().copyWith(TaxStatus::loading));
+    try {
+        // The rates as shown, and only those: a rate that is not sent is removed.
+        const Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.taxRates = state().taxItems});
+        co_await guard(m_repository->updateShopData(shop, false));
+        m_saving = false;
+        emitState(state().copyWith(TaxStatus::saved));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(TaxStatus::error, {.message = text}));
+        co_return;
+    }
+    add(TaxEvent::LoadTax{});
+}
+
+TaxState TaxState::copyWith(TaxStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include "features/settings/general_settings/screens/settings_page_frame.h"
+
+class AdditionalPdfsBloc;
+class CustomTextField;
+class DialogService;
+class QVBoxLayout;
+class TextController;
+
+// "Weitere PDFs": the documents attached to every job e-mail, each a stored PDF with a display name.
+class GeneralSettingsAdditionalPdfsScreen : public SettingsPageFrame {
+    Q_OBJECT
+
+public:
+    GeneralSettingsAdditionalPdfsScreen(AdditionalPdfsBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                        QWidget *parent = nullptr);
+
+    QCoro::Task<void> addPdf();
+    QCoro::Task<void> replacePdf(int index);
+    QList<CustomTextField *> nameFields() const { return m_fields; }
+
+private:
+    void render();
+    void onState();
+    void rebuildRows();
+
+    AdditionalPdfsBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    QVBoxLayout *m_rows = nullptr;
+    QList<QWidget *> m_rowWidgets;
+    QList<CustomTextField *> m_fields;
+    QList<TextController *> m_shownControllers;
+};

@@ -1,0 +1,181 @@
+#include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/dialog_service.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/letter_logo_bloc.h"
+#include "platform/pdf_image.h"
+
+namespace {
+
+const char *const letterLogoCameraDrawing =
+    R"(<path d="M4 8h3.5l1.5-2.5h6L16.5 8H20a1 1 0 0 1 1 1v9.5a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V9a1 1 0 0 1 1-1z"/><circle cx="12" cy="13.5" r="3.5"/>)";
+
+// A box of the page: a button that picks a file, with a round red delete button on its top right.
+QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QToolButton **removeButton,
+                           const QString &removeName)
+{
+    // The delete button stands on the box's corner, half outside it.
+    holder->setFixedSize(size + QSize(14, 14));
+    auto *box = new QToolButton(holder);
+    box->setObjectName(name);
+    box->setGeometry(0, 14, size.width(), size.height());
+    box->setIconSize(size);
+    box->setCursor(Qt::PointingHandCursor);
+    auto *remove = new QToolButton(holder);
+    remove->setObjectName(removeName);
+    remove->setIcon(kitIcon(IconKind::deleteForever, Qt::white));
+    remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }")
+                              .arg(themeColors().error.name()));
+    remove->setGeometry(size.width() - 14, 0, 28, 28);
+    remove->setCursor(Qt::PointingHandCursor);
+    *removeButton = remove;
+    return box;
+}
+
+QPixmap letterLogoCover(const QPixmap &picture, QSize size)
+{
+    // Scaled to cover the box, cut to it.
+    const QPixmap scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
+                       size.height());
+}
+
+} // namespace
+
+GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc &bloc,
+                                                                 std::shared_ptr<DialogService> dialogs,
+                                                                 QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Briefpapier / Logo"), parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("generalSettingsLetterLogoScreen"));
+    form()->addWidget(settingsHeading(QStringLiteral("Logo:")));
+    form()->addWidget(settingsMutedLabel(
+        QStringLiteral("Laden Sie hier Ihr Logo im JPG / PNG Format hoch,\num es auf dem Dashboard und im "
+                       "Onlinekioskmode anzeigen zu lassen.\n(Unter Umständen kann es sein, dass Sie Morvantis neu "
+                       "starten müssen um Ihr Logo zu sehen)")));
+    auto *logoHolder = new QWidget();
+    QToolButton *removeLogo = nullptr;
+    m_logoBox = letterLogoBox(logoHolder, QSize(210, 80), QStringLiteral("logoBoxButton"), &removeLogo,
+                              QStringLiteral("deleteLogoButton"));
+    connect(m_logoBox, &QToolButton::clicked, this, [this] { pickLogo(); });
+    connect(removeLogo, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
+    form()->addSpacing(6);
+    form()->addWidget(logoHolder);
+    form()->addSpacing(20);
+
+    form()->addWidget(settingsHeading(QStringLiteral("Briefpapier:")));
+    form()->addWidget(settingsMutedLabel(QStringLiteral(
+        "Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen und Rechnungen "
+        "nutzen zu können.")));
+    auto *pdfHolder = new QWidget();
+    QToolButton *removePdf = nullptr;
+    m_pdfBox = letterLogoBox(pdfHolder, QSize(210, 297), QStringLiteral("letterheadBoxButton"), &removePdf,
+                             QStringLiteral("deletePdfButton"));
+    connect(m_pdfBox, &QToolButton::clicked, this, [this] { pickPdf(); });
+    connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeletePdf{}); });
+    form()->addSpacing(6);
+    form()->addWidget(pdfHolder);
+    finishForm();
+
+    connect(this, &SettingsPageFrame::saveRequested, this, [this] { m_bloc.add(LetterLogoEvent::SaveChanges{}); });
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsLetterLogoScreen::onState);
+    render();
+}
+
+void GeneralSettingsLetterLogoScreen::render()
+{
+    const LetterLogoState &state = m_bloc.state();
+    const QString grey = QStringLiteral("rgba(158,158,158,128)");
+    m_logoBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
+                                 .arg(state.currentLogoBytes ? QStringLiteral("white") : grey));
+    m_pdfBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
+                                .arg(state.currentPdfBytes ? QStringLiteral("white") : grey));
+
+    const QByteArray logo =
+        state.logoFile ? state.logoBytes.value_or(QByteArray()) : state.currentLogoBytes.value_or(QByteArray());
+    if (!state.currentLogoBytes && !state.logoFile) {
+        m_shownLogo.clear();
+        m_logoBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
+        m_logoBox->setIconSize(QSize(40, 40));
+    } else if (logo != m_shownLogo) {
+        m_shownLogo = logo;
+        QPixmap picture;
+        picture.loadFromData(logo);
+        m_logoBox->setIconSize(QSize(210, 80));
+        m_logoBox->setIcon(picture.isNull() ? QIcon() : QIcon(letterLogoCover(picture, QSize(210, 80))));
+    }
+
+    const QByteArray pdf =
+        state.pdfFile ? state.bytes.value_or(QByteArray()) : state.currentPdfBytes.value_or(QByteArray());
+    if (!state.currentPdfBytes && !state.pdfFile) {
+        m_shownPdf.clear();
+        m_pdfBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
+        m_pdfBox->setIconSize(QSize(40, 40));
+    } else if (pdf != m_shownPdf) {
+        m_shownPdf = pdf;
+        m_pdfBox->setIcon(QIcon());
+        renderPdf();
+    }
+    setBusy(state.status == LetterLogoStatus::loading);
+}
+
+QCoro::Task<void> GeneralSettingsLetterLogoScreen::renderPdf()
+{
+    QPointer<GeneralSettingsLetterLogoScreen> self(this);
+    const QByteArray pdf = m_shownPdf;
+    QByteArray png;
+    try {
+        png = co_await convertPdfToImage(pdf);
+    } catch (const std::exception &) {
+        png.clear(); // the box stays empty
+    }
+    if (!self || self->m_shownPdf != pdf)
+        co_return;
+    QPixmap page;
+    if (page.loadFromData(png, "PNG")) {
+        self->m_pdfBox->setIconSize(QSize(210, 297));
+        self->m_pdfBox->setIcon(QIcon(letterLogoCover(page, QSize(210, 297))));
+    }
+}
+
+void GeneralSettingsLetterLogoScreen::onState()
+{
+    render();
+    const LetterLogoState &state = m_bloc.state();
+    if (state.status == LetterLogoStatus::error) {
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Logos / Briefpapiers"), state.message, state.messageOverride));
+    } else if (state.status == LetterLogoStatus::saved) {
+        showSavedNotice(QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
+    }
+}
+
+QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()
+{
+    QPointer<GeneralSettingsLetterLogoScreen> self(this);
+    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Logo wählen"),
+                                                          QStringLiteral("Bilder (*.jpeg *.png *.jpg)"));
+    if (!self)
+        co_return;
+    self->m_bloc.add(LetterLogoEvent::ChangedLogo{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+}
+
+QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickPdf()
+{
+    QPointer<GeneralSettingsLetterLogoScreen> self(this);
+    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Briefpapier wählen"),
+                                                          QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (!self)
+        co_return;
+    self->m_bloc.add(LetterLogoEvent::ChangedPdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+}

@@ -1,0 +1,84 @@
+#include "features/settings/general_settings/screens/general_settings_pages.h"
+
+#include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
+#include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/blocs/letter_logo_bloc.h"
+#include "features/settings/general_settings/blocs/numbers_bloc.h"
+#include "features/settings/general_settings/blocs/shop_data_bloc.h"
+#include "features/settings/general_settings/blocs/style_bloc.h"
+#include "features/settings/general_settings/blocs/tax_bloc.h"
+#include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
+#include "features/settings/general_settings/screens/general_settings_footer_screen.h"
+#include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
+#include "features/settings/general_settings/screens/general_settings_numbers_screen.h"
+#include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
+#include "features/settings/general_settings/screens/general_settings_style_screen.h"
+#include "features/settings/general_settings/screens/general_settings_tax_screen.h"
+#include "platform/logo_compression.h"
+#include "shop_repository/models/shop.h"
+
+namespace {
+
+template <typename Page, typename Holder> Page *generalSettingsAdopt(Page *page, Holder *holder)
+{
+    holder->setParent(page);
+    return page;
+}
+
+} // namespace
+
+QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSettingsPageServices &services)
+{
+    const Shop shop = services.shop.value_or(Shop{});
+    switch (tile) {
+    case GeneralSettingsTile::shopData: {
+        auto *bloc = new ShopDataBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsShopDataScreen(*bloc, services.dialogs), bloc);
+    }
+    case GeneralSettingsTile::style: {
+        auto *bloc = new StyleBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsStyleScreen(*bloc, services.dialogs, services.updatedStore),
+                                    bloc);
+    }
+    case GeneralSettingsTile::numbers: {
+        auto *bloc = new NumbersBloc(services.shops);
+        auto *page = generalSettingsAdopt(new GeneralSettingsNumbersScreen(*bloc, services.dialogs), bloc);
+        bloc->add(NumbersEvent::LoadNumbers{});
+        return page;
+    }
+    case GeneralSettingsTile::tax: {
+        auto *bloc = new TaxBloc(services.ownShops ? services.ownShops : services.shops, shop, services.currentShop);
+        auto *page = generalSettingsAdopt(new GeneralSettingsTaxScreen(*bloc), bloc);
+        bloc->add(TaxEvent::LoadTax{});
+        return page;
+    }
+    case GeneralSettingsTile::letterLogo: {
+        auto *bloc = new LetterLogoBloc(services.shops, shop, &compressImageOffThread, services.currentShop);
+        auto *page = generalSettingsAdopt(new GeneralSettingsLetterLogoScreen(*bloc, services.dialogs), bloc);
+        bloc->add(LetterLogoEvent::Load{});
+        return page;
+    }
+    case GeneralSettingsTile::additionalPdfs: {
+        auto *bloc = new AdditionalPdfsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsAdditionalPdfsScreen(*bloc, services.dialogs), bloc);
+    }
+    case GeneralSettingsTile::footer: {
+        auto *bloc = new FooterBloc(services.devices, services.errors, services.shops, shop);
+        return generalSettingsAdopt(
+            new GeneralSettingsFooterScreen(*bloc, services.dialogs, services.currentShop, services.mobileMode), bloc);
+    }
+    case GeneralSettingsTile::smtp:
+    case GeneralSettingsTile::emailText:
+    case GeneralSettingsTile::kva:
+    case GeneralSettingsTile::invoiceSettings:
+    case GeneralSettingsTile::calendar:
+    case GeneralSettingsTile::timeTracking:
+    case GeneralSettingsTile::maintenance:
+    case GeneralSettingsTile::orderList:
+    case GeneralSettingsTile::checklist:
+    case GeneralSettingsTile::extraFields:
+    case GeneralSettingsTile::kiosk:
+        return nullptr;
+    }
+    return nullptr;
+}

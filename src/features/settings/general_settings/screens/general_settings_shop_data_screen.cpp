@@ -1,0 +1,154 @@
+#include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/shop_data_bloc.h"
+#include "features/settings/general_settings/screens/color_choice_row.h"
+
+namespace {
+
+CustomTextField *shopDataField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.keyboardType = kind;
+    options.required = required;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                                             QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Shop-Daten"), parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("generalSettingsShopDataScreen"));
+    CustomTextField::Options name;
+    name.label = QStringLiteral("Shop-Name");
+    name.required = true;
+    name.validator = [this]() -> std::optional<QString> {
+        if (isValidShopName(m_name->text()))
+            return std::nullopt;
+        return QStringLiteral("Der Name enthält ungültige Zeichen. Gültige Zeichen sind: a-z A-Z 0-9 - _ @ ' und "
+                              "Leerzeichen");
+    };
+    m_name = new CustomTextField(name);
+    m_name->setObjectName(QStringLiteral("shopNameField"));
+    m_street = shopDataField(QStringLiteral("Straße und Hausnummer"), QStringLiteral("streetField"),
+                             CustomKeyboardType::text, true);
+    m_plz =
+        shopDataField(QStringLiteral("Postleitzahl"), QStringLiteral("plzField"), CustomKeyboardType::integer, true);
+    m_city = shopDataField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
+    // No test of the number's form: shops write their numbers in many ways.
+    m_telephone = shopDataField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
+                                CustomKeyboardType::text, true);
+    m_email = shopDataField(QStringLiteral("Email"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
+    m_url = shopDataField(QStringLiteral("Website"), QStringLiteral("websiteField"), CustomKeyboardType::text, false);
+    m_vatNumber = shopDataField(QStringLiteral("Steuernummer"), QStringLiteral("taxNumberField"),
+                                CustomKeyboardType::text, false);
+    CustomTextField::Options jobs;
+    jobs.label = QStringLiteral("Anzahl externer Aufträge");
+    jobs.keyboardType = CustomKeyboardType::integer;
+    jobs.description = QStringLiteral(
+        "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis gewechselt "
+        "haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an Gesamtaufträgen angezeigt "
+        "werden");
+    m_jobCount = new CustomTextField(jobs);
+    m_jobCount->setObjectName(QStringLiteral("jobCountField"));
+    for (CustomTextField *field :
+         {m_name, m_street, m_plz, m_city, m_telephone, m_email, m_url, m_vatNumber, m_jobCount})
+        form()->addWidget(field);
+    if (!m_bloc.state().shop.shopDetails) {
+        m_jobCount->setFieldEnabled(false);
+        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+    }
+
+    form()->addSpacing(15);
+    form()->addWidget(new QLabel(QStringLiteral("Kleinunternehmer:")));
+    m_vatFree = new QCheckBox(QStringLiteral("Kleinunternehmer"));
+    m_vatFree->setObjectName(QStringLiteral("vatFreeCheckBox"));
+    connect(m_vatFree, &QCheckBox::toggled, this,
+            [this](bool checked) { m_bloc.add(ShopDataEvent::ChangeVatFree{checked}); });
+    form()->addWidget(m_vatFree);
+
+    form()->addSpacing(15);
+    form()->addWidget(new QLabel(QStringLiteral("Appfarbe:")));
+    m_primary = new ColorChoiceRow({.pickerTitle = QStringLiteral("Appfarbe:"),
+                                    .tooltip = QStringLiteral("Hauptfarbe auswählen"),
+                                    .resetColor = 0xFF4042E2,
+                                    .namePrefix = QStringLiteral("primaryColor")},
+                                   dialogs);
+    connect(m_primary, &ColorChoiceRow::colorChosen, this,
+            [this](quint32 color) { m_bloc.add(ShopDataEvent::ChangePrimary{color}); });
+    form()->addWidget(m_primary);
+    form()->addWidget(new QLabel(QStringLiteral("Sekundärfarbe:")));
+    m_secondary = new ColorChoiceRow({.pickerTitle = QStringLiteral("Sekundärfarbe:"),
+                                      .tooltip = QStringLiteral("Sekundärfarbe auswählen"),
+                                      .resetColor = 0xFFE73A60,
+                                      .namePrefix = QStringLiteral("secondaryColor")},
+                                     dialogs);
+    connect(m_secondary, &ColorChoiceRow::colorChosen, this,
+            [this](quint32 color) { m_bloc.add(ShopDataEvent::ChangeSecondary{color}); });
+    form()->addWidget(m_secondary);
+    finishForm();
+
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsShopDataScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsShopDataScreen::onState);
+    render();
+}
+
+void GeneralSettingsShopDataScreen::render()
+{
+    const ShopDataState &state = m_bloc.state();
+    if (state.status == ShopDataStatus::initial) {
+        const Shop &shop = state.shop;
+        m_name->setText(shop.name);
+        m_street->setText(shop.street);
+        m_plz->setText(shop.plz);
+        m_city->setText(shop.city);
+        m_telephone->setText(shop.telephoneNumber);
+        m_email->setText(shop.email);
+        m_url->setText(shop.url.value_or(QString()));
+        m_vatNumber->setText(shop.vatNumber);
+        m_jobCount->setText(shop.shopDetails ? QString::number(shop.shopDetails->jobOffset) : QString());
+    }
+    const QSignalBlocker blocker(m_vatFree);
+    m_vatFree->setChecked(state.vatFree);
+    m_primary->setColor(state.primary);
+    m_secondary->setColor(state.secondary);
+    setBusy(state.status == ShopDataStatus::loading);
+}
+
+void GeneralSettingsShopDataScreen::onState()
+{
+    render();
+    const ShopDataState &state = m_bloc.state();
+    if (state.status == ShopDataStatus::error)
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")));
+    else if (state.status == ShopDataStatus::saved)
+        showSavedNotice(QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
+}
+
+void GeneralSettingsShopDataScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    const ShopDataTexts texts{.name = m_name->text(),
+                              .street = m_street->text(),
+                              .plz = m_plz->text(),
+                              .city = m_city->text(),
+                              .telephoneNumber = m_telephone->text(),
+                              .email = m_email->text(),
+                              .url = m_url->text(),
+                              .vatNumber = m_vatNumber->text(),
+                              .jobCount = m_jobCount->text()};
+    m_bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(m_bloc.state(), m_bloc.newestShop(), texts)});
+}

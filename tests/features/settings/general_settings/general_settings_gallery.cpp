@@ -1,0 +1,73 @@
+// Renders the general settings hub, its pages and the rules dialog offscreen, against the test backend
+// with the demo shop: general_settings_gallery [folder].
+
+#include <QScrollArea>
+
+#include "components/custom_dialog.h"
+#include "device_repository/api_device_repository.h"
+#include "error_repository/api_error_repository.h"
+#include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/dialogs/edit_groups_dialog.h"
+#include "features/settings/general_settings/screens/general_settings_pages.h"
+#include "features/settings/general_settings/screens/general_settings_screen.h"
+#include "general_settings_fixture.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/scripted_dialog_service.h"
+#include "support/widget_gallery.h"
+
+int main(int argc, char **argv)
+{
+    return gallery::run(argc, argv, [] {
+        ApiTestEnvironment env;
+        const DemoSignIn demo = seedDemoData(env.backend(), QStringLiteral("Werkstatt!2024"));
+        completeDemoShops(env.backend());
+        env.signIn(demo.email);
+        auto shops = std::make_shared<ApiShopRepository>(env.api());
+        const Shop shop = await(shops->getCurrentStore());
+
+        GeneralSettingsScreen hub;
+        hub.resize(900, 1000);
+        gallery::save(&hub, QStringLiteral("general_settings_hub"));
+
+        GeneralSettingsPageServices services;
+        services.shops = shops;
+        services.ownShops = shops;
+        services.devices = std::make_shared<ApiDeviceRepository>(env.api());
+        services.errors = std::make_shared<ApiErrorRepository>(env.api());
+        services.dialogs = std::make_shared<ScriptedDialogService>();
+        services.shop = shop;
+        services.currentShop = [shop] {
+            return std::optional<Shop>(shop);
+        };
+        const QList<QPair<GeneralSettingsTile, QString>> pages{
+            {GeneralSettingsTile::shopData, QStringLiteral("shop_data")},
+            {GeneralSettingsTile::style, QStringLiteral("styles")},
+            {GeneralSettingsTile::numbers, QStringLiteral("numbers")},
+            {GeneralSettingsTile::tax, QStringLiteral("tax_rates")},
+            {GeneralSettingsTile::letterLogo, QStringLiteral("letter_logo")},
+            {GeneralSettingsTile::additionalPdfs, QStringLiteral("additional_pdfs")},
+            {GeneralSettingsTile::footer, QStringLiteral("footers")},
+        };
+        for (const auto &[tile, name] : pages) {
+            std::unique_ptr<QWidget> page(buildGeneralSettingsPage(tile, services));
+            page->resize(1000, 1500);
+            page->show();
+            // Loads and PDF rendering finish before the picture is taken.
+            QTest::qWait(1200);
+            if (auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("settingsScroll")))
+                scroll->widget()->resize(scroll->viewport()->width(), scroll->widget()->sizeHint().height());
+            gallery::save(page.get(), name, 200);
+        }
+
+        FooterBloc footer(services.devices, services.errors, shops, shop);
+        footer.add(FooterEvent::LoadNoticeData{1});
+        QTest::qWait(800);
+        QWidget window;
+        window.resize(1000, 800);
+        auto *body = new EditGroupsDialog(footer, 1, shop.notices.value(1),
+                                          footer.state().data.value_or(NoticeTargets{}), services.currentShop, &window);
+        CustomDialog dialog(body, &window);
+        gallery::save(&dialog, QStringLiteral("rules_dialog"), 300);
+    });
+}
