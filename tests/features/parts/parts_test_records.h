@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QList>
 #include <QString>
 
@@ -10,12 +12,12 @@
 
 // Wire records of products and pieces as the backend stores them, and an opener that records files.
 
-inline Json partsTestPartJson(const QString &number, const QString &name, int available = 3, bool serial = true,
+inline Json partsTestPartJson(const std::string &number, const std::string &name, int available = 3, bool serial = true,
                               bool hidden = false, bool favorite = false)
 {
     return {{"devices", Json::array()},
-            {"part_number", number.toStdString()},
-            {"name", name.toStdString()},
+            {"part_number", number},
+            {"name", name},
             {"description", ""},
             {"is_favorite", favorite},
             {"storage", "Regal B"},
@@ -39,9 +41,9 @@ inline Part partsTestPart(const Json &json)
     return Part::fromEntity(PartEntity::fromJson(json));
 }
 
-inline Json partsTestNoteJson(const QString &number, const std::optional<QString> &pdfUrl = std::nullopt)
+inline Json partsTestNoteJson(const std::string &number, const std::optional<QString> &pdfUrl = std::nullopt)
 {
-    return {{"part_delivery_note_number", number.toStdString()},
+    return {{"part_delivery_note_number", number},
             {"supplier", "Ersatzteil Nord GmbH"},
             {"ordered_on", "2025-05-02T08:00:00.000Z"},
             {"delivered_on", "2025-05-05T09:00:00.000Z"},
@@ -49,12 +51,12 @@ inline Json partsTestNoteJson(const QString &number, const std::optional<QString
             {"pdf_file_url", pdfUrl ? Json(pdfUrl->toStdString()) : Json(nullptr)}};
 }
 
-inline Json partsTestPieceJson(const QString &shortId, const Json &part, const Json &note = Json(), bool used = false,
+inline Json partsTestPieceJson(const std::string &shortId, const Json &part, const Json &note = Json(), bool used = false,
                                const Json &job = Json(), const Json &invoice = Json())
 {
     return {{"used", used},
             {"purchase_price", 20.5},
-            {"short", shortId.toStdString()},
+            {"short", shortId},
             {"part", part},
             {"part_number", part["part_number"]},
             {"delivery_note", note},
