@@ -129,8 +129,10 @@ QCoro::Task<void> PartDetailsBloc::onDownload()
             throw;
         }
         // The number was typed by whoever took the delivery in: it names a file only in its safe form.
-        const QString name = safeFileName(QStringLiteral("Lieferschein_") + note->partDeliveryNoteNumber,
-                                          QStringLiteral(".pdf"));
+        // A slash in a number ("LS/7") is part of the name, not a folder.
+        QString number = note->partDeliveryNoteNumber;
+        number.replace(u'/', u'_').replace(u'\\', u'_');
+        const QString name = safeFileName(QStringLiteral("Lieferschein_") + number, QStringLiteral(".pdf"));
         const QString path = co_await guard(saveDocument(bytes, name, true));
         openSaved(path);
         emitState(state().with(PartDetailsStatus::loaded));
