@@ -46,6 +46,8 @@ struct JobRouteRequest {
 // jobs' numbers, the positions and the payments.
 struct InvoiceRouteRequest {
     std::optional<Invoice> invoice{};
+    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
+    std::optional<QString> invoiceId{};
     std::optional<Customer> customer{};
     QList<Job> jobs{};
     QList<InvoicePosition> positions{};

@@ -200,7 +200,8 @@ QCoro::Task<void> AddPartBloc::onLabels(QString number)
     emitState(state().with(AddPartStatus::loading));
     try {
         std::optional<QString> delivery = number;
-        const QString path = co_await guard(m_parts->getLabelPdf(std::nullopt, delivery));
+        const std::optional<QStringList> noShorts;
+        const QString path = co_await guard(m_parts->getLabelPdf(noShorts, delivery));
         if (!path.isEmpty() && m_files)
             openFile(path, *m_files);
         emitState(state().with(AddPartStatus::loaded));

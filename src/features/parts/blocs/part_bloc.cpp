@@ -207,7 +207,8 @@ QCoro::Task<void> PartBloc::onExportParts()
         PartQuery query;
         query.showHidden = true;
         for (;;) {
-            const auto [count, page] = co_await guard(m_parts->queryParts(QString(), query));
+            const QString everything;
+            const auto [count, page] = co_await guard(m_parts->queryParts(everything, query));
             parts.append(page);
             query.offset += listPageSize;
             if (page.isEmpty() || query.offset >= count)
@@ -216,7 +217,9 @@ QCoro::Task<void> PartBloc::onExportParts()
         QList<IndividualPart> pieces;
         IndividualPartQuery pieceQuery;
         for (;;) {
-            const auto [count, page] = co_await guard(m_parts->listIndividualParts(std::nullopt, std::nullopt, pieceQuery));
+            const std::optional<QString> anyPart;
+            const std::optional<bool> usedOrNot;
+            const auto [count, page] = co_await guard(m_parts->listIndividualParts(anyPart, usedOrNot, pieceQuery));
             pieces.append(page);
             pieceQuery.offset += listPageSize;
             if (page.isEmpty() || pieceQuery.offset >= count)

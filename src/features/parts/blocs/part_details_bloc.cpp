@@ -122,7 +122,8 @@ QCoro::Task<void> PartDetailsBloc::onDownload()
         // Only an http(s) address is fetched, and an error answer is never saved as the note.
         QByteArray bytes;
         try {
-            bytes = co_await guard(urlDownloadBinary(*note->pdfFileUrl));
+            const QString address = *note->pdfFileUrl;
+            bytes = co_await guard(urlDownloadBinary(address));
         } catch (const DownloadError &error) {
             if (error.statusCode() != 0)
                 throw std::runtime_error("Fehler beim Herunterladen der Datei");

@@ -269,8 +269,9 @@ QCoro::Task<void> AddPartScreen::pickOrderDate()
 {
     QPointer<AddPartScreen> self(this);
     const QDate initial = m_bloc.state().orderedOn.date();
-    const std::optional<QDate> day =
-        co_await m_pickers->pickDate(this, initial, QDate(2023, 1, 1), QDate(2100, 1, 1));
+    const QDate first(2023, 1, 1);
+    const QDate last(2100, 1, 1);
+    const std::optional<QDate> day = co_await m_pickers->pickDate(this, initial, first, last);
     if (self && day)
         self->m_bloc.add(ChangeData{QDateTime(*day, QTime(0, 0)), std::nullopt});
 }
@@ -280,8 +281,9 @@ QCoro::Task<void> AddPartScreen::pickDeliveryDate()
     QPointer<AddPartScreen> self(this);
     // The picker opens on the order date, also when a delivery date was picked before.
     const QDate initial = m_bloc.state().orderedOn.date();
-    const std::optional<QDate> day =
-        co_await m_pickers->pickDate(this, initial, QDate(2023, 1, 1), QDate(2100, 1, 1));
+    const QDate first(2023, 1, 1);
+    const QDate last(2100, 1, 1);
+    const std::optional<QDate> day = co_await m_pickers->pickDate(this, initial, first, last);
     if (self && day)
         self->m_bloc.add(ChangeData{std::nullopt, QDateTime(*day, QTime(0, 0))});
 }
@@ -289,8 +291,9 @@ QCoro::Task<void> AddPartScreen::pickDeliveryDate()
 QCoro::Task<void> AddPartScreen::pickPdf()
 {
     QPointer<AddPartScreen> self(this);
-    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Lieferschein auswählen"),
-                                                          QStringLiteral("PDF-Dateien (*.pdf)"));
+    const QString caption = QStringLiteral("Lieferschein auswählen");
+    const QString filter = QStringLiteral("PDF-Dateien (*.pdf)");
+    const QString path = co_await m_dialogs->pickOpenFile(this, caption, filter);
     if (!self)
         co_return;
     self->m_bloc.add(ChangedDeliveryNotePdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});

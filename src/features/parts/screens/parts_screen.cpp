@@ -186,9 +186,14 @@ QCoro::Task<void> PartsScreen::writeExport(QList<QList<QVariantList>> files)
     try {
         // Success is reported only once the files are written.
         if (write) {
-            co_await write(QStringLiteral("Produkte"), files.first());
-            if (self && files.size() > 1)
-                co_await write(QStringLiteral("Produkte_Einzelteile"), files.at(1));
+            const QString products = QStringLiteral("Produkte");
+            const QList<QVariantList> productRows = files.first();
+            co_await write(products, productRows);
+            if (self && files.size() > 1) {
+                const QString pieces = QStringLiteral("Produkte_Einzelteile");
+                const QList<QVariantList> pieceRows = files.at(1);
+                co_await write(pieces, pieceRows);
+            }
         }
         if (self)
             generateCustomFlushBar(self, QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert"),
@@ -379,7 +384,8 @@ QCoro::Task<void> PartsScreen::openDetails(Part part)
     if (!m_actions.openDetails)
         co_return;
     QPointer<PartsScreen> self(this);
-    co_await m_actions.openDetails(this, std::move(part));
+    QCoro::Task<void> opened = m_actions.openDetails(this, std::move(part));
+    co_await std::move(opened);
     if (self)
         self->m_bloc.add(LoadPart{});
 }
@@ -388,5 +394,6 @@ QCoro::Task<void> PartsScreen::openDeliveryNote(std::optional<QString> number)
 {
     if (!m_actions.openDeliveryNote)
         co_return;
-    co_await m_actions.openDeliveryNote(this, std::move(number));
+    QCoro::Task<void> opened = m_actions.openDeliveryNote(this, std::move(number));
+    co_await std::move(opened);
 }
