@@ -316,10 +316,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     if (editor) {
         if (m_setup.source)
             fill(m_setup.source);
-    } else if (m_setup.source) {
-        // A position always has a number, so its product counts as chosen.
-        fill(m_setup.source);
     } else {
+        // A position is filled from itself; it always has a number, so its product counts as chosen.
         fill(std::nullopt);
     }
     applyLock();
