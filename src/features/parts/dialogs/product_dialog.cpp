@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -88,7 +89,7 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     auto *title = new QLabel(editor ? QStringLiteral("Produkt bearbeiten") : QStringLiteral("Produkt hinzufügen"), form);
     title->setObjectName(QStringLiteral("dialogTitleLabel"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setPointSizeF(QFontInfo(titleFont).pointSizeF() * 1.5);
     titleFont.setBold(true);
     title->setFont(titleFont);
     titles->addWidget(title);
@@ -109,6 +110,7 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     CustomTextField::Options nameOptions;
     nameOptions.label = QStringLiteral("Produktbezeichnung");
     nameOptions.required = true;
+    nameOptions.allowFreeText = true; // a new product is typed, not chosen
     if (!editor && m_setup.parts) {
         nameOptions.allowNone = true;
         nameOptions.suggestions = [parts = m_setup.parts, this](QString text) -> QCoro::Task<SuggestionResult> {
@@ -606,6 +608,7 @@ QCoro::Task<bool> showPartInfoDialog(QWidget *from, AddPartBloc &bloc, std::opti
         setup.devices = state.devices->at(*index);
     }
     auto *body = new ProductDialogBody(setup);
+    body->setMinimumHeight(std::min(760, dialogConstraits(from).height()));
     auto *dialog = new CustomDialog(body, from ? from->window() : nullptr);
     QPointer<AddPartBloc> holder(&bloc);
     body->onSubmit = [holder, index, dialog](ProductDialogResult result) {
@@ -631,6 +634,7 @@ QCoro::Task<bool> showEditPartDialog(QWidget *from, PartDetailsBloc &bloc, QList
     setup.devicesRepository = bloc.deviceRepository();
     setup.dialogs = dialogs;
     auto *body = new ProductDialogBody(setup);
+    body->setMinimumHeight(std::min(760, dialogConstraits(from).height()));
     auto *dialog = new CustomDialog(body, from ? from->window() : nullptr);
     QPointer<PartDetailsBloc> holder(&bloc);
     body->onSubmit = [holder, dialog](ProductDialogResult result) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     m_heading->setObjectName(QStringLiteral("piecesHeadingLabel"));
     QFont headingFont = m_heading->font();
     headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    headingFont.setPointSizeF(QFontInfo(headingFont).pointSizeF() * 1.2);
     m_heading->setFont(headingFont);
     toolbar->addWidget(m_heading);
     toolbar->addStretch();
