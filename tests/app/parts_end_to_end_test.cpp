@@ -46,6 +46,11 @@ class PartsEndToEndTest : public QObject {
             return;
         QTest::qWait(400);
         harness().view().window()->grab().save(folder + u'/' + name + u".png"_s);
+        Theme::instance().setDarkMode(true);
+        QTest::qWait(400);
+        harness().view().window()->grab().save(folder + u'/' + name + u"_dark.png"_s);
+        Theme::instance().setDarkMode(false);
+        QTest::qWait(100);
     }
 
     template <typename T> T *topLevelChild()
@@ -72,6 +77,10 @@ class PartsEndToEndTest : public QObject {
             if (!folder.isEmpty()) {
                 QTest::qWait(300);
                 body->window()->grab().save(folder + u'/' + grabName + u".png"_s);
+                Theme::instance().setDarkMode(true);
+                QTest::qWait(300);
+                body->window()->grab().save(folder + u'/' + grabName + u"_dark.png"_s);
+                Theme::instance().setDarkMode(false);
             }
         }
         const bool submitted = body->submit();
@@ -179,6 +188,8 @@ private Q_SLOTS:
         ContainerIconButton *download = nullptr;
         QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
         grab(u"delivery_note_details"_s);
+        // The tiles are drawn anew when the theme changes: find the button again.
+        QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
         QTest::mouseClick(download, Qt::LeftButton);
         QTRY_COMPARE(m_opened.size(), 2);
         QVERIFY(m_opened.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));

@@ -104,6 +104,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     close->setIconSize(QSize(26, 26));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &ProductDialogBody::closeRequested);
+    connect(&Theme::instance(), &Theme::changed, close,
+            [close] { close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface)); });
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 

@@ -145,6 +145,13 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     toolbar->addWidget(back);
     toolbar->addWidget(m_pageButton);
     toolbar->addWidget(forward);
+    // Icons drawn in a colour of the theme follow a change between light and dark.
+    connect(&Theme::instance(), &Theme::changed, this, [this, back, forward] {
+        back->setIcon(kitIcon(IconKind::chevronLeft, themeColors().onSurface));
+        forward->setIcon(kitIcon(IconKind::chevronRight, themeColors().onSurface));
+        rebuildTiles();
+        rebuildTable();
+    });
     pieces->addLayout(toolbar);
 
     m_table = new QTableWidget(0, deleteColumn + 1, m_pieces);
@@ -263,7 +270,12 @@ QWidget *PartDetailsScreen::tile(const QString &title, int icon, const QColor &c
 void PartDetailsScreen::rebuildTiles()
 {
     while (QLayoutItem *item = m_tileGrid->takeAt(0)) {
-        delete item->widget();
+        // Later: a tile's own button may be what triggered this rebuild.
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     m_tileColumns = tileColumns(m_content->width());
@@ -307,7 +319,7 @@ void PartDetailsScreen::rebuildTiles()
                       {{QStringLiteral("Produktnummer"), part.partNumber},
                        {QStringLiteral("Produktbezeichnung"), part.name},
                        {QStringLiteral("Geräte"), models.join(QStringLiteral(", "))},
-                       {QStringLiteral("Farbe"), part.color.value_or(dash)},
+                       {QStringLiteral("Farbe"), part.color && !part.color->isEmpty() ? *part.color : dash},
                        {QStringLiteral("Qualität"), part.quality},
                        {QStringLiteral("Typ"), service ? QStringLiteral("Dienstleistung") : QStringLiteral("Teil")}});
         tiles << tile(QStringLiteral("Lagerinformationen"), int(IconKind::inventory), colour(QColor(0xE9, 0x1E, 0x63)),

@@ -23,7 +23,9 @@ QToolButton *partsIconButton(IconKind icon, const QColor &color, const QString &
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(22, 22));
+    // A 50 wide column keeps 30 inside the table's cell margins.
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(28, 28);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -237,7 +239,19 @@ QStringList PartsScreen::dataColumns() const
 
 int PartsScreen::columnWidth(int column) const
 {
-    return column == 0 || column == 8 || column == 9 ? 50 : 0;
+    switch (column) {
+    case 0:
+    case 8:
+    case 9:
+        return 50;
+    case 4:
+    case 5:
+        return 130; // a price box of four digits and cents
+    case 6:
+        return 100;
+    default:
+        return 0;
+    }
 }
 
 QList<TableCell> PartsScreen::cells(int record) const
@@ -287,6 +301,7 @@ QList<TableCell> PartsScreen::cells(int record) const
     }
 
     TableCell visibility;
+    visibility.alignment = Qt::AlignCenter;
     if (part.partStatus == PartAvailabilityStatus::notAvailable) {
         visibility.widget = [self, part](QWidget *parent) {
             auto *button = partsIconButton(part.hidden ? IconKind::visibilityOff : IconKind::visibility,
@@ -303,6 +318,7 @@ QList<TableCell> PartsScreen::cells(int record) const
     }
 
     TableCell edit;
+    edit.alignment = Qt::AlignCenter;
     edit.widget = [self, record](QWidget *parent) {
         auto *button = partsIconButton(IconKind::edit, themeColors().onSurface, QString(),
                                        QStringLiteral("editButton"), parent);
@@ -316,7 +332,7 @@ QList<TableCell> PartsScreen::cells(int record) const
     return {availability,
             {.text = part.partNumber},
             {.text = part.name},
-            {.text = part.color.value_or(QStringLiteral("-"))},
+            {.text = part.color && !part.color->isEmpty() ? *part.color : QStringLiteral("-")},
             price(part.priceNettoB2B),
             price(part.priceBruttoB2C),
             count,
