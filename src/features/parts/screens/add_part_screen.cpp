@@ -182,6 +182,7 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
     layout->addWidget(saveButton, 0, Qt::AlignHCenter);
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddPartScreen::onState);
+    connect(&Theme::instance(), &Theme::changed, this, &AddPartScreen::rebuildRows);
     rebuildRows();
 }
 
