@@ -5,6 +5,8 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the list, goods-in, the dialog and both detail views are saved.
 
 #include <QDesktopServices>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -176,6 +178,27 @@ private Q_SLOTS:
         QTRY_COMPARE(details->piecesTable()->rowCount(), 2);
         QCOMPARE(harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"used"_s), u"false"_s);
         grab(u"part_details"_s);
+
+        // The product editor over the details: the stored product's data, then closed unchanged.
+        details->editProduct();
+        ProductDialogBody *editor = nullptr;
+        QTRY_VERIFY((editor = topLevelChild<ProductDialogBody>()));
+        QCOMPARE(editor->findChild<CustomTextField *>(u"numberField"_s)->text(), u"LAD-ORI"_s);
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog.png"_s);
+            Theme::instance().setDarkMode(true);
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog_dark.png"_s);
+            Theme::instance().setDarkMode(false);
+            QScrollArea *scroll = editor->findChild<QScrollArea *>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog_lower.png"_s);
+        }
+        Q_EMIT editor->closeRequested();
+        QTRY_VERIFY(!topLevelChild<ProductDialogBody>());
 
         // The delivery note of a piece: the delivery view, with the scan to download.
         Q_EMIT details->leaveRequested();
