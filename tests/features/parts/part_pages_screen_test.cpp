@@ -244,18 +244,27 @@ private Q_SLOTS:
         QVERIFY(flushMessages(&screen).isEmpty());
     }
 
-    void confirmingTheDeletionClosesThePageAtOnce()
+    void theProductPageClosesOnlyOnceTheDeletionIsConfirmed()
     {
-        m_env->backend().delayRoute("DELETE", QStringLiteral("/parts/DSP-1"), std::chrono::milliseconds(300), 1);
+        m_env->backend().seed(QStringLiteral("parts"), partsTestPartJson("DSP-1", "Display"));
+        m_env->backend().respond("DELETE", QStringLiteral("/parts/DSP-1"),
+                                 BackendResponse::error(409, QStringLiteral("noch in Aufträgen")), 1);
         auto bloc = details({.part = partsTestPart(partsTestPartJson("DSP-1", "Display"))});
         PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.show();
         QSignalSpy leave(&screen, &PartDetailsScreen::leaveRequested);
         m_dialogs->deleteAnswers.enqueue(true);
         screen.deleteProduct();
-        QTRY_COMPARE(leave.count(), 1);
+        QTRY_COMPARE(bloc->state().status, PartDetailsStatus::error);
         QCOMPARE(m_dialogs->deleteRequests.first().noun, QStringLiteral("Produkt"));
-        // The page goes while the deletion still runs.
-        QCOMPARE(bloc->state().status, PartDetailsStatus::loading);
+        QCOMPARE(leave.count(), 0);
+        QVERIFY(flushMessages(&screen).first().contains(QStringLiteral("noch in Aufträgen")));
+
+        m_dialogs->deleteAnswers.enqueue(true);
+        screen.deleteProduct();
+        QTRY_COMPARE(leave.count(), 1);
+        QCOMPARE(bloc->state().status, PartDetailsStatus::deleted);
+        QVERIFY(!m_env->backend().record(QStringLiteral("parts"), QStringLiteral("DSP-1")));
     }
 };
 

@@ -233,6 +233,7 @@ QCoro::Task<void> PartDetailsBloc::onDeletePart(Part part)
     emitState(state().with(PartDetailsStatus::loading));
     try {
         co_await guard(m_parts->deletePart(part));
+        emitState(state().with(PartDetailsStatus::deleted));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

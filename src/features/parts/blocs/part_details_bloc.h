@@ -17,7 +17,8 @@ class DeviceRepository;
 class FileOpener;
 class PartRepository;
 
-enum class PartDetailsStatus { initial, loading, loadingIndividualParts, loaded, saved, error };
+// deleted: the backend confirmed the product's deletion; the page closes only then.
+enum class PartDetailsStatus { initial, loading, loadingIndividualParts, loaded, saved, error, deleted };
 
 struct PartDetailsState {
     PartDetailsStatus status = PartDetailsStatus::initial;

@@ -430,6 +430,8 @@ void PartDetailsScreen::onState()
                                  : generateErrorMessage(QStringLiteral("Produktes"), state.message, false,
                                                         QStringLiteral("des"));
         generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+    } else if (state.status == PartDetailsStatus::deleted) {
+        Q_EMIT leaveRequested();
     } else if (state.status == PartDetailsStatus::saved) {
         generateCustomFlushBar(this, QStringLiteral("das Produkt wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
@@ -456,8 +458,8 @@ QCoro::Task<void> PartDetailsScreen::deleteProduct()
     const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed || !self->m_bloc.state().part)
         co_return;
+    // The page goes once the backend confirmed (status deleted); a failure is shown and it stays.
     self->m_bloc.add(DeletePart{*self->m_bloc.state().part});
-    Q_EMIT self->leaveRequested();
 }
 
 QCoro::Task<void> PartDetailsScreen::deletePiece(IndividualPart piece)
