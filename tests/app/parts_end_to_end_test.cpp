@@ -216,6 +216,17 @@ private Q_SLOTS:
         QTest::mouseClick(download, Qt::LeftButton);
         QTRY_COMPARE(m_opened.size(), 2);
         QVERIFY(m_opened.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));
+        Q_EMIT details->leaveRequested();
+        QTRY_VERIFY(!harness().view().findChild<PartDetailsScreen *>());
+
+        // A scanned piece label ("pt-" and its short id) opens the delivery note the piece came with.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::dashboard});
+        QTRY_VERIFY(!qobject_cast<PartsScreen *>(home->currentPage()));
+        harness().morvantis()->homeSession()->home()->add(HomeOpenJob{.scannedCode = u"pt-AKK00001"_s});
+        QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()));
+        QTRY_COMPARE(details->piecesTable()->rowCount(), 2);
+        QCOMPARE(harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"delivery_note_number"_s),
+                 u"LS-2025-0520"_s);
     }
 };
 

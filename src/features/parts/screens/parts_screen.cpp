@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,12 +126,15 @@ PartsScreen::PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogS
     });
     restyleFilters();
     m_table->refresh();
-    takeHandOver();
+    // After the home screen placed the page: what the hand-over opens is pushed above it.
+    QTimer::singleShot(0, this, &PartsScreen::takeHandOver);
 }
 
 void PartsScreen::takeHandOver()
 {
-    if (!m_home)
+    // A page that was left (its holder closed, the page not yet deleted) must not take the target
+    // meant for the page that replaces it.
+    if (!m_home || m_bloc.isClosed())
         return;
     const auto &home = m_home->state();
     if (!home.deliveryNoteNumber && !home.individualPartId)
