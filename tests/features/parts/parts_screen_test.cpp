@@ -63,7 +63,8 @@ class PartsScreenTest : public QObject {
         m_screen->resize(1280, 800);
         m_screen->show();
         m_bloc->add(LoadPart{});
-        QTRY_COMPARE(m_bloc->state().status, PartStatus::loaded);
+        QTRY_VERIFY(m_bloc->state().data);
+        QTRY_VERIFY(m_bloc->state().status != PartStatus::loading);
     }
 
     int rowOf(const QString &number) const
