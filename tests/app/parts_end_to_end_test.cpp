@@ -139,13 +139,16 @@ private Q_SLOTS:
         QTRY_VERIFY((goodsIn = harness().view().findChild<AddPartScreen *>()));
         goodsIn->findChild<CustomTextField *>(u"supplierField"_s)->setText(u"Ersatzteil Nord GmbH"_s);
         goodsIn->findChild<CustomTextField *>(u"deliveryNoteNumberField"_s)->setText(u"LS-2025-0601"_s);
-        addPosition(goodsIn, [](ProductDialogBody *body) {
-            body->findChild<CustomTextField *>(u"nameField"_s)->setText(u"Ladebuchse"_s);
-            body->findChild<CustomTextField *>(u"qualityField"_s)->setText(u"Original"_s);
-            body->findChild<CustomTextField *>(u"countField"_s)->setText(u"2"_s);
-            body->findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(u"7,50"_s);
-            body->findChild<CustomTextField *>(u"b2cPriceField"_s)->setText(u"39,90"_s);
-        }, u"product_position_dialog"_s);
+        addPosition(
+            goodsIn,
+            [](ProductDialogBody *body) {
+                body->findChild<CustomTextField *>(u"nameField"_s)->setText(u"Ladebuchse"_s);
+                body->findChild<CustomTextField *>(u"qualityField"_s)->setText(u"Original"_s);
+                body->findChild<CustomTextField *>(u"countField"_s)->setText(u"2"_s);
+                body->findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(u"7,50"_s);
+                body->findChild<CustomTextField *>(u"b2cPriceField"_s)->setText(u"39,90"_s);
+            },
+            u"product_position_dialog"_s);
         const Json stored = *harness().backend().record(u"parts"_s, u"DIS-APP-IPHONE13-PRE-SCHW"_s);
         const Part existing = Part::fromEntity(PartEntity::fromJson(stored));
         addPosition(goodsIn, [existing](ProductDialogBody *body) {
@@ -225,8 +228,9 @@ private Q_SLOTS:
         harness().morvantis()->homeSession()->home()->add(HomeOpenJob{.scannedCode = u"pt-AKK00001"_s});
         QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()));
         QTRY_COMPARE(details->piecesTable()->rowCount(), 2);
-        QCOMPARE(harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"delivery_note_number"_s),
-                 u"LS-2025-0520"_s);
+        QCOMPARE(
+            harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"delivery_note_number"_s),
+            u"LS-2025-0520"_s);
     }
 };
 

@@ -47,9 +47,8 @@ class AddPartBlocTest : public QObject {
     std::unique_ptr<AddPartBloc> makeBloc(bool delivery)
     {
         return std::make_unique<AddPartBloc>(delivery, std::make_shared<ApiDeviceRepository>(m_env->api()),
-                                             std::make_shared<ApiPartRepository>(m_env->api()), m_opener, [] {
-                                                 return QDateTime(QDate(2025, 5, 6), QTime(10, 30));
-                                             });
+                                             std::make_shared<ApiPartRepository>(m_env->api()), m_opener,
+                                             [] { return QDateTime(QDate(2025, 5, 6), QTime(10, 30)); });
     }
 
     QString pdfOfSize(qint64 size, const QString &name)
@@ -83,15 +82,15 @@ private Q_SLOTS:
                               << iphone << QStringLiteral("DIS-APP-IPHONE12-PRE-SCHW");
         QTest::newRow("short name only") << addPartTestProduct(QStringLiteral("Ab"), QString(), std::nullopt)
                                          << QList<Device>() << QStringLiteral("AB");
-        QTest::newRow("colour of two blanks") << addPartTestProduct(QStringLiteral("Display"), QString(),
-                                                                    QStringLiteral("  "))
-                                              << QList<Device>() << QStringLiteral("DIS-");
+        QTest::newRow("colour of two blanks")
+            << addPartTestProduct(QStringLiteral("Display"), QString(), QStringLiteral("  ")) << QList<Device>()
+            << QStringLiteral("DIS-");
         QTest::newRow("typed number stays") << addPartTestProduct(QStringLiteral("Display"), QStringLiteral("Premium"),
                                                                   std::nullopt, QStringLiteral("my part 1"))
                                             << iphone << QStringLiteral("my part 1");
-        QTest::newRow("blanks are a typed number") << addPartTestProduct(QStringLiteral("Display"), QString(),
-                                                                         std::nullopt, QStringLiteral(" "))
-                                                   << QList<Device>() << QStringLiteral(" ");
+        QTest::newRow("blanks are a typed number")
+            << addPartTestProduct(QStringLiteral("Display"), QString(), std::nullopt, QStringLiteral(" "))
+            << QList<Device>() << QStringLiteral(" ");
     }
     void anEmptyNumberIsGenerated()
     {
@@ -109,11 +108,17 @@ private Q_SLOTS:
     {
         auto bloc = makeBloc(true);
         for (const char *name : {"A", "B", "C"})
-            bloc->add(PartChanged{addPartTestProduct(QString::fromLatin1(name), QString(), std::nullopt,
-                                                     QString::fromLatin1(name)),
-                                  1, 1.0, {}, std::nullopt});
-        bloc->add(PartChanged{addPartTestProduct(QStringLiteral("X"), QString(), std::nullopt, QStringLiteral("X")), 5,
-                              7.5, {addPartTestDevice(QStringLiteral("Apple"), QStringLiteral("iPhone 12"))}, 1});
+            bloc->add(PartChanged{
+                addPartTestProduct(QString::fromLatin1(name), QString(), std::nullopt, QString::fromLatin1(name)),
+                1,
+                1.0,
+                {},
+                std::nullopt});
+        bloc->add(PartChanged{addPartTestProduct(QStringLiteral("X"), QString(), std::nullopt, QStringLiteral("X")),
+                              5,
+                              7.5,
+                              {addPartTestDevice(QStringLiteral("Apple"), QStringLiteral("iPhone 12"))},
+                              1});
         QStringList numbers;
         for (const Part &part : *bloc->state().parts)
             numbers << part.partNumber;
@@ -159,9 +164,11 @@ private Q_SLOTS:
     void aDeliveryUploadsItsNoteThenPostsAndOpensTheLabels()
     {
         auto bloc = makeBloc(true);
-        bloc->add(PartChanged{addPartTestProduct(QStringLiteral("Display"), QStringLiteral("Premium"),
-                                                 QStringLiteral("Schwarz")),
-                              2, 35.0, {addPartTestDevice(QStringLiteral("Apple"), QStringLiteral("iPhone 12"))}});
+        bloc->add(PartChanged{
+            addPartTestProduct(QStringLiteral("Display"), QStringLiteral("Premium"), QStringLiteral("Schwarz")),
+            2,
+            35.0,
+            {addPartTestDevice(QStringLiteral("Apple"), QStringLiteral("iPhone 12"))}});
         bloc->add(ChangedDeliveryNotePdf{pdfOfSize(2000, QStringLiteral("note.pdf"))});
         bloc->add(AddDelivery{QStringLiteral("Ersatzteil Nord GmbH"), QStringLiteral("LS-4711")});
         QTRY_COMPARE(m_opener->opened.size(), 1);
@@ -180,7 +187,8 @@ private Q_SLOTS:
         // No delivery date was picked: the time of saving goes out.
         QVERIFY(QString::fromStdString(body["deliveryNote"]["delivered_on"].get<std::string>())
                     .startsWith(QStringLiteral("2025-05-06T10:30")));
-        const Json labels = backend.requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
+        const Json labels =
+            backend.requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
         QVERIFY(labels["delivery_note_number"] == Json("LS-4711"));
         QVERIFY(m_opener->opened.first().endsWith(QStringLiteral(".pdf")));
     }
@@ -194,7 +202,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, AddPartStatus::saved);
         TestBackend &backend = m_env->backend();
         QCOMPARE(backend.requestCount("GET", QStringLiteral("/part-delivery-notes/file-upload-url")), 0);
-        QVERIFY(backend.requests("POST", QStringLiteral("/part-delivery-notes")).first().json()["deliveryNote"].is_null());
+        QVERIFY(
+            backend.requests("POST", QStringLiteral("/part-delivery-notes")).first().json()["deliveryNote"].is_null());
         QTest::qWait(50);
         QCOMPARE(backend.requestCount("POST", QStringLiteral("/individual-parts/part-labels-pdf")), 0);
         QCOMPARE(bloc->state().status, AddPartStatus::saved);

@@ -134,11 +134,12 @@ private Q_SLOTS:
         QFETCH(QString, contains);
         const QString address = url.startsWith(u'/') ? m_env->backend().origin() + url : url;
         m_env->backend().addPublicPath(QStringLiteral("/notes/"));
-        m_env->backend().respond("GET", QStringLiteral("/notes/missing"), BackendResponse::error(404, QStringLiteral("weg")));
+        m_env->backend().respond("GET", QStringLiteral("/notes/missing"),
+                                 BackendResponse::error(404, QStringLiteral("weg")));
         if (withPiece)
-            m_env->backend().seed(QStringLiteral("individual-parts"),
-                                  partsTestPieceJson("S1", partsTestPartJson("DSP-1", "Display"),
-                                                     partsTestNoteJson("LS-1", address)));
+            m_env->backend().seed(
+                QStringLiteral("individual-parts"),
+                partsTestPieceJson("S1", partsTestPartJson("DSP-1", "Display"), partsTestNoteJson("LS-1", address)));
         auto bloc = makeBloc({.delivery = true, .deliveryNoteNumber = QStringLiteral("LS-1")});
         bloc->add(InitializedDeliveryNote{});
         QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
@@ -171,7 +172,8 @@ private Q_SLOTS:
         edited.devices = {galaxy};
         bloc->add(EditPart{edited});
         QTRY_VERIFY(bloc->state().status != PartDetailsStatus::loading);
-        QVERIFY2(bloc->state().status == PartDetailsStatus::saved, qPrintable(bloc->state().message.value_or(QString())));
+        QVERIFY2(bloc->state().status == PartDetailsStatus::saved,
+                 qPrintable(bloc->state().message.value_or(QString())));
         const Json body = m_env->backend().requests("PUT", QStringLiteral("/parts/OLD-1")).first().json();
         QVERIFY(body["part_number"] == Json("AKK-SAM-GALAXYS21-PRE"));
         QVERIFY(body["is_favorite"] == Json(true));
@@ -182,7 +184,8 @@ private Q_SLOTS:
     void aFailedSaveIsPutIntoTheSaveSentence()
     {
         const Json stored = partsTestPartJson("OLD-1", "Akku");
-        m_env->backend().respond("PUT", QStringLiteral("/parts/OLD-1"), BackendResponse::error(409, QStringLiteral("belegt")));
+        m_env->backend().respond("PUT", QStringLiteral("/parts/OLD-1"),
+                                 BackendResponse::error(409, QStringLiteral("belegt")));
         auto bloc = makeBloc({.part = partsTestPart(stored)});
         bloc->add(EditPart{partsTestPart(stored)});
         QTRY_COMPARE(bloc->state().status, PartDetailsStatus::error);
@@ -199,7 +202,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
         bloc->add(GeneratePartLabelPdf{*bloc->state().individualParts});
         QTRY_COMPARE(m_opener->opened.size(), 1);
-        const Json body = m_env->backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
+        const Json body =
+            m_env->backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
         QVERIFY(body["shorts"] == Json::array({"S1"}));
         QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
     }

@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, PartStatus::loaded);
         bloc->add(LoadPart{.showOnlyAvailable = true});
         QTRY_COMPARE(bloc->state().status, PartStatus::loaded);
-        QCOMPARE(lastPartsQuery(), QStringLiteral("take=25&skip=0&all=Teil&available_count_inverted=0&hide_empty=false"));
+        QCOMPARE(lastPartsQuery(),
+                 QStringLiteral("take=25&skip=0&all=Teil&available_count_inverted=0&hide_empty=false"));
         bloc->add(LoadPart{.showHidden = true});
         QTRY_COMPARE(bloc->state().status, PartStatus::loaded);
         QVERIFY(bloc->state().showOnlyAvailable);
@@ -103,7 +104,8 @@ private Q_SLOTS:
         bloc->add(PartSubscribe{});
         QTRY_VERIFY(m_env->backend().subscribedTopics().contains(QStringLiteral("parts")));
         const int before = m_env->backend().requestCount("GET", QStringLiteral("/parts"));
-        m_env->backend().publish(QStringLiteral("parts"), QStringLiteral("update"), partsTestPartJson("P-001", "Teil 1"));
+        m_env->backend().publish(QStringLiteral("parts"), QStringLiteral("update"),
+                                 partsTestPartJson("P-001", "Teil 1"));
         QTRY_COMPARE(m_env->backend().requestCount("GET", QStringLiteral("/parts")), before + 1);
         QCOMPARE(lastPartsQuery(), QStringLiteral("take=25&skip=50&all=Teil&available_count_inverted=0"));
         bloc->close();
@@ -136,7 +138,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, hidden);
         QFETCH(QString, start);
-        m_env->backend().respond("PUT", QStringLiteral("/parts/LEER"), BackendResponse::error(500, QStringLiteral("kaputt")));
+        m_env->backend().respond("PUT", QStringLiteral("/parts/LEER"),
+                                 BackendResponse::error(500, QStringLiteral("kaputt")));
         auto bloc = makeBloc();
         bloc->add(ToggleVisibility{partsTestPart(partsTestPartJson("LEER", "Leer", 0, true, hidden))});
         QTRY_COMPARE(bloc->state().status, PartStatus::error);
@@ -149,9 +152,9 @@ private Q_SLOTS:
     void aScannedPieceOpensItsDeliveryNoteOrElseItsProduct()
     {
         const Json part = partsTestPartJson("DSP-1", "Display");
-        m_env->backend().seedMany(QStringLiteral("individual-parts"),
-                                  {partsTestPieceJson("S-NOTE", part, partsTestNoteJson("LS-9")),
-                                   partsTestPieceJson("S-BARE", part)});
+        m_env->backend().seedMany(
+            QStringLiteral("individual-parts"),
+            {partsTestPieceJson("S-NOTE", part, partsTestNoteJson("LS-9")), partsTestPieceJson("S-BARE", part)});
         auto bloc = makeBloc();
         bloc->add(OpenDeliveryNote{.individualPartId = QStringLiteral("S-NOTE")});
         QTRY_COMPARE(bloc->state().status, PartStatus::openDeliveryNote);
@@ -173,8 +176,9 @@ private Q_SLOTS:
     {
         seedParts(30);
         m_env->backend().seed(QStringLiteral("parts"), partsTestPartJson("=HYPERLINK(1)", "-Kabel", 0, false, true));
-        m_env->backend().seed(QStringLiteral("individual-parts"),
-                              partsTestPieceJson("S1", partsTestPartJson("P-000", "Teil 0"), partsTestNoteJson("LS-1")));
+        m_env->backend().seed(
+            QStringLiteral("individual-parts"),
+            partsTestPieceJson("S1", partsTestPartJson("P-000", "Teil 0"), partsTestNoteJson("LS-1")));
         auto bloc = makeBloc();
         bloc->add(ExportCsvPart{});
         QTRY_COMPARE(bloc->state().status, PartStatus::csvSuccess);

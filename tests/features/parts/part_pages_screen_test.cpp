@@ -165,7 +165,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("job");
         QTest::addColumn<QString>("invoice");
         QTest::addColumn<QString>("text");
-        QTest::newRow("job and invoice") << QStringLiteral("J-7") << QStringLiteral("R-9") << QStringLiteral("Auftrag #J-7");
+        QTest::newRow("job and invoice") << QStringLiteral("J-7") << QStringLiteral("R-9")
+                                         << QStringLiteral("Auftrag #J-7");
         QTest::newRow("invoice") << QString() << QStringLiteral("R-9") << QStringLiteral("Rechnung #R-9");
         QTest::newRow("nothing") << QString() << QString() << QStringLiteral("-");
     }
@@ -192,7 +193,8 @@ private Q_SLOTS:
     void aDeliveryWithoutPdfShowsItsDataOnly()
     {
         const Json part = partsTestPartJson("DSP-1", "Display");
-        m_env->backend().seed(QStringLiteral("individual-parts"), partsTestPieceJson("S1", part, partsTestNoteJson("LS-1")));
+        m_env->backend().seed(QStringLiteral("individual-parts"),
+                              partsTestPieceJson("S1", part, partsTestNoteJson("LS-1")));
         auto bloc = details({.delivery = true, .deliveryNoteNumber = QStringLiteral("LS-1")});
         PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
         screen.resize(1200, 800);
@@ -234,7 +236,8 @@ private Q_SLOTS:
 
     void anErrorWithoutDeliveryNoteNumberClosesThePageSilently()
     {
-        m_env->backend().respond("GET", QStringLiteral("/individual-parts"), BackendResponse::error(500, QStringLiteral("x")));
+        m_env->backend().respond("GET", QStringLiteral("/individual-parts"),
+                                 BackendResponse::error(500, QStringLiteral("x")));
         auto bloc = details({.delivery = true});
         PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
         screen.show();

@@ -64,7 +64,8 @@ private Q_SLOTS:
         qint64 best = std::numeric_limits<qint64>::max();
         for (int pass = 0; pass < 3 && best > 16; ++pass) {
             longest = 0;
-            QBENCHMARK {
+            QBENCHMARK
+            {
                 for (int offset = 0; offset < 250; offset += 25) {
                     bloc.add(LoadPart{.offset = offset});
                     QTRY_COMPARE(bloc.state().offset, offset);
@@ -113,7 +114,8 @@ private Q_SLOTS:
         qint64 best = std::numeric_limits<qint64>::max();
         for (int pass = 0; pass < 3 && best > 16; ++pass) {
             longest = 0;
-            QBENCHMARK {
+            QBENCHMARK
+            {
                 for (int offset = 0; offset < 250; offset += 25) {
                     bloc.add(LoadIndividualParts{.offset = offset});
                     QTRY_COMPARE(bloc.state().offset, offset);

@@ -182,7 +182,8 @@ private Q_SLOTS:
     void aScannedPieceHandedOverOpensItsDeliveryNoteOnce()
     {
         const Json part = partsTestPartJson("DSP-1", "Display");
-        m_env->backend().seed(QStringLiteral("individual-parts"), partsTestPieceJson("S-NOTE", part, partsTestNoteJson("LS-9")));
+        m_env->backend().seed(QStringLiteral("individual-parts"),
+                              partsTestPieceJson("S-NOTE", part, partsTestNoteJson("LS-9")));
         m_home->add(HomeChangeMenu{.status = HomeStatus::inventory, .individualPartId = QStringLiteral("S-NOTE")});
         QTRY_VERIFY(m_home->state().individualPartId);
         build();

@@ -51,8 +51,8 @@ inline Json partsTestNoteJson(const std::string &number, const std::optional<QSt
             {"pdf_file_url", pdfUrl ? Json(pdfUrl->toStdString()) : Json(nullptr)}};
 }
 
-inline Json partsTestPieceJson(const std::string &shortId, const Json &part, const Json &note = Json(), bool used = false,
-                               const Json &job = Json(), const Json &invoice = Json())
+inline Json partsTestPieceJson(const std::string &shortId, const Json &part, const Json &note = Json(),
+                               bool used = false, const Json &job = Json(), const Json &invoice = Json())
 {
     return {{"used", used},
             {"purchase_price", 20.5},

@@ -30,7 +30,9 @@ class ProductDialogTest : public QObject {
     std::unique_ptr<ProductDialogBody> make(ProductDialogBody::Setup setup)
     {
         auto body = std::make_unique<ProductDialogBody>(std::move(setup));
-        body->onSubmit = [this](ProductDialogResult result) { m_result = result; };
+        body->onSubmit = [this](ProductDialogResult result) {
+            m_result = result;
+        };
         body->resize(700, 900);
         body->show();
         return body;
@@ -66,7 +68,8 @@ private Q_SLOTS:
         productDialogField(body.get(), "countField")->setText(QStringLiteral("2"));
         QVERIFY(!body->submit());
         QVERIFY(!m_result);
-        QVERIFY(errors(body.get()).contains(QStringLiteral("Es muss ein Steuersatz für das Produkt ausgewählt werden")));
+        QVERIFY(
+            errors(body.get()).contains(QStringLiteral("Es muss ein Steuersatz für das Produkt ausgewählt werden")));
     }
 
     void theSwitchesFollowTheirRules_data()
@@ -75,11 +78,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("service");
         QTest::addColumn<bool>("fractions");
         QTest::addColumn<bool>("serial");
-        const auto press = [](int which, bool value) { return which * 2 + (value ? 1 : 0); };
+        const auto press = [](int which, bool value) {
+            return which * 2 + (value ? 1 : 0);
+        };
         using S = ProductDialogBody;
         QTest::newRow("service on") << QList<int>{press(S::serviceSwitch, true)} << true << false << false;
-        QTest::newRow("fractions on makes a service") << QList<int>{press(S::fractionsSwitch, true)} << true << true
-                                                      << false;
+        QTest::newRow("fractions on makes a service")
+            << QList<int>{press(S::fractionsSwitch, true)} << true << true << false;
         QTest::newRow("service off drops fractions")
             << QList<int>{press(S::fractionsSwitch, true), press(S::serviceSwitch, false)} << false << false << false;
         QTest::newRow("serial on ends the service")
@@ -180,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(!body->chosenTax());
         productDialogField(body.get(), "numberField")->setText(QString());
         QVERIFY(!body->submit());
-        QVERIFY(errors(body.get()).contains(QStringLiteral("Es muss ein Steuersatz für das Produkt ausgewählt werden")));
+        QVERIFY(
+            errors(body.get()).contains(QStringLiteral("Es muss ein Steuersatz für das Produkt ausgewählt werden")));
         body->findChild<QComboBox *>(QStringLiteral("taxComboBox"))->setCurrentIndex(1);
         QVERIFY(body->submit());
         QVERIFY(m_result->part.partNumber.isEmpty());

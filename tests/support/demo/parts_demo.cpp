@@ -69,7 +69,8 @@ MORVANTIS_DEMO_SEEDER(parts, [](TestBackend &backend, const DemoSignIn &signIn) 
     backend.route("GET", QStringLiteral("/demo-files/:name"),
                   [](const BackendRequest &request) {
                       const QString name = request.params.value(QStringLiteral("name"));
-                      return BackendResponse::pdf(TestBackend::minimalPdf(QStringLiteral("Lieferschein ") + name), name);
+                      return BackendResponse::pdf(TestBackend::minimalPdf(QStringLiteral("Lieferschein ") + name),
+                                                  name);
                   },
                   {.requiresAuth = false});
 
@@ -77,16 +78,15 @@ MORVANTIS_DEMO_SEEDER(parts, [](TestBackend &backend, const DemoSignIn &signIn) 
     const Json galaxy = partsDemoDevice("2", "Samsung", "2", "Galaxy S21");
     const Json display = partsDemoPart("DIS-APP-IPHONE13-PRE-SCHW", "Display", "Premium", "Schwarz", 89.0, 3, true,
                                        Json::array({iphone}), 0);
-    const Json battery = partsDemoPart("AKK-SAM-GALAXYS21-ORI", "Akku", "Original", nullptr, 24.5, 1, true,
-                                       Json::array({galaxy}), 1);
+    const Json battery =
+        partsDemoPart("AKK-SAM-GALAXYS21-ORI", "Akku", "Original", nullptr, 24.5, 1, true, Json::array({galaxy}), 1);
     const Json cover = partsDemoPart("BAC-APP-IPHONE13-ORI-BLAU", "Backcover", "Original", "Blau", 19.0, 0, false,
                                      Json::array({iphone}), 2);
-    backend.seedMany(QStringLiteral("parts"),
-                     {display, battery, cover,
-                      partsDemoPart("KAM-SAM-GALAXYS21-PRE", "Kamera", "Premium", nullptr, 35.0, 0, true,
-                                    Json::array({galaxy}), 2, true),
-                      partsDemoPart("SCH-APP-IPHONE13-STA", "Schraubenset", "Standard", nullptr, 2.5, 40, false,
-                                    Json::array({iphone}), 0)});
+    backend.seedMany(QStringLiteral("parts"), {display, battery, cover,
+                                               partsDemoPart("KAM-SAM-GALAXYS21-PRE", "Kamera", "Premium", nullptr,
+                                                             35.0, 0, true, Json::array({galaxy}), 2, true),
+                                               partsDemoPart("SCH-APP-IPHONE13-STA", "Schraubenset", "Standard",
+                                                             nullptr, 2.5, 40, false, Json::array({iphone}), 0)});
 
     const Json north = partsDemoNote(backend, "LS-2025-0412", "Ersatzteil Nord GmbH", "2025-04-10T08:00:00.000Z",
                                      "2025-04-12T09:30:00.000Z", true);

@@ -18,8 +18,7 @@ bool addPartSameGoods(const AddPartState &a, const AddPartState &b)
     return a.parts.value_or(QList<Part>()) == b.parts.value_or(QList<Part>()) &&
            a.partsCount.value_or(QList<int>()) == b.partsCount.value_or(QList<int>()) &&
            a.purchasePrices.value_or(QList<double>()) == b.purchasePrices.value_or(QList<double>()) &&
-           a.orderedOn == b.orderedOn && a.deliveredOn == b.deliveredOn &&
-           a.deliveryNoteBytes == b.deliveryNoteBytes;
+           a.orderedOn == b.orderedOn && a.deliveredOn == b.deliveredOn && a.deliveryNoteBytes == b.deliveryNoteBytes;
 }
 
 } // namespace
@@ -103,10 +102,11 @@ void AddPartBloc::add(const ChangedDeliveryNotePdf &event)
     emitState(state().with(AddPartStatus::loading));
     const QFileInfo info(*event.file);
     if (info.size() > maxPdfBytes) {
-        emitState(state().with(AddPartStatus::error,
-                               QStringLiteral("Die Datei ist zu groß. Wählen Sie eine Datei mit einer Größe von unter 1 "
-                                              "MB aus"),
-                               true));
+        emitState(
+            state().with(AddPartStatus::error,
+                         QStringLiteral("Die Datei ist zu groß. Wählen Sie eine Datei mit einer Größe von unter 1 "
+                                        "MB aus"),
+                         true));
         return;
     }
     QFile file(*event.file);
@@ -209,7 +209,7 @@ QCoro::Task<void> AddPartBloc::onLabels(QString number)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim erstellen der PDF in den Teilen "), error);
-        emitState(state().with(AddPartStatus::error, QStringLiteral("Fehler bei der PDF Erstellung (") + text + u')',
-                               true));
+        emitState(
+            state().with(AddPartStatus::error, QStringLiteral("Fehler bei der PDF Erstellung (") + text + u')', true));
     }
 }

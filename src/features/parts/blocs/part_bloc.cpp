@@ -88,8 +88,7 @@ QCoro::Task<void> PartBloc::onLoad(LoadPart event)
     emitState(loading);
 
     const int requested = std::max(0, event.offset.value_or(0));
-    const int offset =
-        clampListOffset(event.offset, int(state().totalDocumentCount.value_or(0)));
+    const int offset = clampListOffset(event.offset, int(state().totalDocumentCount.value_or(0)));
     if (offset != requested)
         logger().debug(QStringLiteral("clamp"));
     PartQuery query;
@@ -143,8 +142,9 @@ QCoro::Task<void> PartBloc::onToggle(Part part)
         const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
         PartState failed = state();
         failed.status = PartStatus::error;
-        failed.message = QStringLiteral("Fehler beim ") + (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) +
-                         QStringLiteral("blenden (") + text + u')';
+        failed.message = QStringLiteral("Fehler beim ") +
+                         (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) + QStringLiteral("blenden (") +
+                         text + u')';
         emitState(failed);
     }
 }
@@ -278,13 +278,14 @@ PartCsvRows PartBloc::productCsvRows(const QList<Part> &parts)
                  QStringLiteral("Beschreibung"), QStringLiteral("Qualität"), QStringLiteral("Geräte"),
                  QStringLiteral("Steuersatz"), QStringLiteral("Warnen bei"), QStringLiteral("Dienstleistung"),
                  QStringLiteral("Anteilige Stückzahlen"), QStringLiteral("Seriennummer"), QStringLiteral("Favorit")});
-    const auto yesNo = [](bool value) { return value ? QStringLiteral("ja") : QStringLiteral("nein"); };
+    const auto yesNo = [](bool value) {
+        return value ? QStringLiteral("ja") : QStringLiteral("nein");
+    };
     for (const Part &part : parts) {
         rows.append({partCsvAvailability(part.partStatus), partCsvText(part.partNumber), partCsvText(part.name),
                      partCsvText(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
-                     part.availableCount, partCsvText(part.storage), yesNo(part.hidden),
-                     partCsvText(part.description), partCsvText(part.quality),
-                     partCsvText(partCsvDevices(part.devices)),
+                     part.availableCount, partCsvText(part.storage), yesNo(part.hidden), partCsvText(part.description),
+                     partCsvText(part.quality), partCsvText(partCsvDevices(part.devices)),
                      part.tax ? QVariant(part.tax->taxRate) : QVariant(QString()), part.warnAt, yesNo(part.service),
                      yesNo(part.useFractions), yesNo(part.useSerial), yesNo(part.favorite)});
     }

@@ -83,8 +83,8 @@ public:
         std::optional<Part> part{};
     };
 
-    PartDetailsBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts,
-                    QList<Tax> taxes, Options options, std::shared_ptr<FileOpener> files, QObject *parent = nullptr);
+    PartDetailsBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts, QList<Tax> taxes,
+                    Options options, std::shared_ptr<FileOpener> files, QObject *parent = nullptr);
 
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
     std::shared_ptr<PartRepository> partRepository() const { return m_parts; }

@@ -86,7 +86,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
 
     auto *header = new QHBoxLayout();
     auto *titles = new QVBoxLayout();
-    auto *title = new QLabel(editor ? QStringLiteral("Produkt bearbeiten") : QStringLiteral("Produkt hinzufügen"), form);
+    auto *title =
+        new QLabel(editor ? QStringLiteral("Produkt bearbeiten") : QStringLiteral("Produkt hinzufügen"), form);
     title->setObjectName(QStringLiteral("dialogTitleLabel"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(QFontInfo(titleFont).pointSizeF() * 1.5);
@@ -187,7 +188,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     deviceOptions.fillOnSelect = false;
     deviceOptions.multiSelect = true;
     if (m_setup.devicesRepository) {
-        deviceOptions.suggestions = [devices = m_setup.devicesRepository](QString text) -> QCoro::Task<SuggestionResult> {
+        deviceOptions.suggestions = [devices =
+                                         m_setup.devicesRepository](QString text) -> QCoro::Task<SuggestionResult> {
             const auto [count, page] = co_await devices->queryDevices(text, 0);
             SuggestionResult result;
             result.totalCount = int(count);
@@ -195,9 +197,13 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
                 result.records.append(productDialogDeviceItem(device));
             co_return result;
         };
-        deviceOptions.onCreate = [this] { createDevice(); };
+        deviceOptions.onCreate = [this] {
+            createDevice();
+        };
     }
-    deviceOptions.onFocusLost = [this](std::optional<SuggestionResult>, int) { m_deviceSearch->setText(QString()); };
+    deviceOptions.onFocusLost = [this](std::optional<SuggestionResult>, int) {
+        m_deviceSearch->setText(QString());
+    };
     m_deviceSearch = new CustomTextField(deviceOptions, form);
     m_deviceSearch->setObjectName(QStringLiteral("devicesField"));
     connect(m_deviceSearch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
@@ -242,8 +248,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
         layout->addWidget(m_purchase);
     }
     auto *prices = new QHBoxLayout();
-    m_b2b = new CustomTextField({.label = QStringLiteral("Preis B2B (Netto)"), .keyboardType = CustomKeyboardType::decimal},
-                                form);
+    m_b2b = new CustomTextField(
+        {.label = QStringLiteral("Preis B2B (Netto)"), .keyboardType = CustomKeyboardType::decimal}, form);
     m_b2b->setObjectName(QStringLiteral("b2bPriceField"));
     m_b2c = new CustomTextField(
         {.label = QStringLiteral("Preis B2C (Brutto)"), .keyboardType = CustomKeyboardType::decimal}, form);
@@ -254,13 +260,13 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     layout->addLayout(prices);
 
     layout->addSpacing(15);
-    auto *taxLabel = new QLabel(QStringLiteral("Steuersatz:<span style='color:%1'> *</span>")
-                                    .arg(themeColors().error.name()),
-                                form);
+    auto *taxLabel =
+        new QLabel(QStringLiteral("Steuersatz:<span style='color:%1'> *</span>").arg(themeColors().error.name()), form);
     taxLabel->setTextFormat(Qt::RichText);
     layout->addWidget(taxLabel);
     layout->addWidget(productDialogGrey(
-        QStringLiteral("Legen Sie mögliche Steuersätze unter\nEinstellungen > Allgemeine Einstellungen > Steuersätze an"),
+        QStringLiteral(
+            "Legen Sie mögliche Steuersätze unter\nEinstellungen > Allgemeine Einstellungen > Steuersätze an"),
         form));
     m_tax = new QComboBox(form);
     m_tax->setObjectName(QStringLiteral("taxComboBox"));
@@ -279,9 +285,10 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     m_serialBox = new QCheckBox(QStringLiteral("Seriennummer nutzen"), form);
     m_serialBox->setObjectName(QStringLiteral("serialSwitch"));
     layout->addWidget(m_serialBox);
-    layout->addWidget(productDialogGrey(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
-                                                       "der das Teil später genau verfolgt werden kann"),
-                                        form));
+    layout->addWidget(
+        productDialogGrey(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
+                                         "der das Teil später genau verfolgt werden kann"),
+                          form));
     m_serialWarning = productDialogRed(editor ? QStringLiteral("Kann nach dem Speichern nicht mehr aktiviert werden!")
                                               : QStringLiteral("Kann nach dem Anlegen nicht mehr aktiviert werden!"),
                                        form);
@@ -290,7 +297,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     m_fractionsBox = new QCheckBox(QStringLiteral("Anteilige Stückzahlen"), form);
     m_fractionsBox->setObjectName(QStringLiteral("fractionsSwitch"));
     layout->addWidget(m_fractionsBox);
-    layout->addWidget(productDialogGrey(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
+    layout->addWidget(
+        productDialogGrey(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
     connect(m_serviceBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serviceSwitch, value); });
     connect(m_serialBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serialSwitch, value); });
     connect(m_fractionsBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(fractionsSwitch, value); });
@@ -312,9 +320,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
 
     // While the pointer is over a suggestion list, the wheel scrolls the list and not the dialog.
     for (CustomTextField *field : {m_name, m_deviceSearch}) {
-        connect(field, &CustomTextField::suggestionsHover, this, [this](bool inside) {
-            m_scroll->verticalScrollBar()->setEnabled(!inside);
-        });
+        connect(field, &CustomTextField::suggestionsHover, this,
+                [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
     }
 
     if (editor) {
@@ -464,8 +471,8 @@ void ProductDialogBody::applyLock()
 void ProductDialogBody::setSwitch(int which, bool value)
 {
     const bool locked = m_setup.mode == Mode::position && m_chosen.has_value();
-    const bool serialRefused = m_setup.mode == Mode::editor && which == serialSwitch && value && m_setup.source &&
-                               !m_setup.source->useSerial;
+    const bool serialRefused =
+        m_setup.mode == Mode::editor && which == serialSwitch && value && m_setup.source && !m_setup.source->useSerial;
     if (!locked && !serialRefused) {
         switch (which) {
         case serviceSwitch:
@@ -541,7 +548,8 @@ void ProductDialogBody::showError(const QString &message)
 bool ProductDialogBody::submit()
 {
     bool valid = true;
-    QList<CustomTextField *> fields{m_name, m_number, m_description, m_quality, m_colour, m_storage, m_warn, m_b2b, m_b2c};
+    QList<CustomTextField *> fields{m_name,    m_number, m_description, m_quality, m_colour,
+                                    m_storage, m_warn,   m_b2b,         m_b2c};
     if (m_count)
         fields << m_count;
     if (m_purchase)

@@ -44,9 +44,9 @@ public:
 
     struct Setup {
         Mode mode = Mode::position;
-        QList<Tax> taxes{};                  // the shop's rates, in the shop's order
-        std::optional<Part> source{};        // the position's product, or the product to edit
-        std::optional<int> count{};          // the position's count
+        QList<Tax> taxes{};           // the shop's rates, in the shop's order
+        std::optional<Part> source{}; // the position's product, or the product to edit
+        std::optional<int> count{};   // the position's count
         std::optional<double> purchasePrice{};
         std::optional<QList<Device>> devices{}; // the position's or the product's devices
         std::shared_ptr<PartRepository> parts{};

@@ -119,9 +119,10 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
         connect(upload, &QToolButton::clicked, this, [this] { pickPdf(); });
         auto *pdfColumn = new QVBoxLayout();
         pdfColumn->addWidget(addPartBold(QStringLiteral("Lieferschein:"), m_form));
-        auto *hint = new QLabel(QStringLiteral("Laden Sie hier eine PDF-Version des Lieferscheins hoch\nund sichern Sie "
-                                               "diesen für einen Garantiefall (max. 1 MB)"),
-                                m_form);
+        auto *hint =
+            new QLabel(QStringLiteral("Laden Sie hier eine PDF-Version des Lieferscheins hoch\nund sichern Sie "
+                                      "diesen für einen Garantiefall (max. 1 MB)"),
+                       m_form);
         QPalette grey = hint->palette();
         grey.setColor(QPalette::WindowText, themeColors().muted);
         hint->setPalette(grey);

@@ -56,8 +56,20 @@ QToolButton *detailsIconButton(IconKind icon, const QColor &color, const QString
     return button;
 }
 
-enum DetailsColumn { statusColumn, idColumn, priceColumn, numberColumn, nameColumn, supplierColumn, noteColumn,
-                     orderedColumn, deliveredColumn, usedColumn, labelColumn, deleteColumn };
+enum DetailsColumn {
+    statusColumn,
+    idColumn,
+    priceColumn,
+    numberColumn,
+    nameColumn,
+    supplierColumn,
+    noteColumn,
+    orderedColumn,
+    deliveredColumn,
+    usedColumn,
+    labelColumn,
+    deleteColumn
+};
 
 } // namespace
 
@@ -81,8 +93,8 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
         edit->setObjectName(QStringLiteral("editPartButton"));
         connect(edit, &ContainerIconButton::clicked, this, [this] { editProduct(); });
         m_appBar->addAction(edit);
-        auto *remove = detailsIconButton(IconKind::deleteForever, themeColors().error, QStringLiteral("Produkt löschen"),
-                                         QStringLiteral("deletePartButton"));
+        auto *remove = detailsIconButton(IconKind::deleteForever, themeColors().error,
+                                         QStringLiteral("Produkt löschen"), QStringLiteral("deletePartButton"));
         connect(remove, &QToolButton::clicked, this, [this] { deleteProduct(); });
         m_appBar->addAction(remove);
     }
@@ -105,8 +117,8 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     pieces->setContentsMargins(0, 15, 0, 0);
     auto *toolbar = new QHBoxLayout();
     if (!delivery) {
-        m_archiveButton = detailsIconButton(IconKind::inventory, themeColors().primary, QString(),
-                                            QStringLiteral("archiveButton"));
+        m_archiveButton =
+            detailsIconButton(IconKind::inventory, themeColors().primary, QString(), QStringLiteral("archiveButton"));
         connect(m_archiveButton, &QToolButton::clicked, this, [this] { m_bloc.add(SwitchArchive{}); });
         toolbar->addWidget(m_archiveButton);
         m_search = new CustomTextField({.label = QStringLiteral("Suche"),
@@ -138,8 +150,8 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     m_pageButton->setObjectName(QStringLiteral("pageButton"));
     m_pageButton->setAutoRaise(true);
     connect(m_pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadIndividualParts{.offset = 0}); });
-    auto *forward = detailsIconButton(IconKind::chevronRight, themeColors().onSurface, QString(),
-                                      QStringLiteral("nextPageButton"));
+    auto *forward =
+        detailsIconButton(IconKind::chevronRight, themeColors().onSurface, QString(), QStringLiteral("nextPageButton"));
     connect(forward, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadIndividualParts{.offset = m_bloc.state().offset + listPageSize}); });
     toolbar->addWidget(back);
@@ -282,7 +294,9 @@ void PartDetailsScreen::rebuildTiles()
     const PartDetailsState &state = m_bloc.state();
     const bool reduced = m_store && m_store->state().store && m_store->state().store->shopDetails &&
                          m_store->state().store->shopDetails->reducedColor;
-    const auto colour = [reduced](const QColor &own) { return reduced ? QColor(Qt::gray) : own; };
+    const auto colour = [reduced](const QColor &own) {
+        return reduced ? QColor(Qt::gray) : own;
+    };
     QList<QWidget *> tiles;
     if (state.delivery) {
         std::optional<PartDeliveryNote> note;
@@ -363,7 +377,8 @@ void PartDetailsScreen::rebuildTable()
 
     const bool loading =
         state.status == PartDetailsStatus::loading || state.status == PartDetailsStatus::loadingIndividualParts;
-    const QList<IndividualPart> pieces = loading ? QList<IndividualPart>() : state.individualParts.value_or(QList<IndividualPart>());
+    const QList<IndividualPart> pieces =
+        loading ? QList<IndividualPart>() : state.individualParts.value_or(QList<IndividualPart>());
     m_table->setRowCount(int(pieces.size()));
     const ThemeColors &colors = themeColors();
     for (int row = 0; row < pieces.size(); ++row) {
@@ -403,7 +418,7 @@ void PartDetailsScreen::rebuildTable()
     }
     m_empty->setVisible(pieces.isEmpty());
     m_empty->setText(state.status == PartDetailsStatus::loadingIndividualParts ? QStringLiteral("Wird geladen …")
-                                                                                 : QStringLiteral("Keine Produkte"));
+                                                                               : QStringLiteral("Keine Produkte"));
 
     const bool busy = state.status == PartDetailsStatus::loading;
     if (busy && !m_overlay) {
@@ -425,10 +440,9 @@ void PartDetailsScreen::onState()
             Q_EMIT leaveRequested();
             return;
         }
-        const QString text = state.messageOverride
-                                 ? state.message.value_or(QString())
-                                 : generateErrorMessage(QStringLiteral("Produktes"), state.message, false,
-                                                        QStringLiteral("des"));
+        const QString text = state.messageOverride ? state.message.value_or(QString())
+                                                   : generateErrorMessage(QStringLiteral("Produktes"), state.message,
+                                                                          false, QStringLiteral("des"));
         generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
     } else if (state.status == PartDetailsStatus::deleted) {
         Q_EMIT leaveRequested();

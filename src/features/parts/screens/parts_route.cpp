@@ -60,8 +60,8 @@ QCoro::Task<void> routeToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest re
         co_return;
     auto parts = request.parts ? request.parts : std::make_shared<ApiPartRepository>(services.api);
     auto devices = request.devices ? request.devices : std::make_shared<ApiDeviceRepository>(services.api);
-    QWidget *page = buildPartDetailsPage(services, devices, parts, request.taxes, std::nullopt,
-                                         request.deliveryNoteNumber);
+    QWidget *page =
+        buildPartDetailsPage(services, devices, parts, request.taxes, std::nullopt, request.deliveryNoteNumber);
     co_await stack->pushAndWait(page);
 }
 
@@ -83,8 +83,8 @@ QWidget *buildPartsPage(const PartsServices &services)
         PageStack *stack = PageStack::of(from);
         if (!stack)
             co_return;
-        auto *holder = new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts,
-                                       services.files);
+        auto *holder =
+            new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts, services.files);
         auto *screen = new AddPartScreen(*holder, services.dialogs, services.pickers, partsShopTaxes(services));
         holder->setParent(screen);
         popOnLeave(screen);

@@ -46,11 +46,12 @@ QWidget *partsIconCell(IconKind icon, const QColor &color, const QString &toolti
 } // namespace
 
 ToggleVisibilityDialog::ToggleVisibilityDialog(QWidget *parent)
-    : ConfirmationBody(QStringLiteral("Produkt wirklich ausblenden?"),
-                       QStringLiteral("Wenn Sie das Produkt ausblenden wird es standardmäßig nicht mehr in der Übersicht "
-                                      "angezeigt. Wird das Produkt wieder geliefert, wird es automatisch wieder "
-                                      "eingeblendet."),
-                       500, parent)
+    : ConfirmationBody(
+          QStringLiteral("Produkt wirklich ausblenden?"),
+          QStringLiteral("Wenn Sie das Produkt ausblenden wird es standardmäßig nicht mehr in der Übersicht "
+                         "angezeigt. Wird das Produkt wieder geliefert, wird es automatisch wieder "
+                         "eingeblendet."),
+          500, parent)
 {
     setObjectName(QStringLiteral("toggleVisibilityDialog"));
     auto *hide = new ContainerIconButton(QStringLiteral("Ausblenden"));
@@ -167,7 +168,8 @@ void PartsScreen::onState()
             openDetails(*state.targetPart);
         break;
     case PartStatus::error:
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
         break;
@@ -289,7 +291,9 @@ QList<TableCell> PartsScreen::cells(int record) const
         TableCell cell;
         cell.text = QString::number(amount, 'f', 2).replace(u'.', u',') + QStringLiteral(" €");
         cell.alignment = Qt::AlignCenter;
-        cell.widget = [amount](QWidget *parent) { return priceBox(amount, {}, parent); };
+        cell.widget = [amount](QWidget *parent) {
+            return priceBox(amount, {}, parent);
+        };
         return cell;
     };
 
@@ -308,11 +312,10 @@ QList<TableCell> PartsScreen::cells(int record) const
     visibility.alignment = Qt::AlignCenter;
     if (part.partStatus == PartAvailabilityStatus::notAvailable) {
         visibility.widget = [self, part](QWidget *parent) {
-            auto *button = partsIconButton(part.hidden ? IconKind::visibilityOff : IconKind::visibility,
-                                           themeColors().onSurface,
-                                           part.hidden ? QStringLiteral("Produkt einblenden")
-                                                       : QStringLiteral("Produkt ausblenden"),
-                                           QStringLiteral("visibilityButton"), parent);
+            auto *button = partsIconButton(
+                part.hidden ? IconKind::visibilityOff : IconKind::visibility, themeColors().onSurface,
+                part.hidden ? QStringLiteral("Produkt einblenden") : QStringLiteral("Produkt ausblenden"),
+                QStringLiteral("visibilityButton"), parent);
             QObject::connect(button, &QToolButton::clicked, button, [self, part] {
                 if (self)
                     self->toggleVisibility(part);
@@ -324,8 +327,8 @@ QList<TableCell> PartsScreen::cells(int record) const
     TableCell edit;
     edit.alignment = Qt::AlignCenter;
     edit.widget = [self, record](QWidget *parent) {
-        auto *button = partsIconButton(IconKind::edit, themeColors().onSurface, QString(),
-                                       QStringLiteral("editButton"), parent);
+        auto *button =
+            partsIconButton(IconKind::edit, themeColors().onSurface, QString(), QStringLiteral("editButton"), parent);
         QObject::connect(button, &QToolButton::clicked, button, [self, record] {
             if (self)
                 self->addElement(record);
