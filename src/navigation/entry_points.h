@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "customer_repository/models/customer.h"
+#include "device_repository/models/device.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -45,6 +46,8 @@ struct JobRouteRequest {
 // jobs' numbers, the positions and the payments.
 struct InvoiceRouteRequest {
     std::optional<Invoice> invoice{};
+    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
+    std::optional<QString> invoiceId{};
     std::optional<Customer> customer{};
     QList<Job> jobs{};
     QList<InvoicePosition> positions{};
@@ -64,6 +67,23 @@ struct CustomerRouteRequest {
     std::optional<Customer> prefillCustomer{};
     // The editor closes after a save instead of staying on the saved customer.
     bool closeOnSave = false;
+};
+
+// The device editor: `device` edits that one, none creates a device. A created device is left in
+// `cache()` under "createdDevice" (see createDeviceThroughEditor).
+struct DeviceRouteRequest {
+    std::optional<Device> device{};
+    std::shared_ptr<DeviceRepository> devices{};
+    bool closeOnSave = false;
+};
+
+// The details of a supplier's delivery note with every piece it brought. Repositories not given are
+// built on the shared client.
+struct DeliveryNoteRouteRequest {
+    std::optional<QString> deliveryNoteNumber{};
+    std::shared_ptr<DeviceRepository> devices{};
+    std::shared_ptr<PartRepository> parts{};
+    QList<Tax> taxes{};
 };
 
 // The appointment dialog: the calendar of a branch for a job, a customer or neither.
@@ -123,6 +143,8 @@ struct EntryPoints {
     std::function<QCoro::Task<void>(QWidget *from, JobRouteRequest request)> routeToJob;
     std::function<QCoro::Task<void>(QWidget *from, InvoiceRouteRequest request)> routeToInvoice;
     std::function<QCoro::Task<void>(QWidget *from, CustomerRouteRequest request)> routeToCustomer;
+    std::function<QCoro::Task<void>(QWidget *from, DeviceRouteRequest request)> routeToDevice;
+    std::function<QCoro::Task<void>(QWidget *from, DeliveryNoteRouteRequest request)> routeToDeliveryNote;
     std::function<QCoro::Task<void>(QWidget *from, CalendarDialogRequest request)> showCalendarDialog;
     // False in every case: the card has no confirming action.
     std::function<QCoro::Task<bool>(QWidget *from, CustomerDialogRequest request)> showCustomerDialog;
@@ -151,6 +173,10 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
 // there, or none when the user backed out. The "createdCustomer" entry is emptied before and after, so
 // a customer created earlier elsewhere is never taken for this one.
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
+
+// Opens the device editor to create a device for the caller and yields the device created there, or
+// none when the user backed out. The "createdDevice" entry is emptied before and after.
+QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request);
 
 // A modal placeholder dialog titled `title` with a "Schließen" button; completes when it was closed.
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title);

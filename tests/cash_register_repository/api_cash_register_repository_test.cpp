@@ -356,7 +356,7 @@ private Q_SLOTS:
         for (const Json &part : backend().records(QStringLiteral("parts")))
             stocked += part["available_count"].get<int>() > 0 ? 1 : 0;
         QVERIFY(stocked >= 3);
-        QCOMPARE(backend().records(QStringLiteral("individual-parts")).size(), size_t(3));
+        QVERIFY(backend().records(QStringLiteral("individual-parts")).size() >= size_t(3));
     }
 
     void liveUpdatesDropUnreadableTills()

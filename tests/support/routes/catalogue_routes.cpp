@@ -192,8 +192,12 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
     backend.route("POST", QStringLiteral("/part-delivery-notes"), [&backend](const BackendRequest &request) {
         const Json body = request.json();
         Json note = body.value("deliveryNote", Json());
-        if (note.is_object())
+        if (note.is_object()) {
+            // An uploaded scan is served where the upload put it, as the real backend's storage does.
+            if (note.value("pdf_file", Json()).is_string())
+                note["pdf_file_url"] = backend.origin().toStdString() + "/uploads/" + note["pdf_file"].get<std::string>();
             note = backend.createRecord(QStringLiteral("part-delivery-notes"), note);
+        }
         for (const Json &position : body.value("positions", Json::array())) {
             Json part = position["part"];
             const QString number = text(part["part_number"]);
@@ -215,7 +219,9 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
                                       {"short", "S" + std::to_string(count + 1)},
                                       {"part", part},
                                       {"part_number", number.toStdString()},
-                                      {"delivery_note", note}});
+                                      {"delivery_note", note},
+                                      {"delivery_note_number",
+                                       note.is_object() ? note.value("part_delivery_note_number", Json()) : Json()}});
             }
         }
         return BackendResponse::json(note.is_object() ? note : Json{{"part_delivery_note_number", nullptr}}, 201);

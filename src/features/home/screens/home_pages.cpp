@@ -29,6 +29,7 @@
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
+#include "features/parts/screens/parts_route.h"
 #include "features/onboarding/screens/onboarding_page.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
@@ -124,6 +125,21 @@ QWidget *homeBranchesPage(const HomeServices &services)
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});
     return page;
+}
+
+PartsServices homePartsServices(const HomeServices &services)
+{
+    PartsServices parts;
+    parts.api = services.api;
+    parts.dialogs = services.dialogs;
+    parts.files = services.files;
+    parts.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    parts.store = services.store;
+    parts.home = services.home;
+    const auto &user = services.myUser->state().user;
+    parts.admin = user && user->admin;
+    parts.narrow = services.store->state().mobileMode;
+    return parts;
 }
 
 CalendarServices homeCalendarServices(const HomeServices &services)
@@ -302,11 +318,12 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeBranchesPage(services);
     case HomeStatus::general:
         return homeGeneralSettingsPage(services);
+    case HomeStatus::inventory:
+        return buildPartsPage(homePartsServices(services));
     case HomeStatus::scheduledWork:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
-    case HomeStatus::inventory:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::devices:
@@ -327,6 +344,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
+    installPartsEntryPoints(homePartsServices(services));
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)

@@ -156,6 +156,8 @@ class HomeScreenTest : public QObject {
             return u"Aufträge"_s;
         if (current && current->objectName() == u"customersScreen"_s)
             return u"Kunden"_s;
+        if (current && current->objectName() == u"partsScreen"_s)
+            return u"Warenwirtschaft"_s;
         if (current && (current->objectName() == u"calendarView"_s ||
                         current->objectName() == u"calendarWithoutBranchPage"_s))
             return u"Kalender"_s;
@@ -338,7 +340,9 @@ private Q_SLOTS:
         QTRY_COMPARE(pageTitle(), u"Kunden"_s);
         scan(u"pt-X7"_s);
         QTRY_COMPARE(pageTitle(), u"Warenwirtschaft"_s);
-        QCOMPARE(m_home->state().individualPartId, std::optional<QString>(u"X7"_s));
+        // The parts page takes the scanned piece over: it looks the piece up and the id is cleared.
+        QTRY_COMPARE(m_env->backend().requestCount("GET", u"/individual-parts/short/X7"_s), 1);
+        QVERIFY(!m_home->state().individualPartId);
         QCOMPARE(m_screen->sideBar()->buttons().at(selectedEntry())->text(), u"Warenwirtschaft"_s);
         QVERIFY(!m_screen->topBar()->isScanFieldOpen());
         QVERIFY(m_screen->topBar()->scanField()->text().isEmpty());

@@ -1,0 +1,313 @@
+#include "features/parts/blocs/part_bloc.h"
+
+#include "core/logging/logger.h"
+#include "core/topics/topic_stream.h"
+#include "device_repository/device_repository.h"
+#include "part_repository/part_repository.h"
+
+namespace {
+
+QVariant partCsvText(const QString &text)
+{
+    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
+    if (!text.isEmpty() && risky.contains(text.front()))
+        return QString(u'\'' + text);
+    return text;
+}
+
+QString partCsvAvailability(PartAvailabilityStatus status)
+{
+    switch (status) {
+    case PartAvailabilityStatus::available:
+        return QStringLiteral("Verfügbar");
+    case PartAvailabilityStatus::warning:
+        return QStringLiteral("Warnung");
+    case PartAvailabilityStatus::notAvailable:
+        return QStringLiteral("Nicht verfügbar");
+    }
+    return {};
+}
+
+QString partCsvDevices(const QList<Device> &devices)
+{
+    QStringList models;
+    for (const Device &device : devices)
+        models << device.model;
+    return models.join(QStringLiteral(", "));
+}
+
+QString partCsvDate(const QDateTime &time)
+{
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+} // namespace
+
+PartBloc::PartBloc(std::shared_ptr<PartRepository> parts, std::shared_ptr<DeviceRepository> devices, QObject *parent)
+    : Bloc<PartState>(QStringLiteral("PartBloc"), PartState{}, parent)
+    , m_parts(std::move(parts))
+    , m_devices(std::move(devices))
+{
+}
+
+void PartBloc::onClose()
+{
+    QObject::disconnect(m_subscription);
+    run(
+        [](std::shared_ptr<PartRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_parts),
+        QStringLiteral("cancelSubscription"));
+}
+
+void PartBloc::add(const PartSubscribe &)
+{
+    if (m_subscription)
+        return;
+    // Whatever product a message carries, the shown page is asked again with its search text; the
+    // filters stay as they are.
+    m_subscription = connect(m_parts->parts(), &TopicStream::message, this, [this](const TopicMessage &) {
+        add(LoadPart{.offset = state().offset, .query = state().query});
+    });
+}
+
+void PartBloc::add(const LoadPart &event)
+{
+    run(onLoad(event), QStringLiteral("LoadPart"));
+}
+
+QCoro::Task<void> PartBloc::onLoad(LoadPart event)
+{
+    const QString search = event.query.value_or(state().query.value_or(QString()));
+    PartState loading = state();
+    loading.status = PartStatus::loading;
+    if (event.showOnlyAvailable)
+        loading.showOnlyAvailable = *event.showOnlyAvailable;
+    if (event.showHidden)
+        loading.showHidden = *event.showHidden;
+    emitState(loading);
+
+    const int requested = std::max(0, event.offset.value_or(0));
+    const int offset = clampListOffset(event.offset, int(state().totalDocumentCount.value_or(0)));
+    if (offset != requested)
+        logger().debug(QStringLiteral("clamp"));
+    PartQuery query;
+    query.offset = offset;
+    query.onlyAvailable = state().showOnlyAvailable;
+    query.showHidden = state().showHidden;
+    const quint64 ticket = m_latestLoad.start();
+    try {
+        const auto [count, page] = co_await guard(m_parts->queryParts(search, query));
+        // A newer search, page or reload was asked for meanwhile: its answer decides what is shown.
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        PartState loaded = state();
+        loaded.status = PartStatus::loaded;
+        loaded.data = page;
+        loaded.totalDocumentCount = count;
+        loaded.offset = offset;
+        if (event.query)
+            loaded.query = event.query;
+        emitState(loaded);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Teile "), error);
+        PartState failed = state();
+        failed.status = PartStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+void PartBloc::add(const ToggleVisibility &event)
+{
+    run(onToggle(event.part), QStringLiteral("ToggleVisibility"));
+}
+
+QCoro::Task<void> PartBloc::onToggle(Part part)
+{
+    PartState loading = state();
+    loading.status = PartStatus::loading;
+    emitState(loading);
+    try {
+        const Part changed = part.copyWith(std::nullopt, std::nullopt, !part.hidden);
+        co_await guard(m_parts->updatePart(part, changed));
+        add(LoadPart{});
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
+        PartState failed = state();
+        failed.status = PartStatus::error;
+        failed.message = QStringLiteral("Fehler beim ") +
+                         (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) + QStringLiteral("blenden (") +
+                         text + u')';
+        emitState(failed);
+    }
+}
+
+void PartBloc::add(const OpenDeliveryNote &event)
+{
+    run(onOpenDeliveryNote(event), QStringLiteral("OpenDeliveryNote"));
+}
+
+QCoro::Task<void> PartBloc::onOpenDeliveryNote(OpenDeliveryNote event)
+{
+    PartState next = state();
+    next.individualPartId = event.individualPartId ? event.individualPartId : next.individualPartId;
+    next.deliveryNoteNumber = event.deliveryNoteNumber ? event.deliveryNoteNumber : next.deliveryNoteNumber;
+    const bool hasNumber = event.deliveryNoteNumber && !event.deliveryNoteNumber->isEmpty();
+    if (hasNumber || !event.individualPartId || event.individualPartId->isEmpty()) {
+        next.status = PartStatus::openDeliveryNote;
+        emitState(next);
+        co_return;
+    }
+    // A scanned piece ("pt-" code) comes with its short id only: it opens the delivery note it came
+    // with, or its product when it came without one.
+    next.status = PartStatus::loading;
+    emitState(next);
+    try {
+        const IndividualPart piece = co_await guard(m_parts->resolveShort(*event.individualPartId));
+        PartState opened = state();
+        if (piece.deliveryNote && !piece.deliveryNote->partDeliveryNoteNumber.isEmpty()) {
+            opened.deliveryNoteNumber = piece.deliveryNote->partDeliveryNoteNumber;
+            opened.status = PartStatus::openDeliveryNote;
+        } else {
+            opened.targetPart = piece.part;
+            opened.status = PartStatus::openPart;
+        }
+        emitState(opened);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden des Einzelteils "), error);
+        PartState failed = state();
+        failed.status = PartStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+void PartBloc::add(const ExportCsvPart &)
+{
+    run(onExportParts(), QStringLiteral("ExportCsvPart"));
+}
+
+QCoro::Task<void> PartBloc::onExportParts()
+{
+    PartState loading = state();
+    loading.status = PartStatus::loading;
+    emitState(loading);
+    try {
+        // Every record, page by page, not only the page on the screen; hidden products included.
+        QList<Part> parts;
+        PartQuery query;
+        query.showHidden = true;
+        for (;;) {
+            const QString everything;
+            const auto [count, page] = co_await guard(m_parts->queryParts(everything, query));
+            parts.append(page);
+            query.offset += listPageSize;
+            if (page.isEmpty() || query.offset >= count)
+                break;
+        }
+        QList<IndividualPart> pieces;
+        IndividualPartQuery pieceQuery;
+        for (;;) {
+            const std::optional<QString> anyPart;
+            const std::optional<bool> usedOrNot;
+            const auto [count, page] = co_await guard(m_parts->listIndividualParts(anyPart, usedOrNot, pieceQuery));
+            pieces.append(page);
+            pieceQuery.offset += listPageSize;
+            if (page.isEmpty() || pieceQuery.offset >= count)
+                break;
+        }
+        PartState done = state();
+        done.status = PartStatus::csvSuccess;
+        done.csvData = QList<PartCsvRows>{productCsvRows(parts), pieceCsvRows(pieces)};
+        emitState(done);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Produkte "), error);
+        PartState failed = state();
+        failed.status = PartStatus::error;
+        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
+        emitState(failed);
+    }
+}
+
+void PartBloc::add(const ExportCsvInventory &)
+{
+    run(onExportInventory(), QStringLiteral("ExportCsvInventory"));
+}
+
+QCoro::Task<void> PartBloc::onExportInventory()
+{
+    PartState loading = state();
+    loading.status = PartStatus::loading;
+    emitState(loading);
+    try {
+        co_await guard(m_parts->downloadInventoryCsv());
+        // The backend's file is saved already; rows of an earlier product export must not be written
+        // again.
+        PartState done = state();
+        done.status = PartStatus::csvSuccess;
+        done.csvData = std::nullopt;
+        emitState(done);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim generieren der Inventur CSV "), error);
+        PartState failed = state();
+        failed.status = PartStatus::error;
+        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
+        emitState(failed);
+    }
+}
+
+PartCsvRows PartBloc::productCsvRows(const QList<Part> &parts)
+{
+    PartCsvRows rows;
+    rows.append({QStringLiteral("Verfügbarkeit"), QStringLiteral("Nummer"), QStringLiteral("Bezeichnung"),
+                 QStringLiteral("Farbe"), QStringLiteral("B2B (Netto)"), QStringLiteral("B2C (Brutto)"),
+                 QStringLiteral("Verfügbar"), QStringLiteral("Lager"), QStringLiteral("Ausgeblendet"),
+                 QStringLiteral("Beschreibung"), QStringLiteral("Qualität"), QStringLiteral("Geräte"),
+                 QStringLiteral("Steuersatz"), QStringLiteral("Warnen bei"), QStringLiteral("Dienstleistung"),
+                 QStringLiteral("Anteilige Stückzahlen"), QStringLiteral("Seriennummer"), QStringLiteral("Favorit")});
+    const auto yesNo = [](bool value) {
+        return value ? QStringLiteral("ja") : QStringLiteral("nein");
+    };
+    for (const Part &part : parts) {
+        rows.append({partCsvAvailability(part.partStatus), partCsvText(part.partNumber), partCsvText(part.name),
+                     partCsvText(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
+                     part.availableCount, partCsvText(part.storage), yesNo(part.hidden), partCsvText(part.description),
+                     partCsvText(part.quality), partCsvText(partCsvDevices(part.devices)),
+                     part.tax ? QVariant(part.tax->taxRate) : QVariant(QString()), part.warnAt, yesNo(part.service),
+                     yesNo(part.useFractions), yesNo(part.useSerial), yesNo(part.favorite)});
+    }
+    return rows;
+}
+
+PartCsvRows PartBloc::pieceCsvRows(const QList<IndividualPart> &pieces)
+{
+    PartCsvRows rows;
+    rows.append({QStringLiteral("Produkt-ID"), QStringLiteral("Produktnummer"), QStringLiteral("Produktbezeichnung"),
+                 QStringLiteral("Einkaufspreis"), QStringLiteral("Genutzt"), QStringLiteral("Lieferant"),
+                 QStringLiteral("Lieferscheinnummer"), QStringLiteral("Bestellt am"), QStringLiteral("Geliefert am"),
+                 QStringLiteral("Auftrag"), QStringLiteral("Rechnung")});
+    for (const IndividualPart &piece : pieces) {
+        const auto &note = piece.deliveryNote;
+        rows.append({partCsvText(piece.shortId), partCsvText(piece.part.partNumber), partCsvText(piece.part.name),
+                     piece.purchasePrice, piece.used ? QStringLiteral("ja") : QStringLiteral("nein"),
+                     partCsvText(note ? note->supplier : QString()),
+                     partCsvText(note ? note->partDeliveryNoteNumber : QString()),
+                     note ? partCsvDate(note->orderedOn) : QString(), note ? partCsvDate(note->deliveredOn) : QString(),
+                     partCsvText(piece.jobNumber.value_or(QString())),
+                     partCsvText(piece.invoiceNumber.value_or(QString()))});
+    }
+    return rows;
+}

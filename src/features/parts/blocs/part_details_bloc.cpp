@@ -1,0 +1,245 @@
+#include "features/parts/blocs/part_details_bloc.h"
+
+#include "core/utils/file_helpers.h"
+#include "core/utils/file_opener.h"
+#include "core/utils/generators.h"
+#include "device_repository/device_repository.h"
+#include "part_repository/part_repository.h"
+
+QString generatedPartNumber(const Part &part)
+{
+    const Device *first = part.devices.isEmpty() ? nullptr : &part.devices.first();
+    return generateSku(part.name, first ? first->manufacturer.name : QString(), first ? first->model : QString(),
+                       part.quality, part.color.value_or(QString()));
+}
+
+namespace {
+
+PartDetailsState initialPartDetailsState(QList<Tax> taxes, const PartDetailsBloc::Options &options)
+{
+    PartDetailsState state;
+    state.taxes = std::move(taxes);
+    state.part = options.part;
+    state.delivery = options.delivery;
+    state.deliveryNoteNumber = options.deliveryNoteNumber;
+    return state;
+}
+
+} // namespace
+
+PartDetailsBloc::PartDetailsBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts,
+                                 QList<Tax> taxes, Options options, std::shared_ptr<FileOpener> files, QObject *parent)
+    : Bloc<PartDetailsState>(QStringLiteral("PartDetailsBloc"), initialPartDetailsState(std::move(taxes), options),
+                             parent)
+    , m_devices(std::move(devices))
+    , m_parts(std::move(parts))
+    , m_files(std::move(files))
+{
+}
+
+void PartDetailsBloc::add(const InitializedDeliveryNote &)
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    PartDetailsState next = state().with(PartDetailsStatus::loaded);
+    next.delivery = true;
+    emitState(next);
+    add(LoadIndividualParts{});
+}
+
+void PartDetailsBloc::add(const SwitchArchive &)
+{
+    PartDetailsState next = state().with(PartDetailsStatus::loaded);
+    next.archive = !next.archive;
+    emitState(next);
+    add(LoadIndividualParts{});
+}
+
+void PartDetailsBloc::add(const LoadIndividualParts &event)
+{
+    run(onLoad(event), QStringLiteral("LoadIndividualParts"));
+}
+
+QCoro::Task<void> PartDetailsBloc::onLoad(LoadIndividualParts event)
+{
+    emitState(state().with(PartDetailsStatus::loadingIndividualParts));
+    const QString search = event.query.value_or(state().query.value_or(QString()));
+    const int offset = clampListOffset(event.offset, int(state().documentCount));
+    // The delivery view lists a note's pieces, used or not, whatever product they are of.
+    const std::optional<QString> partNumber =
+        state().delivery || !state().part ? std::nullopt : std::optional<QString>(state().part->partNumber);
+    const std::optional<bool> used = state().delivery ? std::nullopt : std::optional<bool>(state().archive);
+    IndividualPartQuery query;
+    query.offset = offset;
+    query.query = search;
+    query.deliveryNoteNumber = state().deliveryNoteNumber;
+    const quint64 ticket = m_latestLoad.start();
+    try {
+        const auto [count, page] = co_await guard(m_parts->listIndividualParts(partNumber, used, query));
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        PartDetailsState loaded = state().with(PartDetailsStatus::loaded);
+        if (!loaded.delivery)
+            loaded.totalCount = count;
+        loaded.individualParts = page;
+        loaded.documentCount = count;
+        loaded.offset = offset;
+        loaded.query = search;
+        emitState(loaded);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        const QString text = logError(QStringLiteral("Fehler beim Laden von Individuellen Teilen "), error);
+        emitState(state().with(PartDetailsStatus::error,
+                               QStringLiteral("Fehler beim Laden der Individuellen Teile (") + text + u')', true));
+    }
+}
+
+void PartDetailsBloc::add(const DownloadDeliveryNote &)
+{
+    run(onDownload(), QStringLiteral("DownloadDeliveryNote"));
+}
+
+void PartDetailsBloc::openSaved(const QString &path)
+{
+    if (m_files)
+        openFile(path, *m_files);
+}
+
+QCoro::Task<void> PartDetailsBloc::onDownload()
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    try {
+        const auto &pieces = state().individualParts;
+        if (!pieces || pieces->isEmpty())
+            throw std::runtime_error("no individual part on the page");
+        const std::optional<PartDeliveryNote> note = pieces->first().deliveryNote;
+        if (!note)
+            throw std::runtime_error("the individual part has no delivery note");
+        if (!note->pdfFileUrl || note->pdfFileUrl->isEmpty())
+            throw std::runtime_error("the delivery note has no PDF address");
+        // Only an http(s) address is fetched, and an error answer is never saved as the note.
+        QByteArray bytes;
+        try {
+            const QString address = *note->pdfFileUrl;
+            bytes = co_await guard(urlDownloadBinary(address));
+        } catch (const DownloadError &error) {
+            if (error.statusCode() != 0)
+                throw std::runtime_error("Fehler beim Herunterladen der Datei");
+            throw;
+        }
+        // The number was typed by whoever took the delivery in: it names a file only in its safe form.
+        // A slash in a number ("LS/7") is part of the name, not a folder.
+        QString number = note->partDeliveryNoteNumber;
+        number.replace(u'/', u'_').replace(u'\\', u'_');
+        const QString name = safeFileName(QStringLiteral("Lieferschein_") + number, QStringLiteral(".pdf"));
+        const QString path = co_await guard(saveDocument(bytes, name, true));
+        openSaved(path);
+        emitState(state().with(PartDetailsStatus::loaded));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden des Lieferscheins für Teil "), error);
+        emitState(state().with(PartDetailsStatus::error,
+                               QStringLiteral("Fehler beim Laden des Lieferscheins (") + text + u')', true));
+    }
+}
+
+void PartDetailsBloc::add(const GeneratePartLabelPdf &event)
+{
+    run(onLabels(event.individualParts), QStringLiteral("GeneratePartLabelPdf"));
+}
+
+QCoro::Task<void> PartDetailsBloc::onLabels(QList<IndividualPart> pieces)
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    try {
+        QStringList shorts;
+        for (const IndividualPart &piece : pieces)
+            shorts << piece.shortId;
+        std::optional<QStringList> list = shorts;
+        const QString path = co_await guard(m_parts->getLabelPdf(list));
+        if (!path.isEmpty())
+            openSaved(path);
+        emitState(state().with(PartDetailsStatus::loaded));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim erstellen der PDF in den Teilen "), error);
+        emitState(state().with(PartDetailsStatus::error,
+                               QStringLiteral("Fehler bei der PDF Erstellung (") + text + u')', true));
+    }
+}
+
+void PartDetailsBloc::add(const EditPart &event)
+{
+    run(onEdit(event.part), QStringLiteral("EditPart"));
+}
+
+QCoro::Task<void> PartDetailsBloc::onEdit(Part part)
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    try {
+        if (!state().part)
+            throw std::runtime_error("no product to save");
+        const Part stored = *state().part;
+        if (part.partNumber.isEmpty())
+            part.partNumber = generatedPartNumber(part);
+        // The editor neither shows nor reads the favourite and hidden marks; saving must not drop them.
+        part.favorite = stored.favorite;
+        part.hidden = stored.hidden;
+        const Part saved = co_await guard(m_parts->updatePart(stored, part));
+        PartDetailsState next = state().with(PartDetailsStatus::saved);
+        next.part = saved;
+        emitState(next);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Speichern des Produkts "), error);
+        emitState(state().with(PartDetailsStatus::error, text));
+    }
+}
+
+void PartDetailsBloc::add(const DeleteIndividualPart &event)
+{
+    run(onDeletePiece(event.individualPart), QStringLiteral("DeleteIndividualPart"));
+}
+
+QCoro::Task<void> PartDetailsBloc::onDeletePiece(IndividualPart piece)
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    try {
+        co_await guard(m_parts->deleteIndividualPart(piece));
+        emitState(state().with(PartDetailsStatus::loaded));
+        add(LoadIndividualParts{.offset = 0});
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Löschen eines individuellen Produkts "), error);
+        emitState(state().with(PartDetailsStatus::error,
+                               QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten (") + text + u')',
+                               true));
+    }
+}
+
+void PartDetailsBloc::add(const DeletePart &event)
+{
+    run(onDeletePart(event.part), QStringLiteral("DeletePart"));
+}
+
+QCoro::Task<void> PartDetailsBloc::onDeletePart(Part part)
+{
+    emitState(state().with(PartDetailsStatus::loading));
+    try {
+        co_await guard(m_parts->deletePart(part));
+        emitState(state().with(PartDetailsStatus::deleted));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Produkts "), error);
+        emitState(state().with(PartDetailsStatus::error,
+                               QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten (") + text + u')',
+                               true));
+    }
+}

@@ -1,0 +1,422 @@
+#include "features/parts/screens/parts_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/parts/blocs/part_bloc.h"
+
+namespace {
+
+QToolButton *partsIconButton(IconKind icon, const QColor &color, const QString &tooltip, const QString &name,
+                             QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(kitIcon(icon, color));
+    // A 50 wide column keeps 30 inside the table's cell margins.
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(28, 28);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QWidget *partsIconCell(IconKind icon, const QColor &color, const QString &tooltip, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("availabilityIcon"));
+    label->setPixmap(kitPixmap(icon, color, 22, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setToolTip(tooltip);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+ToggleVisibilityDialog::ToggleVisibilityDialog(QWidget *parent)
+    : ConfirmationBody(
+          QStringLiteral("Produkt wirklich ausblenden?"),
+          QStringLiteral("Wenn Sie das Produkt ausblenden wird es standardmäßig nicht mehr in der Übersicht "
+                         "angezeigt. Wird das Produkt wieder geliefert, wird es automatisch wieder "
+                         "eingeblendet."),
+          500, parent)
+{
+    setObjectName(QStringLiteral("toggleVisibilityDialog"));
+    auto *hide = new ContainerIconButton(QStringLiteral("Ausblenden"));
+    hide->setObjectName(QStringLiteral("hideButton"));
+    auto *cancel = new ContainerIconButton(
+        {.text = QStringLiteral("Abbrechen"), .background = themeColors().error, .foreground = Qt::white});
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    addButton(hide);
+    addButton(cancel);
+    connect(hide, &ContainerIconButton::clicked, this, &ToggleVisibilityDialog::confirmed);
+    connect(cancel, &ContainerIconButton::clicked, this, &ToggleVisibilityDialog::dismissed);
+    connect(this, &ConfirmationBody::cancelIconPressed, this, &ToggleVisibilityDialog::dismissed);
+}
+
+PartsScreen::PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogService> dialogs,
+                         PartsScreenActions actions, bool admin, bool narrow, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_home(home)
+    , m_dialogs(std::move(dialogs))
+    , m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("partsScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DataTableOptions options;
+    options.singular = QStringLiteral("Produkt");
+    options.plural = QStringLiteral("Produkte");
+    options.title = QStringLiteral("Warenwirtschaft");
+    options.addText = QStringLiteral("Lieferung");
+    options.admin = admin;
+    options.narrowLayout = narrow;
+    m_table = new CustomDataTable(*this, options);
+    m_table->setObjectName(QStringLiteral("partsTable"));
+
+    const auto filterButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
+        auto *button = new ContainerIconButton(
+            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
+        button->setObjectName(name);
+        button->setAccessibleName(tooltip);
+        m_table->addFilterWidget(button);
+        return button;
+    };
+    m_availableButton = filterButton(QStringLiteral("showNotAvailableButton"), IconKind::inventory,
+                                     QStringLiteral("Nicht verfügbare\nProdukte anzeigen"));
+    connect(m_availableButton, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(LoadPart{.showOnlyAvailable = !m_bloc.state().showOnlyAvailable}); });
+    m_hiddenButton = filterButton(QStringLiteral("showHiddenButton"), IconKind::visibility,
+                                  QStringLiteral("Ausgeblendete\nProdukte anzeigen"));
+    connect(m_hiddenButton, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(LoadPart{.showHidden = !m_bloc.state().showHidden}); });
+
+    const auto extraButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
+        auto *button = new ContainerIconButton(
+            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
+        button->setObjectName(name);
+        button->setAccessibleName(tooltip);
+        m_table->addExtraButton(button);
+        return button;
+    };
+    connect(extraButton(QStringLiteral("inventoryCsvButton"), IconKind::inventory, QStringLiteral("CSV für Inventur")),
+            &ContainerIconButton::clicked, this, [this] { m_bloc.add(ExportCsvInventory{}); });
+    connect(extraButton(QStringLiteral("newProductsButton"), IconKind::add, QStringLiteral("Neue Produkte\nanlegen")),
+            &ContainerIconButton::clicked, this, [this] { openGoodsIn(false); });
+
+    layout->addWidget(m_table);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &PartsScreen::onState);
+    if (m_home)
+        connect(m_home, &BlocBase::stateChanged, this, &PartsScreen::takeHandOver);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        restyleFilters();
+        m_table->refresh();
+    });
+    restyleFilters();
+    m_table->refresh();
+    // After the home screen placed the page: what the hand-over opens is pushed above it.
+    QTimer::singleShot(0, this, &PartsScreen::takeHandOver);
+}
+
+void PartsScreen::takeHandOver()
+{
+    // A page that was left (its holder closed, the page not yet deleted) must not take the target
+    // meant for the page that replaces it.
+    if (!m_home || m_bloc.isClosed())
+        return;
+    const auto &home = m_home->state();
+    if (!home.deliveryNoteNumber && !home.individualPartId)
+        return;
+    const OpenDeliveryNote open{home.deliveryNoteNumber, home.individualPartId};
+    // Clearing the ids first makes the hand-over happen once, also when the page is built again.
+    m_home->add(OpenedTarget{});
+    m_bloc.add(open);
+}
+
+void PartsScreen::restyleFilters()
+{
+    const ThemeColors &colors = themeColors();
+    const PartState &state = m_bloc.state();
+    m_availableButton->setBackground(!state.showOnlyAvailable ? colors.primary : colors.disabled);
+    m_hiddenButton->setBackground(state.showHidden ? colors.primary : colors.disabled);
+}
+
+void PartsScreen::onState()
+{
+    restyleFilters();
+    m_table->refresh();
+    const PartState &state = m_bloc.state();
+    switch (state.status) {
+    case PartStatus::openDeliveryNote:
+        openDeliveryNote(state.deliveryNoteNumber);
+        break;
+    case PartStatus::openPart:
+        if (state.targetPart)
+            openDetails(*state.targetPart);
+        break;
+    case PartStatus::error:
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case PartStatus::csvSuccess:
+        if (state.csvData && !state.csvData->isEmpty())
+            writeExport(*state.csvData);
+        else
+            generateCustomFlushBar(this, QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert"),
+                                   QStringLiteral("Exportiert"))
+                ->show();
+        break;
+    case PartStatus::loading:
+    case PartStatus::loaded:
+        break;
+    }
+}
+
+QCoro::Task<void> PartsScreen::writeExport(QList<QList<QVariantList>> files)
+{
+    QPointer<PartsScreen> self(this);
+    const auto write = m_actions.writeCsv;
+    try {
+        // Success is reported only once the files are written.
+        if (write) {
+            const QString products = QStringLiteral("Produkte");
+            const QList<QVariantList> productRows = files.first();
+            co_await write(products, productRows);
+            if (self && files.size() > 1) {
+                const QString pieces = QStringLiteral("Produkte_Einzelteile");
+                const QList<QVariantList> pieceRows = files.at(1);
+                co_await write(pieces, pieceRows);
+            }
+        }
+        if (self)
+            generateCustomFlushBar(self, QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert"),
+                                   QStringLiteral("Exportiert"))
+                ->show();
+    } catch (const std::exception &error) {
+        if (self)
+            generateCustomFlushBar(self,
+                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") +
+                                       QString::fromUtf8(error.what()) + u')',
+                                   QStringLiteral("Fehler"), true)
+                ->show();
+    }
+}
+
+ListPageState PartsScreen::listState() const
+{
+    const PartState &state = m_bloc.state();
+    return {state.offset, int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
+            state.status == PartStatus::loading};
+}
+
+int PartsScreen::recordCount() const
+{
+    return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
+}
+
+QStringList PartsScreen::dataColumns() const
+{
+    return {QString(),
+            QStringLiteral("Nummer"),
+            QStringLiteral("Bezeichnung"),
+            QStringLiteral("Farbe"),
+            QStringLiteral("B2B (Netto)"),
+            QStringLiteral("B2C (Brutto)"),
+            QStringLiteral("Verfügbar"),
+            QStringLiteral("Lager"),
+            QString(),
+            QString()};
+}
+
+int PartsScreen::columnWidth(int column) const
+{
+    switch (column) {
+    case 0:
+    case 8:
+    case 9:
+        return 50;
+    case 4:
+    case 5:
+        return 130; // a price box of four digits and cents
+    case 6:
+        return 100;
+    default:
+        return 0;
+    }
+}
+
+QList<TableCell> PartsScreen::cells(int record) const
+{
+    const Part &part = m_bloc.state().data->at(record);
+    QPointer<PartsScreen> self(const_cast<PartsScreen *>(this));
+
+    TableCell availability;
+    switch (part.partStatus) {
+    case PartAvailabilityStatus::available:
+        availability.toolTip = QStringLiteral("Genügend Teile\nauf Lager");
+        availability.widget = [tip = availability.toolTip](QWidget *parent) {
+            return partsIconCell(IconKind::check, QColor(0x4C, 0xAF, 0x50), tip, parent);
+        };
+        break;
+    case PartAvailabilityStatus::warning:
+        availability.toolTip = QStringLiteral("Nicht genügend Teile\nauf Lager");
+        availability.widget = [tip = availability.toolTip](QWidget *parent) {
+            return partsIconCell(IconKind::warning, QColor(0xFF, 0xC1, 0x07), tip, parent);
+        };
+        break;
+    case PartAvailabilityStatus::notAvailable:
+        availability.toolTip = QStringLiteral("Keine Teile\nauf Lager");
+        availability.widget = [tip = availability.toolTip](QWidget *parent) {
+            return partsIconCell(IconKind::close, themeColors().error, tip, parent);
+        };
+        break;
+    }
+
+    const auto price = [](double amount) {
+        TableCell cell;
+        cell.text = QString::number(amount, 'f', 2).replace(u'.', u',') + QStringLiteral(" €");
+        cell.alignment = Qt::AlignCenter;
+        cell.widget = [amount](QWidget *parent) {
+            return priceBox(amount, {}, parent);
+        };
+        return cell;
+    };
+
+    TableCell count;
+    count.alignment = Qt::AlignCenter;
+    if (part.service) {
+        count.toolTip = QStringLiteral("Dienstleistung");
+        count.widget = [](QWidget *parent) {
+            return partsIconCell(IconKind::build, themeColors().onSurface, QStringLiteral("Dienstleistung"), parent);
+        };
+    } else {
+        count.text = QString::number(part.availableCount);
+    }
+
+    TableCell visibility;
+    visibility.alignment = Qt::AlignCenter;
+    if (part.partStatus == PartAvailabilityStatus::notAvailable) {
+        visibility.widget = [self, part](QWidget *parent) {
+            auto *button = partsIconButton(
+                part.hidden ? IconKind::visibilityOff : IconKind::visibility, themeColors().onSurface,
+                part.hidden ? QStringLiteral("Produkt einblenden") : QStringLiteral("Produkt ausblenden"),
+                QStringLiteral("visibilityButton"), parent);
+            QObject::connect(button, &QToolButton::clicked, button, [self, part] {
+                if (self)
+                    self->toggleVisibility(part);
+            });
+            return button;
+        };
+    }
+
+    TableCell edit;
+    edit.alignment = Qt::AlignCenter;
+    edit.widget = [self, record](QWidget *parent) {
+        auto *button =
+            partsIconButton(IconKind::edit, themeColors().onSurface, QString(), QStringLiteral("editButton"), parent);
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                self->addElement(record);
+        });
+        return button;
+    };
+
+    return {availability,
+            {.text = part.partNumber},
+            {.text = part.name},
+            {.text = part.color && !part.color->isEmpty() ? *part.color : QStringLiteral("-")},
+            price(part.priceNettoB2B),
+            price(part.priceBruttoB2C),
+            count,
+            {.text = part.storage},
+            visibility,
+            edit};
+}
+
+void PartsScreen::changePage(int offset, const QString &query)
+{
+    m_bloc.add(LoadPart{.offset = offset, .query = query});
+}
+
+void PartsScreen::queryData(const QString &text, bool)
+{
+    m_bloc.add(LoadPart{.query = text});
+}
+
+void PartsScreen::csvExport()
+{
+    m_bloc.add(ExportCsvPart{});
+}
+
+void PartsScreen::addElement(std::optional<int> record)
+{
+    if (record && m_bloc.state().data && *record >= 0 && *record < m_bloc.state().data->size())
+        openDetails(m_bloc.state().data->at(*record));
+    else
+        openGoodsIn(true);
+}
+
+void PartsScreen::toggleVisibility(const Part &part)
+{
+    if (part.hidden)
+        m_bloc.add(ToggleVisibility{part});
+    else
+        askToHide(part);
+}
+
+QCoro::Task<void> PartsScreen::askToHide(Part part)
+{
+    QPointer<PartsScreen> self(this);
+    auto *body = new ToggleVisibilityDialog();
+    auto *dialog = new CustomDialog(body, window());
+    dialog->setObjectName(QStringLiteral("toggleVisibilityFrame"));
+    connect(body, &ToggleVisibilityDialog::confirmed, dialog, &QDialog::accept);
+    connect(body, &ToggleVisibilityDialog::dismissed, dialog, &QDialog::reject);
+    const int result = co_await m_dialogs->showDialog(dialog);
+    if (self && result == QDialog::Accepted)
+        self->m_bloc.add(ToggleVisibility{part});
+}
+
+QCoro::Task<void> PartsScreen::openGoodsIn(bool delivery)
+{
+    if (!m_actions.openGoodsIn)
+        co_return;
+    QPointer<PartsScreen> self(this);
+    co_await m_actions.openGoodsIn(this, delivery);
+    if (self)
+        self->m_bloc.add(LoadPart{});
+}
+
+QCoro::Task<void> PartsScreen::openDetails(Part part)
+{
+    if (!m_actions.openDetails)
+        co_return;
+    QPointer<PartsScreen> self(this);
+    QCoro::Task<void> opened = m_actions.openDetails(this, std::move(part));
+    co_await std::move(opened);
+    if (self)
+        self->m_bloc.add(LoadPart{});
+}
+
+QCoro::Task<void> PartsScreen::openDeliveryNote(std::optional<QString> number)
+{
+    if (!m_actions.openDeliveryNote)
+        co_return;
+    QCoro::Task<void> opened = m_actions.openDeliveryNote(this, std::move(number));
+    co_await std::move(opened);
+}

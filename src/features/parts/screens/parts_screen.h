@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QVariantList>
+#include <QWidget>
+
+#include "components/custom_dialog.h"
+#include "components/list_page.h"
+#include "part_repository/models/part.h"
+
+class ContainerIconButton;
+class CustomDataTable;
+class DialogService;
+class HomeBloc;
+class PartBloc;
+
+// What the parts list opens and writes; each open completes when the opened page was left.
+struct PartsScreenActions {
+    // Goods-in: a supplier delivery (true) or new products (false).
+    std::function<QCoro::Task<void>(QWidget *from, bool delivery)> openGoodsIn{};
+    std::function<QCoro::Task<void>(QWidget *from, Part part)> openDetails{};
+    std::function<QCoro::Task<void>(QWidget *from, std::optional<QString> deliveryNoteNumber)> openDeliveryNote{};
+    // Writes one CSV file into Downloads under the prefix.
+    std::function<QCoro::Task<void>(QString prefix, QList<QVariantList> rows)> writeCsv{};
+};
+
+// The confirmation before a product out of stock is hidden from the list.
+class ToggleVisibilityDialog : public ConfirmationBody {
+    Q_OBJECT
+
+public:
+    explicit ToggleVisibilityDialog(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void confirmed();
+    void dismissed();
+};
+
+// The home screen's page "Warenwirtschaft": the shop's products and services with their stock, its
+// filters, the hiding of products out of stock, the exports, goods-in and the product details. It
+// also opens the delivery note or product that the home screen hands over (a scanned code).
+class PartsScreen : public QWidget, public ListPage {
+    Q_OBJECT
+
+public:
+    PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogService> dialogs, PartsScreenActions actions,
+                bool admin, bool narrow, QWidget *parent = nullptr);
+
+    CustomDataTable *table() const { return m_table; }
+
+    ListPageState listState() const override;
+    int recordCount() const override;
+    QStringList dataColumns() const override;
+    int columnWidth(int column) const override;
+    QList<TableCell> cells(int record) const override;
+    void changePage(int offset, const QString &query) override;
+    void addElement(std::optional<int> record) override;
+    bool hasQuery() const override { return true; }
+    void queryData(const QString &text, bool reset) override;
+    bool hasCsvExport() const override { return true; }
+    void csvExport() override;
+
+    // Asks before hiding a shown product; a hidden one is shown again at once.
+    void toggleVisibility(const Part &part);
+
+private:
+    QCoro::Task<void> openGoodsIn(bool delivery);
+    QCoro::Task<void> openDetails(Part part);
+    QCoro::Task<void> openDeliveryNote(std::optional<QString> number);
+    QCoro::Task<void> writeExport(QList<QList<QVariantList>> files);
+    QCoro::Task<void> askToHide(Part part);
+    void takeHandOver();
+    void onState();
+    void restyleFilters();
+
+    PartBloc &m_bloc;
+    HomeBloc *m_home;
+    std::shared_ptr<DialogService> m_dialogs;
+    PartsScreenActions m_actions;
+    CustomDataTable *m_table = nullptr;
+    ContainerIconButton *m_availableButton = nullptr;
+    ContainerIconButton *m_hiddenButton = nullptr;
+};

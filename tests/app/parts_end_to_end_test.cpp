@@ -1,0 +1,238 @@
+// The real program against the test backend with the demo shop: a supplier delivery takes in a new
+// and an existing product, its labels open, the new product's details list its pieces, and a
+// delivery note opens with its scan.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the list, goods-in, the dialog and both detail views are saved.
+
+#include <QDesktopServices>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/morvantis.h"
+#include "app_test_support.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/parts/blocs/part_bloc.h"
+#include "features/parts/dialogs/product_dialog.h"
+#include "features/parts/screens/add_part_screen.h"
+#include "features/parts/screens/part_details_screen.h"
+#include "features/parts/screens/parts_screen.h"
+#include "navigation/entry_points.h"
+#include "part_repository/entities/part_entity.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class PartsEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+    QList<QUrl> m_opened;
+
+    AppHarness &harness() { return *m_harness; }
+    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        harness().view().window()->grab().save(folder + u'/' + name + u".png"_s);
+        Theme::instance().setDarkMode(true);
+        QTest::qWait(400);
+        harness().view().window()->grab().save(folder + u'/' + name + u"_dark.png"_s);
+        Theme::instance().setDarkMode(false);
+        QTest::qWait(100);
+    }
+
+    template <typename T> T *topLevelChild()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<T *>(widget))
+                return found;
+            if (auto *found = widget->findChild<T *>())
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Opens the position dialog and hands its form to `fill`, which submits it.
+    void addPosition(AddPartScreen *screen, const std::function<void(ProductDialogBody *)> &fill,
+                     const QString &grabName = {})
+    {
+        screen->openPosition(std::nullopt);
+        ProductDialogBody *body = nullptr;
+        QTRY_VERIFY((body = topLevelChild<ProductDialogBody>()));
+        fill(body);
+        if (!grabName.isEmpty()) {
+            const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                QTest::qWait(300);
+                body->window()->grab().save(folder + u'/' + grabName + u".png"_s);
+                Theme::instance().setDarkMode(true);
+                QTest::qWait(300);
+                body->window()->grab().save(folder + u'/' + grabName + u"_dark.png"_s);
+                Theme::instance().setDarkMode(false);
+            }
+        }
+        const bool submitted = body->submit();
+        if (!submitted)
+            for (CustomTextField *field : body->findChildren<CustomTextField *>())
+                if (!field->errorText().isEmpty())
+                    qWarning() << field->objectName() << field->errorText();
+        QVERIFY(submitted);
+        QTRY_VERIFY(!topLevelChild<ProductDialogBody>());
+    }
+
+public Q_SLOTS:
+    // Stands in for the desktop: files the program opens are only recorded.
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+        m_opened.clear();
+        QDesktopServices::setUrlHandler(u"file"_s, this, "openUrl");
+    }
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        m_harness.reset();
+    }
+
+    void aDeliveryOfANewAndAnExistingProduct()
+    {
+        harness().start();
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::inventory});
+        PartsScreen *parts = nullptr;
+        QTRY_VERIFY((parts = qobject_cast<PartsScreen *>(home->currentPage())));
+        QTRY_VERIFY(parts->recordCount() > 0);
+        QTRY_VERIFY(!parts->listState().loading);
+        const BackendRequest first = harness().backend().requests("GET", u"/parts"_s).first();
+        QCOMPARE(first.query.toString(QUrl::FullyEncoded), u"take=25&skip=0&all=&hide_empty=false"_s);
+        grab(u"parts_list"_s);
+
+        // Goods-in of a delivery: a new product typed in and an existing one chosen.
+        parts->addElement(std::nullopt);
+        AddPartScreen *goodsIn = nullptr;
+        QTRY_VERIFY((goodsIn = harness().view().findChild<AddPartScreen *>()));
+        goodsIn->findChild<CustomTextField *>(u"supplierField"_s)->setText(u"Ersatzteil Nord GmbH"_s);
+        goodsIn->findChild<CustomTextField *>(u"deliveryNoteNumberField"_s)->setText(u"LS-2025-0601"_s);
+        addPosition(
+            goodsIn,
+            [](ProductDialogBody *body) {
+                body->findChild<CustomTextField *>(u"nameField"_s)->setText(u"Ladebuchse"_s);
+                body->findChild<CustomTextField *>(u"qualityField"_s)->setText(u"Original"_s);
+                body->findChild<CustomTextField *>(u"countField"_s)->setText(u"2"_s);
+                body->findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(u"7,50"_s);
+                body->findChild<CustomTextField *>(u"b2cPriceField"_s)->setText(u"39,90"_s);
+            },
+            u"product_position_dialog"_s);
+        const Json stored = *harness().backend().record(u"parts"_s, u"DIS-APP-IPHONE13-PRE-SCHW"_s);
+        const Part existing = Part::fromEntity(PartEntity::fromJson(stored));
+        addPosition(goodsIn, [existing](ProductDialogBody *body) {
+            body->chooseProduct(existing);
+            body->findChild<CustomTextField *>(u"countField"_s)->setText(u"1"_s);
+        });
+        QCOMPARE(goodsIn->positionsTable()->rowCount(), 2);
+        QCOMPARE(goodsIn->positionsTable()->item(0, 0)->text(), u"LAD-ORI"_s);
+        grab(u"goods_in"_s);
+        goodsIn->save();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/part-delivery-notes"_s).size(), 1);
+        const Json body = harness().backend().requests("POST", u"/part-delivery-notes"_s).first().json();
+        QCOMPARE(body["positions"].size(), size_t(2));
+        QVERIFY(body["positions"][1]["part"]["part_number"] == Json("DIS-APP-IPHONE13-PRE-SCHW"));
+        QVERIFY(body["deliveryNote"]["part_delivery_note_number"] == Json("LS-2025-0601"));
+        // The labels of the delivery's pieces open once they came.
+        QTRY_COMPARE(harness().backend().requests("POST", u"/individual-parts/part-labels-pdf"_s).size(), 1);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened.first().toLocalFile().endsWith(u".pdf"_s));
+
+        // Back on the list, the new product is there; its details list its two pieces.
+        Q_EMIT goodsIn->leaveRequested();
+        QTRY_VERIFY(!harness().view().findChild<AddPartScreen *>());
+        parts->queryData(u"Ladebuchse"_s, true);
+        QTRY_COMPARE(parts->recordCount(), 1);
+        QTRY_VERIFY(!parts->listState().loading);
+        parts->addElement(0);
+        PartDetailsScreen *details = nullptr;
+        QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()));
+        QTRY_COMPARE(details->piecesTable()->rowCount(), 2);
+        QCOMPARE(harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"used"_s), u"false"_s);
+        grab(u"part_details"_s);
+
+        // The product editor over the details: the stored product's data, then closed unchanged.
+        details->editProduct();
+        ProductDialogBody *editor = nullptr;
+        QTRY_VERIFY((editor = topLevelChild<ProductDialogBody>()));
+        QCOMPARE(editor->findChild<CustomTextField *>(u"numberField"_s)->text(), u"LAD-ORI"_s);
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog.png"_s);
+            Theme::instance().setDarkMode(true);
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog_dark.png"_s);
+            Theme::instance().setDarkMode(false);
+            QScrollArea *scroll = editor->findChild<QScrollArea *>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(300);
+            editor->window()->grab().save(folder + u"/product_editor_dialog_lower.png"_s);
+        }
+        Q_EMIT editor->closeRequested();
+        QTRY_VERIFY(!topLevelChild<ProductDialogBody>());
+
+        // The delivery note of a piece: the delivery view, with the scan to download.
+        Q_EMIT details->leaveRequested();
+        QTRY_VERIFY(!harness().view().findChild<PartDetailsScreen *>());
+        DeliveryNoteRouteRequest request;
+        request.deliveryNoteNumber = u"LS-2025-0412"_s;
+        QCoro::connect(entryPoints().routeToDeliveryNote(parts, request), parts, [] {});
+        QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()));
+        QTRY_COMPARE(details->piecesTable()->rowCount(), 5);
+        ContainerIconButton *download = nullptr;
+        QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
+        grab(u"delivery_note_details"_s);
+        // The tiles are drawn anew when the theme changes: find the button again.
+        QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
+        QTest::mouseClick(download, Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), 2);
+        QVERIFY(m_opened.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));
+        Q_EMIT details->leaveRequested();
+        QTRY_VERIFY(!harness().view().findChild<PartDetailsScreen *>());
+
+        // A scanned piece label ("pt-" and its short id) opens the delivery note the piece came with.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::dashboard});
+        QTRY_VERIFY(!qobject_cast<PartsScreen *>(home->currentPage()));
+        harness().morvantis()->homeSession()->home()->add(HomeOpenJob{.scannedCode = u"pt-AKK00001"_s});
+        QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()));
+        QTRY_COMPARE(details->piecesTable()->rowCount(), 2);
+        QCOMPARE(
+            harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"delivery_note_number"_s),
+            u"LS-2025-0520"_s);
+    }
+};
+
+MORVANTIS_TEST(PartsEndToEndTest)
+#include "parts_end_to_end_test.moc"

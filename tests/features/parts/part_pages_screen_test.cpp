@@ -1,0 +1,275 @@
+// The goods-in page and the part details page on the real holders against the test backend: the two
+// goods-in modes, their messages, the details' tiles, columns, pager and "Genutzt in".
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "device_repository/api_device_repository.h"
+#include "features/parts/blocs/add_part_bloc.h"
+#include "features/parts/blocs/part_details_bloc.h"
+#include "features/parts/screens/add_part_screen.h"
+#include "features/parts/screens/part_details_screen.h"
+#include "part_repository/api_part_repository.h"
+#include "parts_test_records.h"
+#include "support/api_test_environment.h"
+#include "support/scripted_date_time_pickers.h"
+#include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
+
+class PartPagesScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::shared_ptr<ScriptedDialogService> m_dialogs;
+    std::shared_ptr<PartsTestOpener> m_opener;
+
+    QStringList flushMessages(QWidget *context) const
+    {
+        QStringList messages;
+        for (FlushBar *bar : context->window()->findChildren<FlushBar *>())
+            messages << bar->message();
+        return messages;
+    }
+
+    std::unique_ptr<AddPartBloc> goodsIn(bool delivery)
+    {
+        return std::make_unique<AddPartBloc>(delivery, std::make_shared<ApiDeviceRepository>(m_env->api()),
+                                             std::make_shared<ApiPartRepository>(m_env->api()), m_opener);
+    }
+
+    std::unique_ptr<PartDetailsBloc> details(PartDetailsBloc::Options options)
+    {
+        return std::make_unique<PartDetailsBloc>(std::make_shared<ApiDeviceRepository>(m_env->api()),
+                                                 std::make_shared<ApiPartRepository>(m_env->api()), QList<Tax>(),
+                                                 std::move(options), m_opener);
+    }
+
+    static QStringList tileTitles(QWidget *screen)
+    {
+        QStringList titles;
+        for (QWidget *tile : screen->findChildren<QWidget *>(QStringLiteral("tile")))
+            titles << tile->accessibleName();
+        return titles;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        m_env->signIn();
+        m_dialogs = std::make_shared<ScriptedDialogService>();
+        m_opener = std::make_shared<PartsTestOpener>();
+    }
+    void cleanup() { m_env.reset(); }
+
+    void newProductsNeedNoSupplierAndSaveWithTheirPositions()
+    {
+        auto bloc = goodsIn(false);
+        AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
+        screen.show();
+        QCOMPARE(screen.findChild<CustomAppBar *>()->title(), QStringLiteral("Produkte anlegen"));
+        QVERIFY(!screen.findChild<CustomTextField *>(QStringLiteral("supplierField")));
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("orderDateButton")));
+        Part part = partsTestPart(partsTestPartJson("AKKU-1", "Akku"));
+        bloc->add(PartChanged{part, 3, 10.0, {}});
+        QCOMPARE(screen.positionsTable()->rowCount(), 1);
+        QCOMPARE(screen.positionsTable()->item(0, 3)->text(), QStringLiteral("3"));
+        QTest::mouseClick(screen.findChild<ContainerIconButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().status, AddPartStatus::saved);
+        QTRY_VERIFY(flushMessages(&screen).contains(QStringLiteral("die Produkte wurde erfolgreich gespeichert")));
+    }
+
+    void aDeliveryWantsItsSupplierAndNumberAndWrapsAFailure()
+    {
+        auto bloc = goodsIn(true);
+        AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
+        screen.show();
+        screen.save();
+        QTest::qWait(30);
+        QCOMPARE(m_env->backend().requestCount("POST", QStringLiteral("/part-delivery-notes")), 0);
+        QCOMPARE(screen.findChild<CustomTextField *>(QStringLiteral("supplierField"))->errorText(),
+                 QStringLiteral("Lieferant kann nicht leer sein"));
+        screen.findChild<CustomTextField *>(QStringLiteral("supplierField"))->setText(QStringLiteral("Nord"));
+        screen.findChild<CustomTextField *>(QStringLiteral("deliveryNoteNumberField"))->setText(QStringLiteral("LS-1"));
+        m_env->backend().respond("POST", QStringLiteral("/part-delivery-notes"),
+                                 BackendResponse::error(400, QStringLiteral("kaputt")), 1);
+        screen.save();
+        QTRY_COMPARE(bloc->state().status, AddPartStatus::error);
+        const QStringList messages = flushMessages(&screen);
+        QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
+                             [](const QString &m) {
+                                 return m.startsWith(QStringLiteral("beim Speichern der Lieferung ist ein Fehler "
+                                                                    "aufgetreten")) &&
+                                        m.contains(QStringLiteral("kaputt"));
+                             }),
+                 qPrintable(messages.join(u'|')));
+    }
+
+    void aTooLargePdfIsReportedAsItIsAndWithoutTheSaveSentence()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("big.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(AddPartBloc::maxPdfBytes + 1, 'x'));
+        file.close();
+        auto bloc = goodsIn(true);
+        AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
+        screen.show();
+        m_dialogs->openFileAnswers.enqueue(path);
+        screen.pickPdf();
+        QTRY_COMPARE(bloc->state().status, AddPartStatus::error);
+        QTRY_VERIFY(flushMessages(&screen).contains(
+            QStringLiteral("Die Datei ist zu groß. Wählen Sie eine Datei mit einer Größe von unter 1 MB aus")));
+        QVERIFY(screen.findChild<QLabel *>(QStringLiteral("pdfChosenLabel"))->isHidden());
+    }
+
+    void deletingARowMovesTheOthersUp()
+    {
+        auto bloc = goodsIn(true);
+        AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
+        for (const char *number : {"A", "B", "C"})
+            bloc->add(PartChanged{partsTestPart(partsTestPartJson(number, number)), 1, 0.0, {}});
+        auto *remove = qobject_cast<QAbstractButton *>(screen.positionsTable()->cellWidget(0, 6));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(screen.positionsTable()->rowCount(), 2);
+        QCOMPARE(screen.positionsTable()->item(0, 0)->text(), QStringLiteral("B"));
+    }
+
+    void thePageLabelCountsPages_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("second of two") << 25 << 30 << QStringLiteral("2 / 2");
+        QTest::newRow("nothing") << 0 << 0 << QStringLiteral("1 / 0");
+        QTest::newRow("first of three") << 0 << 51 << QStringLiteral("1 / 3");
+    }
+    void thePageLabelCountsPages()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, count);
+        QFETCH(QString, label);
+        QCOMPARE(PartDetailsScreen::pageLabel(offset, count), label);
+    }
+
+    void usedInPrefersTheJobThenTheInvoice_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("job and invoice") << QStringLiteral("J-7") << QStringLiteral("R-9")
+                                         << QStringLiteral("Auftrag #J-7");
+        QTest::newRow("invoice") << QString() << QStringLiteral("R-9") << QStringLiteral("Rechnung #R-9");
+        QTest::newRow("nothing") << QString() << QString() << QStringLiteral("-");
+    }
+    void usedInPrefersTheJobThenTheInvoice()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, invoice);
+        QFETCH(QString, text);
+        IndividualPart piece;
+        if (!job.isEmpty())
+            piece.jobNumber = job;
+        if (!invoice.isEmpty())
+            piece.invoiceNumber = invoice;
+        QCOMPARE(PartDetailsScreen::usedInText(piece), text);
+    }
+
+    void tilesFitWholeWidthsOfFiveHundred()
+    {
+        QCOMPARE(PartDetailsScreen::tileColumns(499), 1);
+        QCOMPARE(PartDetailsScreen::tileColumns(1000), 2);
+        QCOMPARE(PartDetailsScreen::tileColumns(1600), 3);
+    }
+
+    void aDeliveryWithoutPdfShowsItsDataOnly()
+    {
+        const Json part = partsTestPartJson("DSP-1", "Display");
+        m_env->backend().seed(QStringLiteral("individual-parts"),
+                              partsTestPieceJson("S1", part, partsTestNoteJson("LS-1")));
+        auto bloc = details({.delivery = true, .deliveryNoteNumber = QStringLiteral("LS-1")});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.resize(1200, 800);
+        screen.show();
+        bloc->add(InitializedDeliveryNote{});
+        QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
+        QCOMPARE(tileTitles(&screen), QStringList{QStringLiteral("Lieferdaten")});
+        QCOMPARE(screen.piecesTable()->rowCount(), 1);
+        QVERIFY(!screen.piecesTable()->isColumnHidden(1));
+        QCOMPARE(screen.findChild<CustomAppBar *>()->title(), QStringLiteral("Lieferung Details"));
+    }
+
+    void aServiceShowsDashesAndNoPieces()
+    {
+        Json service = partsTestPartJson("SRV", "Diagnose", 0, false);
+        service["service"] = true;
+        auto bloc = details({.part = partsTestPart(service)});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.resize(1600, 800);
+        screen.show();
+        QCOMPARE(tileTitles(&screen).size(), 3);
+        QStringList stock;
+        for (QLabel *label : screen.findChildren<QLabel *>(QStringLiteral("tileValueLabel")))
+            if (QStringList{QStringLiteral("Lager"), QStringLiteral("Warnen bei"), QStringLiteral("Verfügbar"),
+                            QStringLiteral("Insgesamt")}
+                    .contains(label->accessibleName()))
+                stock << label->text();
+        QCOMPARE(stock, QStringList(4, QStringLiteral("-")));
+        QVERIFY(!screen.piecesTable()->isVisibleTo(&screen));
+    }
+
+    void aProductWithoutSerialNumbersHasNoIdColumn()
+    {
+        auto bloc = details({.part = partsTestPart(partsTestPartJson("KBL", "Kabel", 3, false))});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        QVERIFY(screen.piecesTable()->isColumnHidden(1));
+        QVERIFY(screen.piecesTable()->isColumnHidden(9)); // "Genutzt in" only for used pieces
+    }
+
+    void anErrorWithoutDeliveryNoteNumberClosesThePageSilently()
+    {
+        m_env->backend().respond("GET", QStringLiteral("/individual-parts"),
+                                 BackendResponse::error(500, QStringLiteral("x")));
+        auto bloc = details({.delivery = true});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.show();
+        QSignalSpy leave(&screen, &PartDetailsScreen::leaveRequested);
+        bloc->add(InitializedDeliveryNote{});
+        QTRY_COMPARE(leave.count(), 1);
+        QVERIFY(flushMessages(&screen).isEmpty());
+    }
+
+    void theProductPageClosesOnlyOnceTheDeletionIsConfirmed()
+    {
+        m_env->backend().seed(QStringLiteral("parts"), partsTestPartJson("DSP-1", "Display"));
+        m_env->backend().respond("DELETE", QStringLiteral("/parts/DSP-1"),
+                                 BackendResponse::error(409, QStringLiteral("noch in Aufträgen")), 1);
+        auto bloc = details({.part = partsTestPart(partsTestPartJson("DSP-1", "Display"))});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.show();
+        QSignalSpy leave(&screen, &PartDetailsScreen::leaveRequested);
+        m_dialogs->deleteAnswers.enqueue(true);
+        screen.deleteProduct();
+        QTRY_COMPARE(bloc->state().status, PartDetailsStatus::error);
+        QCOMPARE(m_dialogs->deleteRequests.first().noun, QStringLiteral("Produkt"));
+        QCOMPARE(leave.count(), 0);
+        QVERIFY(flushMessages(&screen).first().contains(QStringLiteral("noch in Aufträgen")));
+
+        m_dialogs->deleteAnswers.enqueue(true);
+        screen.deleteProduct();
+        QTRY_COMPARE(leave.count(), 1);
+        QCOMPARE(bloc->state().status, PartDetailsStatus::deleted);
+        QVERIFY(!m_env->backend().record(QStringLiteral("parts"), QStringLiteral("DSP-1")));
+    }
+};
+
+MORVANTIS_TEST(PartPagesScreenTest)
+#include "part_pages_screen_test.moc"
