@@ -260,7 +260,7 @@ void ScheduledWorkBloc::add(const SaveScheduledWork &event)
                 else
                     co_await m_repository->createScheduledWork(stored);
             },
-            event.user, QStringLiteral("Fehler beim Speichern der Mitarbeiter Planung ")),
+            event.user, QStringLiteral("Fehler beim Speichern der Mitarbeiter Planung "), event.reply),
         QStringLiteral("SaveScheduledWork"));
 }
 
@@ -272,7 +272,7 @@ void ScheduledWorkBloc::add(const DeleteScheduledWork &event)
                 ScheduledWork stored = shift;
                 co_await m_repository->deleteScheduledWork(stored);
             },
-            event.user, QStringLiteral("Fehler beim Löschen der Mitarbeiter Planung ")),
+            event.user, QStringLiteral("Fehler beim Löschen der Mitarbeiter Planung "), event.reply),
         QStringLiteral("DeleteScheduledWork"));
 }
 
@@ -299,7 +299,7 @@ void ScheduledWorkBloc::add(const SaveVacation &event)
                 else
                     co_await m_repository->createVacation(stored);
             },
-            event.user, QStringLiteral("Fehler beim Speichern des Urlaubs ")),
+            event.user, QStringLiteral("Fehler beim Speichern des Urlaubs "), event.reply),
         QStringLiteral("SaveVacation"));
 }
 
@@ -311,22 +311,29 @@ void ScheduledWorkBloc::add(const DeleteVacation &event)
                 Vacation stored = vacation;
                 co_await m_repository->deleteVacation(stored);
             },
-            event.user, QStringLiteral("Fehler beim Löschen des Urlaubs ")),
+            event.user, QStringLiteral("Fehler beim Löschen des Urlaubs "), event.reply),
         QStringLiteral("DeleteVacation"));
 }
 
 QCoro::Task<void> ScheduledWorkBloc::onWrite(std::function<QCoro::Task<void>()> write, User user,
-                                             QString failureSentence)
+                                             QString failureSentence, WriteReply reply)
 {
     try {
         co_await guard(write());
     } catch (const BlocClosed &) {
+        if (reply)
+            reply(QStringLiteral("Abgebrochen"));
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(failureSentence, error);
-        emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
+        if (reply)
+            reply(text);
+        else
+            emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
         co_return;
     }
+    if (reply)
+        reply(std::nullopt);
     add(LoadScheduledWork{user, state().start, state().end});
 }
 

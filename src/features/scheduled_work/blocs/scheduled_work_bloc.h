@@ -58,7 +58,8 @@ protected:
 private:
     QCoro::Task<void> onLoadWorkers();
     QCoro::Task<void> onLoad(ScheduledWorkEvent::LoadScheduledWork event);
-    QCoro::Task<void> onWrite(std::function<QCoro::Task<void>()> write, User user, QString failureSentence);
+    QCoro::Task<void> onWrite(std::function<QCoro::Task<void>()> write, User user, QString failureSentence,
+                              ScheduledWorkEvent::WriteReply reply);
     QCoro::Task<QList<TrackedTime>> loadTrackedTimes(QDateTime start, QDateTime end);
     QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> loadOverview(QDateTime start,
                                                                                           QDateTime end);

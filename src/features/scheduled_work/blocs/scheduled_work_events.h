@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QDateTime>
@@ -9,6 +10,10 @@
 
 // Events of ScheduledWorkBloc; in a namespace of their own, as other holders have a ConsumeUiEvent too.
 namespace ScheduledWorkEvent {
+
+// Completed once by the holder when a save or delete has ended: none on success, else the text to
+// show. With a reply the editor stays open until the backend confirmed and shows a failure itself.
+using WriteReply = std::function<void(std::optional<QString>)>;
 
 struct ConsumeUiEvent {};
 struct LoadScheduledWorkWorkers {};
@@ -31,10 +36,12 @@ struct EditScheduledWork {
 struct SaveScheduledWork {
     ScheduledWork scheduledWork;
     User user;
+    WriteReply reply{};
 };
 struct DeleteScheduledWork {
     ScheduledWork scheduledWork;
     User user;
+    WriteReply reply{};
 };
 struct EditVacation {
     std::optional<Vacation> vacation;
@@ -42,10 +49,12 @@ struct EditVacation {
 struct SaveVacation {
     Vacation vacation;
     User user;
+    WriteReply reply{};
 };
 struct DeleteVacation {
     Vacation vacation;
     User user;
+    WriteReply reply{};
 };
 
 } // namespace ScheduledWorkEvent
