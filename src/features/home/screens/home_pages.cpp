@@ -7,6 +7,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
@@ -127,6 +128,17 @@ CalendarServices homeCalendarServices(const HomeServices &services)
     return calendar;
 }
 
+QWidget *homeScheduledWorkPage(const HomeServices &services)
+{
+    ScheduledWorkServices work;
+    work.dialogs = services.dialogs;
+    work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    work.user = services.myUser->state().user;
+    StoreBloc *store = services.store;
+    work.mobile = [store] { return store && store->state().mobileMode; };
+    return buildScheduledWorkPage(services.api, std::move(work), services.home);
+}
+
 } // namespace
 
 // Every settings page and station that is built, in the settings hub's order (its function tiles
@@ -245,6 +257,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::branches:
         return homeBranchesPage(services);
     case HomeStatus::scheduledWork:
+        return homeScheduledWorkPage(services);
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
