@@ -99,7 +99,7 @@ EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, Schedu
     buttons->addWidget(cancelButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setMinimumWidth(520);
+    setMinimumWidth(620);
     showValues();
 }
 

@@ -119,9 +119,12 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     layout->addWidget(m_status);
 
     auto *buttonBox = new QWidget();
-    QBoxLayout *buttons = m_services.isMobile() ? static_cast<QBoxLayout *>(new QVBoxLayout(buttonBox))
-                                                : static_cast<QBoxLayout *>(new QHBoxLayout(buttonBox));
-    buttons->setSpacing(m_services.isMobile() ? 10 : 20);
+    // Stacked at full width on a narrow window, else side by side and wrapping when short of room.
+    QLayout *buttons = m_services.isMobile() ? static_cast<QLayout *>(new QVBoxLayout(buttonBox))
+                                             : static_cast<QLayout *>(new FlowLayout(buttonBox, 20, 10));
+    buttons->setContentsMargins(0, 8, 0, 0);
+    if (m_services.isMobile())
+        buttons->setSpacing(10);
     m_save = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Arbeitszeit"),
                                                                   .saveIcon = true,
                                                                   .saveSuffix = true,
@@ -145,8 +148,6 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
         connect(m_delete, &QAbstractButton::clicked, this, [this] { remove(); });
         buttons->addWidget(m_delete);
     }
-    if (!m_services.isMobile())
-        buttons->addStretch();
     layout->addWidget(buttonBox);
     setMinimumWidth(560);
     rebuildPauses();

@@ -168,7 +168,7 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
     buttons->addWidget(cancelButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setMinimumWidth(520);
+    setMinimumWidth(620);
     chooseType(m_type);
     showValues();
 }

@@ -122,7 +122,7 @@ QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &capti
         palette.setColor(QPalette::WindowText, QColor(0xFF9800));
         noteLabel->setPalette(palette);
         QFont small = noteLabel->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small = scaledFont(small, 0.85, small.weight());
         noteLabel->setFont(small);
         noteLabel->hide();
         texts->addWidget(noteLabel);

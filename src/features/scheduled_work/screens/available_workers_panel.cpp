@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
+#include "components/style.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/week_hours.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -24,7 +25,7 @@ QLabel *panelLabel(const QString &text, qreal scale, bool bold, const QColor &co
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
+    font = scaledFont(font, scale, font.weight());
     font.setBold(bold);
     label->setFont(font);
     if (color.isValid()) {
@@ -201,7 +202,7 @@ QWidget *AvailableWorkersPanel::weekLines(const TrackedTimeOverviewEntry &entry)
     second->setTextFormat(Qt::RichText);
     second->setWordWrap(true);
     QFont font = second->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    font = scaledFont(font, 0.9, font.weight());
     second->setFont(font);
     layout->addWidget(second);
     return box;

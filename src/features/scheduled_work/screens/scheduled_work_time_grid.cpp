@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "components/icons.h"
+#include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 
@@ -371,12 +372,12 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *)
                        kitPixmap(IconKind::chevronRight, colors.onSurface, 24, devicePixelRatioF()));
     QFont headerFont = font();
     headerFont.setBold(true);
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.15);
+    headerFont = scaledFont(headerFont, 1.15, QFont::Bold);
     painter.setFont(headerFont);
     painter.setPen(colors.onSurface);
     painter.drawText(datesRect(), Qt::AlignCenter, headerText());
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85, small.weight());
     painter.setFont(small);
     if (!m_dayView) {
         painter.setPen(colors.muted);
