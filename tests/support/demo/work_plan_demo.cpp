@@ -17,6 +17,12 @@ std::string workPlanTime(int dayOfWeek, int hour, int minute = 0)
     return QDateTime(day, QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
+// Worked times lie in the past: `daysAgo` days before today (0: today).
+int workPlanPastDay(int daysAgo)
+{
+    return QDate::currentDate().dayOfWeek() - daysAgo;
+}
+
 Json workPlanContract(const char *email, int hours, bool overtime)
 {
     return {{"work_contract_id", std::string("wc-") + email},
@@ -131,12 +137,13 @@ MORVANTIS_DEMO_SEEDER(work_plan, [](TestBackend &backend, const DemoSignIn &sign
                      });
     backend.seedMany(QStringLiteral("tracked-times"),
                      {
-                         workPlanTracked("demo-t1", admin.c_str(), 1, 8, 55, 17, 10, 2, 30),
-                         workPlanTracked("demo-t2", jonas, 1, 9, 58, 18, 5, 2, 30),
-                         workPlanTracked("demo-t3", leyla, 2, 8, 0, 14, 20, 1, 0),
-                         workPlanTracked("demo-t4", jonas, 2, 10, 2, 18, 30, 2, 15),
-                         workPlanTracked("demo-t5", admin.c_str(), 3, 9, 0, 17, 5, 1, 0),
-                         workPlanTracked("demo-t6", tim, 3, 14, 0, -1, 0, 0, 0),
+                         workPlanTracked("demo-t1", admin.c_str(), workPlanPastDay(1), 8, 55, 17, 10, 2, 30),
+                         workPlanTracked("demo-t2", jonas, workPlanPastDay(1), 9, 58, 18, 5, 2, 30),
+                         workPlanTracked("demo-t3", leyla, workPlanPastDay(2), 8, 0, 14, 20, 1, 0),
+                         workPlanTracked("demo-t4", jonas, workPlanPastDay(2), 10, 2, 18, 30, 2, 15),
+                         workPlanTracked("demo-t5", admin.c_str(), workPlanPastDay(3), 9, 0, 17, 5, 1, 0),
+                         workPlanTracked("demo-t6", tim, workPlanPastDay(0),
+                                         std::max(0, QTime::currentTime().hour() - 2), 0, -1, 0, 0, 0),
                      });
     backend.seed(QStringLiteral("time-tracking-settings"), Json{{"id", "shop"}, {"deduct_legal_breaks", true}});
 })
