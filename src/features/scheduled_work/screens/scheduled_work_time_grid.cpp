@@ -32,10 +32,13 @@ QColor gridArgb(quint32 argb)
     return QColor::fromRgba(argb);
 }
 
-QColor gridWithAlpha(QColor color, qreal alpha)
+// `color` at `alpha` over the page's background, as one opaque colour: blending a translucent fill
+// for every one of a thousand tiles costs the raster engine several frames.
+QColor gridOver(const QColor &color, qreal alpha)
 {
-    color.setAlphaF(alpha);
-    return color;
+    const QColor under = themeColors().background;
+    const auto mix = [alpha](int top, int bottom) { return qRound(top * alpha + bottom * (1 - alpha)); };
+    return QColor(mix(color.red(), under.red()), mix(color.green(), under.green()), mix(color.blue(), under.blue()));
 }
 
 // The tinted surface behind absences and holidays, in either mode.
@@ -211,7 +214,7 @@ void ScheduledWorkTimeGrid::relayout()
         const QRectF rect(timeColumnWidth() + item.from * columnWidth + 2, allDayTop + item.lane * 28,
                           (item.to - item.from + 1) * columnWidth - 4, 24);
         if (rect.bottom() <= allDayTop - 4 + 65)
-            m_allDay.append({item.entry, rect});
+            m_allDay.append({item.entry, rect, {}});
     }
 
     // Timed entries per day, clipped to the shown hours; overlapping ones share the column.
@@ -271,7 +274,7 @@ void ScheduledWorkTimeGrid::relayout()
                 const QRectF rect(timeColumnWidth() + column * columnWidth + assigned[s - clusterStart] * share + 1,
                                   top + span.from * hourHeight() + 1, share - 2,
                                   std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
-                m_timed.append({span.entry, rect});
+                m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
             }
             clusterStart = clusterStop;
         }
@@ -357,7 +360,7 @@ bool ScheduledWorkTimeGrid::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *)
+void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -422,10 +425,22 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *)
 
     for (const Piece &piece : m_allDay)
         paintAllDay(painter, piece);
+    m_plainFont = font();
+    m_boldFont = m_plainFont;
+    m_boldFont.setBold(true);
+    m_italicFont = m_boldFont;
+    m_italicFont.setItalic(true);
+    m_plainMetrics = QFontMetricsF(m_plainFont);
+    m_boldMetrics = QFontMetricsF(m_boldFont);
+    m_italicMetrics = QFontMetricsF(m_italicFont);
+    m_lineHeight = m_plainMetrics.height();
     painter.save();
     painter.setClipRect(QRectF(timeColumnWidth(), top, width() - timeColumnWidth(), bottom - top));
-    for (const Piece &piece : m_timed)
-        paintTile(painter, piece);
+    const QRect exposed = event->rect();
+    for (const Piece &piece : m_timed) {
+        if (piece.rect.intersects(exposed))
+            paintTile(painter, piece);
+    }
     painter.restore();
 
     // The current time.
@@ -449,7 +464,7 @@ void ScheduledWorkTimeGrid::paintAllDay(QPainter &painter, const Piece &piece) c
     const bool holiday = std::holds_alternative<PublicHoliday>(entry.payload);
     const auto *vacation = std::get_if<Vacation>(&entry.payload);
     const bool requested = vacation && vacation->status == VacationStatus::requested;
-    QColor background = holiday ? gridContainer() : requested ? gridWithAlpha(entryColor, 0.12) : entryColor;
+    QColor background = holiday ? gridContainer() : requested ? gridOver(entryColor, 0.12) : entryColor;
     QPainterPath path;
     path.addRoundedRect(piece.rect, 5, 5);
     painter.fillPath(path, background);
@@ -471,25 +486,26 @@ void ScheduledWorkTimeGrid::paintAllDay(QPainter &painter, const Piece &piece) c
     painter.setFont(font);
 }
 
-void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) const
+ScheduledWorkTimeGrid::TileLook ScheduledWorkTimeGrid::tileLook(const ScheduledWorkCalendarEntry &entry) const
 {
-    const ScheduledWorkCalendarEntry &entry = m_entries[piece.entry];
     const ThemeColors &colors = themeColors();
-    QPainterPath path;
-    path.addRoundedRect(piece.rect, 5, 5);
-    QStringList lines;
-    QColor background;
-    QColor text = Qt::white;
-    QColor border;
-    QList<int> boldLines{0};
-    int italicLine = -1;
-    QColor italicColor;
+    TileLook look;
+    QStringList &lines = look.lines;
+    QColor &background = look.background;
+    QColor &text = look.text;
+    QColor &border = look.border;
+    int &italicLine = look.italicLine;
+    QColor &italicColor = look.italicColor;
+    std::optional<IconKind> &icon = look.icon;
+    text = Qt::white;
     if (const auto *shift = std::get_if<ScheduledWork>(&entry.payload)) {
-        background = gridWithAlpha(shift->remote ? QColor(0x607D8B) : colors.primary, 0.9);
+        background = gridOver(shift->remote ? QColor(0x607D8B) : colors.primary, 0.9);
         lines << gridWorkerName(shift->user, shift->userEmail)
               << gridClock(shift->startTime) + QStringLiteral(" - ") + gridClock(shift->endTime);
-        if (shift->remote)
+        if (shift->remote) {
             lines << QStringLiteral("Remote");
+            italicLine = -2; // a plain third line at 78 %
+        }
     } else if (const auto *vacation = std::get_if<Vacation>(&entry.payload)) {
         const QColor typeColor = gridArgb(vacationTypeColor(vacation->vacationType));
         const bool requested = vacation->status == VacationStatus::requested;
@@ -505,7 +521,7 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
             italicColor = typeColor;
         }
     } else if (const auto *time = std::get_if<TrackedTime>(&entry.payload)) {
-        background = gridWithAlpha(gridArgb(trackedTimeStatusColor(time->status)), 0.9);
+        background = gridOver(gridArgb(trackedTimeStatusColor(time->status)), 0.9);
         lines << entry.title << trackedTimeLabel(*time);
         if (time->status == TrackedTimeStatus::ongoing)
             lines << QStringLiteral("Läuft");
@@ -513,44 +529,62 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
             lines << QStringLiteral("Offen · nicht freigegeben");
         if (lines.size() > 2) {
             italicLine = 2;
-            italicColor = gridWithAlpha(Qt::white, 0.86);
+            italicColor = gridOver(Qt::white, 0.86);
         }
+        icon = time->endTime ? IconKind::update : IconKind::build;
     } else {
         background = gridContainer();
         text = colors.onSurface;
         lines << entry.title;
     }
-    painter.fillPath(path, background);
-    if (border.isValid()) {
-        painter.setPen(QPen(border, 1.5));
-        painter.drawPath(path);
+    return look;
+}
+
+void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) const
+{
+    const TileLook &look = piece.look;
+    const QStringList &lines = look.lines;
+    const QColor &text = look.text;
+    const QColor &border = look.border;
+    const int italicLine = look.italicLine;
+    const QColor &italicColor = look.italicColor;
+    const std::optional<IconKind> &icon = look.icon;
+    const QColor &background = look.background;
+    // A sliver too small to show its corners is a plain rectangle, which the raster engine fills
+    // without antialiasing: a crowded week stays within a frame.
+    if (piece.rect.width() < 12 || piece.rect.height() < 12) {
+        painter.fillRect(piece.rect, border.isValid() ? border : background);
+        return;
     }
+    painter.setPen(border.isValid() ? QPen(border, 1.5) : QPen(Qt::NoPen));
+    painter.setBrush(background);
+    painter.drawRoundedRect(piece.rect, 5, 5);
+    // Text only where it can be read; a sliver of a tile shows its colour alone.
+    if (piece.rect.width() < 24 || piece.rect.height() < m_lineHeight)
+        return;
     painter.save();
-    painter.setClipPath(path);
-    QFont base = painter.font();
-    const QFontMetricsF metrics(base);
-    const qreal lineHeight = metrics.height();
+    painter.setClipRect(piece.rect.adjusted(1, 1, -1, -1));
     qreal y = piece.rect.top() + 3;
     qreal x = piece.rect.left() + 5;
-    if (std::holds_alternative<TrackedTime>(entry.payload)) {
-        const auto &time = std::get<TrackedTime>(entry.payload);
-        const QPixmap icon = kitPixmap(time.endTime ? IconKind::update : IconKind::build, Qt::white, 14,
-                                       devicePixelRatioF());
-        painter.drawPixmap(QPointF(x, y + 1), icon);
+    if (icon) {
+        painter.drawPixmap(QPointF(x, y + 1), kitPixmap(*icon, Qt::white, 14, devicePixelRatioF()));
         x += 17;
     }
-    for (int index = 0; index < lines.size() && y < piece.rect.bottom(); ++index) {
-        QFont font = base;
-        font.setBold(boldLines.contains(index) || index == italicLine);
-        font.setItalic(index == italicLine);
+    const bool elide = piece.rect.width() >= 60;
+    for (int index = 0; index < lines.size() && y + m_lineHeight <= piece.rect.bottom() + 2; ++index) {
+        const bool italic = index == italicLine;
+        const QFont &font = italic ? m_italicFont : index == 0 ? m_boldFont : m_plainFont;
+        const QFontMetricsF &metrics = italic ? m_italicMetrics : index == 0 ? m_boldMetrics : m_plainMetrics;
         painter.setFont(font);
-        painter.setPen(index == italicLine ? italicColor : text);
+        QColor pen = italic ? italicColor : text;
+        if (italicLine == -2 && index == 2)
+            pen = gridOver(text, 0.78);
+        painter.setPen(pen);
         const qreal left = index == 0 ? x : piece.rect.left() + 5;
-        const QFontMetricsF lineMetrics(font);
-        painter.drawText(QPointF(left, y + lineMetrics.ascent()),
-                         lineMetrics.elidedText(lines[index], Qt::ElideRight, piece.rect.right() - left - 4));
-        y += lineHeight;
+        const QString shown = elide ? metrics.elidedText(lines[index], Qt::ElideRight, piece.rect.right() - left - 4)
+                                    : lines[index];
+        painter.drawText(QPointF(left, y + metrics.ascent()), shown);
+        y += m_lineHeight;
     }
     painter.restore();
-    painter.setFont(base);
 }

@@ -2,9 +2,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
+#include <QColor>
+#include <QStringList>
 #include <QWidget>
+
+#include "components/icons.h"
 
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
 
@@ -58,10 +64,22 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // What a tile shows, worked out once per layout rather than in every paint.
+    struct TileLook {
+        QStringList lines;
+        QColor background;
+        QColor text;
+        QColor border;
+        int italicLine = -1; // -2: a plain third line at 78 %
+        QColor italicColor;
+        std::optional<IconKind> icon;
+    };
     struct Piece {
         int entry = 0;
         QRectF rect;
+        TileLook look;
     };
+    TileLook tileLook(const ScheduledWorkCalendarEntry &entry) const;
     void relayout();
     qreal hourHeight() const { return m_dayView ? 42 : 60; }
     qreal headerHeight() const { return 44; }
@@ -82,6 +100,14 @@ private:
     QList<Piece> m_timed;
     QList<Piece> m_allDay;
     int m_allDayLanes = 0;
+    // Fonts of the tiles, set once per paint.
+    mutable QFont m_plainFont;
+    mutable QFont m_boldFont;
+    mutable QFont m_italicFont;
+    mutable QFontMetricsF m_plainMetrics{QFont()};
+    mutable QFontMetricsF m_boldMetrics{QFont()};
+    mutable QFontMetricsF m_italicMetrics{QFont()};
+    mutable qreal m_lineHeight = 14;
 };
 
 // "seit 07:30" while running, else "07:30 – 16:05".
