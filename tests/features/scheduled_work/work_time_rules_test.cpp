@@ -2,6 +2,7 @@
 
 #include "support/test_main.h"
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
+#include "features/scheduled_work/blocs/week_hours.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
 
 Q_DECLARE_METATYPE(TrackedTimeForm)
@@ -179,6 +180,40 @@ private Q_SLOTS:
         runningTime.date = QDate(2026, 3, 18);
         QVERIFY(runningTime.preview(rulesNow).startsWith(QStringLiteral("Arbeitszeit bisher: 10:00 h")));
         QVERIFY(!runningTime.preview(rulesNow).contains(QStringLiteral("gesetzl.")));
+    }
+
+    void plannedHours()
+    {
+        ScheduledWorkData data;
+        data.userEmail = QStringLiteral("a@x.de");
+        data.startTime = QDateTime(QDate(2026, 3, 19), QTime(8, 0));
+        data.endTime = QDateTime(QDate(2026, 3, 19), QTime(16, 0));
+        const ScheduledWork shift(data);
+        ScheduledWorkData late = data;
+        late.startTime = QDateTime(QDate(2026, 3, 23), QTime(8, 0));
+        late.endTime = QDateTime(QDate(2026, 3, 23), QTime(9, 0));
+        ScheduledWorkData other = data;
+        other.userEmail = QStringLiteral("b@x.de");
+        const QList<ScheduledWork> shifts{shift, ScheduledWork(late), ScheduledWork(other)};
+        const QDateTime weekEnd(QDate(2026, 3, 22), QTime(23, 59, 59, 999));
+        const QString email = QStringLiteral("a@x.de");
+        QCOMPARE(plannedHoursAhead(shifts, email, QDateTime(QDate(2026, 3, 19), QTime(7, 0)), weekEnd), 8.0);
+        QCOMPARE(plannedHoursAhead(shifts, email, QDateTime(QDate(2026, 3, 19), QTime(10, 30)), weekEnd), 5.5);
+        QCOMPARE(plannedHoursAhead(shifts, email, QDateTime(QDate(2026, 3, 19), QTime(16, 0)), weekEnd), 0.0);
+
+        ScheduledWorkData thirds = data;
+        thirds.endTime = QDateTime(QDate(2026, 3, 19), QTime(15, 20));
+        QCOMPARE(plannedHoursText({ScheduledWork(thirds)}, email), QStringLiteral("7,3"));
+        QCOMPARE(plannedHoursText({shift}, email), QStringLiteral("8"));
+        QCOMPARE(plannedHoursText({}, email), QStringLiteral("0"));
+
+        TrackedTimeSummary summary;
+        summary.trackedHours = 12.5;
+        summary.periodTargetHours = 40;
+        summary.balanceBeforeHours = 2;
+        QCOMPARE(WorkerWeekHours::from(summary, 8).remaining(), 17.5);
+        summary.trackedHours = 30;
+        QCOMPARE(WorkerWeekHours::from(summary, 8).remaining(), 0.0);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "features/scheduled_work/blocs/work_time_texts.h"
+
 double plannedHoursAhead(const QList<ScheduledWork> &shifts, const QString &userEmail, const QDateTime &now,
                          const QDateTime &weekEnd)
 {
@@ -38,25 +40,12 @@ std::optional<WorkContract> runningContract(const QList<WorkContract> &contracts
 QString plannedHoursText(const QList<ScheduledWork> &shifts, const QString &userEmail)
 {
     qint64 minutes = 0;
-    bool any = false;
     for (const ScheduledWork &shift : shifts) {
-        if (shift.userEmail != userEmail)
-            continue;
-        any = true;
-        minutes += shift.startTime.secsTo(shift.endTime) / 60;
+        if (shift.userEmail == userEmail)
+            minutes += shift.startTime.secsTo(shift.endTime) / 60;
     }
-    if (!any)
-        return QStringLiteral("0");
-    QString text = QString::number(double(minutes) / 60.0, 'g', 17);
-    // The shortest text that reads back as the same number.
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString candidate = QString::number(double(minutes) / 60.0, 'g', precision);
-        if (candidate.toDouble() == double(minutes) / 60.0) {
-            text = candidate;
-            break;
-        }
-    }
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
+    // Written as every other hour figure of the page: "7,3", "8", never "7.333333333333333".
+    QString text = formatHours(double(minutes) / 60.0);
+    text.chop(2);
     return text;
 }

@@ -32,6 +32,5 @@ struct WorkerWeekHours {
 
 // The first contract without end date; none when every contract has one.
 std::optional<WorkContract> runningContract(const QList<WorkContract> &contracts);
-// Planned hours of a contract's worker in the shown shifts: "0", else the shortest decimal with a
-// point that reads back ("7.5", "8.0", "7.333333333333333").
+// Planned hours of a contract's worker in the shown shifts, one decimal with a comma: "0", "7,5", "7,3".
 QString plannedHoursText(const QList<ScheduledWork> &shifts, const QString &userEmail);
