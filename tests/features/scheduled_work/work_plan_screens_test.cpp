@@ -8,6 +8,7 @@
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
@@ -95,6 +96,9 @@ private Q_SLOTS:
         QTRY_VERIFY(m_repository->script.calls.contains(QStringLiteral("createScheduledWork")));
         QTest::qWait(20);
         QCOMPARE(closed.count(), 0); // the failure keeps the editor and its values
+        QVERIFY(!dialog.window()->findChildren<FlushBar *>().isEmpty());
+        QVERIFY(!dialog.window()->findChildren<FlushBar *>().last()->isHidden());
+        QVERIFY(dialog.workerPicker()->worker().has_value());
         m_repository->script.succeed(QStringLiteral("createScheduledWork"));
         dialog.save();
         QTRY_COMPARE(closed.count(), 1);

@@ -174,7 +174,7 @@ ScheduledWorkEvent::WriteReply EditScheduledWorkDialog::replyHandler()
             Q_EMIT self->closeRequested();
             return;
         }
-        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true);
+        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
     };
 }
 

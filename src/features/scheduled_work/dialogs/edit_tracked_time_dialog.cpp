@@ -242,7 +242,7 @@ void EditTrackedTimeDialog::save()
                                     Q_EMIT self->finished(true);
                                     return;
                                 }
-                                generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true);
+                                generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
                             }});
 }
 
@@ -271,7 +271,8 @@ QCoro::Task<void> EditTrackedTimeDialog::remove()
                                             return;
                                         }
                                         generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"),
-                                                               true);
+                                                               true)
+                                            ->show();
                                     }});
 }
 

@@ -287,7 +287,7 @@ ScheduledWorkEvent::WriteReply EditVacationDialog::replyHandler()
             Q_EMIT self->closeRequested();
             return;
         }
-        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true);
+        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
     };
 }
 
