@@ -75,8 +75,8 @@ QCoro::Task<std::pair<qint64, QList<ScheduledWork>>> ApiScheduledWorkRepository:
 
 QCoro::Task<ScheduledWork> ApiScheduledWorkRepository::createScheduledWork(ScheduledWork shift)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/scheduled-work"),
-                                                                    withBody(shift.toEntity().toJson()));
+    const auto json = co_await m_api->authenticatedApiRequestSingle(
+        RequestType::post, QStringLiteral("/scheduled-work"), withBody(shift.toEntity().toJson()));
     co_return parseRecord(scheduledWorkDataText, [&] { return readShift(json); });
 }
 
@@ -90,8 +90,8 @@ QCoro::Task<ScheduledWork> ApiScheduledWorkRepository::updateScheduledWork(Sched
 
 QCoro::Task<void> ApiScheduledWorkRepository::deleteScheduledWork(ScheduledWork shift)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/scheduled-work/") +
-                                                                            scheduledWorkSegment(shift.scheduledWorkId));
+    co_await m_api->authenticatedApiRequestSingle(
+        RequestType::delete_, QStringLiteral("/scheduled-work/") + scheduledWorkSegment(shift.scheduledWorkId));
 }
 
 QCoro::Task<std::pair<qint64, QList<Vacation>>>
@@ -121,14 +121,15 @@ QCoro::Task<Vacation> ApiScheduledWorkRepository::updateVacation(Vacation absenc
 
 QCoro::Task<void> ApiScheduledWorkRepository::deleteVacation(Vacation absence)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_,
-                                                  QStringLiteral("/vacations/") + scheduledWorkSegment(absence.vacationId));
+    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/vacations/") +
+                                                                            scheduledWorkSegment(absence.vacationId));
 }
 
 QCoro::Task<Vacation> ApiScheduledWorkRepository::reviewVacation(Vacation absence, VacationStatus status)
 {
     const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/vacations/") + scheduledWorkSegment(absence.vacationId) + QStringLiteral("/review"),
+        RequestType::put,
+        QStringLiteral("/vacations/") + scheduledWorkSegment(absence.vacationId) + QStringLiteral("/review"),
         reviewBody(int(status)));
     co_return parseRecord(vacationDataText, [&] { return readAbsence(json); });
 }

@@ -51,9 +51,8 @@ TerminalStampException ApiTimeTerminalRepository::mapStampError(const ApiError &
     case 404:
         return TerminalStampException(TerminalStampFailure::notRunning, message);
     case 409:
-        return TerminalStampException(isPinError(error.errors()) ? TerminalStampFailure::noPin
-                                                                 : TerminalStampFailure::alreadyRunning,
-                                      message);
+        return TerminalStampException(
+            isPinError(error.errors()) ? TerminalStampFailure::noPin : TerminalStampFailure::alreadyRunning, message);
     case 429:
         return TerminalStampException(TerminalStampFailure::lockedOut, message);
     default:
@@ -106,9 +105,8 @@ QCoro::Task<TerminalStatus> ApiTimeTerminalRepository::getStatus(std::optional<i
     co_return parseRecord(statusDataText, [&] { return TerminalStatus::fromJson(json); });
 }
 
-QCoro::Task<TerminalStampResult> ApiTimeTerminalRepository::stamp(TerminalAction action,
-                                                                  std::optional<int> branchNumber, QString pin,
-                                                                  QString email)
+QCoro::Task<TerminalStampResult>
+ApiTimeTerminalRepository::stamp(TerminalAction action, std::optional<int> branchNumber, QString pin, QString email)
 {
     Json body = Json::object();
     body["user_email"] = wire::toStd(email);

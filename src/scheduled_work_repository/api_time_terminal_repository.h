@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <nlohmann/json_fwd.hpp>
 
 #include "scheduled_work_repository/models/terminal_records.h"
 

@@ -20,8 +20,7 @@ class ScheduledWorkRepository {
 public:
     virtual ~ScheduledWorkRepository() = default;
 
-    virtual QCoro::Task<std::pair<qint64, QList<ScheduledWork>>> queryScheduledWork(QDateTime start,
-                                                                                    QDateTime end) = 0;
+    virtual QCoro::Task<std::pair<qint64, QList<ScheduledWork>>> queryScheduledWork(QDateTime start, QDateTime end) = 0;
     virtual QCoro::Task<ScheduledWork> createScheduledWork(ScheduledWork shift) = 0;
     // Sent to the stored shift's id; the body is the changed one.
     virtual QCoro::Task<ScheduledWork> updateScheduledWork(ScheduledWork shift, ScheduledWork changed) = 0;

@@ -122,9 +122,10 @@ private Q_SLOTS:
         absence->save();
         QTRY_COMPARE(harness().backend().requests("POST", u"/vacations"_s).size(), 1);
         const Json stored = harness().backend().requests("POST", u"/vacations"_s).first().json();
-        QTRY_COMPARE(QDateTime::fromString(QString::fromStdString(stored["end_time"].get<std::string>()), Qt::ISODateWithMs)
-                     .toLocalTime(),
-                 QDateTime(monday.addDays(4), QTime(0, 0)));
+        QTRY_COMPARE(
+            QDateTime::fromString(QString::fromStdString(stored["end_time"].get<std::string>()), Qt::ISODateWithMs)
+                .toLocalTime(),
+            QDateTime(monday.addDays(4), QTime(0, 0)));
         QTRY_VERIFY(!workPlanTopLevel<EditVacationDialog>());
 
         // A worked time corrected: shown with the worked times, tapped, its end moved.
@@ -162,10 +163,10 @@ private Q_SLOTS:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->nextRect().center().toPoint());
         QTRY_COMPARE(grid->firstDay(), shown.addDays(7));
         QTRY_COMPARE(QDateTime::fromString(
-                     harness().backend().requests("GET", u"/scheduled-work"_s).last().queryValue(u"after"_s),
-                     Qt::ISODateWithMs)
-                     .toLocalTime(),
-                 QDateTime(shown.addDays(7), QTime(0, 0)));
+                         harness().backend().requests("GET", u"/scheduled-work"_s).last().queryValue(u"after"_s),
+                         Qt::ISODateWithMs)
+                         .toLocalTime(),
+                     QDateTime(shown.addDays(7), QTime(0, 0)));
     }
 };
 

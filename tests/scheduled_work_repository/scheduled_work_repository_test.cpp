@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ private Q_SLOTS:
 
         m_env->backend().addUser(Json{{"email", "a+b@x.de"}, {"first_name", "A"}, {"last_name", "B"}},
                                  QStringLiteral("geheim123"));
-        await(m_repository->getTrackedTimeSummary(QDate(2026, 1, 1), QDate(2026, 1, 31), QStringLiteral("a+b@x.de")))
-            ;
+        await(m_repository->getTrackedTimeSummary(QDate(2026, 1, 1), QDate(2026, 1, 31), QStringLiteral("a+b@x.de")));
         QCOMPARE(sentQuery(m_env->backend().requests().last()),
                  QStringLiteral("from=2026-01-01&to=2026-01-31&user_email=a%2Bb%40x.de"));
 
@@ -90,8 +89,8 @@ private Q_SLOTS:
                                                                   {"user_email", "a@x.de"},
                                                                   {"start_time", "2026-01-05T07:00:00.000Z"},
                                                                   {"end_time", "2026-01-05T15:00:00.000Z"}}})}}));
-        const auto [count, shifts] = await(m_repository->queryScheduledWork(QDateTime(QDate(2026, 1, 5), QTime(0, 0)),
-                                                                            QDateTime(QDate(2026, 1, 11), QTime(23, 59))));
+        const auto [count, shifts] = await(m_repository->queryScheduledWork(
+            QDateTime(QDate(2026, 1, 5), QTime(0, 0)), QDateTime(QDate(2026, 1, 11), QTime(23, 59))));
         QCOMPARE(count, 1);
         QCOMPARE(shifts.first().scheduledWorkId, QStringLiteral("s1"));
         const BackendRequest sent = m_env->backend().requests().last();
@@ -118,7 +117,8 @@ private Q_SLOTS:
         m_env->backend().respond("GET", QStringLiteral("/time-tracking-settings"),
                                  BackendResponse::json({{"deduct_legal_breaks", true}}));
         QVERIFY(await(m_repository->getTimeTrackingSettings()).deductLegalBreaks);
-        m_env->backend().respond("PUT", QStringLiteral("/vacations/v1"), BackendResponse::error(409, QStringLiteral("x")));
+        m_env->backend().respond("PUT", QStringLiteral("/vacations/v1"),
+                                 BackendResponse::error(409, QStringLiteral("x")));
         Vacation absence;
         absence.vacationId = QStringLiteral("v1");
         QVERIFY_THROWS_EXCEPTION(ConflictError, await(m_repository->updateVacation(absence, absence)));

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -79,9 +79,10 @@ private Q_SLOTS:
         m_env->backend().respond("POST", QStringLiteral("/auth/refresh"),
                                  BackendResponse::error(401, QStringLiteral("no")));
         std::optional<QString> message;
-        QCOMPARE(stampFailure(m_repository->stamp(TerminalAction::stop, 2, QStringLiteral("1"), QStringLiteral("a@x.de")),
-                              &message),
-                 TerminalStampFailure::other);
+        QCOMPARE(
+            stampFailure(m_repository->stamp(TerminalAction::stop, 2, QStringLiteral("1"), QStringLiteral("a@x.de")),
+                         &message),
+            TerminalStampFailure::other);
         QCOMPARE(message, ApiTimeTerminalRepository::expiredText);
     }
 
@@ -108,32 +109,33 @@ private Q_SLOTS:
         QFETCH(QString, errors);
         QFETCH(QString, message);
         QFETCH(int, failure);
-        m_env->backend().respond("POST", QStringLiteral("/time-terminal/stamp"), BackendResponse::error(status, errors));
+        m_env->backend().respond("POST", QStringLiteral("/time-terminal/stamp"),
+                                 BackendResponse::error(status, errors));
         std::optional<QString> said;
-        QCOMPARE(int(stampFailure(m_repository->stamp(TerminalAction::start, 1, QStringLiteral("1"),
-                                                      QStringLiteral("a@x.de")),
-                                  &said)),
-                 failure);
+        QCOMPARE(
+            int(stampFailure(
+                m_repository->stamp(TerminalAction::start, 1, QStringLiteral("1"), QStringLiteral("a@x.de")), &said)),
+            failure);
         QCOMPARE(said.value_or(QString()), message);
     }
 
     void aLostConnectionIsOther()
     {
         m_env->backend().respond("POST", QStringLiteral("/time-terminal/stamp"), BackendResponse::dropConnection());
-        QCOMPARE(stampFailure(m_repository->stamp(TerminalAction::start, 1, QStringLiteral("1"), QStringLiteral("a@x.de"))),
-                 TerminalStampFailure::other);
+        QCOMPARE(
+            stampFailure(m_repository->stamp(TerminalAction::start, 1, QStringLiteral("1"), QStringLiteral("a@x.de"))),
+            TerminalStampFailure::other);
     }
 
     void statusAndEmployees()
     {
         m_env->backend().respond(
             "GET", QStringLiteral("/time-terminal/status"),
-            BackendResponse::json({{"employees", Json::array({Json{{"email", "a@x.de"}, {"first_name", " anna "},
-                                                                   {"state", "working"}},
-                                                              Json{{"email", "b@x.de"}, {"state", "weg"},
-                                                                   {"away_type", 2}},
-                                                              Json{{"email", "c@x.de"}, {"away_type", "2"}}, 5})},
-                                   {"pauses_enabled", false}}));
+            BackendResponse::json(
+                {{"employees", Json::array({Json{{"email", "a@x.de"}, {"first_name", " anna "}, {"state", "working"}},
+                                            Json{{"email", "b@x.de"}, {"state", "weg"}, {"away_type", 2}},
+                                            Json{{"email", "c@x.de"}, {"away_type", "2"}}, 5})},
+                 {"pauses_enabled", false}}));
         const TerminalStatus status = await(m_repository->getStatus(3));
         QCOMPARE(m_env->backend().requests().last().queryValue(QStringLiteral("branch_number")), QStringLiteral("3"));
         QCOMPARE(status.employees.size(), 3);

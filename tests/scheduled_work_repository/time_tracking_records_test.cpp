@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/json/wire.h"
 #include "scheduled_work_repository/entities/time_tracking_entities.h"
 #include "scheduled_work_repository/models/public_holiday.h"
 #include "scheduled_work_repository/models/tracked_time_summary.h"
+#include "support/test_main.h"
 
 using wire::Json;
 
@@ -63,9 +63,8 @@ private Q_SLOTS:
         json["verification_method_start"] = 3.7;
         QCOMPARE(readTracked(json).verificationMethodStart, VerificationMethod::terminal);
 
-        Json vacation{{"user_email", "a@x.de"},
-                      {"start_time", "2026-01-05T00:00:00"},
-                      {"end_time", "2026-01-06T00:00:00"}};
+        Json vacation{
+            {"user_email", "a@x.de"}, {"start_time", "2026-01-05T00:00:00"}, {"end_time", "2026-01-06T00:00:00"}};
         const Vacation read = Vacation::fromEntity(VacationEntity::fromJson(vacation));
         QCOMPARE(read.status, VacationStatus::approved);
         QCOMPARE(read.vacationType, VacationType::vacation);
@@ -77,12 +76,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("no start") << "start_time" << "";
-        QTest::newRow("bad date") << "start_time" << "\"gestern\"";
-        QTest::newRow("pauses no list") << "pauses" << "{}";
-        QTest::newRow("pause no object") << "pauses" << "[1]";
-        QTest::newRow("user no object") << "user" << "\"a\"";
-        QTest::newRow("minutes not whole") << "pause_minutes" << "1.5";
+        QTest::newRow("no start") << "start_time"
+                                  << "";
+        QTest::newRow("bad date") << "start_time"
+                                  << "\"gestern\"";
+        QTest::newRow("pauses no list") << "pauses"
+                                        << "{}";
+        QTest::newRow("pause no object") << "pauses"
+                                         << "[1]";
+        QTest::newRow("user no object") << "user"
+                                        << "\"a\"";
+        QTest::newRow("minutes not whole") << "pause_minutes"
+                                           << "1.5";
     }
     void unreadableRecordsFail()
     {
@@ -128,7 +133,8 @@ private Q_SLOTS:
                  QStringLiteral(R"({"user_email":"a@x.de","start_time":"2026-01-05T07:00:00.000Z","end_time":null,)"
                                 R"("pauses":[{"start_time":"2026-01-05T09:00:00.000Z","end_time":null}]})"));
         // A running time sends no end; a running pause keeps the stored pauses out of the body.
-        QCOMPARE(recordsJsonText(running.toUpdateJson()), QStringLiteral(R"({"start_time":"2026-01-05T07:00:00.000Z"})"));
+        QCOMPARE(recordsJsonText(running.toUpdateJson()),
+                 QStringLiteral(R"({"start_time":"2026-01-05T07:00:00.000Z"})"));
         const TrackedTimeEntity ended = readTracked(trackedJson()).toEntity();
         QCOMPARE(recordsJsonText(ended.toUpdateJson()),
                  QStringLiteral(R"({"start_time":"2026-01-05T07:00:00.000Z","end_time":"2026-01-05T15:00:00.000Z",)"
@@ -150,17 +156,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allDay");
         QTest::addColumn<QDate>("lastDay");
         QTest::addColumn<int>("weekdays");
-        QTest::newRow("monday to saturday") << QDateTime(QDate(2026, 1, 5), QTime(0, 0))
-                                            << QDateTime(QDate(2026, 1, 10), QTime(0, 0)) << true
-                                            << QDate(2026, 1, 9) << 5;
+        QTest::newRow("monday to saturday")
+            << QDateTime(QDate(2026, 1, 5), QTime(0, 0)) << QDateTime(QDate(2026, 1, 10), QTime(0, 0)) << true
+            << QDate(2026, 1, 9) << 5;
         QTest::newRow("friday hours") << QDateTime(QDate(2026, 1, 9), QTime(8, 0))
                                       << QDateTime(QDate(2026, 1, 9), QTime(12, 0)) << false << QDate(2026, 1, 9) << 1;
         QTest::newRow("weekend") << QDateTime(QDate(2026, 1, 10), QTime(0, 0))
                                  << QDateTime(QDate(2026, 1, 12), QTime(0, 0)) << true << QDate(2026, 1, 11) << 0;
         // The night of the clock change is 23 hours long; the last day is still the Sunday.
-        QTest::newRow("over the spring change") << QDateTime(QDate(2026, 3, 27), QTime(0, 0))
-                                                << QDateTime(QDate(2026, 3, 30), QTime(0, 0)) << true
-                                                << QDate(2026, 3, 29) << 1;
+        QTest::newRow("over the spring change")
+            << QDateTime(QDate(2026, 3, 27), QTime(0, 0)) << QDateTime(QDate(2026, 3, 30), QTime(0, 0)) << true
+            << QDate(2026, 3, 29) << 1;
     }
     void absenceDays()
     {
@@ -174,9 +180,11 @@ private Q_SLOTS:
 
     void reportsNeverFailOnValues()
     {
-        const TrackedTimeSummary summary = TrackedTimeSummary::fromJson(
-            Json{{"tracked_hours", "7.5"}, {"pending_hours", "7,5"}, {"pause_hours", nullptr}, {"target_hours", 40},
-                 {"balance_since", ""}});
+        const TrackedTimeSummary summary = TrackedTimeSummary::fromJson(Json{{"tracked_hours", "7.5"},
+                                                                             {"pending_hours", "7,5"},
+                                                                             {"pause_hours", nullptr},
+                                                                             {"target_hours", 40},
+                                                                             {"balance_since", ""}});
         QCOMPARE(summary.trackedHours, 7.5);
         QCOMPARE(summary.pendingHours, 0.0);
         QCOMPARE(summary.pauseHours, 0.0);
@@ -191,7 +199,8 @@ private Q_SLOTS:
 
     void settingsDefaultsAndBody()
     {
-        const TimeTrackingSettings empty = TimeTrackingSettings::fromEntity(TimeTrackingSettingsEntity::fromJson(Json::object()));
+        const TimeTrackingSettings empty =
+            TimeTrackingSettings::fromEntity(TimeTrackingSettingsEntity::fromJson(Json::object()));
         QVERIFY(empty.autoApproveTagEntries && empty.appStampingEnabled);
         QVERIFY(!empty.autoApproveManualEntries && !empty.pausesEnabled && !empty.deductLegalBreaks);
         QCOMPARE(empty.maxPauseMinutesPerDay, std::nullopt);
@@ -205,11 +214,12 @@ private Q_SLOTS:
         QCOMPARE(limited.copyWith(true).maxPauseMinutesPerDay, 45);
         const TimeTrackingSettings unlimited = limited.copyWith({}, {}, {}, {}, {}, {}, {}, {}, std::optional<int>());
         QCOMPARE(unlimited.maxPauseMinutesPerDay, std::nullopt);
-        QCOMPARE(recordsJsonText(unlimited.toEntity().toJson()),
-                 QStringLiteral(R"({"auto_approve_manual_entries":false,"auto_approve_gps_entries":false,)"
-                                R"("auto_approve_tag_entries":true,"auto_approve_terminal_entries":false,)"
-                                R"("app_stamping_enabled":true,"pauses_enabled":false,"max_pause_minutes_per_day":null,)"
-                                R"("deduct_legal_breaks":false,"gps_enabled":false,"gps_radius_meters":150})"));
+        QCOMPARE(
+            recordsJsonText(unlimited.toEntity().toJson()),
+            QStringLiteral(R"({"auto_approve_manual_entries":false,"auto_approve_gps_entries":false,)"
+                           R"("auto_approve_tag_entries":true,"auto_approve_terminal_entries":false,)"
+                           R"("app_stamping_enabled":true,"pauses_enabled":false,"max_pause_minutes_per_day":null,)"
+                           R"("deduct_legal_breaks":false,"gps_enabled":false,"gps_radius_meters":150})"));
     }
 
     void holidayTablesAndRule()

@@ -124,7 +124,8 @@ TrackedTimeEntity TrackedTimeEntity::fromJson(const Json &json)
     data.answeredByUser = wire::optionalString(json, "answered_by_user");
     data.answeredAt = wire::optionalDateTime(json, "answered_at");
     data.user = timeTrackingUser(json);
-    data.pauses = wire::objectListOr<Pause>(json, "pauses", [](const Json &item) { return Pause(PauseEntity::fromJson(item)); });
+    data.pauses =
+        wire::objectListOr<Pause>(json, "pauses", [](const Json &item) { return Pause(PauseEntity::fromJson(item)); });
     data.pauseMinutes = wire::int32Or(json, "pause_minutes", 0);
     data.deductedBreakMinutes = wire::int32Or(json, "deducted_break_minutes", 0);
     data.workedMinutes = wire::optionalInt32(json, "worked_minutes");
@@ -162,7 +163,8 @@ Json TrackedTimeEntity::toUpdateJson() const
     json["start_time"] = timeTrackingTime(startTime);
     if (endTime)
         json["end_time"] = timeTrackingTime(*endTime);
-    const bool allEnded = std::all_of(pauses.begin(), pauses.end(), [](const Pause &pause) { return bool(pause.endTime); });
+    const bool allEnded =
+        std::all_of(pauses.begin(), pauses.end(), [](const Pause &pause) { return bool(pause.endTime); });
     if (allEnded)
         json["pauses"] = wire::listToJson(pauses, &timeTrackingPauseBody);
     return json;

@@ -5,7 +5,6 @@
 #include "scheduled_work_repository/models/time_tracking_records.h"
 #include "scheduled_work_repository/models/time_tracking_settings.h"
 
-
 // A wire code (a JSON number, truncated, or a numeric text) 0..3 gives its method; anything else none.
 std::optional<VerificationMethod> verificationMethodFromCode(const nlohmann::ordered_json &value);
 

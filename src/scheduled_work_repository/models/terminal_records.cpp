@@ -62,8 +62,8 @@ QString terminalActionWireValue(TerminalAction action)
 
 QString terminalStampFailureName(TerminalStampFailure failure)
 {
-    static const char *const names[] = {"wrongPin",      "lockedOut",  "noPin", "alreadyRunning",
-                                        "notRunning",    "pausesDisabled", "other"};
+    static const char *const names[] = {"wrongPin",   "lockedOut",      "noPin", "alreadyRunning",
+                                        "notRunning", "pausesDisabled", "other"};
     return QString::fromLatin1(names[int(failure)]);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <nlohmann/json_fwd.hpp>
 
 #include "scheduled_work_repository/models/time_tracking_records.h"
 

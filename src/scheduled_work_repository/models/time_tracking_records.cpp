@@ -66,8 +66,7 @@ bool Vacation::isAllDay() const
 {
     const QDateTime start = startTime.toLocalTime();
     const QDateTime end = endTime.toLocalTime();
-    return start.time().hour() == 0 && start.time().minute() == 0 && end.time().hour() == 0 &&
-           end.time().minute() == 0;
+    return start.time().hour() == 0 && start.time().minute() == 0 && end.time().hour() == 0 && end.time().minute() == 0;
 }
 
 QDate Vacation::lastDay() const

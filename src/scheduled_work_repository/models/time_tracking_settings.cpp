@@ -12,10 +12,12 @@ TimeTrackingSettingsEntity TimeTrackingSettings::toEntity() const
     return TimeTrackingSettingsEntity(TimeTrackingSettingsData(*this));
 }
 
-TimeTrackingSettings TimeTrackingSettings::copyWith(
-    std::optional<bool> appStamping, std::optional<bool> gps, std::optional<bool> manual, std::optional<bool> terminal,
-    std::optional<bool> deduct, std::optional<bool> gpsOn, std::optional<int> radius, std::optional<bool> exitPin,
-    std::optional<std::optional<int>> maxPause, std::optional<bool> pauses) const
+TimeTrackingSettings TimeTrackingSettings::copyWith(std::optional<bool> appStamping, std::optional<bool> gps,
+                                                    std::optional<bool> manual, std::optional<bool> terminal,
+                                                    std::optional<bool> deduct, std::optional<bool> gpsOn,
+                                                    std::optional<int> radius, std::optional<bool> exitPin,
+                                                    std::optional<std::optional<int>> maxPause,
+                                                    std::optional<bool> pauses) const
 {
     TimeTrackingSettings copy = *this;
     copy.appStampingEnabled = appStamping.value_or(appStampingEnabled);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include <QDate>
 #include <QString>
-#include <nlohmann/json_fwd.hpp>
 
 // A worker's hour totals for a period, as the backend computes them. Read only; never fails on values.
 struct TrackedTimeSummary {

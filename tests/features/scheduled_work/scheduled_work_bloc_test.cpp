@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
+#include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "support/state_recorder.h"
-#include "fake_scheduled_work_repository.h"
+#include "support/test_main.h"
 
 using namespace ScheduledWorkEvent;
 
@@ -54,17 +54,19 @@ private Q_SLOTS:
     void init()
     {
         m_repository = std::make_shared<FakeScheduledWorkRepository>();
-        m_admin = scheduledWorkUser(QStringLiteral("chef@x.de"), QStringLiteral("Chef"), QStringLiteral("Zander"), true);
+        m_admin =
+            scheduledWorkUser(QStringLiteral("chef@x.de"), QStringLiteral("Chef"), QStringLiteral("Zander"), true);
         m_anna = scheduledWorkUser(QStringLiteral("anna@x.de"), QStringLiteral("Anna"), QStringLiteral("Öztürk"));
         m_bert = scheduledWorkUser(QStringLiteral("bert@x.de"), QStringLiteral("Bert"), QStringLiteral("Ostermann"));
         m_workers = {m_admin, m_anna, m_bert};
         m_repository->shifts = {planShift(QStringLiteral("s1"), m_anna, QDateTime(QDate(2026, 3, 16), QTime(8, 0)),
                                           QDateTime(QDate(2026, 3, 16), QTime(16, 0)))};
         m_repository->vacations = {
-            planAbsence(QStringLiteral("v1"), m_bert, VacationType::sickLeave, QDateTime(QDate(2026, 3, 17), QTime(0, 0)),
-                        QDateTime(QDate(2026, 3, 18), QTime(0, 0))),
-            planAbsence(QStringLiteral("v2"), m_bert, VacationType::vacation, QDateTime(QDate(2026, 3, 19), QTime(0, 0)),
-                        QDateTime(QDate(2026, 3, 20), QTime(0, 0)), VacationStatus::requested),
+            planAbsence(QStringLiteral("v1"), m_bert, VacationType::sickLeave,
+                        QDateTime(QDate(2026, 3, 17), QTime(0, 0)), QDateTime(QDate(2026, 3, 18), QTime(0, 0))),
+            planAbsence(QStringLiteral("v2"), m_bert, VacationType::vacation,
+                        QDateTime(QDate(2026, 3, 19), QTime(0, 0)), QDateTime(QDate(2026, 3, 20), QTime(0, 0)),
+                        VacationStatus::requested),
             planAbsence(QStringLiteral("v3"), m_anna, VacationType::other, QDateTime(QDate(2026, 3, 20), QTime(0, 0)),
                         QDateTime(QDate(2026, 3, 21), QTime(0, 0)), VacationStatus::rejected)};
         m_repository->trackedTimes = {
@@ -83,7 +85,9 @@ private Q_SLOTS:
         const QList<User> workers = m_workers;
         return std::make_unique<ScheduledWorkBloc>(
             m_repository, [workers]() -> QCoro::Task<QList<User>> { co_return workers; },
-            []() -> QCoro::Task<std::map<int, QString>> { co_return std::map<int, QString>{{1, QStringLiteral("Mitte")}}; },
+            []() -> QCoro::Task<std::map<int, QString>> {
+                co_return std::map<int, QString>{{1, QStringLiteral("Mitte")}};
+            },
             std::move(clock));
     }
 
@@ -111,8 +115,8 @@ private Q_SLOTS:
         QTest::newRow("short") << QDateTime(day, QTime(10, 0))
                                << std::optional<QDateTime>(QDateTime(day, QTime(10, 10))) << QTime(10, 0)
                                << QTime(10, 30);
-        QTest::newRow("late and running") << QDateTime(day, QTime(23, 45)) << std::optional<QDateTime>()
-                                          << QTime(23, 29) << QTime(23, 59);
+        QTest::newRow("late and running")
+            << QDateTime(day, QTime(23, 45)) << std::optional<QDateTime>() << QTime(23, 29) << QTime(23, 59);
     }
     void tileRanges()
     {
@@ -248,7 +252,8 @@ private Q_SLOTS:
         bloc->add(SaveScheduledWork{fresh, m_admin});
         QTRY_VERIFY(m_repository->script.calls.size() > 2);
         QCOMPARE(m_repository->script.calls.mid(0, 2),
-                 (QStringList{QStringLiteral("createScheduledWork"), QStringLiteral("queryScheduledWork 2026-03-16T00:00:00")}));
+                 (QStringList{QStringLiteral("createScheduledWork"),
+                              QStringLiteral("queryScheduledWork 2026-03-16T00:00:00")}));
         QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
 
         m_repository->script.failWith(QStringLiteral("deleteVacation"), std::runtime_error("kaputt"));

@@ -6,13 +6,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "support/test_main.h"
+#include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
-#include "fake_scheduled_work_repository.h"
+#include "support/test_main.h"
 
 using namespace ScheduledWorkEvent;
 
@@ -43,8 +43,7 @@ private Q_SLOTS:
                 repository->shifts.append(ScheduledWork(shift));
             } else if (i % 3 == 1) {
                 TrackedTime time = scheduledWorkTracked(QStringLiteral("t%1").arg(i), worker.email, start,
-                                                        start.addSecs(3600 * (1 + i % 8)),
-                                                        TrackedTimeStatus(i % 3));
+                                                        start.addSecs(3600 * (1 + i % 8)), TrackedTimeStatus(i % 3));
                 time.user = worker;
                 repository->trackedTimes.append(time);
             } else {
@@ -66,7 +65,9 @@ private Q_SLOTS:
         ScheduledWorkServices services;
         services.dialogs = std::make_shared<ScriptedDialogService>();
         services.pickers = std::make_shared<ScriptedDateTimePickers>();
-        services.clock = [now] { return now; };
+        services.clock = [now] {
+            return now;
+        };
         services.user = admin;
 
         // The longest span of one round; a round is repeated and its best kept, so that another process
@@ -80,12 +81,14 @@ private Q_SLOTS:
         view.show();
         connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
         QElapsedTimer fill;
-        connect(bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, &bloc,
-                [&] { fill.start(); }, Qt::DirectConnection);
+        connect(
+            bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, &bloc, [&] { fill.start(); },
+            Qt::DirectConnection);
         connect(bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, &view,
                 [&] { longest = std::max(longest, fill.elapsed()); });
         qint64 best = std::numeric_limits<qint64>::max();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int round = 0; round < 3; ++round) {
                 longest = 0;
                 bloc.add(LoadScheduledWork{admin, std::nullopt, std::nullopt});

@@ -8,8 +8,8 @@
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
 #include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
-#include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "features/scheduled_work/fake_scheduled_work_repository.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
@@ -40,9 +40,11 @@ int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         auto repository = std::make_shared<FakeScheduledWorkRepository>();
-        User admin = scheduledWorkUser(QStringLiteral("katrin@x.de"), QStringLiteral("Katrin"), QStringLiteral("Wegener"), true);
+        User admin =
+            scheduledWorkUser(QStringLiteral("katrin@x.de"), QStringLiteral("Katrin"), QStringLiteral("Wegener"), true);
         User jonas = scheduledWorkUser(QStringLiteral("jonas@x.de"), QStringLiteral("Jonas"), QStringLiteral("Becker"));
-        User leyla = scheduledWorkUser(QStringLiteral("leyla@x.de"), QStringLiteral("Leyla"), QStringLiteral("Özdemir"));
+        User leyla =
+            scheduledWorkUser(QStringLiteral("leyla@x.de"), QStringLiteral("Leyla"), QStringLiteral("Özdemir"));
         User tim = scheduledWorkUser(QStringLiteral("tim@x.de"), QStringLiteral("Tim"), QStringLiteral("Schulz"));
         admin.branchNumber = 1;
         jonas.branchNumber = 1;
@@ -61,9 +63,10 @@ int main(int argc, char **argv)
             data.remote = remote;
             return ScheduledWork(data);
         };
-        repository->shifts = {shift("s1", admin, 0, 9, 17), shift("s2", jonas, 0, 10, 18), shift("s3", leyla, 1, 8, 14),
-                              shift("s4", jonas, 1, 10, 18), shift("s5", admin, 2, 9, 17), shift("s6", tim, 2, 14, 20, true),
-                              shift("s7", jonas, 3, 10, 18), shift("s8", leyla, 3, 8, 14), shift("s9", admin, 4, 9, 15)};
+        repository->shifts = {
+            shift("s1", admin, 0, 9, 17),  shift("s2", jonas, 0, 10, 18), shift("s3", leyla, 1, 8, 14),
+            shift("s4", jonas, 1, 10, 18), shift("s5", admin, 2, 9, 17),  shift("s6", tim, 2, 14, 20, true),
+            shift("s7", jonas, 3, 10, 18), shift("s8", leyla, 3, 8, 14),  shift("s9", admin, 4, 9, 15)};
         const auto absence = [](const char *id, const User &user, VacationType type, QDateTime from, QDateTime to,
                                 VacationStatus status) {
             VacationData data;
@@ -107,7 +110,9 @@ int main(int argc, char **argv)
         ScheduledWorkServices services;
         services.dialogs = std::make_shared<ScriptedDialogService>();
         services.pickers = std::make_shared<ScriptedDateTimePickers>();
-        services.clock = [] { return galleryNow; };
+        services.clock = [] {
+            return galleryNow;
+        };
         services.user = admin;
         ScheduledWorkBloc bloc(
             repository, [workers]() -> QCoro::Task<QList<User>> { co_return workers; },
@@ -119,7 +124,8 @@ int main(int argc, char **argv)
         view.resize(1400, 1080);
         bloc.add(LoadScheduledWork{admin, std::nullopt, std::nullopt});
         bloc.add(LoadScheduledWorkWorkers{});
-        if (!QTest::qWaitFor([&] { return bloc.state().status == ScheduledWorkStatus::loaded && !bloc.state().workers.isEmpty(); }))
+        if (!QTest::qWaitFor(
+                [&] { return bloc.state().status == ScheduledWorkStatus::loaded && !bloc.state().workers.isEmpty(); }))
             qWarning("the week did not load");
         gallery::save(&view, QStringLiteral("work-plan-week"));
         bloc.add(ToggleEditMode{});
@@ -131,7 +137,8 @@ int main(int argc, char **argv)
         gallery::save(&view, QStringLiteral("work-plan-day"));
         view.hide();
 
-        EditScheduledWorkDialog shiftDialog(bloc, services, ShowEditScheduledWorkDialog{repository->shifts[5], std::nullopt});
+        EditScheduledWorkDialog shiftDialog(bloc, services,
+                                            ShowEditScheduledWorkDialog{repository->shifts[5], std::nullopt});
         gallery::save(&shiftDialog, QStringLiteral("work-plan-shift-editor"));
         EditScheduledWorkDialog newShift(bloc, services, ShowEditScheduledWorkDialog{std::nullopt, workAt(2, 22)});
         gallery::save(&newShift, QStringLiteral("work-plan-shift-editor-night"));

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
@@ -18,10 +18,10 @@
 #include "features/scheduled_work/screens/available_workers_panel.h"
 #include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "support/await.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
-#include "support/await.h"
-#include "fake_scheduled_work_repository.h"
+#include "support/test_main.h"
 
 using namespace ScheduledWorkEvent;
 
@@ -44,7 +44,8 @@ private Q_SLOTS:
     void init()
     {
         m_repository = std::make_shared<FakeScheduledWorkRepository>();
-        m_admin = scheduledWorkUser(QStringLiteral("chef@x.de"), QStringLiteral("Chef"), QStringLiteral("Zander"), true);
+        m_admin =
+            scheduledWorkUser(QStringLiteral("chef@x.de"), QStringLiteral("Chef"), QStringLiteral("Zander"), true);
         m_anna = scheduledWorkUser(QStringLiteral("anna@x.de"), QStringLiteral("Anna"), QStringLiteral("Ast"));
         const QList<User> workers{m_admin, m_anna};
         m_bloc = std::make_unique<ScheduledWorkBloc>(
@@ -55,7 +56,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state().workers.size(), 2);
         m_services.dialogs = std::make_shared<ScriptedDialogService>();
         m_services.pickers = std::make_shared<ScriptedDateTimePickers>();
-        m_services.clock = [] { return screensNow; };
+        m_services.clock = [] {
+            return screensNow;
+        };
         m_services.user = m_admin;
     }
 
@@ -63,8 +66,9 @@ private Q_SLOTS:
 
     void shiftTimes()
     {
-        EditScheduledWorkDialog dialog(*m_bloc, m_services,
-                                       ShowEditScheduledWorkDialog{std::nullopt, QDateTime(QDate(2026, 3, 17), QTime(10, 0))});
+        EditScheduledWorkDialog dialog(
+            *m_bloc, m_services,
+            ShowEditScheduledWorkDialog{std::nullopt, QDateTime(QDate(2026, 3, 17), QTime(10, 0))});
         QCOMPARE(dialog.startTime(), QDateTime(QDate(2026, 3, 17), QTime(10, 0)));
         QCOMPARE(dialog.endTime(), QDateTime(QDate(2026, 3, 17), QTime(18, 0)));
         dialog.pickStartTime(QTime(19, 0));
@@ -151,9 +155,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!fresh.canSave());
         QCOMPARE(fresh.statusText(), QStringLiteral("Bitte wählen Sie einen Mitarbeiter aus."));
 
-        TrackedTime running = scheduledWorkTracked(QStringLiteral("t1"), m_anna.email,
-                                                   QDateTime(QDate(2026, 3, 18), QTime(7, 30)), std::nullopt,
-                                                   TrackedTimeStatus::ongoing);
+        TrackedTime running =
+            scheduledWorkTracked(QStringLiteral("t1"), m_anna.email, QDateTime(QDate(2026, 3, 18), QTime(7, 30)),
+                                 std::nullopt, TrackedTimeStatus::ongoing);
         EditTrackedTimeDialog open(workTimes, m_services, running, std::nullopt, std::nullopt);
         QCOMPARE(screensLabel(&open, "endLabel"), QStringLiteral("läuft noch"));
         QVERIFY(!open.findChild<QToolButton *>(QStringLiteral("endButton"))->isEnabled());
@@ -167,9 +171,9 @@ private Q_SLOTS:
     void trackedTimeDeleteAsksFirst()
     {
         WorkTimesBloc workTimes(m_repository, false, {}, {}, [] { return screensNow; });
-        TrackedTime done = scheduledWorkTracked(QStringLiteral("t2"), m_anna.email,
-                                                QDateTime(QDate(2026, 3, 16), QTime(7, 30)),
-                                                QDateTime(QDate(2026, 3, 16), QTime(16, 5)));
+        TrackedTime done =
+            scheduledWorkTracked(QStringLiteral("t2"), m_anna.email, QDateTime(QDate(2026, 3, 16), QTime(7, 30)),
+                                 QDateTime(QDate(2026, 3, 16), QTime(16, 5)));
         auto dialogs = std::static_pointer_cast<ScriptedDialogService>(m_services.dialogs);
         EditTrackedTimeDialog dialog(workTimes, m_services, done, std::nullopt, std::nullopt);
         await(dialog.remove());
@@ -230,8 +234,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state().status, ScheduledWorkStatus::loaded);
         view.resize(1200, 1000);
         view.show();
-        QTest::mouseClick(view.grid(), Qt::LeftButton, {},
-                          view.grid()->slotPoint(QDate(2026, 3, 17), 10).toPoint());
+        QTest::mouseClick(view.grid(), Qt::LeftButton, {}, view.grid()->slotPoint(QDate(2026, 3, 17), 10).toPoint());
         QTest::qWait(20);
         QVERIFY(!m_bloc->state().uiEvent);
         QVERIFY(m_repository->script.calls.filter(QStringLiteral("create")).isEmpty());

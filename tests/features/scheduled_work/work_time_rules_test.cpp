@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
 #include "features/scheduled_work/blocs/week_hours.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(TrackedTimeForm)
 Q_DECLARE_METATYPE(PauseRow)
@@ -70,8 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("end");
         QTest::addColumn<QList<PauseRow>>("pauses");
         QTest::addColumn<QString>("line");
-        QTest::newRow("quarter pause") << QTime(8, 0) << QTime(16, 30)
-                                       << QList<PauseRow>{{QTime(12, 0), QTime(12, 15)}}
+        QTest::newRow("quarter pause") << QTime(8, 0) << QTime(16, 30) << QList<PauseRow>{{QTime(12, 0), QTime(12, 15)}}
                                        << "Arbeitszeit: 8:00 h (Pausen 15 Min. + 15 Min. gesetzl. Pause)";
         QTest::newRow("ten hours") << QTime(7, 0) << QTime(17, 0) << QList<PauseRow>{}
                                    << "Arbeitszeit: 9:15 h (Pausen 0 Min. + 45 Min. gesetzl. Pause)";
@@ -84,8 +83,7 @@ private Q_SLOTS:
                                            << "Arbeitszeit: 8:31 h (Pausen 0 Min. + 30 Min. gesetzl. Pause)";
         QTest::newRow("exactly six") << QTime(8, 0) << QTime(14, 0) << QList<PauseRow>{}
                                      << "Arbeitszeit: 6:00 h (Pausen 0 Min.)";
-        QTest::newRow("enough pause") << QTime(8, 0) << QTime(16, 30)
-                                      << QList<PauseRow>{{QTime(12, 0), QTime(12, 30)}}
+        QTest::newRow("enough pause") << QTime(8, 0) << QTime(16, 30) << QList<PauseRow>{{QTime(12, 0), QTime(12, 30)}}
                                       << "Arbeitszeit: 8:00 h (Pausen 30 Min.)";
     }
     void preview()
@@ -106,7 +104,8 @@ private Q_SLOTS:
         QCOMPARE(night.resolvedPauses().first().startTime, QDateTime(QDate(2026, 3, 18), QTime(1, 0)));
         QCOMPARE(night.validate(rulesNow), std::nullopt);
         TrackedTimeForm early = rulesForm(QTime(8, 0), QTime(16, 0), {{QTime(7, 0), QTime(7, 30)}});
-        QCOMPARE(early.validate(rulesNow), QStringLiteral("Die Pause 07:00 – 07:30 liegt nicht innerhalb der Arbeitszeit."));
+        QCOMPARE(early.validate(rulesNow),
+                 QStringLiteral("Die Pause 07:00 – 07:30 liegt nicht innerhalb der Arbeitszeit."));
         TrackedTimeForm day = rulesForm(QTime(8, 0), QTime(16, 0), {{QTime(12, 0), QTime(12, 0)}});
         QVERIFY(day.validate(rulesNow)->endsWith(QStringLiteral("liegt nicht innerhalb der Arbeitszeit.")));
     }
@@ -149,8 +148,8 @@ private Q_SLOTS:
         running.date = QDate(2026, 3, 18);
         running.isNew = false;
         running.editedHasEnd = false;
-        QTest::newRow("running, pause ends later") << running
-                                                   << "Die Pause 17:00 – 18:30 darf nicht in der Zukunft liegen.";
+        QTest::newRow("running, pause ends later")
+            << running << "Die Pause 17:00 – 18:30 darf nicht in der Zukunft liegen.";
     }
     void validation()
     {

@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
+#include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "support/state_recorder.h"
-#include "fake_scheduled_work_repository.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ private Q_SLOTS:
         WorkTimesBloc bloc(m_repository, false, {}, {}, [] { return workTimesNow; });
         bloc.add(LoadWorkTimes{});
         std::optional<std::optional<QString>> reply;
-        bloc.add(DeleteWorkTime{m_repository->trackedTimes.first(), [&](std::optional<QString> text) { reply = text; }});
+        bloc.add(DeleteWorkTime{m_repository->trackedTimes.first(), [&](std::optional<QString> text) {
+                                    reply = text;
+                                }});
         QTRY_VERIFY(reply.has_value());
         QCOMPARE(*reply, std::nullopt);
         QCOMPARE(bloc.state().changeCount, 1);
@@ -91,11 +93,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errors");
         QTest::addColumn<QString>("text");
-        QTest::newRow("conflict") << 409 << "x" << "Für diesen Zeitraum gibt es schon eine Arbeitszeit dieses Mitarbeiters.";
-        QTest::newRow("gone") << 404 << "x" << "Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.";
+        QTest::newRow("conflict") << 409 << "x"
+                                  << "Für diesen Zeitraum gibt es schon eine Arbeitszeit dieses Mitarbeiters.";
+        QTest::newRow("gone") << 404 << "x"
+                              << "Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.";
         QTest::newRow("overlap") << 400 << "{message: Pauses must not overlap., context: null}"
                                  << "Pausen dürfen sich nicht überschneiden.";
-        QTest::newRow("other") << 400 << "Something else" << "Something else";
+        QTest::newRow("other") << 400 << "Something else"
+                               << "Something else";
     }
     void failuresBecomeGermanReplies()
     {
@@ -110,8 +115,9 @@ private Q_SLOTS:
         else
             m_repository->script.failWith(method, BadRequestError(errors));
         std::optional<std::optional<QString>> reply;
-        bloc.add(SaveWorkTime{m_repository->trackedTimes.first(), std::nullopt,
-                              [&](std::optional<QString> text) { reply = text; }});
+        bloc.add(SaveWorkTime{m_repository->trackedTimes.first(), std::nullopt, [&](std::optional<QString> text) {
+                                  reply = text;
+                              }});
         QTRY_VERIFY(reply.has_value());
         QTEST(reply->value_or(QString()), "text");
         QCOMPARE(bloc.state().changeCount, 0);

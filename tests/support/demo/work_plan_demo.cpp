@@ -53,13 +53,15 @@ Json workPlanUser(const char *email, const char *first, const char *last, int br
 
 Json workPlanShift(const char *id, const char *email, int day, int from, int to, bool remote = false)
 {
-    return {{"scheduled_work_id", id},     {"user_email", email},
-            {"start_time", workPlanTime(day, from)}, {"end_time", workPlanTime(day, to)},
+    return {{"scheduled_work_id", id},
+            {"user_email", email},
+            {"start_time", workPlanTime(day, from)},
+            {"end_time", workPlanTime(day, to)},
             {"remote", remote}};
 }
 
-Json workPlanTracked(const char *id, const char *email, int day, int fromHour, int fromMinute, int toHour,
-                     int toMinute, int status, int pauseMinutes)
+Json workPlanTracked(const char *id, const char *email, int day, int fromHour, int fromMinute, int toHour, int toMinute,
+                     int status, int pauseMinutes)
 {
     Json record{{"tracked_time_id", id},
                 {"user_email", email},
@@ -104,37 +106,47 @@ MORVANTIS_DEMO_SEEDER(work_plan, [](TestBackend &backend, const DemoSignIn &sign
     const char *jonas = "jonas.becker@handyklinik-mitte.de";
     const char *leyla = "leyla.oezdemir@handyklinik-mitte.de";
     const char *tim = "tim.schulz@handyklinik-mitte.de";
-    backend.seedMany(QStringLiteral("scheduled-work"),
-                     {
-                         workPlanShift("demo-s1", admin.c_str(), 1, 9, 17),
-                         workPlanShift("demo-s2", jonas, 1, 10, 18),
-                         workPlanShift("demo-s3", leyla, 2, 8, 14),
-                         workPlanShift("demo-s4", jonas, 2, 10, 18),
-                         workPlanShift("demo-s5", admin.c_str(), 3, 9, 17),
-                         workPlanShift("demo-s6", tim, 3, 14, 20, true),
-                         workPlanShift("demo-s7", jonas, 4, 10, 18),
-                         workPlanShift("demo-s8", leyla, 4, 8, 14),
-                         workPlanShift("demo-s9", admin.c_str(), 5, 9, 15),
-                         workPlanShift("demo-s10", tim, 5, 12, 18),
-                         workPlanShift("demo-s11", jonas, 6, 10, 16),
-                     });
+    backend.seedMany(QStringLiteral("scheduled-work"), {
+                                                           workPlanShift("demo-s1", admin.c_str(), 1, 9, 17),
+                                                           workPlanShift("demo-s2", jonas, 1, 10, 18),
+                                                           workPlanShift("demo-s3", leyla, 2, 8, 14),
+                                                           workPlanShift("demo-s4", jonas, 2, 10, 18),
+                                                           workPlanShift("demo-s5", admin.c_str(), 3, 9, 17),
+                                                           workPlanShift("demo-s6", tim, 3, 14, 20, true),
+                                                           workPlanShift("demo-s7", jonas, 4, 10, 18),
+                                                           workPlanShift("demo-s8", leyla, 4, 8, 14),
+                                                           workPlanShift("demo-s9", admin.c_str(), 5, 9, 15),
+                                                           workPlanShift("demo-s10", tim, 5, 12, 18),
+                                                           workPlanShift("demo-s11", jonas, 6, 10, 16),
+                                                       });
     const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const auto midnight = [&](int offset) {
         return QDateTime(monday.addDays(offset), QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs).toStdString();
     };
-    backend.seedMany(QStringLiteral("vacations"),
-                     {
-                         Json{{"vacation_id", "demo-v1"}, {"user_email", leyla}, {"start_time", midnight(4)},
-                              {"end_time", midnight(6)}, {"vacation_type", 0}, {"description", "Familienfeier"},
-                              {"status", 1}},
-                         Json{{"vacation_id", "demo-v2"}, {"user_email", tim}, {"start_time", midnight(0)},
-                              {"end_time", midnight(2)}, {"vacation_type", 2}, {"description", nullptr},
-                              {"status", 1}},
-                         Json{{"vacation_id", "demo-v3"}, {"user_email", jonas}, {"start_time", midnight(2)},
-                              {"end_time", midnight(3)}, {"vacation_type", 1}, {"description", "Überstunden"},
-                              {"status", 0}},
-                     });
+    backend.seedMany(QStringLiteral("vacations"), {
+                                                      Json{{"vacation_id", "demo-v1"},
+                                                           {"user_email", leyla},
+                                                           {"start_time", midnight(4)},
+                                                           {"end_time", midnight(6)},
+                                                           {"vacation_type", 0},
+                                                           {"description", "Familienfeier"},
+                                                           {"status", 1}},
+                                                      Json{{"vacation_id", "demo-v2"},
+                                                           {"user_email", tim},
+                                                           {"start_time", midnight(0)},
+                                                           {"end_time", midnight(2)},
+                                                           {"vacation_type", 2},
+                                                           {"description", nullptr},
+                                                           {"status", 1}},
+                                                      Json{{"vacation_id", "demo-v3"},
+                                                           {"user_email", jonas},
+                                                           {"start_time", midnight(2)},
+                                                           {"end_time", midnight(3)},
+                                                           {"vacation_type", 1},
+                                                           {"description", "Überstunden"},
+                                                           {"status", 0}},
+                                                  });
     backend.seedMany(QStringLiteral("tracked-times"),
                      {
                          workPlanTracked("demo-t1", admin.c_str(), workPlanPastDay(1), 8, 55, 17, 10, 2, 30),

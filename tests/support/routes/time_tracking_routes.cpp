@@ -39,7 +39,8 @@ qint64 timeTrackingLegalBreak(qint64 net, qint64 pauses)
 
 bool timeTrackingDeducts(TestBackend &backend)
 {
-    const std::optional<Json> settings = backend.record(QStringLiteral("time-tracking-settings"), QStringLiteral("shop"));
+    const std::optional<Json> settings =
+        backend.record(QStringLiteral("time-tracking-settings"), QStringLiteral("shop"));
     return settings && settings->value("deduct_legal_breaks", false);
 }
 
@@ -144,7 +145,9 @@ Json timeTrackingSummary(TestBackend &backend, const Json &user, const QDate &fr
     for (QDate day = from; day <= to; day = day.addDays(1))
         weekdays += day.dayOfWeek() <= 5 ? 1 : 0;
     const double target = timeTrackingWeeklyHours(user) / 5.0 * weekdays;
-    const auto rounded = [](double value) { return std::round(value * 100) / 100; };
+    const auto rounded = [](double value) {
+        return std::round(value * 100) / 100;
+    };
     return Json{{"from", from.toString(Qt::ISODate).toStdString()},
                 {"to", to.toString(Qt::ISODate).toStdString()},
                 {"tracked_hours", rounded(tracked + pending)},
@@ -159,11 +162,11 @@ Json timeTrackingSummary(TestBackend &backend, const Json &user, const QDate &fr
 
 BackendResponse timeTrackingReview(TestBackend &backend, const QString &collection, const BackendRequest &request)
 {
-    const std::optional<Json> updated =
-        backend.updateRecord(collection, request.params.value(QStringLiteral("id")),
-                             Json{{"status", request.json().value("status", 0)},
-                                  {"answered_by_user", request.userEmail.toStdString()},
-                                  {"answered_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
+    const std::optional<Json> updated = backend.updateRecord(
+        collection, request.params.value(QStringLiteral("id")),
+        Json{{"status", request.json().value("status", 0)},
+             {"answered_by_user", request.userEmail.toStdString()},
+             {"answered_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}});
     if (!updated)
         return BackendResponse::error(404, QStringLiteral("Record not found"));
     return BackendResponse::json(timeTrackingWithUser(backend, *updated));
@@ -189,8 +192,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(time_tracking, [](TestBackend &backend) {
                                  }});
     backend.configureCollection(QStringLiteral("time-tracking-settings"), {.idKey = QStringLiteral("id")});
 
-    for (const QString collection : {QStringLiteral("scheduled-work"), QStringLiteral("vacations"),
-                                     QStringLiteral("tracked-times")}) {
+    for (const QString collection :
+         {QStringLiteral("scheduled-work"), QStringLiteral("vacations"), QStringLiteral("tracked-times")}) {
         backend.route("GET", u'/' + collection, [&backend, collection](const BackendRequest &request) {
             return timeTrackingList(backend, collection, request);
         });

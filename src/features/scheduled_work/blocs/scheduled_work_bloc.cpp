@@ -362,7 +362,8 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
     const QDateTime selected(state().selectedDay, QTime(0, 0));
     const QDate selectedDay = selected < s || selected > e ? s.date() : state().selectedDay;
     const quint64 ticket = m_latestLoad.start();
-    emitState(state().copyWith({.status = ScheduledWorkStatus::loading, .start = s, .end = e, .selectedDay = selectedDay}));
+    emitState(
+        state().copyWith({.status = ScheduledWorkStatus::loading, .start = s, .end = e, .selectedDay = selectedDay}));
     try {
         auto [shiftCount, shifts] = co_await guard(m_repository->queryScheduledWork(s, e));
         Q_UNUSED(shiftCount);
@@ -436,8 +437,8 @@ QCoro::Task<QList<TrackedTime>> ScheduledWorkBloc::loadTrackedTimes(QDateTime st
     }
 }
 
-QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>>
-ScheduledWorkBloc::loadOverview(QDateTime start, QDateTime end)
+QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> ScheduledWorkBloc::loadOverview(QDateTime start,
+                                                                                                        QDateTime end)
 {
     try {
         const QDate from = start.toLocalTime().date();
@@ -492,15 +493,15 @@ void ScheduledWorkBloc::showEvents()
     QList<ScheduledWorkCalendarEntry> entries;
     if (current.display == ScheduledWorkDisplay::shifts || !isAdmin) {
         for (const ScheduledWork &shift : current.scheduledWork) {
-            ScheduledWorkCalendarEntry entry{.date = shift.startTime.toLocalTime().date(),
-                                             .title = shift.user ? scheduledWorkWorkerName(*shift.user) : shift.userEmail,
-                                             .description = shift.remote ? std::optional<QString>(QStringLiteral("Remote"))
-                                                                         : std::nullopt,
-                                             .payload = shift,
-                                             .color = std::nullopt,
-                                             .startTime = shift.startTime.toLocalTime(),
-                                             .endTime = shift.endTime.toLocalTime(),
-                                             .endDate = std::nullopt};
+            ScheduledWorkCalendarEntry entry{
+                .date = shift.startTime.toLocalTime().date(),
+                .title = shift.user ? scheduledWorkWorkerName(*shift.user) : shift.userEmail,
+                .description = shift.remote ? std::optional<QString>(QStringLiteral("Remote")) : std::nullopt,
+                .payload = shift,
+                .color = std::nullopt,
+                .startTime = shift.startTime.toLocalTime(),
+                .endTime = shift.endTime.toLocalTime(),
+                .endDate = std::nullopt};
             entries.append(entry);
         }
     } else {
@@ -516,14 +517,15 @@ void ScheduledWorkBloc::showEvents()
                     worker = it->second;
             }
             const auto [a, b] = trackedTimeTileRange(time, now);
-            entries.append(ScheduledWorkCalendarEntry{.date = a.date(),
-                                                      .title = worker ? scheduledWorkWorkerName(*worker) : time.userEmail,
-                                                      .description = QStringLiteral("Gearbeitet"),
-                                                      .payload = time,
-                                                      .color = trackedTimeStatusColor(time.status),
-                                                      .startTime = a,
-                                                      .endTime = b,
-                                                      .endDate = std::nullopt});
+            entries.append(
+                ScheduledWorkCalendarEntry{.date = a.date(),
+                                           .title = worker ? scheduledWorkWorkerName(*worker) : time.userEmail,
+                                           .description = QStringLiteral("Gearbeitet"),
+                                           .payload = time,
+                                           .color = trackedTimeStatusColor(time.status),
+                                           .startTime = a,
+                                           .endTime = b,
+                                           .endDate = std::nullopt});
         }
     }
     // Every year the shown week touches, by rule, so that weeks outside the fixed tables show theirs too.

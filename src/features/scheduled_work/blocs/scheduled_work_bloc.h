@@ -62,7 +62,7 @@ private:
                               ScheduledWorkEvent::WriteReply reply);
     QCoro::Task<QList<TrackedTime>> loadTrackedTimes(QDateTime start, QDateTime end);
     QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> loadOverview(QDateTime start,
-                                                                                          QDateTime end);
+                                                                                         QDateTime end);
     QCoro::Task<std::map<int, QString>> loadBranchNames();
     QCoro::Task<bool> loadDeductLegalBreaks();
     void showEvents();

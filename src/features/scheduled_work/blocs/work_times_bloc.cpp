@@ -147,10 +147,8 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
                          [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
         const std::optional<std::map<int, QString>> names = co_await guard(branchNames(times));
         const bool deduct = co_await guard(deductSetting());
-        WorkTimesState::Changes changes{.status = WorkTimesStatus::loaded,
-                                        .trackedTimes = times,
-                                        .summary = summary,
-                                        .deductLegalBreaks = deduct};
+        WorkTimesState::Changes changes{
+            .status = WorkTimesStatus::loaded, .trackedTimes = times, .summary = summary, .deductLegalBreaks = deduct};
         changes.branchNames = names;
         emitState(state().copyWith(std::move(changes)));
     } catch (const BlocClosed &) {

@@ -24,7 +24,7 @@ struct WorkTimesState {
     WorkTimesStatus status = WorkTimesStatus::initial;
     QList<User> workers;
     std::optional<User> worker;
-    QDateTime month; // the first day of a month at 00:00 local
+    QDateTime month;                 // the first day of a month at 00:00 local
     QList<TrackedTime> trackedTimes; // latest start first
     std::optional<TrackedTimeSummary> summary;
     std::map<int, QString> branchNames;

@@ -92,8 +92,8 @@ EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, Schedu
         connect(deleteButton, &QAbstractButton::clicked, this, &EditScheduledWorkDialog::remove);
         buttons->addWidget(deleteButton);
     }
-    auto *cancelButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"),
-                                                                              .small = true});
+    auto *cancelButton =
+        new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"), .small = true});
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(cancelButton, &QAbstractButton::clicked, this, &EditScheduledWorkDialog::closeRequested);
     buttons->addWidget(cancelButton);

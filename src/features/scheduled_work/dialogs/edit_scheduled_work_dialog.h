@@ -19,8 +19,8 @@ class EditScheduledWorkDialog : public QWidget {
     Q_OBJECT
 
 public:
-    EditScheduledWorkDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services, ShowEditScheduledWorkDialog request,
-                            QWidget *parent = nullptr);
+    EditScheduledWorkDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services,
+                            ShowEditScheduledWorkDialog request, QWidget *parent = nullptr);
 
     QDateTime startTime() const { return m_start; }
     QDateTime endTime() const { return m_end; }

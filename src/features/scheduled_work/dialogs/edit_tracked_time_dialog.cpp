@@ -52,7 +52,8 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     layout->setContentsMargins(24, 20, 24, 20);
     QString subtitle = QStringLiteral("Tragen Sie eine Arbeitszeit nach. Sie ist sofort freigegeben.");
     if (m_trackedTime) {
-        const QString name = m_trackedTime->user ? trackedTimeWorkerName(*m_trackedTime->user) : m_trackedTime->userEmail;
+        const QString name =
+            m_trackedTime->user ? trackedTimeWorkerName(*m_trackedTime->user) : m_trackedTime->userEmail;
         subtitle = name + QStringLiteral(" · Der Status bleibt unverändert.");
     }
     QToolButton *close = ScheduledWorkParts::addHeading(
@@ -103,8 +104,8 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     layout->addLayout(pauseHeader);
     m_pauseRows = new QVBoxLayout();
     layout->addLayout(m_pauseRows);
-    m_runningNote = new QLabel(
-        QStringLiteral("Eine Pause läuft noch. Pausen können erst nach ihrem Ende bearbeitet werden."));
+    m_runningNote =
+        new QLabel(QStringLiteral("Eine Pause läuft noch. Pausen können erst nach ihrem Ende bearbeitet werden."));
     m_runningNote->setObjectName(QStringLiteral("runningPauseNote"));
     m_runningNote->setWordWrap(true);
     QPalette grey = m_runningNote->palette();
@@ -234,16 +235,17 @@ void EditTrackedTimeDialog::save()
     }
     setBusy(true);
     QPointer<EditTrackedTimeDialog> self(this);
-    m_bloc.add(SaveWorkTime{record, m_trackedTime, [self](std::optional<QString> failure) {
-                                if (!self)
-                                    return;
-                                self->setBusy(false);
-                                if (!failure) {
-                                    Q_EMIT self->finished(true);
-                                    return;
-                                }
-                                generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
-                            }});
+    m_bloc.add(
+        SaveWorkTime{record, m_trackedTime, [self](std::optional<QString> failure) {
+                         if (!self)
+                             return;
+                         self->setBusy(false);
+                         if (!failure) {
+                             Q_EMIT self->finished(true);
+                             return;
+                         }
+                         generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
+                     }});
 }
 
 QCoro::Task<void> EditTrackedTimeDialog::remove()
@@ -262,18 +264,17 @@ QCoro::Task<void> EditTrackedTimeDialog::remove()
     if (!self || !confirmed || self->m_busy)
         co_return;
     self->setBusy(true);
-    self->m_bloc.add(DeleteWorkTime{*self->m_trackedTime, [self](std::optional<QString> failure) {
-                                        if (!self)
-                                            return;
-                                        self->setBusy(false);
-                                        if (!failure) {
-                                            Q_EMIT self->finished(true);
-                                            return;
-                                        }
-                                        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"),
-                                                               true)
-                                            ->show();
-                                    }});
+    self->m_bloc.add(
+        DeleteWorkTime{*self->m_trackedTime, [self](std::optional<QString> failure) {
+                           if (!self)
+                               return;
+                           self->setBusy(false);
+                           if (!failure) {
+                               Q_EMIT self->finished(true);
+                               return;
+                           }
+                           generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
+                       }});
 }
 
 QCoro::Task<void> EditTrackedTimeDialog::askDate()

@@ -178,8 +178,8 @@ void EditVacationDialog::chooseType(std::optional<VacationType> type)
     const QSignalBlocker blocker(m_typeField);
     m_type = type;
     m_typeField->setText(type ? vacationTypeLabel(*type) : QString());
-    m_typeField->setSelectedValue(type ? std::optional<SuggestionItem>(SuggestionItem{vacationTypeLabel(*type), int(*type)})
-                                       : std::nullopt);
+    m_typeField->setSelectedValue(
+        type ? std::optional<SuggestionItem>(SuggestionItem{vacationTypeLabel(*type), int(*type)}) : std::nullopt);
     if (auto *icon = m_typeField->findChild<QLabel *>(QStringLiteral("typeSelectedIcon")))
         icon->setVisible(type.has_value());
 }

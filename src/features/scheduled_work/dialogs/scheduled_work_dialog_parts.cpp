@@ -88,8 +88,8 @@ QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QStrin
     return close;
 }
 
-QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name,
-                     QLabel **value, QToolButton **button, QLabel **note)
+QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,
+                     QToolButton **button, QLabel **note)
 {
     auto *box = new QWidget();
     auto *row = new QHBoxLayout(box);
@@ -229,7 +229,7 @@ bool WorkerPickerField::validate()
 void WorkerPickerField::showSelection()
 {
     m_selectedIcon->setVisible(m_worker.has_value());
-    m_field->setSelectedValue(m_worker ? std::optional<SuggestionItem>(SuggestionItem{m_name(*m_worker),
-                                                                                      QVariant::fromValue(m_worker->email)})
+    m_field->setSelectedValue(m_worker ? std::optional<SuggestionItem>(
+                                             SuggestionItem{m_name(*m_worker), QVariant::fromValue(m_worker->email)})
                                        : std::nullopt);
 }

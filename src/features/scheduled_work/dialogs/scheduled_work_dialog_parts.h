@@ -27,8 +27,8 @@ QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QStrin
 
 // An icon button, the bold caption beside it and the value below; the value label is returned
 // through `value`, an optional orange note below it through `note`.
-QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name,
-                     QLabel **value, QToolButton **button, QLabel **note = nullptr);
+QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,
+                     QToolButton **button, QLabel **note = nullptr);
 
 // A circle with the worker's picture letter: the first letter of the first name, "?" without one.
 QWidget *workerAvatar(const std::optional<User> &user, int radius);

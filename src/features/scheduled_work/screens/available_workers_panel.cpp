@@ -59,8 +59,8 @@ AvailableWorkersPanel::AvailableWorkersPanel(QList<User> workers, QList<Schedule
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panelLabel(QStringLiteral("Verfügbare Mitarbeiter"), 1.2, true, {}));
-    layout->addWidget(panelLabel(QStringLiteral("Konditionen der aktuell laufenden Verträge."), 0.9, false,
-                                 themeColors().muted));
+    layout->addWidget(
+        panelLabel(QStringLiteral("Konditionen der aktuell laufenden Verträge."), 0.9, false, themeColors().muted));
     auto *scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("workersScrollArea"));
     scroll->setWidgetResizable(true);
@@ -94,9 +94,8 @@ AvailableWorkersPanel::AvailableWorkersPanel(QList<User> workers, QList<Schedule
     bool first = true;
     for (const std::optional<int> &branch : order) {
         QList<User> members = groups[branch];
-        std::stable_sort(members.begin(), members.end(), [](const User &a, const User &b) {
-            return panelName(a).toLower() < panelName(b).toLower();
-        });
+        std::stable_sort(members.begin(), members.end(),
+                         [](const User &a, const User &b) { return panelName(a).toLower() < panelName(b).toLower(); });
         if (headers) {
             QString text = QStringLiteral("Ohne Filiale");
             if (branch) {
@@ -147,7 +146,8 @@ QWidget *AvailableWorkersPanel::workerRow(const User &user)
         texts->addWidget(panelLabel(QStringLiteral("Kein aktiver Vertrag"), 0.9, false, themeColors().muted));
         lines << QStringLiteral("Kein aktiver Vertrag");
     } else {
-        const auto entry = m_overview ? m_overview->find(user.email) : std::map<QString, TrackedTimeOverviewEntry>::iterator();
+        const auto entry =
+            m_overview ? m_overview->find(user.email) : std::map<QString, TrackedTimeOverviewEntry>::iterator();
         if (m_overview && entry != m_overview->end()) {
             QWidget *week = weekLines(entry->second);
             texts->addWidget(week);
@@ -179,15 +179,16 @@ QWidget *AvailableWorkersPanel::weekLines(const TrackedTimeOverviewEntry &entry)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     const QColor grey = themeColors().muted;
-    QLabel *first = panelLabel(QStringLiteral("Woche: ") + formatHours(hours.worked) +
-                                   QStringLiteral(" gearbeitet · ") + formatHours(hours.plannedAhead) +
-                                   QStringLiteral(" geplant · Soll ") + formatHours(hours.target),
-                               0.9, false, grey);
+    QLabel *first =
+        panelLabel(QStringLiteral("Woche: ") + formatHours(hours.worked) + QStringLiteral(" gearbeitet · ") +
+                       formatHours(hours.plannedAhead) + QStringLiteral(" geplant · Soll ") + formatHours(hours.target),
+                   0.9, false, grey);
     first->setObjectName(QStringLiteral("weekHoursLabel"));
     layout->addWidget(first);
     const double balance = std::round(hours.balance * 10) / 10;
-    const QString balanceColor = balance > 0 ? QStringLiteral("#4CAF50") : balance < 0 ? QStringLiteral("#F44336")
-                                                                                       : grey.name();
+    const QString balanceColor = balance > 0   ? QStringLiteral("#4CAF50")
+                                 : balance < 0 ? QStringLiteral("#F44336")
+                                               : grey.name();
     QString note;
     if (remaining > 0)
         note = panelSpan(QStringLiteral("noch einplanen: ") + formatHours(remaining), grey.name(), false);

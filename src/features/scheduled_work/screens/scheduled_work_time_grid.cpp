@@ -37,7 +37,9 @@ QColor gridArgb(quint32 argb)
 QColor gridOver(const QColor &color, qreal alpha)
 {
     const QColor under = themeColors().background;
-    const auto mix = [alpha](int top, int bottom) { return qRound(top * alpha + bottom * (1 - alpha)); };
+    const auto mix = [alpha](int top, int bottom) {
+        return qRound(top * alpha + bottom * (1 - alpha));
+    };
     return QColor(mix(color.red(), under.red()), mix(color.green(), under.green()), mix(color.blue(), under.blue()));
 }
 
@@ -82,7 +84,8 @@ void ScheduledWorkTimeGrid::setView(const QDate &firstDay, bool dayView)
 {
     m_firstDay = firstDay;
     m_dayView = dayView;
-    setObjectName(dayView ? QStringLiteral("scheduledWorkDayViewCalendar") : QStringLiteral("scheduledWorkWeekViewCalendar"));
+    setObjectName(dayView ? QStringLiteral("scheduledWorkDayViewCalendar")
+                          : QStringLiteral("scheduledWorkWeekViewCalendar"));
     relayout();
 }
 
@@ -199,8 +202,9 @@ void ScheduledWorkTimeGrid::relayout()
         for (;; ++lane) {
             if (lane == lanes.size())
                 lanes.append(QList<std::pair<int, int>>());
-            const bool free = std::none_of(lanes[lane].begin(), lanes[lane].end(),
-                                           [&](const std::pair<int, int> &r) { return r.first <= to && from <= r.second; });
+            const bool free = std::none_of(lanes[lane].begin(), lanes[lane].end(), [&](const std::pair<int, int> &r) {
+                return r.first <= to && from <= r.second;
+            });
             if (free)
                 break;
         }
@@ -343,8 +347,8 @@ bool ScheduledWorkTimeGrid::event(QEvent *event)
         if (index >= 0) {
             const ScheduledWorkCalendarEntry &entry = m_entries[index];
             if (const auto *time = std::get_if<TrackedTime>(&entry.payload)) {
-                QString text = QStringLiteral("Gearbeitet: ") + entry.title + QStringLiteral(" · ") +
-                               trackedTimeLabel(*time);
+                QString text =
+                    QStringLiteral("Gearbeitet: ") + entry.title + QStringLiteral(" · ") + trackedTimeLabel(*time);
                 if (time->status == TrackedTimeStatus::ongoing)
                     text += QStringLiteral(" · Läuft");
                 else if (time->status == TrackedTimeStatus::pending)
@@ -395,9 +399,9 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
             painter.setFont(dayFont);
             painter.setPen(today ? colors.primary : colors.onSurface);
             const QFontMetricsF metrics(dayFont);
-            painter.drawText(cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
-                             metrics.elidedText(QString::fromLatin1(gridWeekdays[column]), Qt::ElideRight,
-                                                cell.width() - 4));
+            painter.drawText(
+                cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
+                metrics.elidedText(QString::fromLatin1(gridWeekdays[column]), Qt::ElideRight, cell.width() - 4));
             painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter, gridDate(day));
         }
     }
@@ -581,8 +585,8 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
             pen = gridOver(text, 0.78);
         painter.setPen(pen);
         const qreal left = index == 0 ? x : piece.rect.left() + 5;
-        const QString shown = elide ? metrics.elidedText(lines[index], Qt::ElideRight, piece.rect.right() - left - 4)
-                                    : lines[index];
+        const QString shown =
+            elide ? metrics.elidedText(lines[index], Qt::ElideRight, piece.rect.right() - left - 4) : lines[index];
         painter.drawText(QPointF(left, y + metrics.ascent()), shown);
         y += m_lineHeight;
     }

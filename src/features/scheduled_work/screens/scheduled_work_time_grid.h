@@ -1,17 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QList>
 #include <QRectF>
-#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
 #include "components/icons.h"
-
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
 
 // The work plan's own week and day calendar: a header with paging arrows, the dates ("KW" in the

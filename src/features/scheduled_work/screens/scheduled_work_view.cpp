@@ -110,23 +110,27 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     buttons->addWidget(reload);
     if (admin) {
         // The approvals and the monthly work times open their placeholders until their dialogs exist.
-        auto *approvals = new ContainerIconButton(ContainerIconButton::Options{
-            .text = QStringLiteral("Anträge"), .tooltip = QStringLiteral("Anträge"), .small = true,
-            .horizontalPadding = 12});
+        auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
+                                                                               .tooltip = QStringLiteral("Anträge"),
+                                                                               .small = true,
+                                                                               .horizontalPadding = 12});
         approvals->setObjectName(QStringLiteral("approvalsButton"));
         connect(approvals, &QAbstractButton::clicked, this,
                 [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Anträge")); });
         buttons->addWidget(approvals);
-        auto *workTimes = new ContainerIconButton(ContainerIconButton::Options{
-            .tooltip = QStringLiteral("Arbeitszeiten"), .icon = IconKind::update, .small = true,
-            .horizontalPadding = 10});
+        auto *workTimes =
+            new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Arbeitszeiten"),
+                                                                 .icon = IconKind::update,
+                                                                 .small = true,
+                                                                 .horizontalPadding = 10});
         workTimes->setObjectName(QStringLiteral("workTimesButton"));
         connect(workTimes, &QAbstractButton::clicked, this,
                 [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Arbeitszeiten")); });
         buttons->addWidget(workTimes);
-        auto *absence = new ContainerIconButton(ContainerIconButton::Options{
-            .tooltip = QStringLiteral("Urlaub planen"), .icon = IconKind::calendar, .small = true,
-            .horizontalPadding = 10});
+        auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
+                                                                             .icon = IconKind::calendar,
+                                                                             .small = true,
+                                                                             .horizontalPadding = 10});
         absence->setObjectName(QStringLiteral("planVacationButton"));
         connect(absence, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditVacation{std::nullopt}); });
         buttons->addWidget(absence);
@@ -137,8 +141,9 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
             shiftOptions.text = QStringLiteral("Einsatz planen");
         auto *shift = new ContainerIconButton(shiftOptions);
         shift->setObjectName(QStringLiteral("planShiftButton"));
-        connect(shift, &QAbstractButton::clicked, this,
-                [this] { m_bloc.add(EditScheduledWork{std::nullopt, std::nullopt}); });
+        connect(shift, &QAbstractButton::clicked, this, [this] {
+            m_bloc.add(EditScheduledWork{std::nullopt, std::nullopt});
+        });
         buttons->addWidget(shift);
     }
     if (mobile) {
@@ -238,7 +243,8 @@ void ScheduledWorkView::onState()
     m_wasError = failed;
     m_shownMessage = state.message;
     if (newFailure) {
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
     }
@@ -306,7 +312,8 @@ QCoro::Task<void> ScheduledWorkView::openTrackedTime(TrackedTime time)
 {
     QPointer<ScheduledWorkView> self(this);
     QPointer<ScheduledWorkBloc> bloc(&m_bloc);
-    auto *workTimes = new WorkTimesBloc(m_bloc.repository(), m_bloc.state().deductLegalBreaks, {}, {}, m_services.clock);
+    auto *workTimes =
+        new WorkTimesBloc(m_bloc.repository(), m_bloc.state().deductLegalBreaks, {}, {}, m_services.clock);
     QPointer<WorkTimesBloc> guardWorkTimes(workTimes);
     std::optional<TrackedTime> edited = time;
     co_await showEditTrackedTimeDialog(this, *workTimes, m_services, edited);
