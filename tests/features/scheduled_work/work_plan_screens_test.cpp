@@ -109,6 +109,26 @@ private Q_SLOTS:
         QCOMPARE(m_repository->shifts.last().userEmail, m_anna.email);
     }
 
+    void aWorkerIsChosenByTypingPartOfTheName()
+    {
+        EditScheduledWorkDialog dialog(*m_bloc, m_services, ShowEditScheduledWorkDialog{});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *line = dialog.workerPicker()->field()->findChild<QLineEdit *>();
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("AST"));
+        QTRY_VERIFY(
+            !dialog.workerPicker()->field()->findChildren<QLabel *>(QStringLiteral("suggestionText")).isEmpty());
+        QCOMPARE(
+            dialog.workerPicker()->field()->findChildren<QLabel *>(QStringLiteral("suggestionText")).first()->text(),
+            QStringLiteral("Anna Ast"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(dialog.workerPicker()->worker(), m_anna);
+        QCOMPARE(line->text(), QStringLiteral("Anna Ast"));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QCOMPARE(dialog.workerPicker()->worker(), std::nullopt);
+    }
+
     void absenceDays()
     {
         VacationData data;

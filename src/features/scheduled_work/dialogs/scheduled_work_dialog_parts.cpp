@@ -165,6 +165,22 @@ WorkerPickerField::WorkerPickerField(std::function<QList<User>()> workers, std::
         result.totalCount = int(result.records.size());
         co_return result;
     };
+    // Each suggestion: the worker's avatar and name.
+    options.suggestionBuilder = [workersOf](const SuggestionItem &item) -> QWidget * {
+        std::optional<User> user;
+        for (const User &candidate : workersOf()) {
+            if (candidate.email == item.value.toString())
+                user = candidate;
+        }
+        auto *row = new QWidget();
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 2, 4, 2);
+        line->addWidget(ScheduledWorkParts::workerAvatar(user, 12));
+        auto *name = new QLabel(item.text);
+        name->setObjectName(QStringLiteral("suggestionText"));
+        line->addWidget(name, 1);
+        return row;
+    };
     options.onFocusLost = [this](std::optional<SuggestionResult> last, int highlighted) {
         if (!last || m_worker)
             return;
