@@ -156,5 +156,17 @@ int main(int argc, char **argv)
         EditTrackedTimeDialog added(workTimes, services, std::nullopt, jonas, std::nullopt);
         added.addPause();
         gallery::save(&added, QStringLiteral("work-plan-tracked-time-editor-new"));
+
+        // The narrow layout: the buttons in a row of their own, the editor's buttons stacked.
+        ScheduledWorkServices narrow = services;
+        narrow.mobile = [] {
+            return true;
+        };
+        ScheduledWorkView mobileView(bloc, narrow);
+        mobileView.resize(560, 900);
+        gallery::save(&mobileView, QStringLiteral("work-plan-mobile"));
+        mobileView.hide();
+        EditTrackedTimeDialog mobileEditor(workTimes, narrow, t4, std::nullopt, std::nullopt);
+        gallery::save(&mobileEditor, QStringLiteral("work-plan-tracked-time-editor-mobile"));
     });
 }

@@ -212,6 +212,7 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     connect(m_bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, this,
             &ScheduledWorkView::renderEntries);
     render();
+    renderEntries();
 }
 
 QAbstractButton *ScheduledWorkView::optionButton(const QString &name, const QString &tooltip, int icon)
