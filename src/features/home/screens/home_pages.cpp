@@ -8,6 +8,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
@@ -196,6 +197,15 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
         stack->push(page);
     });
     return hub;
+QWidget *homeScheduledWorkPage(const HomeServices &services)
+{
+    ScheduledWorkServices work;
+    work.dialogs = services.dialogs;
+    work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    work.user = services.myUser->state().user;
+    StoreBloc *store = services.store;
+    work.mobile = [store] { return store && store->state().mobileMode; };
+    return buildScheduledWorkPage(services.api, std::move(work), services.home);
 }
 
 } // namespace
@@ -321,6 +331,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::inventory:
         return buildPartsPage(homePartsServices(services));
     case HomeStatus::scheduledWork:
+        return homeScheduledWorkPage(services);
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
     case HomeStatus::pos:
