@@ -147,7 +147,9 @@ QCoro::Task<void> AddInvoiceBloc::onLoad(LoadInvoiceById event)
     try {
         if (event.invoice || event.invoiceId) {
             const QString number = event.invoice ? event.invoice->invoiceNumber : *event.invoiceId;
-            const Invoice stored = co_await guard(m_invoiceRepository->getInvoiceByNumber(number));
+            auto request = m_invoiceRepository->getInvoiceByNumber(number);
+
+            const Invoice stored = co_await guard(std::move(request));
             AddInvoiceState loaded = AddInvoiceState::inital(stored, now(), state().controllers);
             loaded.status = AddInvoiceStatus::loaded;
             emitState(loaded);
@@ -178,7 +180,8 @@ QCoro::Task<void> AddInvoiceBloc::onReloadCustomer(ReloadCustomer event)
 {
     emitChanges({.status = AddInvoiceStatus::loading});
     try {
-        const Customer customer = co_await guard(m_customerRepository->getCustomerByNumber(event.customerNumber));
+        auto request = m_customerRepository->getCustomerByNumber(event.customerNumber);
+        const Customer customer = co_await guard(std::move(request));
         emitChanges({.status = AddInvoiceStatus::loaded, .customer = customer});
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Neuladen eines Rechnungskunden "), error);
@@ -209,7 +212,8 @@ QCoro::Task<void> AddInvoiceBloc::onAddInvoice(AddInvoice event)
         data.payments = event.lexwareConnected ? QList<InvoicePayment>() : current.initialPayments;
         data.jobs = current.jobNumbers;
         const Invoice record(data);
-        const Invoice created = co_await guard(m_invoiceRepository->createInvoice(record, event.draft));
+        auto request = m_invoiceRepository->createInvoice(record, event.draft);
+        const Invoice created = co_await guard(std::move(request));
         m_saving = false;
         emitChanges({.status = AddInvoiceStatus::saved, .invoice = created, .initialPayments = QList<InvoicePayment>()});
         // The backend mails a new invoice to a customer with an address, but never a draft.
@@ -235,7 +239,8 @@ QCoro::Task<void> AddInvoiceBloc::onSendInvoiceEmail()
     }
     try {
         const Invoice invoice = *current.invoice;
-        co_await guard(m_invoiceRepository->sendNotification(invoice));
+        auto request = m_invoiceRepository->sendNotification(invoice);
+        co_await guard(std::move(request));
         emitChanges({.status = AddInvoiceStatus::send});
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Versenden der Rechnung per E-Mail "), error);
@@ -255,7 +260,8 @@ QCoro::Task<void> AddInvoiceBloc::onPayments(QList<AddInvoicePayment> payments)
         std::optional<Invoice> updated;
         for (const AddInvoicePayment &payment : payments) {
             const InvoicePayment made = payment.payment;
-            updated = co_await guard(m_invoiceRepository->addInvoicePayment(number, made, payment.close));
+            auto request = m_invoiceRepository->addInvoicePayment(number, made, payment.close);
+            updated = co_await guard(std::move(request));
         }
         emitChanges({.status = AddInvoiceStatus::saved, .invoice = *updated});
     } catch (const std::exception &error) {
@@ -273,7 +279,8 @@ QCoro::Task<void> AddInvoiceBloc::onStorno()
         if (!state().invoice)
             throw std::runtime_error("Die Rechnung ist noch nicht gespeichert");
         const QString number = state().invoice->invoiceNumber;
-        const Invoice cancelled = co_await guard(m_invoiceRepository->stornoInvoice(number));
+        auto request = m_invoiceRepository->stornoInvoice(number);
+        const Invoice cancelled = co_await guard(std::move(request));
         emitChanges({.status = AddInvoiceStatus::saved, .invoice = cancelled});
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Stornieren der Rechnung "), error);
@@ -290,7 +297,8 @@ QCoro::Task<void> AddInvoiceBloc::onPdf(GenerateInvoicePdf event)
         if (!state().invoice)
             throw std::runtime_error("Die Rechnung ist noch nicht gespeichert");
         const QString number = state().invoice->invoiceNumber;
-        const QString file = co_await guard(m_invoiceRepository->getInvoicePdf(number, event.bg));
+        auto request = m_invoiceRepository->getInvoicePdf(number, event.bg);
+        const QString file = co_await guard(std::move(request));
         if (!file.isEmpty() && m_files)
             openFile(file, *m_files);
         emitChanges({.status = AddInvoiceStatus::loaded});
@@ -304,5 +312,6 @@ QCoro::Task<void> AddInvoiceBloc::onPdf(GenerateInvoicePdf event)
 
 QCoro::Task<void> AddInvoiceBloc::onOpenInLexoffice(QString lexwareInvoiceId)
 {
-    co_await guard(m_invoiceRepository->openInvoiceInLexoffice(lexwareInvoiceId));
+    auto request = m_invoiceRepository->openInvoiceInLexoffice(lexwareInvoiceId);
+    co_await guard(std::move(request));
 }

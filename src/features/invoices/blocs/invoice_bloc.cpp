@@ -75,7 +75,8 @@ QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
     emitState(state().copyWith(InvoiceStatus::loading));
     const int offset = clampListOffset(event.offset, state().totalDocumentCount);
     try {
-        const auto [total, invoices] = co_await guard(m_invoiceRepository->queryInvoices(search, std::nullopt, offset));
+        auto request = m_invoiceRepository->queryInvoices(search, std::nullopt, offset);
+        const auto [total, invoices] = co_await guard(std::move(request));
         if (!m_latestLoad.isLatest(ticket))
             co_return;
         emitState(state().copyWith(InvoiceStatus::loaded, invoices, static_cast<int>(total), offset, search));
@@ -92,7 +93,8 @@ QCoro::Task<void> InvoiceBloc::onCustomerDialog(InvoiceLoadCustomerDialog event)
 {
     emitState(state().copyWith(InvoiceStatus::loading));
     try {
-        const Customer customer = co_await guard(m_customerRepository->getCustomerByNumber(event.customerNumber));
+        auto request = m_customerRepository->getCustomerByNumber(event.customerNumber);
+        const Customer customer = co_await guard(std::move(request));
         emitState(state().copyWith(InvoiceStatus::openCustomerDialog, std::nullopt, std::nullopt, std::nullopt,
                                    std::nullopt, customer));
     } catch (const std::exception &error) {
@@ -111,10 +113,11 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
         if (event.start > event.end)
             throw std::runtime_error("Der Beginn des Zeitraums liegt nach seinem Ende");
         if (event.csv) {
-            co_await guard(m_invoiceRepository->downloadCsv(event.start, event.end));
+            auto request = m_invoiceRepository->downloadCsv(event.start, event.end);
+            co_await guard(std::move(request));
         } else {
-            const QString file =
-                co_await guard(m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead));
+            auto request = m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead);
+            const QString file = co_await guard(std::move(request));
             if (file.isEmpty()) {
                 emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt,
                                            std::nullopt, std::nullopt,
