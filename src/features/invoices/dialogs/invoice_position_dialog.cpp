@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -29,6 +31,41 @@
 
 using invoice_rules::grossOf;
 using invoice_rules::netOf;
+
+// Drops what a count may not hold: digits only for a product without fractions, else digits, points
+// and commas.
+class PositionCountFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    bool digitsOnly = false;
+    // Separators of a count typed before digits-only began; they stay, no new ones come in.
+    qsizetype separatorsKept = 0;
+
+    static qsizetype separatorsIn(const QString &text) { return text.count(u',') + text.count(u'.'); }
+
+    State validate(QString &input, int &position) const override
+    {
+        if (digitsOnly) {
+            for (const QChar c : input) {
+                if (!c.isDigit() && c != u',' && c != u'.')
+                    return Invalid;
+            }
+            return separatorsIn(input) > separatorsKept ? Invalid : Acceptable;
+        }
+        QString kept;
+        int newPosition = position;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c.isDigit() || (!digitsOnly && (c == u'.' || c == u',')))
+                kept.append(c);
+            else if (i < position)
+                --newPosition;
+        }
+        input = kept;
+        position = std::max(0, newPosition);
+        return Acceptable;
+    }
+};
 
 namespace {
 
@@ -254,17 +291,9 @@ void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
 
 void InvoicePositionDialog::buildCountField()
 {
-    const bool digitsOnly = m_product && !m_product->useFractions;
-    const QString text = m_count ? m_count->text() : QString();
-    if (m_count) {
-        if (m_count->options().keyboardType ==
-            (digitsOnly ? CustomKeyboardType::integer : CustomKeyboardType::decimal))
-            return;
-        delete m_count;
-    }
     m_count = new CustomTextField(
         {.label = QStringLiteral("Anzahl"),
-         .keyboardType = digitsOnly ? CustomKeyboardType::integer : CustomKeyboardType::decimal,
+         .keyboardType = CustomKeyboardType::decimal,
          .required = true,
          .validator = [this]() -> std::optional<QString> {
              const double count = parseGermanNumber(m_count->text()).value_or(1);
@@ -274,8 +303,21 @@ void InvoicePositionDialog::buildCountField()
          }},
         this);
     m_count->setObjectName(QStringLiteral("countField"));
-    m_count->setText(text);
+    // Our own filter, so that picking a product without fractions restricts typing to digits while a
+    // count typed before stays as it is (and is checked against the stock as typed).
+    if (auto *edit = qobject_cast<QLineEdit *>(m_count->inputWidget())) {
+        m_countFilter = new PositionCountFilter(edit);
+        edit->setValidator(m_countFilter);
+    }
     m_countSlot->addWidget(m_count);
+}
+
+void InvoicePositionDialog::updateCountFilter()
+{
+    if (!m_countFilter)
+        return;
+    m_countFilter->digitsOnly = m_product && !m_product->useFractions;
+    m_countFilter->separatorsKept = PositionCountFilter::separatorsIn(m_count->text());
 }
 
 double InvoicePositionDialog::rate() const
@@ -309,7 +351,7 @@ void InvoicePositionDialog::selectProduct(const std::optional<Part> &product)
         const QList<Tax> taxes = positionDialogTaxes(m_services);
         m_taxChoice->setCurrentIndex(m_tax ? static_cast<int>(taxes.indexOf(*m_tax)) : -1);
     }
-    buildCountField();
+    updateCountFilter();
     showProductState();
 }
 

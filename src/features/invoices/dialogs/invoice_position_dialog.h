@@ -14,6 +14,7 @@
 class AddInvoiceBloc;
 class CustomTextField;
 class HoverPriceBox;
+class PositionCountFilter;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -41,6 +42,7 @@ public:
 private:
     void buildPriceFields(QVBoxLayout *layout);
     void buildCountField();
+    void updateCountFilter();
     void convertPartner(CustomTextField *changed, CustomTextField *partner, bool fromNet);
     void showProductState();
     double rate() const;
@@ -72,6 +74,7 @@ private:
     QComboBox *m_taxChoice = nullptr;
     QVBoxLayout *m_countSlot = nullptr;
     CustomTextField *m_count = nullptr;
+    PositionCountFilter *m_countFilter = nullptr;
 };
 
 // Shows the dialog over the editor; true when the line was saved.
