@@ -110,6 +110,29 @@ void completeInvoice(TestBackend &backend, Json &invoice)
     if (text(invoice.value("invoice_number", Json(""))).isEmpty())
         invoice["invoice_number"] = "RE-" + std::to_string(highest + 1);
     const bool b2b = invoice.value("b2b", false);
+    // The pieces a line sells come back as the backend's join rows, and are sold from then on.
+    if (invoice.contains("positions") && invoice["positions"].is_array()) {
+        for (Json &position : invoice["positions"]) {
+            Json rows = Json::array();
+            for (Json piece : position.value("position_parts", Json::array())) {
+                if (piece.contains("individual_part")) {
+                    rows.push_back(piece);
+                    continue;
+                }
+                const QString id = text(piece.value("individual_part_id", Json("")));
+                std::optional<Json> stored;
+                if (!id.isEmpty())
+                    stored = backend.updateRecord(QStringLiteral("individual-parts"), id,
+                                                  {{"used", true}, {"invoice_number", invoice["invoice_number"]}});
+                if (!stored) {
+                    piece["used"] = true;
+                    stored = piece;
+                }
+                rows.push_back({{"individual_part", *stored}});
+            }
+            position["position_parts"] = rows;
+        }
+    }
     double gross = 0;
     double net = 0;
     for (const Json &position : invoice.value("positions", Json::array())) {

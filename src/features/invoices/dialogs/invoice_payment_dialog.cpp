@@ -64,9 +64,9 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
         QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
 
     auto *boxes = new QHBoxLayout;
-    auto *openBox = priceBox(data->openSum, {.title = QStringLiteral("Offener Betrag")}, body);
+    auto *openBox = priceBox(data->openSum, {.minWidth = 140, .title = QStringLiteral("Offener Betrag")}, body);
     openBox->setObjectName(QStringLiteral("openSumBox"));
-    auto *endBox = priceBox(0, {.title = QStringLiteral("Endbetrag")}, body);
+    auto *endBox = priceBox(0, {.minWidth = 140, .title = QStringLiteral("Endbetrag")}, body);
     endBox->setObjectName(QStringLiteral("endSumBox"));
     boxes->addWidget(openBox);
     boxes->addWidget(endBox);

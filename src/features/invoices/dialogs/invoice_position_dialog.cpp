@@ -336,6 +336,8 @@ void InvoicePositionDialog::convertPartner(CustomTextField *changed, CustomTextF
 void InvoicePositionDialog::selectProduct(const std::optional<Part> &product)
 {
     m_product = product;
+    if (product && m_part->text() != product->toString())
+        m_part->setText(product->toString());
     m_part->setSelectedValue(product ? std::optional(SuggestionItem{product->toString(), QVariant::fromValue(*product)})
                                      : std::nullopt);
     if (product) {
@@ -484,7 +486,11 @@ QCoro::Task<bool> showInvoicePositionDialog(QWidget *context, AddInvoiceBloc &bl
     const QSize limits = dialogConstraits(context);
     holder->setMaximumSize(limits);
     holder->setMinimumWidth(std::min(limits.width(), 700));
-    holder->setMinimumHeight(std::min(limits.height(), 640));
+    // As high as the free line's form needs, within the limits; taller content scrolls.
+    int contentHeight = 640;
+    if (auto *content = body->findChild<QWidget *>(QStringLiteral("positionDialogContent")))
+        contentHeight = content->sizeHint().height() + 10;
+    holder->setMinimumHeight(std::min(limits.height(), contentHeight));
     dialog->setObjectName(QStringLiteral("invoicePositionDialog"));
     const int result = co_await services.dialogs->showDialog(dialog);
     co_return result == QDialog::Accepted;

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,6 +67,20 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
 
 } // namespace
 
+PositionProductCell::PositionProductCell(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+}
+
+void PositionProductCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
 InvoicePositionsView::InvoicePositionsView(QWidget *parent)
     : QWidget(parent)
 {
@@ -113,6 +128,7 @@ QWidget *InvoicePositionsView::buildSums(const AddInvoiceState &state)
     auto *sums = new QWidget;
     sums->setObjectName(QStringLiteral("invoiceSumsBlock"));
     sums->setMinimumWidth(250);
+    sums->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     sums->setAttribute(Qt::WA_StyledBackground);
     sums->setStyleSheet(QStringLiteral("QWidget#invoiceSumsBlock { background: %1; border-radius: 8px; } "
                                        "QLabel { color: white; }")
@@ -126,6 +142,7 @@ QWidget *InvoicePositionsView::buildSums(const AddInvoiceState &state)
     if (taxes.endsWith(u'\n'))
         taxes.chop(1);
     auto *tax = positionsLabel(taxes, sums);
+    tax->setWordWrap(false);
     tax->setObjectName(QStringLiteral("taxLinesLabel"));
     tax->setVisible(!taxes.isEmpty());
     layout->addWidget(tax);
@@ -165,25 +182,18 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
         const double unit = positionsUnitPrice(position, state.b2b);
         grid->addWidget(positionsLabel(QString::number(position.invoicePositionIndex), content), row, 0);
         grid->addWidget(positionsLabel(position.partNumber.value_or(QString()), content), row, 1);
-        QString product = position.name.value_or(QString());
-        auto *productCell = new QToolButton(content);
+        auto *productCell = new PositionProductCell(content);
         productCell->setObjectName(QStringLiteral("positionProductCell"));
-        productCell->setAutoRaise(true);
-        productCell->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        productCell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        productCell->setStyleSheet(QStringLiteral("QToolButton { text-align: left; border: none; }"));
-        QStringList lines{position.name.value_or(QString())};
+        QString html = QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
         if (!position.description.value_or(QString()).isEmpty())
-            lines << *position.description;
+            html += QStringLiteral("<br>") + position.description->toHtmlEscaped();
         for (const IndividualPart &piece : position.positionParts)
-            lines << QStringLiteral("- ") + piece.shortId;
-        productCell->setText(lines.join(u'\n'));
-        QFont bold = productCell->font();
-        if (lines.size() == 1)
-            bold.setBold(true);
-        productCell->setFont(bold);
-        if (editable)
-            connect(productCell, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+            html += QStringLiteral("<br>- ") + piece.shortId.toHtmlEscaped();
+        productCell->setText(html);
+        if (editable) {
+            productCell->setCursor(Qt::PointingHandCursor);
+            connect(productCell, &PositionProductCell::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+        }
         grid->addWidget(productCell, row, 2);
         grid->addWidget(positionsLabel(formatDecimal(position.count), content), row, 3);
         grid->addWidget(positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content), row, 4);
@@ -322,7 +332,10 @@ void CenterBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QFont big = font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 2);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 2);
+    else
+        big.setPixelSize(big.pixelSize() * 2);
     const QFontMetrics bigMetrics(big);
     const QFontMetrics smallMetrics(font());
     const QString title = QStringLiteral("Storniert");

@@ -2,11 +2,26 @@
 
 #include <optional>
 
+#include <QLabel>
 #include <QWidget>
 
 #include "features/invoices/blocs/add_invoice_state.h"
 
 class QVBoxLayout;
+
+// The "Produkt" cell of a line: name in bold, description and pieces below; a click opens the line.
+class PositionProductCell : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit PositionProductCell(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
 
 // The lower half of the invoice editor: the lines with their edit and delete controls, the add
 // button and the sums block. Drawn from the editor's state; a stored invoice's lines are inert.

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -186,16 +187,17 @@ QStringList InvoicesScreen::dataColumns() const
 int InvoicesScreen::columnWidth(int column) const
 {
     const int shift = mobile() ? 1 : 0;
+    // The cells' own space (10 on each side) comes on top of what the badge and the price boxes need.
     switch (column + shift) {
     case 0:
-        return 70;
+        return 90;
     case 4:
-        return 50;
+        return 60;
     case 5:
     case 6:
-        return 100;
+        return 125;
     case 7:
-        return 50;
+        return 60;
     default:
         return 0;
     }
@@ -229,17 +231,21 @@ QList<TableCell> InvoicesScreen::cells(int record) const
     row << TableCell{.text = invoicesDay(invoice.date), .alignment = Qt::AlignCenter};
     row << TableCell{.text = invoice.invoiceNumber};
     TableCell customer{.text = invoice.customer ? invoice.customer->toShortString() : QStringLiteral("Kein Kunde")};
-    if (invoice.customer && invoice.customer->customerNumber) {
+    // The narrow layout's cards show the cells' texts; a card's tap opens the invoice.
+    const bool cards = mobile();
+    if (invoice.customer && invoice.customer->customerNumber && !cards) {
         const QString number = *invoice.customer->customerNumber;
         const QString text = customer.text;
         customer.widget = [self, number, text](QWidget *parent) -> QWidget * {
-            auto *button = new QToolButton(parent);
+            auto *button = new QPushButton(text, parent);
             button->setObjectName(QStringLiteral("invoiceCustomerCellButton"));
-            button->setText(text);
-            button->setAutoRaise(true);
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setToolTip(text);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; border: none; }"));
-            QObject::connect(button, &QToolButton::clicked, button, [self, number] {
+            button->setStyleSheet(
+                QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            QObject::connect(button, &QPushButton::clicked, button, [self, number] {
                 if (self)
                     self->m_bloc.add(InvoiceLoadCustomerDialog{number});
             });
@@ -248,6 +254,12 @@ QList<TableCell> InvoicesScreen::cells(int record) const
     }
     row << customer;
     const bool b2b = invoice.b2b;
+    if (cards) {
+        row << TableCell{.text = b2b ? QStringLiteral("ja") : QStringLiteral("nein")}
+            << TableCell{.text = formatAmount(invoice.sumGross)} << TableCell{.text = formatAmount(openAmountOf(invoice))}
+            << TableCell{};
+        return row;
+    }
     row << TableCell{.text = b2b ? QStringLiteral("B2B") : QString(),
                      .toolTip = b2b ? QStringLiteral("B2B Rechnung") : QStringLiteral("B2C Rechnung"),
                      .alignment = Qt::AlignCenter,
