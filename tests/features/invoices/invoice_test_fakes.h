@@ -16,7 +16,7 @@ class InvoiceTestInvoiceRepository : public InvoiceRepository {
 public:
     CallScript script;
     TopicStream stream;
-    QList<Invoice> invoices; // what queries list
+    QList<Invoice> invoices; // what queries list, 25 from the offset
     qint64 total = -1;       // the reported total; -1: the number of `invoices`
     QMap<QString, Invoice> stored;
     std::optional<Invoice> created; // answered by createInvoice; the sent invoice when none
@@ -32,7 +32,7 @@ public:
         queriedOffsets << offset;
         co_await script.step(
             QStringLiteral("queryInvoices %1 %2 %3").arg(searchText, jobNumber.value_or(QString())).arg(offset));
-        co_return std::pair<qint64, QList<Invoice>>{total >= 0 ? total : invoices.size(), invoices};
+        co_return std::pair<qint64, QList<Invoice>>{total >= 0 ? total : invoices.size(), invoices.mid(offset, 25)};
     }
     QCoro::Task<Invoice> getInvoiceByNumber(QString invoiceNumber) override
     {

@@ -191,6 +191,10 @@ int InvoicesScreen::columnWidth(int column) const
     switch (column + shift) {
     case 0:
         return 90;
+    case 1:
+        return 120; // the date
+    case 2:
+        return 140; // the number; the customer takes the rest
     case 4:
         return 60;
     case 5:
