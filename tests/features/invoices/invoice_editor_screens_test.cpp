@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/test_main.h"
+#include "api_repository/api_error.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/hover_price_box.h"
@@ -150,6 +151,19 @@ private Q_SLOTS:
         QVERIFY(!shown("saveInvoiceButton"));
         if (badge)
             QCOMPARE(editor->findChild<CenterBadge *>()->dateText(), QStringLiteral("07.03.2025"));
+    }
+
+    void aStoredInvoiceThatFailedToLoadOffersNoNewInvoice()
+    {
+        m_fixture->invoices->script.failWith(QStringLiteral("getInvoiceByNumber"),
+                                             NotFoundError(QStringLiteral("Record not found")));
+        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = QStringLiteral("RE-404")});
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
+        QTRY_VERIFY(m_fixture->flushTexts().first().startsWith(QStringLiteral("Fehler: Fehler beim Laden der Rechnung ")));
+        QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton"))->isVisibleTo(editor));
+        QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("invoiceForm"))->isVisibleTo(editor));
+        QCoro::waitFor(editor->save());
+        QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
     }
 
     void printingADraftIsRefusedBeforeAnyRequest()

@@ -85,7 +85,7 @@ struct InvoiceScreenFixture {
     AddInvoiceScreen *openEditor(const add_invoice::LoadInvoiceById &load, bool b2b = false)
     {
         auto *bloc = new AddInvoiceBloc(b2b, customers, invoices, nullptr, parts, files);
-        auto *editor = new AddInvoiceScreen(*bloc, services());
+        auto *editor = new AddInvoiceScreen(*bloc, services(), load.invoice || load.invoiceId);
         bloc->setParent(editor);
         stack->setRoot(editor);
         bloc->add(load);

@@ -79,11 +79,13 @@ QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, QWidget *parent)
+AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
     , m_shown(bloc.state())
+    , m_opensStoredInvoice(opensStoredInvoice)
 {
     setObjectName(QStringLiteral("addInvoiceScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -442,9 +444,11 @@ void AddInvoiceScreen::notify(const AddInvoiceState &state)
 void AddInvoiceScreen::render()
 {
     const AddInvoiceState &state = m_bloc.state();
-    const bool isNew = !state.invoice;
+    const bool isNew = !state.invoice && !m_opensStoredInvoice;
     const ThemeColors &colors = themeColors();
-    m_appBar->setTitle(titleFor(state, mobile()));
+    m_appBar->setTitle(m_opensStoredInvoice && !state.invoice ? QStringLiteral("Rechnung verwalten")
+                                                              : titleFor(state, mobile()));
+    m_form->setVisible(isNew || state.invoice);
 
     const bool draft = state.invoice && state.invoice->status == Invoice::draftStatus;
     const bool lexwareInvoice = state.invoice && state.invoice->lexwareInvoiceId;
@@ -549,7 +553,7 @@ void AddInvoiceScreen::closePage()
 
 QCoro::Task<void> AddInvoiceScreen::save()
 {
-    if (!validateForm(m_form))
+    if (m_opensStoredInvoice || !validateForm(m_form))
         co_return;
     QPointer<AddInvoiceScreen> self(this);
     bool draft = false;

@@ -29,7 +29,10 @@ class AddInvoiceScreen : public QWidget {
     Q_OBJECT
 
 public:
-    AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, QWidget *parent = nullptr);
+    // `opensStoredInvoice`: the page shows a stored invoice; while it is not loaded (or failed to load)
+    // the page offers no form, so a failed load never turns into a new invoice that a save would create.
+    AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice = false,
+                     QWidget *parent = nullptr);
     ~AddInvoiceScreen() override;
 
     AddInvoiceBloc &bloc() const { return m_bloc; }
@@ -69,6 +72,7 @@ private:
     InvoiceServices m_services;
     AddInvoiceState m_shown;
     bool m_closed = false;
+    bool m_opensStoredInvoice = false;
 
     CustomAppBar *m_appBar = nullptr;
     QToolButton *m_mailButton = nullptr;

@@ -94,7 +94,7 @@ QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest
         load.invoicePayments = request.payments;
         load.invoiceText = request.invoiceText;
     }
-    auto *page = new AddInvoiceScreen(*bloc, services);
+    auto *page = new AddInvoiceScreen(*bloc, services, request.invoice || request.invoiceId);
     bloc->setParent(page);
     bloc->add(load);
     return page;
