@@ -108,6 +108,24 @@ private Q_SLOTS:
         QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
     }
 
+    void aFailedSaveIsReportedAndKeepsTheForm()
+    {
+        m_fixture->invoices->script.failWith(QStringLiteral("createInvoice"),
+                                             BadRequestError(QStringLiteral("Kunde fehlt")));
+        AddInvoiceScreen *editor = newInvoice({invoiceTestLine(10, 1, 5)});
+        editor->findChild<QAbstractButton *>(QStringLiteral("saveInvoiceButton"))->click();
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
+        QTRY_VERIFY(!m_fixture->flushTexts().isEmpty());
+        const QString notice = m_fixture->flushTexts().first();
+        QVERIFY2(notice.startsWith(QStringLiteral("Fehler: beim Speichern der Rechnung ist ein Fehler aufgetreten (")),
+                 qPrintable(notice));
+        QVERIFY(notice.contains(QStringLiteral("Kunde fehlt")));
+        QVERIFY(editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton"))->isVisibleTo(editor));
+        QCOMPARE(editor->bloc().state().positions.size(), 1);
+        QVERIFY(!m_fixture->dialogs->shownDialogs.contains(QStringLiteral("invoiceDraftDialog")));
+        QCOMPARE(m_fixture->invoices->sentDrafts, QList<bool>{false});
+    }
+
     void aStoredInvoiceOffersWhatItsStatusAllows_data()
     {
         QTest::addColumn<QString>("status");

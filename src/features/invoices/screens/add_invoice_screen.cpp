@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,6 +125,12 @@ AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices service
     formLayout->addStretch();
     m_scroll->setWidget(m_form);
     layout->addWidget(m_scroll, 1);
+
+    // The page holds still while the mouse is over the customer suggestions, so the wheel scrolls them.
+    connect(m_customer, &CustomTextField::suggestionsHover, this, [this](bool inside) {
+        m_scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        m_scroll->verticalScrollBar()->setEnabled(!inside);
+    });
 
     m_badge = new CenterBadge(this);
     m_badge->hide();
