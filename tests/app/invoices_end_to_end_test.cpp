@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -26,6 +25,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,7 +59,8 @@ class InvoicesEndToEndTest : public QObject {
     static QDialog *openDialog(const QString &name)
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible() && dialog->objectName() == name)
+            if (auto *dialog = qobject_cast<QDialog *>(widget);
+                dialog && dialog->isVisible() && dialog->objectName() == name)
                 return dialog;
         }
         return nullptr;
@@ -207,7 +208,10 @@ private Q_SLOTS:
         editor->findChild<QAbstractButton *>(u"printInvoiceButton"_s)->click();
         QTRY_COMPARE(m_opened.urls.size(), 1);
         QVERIFY(m_opened.urls.first().toLocalFile().endsWith(u".pdf"_s));
-        QCOMPARE(harness.backend().requests("GET", u"/invoices/invoice-pdf/"_s + saved.invoiceNumber).first().queryValue(u"bg"_s),
+        QCOMPARE(harness.backend()
+                     .requests("GET", u"/invoices/invoice-pdf/"_s + saved.invoiceNumber)
+                     .first()
+                     .queryValue(u"bg"_s),
                  u"false"_s);
         grab(&harness.view(), u"invoices_editor_paid"_s);
 

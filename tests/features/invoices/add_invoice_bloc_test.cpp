@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "invoice_test_fakes.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace add_invoice;
 
@@ -44,11 +44,13 @@ class AddInvoiceBlocTest : public QObject {
     {
         auto bloc = makeBloc();
         bloc->add(LoadInvoiceById{.customer = customer,
-                                  .invoicePositions = QList<InvoicePosition>{invoiceTestLine(10, 1, 119),
-                                                                             invoiceTestLine(20, 2, 10)},
+                                  .invoicePositions =
+                                      QList<InvoicePosition>{invoiceTestLine(10, 1, 119), invoiceTestLine(20, 2, 10)},
                                   .invoicePayments = payments,
                                   .invoiceText = QStringLiteral("Danke")});
-        [&] { QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::loaded); }();
+        [&] {
+            QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::loaded);
+        }();
         return bloc;
     }
 
@@ -147,7 +149,8 @@ private Q_SLOTS:
         QFETCH(bool, eventB2b);
         QFETCH(bool, expected);
         auto bloc = makeBloc(!expected);
-        bloc->add(ChangeData{.customer = invoiceTestCustomer(QStringLiteral("1"), {}, customerHasCode), .b2b = eventB2b});
+        bloc->add(
+            ChangeData{.customer = invoiceTestCustomer(QStringLiteral("1"), {}, customerHasCode), .b2b = eventB2b});
         QCOMPARE(bloc->state().b2b, expected);
         QCOMPARE(bloc->state().status, AddInvoiceStatus::loaded);
         bloc->add(ChangeData{.customer = cleared, .b2b = !expected});
@@ -191,9 +194,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<AddInvoiceStatus>>("statuses");
         const auto saved = QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved};
         QTest::newRow("no e-mail address") << QString() << false << saved;
-        QTest::newRow("e-mail address")
-            << QStringLiteral("a@b.de") << false
-            << QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved, AddInvoiceStatus::send};
+        QTest::newRow("e-mail address") << QStringLiteral("a@b.de") << false
+                                        << QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved,
+                                                 AddInvoiceStatus::send};
         QTest::newRow("draft is never mailed") << QStringLiteral("a@b.de") << true << saved;
     }
 
@@ -330,9 +333,8 @@ private Q_SLOTS:
         m_invoices->script.resume(QStringLiteral("addInvoicePayment"));
         m_invoices->script.release();
         QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::saved);
-        QCOMPARE(m_invoices->script.calls.mid(1),
-                 (QStringList{QStringLiteral("addInvoicePayment RE-9 Karte open"),
-                              QStringLiteral("addInvoicePayment RE-9 Bar close")}));
+        QCOMPARE(m_invoices->script.calls.mid(1), (QStringList{QStringLiteral("addInvoicePayment RE-9 Karte open"),
+                                                               QStringLiteral("addInvoicePayment RE-9 Bar close")}));
         QCOMPARE(bloc->state().invoice->status, Invoice::paidStatus);
         QCOMPARE(bloc->state().invoice->payments.size(), 2);
     }
@@ -344,8 +346,10 @@ private Q_SLOTS:
         auto bloc = makeBloc();
         bloc->add(LoadInvoiceById{.invoiceId = stored.invoiceNumber});
         QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::loaded);
-        m_invoices->script.failWith(QStringLiteral("addInvoicePayment"), UnknownError(500, QStringLiteral("kaputt"), {}));
-        bloc->add(AddInvoicePayments{{AddInvoicePayment{InvoicePayment{}, false}, AddInvoicePayment{InvoicePayment{}, true}}});
+        m_invoices->script.failWith(QStringLiteral("addInvoicePayment"),
+                                    UnknownError(500, QStringLiteral("kaputt"), {}));
+        bloc->add(AddInvoicePayments{
+            {AddInvoicePayment{InvoicePayment{}, false}, AddInvoicePayment{InvoicePayment{}, true}}});
         QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::error);
         QCOMPARE(m_invoices->payments.size(), 1);
         QVERIFY(bloc->state().message->startsWith(QStringLiteral("Fehler beim Speichern der Zahlung (")));

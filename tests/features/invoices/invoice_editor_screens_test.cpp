@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -18,6 +17,7 @@
 #include "features/invoices/screens/invoice_positions_view.h"
 #include "invoice_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/test_main.h"
 
 using namespace add_invoice;
 
@@ -55,9 +55,11 @@ class InvoiceEditorScreensTest : public QObject {
 
     AddInvoiceScreen *newInvoice(QList<InvoicePosition> positions = {})
     {
-        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{
-            .customer = invoiceTestCustomer(QStringLiteral("10014")), .invoicePositions = positions});
-        [&] { QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded); }();
+        AddInvoiceScreen *editor = m_fixture->openEditor(
+            LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")), .invoicePositions = positions});
+        [&] {
+            QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        }();
         return editor;
     }
 
@@ -65,7 +67,9 @@ class InvoiceEditorScreensTest : public QObject {
     {
         m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
         AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = invoice.invoiceNumber});
-        [&] { QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded); }();
+        [&] {
+            QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        }();
         return editor;
     }
 
@@ -74,7 +78,9 @@ class InvoiceEditorScreensTest : public QObject {
     {
         editor->findChild<QAbstractButton *>(QStringLiteral("addPositionButton"))->click();
         QDialog *dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")))); }();
+        [&] {
+            QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog"))));
+        }();
         return dialog;
     }
 
@@ -136,8 +142,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("badge");
         QTest::newRow("open") << Invoice::openStatus << false << true << true << true << false;
         QTest::newRow("paid: only the cancellation") << Invoice::paidStatus << false << false << true << true << false;
-        QTest::newRow("storno: no buttons, the badge") << Invoice::stornoStatus << false << false << false << true
-                                                       << true;
+        QTest::newRow("storno: no buttons, the badge")
+            << Invoice::stornoStatus << false << false << false << true << true;
         QTest::newRow("kept in Lexware Office") << Invoice::openStatus << true << false << false << false << false;
     }
 
@@ -177,7 +183,8 @@ private Q_SLOTS:
                                              NotFoundError(QStringLiteral("Record not found")));
         AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = QStringLiteral("RE-404")});
         QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
-        QTRY_VERIFY(m_fixture->flushTexts().first().startsWith(QStringLiteral("Fehler: Fehler beim Laden der Rechnung ")));
+        QTRY_VERIFY(
+            m_fixture->flushTexts().first().startsWith(QStringLiteral("Fehler: Fehler beim Laden der Rechnung ")));
         QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton"))->isVisibleTo(editor));
         QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("invoiceForm"))->isVisibleTo(editor));
         QCoro::waitFor(editor->save());
@@ -186,7 +193,8 @@ private Q_SLOTS:
 
     void printingADraftIsRefusedBeforeAnyRequest()
     {
-        AddInvoiceScreen *editor = storedInvoice(invoiceTestInvoice(QStringLiteral("RE-21"), 50, 0, Invoice::draftStatus));
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-21"), 50, 0, Invoice::draftStatus));
         editor->findChild<QAbstractButton *>(QStringLiteral("printInvoiceButton"))->click();
         QTRY_VERIFY(m_fixture->flushTexts().contains(
             QStringLiteral("Fehler: finalisieren Sie die Rechnung zuerst in Lexware Office")));
@@ -219,7 +227,8 @@ private Q_SLOTS:
         typeInto(b2cNet, QStringLiteral(".."));
         QCOMPARE(b2cGross->text(), QStringLiteral("119"));
         typeInto(b2cNet, QStringLiteral("100"));
-        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("positionNameField")), QStringLiteral("Reinigung"));
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("positionNameField")),
+                 QStringLiteral("Reinigung"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
         QTRY_VERIFY(!InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")));
         const QList<InvoicePosition> &lines = editor->bloc().state().positions;
@@ -323,7 +332,8 @@ private Q_SLOTS:
                 QTRY_VERIFY(!serial->isVisible());
                 continue;
             }
-            typeInto(serial->findChild<CustomTextField *>(QStringLiteral("serialField")), QStringLiteral("S%1").arg(unit));
+            typeInto(serial->findChild<CustomTextField *>(QStringLiteral("serialField")),
+                     QStringLiteral("S%1").arg(unit));
             serial->findChild<QAbstractButton *>(QStringLiteral("addSerialButton"))->click();
             QTRY_VERIFY(!serial->isVisible());
         }
@@ -365,7 +375,8 @@ private Q_SLOTS:
 
     void thePaymentDialogFollowsTheOpenAmount()
     {
-        AddInvoiceScreen *editor = storedInvoice(invoiceTestInvoice(QStringLiteral("RE-30"), 119, 19, Invoice::openStatus));
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-30"), 119, 19, Invoice::openStatus));
         editor->findChild<QAbstractButton *>(QStringLiteral("addPaymentButton"))->click();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePaymentDialog"))));
@@ -394,7 +405,8 @@ private Q_SLOTS:
 
     void aTypedPartialPaymentKeepsTheInvoiceOpen()
     {
-        AddInvoiceScreen *editor = storedInvoice(invoiceTestInvoice(QStringLiteral("RE-31"), 119, 19, Invoice::openStatus));
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-31"), 119, 19, Invoice::openStatus));
         editor->findChild<QAbstractButton *>(QStringLiteral("addPaymentButton"))->click();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePaymentDialog"))));
@@ -414,8 +426,8 @@ private Q_SLOTS:
         line.priceB2bNet = 42.02;
         invoice.positions = {line};
         QList<ReceiptPosition> handed;
-        entryPoints().showPosDialog = [&handed](QWidget *, QList<ReceiptPosition> lines)
-            -> QCoro::Task<std::optional<PosDialogResult>> {
+        entryPoints().showPosDialog =
+            [&handed](QWidget *, QList<ReceiptPosition> lines) -> QCoro::Task<std::optional<PosDialogResult>> {
             handed = lines;
             co_return PosDialogResult{SplitPaymentResult{20, 30}, Receipt{}};
         };
@@ -433,7 +445,8 @@ private Q_SLOTS:
 
     void onlyStornierenCancelsAndOnce()
     {
-        AddInvoiceScreen *editor = storedInvoice(invoiceTestInvoice(QStringLiteral("RE-50"), 50, 0, Invoice::openStatus));
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-50"), 50, 0, Invoice::openStatus));
         editor->findChild<QAbstractButton *>(QStringLiteral("stornoInvoiceButton"))->click();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceStornoDialog"))));

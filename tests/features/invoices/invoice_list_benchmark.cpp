@@ -4,11 +4,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/page_stack.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_test_fakes.h"
+#include "support/test_main.h"
 
 class InvoiceListBenchmark : public QObject {
     Q_OBJECT
@@ -18,7 +18,8 @@ private Q_SLOTS:
     {
         auto invoices = std::make_shared<InvoiceTestInvoiceRepository>();
         invoices->invoices.reserve(10000);
-        const QStringList statuses{Invoice::openStatus, Invoice::paidStatus, Invoice::draftStatus, Invoice::stornoStatus};
+        const QStringList statuses{Invoice::openStatus, Invoice::paidStatus, Invoice::draftStatus,
+                                   Invoice::stornoStatus};
         for (int i = 0; i < 10000; ++i) {
             Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-%1").arg(10000 + i), 100 + i % 50, i % 7,
                                                  statuses.at(i % statuses.size()));
@@ -36,7 +37,8 @@ private Q_SLOTS:
         window.setRoot(page);
         window.show();
         connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int offset = 0; offset < 250; offset += 25) {
                 bloc.add(LoadInvoice{.offset = offset});
                 QTRY_COMPARE(bloc.state().offset, offset);

@@ -4,12 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "invoice_test_fakes.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 class InvoiceListBlocTest : public QObject {
     Q_OBJECT

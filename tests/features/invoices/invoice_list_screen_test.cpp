@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/custom_data_table.h"
 #include "components/hover_price_box.h"
 #include "components/theme.h"
@@ -15,6 +14,7 @@
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/test_main.h"
 
 class InvoiceListScreenTest : public QObject {
     Q_OBJECT
@@ -31,7 +31,9 @@ class InvoiceListScreenTest : public QObject {
         bloc->setParent(page);
         m_fixture->stack->setRoot(page);
         bloc->add(LoadInvoice{});
-        [&] { QTRY_COMPARE(bloc->state().status, InvoiceStatus::loaded); }();
+        [&] {
+            QTRY_COMPARE(bloc->state().status, InvoiceStatus::loaded);
+        }();
         return page;
     }
 
@@ -94,7 +96,8 @@ private Q_SLOTS:
         Invoice without = invoiceTestInvoice(QStringLiteral("RE-2"), 10, 0, Invoice::openStatus);
         without.customer = std::nullopt;
         m_fixture->customers->customers = {invoiceTestCustomer(QStringLiteral("10014"))};
-        InvoicesScreen *page = openList({without, invoiceTestInvoice(QStringLiteral("RE-3"), 10, 0, Invoice::openStatus)});
+        InvoicesScreen *page =
+            openList({without, invoiceTestInvoice(QStringLiteral("RE-3"), 10, 0, Invoice::openStatus)});
         QCOMPARE(page->cells(0).at(3).text, QStringLiteral("Kein Kunde"));
         QVERIFY(!page->cells(0).at(3).widget);
         QAbstractButton *customer = nullptr;
@@ -130,14 +133,16 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("rangeEndLabel"))->text(), QStringLiteral("13.03.2025"));
         m_fixture->pickers->dates << QDate(2025, 3, 20);
         dialog->findChild<QAbstractButton *>(QStringLiteral("rangeStartButton"))->click();
-        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("rangeStartLabel"))->text(), QStringLiteral("20.03.2025"));
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("rangeStartLabel"))->text(),
+                     QStringLiteral("20.03.2025"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("printRangeButton"))->click();
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("rangeRefusedLabel"))->isVisible());
         QVERIFY(dialog->isVisible());
 
         m_fixture->pickers->dates << QDate(2025, 3, 2);
         dialog->findChild<QAbstractButton *>(QStringLiteral("rangeStartButton"))->click();
-        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("rangeStartLabel"))->text(), QStringLiteral("02.03.2025"));
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("rangeStartLabel"))->text(),
+                     QStringLiteral("02.03.2025"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("letterheadSwitch"))->click();
         dialog->findChild<QAbstractButton *>(QStringLiteral("csvExportButton"))->click();
         QTRY_VERIFY(!InvoiceScreenFixture::openDialog(QStringLiteral("printMultipleInvoicesDialog")));

@@ -3,9 +3,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/invoices/blocs/invoice_rules.h"
 #include "invoice_test_fakes.h"
+#include "support/test_main.h"
 
 using namespace invoice_rules;
 
@@ -76,10 +76,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("card");
         QTest::addColumn<double>("open");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("card and cash cover") << 20.0 << 30.0 << 50.0
-                                             << QStringList{QStringLiteral("Karte 30 open"), QStringLiteral("Bar 20 close")};
+        QTest::newRow("card and cash cover")
+            << 20.0 << 30.0 << 50.0 << QStringList{QStringLiteral("Karte 30 open"), QStringLiteral("Bar 20 close")};
         QTest::newRow("cash only") << 50.0 << 0.0 << 50.0 << QStringList{QStringLiteral("Bar 50 close")};
-        QTest::newRow("card short of the open amount") << 0.0 << 10.0 << 50.0 << QStringList{QStringLiteral("Karte 10 open")};
+        QTest::newRow("card short of the open amount")
+            << 0.0 << 10.0 << 50.0 << QStringList{QStringLiteral("Karte 10 open")};
         QTest::newRow("cents add up") << 0.1 << 0.2 << 0.3
                                       << QStringList{QStringLiteral("Karte 0.2 open"), QStringLiteral("Bar 0.1 close")};
         QTest::newRow("nothing paid") << 0.0 << 0.0 << 50.0 << QStringList{};
@@ -110,7 +111,8 @@ private Q_SLOTS:
         Part display;
         display.partNumber = QStringLiteral("DSP");
         InvoicePosition first = invoiceTestLine(10, 2, 1);
-        first.positionParts = {invoiceTestPiece(display, QStringLiteral("A")), invoiceTestPiece(display, QStringLiteral("B"))};
+        first.positionParts = {invoiceTestPiece(display, QStringLiteral("A")),
+                               invoiceTestPiece(display, QStringLiteral("B"))};
         InvoicePosition second = invoiceTestLine(20, 1, 1);
         second.positionParts = {invoiceTestPiece(display, QStringLiteral("C"))};
         QCOMPARE(shortIdsOnLines({first, second}, std::nullopt),

@@ -91,11 +91,11 @@ void drawInvoices(bool mobile)
         grabDialog(QStringLiteral("printMultipleInvoicesDialog"), QStringLiteral("invoice-range-dialog"));
     }
 
-    AddInvoiceScreen *editor = fixture.openEditor(
-        LoadInvoiceById{.jobNumbers = QStringList{QStringLiteral("4711")},
-                        .customer = invoiceTestCustomer(QStringLiteral("10014"), QStringLiteral("hanna.wolff@example.de")),
-                        .invoicePositions = galleryStoredInvoice(Invoice::openStatus).positions,
-                        .invoiceText = QStringLiteral("Vielen Dank für Ihren Auftrag.")});
+    AddInvoiceScreen *editor = fixture.openEditor(LoadInvoiceById{
+        .jobNumbers = QStringList{QStringLiteral("4711")},
+        .customer = invoiceTestCustomer(QStringLiteral("10014"), QStringLiteral("hanna.wolff@example.de")),
+        .invoicePositions = galleryStoredInvoice(Invoice::openStatus).positions,
+        .invoiceText = QStringLiteral("Vielen Dank für Ihren Auftrag.")});
     QTest::qWait(50);
     gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-new") + suffix, 200);
     if (mobile)

@@ -31,7 +31,10 @@ Json demoInvoiceLine(int index, const char *name, const char *partNumber, double
 
 Json demoInvoicePayment(const char *date, double amount, const char *method)
 {
-    return {{"date", date}, {"amount", amount}, {"payment_method", method}, {"reference_domain", "MANUAL"},
+    return {{"date", date},
+            {"amount", amount},
+            {"payment_method", method},
+            {"reference_domain", "MANUAL"},
             {"reference", nullptr}};
 }
 
@@ -83,7 +86,10 @@ Json demoPiecePart(const char *partNumber, const char *name, double gross, int s
 
 Json demoPiece(const std::string &shortId, const Json &part)
 {
-    return {{"used", false}, {"purchase_price", 2.0}, {"short", shortId}, {"part", part},
+    return {{"used", false},
+            {"purchase_price", 2.0},
+            {"short", shortId},
+            {"part", part},
             {"part_number", part["part_number"]}};
 }
 
@@ -97,10 +103,11 @@ MORVANTIS_DEMO_SEEDER(invoices, [](TestBackend &backend, const DemoSignIn &) {
     };
     const std::string d1 = day(21), d2 = day(14), d3 = day(9), d4 = day(5), d5 = day(2), d6 = day(1);
 
-    backend.createRecord(invoices, demoInvoice(d1.c_str(), "10014",
-                                               Json::array({demoInvoiceLine(10, "Displaytausch iPhone 12", nullptr, 1, 129),
-                                                            demoInvoiceLine(20, "Panzerglas iPhone 13", "GLS-IP13-PG", 1, 14.9)}),
-                                               "open"));
+    backend.createRecord(invoices,
+                         demoInvoice(d1.c_str(), "10014",
+                                     Json::array({demoInvoiceLine(10, "Displaytausch iPhone 12", nullptr, 1, 129),
+                                                  demoInvoiceLine(20, "Panzerglas iPhone 13", "GLS-IP13-PG", 1, 14.9)}),
+                                     "open"));
     Json partly = demoInvoice(d2.c_str(), "10012",
                               Json::array({demoInvoiceLine(10, "Akkutausch Samsung S21", nullptr, 1, 119)}), "open");
     partly["payments"] = Json::array({demoInvoicePayment(d2.c_str(), 19, "Bar")});
@@ -111,25 +118,26 @@ MORVANTIS_DEMO_SEEDER(invoices, [](TestBackend &backend, const DemoSignIn &) {
                             "paid");
     paid["payments"] = Json::array({demoInvoicePayment(d3.c_str(), 48.98, "Karte")});
     backend.createRecord(invoices, paid);
-    backend.createRecord(invoices,
-                         demoInvoice(d4.c_str(), "10010",
-                                     Json::array({demoInvoiceLine(10, "Wartungspauschale Diensthandys", nullptr, 4, 59.5),
-                                                  demoInvoiceLine(20, "Displayschutz Montage", nullptr, 4, 11.9)}),
-                                     "open", true));
+    backend.createRecord(
+        invoices, demoInvoice(d4.c_str(), "10010",
+                              Json::array({demoInvoiceLine(10, "Wartungspauschale Diensthandys", nullptr, 4, 59.5),
+                                           demoInvoiceLine(20, "Displayschutz Montage", nullptr, 4, 11.9)}),
+                              "open", true));
     backend.createRecord(invoices, demoInvoice(d5.c_str(), "10011",
                                                Json::array({demoInvoiceLine(10, "Laptop Reinigung", nullptr, 3, 49)}),
                                                "draft", true));
-    Json cancelled =
-        demoInvoice(d6.c_str(), "10014", Json::array({demoInvoiceLine(10, "Kameramodul iPhone 11", nullptr, 1, 89)}),
-                    "open");
+    Json cancelled = demoInvoice(d6.c_str(), "10014",
+                                 Json::array({demoInvoiceLine(10, "Kameramodul iPhone 11", nullptr, 1, 89)}), "open");
     Json stored = backend.createRecord(invoices, cancelled);
     backend.updateRecord(invoices, QString::fromStdString(stored["invoice_number"].get<std::string>()),
                          {{"status", "storno"}, {"storno_date", day(0)}});
 
     const Json cable = demoPiecePart("CBL-USBC-1M", "USB-C Kabel 1 m", 9.99, 12);
     for (int piece = 1; piece <= 12; ++piece)
-        backend.seed(QStringLiteral("individual-parts"), demoPiece("CBL" + std::to_string(10000 + piece).substr(1), cable));
+        backend.seed(QStringLiteral("individual-parts"),
+                     demoPiece("CBL" + std::to_string(10000 + piece).substr(1), cable));
     const Json glass = demoPiecePart("GLS-IP13-PG", "Panzerglas iPhone 13", 14.9, 8);
     for (int piece = 1; piece <= 8; ++piece)
-        backend.seed(QStringLiteral("individual-parts"), demoPiece("GLS" + std::to_string(10000 + piece).substr(1), glass));
+        backend.seed(QStringLiteral("individual-parts"),
+                     demoPiece("GLS" + std::to_string(10000 + piece).substr(1), glass));
 })

@@ -215,7 +215,8 @@ QCoro::Task<void> AddInvoiceBloc::onAddInvoice(AddInvoice event)
         auto request = m_invoiceRepository->createInvoice(record, event.draft);
         const Invoice created = co_await guard(std::move(request));
         m_saving = false;
-        emitChanges({.status = AddInvoiceStatus::saved, .invoice = created, .initialPayments = QList<InvoicePayment>()});
+        emitChanges(
+            {.status = AddInvoiceStatus::saved, .invoice = created, .initialPayments = QList<InvoicePayment>()});
         // The backend mails a new invoice to a customer with an address, but never a draft.
         const bool draft = event.draft || created.status == Invoice::draftStatus;
         if (!draft && created.customer && !created.customer->email.isEmpty())

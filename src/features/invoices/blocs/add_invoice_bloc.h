@@ -27,8 +27,8 @@ public:
     // `files` opens printed invoices; `clock` dates new invoices (the current time when not given).
     AddInvoiceBloc(bool b2b, std::shared_ptr<CustomerRepository> customerRepository,
                    std::shared_ptr<InvoiceRepository> invoiceRepository, std::shared_ptr<JobRepository> jobRepository,
-                   std::shared_ptr<PartRepository> partRepository, std::shared_ptr<FileOpener> files,
-                   Clock clock = {}, QObject *parent = nullptr);
+                   std::shared_ptr<PartRepository> partRepository, std::shared_ptr<FileOpener> files, Clock clock = {},
+                   QObject *parent = nullptr);
     ~AddInvoiceBloc() override;
 
     // Used by the screen and the dialogs (customer search, customer editor, products and pieces).

@@ -119,8 +119,8 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
             auto request = m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead);
             const QString file = co_await guard(std::move(request));
             if (file.isEmpty()) {
-                emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt,
-                                           std::nullopt, std::nullopt,
+                emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt,
                                            QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")));
                 co_return;
             }

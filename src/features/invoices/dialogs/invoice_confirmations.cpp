@@ -21,10 +21,10 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = invoiceDialogColumn(
-        body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
-        QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
-                       "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
+    QVBoxLayout *column =
+        invoiceDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
+                            QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
+                                           "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     column->addSpacing(20);
     auto answer = std::make_shared<std::optional<bool>>();
     auto *buttons = new QHBoxLayout;

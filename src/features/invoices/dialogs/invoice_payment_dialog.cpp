@@ -73,9 +73,10 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     boxes->addStretch();
     column->addLayout(boxes);
 
-    auto *amount = new CustomTextField(
-        {.label = QStringLiteral("Gezahlter Betrag (€)"), .keyboardType = CustomKeyboardType::decimal, .required = true},
-        body);
+    auto *amount = new CustomTextField({.label = QStringLiteral("Gezahlter Betrag (€)"),
+                                        .keyboardType = CustomKeyboardType::decimal,
+                                        .required = true},
+                                       body);
     amount->setObjectName(QStringLiteral("paidAmountField"));
     amount->setText(formatDecimal(data->openSum));
     column->addWidget(amount);
@@ -113,7 +114,8 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     QList<PaymentTypeBox *> typeBoxes;
     for (const auto &[title, icon] : kinds) {
         auto *box = new PaymentTypeBox(icon, title, body);
-        box->setObjectName(QStringLiteral("paymentType") + QString(title).remove(u'Ü').remove(u' ') + QStringLiteral("Box"));
+        box->setObjectName(QStringLiteral("paymentType") + QString(title).remove(u'Ü').remove(u' ') +
+                           QStringLiteral("Box"));
         box->setSelectedType(data->method);
         typeBoxes << box;
         methods->addWidget(box);

@@ -7,11 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -132,32 +132,32 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
 
     auto *productRow = new QHBoxLayout;
     const std::shared_ptr<PartRepository> parts = bloc.partRepository();
-    m_part = new CustomTextField(
-        {.label = QStringLiteral("Produkt"),
-         .allowNone = true,
-         .suggestions = [parts](QString text) -> QCoro::Task<SuggestionResult> {
-             SuggestionResult result;
-             try {
-                 const auto [total, found] = co_await parts->queryParts(text);
-                 result.totalCount = static_cast<int>(total);
-                 for (const Part &part : found)
-                     result.records << SuggestionItem{part.toString(), QVariant::fromValue(part)};
-             } catch (const std::exception &) {
-                 // A failing search shows no list.
-             }
-             co_return result;
-         },
-         .onFocusLost =
-             [this](std::optional<SuggestionResult> result, int highlighted) {
-                 if (!result || m_product)
-                     return;
-                 if (highlighted >= 0 && highlighted < result->records.size()) {
-                     const SuggestionItem item = result->records.at(highlighted);
-                     m_part->setText(item.text);
-                     selectProduct(item.value.value<Part>());
-                 }
-             }},
-        content);
+    m_part =
+        new CustomTextField({.label = QStringLiteral("Produkt"),
+                             .allowNone = true,
+                             .suggestions = [parts](QString text) -> QCoro::Task<SuggestionResult> {
+                                 SuggestionResult result;
+                                 try {
+                                     const auto [total, found] = co_await parts->queryParts(text);
+                                     result.totalCount = static_cast<int>(total);
+                                     for (const Part &part : found)
+                                         result.records << SuggestionItem{part.toString(), QVariant::fromValue(part)};
+                                 } catch (const std::exception &) {
+                                     // A failing search shows no list.
+                                 }
+                                 co_return result;
+                             },
+                             .onFocusLost =
+                                 [this](std::optional<SuggestionResult> result, int highlighted) {
+                                     if (!result || m_product)
+                                         return;
+                                     if (highlighted >= 0 && highlighted < result->records.size()) {
+                                         const SuggestionItem item = result->records.at(highlighted);
+                                         m_part->setText(item.text);
+                                         selectProduct(item.value.value<Part>());
+                                     }
+                                 }},
+                            content);
     m_part->setObjectName(QStringLiteral("productField"));
     m_productBadge = new QLabel(m_part);
     m_productBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20));
@@ -212,9 +212,8 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     m_name->setObjectName(QStringLiteral("positionNameField"));
     m_name->setText(m_position ? m_position->name.value_or(QString()) : QString());
     free->addWidget(m_name);
-    m_description =
-        new CustomTextField({.label = QStringLiteral("Beschreibung"), .keyboardType = CustomKeyboardType::multiline},
-                            m_free);
+    m_description = new CustomTextField(
+        {.label = QStringLiteral("Beschreibung"), .keyboardType = CustomKeyboardType::multiline}, m_free);
     m_description->setObjectName(QStringLiteral("positionDescriptionField"));
     m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
     free->addWidget(m_description);
@@ -227,12 +226,12 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     m_count->setText(formatDecimal(m_position ? m_position->count : 1));
 
     column->addSpacing(10);
-    auto *saveButton = new ContainerIconButton(
-        {.text = QStringLiteral("Speichern"),
-         .tooltip = QStringLiteral("Die Position wird ") +
-                    (m_position ? QStringLiteral("bearbeitet") : QStringLiteral("hinzugefügt")),
-         .saveIcon = true},
-        content);
+    auto *saveButton =
+        new ContainerIconButton({.text = QStringLiteral("Speichern"),
+                                 .tooltip = QStringLiteral("Die Position wird ") +
+                                            (m_position ? QStringLiteral("bearbeitet") : QStringLiteral("hinzugefügt")),
+                                 .saveIcon = true},
+                                content);
     saveButton->setObjectName(QStringLiteral("savePositionButton"));
     connect(saveButton, &ContainerIconButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
     column->addWidget(saveButton, 0, Qt::AlignLeft);
@@ -291,17 +290,16 @@ void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
 
 void InvoicePositionDialog::buildCountField()
 {
-    m_count = new CustomTextField(
-        {.label = QStringLiteral("Anzahl"),
-         .keyboardType = CustomKeyboardType::decimal,
-         .required = true,
-         .validator = [this]() -> std::optional<QString> {
-             const double count = parseGermanNumber(m_count->text()).value_or(1);
-             if (m_product && !m_product->service && count > m_product->availableCount)
-                 return QStringLiteral("Die verfügbare Anzahl ist zu klein");
-             return std::nullopt;
-         }},
-        this);
+    m_count = new CustomTextField({.label = QStringLiteral("Anzahl"),
+                                   .keyboardType = CustomKeyboardType::decimal,
+                                   .required = true,
+                                   .validator = [this]() -> std::optional<QString> {
+                                       const double count = parseGermanNumber(m_count->text()).value_or(1);
+                                       if (m_product && !m_product->service && count > m_product->availableCount)
+                                           return QStringLiteral("Die verfügbare Anzahl ist zu klein");
+                                       return std::nullopt;
+                                   }},
+                                  this);
     m_count->setObjectName(QStringLiteral("countField"));
     // Our own filter, so that picking a product without fractions restricts typing to digits while a
     // count typed before stays as it is (and is checked against the stock as typed).
@@ -426,8 +424,8 @@ QCoro::Task<std::optional<QList<IndividualPart>>> InvoicePositionDialog::collect
             QStringList taken = onOtherLines;
             for (const IndividualPart &piece : pieces)
                 taken << piece.shortId;
-            const std::optional<IndividualPart> piece = co_await showInvoicePositionSerialDialog(
-                this, *m_bloc, m_services, product, n, preset, taken);
+            const std::optional<IndividualPart> piece =
+                co_await showInvoicePositionSerialDialog(this, *m_bloc, m_services, product, n, preset, taken);
             if (!self || !m_frame || !m_bloc)
                 co_return std::nullopt;
             if (piece)
@@ -497,8 +495,8 @@ QCoro::Task<bool> showInvoicePositionDialog(QWidget *context, AddInvoiceBloc &bl
 }
 
 QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidget *context, AddInvoiceBloc &bloc,
-                                                                           InvoiceServices services, Part product, int n,
-                                                                           std::optional<IndividualPart> preset,
+                                                                           InvoiceServices services, Part product,
+                                                                           int n, std::optional<IndividualPart> preset,
                                                                            QStringList taken)
 {
     auto *body = new QWidget;
@@ -506,11 +504,11 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    QVBoxLayout *column = invoiceDialogColumn(
-        body, dialog, QStringLiteral("ID"),
-        QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) + QStringLiteral(". ") +
-            QStringLiteral("Produkts mit der Artikelnummer ") + product.partNumber +
-            QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
+    QVBoxLayout *column =
+        invoiceDialogColumn(body, dialog, QStringLiteral("ID"),
+                            QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
+                                QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
+                                product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     auto *field = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, body);
     field->setObjectName(QStringLiteral("serialField"));
     field->setText(preset ? preset->shortId : QString());

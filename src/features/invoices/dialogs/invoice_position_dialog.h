@@ -85,6 +85,6 @@ QCoro::Task<bool> showInvoicePositionDialog(QWidget *context, AddInvoiceBloc &bl
 // Asks for the individual id of unit `n` of `product` and checks it against the backend. An id in
 // `taken` (already on this invoice) is refused without asking. None when closed without a piece.
 QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidget *context, AddInvoiceBloc &bloc,
-                                                                           InvoiceServices services, Part product, int n,
-                                                                           std::optional<IndividualPart> preset,
+                                                                           InvoiceServices services, Part product,
+                                                                           int n, std::optional<IndividualPart> preset,
                                                                            QStringList taken);

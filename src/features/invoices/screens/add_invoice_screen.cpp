@@ -43,9 +43,9 @@ namespace {
 const char *const invoiceSendDrawing = R"(<path d="M3 20.5l18-8.5L3 3.5l2.5 8.5zM5.5 12H12"/>)";
 const char *const invoiceCopyDrawing =
     R"(<rect x="8" y="7.5" width="11" height="13.5" rx="1.5"/><path d="M5 16.5V4.5A1.5 1.5 0 0 1 6.5 3H15"/>)";
-const char *const invoiceLetterDrawing =
-    R"(<path d="M6 2.5h8.5L19 7v14.5H6zM14 2.5V7h5M9 12h7M9 15.5h7M9 19h4"/>)";
-const char *const invoicePersonDrawing = R"(<circle cx="12" cy="8" r="3.6"/><path d="M5 20c.6-3.8 3.4-6 7-6s6.4 2.2 7 6"/>)";
+const char *const invoiceLetterDrawing = R"(<path d="M6 2.5h8.5L19 7v14.5H6zM14 2.5V7h5M9 12h7M9 15.5h7M9 19h4"/>)";
+const char *const invoicePersonDrawing =
+    R"(<circle cx="12" cy="8" r="3.6"/><path d="M5 20c.6-3.8 3.4-6 7-6s6.4 2.2 7 6"/>)";
 
 QString invoiceDay(const QDateTime &date)
 {
@@ -175,7 +175,8 @@ bool AddInvoiceScreen::hasLetterhead() const
 void AddInvoiceScreen::bindText(CustomTextField *field, const std::shared_ptr<TextController> &controller)
 {
     field->setText(controller->text());
-    connect(field, &CustomTextField::changed, controller.get(), [field, controller] { controller->setText(field->text()); });
+    connect(field, &CustomTextField::changed, controller.get(),
+            [field, controller] { controller->setText(field->text()); });
     connect(controller.get(), &TextController::textChanged, field, [field](const QString &text) {
         if (field->text() != text)
             field->setText(text);
@@ -287,7 +288,7 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         m_bloc.state().controllers.customer->setText(item ? item->text : QString());
         m_bloc.add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
-                                                : OptionalChange<Customer>(cleared)});
+                                               : OptionalChange<Customer>(cleared)});
         m_vatId->focusInput();
     });
     auto *badges = new QWidget(m_customer);
@@ -301,12 +302,11 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
     badgeRow->addWidget(m_noticeBadge);
     badgeRow->addWidget(m_customerBadge);
     m_customer->setSuffix(badges);
-    m_editCustomerButton =
-        new ContainerIconButton({.text = mobile() ? QString() : QStringLiteral("Bearbeiten"),
-                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-                                 .icon = mobile() ? std::optional(IconKind::edit) : std::nullopt,
-                                 .small = true},
-                                m_form);
+    m_editCustomerButton = new ContainerIconButton({.text = mobile() ? QString() : QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .icon = mobile() ? std::optional(IconKind::edit) : std::nullopt,
+                                                    .small = true},
+                                                   m_form);
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] { invoiceLaunch(editCustomer(), this); });
     m_customer->setTooltipWidget(m_editCustomerButton);
@@ -383,9 +383,11 @@ void AddInvoiceScreen::buildButtons(QVBoxLayout *layout)
     auto *row = new QHBoxLayout(m_actionRow);
     row->setContentsMargins(0, 10, 0, 0);
     const QColor green = themeColors().success;
-    m_tillButton = new ContainerIconButton(
-        {.text = QStringLiteral("Zur Kasse gehen"), .icon = IconKind::cash, .background = green, .foreground = Qt::white},
-        m_actionRow);
+    m_tillButton = new ContainerIconButton({.text = QStringLiteral("Zur Kasse gehen"),
+                                            .icon = IconKind::cash,
+                                            .background = green,
+                                            .foreground = Qt::white},
+                                           m_actionRow);
     m_tillButton->setObjectName(QStringLiteral("payAtTillButton"));
     connect(m_tillButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(payAtTill(), this); });
     m_paymentButton = new ContainerIconButton({.text = QStringLiteral("Zahlung hinzufügen"),
@@ -426,9 +428,10 @@ void AddInvoiceScreen::notify(const AddInvoiceState &state)
 {
     switch (state.status) {
     case AddInvoiceStatus::error:
-        generateCustomFlushBar(
-            this, generateErrorMessage(QStringLiteral("Rechnung"), state.message, state.messageOverride, QStringLiteral("der")),
-            QStringLiteral("Fehler"), true)
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Rechnung"), state.message, state.messageOverride,
+                                                    QStringLiteral("der")),
+                               QStringLiteral("Fehler"), true)
             ->show();
         break;
     case AddInvoiceStatus::saved:
@@ -474,9 +477,9 @@ void AddInvoiceScreen::render()
     m_jobsLabel->setVisible(!jobs.isEmpty());
 
     m_customer->setFieldEnabled(isNew);
-    m_customer->setSelectedValue(state.customer ? std::optional(SuggestionItem{state.customer->toString(),
-                                                                               QVariant::fromValue(*state.customer)})
-                                                : std::nullopt);
+    m_customer->setSelectedValue(
+        state.customer ? std::optional(SuggestionItem{state.customer->toString(), QVariant::fromValue(*state.customer)})
+                       : std::nullopt);
     const bool hasNotice = state.customer && !state.customer->notice.value_or(QString()).isEmpty();
     m_noticeBadge->setVisible(hasNotice);
     m_noticeBadge->setToolTip(hasNotice ? *state.customer->notice : QString());

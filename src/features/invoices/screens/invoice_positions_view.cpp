@@ -48,8 +48,8 @@ QLabel *positionsPriceCell(const QString &text, bool highlighted, QWidget *paren
     label->setContentsMargins(6, 4, 6, 4);
     if (highlighted) {
         label->setAutoFillBackground(true);
-        label->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px;")
-                                 .arg(themeColors().success.name()));
+        label->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 4px;").arg(themeColors().success.name()));
     }
     return label;
 }
@@ -184,7 +184,8 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
         grid->addWidget(positionsLabel(position.partNumber.value_or(QString()), content), row, 1);
         auto *productCell = new PositionProductCell(content);
         productCell->setObjectName(QStringLiteral("positionProductCell"));
-        QString html = QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
+        QString html =
+            QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
         if (!position.description.value_or(QString()).isEmpty())
             html += QStringLiteral("<br>") + position.description->toHtmlEscaped();
         for (const IndividualPart &piece : position.positionParts)
@@ -237,17 +238,19 @@ QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
         auto *card = new QWidget(content);
         card->setObjectName(QStringLiteral("positionCard"));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("QWidget#positionCard { background: %1; border-radius: 8px; }")
-                                .arg(colors.panel.name()));
+        card->setStyleSheet(
+            QStringLiteral("QWidget#positionCard { background: %1; border-radius: 8px; }").arg(colors.panel.name()));
         auto *lines = new QVBoxLayout(card);
-        lines->addWidget(positionsLabel(QStringLiteral("Pos:  ") + QString::number(position.invoicePositionIndex), card));
+        lines->addWidget(
+            positionsLabel(QStringLiteral("Pos:  ") + QString::number(position.invoicePositionIndex), card));
         lines->addWidget(positionsLabel(QStringLiteral("Nummer:  ") + position.partNumber.value_or(QString()), card));
         lines->addWidget(positionsLabel(QStringLiteral("Produkt:  ") + position.name.value_or(QString()), card, true));
         lines->addWidget(positionsLabel(position.description.value_or(QString()), card));
         lines->addWidget(positionsLabel(QStringLiteral("Anzahl:  ") + formatDecimal(position.count), card));
-        lines->addWidget(positionsLabel(
-            QStringLiteral("Steuersatz:  ") + formatDecimal(invoice_rules::taxRateOf(position.tax)) + QStringLiteral(" %"),
-            card));
+        lines->addWidget(positionsLabel(QStringLiteral("Steuersatz:  ") +
+                                            formatDecimal(invoice_rules::taxRateOf(position.tax)) +
+                                            QStringLiteral(" %"),
+                                        card));
         lines->addWidget(positionsLabel(QStringLiteral("Einzelpreis:  ") + formatAmount(unit), card));
         lines->addWidget(positionsLabel(QStringLiteral("Gesamtpreis:  ") + formatAmount(unit * position.count), card));
         auto *buttons = new QHBoxLayout;

@@ -78,13 +78,13 @@ InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWid
     layout->addWidget(m_table);
 
     if (!mobile()) {
-        auto *print = new ContainerIconButton(
-            {.tooltip = QStringLiteral("Zeitraum\ndrucken"), .icon = IconKind::print, .verticalPadding = 8,
-             .horizontalPadding = 10});
+        auto *print = new ContainerIconButton({.tooltip = QStringLiteral("Zeitraum\ndrucken"),
+                                               .icon = IconKind::print,
+                                               .verticalPadding = 8,
+                                               .horizontalPadding = 10});
         print->setObjectName(QStringLiteral("printRangeButton"));
-        connect(print, &ContainerIconButton::clicked, this, [this] {
-            QCoro::connect(showPrintMultipleInvoicesDialog(this, m_bloc, m_services), this, [] {});
-        });
+        connect(print, &ContainerIconButton::clicked, this,
+                [this] { QCoro::connect(showPrintMultipleInvoicesDialog(this, m_bloc, m_services), this, [] {}); });
         m_table->addExtraButton(print);
     }
 
@@ -93,8 +93,10 @@ InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWid
                                           .color = themeColors().error,
                                           .icon = IconKind::receipt});
     m_openCountCard->setObjectName(QStringLiteral("openInvoicesCard"));
-    m_openSumCard = new StatisticsCard(
-        {.title = QStringLiteral("Offener Betrag"), .euro = true, .color = QColor(0xff, 0xa0, 0x00), .icon = IconKind::euro});
+    m_openSumCard = new StatisticsCard({.title = QStringLiteral("Offener Betrag"),
+                                        .euro = true,
+                                        .color = QColor(0xff, 0xa0, 0x00),
+                                        .icon = IconKind::euro});
     m_openSumCard->setObjectName(QStringLiteral("openSumCard"));
     m_table->addStatisticWidget(m_openCountCard);
     m_table->addStatisticWidget(m_openSumCard);
@@ -154,7 +156,8 @@ void InvoicesScreen::onState()
     m_table->refresh();
     const InvoiceState &state = m_bloc.state();
     if (state.status == InvoiceStatus::error) {
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == InvoiceStatus::openCustomerDialog && state.customerDialogData) {
@@ -230,7 +233,9 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                                     : status == Invoice::paidStatus ? QStringLiteral("Bezahlt")
                                                                     : QStringLiteral("Offen"),
                          .alignment = Qt::AlignCenter,
-                         .widget = [status](QWidget *parent) { return invoicesStatusBadge(parent, status); }};
+                         .widget = [status](QWidget *parent) {
+                             return invoicesStatusBadge(parent, status);
+                         }};
     }
     row << TableCell{.text = invoicesDay(invoice.date), .alignment = Qt::AlignCenter};
     row << TableCell{.text = invoice.invoiceNumber};
@@ -259,9 +264,12 @@ QList<TableCell> InvoicesScreen::cells(int record) const
     row << customer;
     const bool b2b = invoice.b2b;
     if (cards) {
+        // A card's line does not wrap: a long customer text is cut so the card keeps its edit icon.
+        if (row.last().text.size() > 30)
+            row.last().text = row.last().text.left(29) + QStringLiteral("…");
         row << TableCell{.text = b2b ? QStringLiteral("ja") : QStringLiteral("nein")}
-            << TableCell{.text = formatAmount(invoice.sumGross)} << TableCell{.text = formatAmount(openAmountOf(invoice))}
-            << TableCell{};
+            << TableCell{.text = formatAmount(invoice.sumGross)}
+            << TableCell{.text = formatAmount(openAmountOf(invoice))} << TableCell{};
         return row;
     }
     row << TableCell{.text = b2b ? QStringLiteral("B2B") : QString(),
@@ -269,29 +277,27 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                      .alignment = Qt::AlignCenter,
                      .widget = [b2b](QWidget *parent) -> QWidget * {
                          auto *label = new QLabel(parent);
-                         label->setPixmap(b2b ? kitPixmap(IconKind::store, themeColors().onSurface, 22,
-                                                          parent->devicePixelRatioF())
-                                              : lineDrawingPixmap(invoicesPersonDrawing, themeColors().onSurface, 22,
-                                                                  parent->devicePixelRatioF()));
+                         label->setPixmap(
+                             b2b ? kitPixmap(IconKind::store, themeColors().onSurface, 22, parent->devicePixelRatioF())
+                                 : lineDrawingPixmap(invoicesPersonDrawing, themeColors().onSurface, 22,
+                                                     parent->devicePixelRatioF()));
                          label->setAlignment(Qt::AlignCenter);
                          return label;
                      }};
     const double gross = invoice.sumGross;
-    row << TableCell{.text = formatAmount(gross),
-                     .alignment = Qt::AlignCenter,
-                     .widget = [gross](QWidget *parent) -> QWidget * {
-                         auto *box = priceBox(gross, {}, parent);
-                         box->setObjectName(QStringLiteral("invoiceSumBox"));
-                         return box;
-                     }};
+    row << TableCell{
+        .text = formatAmount(gross), .alignment = Qt::AlignCenter, .widget = [gross](QWidget *parent) -> QWidget * {
+            auto *box = priceBox(gross, {}, parent);
+            box->setObjectName(QStringLiteral("invoiceSumBox"));
+            return box;
+        }};
     const double open = openAmountOf(invoice);
-    row << TableCell{.text = formatAmount(open),
-                     .alignment = Qt::AlignCenter,
-                     .widget = [open](QWidget *parent) -> QWidget * {
-                         auto *box = priceBox(open, {.activeColor = themeColors().error}, parent);
-                         box->setObjectName(QStringLiteral("invoiceOpenBox"));
-                         return box;
-                     }};
+    row << TableCell{
+        .text = formatAmount(open), .alignment = Qt::AlignCenter, .widget = [open](QWidget *parent) -> QWidget * {
+            auto *box = priceBox(open, {.activeColor = themeColors().error}, parent);
+            box->setObjectName(QStringLiteral("invoiceOpenBox"));
+            return box;
+        }};
     row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
         auto *button = new QToolButton(parent);
         button->setObjectName(QStringLiteral("editInvoiceButton"));

@@ -31,7 +31,9 @@ std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
 UrlOpener invoiceUrlOpener(const InvoiceServices &services)
 {
     const std::shared_ptr<DialogService> dialogs = services.dialogs;
-    return [dialogs](const QUrl &url) { return dialogs && dialogs->openUrl(url); };
+    return [dialogs](const QUrl &url) {
+        return dialogs && dialogs->openUrl(url);
+    };
 }
 
 } // namespace
@@ -71,12 +73,11 @@ std::shared_ptr<PartRepository> makeInvoicePartRepository(const InvoiceServices 
 QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest request)
 {
     const bool b2b = request.b2b.value_or(request.customer && request.customer->isB2b());
-    auto *bloc = new AddInvoiceBloc(b2b,
-                                    request.customers ? request.customers : makeInvoiceCustomerRepository(services, true),
-                                    request.invoices ? request.invoices : makeInvoiceRepository(services),
-                                    request.jobRepository ? request.jobRepository : makeInvoiceJobRepository(services),
-                                    request.parts ? request.parts : makeInvoicePartRepository(services),
-                                    services.files);
+    auto *bloc =
+        new AddInvoiceBloc(b2b, request.customers ? request.customers : makeInvoiceCustomerRepository(services, true),
+                           request.invoices ? request.invoices : makeInvoiceRepository(services),
+                           request.jobRepository ? request.jobRepository : makeInvoiceJobRepository(services),
+                           request.parts ? request.parts : makeInvoicePartRepository(services), services.files);
     add_invoice::LoadInvoiceById load;
     load.invoice = request.invoice;
     load.invoiceId = request.invoiceId;
