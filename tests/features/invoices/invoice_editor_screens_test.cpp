@@ -12,6 +12,8 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/hover_price_box.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/fake_partner_repository.h"
 #include "features/invoices/dialogs/invoice_confirmations.h"
 #include "features/invoices/dialogs/invoice_position_dialog.h"
 #include "features/invoices/screens/invoice_positions_view.h"
@@ -459,6 +461,48 @@ private Q_SLOTS:
         storno->click();
         QTRY_COMPARE(editor->bloc().state().invoice->status, Invoice::stornoStatus);
         QCOMPARE(m_fixture->invoices->script.calls.count(QStringLiteral("stornoInvoice RE-50")), 1);
+    }
+
+    void withLexwareOfficeTheDraftQuestionDecidesAndPaymentsStayOut_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("draft");
+        QTest::newRow("Entwurf") << QStringLiteral("draftButton") << true;
+        QTest::newRow("Final") << QStringLiteral("finalButton") << false;
+        QTest::newRow("closed without answer") << QStringLiteral("closeIconButton") << false;
+    }
+
+    void withLexwareOfficeTheDraftQuestionDecidesAndPaymentsStayOut()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, draft);
+        auto partners = std::make_shared<FakePartnerRepository>();
+        PartnerConnection lexware;
+        lexware.configuration = lexwareOfficeConfiguration();
+        partners->connections = {lexware};
+        PartnerBloc partner(partners);
+        partner.add(LoadPartnerConnections{});
+        QTRY_VERIFY(partner.state().isLexwareOfficeConnected());
+        InvoicePayment down;
+        down.amount = 20;
+        auto *bloc = new AddInvoiceBloc(false, m_fixture->customers, m_fixture->invoices, nullptr, m_fixture->parts,
+                                        m_fixture->files);
+        InvoiceServices services = m_fixture->services();
+        services.partner = &partner;
+        auto *editor = new AddInvoiceScreen(*bloc, services);
+        bloc->setParent(editor);
+        m_fixture->stack->setRoot(editor);
+        bloc->add(LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")),
+                                  .invoicePositions = QList<InvoicePosition>{invoiceTestLine(10, 1, 5)},
+                                  .invoicePayments = QList<InvoicePayment>{down}});
+        QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::loaded);
+        QVERIFY(editor->findChild<QWidget *>(QStringLiteral("headerField"))->isVisibleTo(editor));
+        editor->findChild<QAbstractButton *>(QStringLiteral("saveInvoiceButton"))->click();
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceDraftDialog"))));
+        question->findChild<QAbstractButton *>(answer)->click();
+        QTRY_COMPARE(m_fixture->invoices->sentDrafts, QList<bool>{draft});
+        QVERIFY(m_fixture->invoices->sentInvoices.first().payments.isEmpty());
     }
 
     void theDraftQuestionClosedWithoutAnswerGivesNone()
