@@ -10,6 +10,7 @@
 
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
+#include "features/pos/blocs/split_payment_result.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -22,6 +23,7 @@ class CustomerRepository;
 class DeviceRepository;
 class DialogService;
 class ErrorRepository;
+class InvoiceRepository;
 class JobRepository;
 class KvaRepository;
 class PartRepository;
@@ -42,8 +44,10 @@ struct JobRouteRequest {
     std::optional<Maintenance> maintenance{}; // the contract a new job is started from
 };
 
-// The invoice editor: `invoice` opens it; otherwise a new invoice prefilled with the customer, the
-// jobs' numbers, the positions and the payments.
+// The invoice editor: `invoice` (only its number is used, the invoice is fetched again) or `invoiceId`
+// opens a stored invoice; otherwise a new invoice, prefilled with the customer, the jobs' numbers, the
+// positions, the payments and the text when any of them is given, else empty for writing by hand.
+// Repositories not given are built by the editor.
 struct InvoiceRouteRequest {
     std::optional<Invoice> invoice{};
     // A stored invoice known only by its number (a used part's invoice): the editor loads it.
@@ -55,6 +59,11 @@ struct InvoiceRouteRequest {
     std::shared_ptr<CustomerRepository> customers{};
     std::shared_ptr<JobRepository> jobRepository{};
     std::shared_ptr<PartRepository> parts{};
+    std::optional<QString> invoiceId{};
+    std::optional<QString> invoiceText{}; // the "Freitext" of a new invoice
+    // A new invoice's business flag; absent: business exactly when `customer` has a B2B code.
+    std::optional<bool> b2b{};
+    std::shared_ptr<InvoiceRepository> invoices{};
 };
 
 // What the customer editor is opened with. Repositories that are not given are built by the editor
@@ -156,6 +165,11 @@ struct EntryPoints {
     // The saved job's complete new list of order items after "Speichern", none otherwise.
     std::function<QCoro::Task<std::optional<QList<OrderItem>>>(QWidget *from, Job savedJob)> showOrderItemsDialog;
     std::function<QWidget *(QWidget *parent, BillingStatusSelectorRequest request)> billingStatusSelector;
+    // The till as a dialog, selling exactly `positions` (nothing collected earlier joins them, so the
+    // amount paid is the amount handed over). Completes with the cash and card shares and the receipt
+    // after a payment, none when it was closed without one.
+    std::function<QCoro::Task<std::optional<PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
+        showPosDialog;
 };
 
 // The program's one set of entry points.

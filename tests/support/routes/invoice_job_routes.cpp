@@ -3,6 +3,7 @@
 // and purchase numbers, picture uploads below a two-word kind, job lists with their filters).
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
 
@@ -96,9 +97,82 @@ QString purchaseNumber(const Json &device)
            QString::number(created.date().year()).mid(2);
 }
 
+// A created invoice as the real backend returns it: numbered, its sums computed from the lines (net
+// lines on business invoices, gross ones otherwise, 19 % without a tax), the customer as a record,
+// the paid amount from the payments.
+void completeInvoice(TestBackend &backend, Json &invoice)
+{
+    qint64 highest = 1000;
+    for (const Json &existing : backend.records(QStringLiteral("invoices"))) {
+        const QString number = text(existing.value("invoice_number", Json("")));
+        highest = std::max<qint64>(highest, number.section(u'-', -1).toLongLong());
+    }
+    if (text(invoice.value("invoice_number", Json(""))).isEmpty())
+        invoice["invoice_number"] = "RE-" + std::to_string(highest + 1);
+    const bool b2b = invoice.value("b2b", false);
+    // The pieces a line sells come back as the backend's join rows, and are sold from then on.
+    if (invoice.contains("positions") && invoice["positions"].is_array()) {
+        for (Json &position : invoice["positions"]) {
+            Json rows = Json::array();
+            for (Json piece : position.value("position_parts", Json::array())) {
+                if (piece.contains("individual_part")) {
+                    rows.push_back(piece);
+                    continue;
+                }
+                const QString id = text(piece.value("individual_part_id", Json("")));
+                std::optional<Json> stored;
+                if (!id.isEmpty())
+                    stored = backend.updateRecord(QStringLiteral("individual-parts"), id,
+                                                  {{"used", true}, {"invoice_number", invoice["invoice_number"]}});
+                if (!stored) {
+                    piece["used"] = true;
+                    stored = piece;
+                }
+                rows.push_back({{"individual_part", *stored}});
+            }
+            position["position_parts"] = rows;
+        }
+    }
+    double gross = 0;
+    double net = 0;
+    for (const Json &position : invoice.value("positions", Json::array())) {
+        const Json tax = position.value("tax", Json(nullptr));
+        const double rate = tax.is_object() ? tax.value("tax_rate", 19.0) : 19.0;
+        const double count = position.value("count", 0.0);
+        if (b2b) {
+            const double lineNet = count * position.value("price_b2b_net", 0.0);
+            net += lineNet;
+            gross += lineNet * (1 + rate / 100);
+        } else {
+            const double lineGross = count * position.value("price_b2c_gross", 0.0);
+            gross += lineGross;
+            net += lineGross / (1 + rate / 100);
+        }
+    }
+    invoice["sum_gross"] = std::round(gross * 100) / 100;
+    invoice["sum_net"] = std::round(net * 100) / 100;
+    double claimed = 0;
+    Json payments = invoice.value("payments", Json::array());
+    int next = 1;
+    for (Json &payment : payments) {
+        claimed += payment.value("amount", 0.0);
+        if (!payment.contains("invoice_payment_id"))
+            payment["invoice_payment_id"] = "pay-" + std::to_string(next++);
+    }
+    invoice["payments"] = payments;
+    invoice["claimed"] = claimed;
+    const QString customerNumber = text(invoice.value("customer_number", Json(nullptr)));
+    if (!customerNumber.isEmpty() && !invoice.contains("customer")) {
+        if (const auto customer = backend.record(QStringLiteral("customers"), customerNumber))
+            invoice["customer"] = *customer;
+    }
+}
+
 void installInvoiceRoutes(TestBackend &backend)
 {
-    backend.configureCollection(QStringLiteral("invoices"), keyedBy("invoice_number"));
+    CollectionConfig invoices = keyedBy("invoice_number");
+    invoices.onCreate = [&backend](Json &invoice) { completeInvoice(backend, invoice); };
+    backend.configureCollection(QStringLiteral("invoices"), invoices);
 
     // The job filter looks into the list of billed jobs.
     backend.route("GET", QStringLiteral("/invoices"), [&backend](const BackendRequest &request) {

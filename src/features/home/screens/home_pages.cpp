@@ -26,6 +26,7 @@
 #include "features/customers/screens/customer_services.h"
 #include "features/home/blocs/home_event.h"
 #include "features/home/screens/home_services.h"
+#include "features/invoices/screens/invoice_services.h"
 #include "navigation/entry_points.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
@@ -56,6 +57,18 @@ CustomerServices customerServicesOf(const HomeServices &services)
             .partner = services.partner,
             .home = services.home,
             .dialogs = services.dialogs};
+}
+
+InvoiceServices invoiceServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs,
+            .pickers = services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
+            .files = services.files};
 }
 
 TillScreenServices tillScreenServicesOf(const HomeServices &services)
@@ -330,10 +343,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeGeneralSettingsPage(services);
     case HomeStatus::inventory:
         return buildPartsPage(homePartsServices(services));
+    case HomeStatus::invoices:
+        return buildInvoicesPage(invoiceServicesOf(services));
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
     case HomeStatus::boughtDevices:
-    case HomeStatus::invoices:
     case HomeStatus::pos:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
@@ -356,6 +370,7 @@ void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
     installPartsEntryPoints(homePartsServices(services));
+    installInvoiceEntryPoints(invoiceServicesOf(services));
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)
@@ -377,9 +392,11 @@ QWidget *buildSelfAddCustomerPage(const HomeServices &services)
     return buildSelfAddCustomerPage(customerServicesOf(services));
 }
 
-QWidget *buildInvoicePage(const HomeServices &, const QString &)
+QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId)
 {
-    return pushedPlaceholder(QStringLiteral("Rechnung"));
+    InvoiceRouteRequest request;
+    request.invoiceId = invoiceId;
+    return buildInvoiceEditor(invoiceServicesOf(services), std::move(request));
 }
 
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId)

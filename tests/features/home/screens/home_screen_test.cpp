@@ -22,6 +22,7 @@
 #include "features/home/screens/home_bottom_bar.h"
 #include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_screen.h"
+#include "features/invoices/screens/add_invoice_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
 #include "features/home/screens/settings_placeholder_page.h"
@@ -158,6 +159,8 @@ class HomeScreenTest : public QObject {
             return u"Kunden"_s;
         if (current && current->objectName() == u"partsScreen"_s)
             return u"Warenwirtschaft"_s;
+        if (current && current->objectName() == u"invoicesScreen"_s)
+            return u"Rechnungen"_s;
         if (current && (current->objectName() == u"calendarView"_s ||
                         current->objectName() == u"calendarWithoutBranchPage"_s))
             return u"Kalender"_s;
@@ -357,7 +360,8 @@ private Q_SLOTS:
         scan(u"iv-R2026-5"_s);
         QTRY_COMPARE(pageTitle(), u"Rechnungen"_s);
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Rechnung"_s);
+        QVERIFY(qobject_cast<AddInvoiceScreen *>(m_window->pushedPages().first()));
+        QTRY_COMPARE(m_env->backend().requestCount("GET", u"/invoices/R2026-5"_s), 1);
         // Cleared before the invoice opened, so that it opens once.
         QTRY_VERIFY(!m_home->state().invoiceId);
         QCOMPARE(selectedEntry(), selected);
