@@ -14,6 +14,8 @@
 namespace {
 
 const QString createdCustomerKey = QStringLiteral("createdCustomer");
+const QString createdDeviceKey = QStringLiteral("createdDevice");
+const QString createdErrorKey = QStringLiteral("createdError");
 
 QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
 {
@@ -28,6 +30,16 @@ QCoro::Task<void> placeholderRouteToInvoice(QWidget *from, InvoiceRouteRequest)
 QCoro::Task<void> placeholderRouteToCustomer(QWidget *from, CustomerRouteRequest)
 {
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Kunde"));
+}
+
+QCoro::Task<void> placeholderRouteToDevice(QWidget *from, DeviceRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Gerät"));
+}
+
+QCoro::Task<void> placeholderRouteToError(QWidget *from, ErrorRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Fehler"));
 }
 
 QCoro::Task<void> placeholderCalendarDialog(QWidget *from, CalendarDialogRequest)
@@ -78,6 +90,8 @@ EntryPoints::EntryPoints()
     : routeToJob(placeholderRouteToJob)
     , routeToInvoice(placeholderRouteToInvoice)
     , routeToCustomer(placeholderRouteToCustomer)
+    , routeToDevice(placeholderRouteToDevice)
+    , routeToError(placeholderRouteToError)
     , showCalendarDialog(placeholderCalendarDialog)
     , showCustomerDialog(placeholderCustomerDialog)
     , showTrackingDialog(placeholderTrackingDialog)
@@ -115,6 +129,26 @@ QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, 
     const QVariant created = cache().take(createdCustomerKey);
     if (created.canConvert<Customer>())
         co_return created.value<Customer>();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request)
+{
+    cache().remove(createdDeviceKey);
+    co_await entryPoints().routeToDevice(from, std::move(request));
+    const QVariant created = cache().take(createdDeviceKey);
+    if (created.canConvert<Device>())
+        co_return created.value<Device>();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request)
+{
+    cache().remove(createdErrorKey);
+    co_await entryPoints().routeToError(from, std::move(request));
+    const QVariant created = cache().take(createdErrorKey);
+    if (created.canConvert<Error>())
+        co_return created.value<Error>();
     co_return std::nullopt;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include "customer_repository/models/customer.h"
+#include "device_repository/models/device.h"
+#include "error_repository/models/error.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -63,6 +65,22 @@ struct CustomerRouteRequest {
     // Fields a new customer starts with (the calendar's appointment).
     std::optional<Customer> prefillCustomer{};
     // The editor closes after a save instead of staying on the saved customer.
+    bool closeOnSave = false;
+};
+
+// The device editor: `device` edits that device, none creates one. Repositories not given are built by
+// the editor on the shared client. With `closeOnSave` the editor closes after a save.
+struct DeviceRouteRequest {
+    std::shared_ptr<DeviceRepository> devices{};
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Device> device{};
+    bool closeOnSave = false;
+};
+
+// The error editor, as the device editor.
+struct ErrorRouteRequest {
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Error> error{};
     bool closeOnSave = false;
 };
 
@@ -123,6 +141,8 @@ struct EntryPoints {
     std::function<QCoro::Task<void>(QWidget *from, JobRouteRequest request)> routeToJob;
     std::function<QCoro::Task<void>(QWidget *from, InvoiceRouteRequest request)> routeToInvoice;
     std::function<QCoro::Task<void>(QWidget *from, CustomerRouteRequest request)> routeToCustomer;
+    std::function<QCoro::Task<void>(QWidget *from, DeviceRouteRequest request)> routeToDevice;
+    std::function<QCoro::Task<void>(QWidget *from, ErrorRouteRequest request)> routeToError;
     std::function<QCoro::Task<void>(QWidget *from, CalendarDialogRequest request)> showCalendarDialog;
     // False in every case: the card has no confirming action.
     std::function<QCoro::Task<bool>(QWidget *from, CustomerDialogRequest request)> showCustomerDialog;
@@ -151,6 +171,10 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
 // there, or none when the user backed out. The "createdCustomer" entry is emptied before and after, so
 // a customer created earlier elsewhere is never taken for this one.
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
+
+// The same for a device and an error ("createdDevice", "createdError").
+QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request);
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request);
 
 // A modal placeholder dialog titled `title` with a "Schließen" button; completes when it was closed.
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title);

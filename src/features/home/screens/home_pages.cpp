@@ -14,6 +14,7 @@
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
 #include "features/maintenances/screens/maintenances_screen.h"
 #include "features/store/blocs/store_bloc.h"
@@ -45,6 +46,15 @@ CustomerServices customerServicesOf(const HomeServices &services)
             .store = services.store,
             .myUser = services.myUser,
             .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
+
+MasterDataServices masterDataServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
             .home = services.home,
             .dialogs = services.dialogs};
 }
@@ -146,6 +156,12 @@ const QList<SettingsPageEntry> &builtSettingsPages()
     static const QList<SettingsPageEntry> entries{
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Filialen"_s, HomeStatus::branches},
+        {u"Gerätedatenbank"_s, HomeStatus::devices},
+        {u"Fehlerdatenbank"_s, HomeStatus::errors},
+        {u"Statusverwaltung"_s, HomeStatus::status},
+        {u"Zustandsdatenbank"_s, HomeStatus::conditions},
+        {u"Auftragsabwicklung"_s, HomeStatus::processes},
+        {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Support"_s, HomeStatus::support},
@@ -244,6 +260,18 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeMaintenancesPage(services);
     case HomeStatus::branches:
         return homeBranchesPage(services);
+    case HomeStatus::devices:
+        return buildDevicesPage(masterDataServicesOf(services));
+    case HomeStatus::errors:
+        return buildErrorsPage(masterDataServicesOf(services));
+    case HomeStatus::status:
+        return buildStatusPage(masterDataServicesOf(services));
+    case HomeStatus::conditions:
+        return buildConditionsPage(masterDataServicesOf(services));
+    case HomeStatus::processes:
+        return buildProcessesPage(masterDataServicesOf(services));
+    case HomeStatus::storagePlaces:
+        return buildStoragePlacesPage(masterDataServicesOf(services));
     case HomeStatus::scheduledWork:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
@@ -252,12 +280,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::general:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
-    case HomeStatus::devices:
-    case HomeStatus::status:
-    case HomeStatus::storagePlaces:
-    case HomeStatus::processes:
-    case HomeStatus::conditions:
-    case HomeStatus::errors:
     case HomeStatus::loaners:
     case HomeStatus::offers:
     case HomeStatus::tokens:
@@ -270,6 +292,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
+    installMasterDataEntryPoints(masterDataServicesOf(services));
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)

@@ -1,9 +1,12 @@
 #include "features/master_data/screens/catalog_list_screen.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
 #include "core/bloc/bloc_base.h"
 
 CatalogListScreen::CatalogListScreen(CatalogListAdapter adapter, DataTableOptions options, QWidget *parent)
@@ -50,17 +53,35 @@ int CatalogListScreen::recordCount() const
 
 QStringList CatalogListScreen::dataColumns() const
 {
-    return m_adapter.columns;
+    return m_adapter.columns() << QString();
 }
 
 QList<TableCell> CatalogListScreen::cells(int record) const
 {
-    return m_adapter.cells(record);
+    QList<TableCell> row = m_adapter.cells(record);
+    QPointer<const CatalogListScreen> self(this);
+    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("editRecordButton"));
+        button->setAutoRaise(true);
+        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(20, 20));
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                const_cast<CatalogListScreen *>(self.data())->addElement(record);
+        });
+        return button;
+    }};
+    return row;
 }
 
 int CatalogListScreen::columnWidth(int column) const
 {
-    return column < m_adapter.columnWidths.size() ? m_adapter.columnWidths[column] : 0;
+    const int columns = int(m_adapter.columns().size());
+    if (column == columns)
+        return 50;
+    return m_adapter.columnWidth ? m_adapter.columnWidth(column) : 0;
 }
 
 void CatalogListScreen::changePage(int offset, const QString &query)

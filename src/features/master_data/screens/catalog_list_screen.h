@@ -19,8 +19,9 @@ struct CatalogListAdapter {
     std::function<int()> recordCount;
     std::function<CatalogListStatus()> status;
     std::function<std::optional<QString>()> message;
-    QStringList columns{};
-    QList<int> columnWidths{}; // per column, 0: shares the rest
+    // The headings without the trailing edit column, which the screen adds.
+    std::function<QStringList()> columns;
+    std::function<int(int column)> columnWidth; // 0: shares the rest
     std::function<QList<TableCell>(int record)> cells;
     std::function<void(int offset, const QString &query)> changePage;
     std::function<void(const QString &text)> queryData;
