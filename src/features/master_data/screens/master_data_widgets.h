@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QIcon>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class LoadingOverlay;
-class QLabel;
+
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
