@@ -110,7 +110,7 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     wipeRow->addStretch();
     steps->addLayout(wipeRow);
     steps->addWidget(grey(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
-                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfallse werden "
+                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfalls werden "
                                          "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
                                          "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
                                          "des Imports keine Daten zu verlieren!"),

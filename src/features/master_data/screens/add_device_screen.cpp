@@ -111,6 +111,10 @@ QLineEdit *ErrorPriceCard::priceInput(const QString &label, const QString &name,
     auto *input = new QLineEdit(into);
     input->setObjectName(name);
     input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), input));
+    input->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                        "border-radius: 6px; padding: 4px 6px; }")
+                             .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(),
+                                  themeColors().outline.name()));
     connect(input, &QLineEdit::editingFinished, this, [this, b2c, input] { Q_EMIT priceCommitted(b2c, input); });
     half->addWidget(input);
     static_cast<QHBoxLayout *>(into->layout())->addLayout(half, 1);

@@ -218,12 +218,7 @@ QWidget *storageBranchBadge(QWidget *parent, const std::optional<Branch> &branch
     const QColor text = own ? c.onPrimary : c.onSurface;
     badge->setStyleSheet(
         QStringLiteral("border-radius: 4px; background: %1; color: %2;").arg(fill.name(), text.name()));
-    auto *holder = new QWidget(parent);
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(badge, 0, Qt::AlignCenter);
-    badge->setParent(holder);
-    return holder;
+    return badge;
 }
 
 } // namespace
@@ -465,7 +460,8 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
         columns << QStringLiteral("Index") << QStringLiteral("Bezeichnung") << QStringLiteral("Auftrag");
         return columns;
     };
-    adapter.columnWidth = [withBranches](int column) { return withBranches() && column == 0 ? 70 : 0; };
+    // The table keeps 10 on each side of a cell's element; the badge is 60 wide.
+    adapter.columnWidth = [withBranches](int column) { return withBranches() && column == 0 ? 80 : 0; };
     adapter.cells = [bloc, withBranches, ownBranch](int record) {
         const StoragePlace place = bloc->state().data->at(record);
         QList<TableCell> row;
