@@ -221,7 +221,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     };
     QPointer<AddDeviceScreen> self(this);
     copy.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
-        if (!self || !result)
+        // An empty field offers "Kein Kopie von" first: leaving it without typing copies nothing.
+        if (!self || !result || self->m_copy->text().isEmpty())
             return;
         if (highlighted >= 0 && highlighted < result->records.size()) {
             self->m_copySource = result->records.at(highlighted).value.value<Device>();
