@@ -1,6 +1,6 @@
 // The master-data pages' demo catalogue: brands with logos, more repair errors, thirty devices over
-// two pages with pictures and prices for every error, a second branch, and storage places of both
-// branches, one of them holding a job.
+// two pages with pictures and prices, and storage places of both branches (the second one comes with
+// the job list's demo), one of them holding a job and one of a branch the shop no longer has.
 
 #include <cmath>
 #include <iterator>
@@ -97,16 +97,6 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
     }
     backend.seedMany(QStringLiteral("devices"), devices);
 
-    backend.seed(QStringLiteral("branches"), {{"branch_number", 2},
-                                              {"name", "Filiale Nord"},
-                                              {"street", "Müllerstraße 40"},
-                                              {"plz", "13353"},
-                                              {"city", "Berlin"},
-                                              {"telephone_number", "030 4530 2210"},
-                                              {"email", "nord@handyklinik-mitte.de"},
-                                              {"users", Json::array()},
-                                              {"latitude", 52.5482},
-                                              {"longitude", 13.3559}});
     for (const Json &place : backend.records(QStringLiteral("storages"))) {
         Json changes = place;
         changes["branch_number"] = 1;
