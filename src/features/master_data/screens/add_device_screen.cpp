@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -72,9 +73,6 @@ ErrorPriceCard::ErrorPriceCard(QWidget *parent)
 {
     setObjectName(QStringLiteral("errorPriceCard"));
     setFixedWidth(300);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("ErrorPriceCard { background: %1; border-radius: 10px; }")
-                      .arg(themeColors().panel.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 10);
     auto *top = new QHBoxLayout;
@@ -86,7 +84,9 @@ ErrorPriceCard::ErrorPriceCard(QWidget *parent)
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("errorPriceNameLabel"));
     m_name->setFont(scaledFont(m_name->font(), 1.0, QFont::Bold));
-    m_name->setWordWrap(true);
+    // One line: a wrapping label makes every relayout of hundreds of cards ask each for its height.
+    m_name->setMinimumWidth(10);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(m_name, 1);
     column->addLayout(top);
 
@@ -111,19 +111,19 @@ QLineEdit *ErrorPriceCard::priceInput(const QString &label, const QString &name,
     auto *input = new QLineEdit(into);
     input->setObjectName(name);
     input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), input));
-    input->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                        "border-radius: 6px; padding: 4px 6px; }")
-                             .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(),
-                                  themeColors().outline.name()));
+
     connect(input, &QLineEdit::editingFinished, this, [this, b2c, input] { Q_EMIT priceCommitted(b2c, input); });
     half->addWidget(input);
     static_cast<QHBoxLayout *>(into->layout())->addLayout(half, 1);
     return input;
 }
 
-void ErrorPriceCard::display(const ErrorPrice &price, bool editing)
+bool ErrorPriceCard::display(const ErrorPrice &price, bool editing)
 {
-    m_name->setText(price.error.name);
+    if (m_shown && *m_shown == price && m_shownEditing == editing)
+        return false;
+    m_name->setText(m_name->fontMetrics().elidedText(price.error.name, Qt::ElideRight, 240));
+    m_name->setToolTip(price.error.name);
     {
         const QSignalBlocker blocker(m_switch);
         m_switch->setChecked(price.enabled);
@@ -165,6 +165,17 @@ void ErrorPriceCard::display(const ErrorPrice &price, bool editing)
     }
     m_shown = price;
     m_shownEditing = editing;
+    return true;
+}
+
+void ErrorPriceCard::paintEvent(QPaintEvent *)
+{
+    // Painted here rather than by a style sheet: hundreds of styled cards make every relayout slow.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themeColors().panel);
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
 }
 
 QString ErrorPriceCard::b2cText() const
@@ -335,13 +346,18 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(greyLabel(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
     m_cardArea = new QWidget();
     m_cardArea->setObjectName(QStringLiteral("errorPriceCards"));
+    // One sheet for all price inputs of the cards.
+    m_cardArea->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                             "border-radius: 6px; padding: 4px 6px; }")
+                                  .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(),
+                                       themeColors().outline.name()));
     m_cardLayout = new FlowLayout(m_cardArea, 7, 7);
     layout->addWidget(m_cardArea);
     layout->addStretch();
 
     m_batchTimer = new QTimer(this);
     m_batchTimer->setInterval(0);
-    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::buildNextCards);
+    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::processCards);
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddDeviceScreen::onState);
     fillFromDevice();
@@ -356,7 +372,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
 
 bool AddDeviceScreen::cardsComplete() const
 {
-    return m_built >= m_cardOrder.size() && m_cardOrder.size() == m_bloc.state().errorPrices.size();
+    return m_built >= m_cardOrder.size() && m_updated >= m_built &&
+           m_cardOrder.size() == m_bloc.state().errorPrices.size();
 }
 
 void AddDeviceScreen::fillFromDevice()
@@ -392,7 +409,7 @@ void AddDeviceScreen::syncCards()
     for (const ErrorPrice &price : state.errorPrices)
         order << price.error.errorIndex;
     if (order != m_cardOrder) {
-        // Another catalogue: the cards are made again, a batch per turn of the event loop.
+        // Another catalogue: the cards are made again.
         m_cardLayout->clear();
         for (ErrorPriceCard *card : std::as_const(m_cards))
             card->deleteLater();
@@ -400,19 +417,23 @@ void AddDeviceScreen::syncCards()
         m_cardOrder = order;
         m_built = 0;
     }
-    for (const ErrorPrice &price : state.errorPrices) {
-        if (ErrorPriceCard *card = m_cards.value(price.error.errorIndex))
-            card->display(price, state.editing);
-    }
-    if (m_built < m_cardOrder.size() && !m_batchTimer->isActive())
-        m_batchTimer->start();
+    // Every card shows the new state, a batch per turn of the event loop, so that switching hundreds of
+    // cards to inputs never blocks input.
+    m_updated = 0;
+    processCards();
 }
 
-void AddDeviceScreen::buildNextCards()
+void AddDeviceScreen::processCards()
 {
     const AddDeviceState &state = m_bloc.state();
-    const int end = std::min<int>(m_built + addDeviceCardBatch, int(m_cardOrder.size()));
-    for (; m_built < end; ++m_built) {
+    int budget = addDeviceCardBatch;
+    for (; budget > 0 && m_updated < m_built; ++m_updated) {
+        const ErrorPrice &price = state.errorPrices.at(m_updated);
+        ErrorPriceCard *card = m_cards.value(price.error.errorIndex);
+        if (card && card->display(price, state.editing))
+            --budget;
+    }
+    for (; budget > 0 && m_built < m_cardOrder.size(); ++m_built, --budget) {
         const ErrorPrice &price = state.errorPrices.at(m_built);
         const int errorIndex = price.error.errorIndex;
         auto *card = new ErrorPriceCard(m_cardArea);
@@ -423,9 +444,13 @@ void AddDeviceScreen::buildNextCards()
         card->display(price, state.editing);
         m_cardLayout->addWidget(card);
         m_cards.insert(errorIndex, card);
+        m_updated = std::max(m_updated, m_built + 1);
     }
-    if (m_built >= m_cardOrder.size())
+    const bool done = m_built >= m_cardOrder.size() && m_updated >= m_built;
+    if (done)
         m_batchTimer->stop();
+    else if (!m_batchTimer->isActive())
+        m_batchTimer->start();
 }
 
 void AddDeviceScreen::setPriceEnabled(int errorIndex, bool enabled)

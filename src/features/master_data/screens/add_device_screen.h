@@ -41,7 +41,7 @@ private:
     void fillFromDevice();
     void render();
     void syncCards();
-    void buildNextCards();
+    void processCards();
     void save();
     void copyDevice();
     QCoro::Task<void> confirmDelete();
@@ -67,6 +67,7 @@ private:
     QHash<int, ErrorPriceCard *> m_cards;
     QList<int> m_cardOrder; // error indexes in the catalogue's order
     int m_built = 0;
+    int m_updated = 0; // cards (in order) that show the current state
     QTimer *m_batchTimer = nullptr;
     std::optional<Device> m_copySource;
     LoadingOverlay *m_overlay = nullptr;
@@ -80,7 +81,8 @@ class ErrorPriceCard : public QWidget {
 public:
     explicit ErrorPriceCard(QWidget *parent = nullptr);
 
-    void display(const ErrorPrice &price, bool editing);
+    // Shows the entry; false when it already showed it.
+    bool display(const ErrorPrice &price, bool editing);
     QCheckBox *enabledSwitch() const { return m_switch; }
     QLineEdit *b2cInput() const { return m_b2cInput; }
     QLineEdit *b2bInput() const { return m_b2bInput; }
@@ -92,6 +94,9 @@ public:
 Q_SIGNALS:
     void enabledChanged(bool enabled);
     void priceCommitted(bool b2c, QLineEdit *input);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLineEdit *priceInput(const QString &label, const QString &name, bool b2c, QWidget *into);
