@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -31,6 +30,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +46,7 @@ class MasterDataEndToEndTest : public QObject {
         if (folder.isEmpty())
             return;
         QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
-                            u".png"_s);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
     }
 
     static QWidget *visibleTopLevel(const char *className)
@@ -67,7 +66,8 @@ class MasterDataEndToEndTest : public QObject {
                 QTest::mouseClick(entry, Qt::LeftButton);
         }
         QPushButton *pageButton = nullptr;
-        if (!QTest::qWaitFor([&] { return (pageButton = home->findChild<QPushButton *>(button)) && pageButton->isVisible(); }))
+        if (!QTest::qWaitFor(
+                [&] { return (pageButton = home->findChild<QPushButton *>(button)) && pageButton->isVisible(); }))
             return nullptr;
         pageButton->click();
         QWidget *page = nullptr;

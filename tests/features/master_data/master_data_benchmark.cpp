@@ -7,21 +7,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/test_main.h"
 #include "components/page_stack.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 #include "features/csv_import/screens/csv_import_page.h"
 #include "features/csv_import/screens/csv_import_screen.h"
-#include "file_handling_repository/api_file_handling_repository.h"
 #include "features/master_data/blocs/add_device_bloc.h"
 #include "features/master_data/blocs/master_data_list_blocs.h"
 #include "features/master_data/screens/add_device_screen.h"
 #include "features/master_data/screens/catalog_list_screen.h"
 #include "features/master_data/screens/master_data_pages.h"
+#include "file_handling_repository/api_file_handling_repository.h"
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ public:
     StallWatch()
     {
         m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
     void start()
     {
@@ -156,7 +154,8 @@ private Q_SLOTS:
         // Connected after the page's own listener: the span is the page's redraw of a state.
         CatalogListScreen *screen = page;
         connect(bloc, &BlocBase::stateChanged, screen, [&] { longest = std::max(longest, timer.elapsed()); });
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int offset = 0; offset < 250; offset += 25) {
                 page->changePage(offset, QString());
                 QTRY_COMPARE(bloc->state().offset, offset);

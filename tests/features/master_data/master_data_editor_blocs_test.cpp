@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "branch_repository/api_branch_repository.h"
 #include "condition_repository/api_condition_repository.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
@@ -14,7 +15,6 @@
 #include "features/master_data/blocs/add_storage_place_bloc.h"
 #include "features/master_data/blocs/device_image_bloc.h"
 #include "features/master_data/blocs/record_editor_bloc.h"
-#include "branch_repository/api_branch_repository.h"
 #include "process_repository/api_process_repository.h"
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
@@ -26,18 +26,10 @@ namespace {
 
 Json editorStatusJson(int index, const char *name)
 {
-    return {{"name", name},
-            {"status_index", index},
-            {"type", 0},
-            {"repeat_time", 3},
-            {"color", nullptr},
-            {"external", true},
-            {"internal", true},
-            {"email_text", nullptr},
-            {"automatic_notification", false},
-            {"clear_storage", false},
-            {"next_status", nullptr},
-            {"appointment_status", nullptr}};
+    return {{"name", name},           {"status_index", index},  {"type", 0},
+            {"repeat_time", 3},       {"color", nullptr},       {"external", true},
+            {"internal", true},       {"email_text", nullptr},  {"automatic_notification", false},
+            {"clear_storage", false}, {"next_status", nullptr}, {"appointment_status", nullptr}};
 }
 
 Status editorStatus(int index, const QString &name)
@@ -122,14 +114,16 @@ private Q_SLOTS:
             QTRY_COMPARE(bloc.state().status, AddProcessStatus::saved);
             indexKey = QStringLiteral("process_index");
         } else {
-            backend().seed(kind, {{"storage_index", 4}, {"name", "A4"}, {"allowed_categories", Json::array()},
-                                  {"branch_number", 1}});
+            backend().seed(
+                kind,
+                {{"storage_index", 4}, {"name", "A4"}, {"allowed_categories", Json::array()}, {"branch_number", 1}});
             const StoragePlace place{.storageIndex = 4,
                                      .name = QStringLiteral("A4"),
                                      .jobNumber = std::nullopt,
                                      .allowedCategories = {},
                                      .branchNumber = 1};
-            AddStoragePlaceBloc bloc(std::make_shared<ApiBranchRepository>(api), std::make_shared<ApiDeviceRepository>(api),
+            AddStoragePlaceBloc bloc(std::make_shared<ApiBranchRepository>(api),
+                                     std::make_shared<ApiDeviceRepository>(api),
                                      std::make_shared<ApiStoragePlaceRepository>(api), place);
             bloc.add(ListDeviceGroups{});
             QTRY_VERIFY(bloc.state().groups);
@@ -190,8 +184,8 @@ private Q_SLOTS:
         backend().seed(QStringLiteral("conditions"), {{"condition_index", 3}, {"name", "Alt"}});
         auto repository = std::make_shared<ApiConditionRepository>(m_env->api());
         AddConditionBloc bloc(Condition{3, QStringLiteral("Alt")}, repository);
-        backend().respond("DELETE", QStringLiteral("/conditions/3"), BackendResponse::error(500, QStringLiteral("nein")),
-                          1);
+        backend().respond("DELETE", QStringLiteral("/conditions/3"),
+                          BackendResponse::error(500, QStringLiteral("nein")), 1);
         bloc.add(DeleteCondition{*bloc.state().record});
         QTRY_COMPARE(bloc.state().status, AddConditionStatus::error);
         QVERIFY(m_env->logText().contains(QStringLiteral("Fehler beim Löschen eines Zustands ")));
@@ -215,7 +209,8 @@ private Q_SLOTS:
         for (const ErrorPrice &price : bloc.state().errorPrices)
             QVERIFY(price.enabled && price.priceB2c == 0.0 && price.priceB2b == 0.0);
         QCOMPARE(backend().requests().size(), 1); // no device fetch for a new device
-        QVERIFY(!backend().requests("GET", QStringLiteral("/errors")).first().query.hasQueryItem(QStringLiteral("take")));
+        QVERIFY(
+            !backend().requests("GET", QStringLiteral("/errors")).first().query.hasQueryItem(QStringLiteral("take")));
     }
 
     void aDeviceIsNotSavedWithoutItsErrorCatalogue()
@@ -230,8 +225,8 @@ private Q_SLOTS:
         device.model = QStringLiteral("X");
         device.group = QStringLiteral("Smartphone");
         device.manufacturer.name = QStringLiteral("Acme");
-        device.errorPrices << ErrorPrice{.error = editorError(1, QStringLiteral("Display")), .priceB2c = 99.0,
-                                         .priceB2b = 80.0, .enabled = true};
+        device.errorPrices << ErrorPrice{
+            .error = editorError(1, QStringLiteral("Display")), .priceB2c = 99.0, .priceB2b = 80.0, .enabled = true};
         backend().respond("GET", QStringLiteral("/errors"), BackendResponse::error(500, QStringLiteral("weg")), 1);
         AddDeviceBloc bloc(device, std::make_shared<ApiDeviceRepository>(m_env->api()),
                            std::make_shared<ApiErrorRepository>(m_env->api()));
@@ -250,11 +245,16 @@ private Q_SLOTS:
         backend().seedMany(QStringLiteral("errors"), {editorErrorJson(1, "Display neu"), editorErrorJson(2, "Akku")});
         Device device;
         device.deviceId = QStringLiteral("d1");
-        device.errorPrices << ErrorPrice{.error = editorError(1, QStringLiteral("Display alt")), .priceB2c = 99.0,
-                                         .priceB2b = 80.0, .enabled = true}
-                           << ErrorPrice{.error = editorError(9, QStringLiteral("Weg")), .priceB2c = 5.0,
-                                         .priceB2b = 4.0, .enabled = true};
-        backend().respond("GET", QStringLiteral("/devices/d1"), BackendResponse::error(404, QStringLiteral("nicht da")));
+        device.errorPrices << ErrorPrice{.error = editorError(1, QStringLiteral("Display alt")),
+                                         .priceB2c = 99.0,
+                                         .priceB2b = 80.0,
+                                         .enabled = true}
+                           << ErrorPrice{.error = editorError(9, QStringLiteral("Weg")),
+                                         .priceB2c = 5.0,
+                                         .priceB2b = 4.0,
+                                         .enabled = true};
+        backend().respond("GET", QStringLiteral("/devices/d1"),
+                          BackendResponse::error(404, QStringLiteral("nicht da")));
         AddDeviceBloc bloc(device, std::make_shared<ApiDeviceRepository>(m_env->api()),
                            std::make_shared<ApiErrorRepository>(m_env->api()));
         bloc.add(LoadDevice{});
@@ -328,14 +328,16 @@ private Q_SLOTS:
     {
         std::vector<Json> manufacturers;
         for (int i = 1; i <= 10; ++i)
-            manufacturers.push_back(editorManufacturerJson(i, i % 2 ? QStringLiteral("https://logo.example/%1.png").arg(i)
-                                                                    : QString()));
+            manufacturers.push_back(
+                editorManufacturerJson(i, i % 2 ? QStringLiteral("https://logo.example/%1.png").arg(i) : QString()));
         backend().seedMany(QStringLiteral("manufacturers"), manufacturers);
         DeviceImageBloc bloc(std::make_shared<ApiDeviceRepository>(m_env->api()));
         bloc.add(LoadManufacturers{});
         QTRY_COMPARE(bloc.state().controllers.size(), 10);
-        QVERIFY(!backend().requests("GET", QStringLiteral("/manufacturers")).first().query.hasQueryItem(
-            QStringLiteral("take")));
+        QVERIFY(!backend()
+                     .requests("GET", QStringLiteral("/manufacturers"))
+                     .first()
+                     .query.hasQueryItem(QStringLiteral("take")));
         bloc.add(EditManufacturers{});
         QTRY_COMPARE(bloc.state().status, DeviceImageStatus::loaded);
         QCOMPARE(backend().requests("PUT", QStringLiteral("/manufacturers/*")).size(), 0);
@@ -354,7 +356,8 @@ private Q_SLOTS:
         QCOMPARE(puts, (QList<QString>{QStringLiteral("/manufacturers/2"), QStringLiteral("/manufacturers/7")}));
 
         bloc.state().controllers.at(2)->setText(QStringLiteral("https://logo.example/neu3.png"));
-        backend().respond("PUT", QStringLiteral("/manufacturers/3"), BackendResponse::error(500, QStringLiteral("x")), 1);
+        backend().respond("PUT", QStringLiteral("/manufacturers/3"), BackendResponse::error(500, QStringLiteral("x")),
+                          1);
         StateRecorder recorder(bloc);
         bloc.add(EditManufacturers{});
         QTRY_VERIFY(std::any_of(recorder.states.cbegin(), recorder.states.cend(), [](const DeviceImageState &state) {
@@ -372,11 +375,13 @@ private Q_SLOTS:
         bloc.add(LoadManufacturers{});
         QTRY_COMPARE(bloc.state().controllers.size(), 2);
         bloc.state().controllers.at(0)->setText(QStringLiteral("https://a.example/getippt.png"));
-        backend().respond("GET", QStringLiteral("/manufacturers"),
-                          BackendResponse::json({{"entities", {editorManufacturerJson(2, QStringLiteral("https://a.example/2.png")),
-                                                               editorManufacturerJson(1, QStringLiteral("https://a.example/1.png"))}},
-                                                 {"count", 2}}),
-                          1);
+        backend().respond(
+            "GET", QStringLiteral("/manufacturers"),
+            BackendResponse::json({{"entities",
+                                    {editorManufacturerJson(2, QStringLiteral("https://a.example/2.png")),
+                                     editorManufacturerJson(1, QStringLiteral("https://a.example/1.png"))}},
+                                   {"count", 2}}),
+            1);
         bloc.add(LoadManufacturers{});
         QTRY_COMPARE(bloc.state().changedManufactures.first().manufacturerId, QStringLiteral("2"));
         QCOMPARE(bloc.state().controllers.at(0)->text(), QStringLiteral("https://a.example/2.png"));
@@ -385,10 +390,15 @@ private Q_SLOTS:
 
     void aStoragePlaceIsNotSavedBeforeItsGroupsArrived()
     {
-        backend().seed(QStringLiteral("storages"), {{"storage_index", 4}, {"name", "A4"},
-                                                    {"allowed_categories", {"Smartphone", "Weg"}}, {"branch_number", 1}});
-        backend().seed(QStringLiteral("devices"), {{"device_id", "d1"}, {"group_name", "Smartphone"}, {"model", "X"},
-                                                   {"manufacturer", {{"name", "Acme"}}}, {"error_prices", Json::array()}});
+        backend().seed(QStringLiteral("storages"), {{"storage_index", 4},
+                                                    {"name", "A4"},
+                                                    {"allowed_categories", {"Smartphone", "Weg"}},
+                                                    {"branch_number", 1}});
+        backend().seed(QStringLiteral("devices"), {{"device_id", "d1"},
+                                                   {"group_name", "Smartphone"},
+                                                   {"model", "X"},
+                                                   {"manufacturer", {{"name", "Acme"}}},
+                                                   {"error_prices", Json::array()}});
         const StoragePlace place{.storageIndex = 4,
                                  .name = QStringLiteral("A4"),
                                  .jobNumber = std::nullopt,

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "components/custom_dialog.h"
+#include "components/delete_dialog.h"
 #include "components/page_stack.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
@@ -25,8 +27,6 @@
 #include "features/master_data/screens/master_data_pages.h"
 #include "process_repository/api_process_repository.h"
 #include "status_repository/api_status_repository.h"
-#include "components/custom_dialog.h"
-#include "components/delete_dialog.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
@@ -62,7 +62,8 @@ int main(int argc, char **argv)
         const auto loaded = [](QWidget *page) {
             return [page] {
                 const auto holders = page->findChildren<BlocBase *>();
-                return !holders.isEmpty() && page->findChildren<QWidget *>(QStringLiteral("editRecordButton")).size() > 0;
+                return !holders.isEmpty() &&
+                       page->findChildren<QWidget *>(QStringLiteral("editRecordButton")).size() > 0;
             };
         };
         QWidget *page = buildDevicesPage(services);
@@ -108,8 +109,8 @@ int main(int argc, char **argv)
             auto *screen = new DeviceImagesScreen(*bloc);
             bloc->setParent(screen);
             bloc->add(LoadManufacturers{});
-            galleryPage(screen, QStringLiteral("brand_logos"),
-                        [bloc] { return bloc->state().controllers.size() >= 8; }, {1000, 1000});
+            galleryPage(screen, QStringLiteral("brand_logos"), [bloc] { return bloc->state().controllers.size() >= 8; },
+                        {1000, 1000});
         }
         {
             auto statuses = std::make_shared<ApiStatusRepository>(api);
@@ -143,8 +144,8 @@ int main(int argc, char **argv)
             auto *screen = new AddStoragePlaceScreen(*listBloc, *bloc, dialogs);
             bloc->setParent(screen);
             bloc->add(ListDeviceGroups{});
-            galleryPage(screen, QStringLiteral("storage_place_editor"), [bloc] { return bloc->state().groups.has_value(); },
-                        {1000, 700});
+            galleryPage(screen, QStringLiteral("storage_place_editor"),
+                        [bloc] { return bloc->state().groups.has_value(); }, {1000, 700});
             delete list;
         }
         {
@@ -154,9 +155,9 @@ int main(int argc, char **argv)
             if (file.open(QIODevice::WriteOnly))
                 file.write("Index;Bezeichnung;Beschreibung;Kategorie\n21;Display;Glas;A\n22;Akku;;B\n");
             file.close();
-            CsvImportScreen *screen = buildCsvImportPage(api, CsvImportCategory::error, QStringLiteral("Fehler"),
-                                                         QStringLiteral("Fehler"), QStringLiteral("649f3478a3acae4f885d"),
-                                                         Error::csvFields(), *dialogs);
+            CsvImportScreen *screen =
+                buildCsvImportPage(api, CsvImportCategory::error, QStringLiteral("Fehler"), QStringLiteral("Fehler"),
+                                   QStringLiteral("649f3478a3acae4f885d"), Error::csvFields(), *dialogs);
             auto *bloc = screen->findChild<CsvImportBloc *>();
             bloc->add(SelectedCsvFile{path});
             (void)QTest::qWaitFor([bloc] { return bloc->state().status == CsvImportStatus::loaded; }, 5000);
@@ -167,7 +168,8 @@ int main(int argc, char **argv)
             auto *dialog = new CustomDialog(new B2BOrB2CDialog());
             gallery::save(dialog, QStringLiteral("b2b_or_b2c_dialog"), 200);
             delete dialog;
-            auto *confirmation = new CustomDialog(new CsvImportConfirmationDialog(QStringLiteral("fehler.csv"), 2, true));
+            auto *confirmation =
+                new CustomDialog(new CsvImportConfirmationDialog(QStringLiteral("fehler.csv"), 2, true));
             gallery::save(confirmation, QStringLiteral("csv_wipe_confirmation"), 200);
             delete confirmation;
         }

@@ -27,7 +27,7 @@ void seedListErrors(TestBackend &backend, int count)
 
 Json listBranchJson(int number, const char *name)
 {
-    return {{"branch_number", number}, {"name", name},     {"street", "Torstraße 1"}, {"plz", "10119"},
+    return {{"branch_number", number}, {"name", name},      {"street", "Torstraße 1"},   {"plz", "10119"},
             {"city", "Berlin"},        {"email", "a@b.de"}, {"telephone_number", "030"}, {"users", Json::array()}};
 }
 
@@ -102,15 +102,16 @@ private Q_SLOTS:
         ErrorBloc bloc(std::make_shared<ApiErrorRepository>(m_env->api()));
         bloc.add(LoadCatalogPage{.offset = 25, .query = QStringLiteral("Fehler")});
         QTRY_COMPARE(bloc.state().status, CatalogListStatus::loaded);
-        m_env->backend().respond("GET", QStringLiteral("/errors"), BackendResponse::error(500, QStringLiteral("kaputt")),
-                                 1);
+        m_env->backend().respond("GET", QStringLiteral("/errors"),
+                                 BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         bloc.add(LoadCatalogPage{.offset = 25});
         QTRY_COMPARE(bloc.state().status, CatalogListStatus::error);
         QVERIFY(bloc.state().message->contains(QStringLiteral("kaputt")));
         QVERIFY(!bloc.state().data && !bloc.state().offset && !bloc.state().totalDocumentCount && !bloc.state().query);
         QVERIFY(m_env->logText().contains(QStringLiteral("Fehler beim Laden der Fehler ")));
         // "Neu laden" then asks for the first page without search text.
-        bloc.add(LoadCatalogPage{.offset = bloc.state().offset.value_or(0), .query = bloc.state().query.value_or(QString())});
+        bloc.add(LoadCatalogPage{.offset = bloc.state().offset.value_or(0),
+                                 .query = bloc.state().query.value_or(QString())});
         QTRY_COMPARE(bloc.state().status, CatalogListStatus::loaded);
         QCOMPARE(listQueryOf(m_env->backend().requests("GET", QStringLiteral("/errors")).last()),
                  QStringLiteral("take=25&skip=0&all="));
@@ -158,8 +159,10 @@ private Q_SLOTS:
         bloc.add(ExportCatalogCsv{});
         QTRY_COMPARE(bloc.state().status, CatalogListStatus::error);
         QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/exports/csv/device")), 1);
-        QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/exports/csv/device")).first().queryValue(
-                     QStringLiteral("b2c")),
+        QCOMPARE(m_env->backend()
+                     .requests("GET", QStringLiteral("/exports/csv/device"))
+                     .first()
+                     .queryValue(QStringLiteral("b2c")),
                  QStringLiteral("true"));
         QVERIFY(bloc.state().message->startsWith(QStringLiteral("CSV Datei konnte nicht erstellt werden (")));
         QVERIFY(m_env->logText().contains(QStringLiteral("Fehler beim Exportieren der Geräte ")));
@@ -167,11 +170,10 @@ private Q_SLOTS:
 
     void storagePlacesLoadEveryBranchAndKeepThePageWhenALoadFails()
     {
-        m_env->backend().seedMany(QStringLiteral("branches"),
-                                  {listBranchJson(1, "Mitte"), listBranchJson(2, "Nord")});
-        m_env->backend().seedMany(QStringLiteral("storages"),
-                                  {Json{{"storage_index", 1}, {"name", "A1"}, {"allowed_categories", Json::array()},
-                                        {"branch_number", 2}}});
+        m_env->backend().seedMany(QStringLiteral("branches"), {listBranchJson(1, "Mitte"), listBranchJson(2, "Nord")});
+        m_env->backend().seedMany(
+            QStringLiteral("storages"),
+            {Json{{"storage_index", 1}, {"name", "A1"}, {"allowed_categories", Json::array()}, {"branch_number", 2}}});
         StoragePlaceBloc bloc(std::make_shared<ApiBranchRepository>(m_env->api()),
                               std::make_shared<ApiDeviceRepository>(m_env->api()),
                               std::make_shared<ApiStoragePlaceRepository>(m_env->api()));
@@ -180,10 +182,13 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc.state().branches && bloc.state().data);
         QTRY_COMPARE(bloc.state().status, StoragePlaceStatus::loaded);
         QCOMPARE(bloc.state().branches->size(), 2);
-        QVERIFY(!m_env->backend().requests("GET", QStringLiteral("/branches")).first().query.hasQueryItem(
-            QStringLiteral("take")));
+        QVERIFY(!m_env->backend()
+                     .requests("GET", QStringLiteral("/branches"))
+                     .first()
+                     .query.hasQueryItem(QStringLiteral("take")));
 
-        m_env->backend().respond("GET", QStringLiteral("/storages"), BackendResponse::error(500, QStringLiteral("weg")), 1);
+        m_env->backend().respond("GET", QStringLiteral("/storages"), BackendResponse::error(500, QStringLiteral("weg")),
+                                 1);
         bloc.add(LoadStoragePlace{.showAllBranches = true});
         QTRY_COMPARE(bloc.state().status, StoragePlaceStatus::error);
         QCOMPARE(bloc.state().data->size(), 1);
@@ -195,7 +200,8 @@ private Q_SLOTS:
         QCOMPARE(listQueryOf(m_env->backend().requests("GET", QStringLiteral("/storages")).last()),
                  QStringLiteral("take=25&skip=0&all="));
 
-        m_env->backend().respond("GET", QStringLiteral("/branches"), BackendResponse::error(500, QStringLiteral("x")), 1);
+        m_env->backend().respond("GET", QStringLiteral("/branches"), BackendResponse::error(500, QStringLiteral("x")),
+                                 1);
         bloc.add(LoadBranches{});
         QTRY_COMPARE(bloc.state().status, StoragePlaceStatus::error);
         QCOMPARE(bloc.state().message, QStringLiteral("Filialen konnten nicht geladen werden"));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "branch_repository/api_branch_repository.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_table.h"
@@ -32,7 +33,6 @@
 #include "features/master_data/screens/catalog_editor_screens.h"
 #include "features/master_data/screens/catalog_list_screen.h"
 #include "features/master_data/screens/master_data_pages.h"
-#include "branch_repository/api_branch_repository.h"
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
@@ -43,7 +43,7 @@ namespace {
 
 Json screensBranchJson(int number, const char *name)
 {
-    return {{"branch_number", number}, {"name", name},     {"street", "Torstraße 1"}, {"plz", "10119"},
+    return {{"branch_number", number}, {"name", name},      {"street", "Torstraße 1"},   {"plz", "10119"},
             {"city", "Berlin"},        {"email", "a@b.de"}, {"telephone_number", "030"}, {"users", Json::array()}};
 }
 
@@ -139,7 +139,10 @@ private Q_SLOTS:
         screensFind<ContainerIconButton>(&screen, "saveButton")->click();
         QTRY_COMPARE(left.size(), 1);
         QCOMPARE(cache().value(QStringLiteral("createdError")).value<Error>().name, QStringLiteral("Kamera"));
-        QCOMPARE(QString::fromStdString(backend().requests("POST", QStringLiteral("/errors")).first().json()["description"].get<std::string>()), QString());
+        QCOMPARE(
+            QString::fromStdString(
+                backend().requests("POST", QStringLiteral("/errors")).first().json()["description"].get<std::string>()),
+            QString());
     }
 
     void typingANextStatusClearsOnlyThatReference()
@@ -233,7 +236,8 @@ private Q_SLOTS:
         auto opened = [this](QWidget *from, bool b2b) -> QCoro::Task<void> {
             CsvImportRouteRequest request{.category = CsvImportCategory::device,
                                           .singularLabel = QStringLiteral("Gerät"),
-                                          .pluralLabel = b2b ? QStringLiteral("Geräte (B2B)") : QStringLiteral("Geräte (B2C)"),
+                                          .pluralLabel =
+                                              b2b ? QStringLiteral("Geräte (B2B)") : QStringLiteral("Geräte (B2C)"),
                                           .templateFileId = QStringLiteral("649f2d02e2ca99070c87"),
                                           .attributes = b2b ? Device::csvFieldsB2B() : Device::csvFields()};
             co_await routeToCsvImport(from, m_env->api(), m_dialogs, std::move(request));
@@ -264,10 +268,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Index;Bezeichnung;Beschreibung\n1;Display;\n2;Akku;\n");
         file.close();
-        std::unique_ptr<CsvImportScreen> page(buildCsvImportPage(m_env->api(), CsvImportCategory::error,
-                                                                 QStringLiteral("Fehler"), QStringLiteral("Fehler"),
-                                                                 QStringLiteral("649f3478a3acae4f885d"),
-                                                                 Error::csvFields(), *m_dialogs));
+        std::unique_ptr<CsvImportScreen> page(buildCsvImportPage(
+            m_env->api(), CsvImportCategory::error, QStringLiteral("Fehler"), QStringLiteral("Fehler"),
+            QStringLiteral("649f3478a3acae4f885d"), Error::csvFields(), *m_dialogs));
         auto *bloc = page->findChild<CsvImportBloc *>();
         bloc->add(SelectedCsvFile{path});
         QTRY_COMPARE(bloc->state().status, CsvImportStatus::loaded);

@@ -39,8 +39,8 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
         const char *name;
         bool logo;
     };
-    const Brand brands[] = {{"1", "Apple", true},    {"2", "Samsung", true}, {"3", "Google", true},
-                            {"4", "Xiaomi", false},  {"5", "Huawei", true},  {"6", "Motorola", false},
+    const Brand brands[] = {{"1", "Apple", true},    {"2", "Samsung", true},  {"3", "Google", true},
+                            {"4", "Xiaomi", false},  {"5", "Huawei", true},   {"6", "Motorola", false},
                             {"7", "OnePlus", false}, {"8", "Fairphone", true}};
     std::vector<Json> manufacturers;
     for (const Brand &brand : brands) {
@@ -56,8 +56,8 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
     for (const Json &device : backend.records(QStringLiteral("devices"))) {
         const std::string id = device.value("device_id", std::string());
         Json changes = device;
-        changes["image_url"] = masterDataDemoPicture(backend, QStringLiteral("device-") + QString::fromStdString(id))
-                                   .toStdString();
+        changes["image_url"] =
+            masterDataDemoPicture(backend, QStringLiteral("device-") + QString::fromStdString(id)).toStdString();
         for (const Json &manufacturer : manufacturers) {
             if (manufacturer["name"] == device["manufacturer"]["name"])
                 changes["manufacturer"] = manufacturer;
@@ -65,11 +65,11 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
         backend.updateRecord(QStringLiteral("devices"), QString::fromStdString(id), changes);
     }
 
-    const char *const models[] = {"iPhone 12",     "iPhone 14 Pro",  "iPhone SE (2022)", "Galaxy S22",    "Galaxy A53",
-                                  "Galaxy Tab S8", "Pixel 7",        "Pixel 6a",         "Redmi Note 12", "Mi 11 Lite",
-                                  "P30 Pro",       "Moto g52",       "Nord 2T",          "Fairphone 4",   "iPad 9",
-                                  "iPhone 15",     "Galaxy S23",     "Pixel 8",          "Redmi 10",      "P40 lite",
-                                  "Moto e32",      "OnePlus 11",     "Fairphone 5",      "Galaxy Z Flip4", "iPad mini 6",
+    const char *const models[] = {"iPhone 12",     "iPhone 14 Pro", "iPhone SE (2022)", "Galaxy S22",     "Galaxy A53",
+                                  "Galaxy Tab S8", "Pixel 7",       "Pixel 6a",         "Redmi Note 12",  "Mi 11 Lite",
+                                  "P30 Pro",       "Moto g52",      "Nord 2T",          "Fairphone 4",    "iPad 9",
+                                  "iPhone 15",     "Galaxy S23",    "Pixel 8",          "Redmi 10",       "P40 lite",
+                                  "Moto e32",      "OnePlus 11",    "Fairphone 5",      "Galaxy Z Flip4", "iPad mini 6",
                                   "Pixel Tablet",  "Galaxy A14"};
     const int brandOfModel[] = {0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 4, 5, 6, 7, 0, 0, 1, 2, 3, 4, 5, 6, 7, 1, 0, 2, 1};
     std::vector<Json> devices;
@@ -86,7 +86,8 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
                               {"price_b2b", std::round(gross / 1.19 * 100.0) / 100.0},
                               {"enabled", true}});
         }
-        Json picture = i % 4 == 3 ? Json() : Json(masterDataDemoPicture(backend, QStringLiteral("model-%1").arg(i)).toStdString());
+        Json picture =
+            i % 4 == 3 ? Json() : Json(masterDataDemoPicture(backend, QStringLiteral("model-%1").arg(i)).toStdString());
         devices.push_back({{"device_id", std::to_string(100 + i)},
                            {"group_name", tablet ? "Tablet" : "Smartphone"},
                            {"manufacturer", manufacturers[size_t(brandOfModel[i])]},

@@ -65,8 +65,8 @@ QByteArray cataloguePicturePng(const QString &name)
 MORVANTIS_TEST_BACKEND_EXTENSION(catalogue_pictures, [](TestBackend &backend) {
     backend.route("GET", QStringLiteral("/catalogue-pictures/:name"),
                   [](const BackendRequest &request) {
-                      return BackendResponse::raw(200, cataloguePicturePng(request.params.value(QStringLiteral("name"))),
-                                                  "image/png");
+                      return BackendResponse::raw(
+                          200, cataloguePicturePng(request.params.value(QStringLiteral("name"))), "image/png");
                   },
                   {.requiresAuth = false});
 })

@@ -19,7 +19,7 @@ enum class AddDeviceStatus { initial, loading, loaded, saved, deleted, error };
 
 struct AddDeviceState {
     AddDeviceStatus status = AddDeviceStatus::initial;
-    std::optional<Device> device{}; // none while a new device is being created
+    std::optional<Device> device{};       // none while a new device is being created
     std::optional<QList<Error>> errors{}; // the whole catalogue; none until it loaded
     bool editing = false;                 // the price cards show inputs instead of price boxes
     // One entry per catalogue error, in the catalogue's order; an entry's own error is its key.

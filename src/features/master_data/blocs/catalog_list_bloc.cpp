@@ -46,8 +46,9 @@ template <typename Record> void CatalogListBloc<Record>::onClose()
     if (!m_source.cancelSubscription)
         return;
     this->run(
-        [](std::function<QCoro::Task<void>()> cancel) -> QCoro::Task<void> { co_await cancel(); }(
-            m_source.cancelSubscription),
+        [](std::function<QCoro::Task<void>()> cancel) -> QCoro::Task<void> {
+            co_await cancel();
+        }(m_source.cancelSubscription),
         QStringLiteral("cancelSubscription"));
 }
 
@@ -137,10 +138,8 @@ CatalogListSource<Error> errorListSource(const std::shared_ptr<ErrorRepository> 
 
 CatalogListSource<Status> statusListSource(const std::shared_ptr<StatusRepository> &statuses)
 {
-    return {.query =
-                [statuses](QString search, int offset) {
-                    return statuses->queryStatus(std::move(search), listPageSize, offset);
-                },
+    return {.query = [statuses](QString search,
+                                int offset) { return statuses->queryStatus(std::move(search), listPageSize, offset); },
             .topic = [statuses] { return statuses->status(); },
             .downloadCsv = [statuses] { return statuses->downloadCsv(); },
             .cancelSubscription = [statuses] { return statuses->cancelSubscription(); },

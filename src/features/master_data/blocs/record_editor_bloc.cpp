@@ -89,13 +89,18 @@ AddErrorBloc::AddErrorBloc(std::optional<Error> error, std::shared_ptr<ErrorRepo
     : RecordEditorBloc<Error>(
           QStringLiteral("AddErrorBloc"), std::move(error),
           {.create = [repository](Error error) { return repository->createError(std::move(error)); },
-           .update = [repository](Error loaded,
-                                  Error edited) { return repository->updateError(std::move(loaded), std::move(edited)); },
+           .update =
+               [repository](Error loaded, Error edited) {
+                   return repository->updateError(std::move(loaded), std::move(edited));
+               },
            .remove = [repository](Error error) { return repository->deleteError(std::move(error)); },
            .createLog = QStringLiteral("Fehler beim Erstellen eines Fehlers "),
            .updateLog = QStringLiteral("Fehler beim Bearbeiten eines Fehlers "),
            .deleteLog = QStringLiteral("Fehler beim Löschen eines Fehlers "),
-           .onCreated = [](const Error &created) { cache().insert(QStringLiteral("createdError"), QVariant::fromValue(created)); }},
+           .onCreated =
+               [](const Error &created) {
+                   cache().insert(QStringLiteral("createdError"), QVariant::fromValue(created));
+               }},
           parent)
 {
 }
@@ -105,10 +110,10 @@ AddConditionBloc::AddConditionBloc(std::optional<Condition> condition, std::shar
     : RecordEditorBloc<Condition>(
           QStringLiteral("AddConditionBloc"), std::move(condition),
           {.create = [repository](Condition condition) { return repository->createCondition(std::move(condition)); },
-           .update = [repository](Condition loaded,
-                                  Condition edited) {
-               return repository->updateCondition(std::move(loaded), std::move(edited));
-           },
+           .update =
+               [repository](Condition loaded, Condition edited) {
+                   return repository->updateCondition(std::move(loaded), std::move(edited));
+               },
            .remove = [repository](Condition condition) { return repository->deleteCondition(std::move(condition)); },
            .createLog = QStringLiteral("Fehler beim Erstellen eines Zustands "),
            .updateLog = QStringLiteral("Fehler beim Bearbeiten eines Zustands "),

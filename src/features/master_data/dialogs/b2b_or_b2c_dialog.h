@@ -22,4 +22,5 @@ Q_SIGNALS:
 
 // Shows the question. A choice opens `openImport` with it; the dialog steps aside while the import
 // page is shown and closes once that page was left. Completes when the dialog is closed.
-QCoro::Task<void> showB2BOrB2CDialog(QWidget *from, std::function<QCoro::Task<void>(QWidget *from, bool b2b)> openImport);
+QCoro::Task<void> showB2BOrB2CDialog(QWidget *from,
+                                     std::function<QCoro::Task<void>(QWidget *from, bool b2b)> openImport);

@@ -269,8 +269,9 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     group.label = QStringLiteral("Gruppe");
     group.required = true;
     group.allowFreeText = true;
-    group.description = QStringLiteral("Sie können wahlweise eine bestehende Gruppe auswählen oder eine neue erstellen, "
-                                       "indem Sie einfach den Namen der neuen Gruppe in das Feld eintragen.");
+    group.description =
+        QStringLiteral("Sie können wahlweise eine bestehende Gruppe auswählen oder eine neue erstellen, "
+                       "indem Sie einfach den Namen der neuen Gruppe in das Feld eintragen.");
     group.suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
         const std::optional<QString> query = text;
         const QStringList names = co_await devices->listDeviceGroups(query);
@@ -293,11 +294,12 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(m_brand);
     m_tags = addDeviceField(
         QStringLiteral("Untergruppen"), QStringLiteral("tagsField"), false,
-        QStringLiteral("Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
-                       "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
-                       "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
-                       "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
-                       "automatisch generiert und muss hier nicht eingegeben werden)."));
+        QStringLiteral(
+            "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
+            "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
+            "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
+            "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
+            "automatisch generiert und muss hier nicht eingegeben werden)."));
     layout->addWidget(m_tags);
     m_model = addDeviceField(QStringLiteral("Modell"), QStringLiteral("modelField"), true);
     layout->addWidget(m_model);
@@ -306,8 +308,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         QStringLiteral("Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
                        "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
                        "unterstützen die Anzeige der Bilder in der Webweversion des Kiosk-Mode!"));
-    m_preview = new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture,
-                               themeColors().error);
+    m_preview =
+        new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture, themeColors().error);
     m_preview->setObjectName(QStringLiteral("devicePicturePreview"));
     m_imageUrl->setLeading(m_preview);
     connect(m_imageUrl, &CustomTextField::finished, this, [this] { m_preview->setUrl(m_imageUrl->text()); });
@@ -333,9 +335,9 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
                                             QStringLiteral("Alle B2B Preise\nmit B2C Preisen füllen"),
                                             QStringLiteral("syncPricesButton"));
     connect(sync, &QToolButton::clicked, this, [this] { m_bloc.add(SyncPrices{}); });
-    QToolButton *hide = addDeviceIconButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
-                                            QStringLiteral("Alle Optionen\ndeaktivieren"),
-                                            QStringLiteral("deactivateAllButton"));
+    QToolButton *hide =
+        addDeviceIconButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
+                            QStringLiteral("Alle Optionen\ndeaktivieren"), QStringLiteral("deactivateAllButton"));
     connect(hide, &QToolButton::clicked, this, [this] { m_bloc.add(DeactivateAllOptions{}); });
     heading->addWidget(edit);
     heading->addWidget(sync);
@@ -347,10 +349,10 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     m_cardArea = new QWidget();
     m_cardArea->setObjectName(QStringLiteral("errorPriceCards"));
     // One sheet for all price inputs of the cards.
-    m_cardArea->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                             "border-radius: 6px; padding: 4px 6px; }")
-                                  .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(),
-                                       themeColors().outline.name()));
+    m_cardArea->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 6px; padding: 4px 6px; }")
+            .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(), themeColors().outline.name()));
     m_cardLayout = new FlowLayout(m_cardArea, 7, 7);
     layout->addWidget(m_cardArea);
     layout->addStretch();

@@ -195,8 +195,9 @@ void AddStoragePlaceScreen::rebuildGroups()
     m_shownColumns = groupColumns(width, int(groups.size()));
     for (int i = 0; i < groups.size(); ++i) {
         const QString group = groups.at(i);
-        auto *tile = new StorageGroupTile(group, state.selectedGroups.contains(group),
-                                          [this, group] { m_bloc.add(GroupsChanged{group}); }, m_groupArea);
+        auto *tile = new StorageGroupTile(
+            group, state.selectedGroups.contains(group), [this, group] { m_bloc.add(GroupsChanged{group}); },
+            m_groupArea);
         m_groupGrid->addWidget(tile, i / m_shownColumns, i % m_shownColumns);
     }
 }

@@ -108,8 +108,8 @@ CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_p
 void CatalogEditorScreen::startForm(const QString &indexDescription)
 {
     m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
-    m_name = catalogEditorField(QStringLiteral("Bezeichnung"), QStringLiteral("nameField"), CustomKeyboardType::text,
-                                true);
+    m_name =
+        catalogEditorField(QStringLiteral("Bezeichnung"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
     m_frame.layout->addWidget(m_index);
     m_frame.layout->addWidget(m_name);
 }
@@ -206,8 +206,7 @@ void AddErrorScreen::deleteRecord()
         m_bloc.add(DeleteError{*m_bloc.state().record});
 }
 
-AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<DialogService> dialogs,
-                                       QWidget *parent)
+AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
     : CatalogEditorScreen({QStringLiteral("Zustand"), QStringLiteral("der"),
                            QStringLiteral("beim Speichern des Zustands ist ein Fehler aufgetreten "),
                            QStringLiteral("der Zustand wurde erfolgreich gespeichert")},
@@ -260,11 +259,12 @@ AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogS
                        "besonders gekennzeichnet."),
         QStringLiteral("importantSwitch"), m_bloc.state().important,
         [this](bool value) { m_bloc.add(ChangeImportant{value}); }, m_frame.form);
-    QWidget *main = switchRow(QStringLiteral("Standardabwicklung"),
-                              QStringLiteral("Es kann immer nur eine Standardabwicklung ausgewählt sein (andere "
-                                             "Standardabwicklungen werden abgewählt)"),
-                              QStringLiteral("mainSwitch"), m_bloc.state().main,
-                              [this](bool value) { m_bloc.add(ChangeMain{value}); }, m_frame.form);
+    QWidget *main = switchRow(
+        QStringLiteral("Standardabwicklung"),
+        QStringLiteral("Es kann immer nur eine Standardabwicklung ausgewählt sein (andere "
+                       "Standardabwicklungen werden abgewählt)"),
+        QStringLiteral("mainSwitch"), m_bloc.state().main, [this](bool value) { m_bloc.add(ChangeMain{value}); },
+        m_frame.form);
     m_important = catalogSwitch(important);
     m_main = catalogSwitch(main);
     m_frame.layout->addWidget(important);
@@ -320,18 +320,18 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = m_frame.layout;
-    m_emailText = catalogEditorField(QStringLiteral("Email Text"), QStringLiteral("emailTextField"),
-                                     CustomKeyboardType::multiline, false,
-                                     QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
-                                                    "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
-                                                    "kann."));
+    m_emailText = catalogEditorField(
+        QStringLiteral("Email Text"), QStringLiteral("emailTextField"), CustomKeyboardType::multiline, false,
+        QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                       "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
+                       "kann."));
     layout->addWidget(m_emailText);
-    QWidget *notification =
-        switchRow(QStringLiteral("Automatisch benachrichtigen"),
-                  QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
-                                 "ersten Status oder Status von Typ 1)"),
-                  QStringLiteral("notificationSwitch"), state.automaticNotification,
-                  [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, m_frame.form);
+    QWidget *notification = switchRow(
+        QStringLiteral("Automatisch benachrichtigen"),
+        QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
+                       "ersten Status oder Status von Typ 1)"),
+        QStringLiteral("notificationSwitch"), state.automaticNotification,
+        [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, m_frame.form);
     m_notification = catalogSwitch(notification);
     layout->addWidget(notification);
 
@@ -393,16 +393,18 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     layout->addSpacing(10);
     layout->addLayout(colorRow);
 
-    QWidget *internal = switchRow(QStringLiteral("Intern verfügbar"),
-                                  QStringLiteral("Ist ein Status Intern verfügbar, kann dieser beim Anlegen\neines "
-                                                 "Auftrages durch einen Mitarbeiter ausgewählt werden."),
-                                  QStringLiteral("internalSwitch"), state.internal,
-                                  [this](bool value) { m_bloc.add(ChangeValue{.internal = value}); }, m_frame.form);
-    QWidget *external = switchRow(QStringLiteral("Extern verfügbar"),
-                                  QStringLiteral("Ist ein Status Extern verfügbar, kann dieser bei der Reparatur\ndurch "
-                                                 "eine dritte Person im 3rd Party Frontend ausgewählt werden."),
-                                  QStringLiteral("externalSwitch"), state.external,
-                                  [this](bool value) { m_bloc.add(ChangeValue{.external = value}); }, m_frame.form);
+    QWidget *internal = switchRow(
+        QStringLiteral("Intern verfügbar"),
+        QStringLiteral("Ist ein Status Intern verfügbar, kann dieser beim Anlegen\neines "
+                       "Auftrages durch einen Mitarbeiter ausgewählt werden."),
+        QStringLiteral("internalSwitch"), state.internal,
+        [this](bool value) { m_bloc.add(ChangeValue{.internal = value}); }, m_frame.form);
+    QWidget *external = switchRow(
+        QStringLiteral("Extern verfügbar"),
+        QStringLiteral("Ist ein Status Extern verfügbar, kann dieser bei der Reparatur\ndurch "
+                       "eine dritte Person im 3rd Party Frontend ausgewählt werden."),
+        QStringLiteral("externalSwitch"), state.external,
+        [this](bool value) { m_bloc.add(ChangeValue{.external = value}); }, m_frame.form);
     QWidget *clearStorage = switchRow(
         QStringLiteral("Lagerfach freigeben"),
         QStringLiteral("Ist einem Auftrag ein Lagerfach zugeordnet, wird dieses bei Auswahl dieses Status automatisch "
@@ -476,7 +478,8 @@ CustomTextField *AddStatusScreen::statusSearchField(const QString &label, const 
         if (item)
             status = item->value.value<Status>();
         field->setText(status ? status->name : QString());
-        const OptionalChange<Status> change = status ? OptionalChange<Status>(*status) : OptionalChange<Status>(cleared);
+        const OptionalChange<Status> change =
+            status ? OptionalChange<Status>(*status) : OptionalChange<Status>(cleared);
         if (next)
             m_bloc.add(ChangeValue{.nextStatusElement = change});
         else

@@ -27,8 +27,9 @@ void CatalogListScreen::onState()
     m_table->refresh();
     switch (m_adapter.status()) {
     case CatalogListStatus::error:
-        generateCustomFlushBar(this, m_adapter.message().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
+        generateCustomFlushBar(
+            this, m_adapter.message().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+            QStringLiteral("Fehler"), true)
             ->show();
         break;
     case CatalogListStatus::csvSuccess:

@@ -35,11 +35,12 @@ DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     m_body = new QWidget();
     auto *layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(20, 10, 20, 30);
-    layout->addWidget(greyLabel(
-        QStringLiteral("Geben Sie hier für jede Marke ein Link zu dem entsprechenden Logo an.\nDieses Logo wird dann im "
-                       "Kioskmode für eine bessere Übersichtlichkeit angezeigt.\nEs werden Links zu Bildern sowohl im "
-                       ".jpeg / .jpg als auch im .png Format unterstützt."),
-        m_body));
+    layout->addWidget(
+        greyLabel(QStringLiteral(
+                      "Geben Sie hier für jede Marke ein Link zu dem entsprechenden Logo an.\nDieses Logo wird dann im "
+                      "Kioskmode für eine bessere Übersichtlichkeit angezeigt.\nEs werden Links zu Bildern sowohl im "
+                      ".jpeg / .jpg als auch im .png Format unterstützt."),
+                  m_body));
     m_tiles = new QVBoxLayout;
     layout->addLayout(m_tiles);
     auto *save = new ContainerIconButton(ContainerIconButton::Options{
@@ -65,15 +66,15 @@ QWidget *DeviceImagesScreen::checklistTile(int position)
     tile->setObjectName(QStringLiteral("manufacturerTile"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 5, 0, 5);
-    auto *preview = new UrlPicture(QSize(50, 50), MasterDataIcon::camera, MasterDataIcon::camera, themeColors().muted,
-                                   tile);
+    auto *preview =
+        new UrlPicture(QSize(50, 50), MasterDataIcon::camera, MasterDataIcon::camera, themeColors().muted, tile);
     preview->setObjectName(QStringLiteral("logoPreview"));
     preview->setFailedToolTip(QStringLiteral("Bild nicht gefunden"));
     row->addWidget(preview, 0, Qt::AlignTop);
     CustomTextField::Options options;
     options.label = manufacturer.name;
-    options.description = QStringLiteral("Geben Sie den Link zu einem Logo für ") + manufacturer.name +
-                          QStringLiteral(" ein");
+    options.description =
+        QStringLiteral("Geben Sie den Link zu einem Logo für ") + manufacturer.name + QStringLiteral(" ein");
     options.maxLength = 7000;
     auto *field = new CustomTextField(options, tile);
     field->setObjectName(QStringLiteral("logoUrlField"));

@@ -72,19 +72,32 @@ template <typename Record> CatalogListAdapter catalogAdapter(CatalogListBloc<Rec
         return ListPageState{state.offset.value_or(0), state.totalDocumentCount.value_or(0),
                              state.query.value_or(QString()), state.status == CatalogListStatus::loading};
     };
-    adapter.recordCount = [bloc] { return bloc->state().data ? int(bloc->state().data->size()) : 0; };
-    adapter.status = [bloc] { return bloc->state().status; };
-    adapter.message = [bloc] { return bloc->state().message; };
+    adapter.recordCount = [bloc] {
+        return bloc->state().data ? int(bloc->state().data->size()) : 0;
+    };
+    adapter.status = [bloc] {
+        return bloc->state().status;
+    };
+    adapter.message = [bloc] {
+        return bloc->state().message;
+    };
     adapter.changePage = [bloc](int offset, const QString &query) {
         bloc->add(LoadCatalogPage{.offset = offset, .query = query});
     };
-    adapter.queryData = [bloc](const QString &text) { bloc->add(LoadCatalogPage{.query = text}); };
-    adapter.reloadFirstPage = [bloc] { bloc->add(LoadCatalogPage{}); };
-    adapter.csvExport = [bloc] { bloc->add(ExportCatalogCsv{}); };
+    adapter.queryData = [bloc](const QString &text) {
+        bloc->add(LoadCatalogPage{.query = text});
+    };
+    adapter.reloadFirstPage = [bloc] {
+        bloc->add(LoadCatalogPage{});
+    };
+    adapter.csvExport = [bloc] {
+        bloc->add(ExportCatalogCsv{});
+    };
     return adapter;
 }
 
-template <typename Record> std::optional<Record> catalogRecord(const CatalogListBloc<Record> *bloc, std::optional<int> at)
+template <typename Record>
+std::optional<Record> catalogRecord(const CatalogListBloc<Record> *bloc, std::optional<int> at)
 {
     const auto &data = bloc->state().data;
     if (!at || !data || *at < 0 || *at >= data->size())
@@ -178,7 +191,8 @@ QCoro::Task<void> openDeviceImport(QWidget *from, MasterDataServices services)
     co_await showB2BOrB2CDialog(from, [services](QWidget *origin, bool b2b) {
         CsvImportRouteRequest request{.category = CsvImportCategory::device,
                                       .singularLabel = QStringLiteral("Gerät"),
-                                      .pluralLabel = b2b ? QStringLiteral("Geräte (B2B)") : QStringLiteral("Geräte (B2C)"),
+                                      .pluralLabel =
+                                          b2b ? QStringLiteral("Geräte (B2B)") : QStringLiteral("Geräte (B2C)"),
                                       .templateFileId = QStringLiteral("649f2d02e2ca99070c87"),
                                       .attributes = b2b ? Device::csvFieldsB2B() : Device::csvFields()};
         return openCsvImport(origin, services, std::move(request));
@@ -233,7 +247,9 @@ QWidget *buildDevicesPage(const MasterDataServices &services)
         return QStringList{QStringLiteral("Bild"), QStringLiteral("Gruppe"), QStringLiteral("Marke"),
                            QStringLiteral("Modell")};
     };
-    adapter.columnWidth = [](int column) { return column == 0 ? 70 : 0; };
+    adapter.columnWidth = [](int column) {
+        return column == 0 ? 70 : 0;
+    };
     adapter.cells = [bloc](int record) {
         const Device device = bloc->state().data->at(record);
         const QString url = device.imageUrl.value_or(QString());
@@ -259,9 +275,11 @@ QWidget *buildDevicesPage(const MasterDataServices &services)
                                    .device = catalogRecord<Device>(bloc, record)};
         return routeToDevice(from, services, std::move(request));
     };
-    adapter.csvImport = [services](QWidget *from) { return openDeviceImport(from, services); };
-    auto *page = new CatalogListScreen(std::move(adapter),
-                                       masterDataTableOptions(services, QStringLiteral("Gerät"), QStringLiteral("Geräte")));
+    adapter.csvImport = [services](QWidget *from) {
+        return openDeviceImport(from, services);
+    };
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Gerät"), QStringLiteral("Geräte")));
     page->setObjectName(QStringLiteral("devicesScreen"));
     if (!masterDataMobile(services)) {
         auto *logos = new ContainerIconButton({.tooltip = QStringLiteral("Marken Logos"),
@@ -283,7 +301,9 @@ QWidget *buildErrorsPage(const MasterDataServices &services)
 {
     auto *bloc = new ErrorBloc(std::make_shared<ApiErrorRepository>(services.api));
     CatalogListAdapter adapter = catalogAdapter<Error>(bloc);
-    adapter.columns = [] { return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")}; };
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")};
+    };
     adapter.cells = [bloc](int record) {
         const Error error = bloc->state().data->at(record);
         return QList<TableCell>{TableCell{.text = QString::number(error.errorIndex)}, TableCell{.text = error.name}};
@@ -300,8 +320,8 @@ QWidget *buildErrorsPage(const MasterDataServices &services)
                               .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
                               .attributes = Error::csvFields()});
     };
-    auto *page = new CatalogListScreen(std::move(adapter),
-                                       masterDataTableOptions(services, QStringLiteral("Fehler"), QStringLiteral("Fehler")));
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Fehler"), QStringLiteral("Fehler")));
     page->setObjectName(QStringLiteral("errorsScreen"));
     finishListPage(page, bloc, services);
     bloc->add(LoadCatalogPage{});
@@ -321,7 +341,9 @@ QWidget *buildStatusPage(const MasterDataServices &services)
                            QStringLiteral("Lf. leeren"),
                            QStringLiteral("Typ")};
     };
-    adapter.columnWidth = [](int column) { return column == 0 ? 40 : column == 4 ? 80 : 0; };
+    adapter.columnWidth = [](int column) {
+        return column == 0 ? 40 : column == 4 ? 80 : 0;
+    };
     adapter.cells = [bloc](int record) {
         const Status status = bloc->state().data->at(record);
         const QColor color = status.color ? QColor::fromRgba(*status.color) : QColor(Qt::transparent);
@@ -357,8 +379,8 @@ QWidget *buildStatusPage(const MasterDataServices &services)
                               .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
                               .attributes = Status::csvFields()});
     };
-    auto *page = new CatalogListScreen(std::move(adapter),
-                                       masterDataTableOptions(services, QStringLiteral("Status"), QStringLiteral("Status")));
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Status"), QStringLiteral("Status")));
     page->setObjectName(QStringLiteral("statusScreen"));
     finishListPage(page, bloc, services);
     bloc->add(LoadCatalogPage{});
@@ -370,7 +392,9 @@ QWidget *buildConditionsPage(const MasterDataServices &services)
 {
     auto *bloc = new ConditionBloc(std::make_shared<ApiConditionRepository>(services.api));
     CatalogListAdapter adapter = catalogAdapter<Condition>(bloc);
-    adapter.columns = [] { return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")}; };
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")};
+    };
     adapter.cells = [bloc](int record) {
         const Condition condition = bloc->state().data->at(record);
         return QList<TableCell>{TableCell{.text = QString::number(condition.conditionIndex)},
@@ -425,9 +449,9 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
                               .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
                               .attributes = Process::csvFields()});
     };
-    auto *page = new CatalogListScreen(std::move(adapter),
-                                       masterDataTableOptions(services, QStringLiteral("Auftragsabwicklung"),
-                                                              QStringLiteral("Auftragsabwicklungen")));
+    auto *page =
+        new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Auftragsabwicklung"),
+                                                                         QStringLiteral("Auftragsabwicklungen")));
     page->setObjectName(QStringLiteral("processesScreen"));
     finishListPage(page, bloc, services);
     bloc->add(LoadCatalogPage{});
@@ -444,15 +468,23 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
         services.myUser && services.myUser->state().user ? services.myUser->state().user->branchNumber : std::nullopt;
     CatalogListAdapter adapter;
     adapter.bloc = bloc;
-    const auto withBranches = [bloc] { return !bloc->state().branches.value_or(QList<Branch>{}).isEmpty(); };
+    const auto withBranches = [bloc] {
+        return !bloc->state().branches.value_or(QList<Branch>{}).isEmpty();
+    };
     adapter.listState = [bloc] {
         const StoragePlaceState &state = bloc->state();
         return ListPageState{state.offset, state.totalDocumentCount, state.query.value_or(QString()),
                              state.status == StoragePlaceStatus::loading};
     };
-    adapter.recordCount = [bloc] { return bloc->state().data ? int(bloc->state().data->size()) : 0; };
-    adapter.status = [bloc] { return bloc->state().status; };
-    adapter.message = [bloc] { return bloc->state().message; };
+    adapter.recordCount = [bloc] {
+        return bloc->state().data ? int(bloc->state().data->size()) : 0;
+    };
+    adapter.status = [bloc] {
+        return bloc->state().status;
+    };
+    adapter.message = [bloc] {
+        return bloc->state().message;
+    };
     adapter.columns = [withBranches] {
         QStringList columns;
         if (withBranches())
@@ -461,7 +493,9 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
         return columns;
     };
     // The table keeps 10 on each side of a cell's element; the badge is 60 wide.
-    adapter.columnWidth = [withBranches](int column) { return withBranches() && column == 0 ? 80 : 0; };
+    adapter.columnWidth = [withBranches](int column) {
+        return withBranches() && column == 0 ? 80 : 0;
+    };
     adapter.cells = [bloc, withBranches, ownBranch](int record) {
         const StoragePlace place = bloc->state().data->at(record);
         QList<TableCell> row;
@@ -478,7 +512,9 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
                              .toolTip = branch ? QStringLiteral("Lagerfach in der\nFiliale: ") + branch->name
                                                : QStringLiteral("Lagerfach in keiner\nFiliale"),
                              .alignment = Qt::AlignCenter,
-                             .widget = [branch, own](QWidget *parent) { return storageBranchBadge(parent, branch, own); }};
+                             .widget = [branch, own](QWidget *parent) {
+                                 return storageBranchBadge(parent, branch, own);
+                             }};
         }
         row << TableCell{.text = QString::number(place.storageIndex), .alignment = Qt::AlignCenter}
             << TableCell{.text = place.name};
@@ -502,9 +538,15 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
     adapter.changePage = [bloc](int offset, const QString &query) {
         bloc->add(LoadStoragePlace{.offset = offset, .query = query});
     };
-    adapter.queryData = [bloc](const QString &text) { bloc->add(LoadStoragePlace{.query = text}); };
-    adapter.reloadFirstPage = [bloc] { bloc->add(LoadStoragePlace{}); };
-    adapter.csvExport = [bloc] { bloc->add(ExportCsvStoragePlace{}); };
+    adapter.queryData = [bloc](const QString &text) {
+        bloc->add(LoadStoragePlace{.query = text});
+    };
+    adapter.reloadFirstPage = [bloc] {
+        bloc->add(LoadStoragePlace{});
+    };
+    adapter.csvExport = [bloc] {
+        bloc->add(ExportCsvStoragePlace{});
+    };
     QPointer<StoragePlaceBloc> guarded(bloc);
     adapter.openEditor = [services, bloc, guarded](QWidget *from, std::optional<int> record) {
         std::optional<StoragePlace> place;
@@ -521,8 +563,8 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
                               .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
                               .attributes = StoragePlace::csvFields()});
     };
-    auto *page = new CatalogListScreen(
-        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Lagerfach"), QStringLiteral("Lagerfächer")));
+    auto *page = new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Lagerfach"),
+                                                                                  QStringLiteral("Lagerfächer")));
     page->setObjectName(QStringLiteral("storagePlacesScreen"));
     auto *filter = new QToolButton();
     filter->setObjectName(QStringLiteral("allBranchesFilterButton"));
@@ -530,8 +572,8 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
     filter->setIconSize(QSize(24, 24));
     filter->setAutoRaise(true);
     const auto paintFilter = [filter, bloc] {
-        filter->setIcon(masterDataIcon(MasterDataIcon::pin, bloc->state().showAllBranches ? themeColors().primary
-                                                                                          : themeColors().muted));
+        filter->setIcon(masterDataIcon(MasterDataIcon::pin,
+                                       bloc->state().showAllBranches ? themeColors().primary : themeColors().muted));
         filter->setProperty("active", bloc->state().showAllBranches);
     };
     paintFilter();
