@@ -34,6 +34,15 @@ MORVANTIS_DEMO_SEEDER(master_data, [](TestBackend &backend, const DemoSignIn &) 
     backend.seedMany(QStringLiteral("errors"), moreErrors);
     const std::vector<Json> errors = backend.records(QStringLiteral("errors"));
 
+    // The collected devices' status releases their storage places.
+    for (const Json &status : backend.records(QStringLiteral("status"))) {
+        if (status.value("name", std::string()) == "Abgeholt") {
+            Json changes = status;
+            changes["clear_storage"] = true;
+            backend.updateRecord(QStringLiteral("status"), QString::number(status.value("status_index", 0)), changes);
+        }
+    }
+
     struct Brand {
         const char *id;
         const char *name;

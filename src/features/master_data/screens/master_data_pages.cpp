@@ -342,7 +342,7 @@ QWidget *buildStatusPage(const MasterDataServices &services)
                            QStringLiteral("Typ")};
     };
     adapter.columnWidth = [](int column) {
-        return column == 0 ? 40 : column == 4 ? 80 : 0;
+        return column == 0 ? 40 : column == 4 ? 100 : 0;
     };
     adapter.cells = [bloc](int record) {
         const Status status = bloc->state().data->at(record);
