@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "components/custom_text_field.h"
 #include "components/hover_price_box.h"
 #include "components/page_stack.h"
+#include "condition_repository/api_condition_repository.h"
 #include "core/local_cache.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
@@ -285,6 +287,66 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->csvImportWipes.last(), true);
         QCOMPARE(m_dialogs->csvImportRequests.last(), (QPair<QString, int>{QStringLiteral("fehler.csv"), 2}));
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/backup")), 0);
+    }
+    void aConfirmedDeleteLeavesOnlyOnceTheBackendConfirmed()
+    {
+        backend().seed(QStringLiteral("conditions"), {{"condition_index", 3}, {"name", "Alt"}});
+        AddConditionBloc bloc(Condition{3, QStringLiteral("Alt")},
+                              std::make_shared<ApiConditionRepository>(m_env->api()));
+        AddConditionScreen screen(bloc, m_dialogs);
+        QSignalSpy left(&screen, &AddConditionScreen::leaveRequested);
+        backend().respond("DELETE", QStringLiteral("/conditions/3"), BackendResponse::error(500, QStringLiteral("x")),
+                          1);
+        m_dialogs->deleteAnswers << true << true;
+        screensFind<QAbstractButton>(&screen, "deleteButton")->click();
+        QTRY_COMPARE(bloc.state().status, AddConditionStatus::error);
+        QCOMPARE(left.size(), 0);
+        QCOMPARE(m_dialogs->deleteRequests.first().noun, QStringLiteral("Zustand"));
+        QCOMPARE(m_dialogs->deleteRequests.first().article, QStringLiteral("der"));
+        screensFind<QAbstractButton>(&screen, "deleteButton")->click();
+        QTRY_COMPARE(left.size(), 1);
+    }
+
+    void leavingTheGroupFieldKeepsATypedNewGroup()
+    {
+        backend().seed(QStringLiteral("devices"), {{"device_id", "d1"},
+                                                   {"group_name", "Tablet"},
+                                                   {"model", "X"},
+                                                   {"manufacturer", {{"name", "Acme"}}},
+                                                   {"error_prices", Json::array()}});
+        AddDeviceBloc bloc(std::nullopt, std::make_shared<ApiDeviceRepository>(m_env->api()),
+                           std::make_shared<ApiErrorRepository>(m_env->api()));
+        AddDeviceScreen screen(bloc, m_dialogs, false);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *group = screensFind<CustomTextField>(&screen, "groupField");
+        group->focusInput();
+        QTest::keyClicks(group->inputWidget(), QStringLiteral("Tab"));
+        QTRY_VERIFY(backend().requestCount("GET", QStringLiteral("/devices/groups")) > 0);
+        QTest::qWait(100);
+        screensFind<CustomTextField>(&screen, "brandField")->focusInput();
+        QTest::qWait(50);
+        QCOMPARE(group->text(), QStringLiteral("Tab"));
+    }
+
+    void picturesComeOnlyFromTheWeb()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bild.png"));
+        QPixmap pixmap(8, 8);
+        pixmap.fill(Qt::red);
+        QVERIFY(pixmap.save(path));
+        UrlPicture picture(QSize(40, 40), MasterDataIcon::picture, MasterDataIcon::brokenPicture, Qt::red);
+        picture.setFailedToolTip(QStringLiteral("Bild nicht gefunden"));
+        QSignalSpy settled(&picture, &UrlPicture::settled);
+        picture.setUrl(QUrl::fromLocalFile(path).toString());
+        QTRY_COMPARE(settled.size(), 1);
+        QVERIFY(!picture.hasPicture());
+        QCOMPARE(picture.toolTip(), QStringLiteral("Bild nicht gefunden"));
+        picture.setUrl(backend().baseUrl() + QStringLiteral("/catalogue-pictures/probe.png"));
+        QTRY_COMPARE(settled.size(), 2);
+        QVERIFY(picture.hasPicture());
     }
 };
 
