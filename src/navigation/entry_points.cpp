@@ -15,6 +15,7 @@ namespace {
 
 const QString createdCustomerKey = QStringLiteral("createdCustomer");
 const QString createdDeviceKey = QStringLiteral("createdDevice");
+const QString createdErrorKey = QStringLiteral("createdError");
 
 QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
 {
@@ -39,6 +40,9 @@ QCoro::Task<void> placeholderRouteToDevice(QWidget *from, DeviceRouteRequest)
 QCoro::Task<void> placeholderRouteToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest)
 {
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Lieferung Details"));
+QCoro::Task<void> placeholderRouteToError(QWidget *from, ErrorRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Fehler"));
 }
 
 QCoro::Task<void> placeholderCalendarDialog(QWidget *from, CalendarDialogRequest)
@@ -97,6 +101,7 @@ EntryPoints::EntryPoints()
     , routeToCustomer(placeholderRouteToCustomer)
     , routeToDevice(placeholderRouteToDevice)
     , routeToDeliveryNote(placeholderRouteToDeliveryNote)
+    , routeToError(placeholderRouteToError)
     , showCalendarDialog(placeholderCalendarDialog)
     , showCustomerDialog(placeholderCustomerDialog)
     , showTrackingDialog(placeholderTrackingDialog)
@@ -145,6 +150,16 @@ QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, Devi
     const QVariant created = cache().take(createdDeviceKey);
     if (created.canConvert<Device>())
         co_return created.value<Device>();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request)
+{
+    cache().remove(createdErrorKey);
+    co_await entryPoints().routeToError(from, std::move(request));
+    const QVariant created = cache().take(createdErrorKey);
+    if (created.canConvert<Error>())
+        co_return created.value<Error>();
     co_return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "features/pos/blocs/split_payment_result.h"
+#include "error_repository/models/error.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -78,11 +79,19 @@ struct CustomerRouteRequest {
     bool closeOnSave = false;
 };
 
-// The device editor: `device` edits that one, none creates a device. A created device is left in
-// `cache()` under "createdDevice" (see createDeviceThroughEditor).
+// The device editor: `device` edits that device, none creates one. Repositories not given are built by
+// the editor on the shared client. With `closeOnSave` the editor closes after a save.
 struct DeviceRouteRequest {
-    std::optional<Device> device{};
     std::shared_ptr<DeviceRepository> devices{};
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Device> device{};
+    bool closeOnSave = false;
+};
+
+// The error editor, as the device editor.
+struct ErrorRouteRequest {
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Error> error{};
     bool closeOnSave = false;
 };
 
@@ -154,6 +163,7 @@ struct EntryPoints {
     std::function<QCoro::Task<void>(QWidget *from, CustomerRouteRequest request)> routeToCustomer;
     std::function<QCoro::Task<void>(QWidget *from, DeviceRouteRequest request)> routeToDevice;
     std::function<QCoro::Task<void>(QWidget *from, DeliveryNoteRouteRequest request)> routeToDeliveryNote;
+    std::function<QCoro::Task<void>(QWidget *from, ErrorRouteRequest request)> routeToError;
     std::function<QCoro::Task<void>(QWidget *from, CalendarDialogRequest request)> showCalendarDialog;
     // False in every case: the card has no confirming action.
     std::function<QCoro::Task<bool>(QWidget *from, CustomerDialogRequest request)> showCustomerDialog;
@@ -188,9 +198,9 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
 // a customer created earlier elsewhere is never taken for this one.
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
 
-// Opens the device editor to create a device for the caller and yields the device created there, or
-// none when the user backed out. The "createdDevice" entry is emptied before and after.
+// The same for a device and an error ("createdDevice", "createdError").
 QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request);
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request);
 
 // A modal placeholder dialog titled `title` with a "Schließen" button; completes when it was closed.
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title);

@@ -16,6 +16,7 @@
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
 #include "features/maintenances/screens/maintenances_screen.h"
 #include "features/store/blocs/store_bloc.h"
@@ -69,6 +70,15 @@ InvoiceServices invoiceServicesOf(const HomeServices &services)
             .dialogs = services.dialogs,
             .pickers = services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
             .files = services.files};
+}
+
+MasterDataServices masterDataServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .home = services.home,
+            .dialogs = services.dialogs};
 }
 
 TillScreenServices tillScreenServicesOf(const HomeServices &services)
@@ -241,6 +251,12 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
+        {u"Gerätedatenbank"_s, HomeStatus::devices},
+        {u"Fehlerdatenbank"_s, HomeStatus::errors},
+        {u"Statusverwaltung"_s, HomeStatus::status},
+        {u"Zustandsdatenbank"_s, HomeStatus::conditions},
+        {u"Auftragsabwicklung"_s, HomeStatus::processes},
+        {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Support"_s, HomeStatus::support},
@@ -339,6 +355,18 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeMaintenancesPage(services);
     case HomeStatus::branches:
         return homeBranchesPage(services);
+    case HomeStatus::devices:
+        return buildDevicesPage(masterDataServicesOf(services));
+    case HomeStatus::errors:
+        return buildErrorsPage(masterDataServicesOf(services));
+    case HomeStatus::status:
+        return buildStatusPage(masterDataServicesOf(services));
+    case HomeStatus::conditions:
+        return buildConditionsPage(masterDataServicesOf(services));
+    case HomeStatus::processes:
+        return buildProcessesPage(masterDataServicesOf(services));
+    case HomeStatus::storagePlaces:
+        return buildStoragePlacesPage(masterDataServicesOf(services));
     case HomeStatus::general:
         return homeGeneralSettingsPage(services);
     case HomeStatus::inventory:
@@ -351,12 +379,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::pos:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
-    case HomeStatus::devices:
-    case HomeStatus::status:
-    case HomeStatus::storagePlaces:
-    case HomeStatus::processes:
-    case HomeStatus::conditions:
-    case HomeStatus::errors:
     case HomeStatus::loaners:
     case HomeStatus::offers:
     case HomeStatus::tokens:
@@ -371,6 +393,7 @@ void installHomeEntryPoints(const HomeServices &services)
     installCustomerEntryPoints(customerServicesOf(services));
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
+    installMasterDataEntryPoints(masterDataServicesOf(services));
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)

@@ -1500,28 +1500,29 @@ QCoro::Task<void> AddJobScreen::createCustomer()
 QCoro::Task<void> AddJobScreen::createDevice()
 {
     QPointer<AddJobScreen> self(this);
-    cache().remove(QStringLiteral("createdDevice"));
-    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Gerät"));
+    DeviceRouteRequest request;
+    request.devices = m_bloc->repositories().device;
+    request.errors = m_bloc->repositories().error;
+    request.closeOnSave = true;
+    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(this, std::move(request));
     if (!self || !m_bloc)
         co_return;
-    const QVariant created = cache().value(QStringLiteral("createdDevice"));
-    cache().remove(QStringLiteral("createdDevice"));
-    if (created.isValid() && created.canConvert<Device>())
-        m_bloc->add(ChangeData{.device = created.value<Device>()});
+    if (created)
+        m_bloc->add(ChangeData{.device = *created});
     m_device->focusInput();
 }
 
 QCoro::Task<void> AddJobScreen::createError()
 {
     QPointer<AddJobScreen> self(this);
-    cache().remove(QStringLiteral("createdError"));
-    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Fehler"));
+    ErrorRouteRequest request;
+    request.errors = m_bloc->repositories().error;
+    request.closeOnSave = true;
+    const std::optional<Error> created = co_await navigation::createErrorThroughEditor(this, std::move(request));
     if (!self || !m_bloc)
         co_return;
-    const QVariant created = cache().value(QStringLiteral("createdError"));
-    cache().remove(QStringLiteral("createdError"));
-    if (created.isValid() && created.canConvert<Error>()) {
-        m_bloc->add(AddErrorToList{created.value<Error>()});
+    if (created) {
+        m_bloc->add(AddErrorToList{*created});
         m_errors->setText(QString());
     }
     m_errors->focusInput();

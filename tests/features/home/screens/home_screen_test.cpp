@@ -491,6 +491,12 @@ private Q_SLOTS:
         QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
         QTest::newRow("Kassen") << u"kassenButton"_s << HomeStatus::cashRegisterClients
                                 << u"cashRegisterClientsScreen"_s;
+        QTest::newRow("Geräte") << u"geraetedatenbankButton"_s << HomeStatus::devices << u"devicesScreen"_s;
+        QTest::newRow("Fehler") << u"fehlerdatenbankButton"_s << HomeStatus::errors << u"errorsScreen"_s;
+        QTest::newRow("Status") << u"statusverwaltungButton"_s << HomeStatus::status << u"statusScreen"_s;
+        QTest::newRow("Zustände") << u"zustandsdatenbankButton"_s << HomeStatus::conditions << u"conditionsScreen"_s;
+        QTest::newRow("Abwicklungen") << u"auftragsabwicklungButton"_s << HomeStatus::processes
+                                      << u"processesScreen"_s;
     }
     void theSettingsPageListsTheBuiltSettingsPages()
     {
@@ -503,7 +509,16 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        // The shop of the fixture does not use storage places, so their entry is not offered.
+        QStringList shown;
+        for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
+            if (entry->isVisibleTo(m_screen->currentPage()))
+                shown << entry->text();
+        QCOMPARE(shown, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s,
+                                     u"Filialen"_s, u"Gerätedatenbank"_s,
+                                     u"Fehlerdatenbank"_s, u"Statusverwaltung"_s, u"Zustandsdatenbank"_s,
+                                     u"Auftragsabwicklung"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        QVERIFY(texts.contains(u"Lagerfachverwaltung"_s));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);
