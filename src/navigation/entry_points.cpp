@@ -40,6 +40,8 @@ QCoro::Task<void> placeholderRouteToDevice(QWidget *from, DeviceRouteRequest)
 QCoro::Task<void> placeholderRouteToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest)
 {
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Lieferung Details"));
+}
+
 QCoro::Task<void> placeholderRouteToError(QWidget *from, ErrorRouteRequest)
 {
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Fehler"));

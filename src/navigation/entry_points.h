@@ -51,8 +51,6 @@ struct JobRouteRequest {
 // Repositories not given are built by the editor.
 struct InvoiceRouteRequest {
     std::optional<Invoice> invoice{};
-    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
-    std::optional<QString> invoiceId{};
     std::optional<Customer> customer{};
     QList<Job> jobs{};
     QList<InvoicePosition> positions{};
@@ -60,6 +58,7 @@ struct InvoiceRouteRequest {
     std::shared_ptr<CustomerRepository> customers{};
     std::shared_ptr<JobRepository> jobRepository{};
     std::shared_ptr<PartRepository> parts{};
+    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
     std::optional<QString> invoiceId{};
     std::optional<QString> invoiceText{}; // the "Freitext" of a new invoice
     // A new invoice's business flag; absent: business exactly when `customer` has a B2B code.

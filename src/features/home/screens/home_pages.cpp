@@ -220,6 +220,8 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
         stack->push(page);
     });
     return hub;
+}
+
 QWidget *homeScheduledWorkPage(const HomeServices &services)
 {
     ScheduledWorkServices work;
