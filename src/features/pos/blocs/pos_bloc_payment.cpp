@@ -186,6 +186,10 @@ void PosBloc::add(const StartCardPayment &event)
 {
     if (!state().cashDrawerSession)
         return;
+    // A second press while the terminal runs an authorisation would charge the card a second time
+    // once the first is done.
+    if (m_cardInFlight && state().zvtService)
+        return;
     run(onStartCardPayment(event), QStringLiteral("StartCardPayment"));
 }
 
@@ -232,7 +236,9 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
                           : QStringLiteral("Das Kartenterminal hat die Zahlung nicht angenommen."));
         co_return;
     }
-    emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
+    // The terminal may have sent the outcome with its acknowledgement; that outcome stands.
+    if (m_cardInFlight)
+        emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
     if (event.split)
         co_return;
     emitState(state().copyWith({.splitPayment = false, .uiEvent = makePosUiEvent(ShowCardDialog{toEuros(cents)})}));
