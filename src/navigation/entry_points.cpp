@@ -65,6 +65,23 @@ QCoro::Task<std::optional<QList<OrderItem>>> placeholderOrderItemsDialog(QWidget
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> placeholderPartDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Verwendete Teile"));
+    co_return false;
+}
+
+QCoro::Task<void> placeholderJobSumDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Preis der Reparatur"));
+}
+
+QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
+    co_return false;
+}
+
 QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
 {
     auto *label = new QLabel(QStringLiteral("Abrechnung:"), parent);
@@ -85,6 +102,9 @@ EntryPoints::EntryPoints()
     , showInvoiceSelectionDialog(placeholderInvoiceSelectionDialog)
     , showOrderItemsDialog(placeholderOrderItemsDialog)
     , billingStatusSelector(placeholderBillingStatusSelector)
+    , showPartDialog(placeholderPartDialog)
+    , showJobSumDialog(placeholderJobSumDialog)
+    , showLoanerNotReturnedDialog(placeholderLoanerNotReturnedDialog)
 {
 }
 

@@ -17,6 +17,7 @@
 #include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
+class AddJobBloc;
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;
@@ -49,6 +50,8 @@ struct InvoiceRouteRequest {
     QList<Job> jobs{};
     QList<InvoicePosition> positions{};
     QList<InvoicePayment> payments{};
+    // A business invoice with net prices; none follows the customer's B2B code.
+    std::optional<bool> b2b{};
     std::shared_ptr<CustomerRepository> customers{};
     std::shared_ptr<JobRepository> jobRepository{};
     std::shared_ptr<PartRepository> parts{};
@@ -101,6 +104,12 @@ struct InvoiceSelectionRequest {
     std::shared_ptr<PartRepository> parts{};
 };
 
+// A dialog of the job tools that works on the open job editor: it reads the editor's state and hands
+// its result to the editor's state holder itself.
+struct JobEditorDialogRequest {
+    AddJobBloc *editor = nullptr;
+};
+
 // The row of billing states with which the job editor sets a saved job's state.
 struct BillingStatusSelectorRequest {
     int value = 0;
@@ -134,6 +143,12 @@ struct EntryPoints {
     // The saved job's complete new list of order items after "Speichern", none otherwise.
     std::function<QCoro::Task<std::optional<QList<OrderItem>>>(QWidget *from, Job savedJob)> showOrderItemsDialog;
     std::function<QWidget *(QWidget *parent, BillingStatusSelectorRequest request)> billingStatusSelector;
+    // "Verwendete Teile": true after "Bestätigen" booked the used pieces into the editor.
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showPartDialog;
+    // "Preis der Reparatur": sets or removes the price set by hand; completes when closed.
+    std::function<QCoro::Task<void>(QWidget *from, JobEditorDialogRequest request)> showJobSumDialog;
+    // Whether the job's loaner came back: true for "Zurückgegeben".
+    std::function<QCoro::Task<bool>(QWidget *from)> showLoanerNotReturnedDialog;
 };
 
 // The program's one set of entry points.

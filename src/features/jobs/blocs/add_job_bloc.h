@@ -77,6 +77,8 @@ public:
     ~AddJobBloc() override;
 
     const AddJobRepositories &repositories() const { return m_repositories; }
+    // The shop the editor was opened in.
+    const Shop &shop() const { return m_shop; }
 
     // The screen reports edits of its own inputs, so that a change of the job on the backend asks
     // before it replaces them. The holder's own edit events count by themselves.
