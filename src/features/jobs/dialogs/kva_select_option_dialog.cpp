@@ -59,7 +59,9 @@ void KvaSelectOptionDialog::rebuild()
     auto *layout = static_cast<QVBoxLayout *>(m_groups->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
+            // The sender of the change may sit in this row: it goes once its signal returned.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
