@@ -72,17 +72,33 @@ MORVANTIS_DEMO_SEEDER(job_editor, [](TestBackend &backend, const DemoSignIn &sig
                                         {"options", Json::array({"Abholung", "Versand"})},
                                         {"print_field", false}}})}});
 
-    // The job in "KVA angefragt" has an answered first estimate and an open second one.
+    // The job in "KVA angefragt" is a battery repair in the main handling, so that it can be saved as it
+    // stands; it has an answered first estimate and an open second one.
+    Json battery;
+    for (const Json &error : backend.records(QStringLiteral("errors"))) {
+        if (error.value("error_index", -1) == 2)
+            battery = error;
+    }
+    Json mainProcess;
+    for (const Json &process : backend.records(QStringLiteral("processes"))) {
+        if (process.value("main", false))
+            mainProcess = process;
+    }
+    backend.updateRecord(QStringLiteral("jobs"), QStringLiteral("120002"),
+                         {{"errors", battery.is_null() ? Json::array() : Json::array({battery})},
+                          {"process", mainProcess}});
+
     const Json asked = jobEditorDemoStatusOf(backend, 1);
     const Json accepted = jobEditorDemoStatusOf(backend, 2);
     backend.seedMany(
         QStringLiteral("kvas"),
         {Json{{"kva_id", "kva-120002-2"},
+              // On the wire the groups are flat; the positions' index names their group.
               {"required_positions",
-               Json::array({Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
-                                         jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})})},
+               Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
+                            jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})},
               {"optional_positions",
-               Json::array({Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})})},
+               Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})},
               {"job_number", "120002"},
               {"kva_price", 0},
               {"kva_description", "Akkutausch, wahlweise Original oder Nachbau"},
