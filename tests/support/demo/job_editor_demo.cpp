@@ -2,6 +2,9 @@
 // tablets, device conditions, the shop's checklist criteria and extra fields for jobs, and cost
 // estimates for the job waiting for its estimate's answer.
 
+#include <QDate>
+#include <QDateTime>
+
 #include "support/demo_data.h"
 #include "support/test_backend.h"
 
@@ -84,9 +87,26 @@ MORVANTIS_DEMO_SEEDER(job_editor, [](TestBackend &backend, const DemoSignIn &sig
         if (process.value("main", false))
             mainProcess = process;
     }
+    // The customer wants a call first, and brings the device in two days for the repair.
+    const auto local = [](int days, int hour, int minute) {
+        return QDateTime(QDate::currentDate().addDays(days), QTime(hour, minute)).toString(Qt::ISODate).toStdString();
+    };
+    Json customer = backend.record(QStringLiteral("jobs"), QStringLiteral("120002")).value_or(Json())["customer"];
+    if (customer.is_object())
+        customer["notice"] = "Bitte vor der Reparatur anrufen";
     backend.updateRecord(QStringLiteral("jobs"), QStringLiteral("120002"),
                          {{"errors", battery.is_null() ? Json::array() : Json::array({battery})},
-                          {"process", mainProcess}});
+                          {"process", mainProcess},
+                          {"customer", customer},
+                          {"calendar_events", Json::array({{{"calendar_event_id", "job-120002-1"},
+                                                            {"title", "Akkutausch Galaxy S21"},
+                                                            {"description", "Auftrag 120002"},
+                                                            {"email", ""},
+                                                            {"category", "JOB"},
+                                                            {"confirmed", true},
+                                                            {"start_time", local(2, 9, 30)},
+                                                            {"end_time", local(2, 10, 15)},
+                                                            {"branch_number", 1}}})}});
 
     const Json asked = jobEditorDemoStatusOf(backend, 1);
     const Json accepted = jobEditorDemoStatusOf(backend, 2);

@@ -141,7 +141,15 @@ void KVASelectionDialog::rebuild()
         texts->addWidget(version);
         auto *description = jobDialogGreyLabel(kva.kvaDescription.value_or(QString()), rowContent);
         description->setObjectName(QStringLiteral("kvaDescriptionLabel"));
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 3);
+        description->setToolTip(kva.kvaDescription.value_or(QString()));
+        // At most three lines; the cell lays its content out at its natural size, so the label gets its
+        // width and height here.
+        constexpr int descriptionWidth = 360;
+        description->setFixedWidth(descriptionWidth);
+        const QFontMetrics metrics = description->fontMetrics();
+        const int needed = metrics.boundingRect(QRect(0, 0, descriptionWidth, 10000), Qt::TextWordWrap,
+                                                description->text()).height();
+        description->setFixedHeight(qMin(needed, metrics.lineSpacing() * 3));
         texts->addWidget(description);
         texts->addWidget(kvaselection::priceLine(kva, rowContent));
         row->addLayout(texts, 2);
@@ -152,7 +160,8 @@ void KVASelectionDialog::rebuild()
                                   .arg(kvaselection::statusColor(kva.status.type).name()));
         status->setToolTip(kva.declineReason && !kva.declineReason->isEmpty() ? *kva.declineReason
                                                                               : QStringLiteral("Kein Grund angegeben"));
-        row->addWidget(status, 1);
+        status->setFixedWidth(150);
+        row->addWidget(status);
         auto *invoice = new QToolButton(rowContent);
         invoice->setObjectName(QStringLiteral("kvaInvoiceButton"));
         invoice->setAutoRaise(true);
@@ -164,6 +173,7 @@ void KVASelectionDialog::rebuild()
         auto *cell = new CustomDataCell(rowContent, m_rows);
         cell->setObjectName(QStringLiteral("kvaRow"));
         cell->setPadding(8);
+        cell->setFlex(1);
         connect(cell, &CustomDataCell::tapped, this, [this, kva] { QCoro::connect(openEstimate(kva), this, [] {}); });
         layout->addWidget(cell);
     }

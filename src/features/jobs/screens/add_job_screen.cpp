@@ -1887,12 +1887,13 @@ void AddJobScreen::updateAppointments(const AddJobState &state)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
-        texts->addWidget(jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) +
-                                                 QStringLiteral(" von ") +
-                                                 event.startTime.toString(QStringLiteral("HH:mm")) +
-                                                 QStringLiteral(" bis ") +
-                                                 event.endTime.toString(QStringLiteral("HH:mm")),
-                                             content));
+        QLabel *when = jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) +
+                                               QStringLiteral(" von ") +
+                                               event.startTime.toString(QStringLiteral("HH:mm")) +
+                                               QStringLiteral(" bis ") + event.endTime.toString(QStringLiteral("HH:mm")),
+                                           content);
+        when->setWordWrap(false);
+        texts->addWidget(when);
         row->addLayout(texts, 1);
         auto *card = new CustomDataCell(content, m_appointments);
         card->setObjectName(QStringLiteral("appointmentCard"));
