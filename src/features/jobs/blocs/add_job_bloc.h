@@ -161,7 +161,7 @@ private:
     QCoro::Task<void> onLoadKvaInfos(LoadKvaInfos event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
     QCoro::Task<void> onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print);
-    QCoro::Task<void> onRespondToThirdPartyKva();
+    QCoro::Task<void> onRespondToThirdPartyKva(RespondToThirdPartyKva event);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);
 

@@ -16,6 +16,7 @@
 #include "components/loading_overlay.h"
 #include "components/custom_data_cell.h"
 #include "components/page_stack.h"
+#include "features/jobs/dialogs/external_kva_dialog.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
 #include "features/jobs/dialogs/kva_status_dialog.h"
@@ -479,6 +480,36 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
         QCOMPARE(m_fixture->jobs->updates.first().edited.history.first().message,
                  QStringLiteral("Display bestellt, kommt Montag"));
+    }
+
+    void outsideEstimateIsOfferedOnOpeningAndItsAnswerSaved_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<std::optional<bool>>("accepted");
+        QTest::newRow("accept") << QStringLiteral("acceptExternalKvaButton") << std::optional<bool>(true);
+        QTest::newRow("decline") << QStringLiteral("declineExternalKvaButton") << std::optional<bool>(false);
+        QTest::newRow("later") << QStringLiteral("decideLaterButton") << std::optional<bool>();
+    }
+
+    void outsideEstimateIsOfferedOnOpeningAndItsAnswerSaved()
+    {
+        QFETCH(QString, button);
+        QFETCH(std::optional<bool>, accepted);
+        ExternalKVA outside;
+        outside.externalKvaId = QStringLiteral("x1");
+        outside.kvaPrice = 180;
+        outside.email = QStringLiteral("service@werkstatt.de");
+        openSavedJob({}, [&](Job &job) { job.externalKvas = {outside}; });
+        auto *offer = openBody<ExternalKVADialog>();
+        QVERIFY(offer);
+        QTest::mouseClick(offer->findChild<QWidget *>(button), Qt::LeftButton);
+        if (!accepted) {
+            QTest::qWait(100);
+            QVERIFY(m_fixture->jobs->updates.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QCOMPARE(m_fixture->jobs->updates.first().edited.externalKvas.first().accepted, accepted);
     }
 
     void suggestionListTakesTheWheelFromTheForm()
