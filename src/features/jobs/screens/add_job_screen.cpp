@@ -1807,23 +1807,30 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
     // Leaving an input also releases a scroll lock that its list held.
     if (m_scrollBlocked && !qobject_cast<QAbstractScrollArea *>(focused->parentWidget()))
         blockScroll(false);
-    QPointer<QWidget> target(focused);
+    m_scrollTarget = focused;
     QMetaObject::invokeMethod(
         this,
-        [this, target] {
+        [this] {
+            const QPointer<QWidget> target = m_scrollTarget;
             if (!target || !target->isVisible() || QApplication::focusWidget() != target)
                 return;
+            const int wanted = centredScrollValue(target);
             QScrollBar *bar = m_scroll->verticalScrollBar();
-            const int centre = target->mapTo(m_form, target->rect().center()).y();
-            const int wanted = qBound(bar->minimum(), centre - m_scroll->viewport()->height() / 2, bar->maximum());
             if (wanted == bar->value())
                 return;
             if (!m_scrollAnimation) {
                 m_scrollAnimation = new QVariantAnimation(this);
                 m_scrollAnimation->setDuration(300);
                 m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
-                connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-                        [this](const QVariant &value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
+                connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                    m_scroll->verticalScrollBar()->setValue(value.toInt());
+                    // The form may still change above the input (a closing suggestion list): follow it.
+                    if (m_scrollTarget && m_scrollTarget->isVisible()) {
+                        const int end = centredScrollValue(m_scrollTarget);
+                        if (end != m_scrollAnimation->endValue().toInt())
+                            m_scrollAnimation->setEndValue(end);
+                    }
+                });
             }
             m_scrollAnimation->stop();
             m_scrollAnimation->setStartValue(bar->value());
@@ -1831,6 +1838,13 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
             m_scrollAnimation->start();
         },
         Qt::QueuedConnection);
+}
+
+int AddJobScreen::centredScrollValue(QWidget *target) const
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int centre = target->mapTo(m_form, target->rect().center()).y();
+    return qBound(bar->minimum(), centre - m_scroll->viewport()->height() / 2, bar->maximum());
 }
 
 void AddJobScreen::updateCustomerBadges(const AddJobState &state)

@@ -112,6 +112,7 @@ private:
     QCoro::Task<void> editJobSum();
     QCoro::Task<void> editUsedParts();
     void scrollFocusedIntoView(QWidget *focused);
+    int centredScrollValue(QWidget *target) const;
     void updateCustomerBadges(const AddJobState &state);
     void updateAppointments(const AddJobState &state);
     void updateHistory(const AddJobState &state);
@@ -135,6 +136,7 @@ private:
     bool m_askingReload = false;
     bool m_offeringExternalKva = false;
     QVariantAnimation *m_scrollAnimation = nullptr;
+    QPointer<QWidget> m_scrollTarget;
     std::shared_ptr<JobHistoryEditor> m_historyEditor;
     std::optional<AddJobState> m_lastReacted;
 

@@ -512,6 +512,24 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->jobs->updates.first().edited.externalKvas.first().accepted, accepted);
     }
 
+    void focusedInputIsScrolledIntoTheMiddle()
+    {
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        m_screen->resize(1000, 400);
+        auto *scroll = child<QScrollArea>(QStringLiteral("addJobScrollArea"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        auto *target = child<CustomTextField>(QStringLiteral("kvaFromField"));
+        QApplication::setActiveWindow(m_screen.get());
+        target->focusInput();
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        // After the 300 ms animation the input's middle stands in the middle of the visible area.
+        QTest::qWait(400);
+        const QWidget *input = target->inputWidget();
+        const int middle = input->mapTo(scroll->viewport(), input->rect().center()).y();
+        QVERIFY2(qAbs(middle - scroll->viewport()->height() / 2) < 40, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(middle).arg(scroll->viewport()->height()).arg(scroll->verticalScrollBar()->value()).arg(scroll->verticalScrollBar()->maximum())));
+    }
+
     void suggestionListTakesTheWheelFromTheForm()
     {
         openScreen();
