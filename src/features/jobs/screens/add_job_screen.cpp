@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
@@ -1262,8 +1263,9 @@ void AddJobScreen::applyState(const AddJobState &state)
                                                          }}));
     }
 
-    m_historyToggle->setIcon(
-        kitIcon(state.showHistory ? IconKind::chevronRight : IconKind::chevronLeft, colors.onSurface));
+    // The arrow points down while the history is open and up while it is closed.
+    const QPixmap chevron = kitPixmap(IconKind::chevronRight, colors.onSurface, 24, devicePixelRatioF());
+    m_historyToggle->setIcon(QIcon(chevron.transformed(QTransform().rotate(state.showHistory ? 90 : -90))));
     m_historyButtons->setVisible(state.showHistory);
     m_historyRows->setVisible(state.showHistory);
     updateHistory(state);
@@ -1804,9 +1806,6 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
 {
     if (!focused || !m_scroll || !m_form->isAncestorOf(focused) || !focused->isVisible())
         return;
-    // Leaving an input also releases a scroll lock that its list held.
-    if (m_scrollBlocked && !qobject_cast<QAbstractScrollArea *>(focused->parentWidget()))
-        blockScroll(false);
     m_scrollTarget = focused;
     QMetaObject::invokeMethod(
         this,
