@@ -194,6 +194,40 @@ private Q_SLOTS:
         Q_UNUSED(dialog)
     }
 
+    void withoutTheShopsEstimateStatusNothingIsHandedOver()
+    {
+        m_fixture->statuses->statuses.removeAt(1); // the shop has no status of type kvaAsked
+        AddJobBloc &bloc = openJob();
+        QVERIFY(!bloc.state().kvaStatus);
+        auto *dialog = show(new KVADialog(context(), std::nullopt));
+        QSignalSpy done(dialog, &KVADialog::done);
+        child<CustomTextField>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("50"));
+        QTest::mouseClick(child<QWidget>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
+        QVERIFY(flushBarShows(QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden werden.")));
+        QVERIFY(done.isEmpty());
+        QVERIFY(!bloc.state().kvaData);
+    }
+
+    void flatEstimateOpenedInAGroupedShopBecomesOneGroupAndKeepsItsPrice()
+    {
+        AddJobBloc &bloc = openJob({}, true);
+        bloc.add(ChangeData{.status = m_fixture->statuses->statuses.at(1)}); // no status question
+        Kva flat = kvaDialogsEstimate(QStringLiteral("k1"), StatusType::kvaAsked, 4, {}, {}, 30);
+        flat.kvaDescription = QStringLiteral("Reinigung");
+        auto *dialog = show(new KVADialog(context(), flat));
+        QVERIFY(!dialog->isSimpleMode());
+        QCOMPARE(groupShape(dialog, true), QStringLiteral("Reinigung"));
+        QSignalSpy done(dialog, &KVADialog::done);
+        QTest::mouseClick(child<QWidget>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
+        QTRY_COMPARE(done.size(), 1);
+        const Kva saved = *bloc.state().kvaData;
+        QCOMPARE(saved.kvaId, std::optional<QString>(QStringLiteral("k1")));
+        QCOMPARE(saved.version, 4);
+        QCOMPARE(saved.kvaPrice, 30.0);
+        QCOMPARE(saved.requiredPositions.size(), 1);
+        QCOMPARE(saved.requiredPositions.first().first().optionPrice, 30.0);
+    }
+
     void groupsArePairedSplitAndMovedWithTheirTexts()
     {
         openJob({}, true);
