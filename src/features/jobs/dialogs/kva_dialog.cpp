@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -234,7 +235,18 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
                     m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
             });
             m_printButtons.append(button);
-            return button;
+            // While a document is on its way a progress circle stands in the button's place.
+            auto *slot = new QWidget(this);
+            auto *slotLayout = new QHBoxLayout(slot);
+            slotLayout->setContentsMargins(0, 0, 0, 0);
+            button->setParent(slot);
+            slotLayout->addWidget(button);
+            auto *busy = new BusyIndicator(24, slot);
+            busy->setObjectName(name + QStringLiteral("Progress"));
+            busy->hide();
+            slotLayout->addWidget(busy);
+            m_printProgress.append(busy);
+            return slot;
         };
         buttonRow->addWidget(print(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
         buttonRow->addWidget(print(IconKind::receipt, QStringLiteral("KVA auf\nBriefpapier drucken"),
@@ -259,9 +271,11 @@ void KVADialog::updateFromEditor()
         m_version = kvaedit::storedVersion(m_opened, state.job);
     m_versionLabel->setText(QStringLiteral("Version: ") + QString::number(m_version + 1));
     m_delete->setVisible(state.kvaData.has_value());
-    // While the editor is busy (a document on its way) the print buttons wait.
+    const bool busy = state.status == AddJobStatus::loading;
     for (QWidget *button : std::as_const(m_printButtons))
-        button->setEnabled(state.status != AddJobStatus::loading);
+        button->setVisible(!busy);
+    for (QWidget *progress : std::as_const(m_printProgress))
+        progress->setVisible(busy);
     const bool parents = state.customer && !state.customer->parentCustomers.isEmpty();
     m_visibility->setVisible(m_onlyParent->isChecked() || parents);
 }

@@ -86,6 +86,7 @@ private:
     ContainerIconButton *m_save = nullptr;
     ContainerIconButton *m_delete = nullptr;
     QList<QWidget *> m_printButtons;
+    QList<QWidget *> m_printProgress;
     QPoint m_dragStart;
     QWidget *m_dragRow = nullptr;
     bool m_saving = false;
