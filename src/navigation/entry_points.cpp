@@ -88,6 +88,23 @@ QCoro::Task<std::optional<PosDialogResult>> placeholderPosDialog(QWidget *from, 
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> placeholderPartDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Verwendete Teile"));
+    co_return false;
+}
+
+QCoro::Task<void> placeholderJobSumDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Preis der Reparatur"));
+}
+
+QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
+    co_return false;
+}
+
 QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
 {
     auto *label = new QLabel(QStringLiteral("Abrechnung:"), parent);
@@ -112,6 +129,9 @@ EntryPoints::EntryPoints()
     , showOrderItemsDialog(placeholderOrderItemsDialog)
     , billingStatusSelector(placeholderBillingStatusSelector)
     , showPosDialog(placeholderPosDialog)
+    , showPartDialog(placeholderPartDialog)
+    , showJobSumDialog(placeholderJobSumDialog)
+    , showLoanerNotReturnedDialog(placeholderLoanerNotReturnedDialog)
 {
 }
 

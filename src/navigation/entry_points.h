@@ -20,6 +20,7 @@
 #include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
+class AddJobBloc;
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;
@@ -138,6 +139,12 @@ struct InvoiceSelectionRequest {
     std::shared_ptr<PartRepository> parts{};
 };
 
+// A dialog of the job tools that works on the open job editor: it reads the editor's state and hands
+// its result to the editor's state holder itself.
+struct JobEditorDialogRequest {
+    AddJobBloc *editor = nullptr;
+};
+
 // The row of billing states with which the job editor sets a saved job's state.
 struct BillingStatusSelectorRequest {
     int value = 0;
@@ -179,6 +186,12 @@ struct EntryPoints {
     // after a payment, none when it was closed without one.
     std::function<QCoro::Task<std::optional<PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
         showPosDialog;
+    // "Verwendete Teile": true after "Bestätigen" booked the used pieces into the editor.
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showPartDialog;
+    // "Preis der Reparatur": sets or removes the price set by hand; completes when closed.
+    std::function<QCoro::Task<void>(QWidget *from, JobEditorDialogRequest request)> showJobSumDialog;
+    // Whether the job's loaner came back: true for "Zurückgegeben".
+    std::function<QCoro::Task<bool>(QWidget *from)> showLoanerNotReturnedDialog;
 };
 
 // The program's one set of entry points.

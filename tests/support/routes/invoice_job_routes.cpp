@@ -352,6 +352,27 @@ void attachExtraFields(TestBackend &backend, Json &job)
     }
 }
 
+// Like the real backend, the estimates a job is saved with are stored as estimates of their own (a new
+// one gets its id) and come back with their whole status.
+void storeJobEstimates(TestBackend &backend, Json &job)
+{
+    if (!job.contains("kvas") || !job["kvas"].is_array())
+        return;
+    for (Json &kva : job["kvas"]) {
+        if (!kva.contains("status") && kva.contains("status_index")) {
+            for (const Json &status : backend.records(QStringLiteral("status"))) {
+                if (status.value("status_index", -1) == kva["status_index"])
+                    kva["status"] = status;
+            }
+        }
+        const QString id = kva.contains("kva_id") && kva["kva_id"].is_string()
+                               ? QString::fromStdString(kva["kva_id"].get<std::string>())
+                               : QString();
+        if (id.isEmpty() || !backend.updateRecord(QStringLiteral("kvas"), id, kva))
+            kva = backend.createRecord(QStringLiteral("kvas"), kva);
+    }
+}
+
 bool matchesAny(const BackendRequest &request, const char *key, const Json &value)
 {
     const QStringList wanted = request.query.allQueryItemValues(QString::fromLatin1(key), QUrl::FullyDecoded);
@@ -364,6 +385,7 @@ void installJobRoutes(TestBackend &backend)
     jobs.onCreate = [&backend](Json &job) {
         numberHistoryImages(job);
         attachExtraFields(backend, job);
+        storeJobEstimates(backend, job);
     };
     backend.configureCollection(QStringLiteral("jobs"), jobs);
     backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
@@ -378,10 +400,15 @@ void installJobRoutes(TestBackend &backend)
             const bool isClosed = job.contains("closed_at") && !job["closed_at"].is_null();
             if ((closed == QStringLiteral("null") && isClosed) || (closed == QStringLiteral("notnull") && !isClosed))
                 continue;
-            const Json status = job.value("status", Json::object());
-            const Json customer = job.value("customer", Json::object());
-            const Json device = job.value("device", Json::object());
-            const Json worker = job.value("user", Json::object());
+            // A job saved without a worker (or device ...) carries null there.
+            const auto objectAt = [&job](const char *key) {
+                const Json value = job.value(key, Json::object());
+                return value.is_object() ? value : Json::object();
+            };
+            const Json status = objectAt("status");
+            const Json customer = objectAt("customer");
+            const Json device = objectAt("device");
+            const Json worker = objectAt("user");
             // With a parent customer, jobs of any customer under that parent match as well.
             const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
             const Json parents = customer.value("parents", Json::array());
@@ -430,6 +457,7 @@ void installJobRoutes(TestBackend &backend)
         Json changes = request.json();
         numberHistoryImages(changes);
         attachExtraFields(backend, changes);
+        storeJobEstimates(backend, changes);
         const auto updated =
             backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();
