@@ -65,6 +65,12 @@ QCoro::Task<std::optional<QList<OrderItem>>> placeholderOrderItemsDialog(QWidget
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<PosDialogResult>> placeholderPosDialog(QWidget *from, QList<ReceiptPosition>)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kasse"));
+    co_return std::nullopt;
+}
+
 QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
 {
     auto *label = new QLabel(QStringLiteral("Abrechnung:"), parent);
@@ -85,6 +91,7 @@ EntryPoints::EntryPoints()
     , showInvoiceSelectionDialog(placeholderInvoiceSelectionDialog)
     , showOrderItemsDialog(placeholderOrderItemsDialog)
     , billingStatusSelector(placeholderBillingStatusSelector)
+    , showPosDialog(placeholderPosDialog)
 {
 }
 

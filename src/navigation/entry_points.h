@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include "cash_register_repository/models/receipt_position.h"
 #include "customer_repository/models/customer.h"
+#include "features/pos/blocs/split_payment_result.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -134,6 +136,9 @@ struct EntryPoints {
     // The saved job's complete new list of order items after "Speichern", none otherwise.
     std::function<QCoro::Task<std::optional<QList<OrderItem>>>(QWidget *from, Job savedJob)> showOrderItemsDialog;
     std::function<QWidget *(QWidget *parent, BillingStatusSelectorRequest request)> billingStatusSelector;
+    // A till of its own as a dialog, selling `positions`: the paid receipt's result, none when closed.
+    std::function<QCoro::Task<std::optional<PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
+        showPosDialog;
 };
 
 // The program's one set of entry points.

@@ -1,9 +1,13 @@
 #include "features/home/screens/home_pages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "components/page_stack.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
@@ -117,6 +121,23 @@ QWidget *homeBranchesPage(const HomeServices &services)
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});
     return page;
+}
+
+PosScreenServices homePosServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    MyUserBloc *myUser = services.myUser;
+    const QPointer<StoreBloc> storeGuard(store);
+    const QPointer<MyUserBloc> userGuard(myUser);
+    return programPosServices(
+        services.api,
+        [storeGuard] { return storeGuard && storeGuard->state().store ? *storeGuard->state().store : Shop(); },
+        [userGuard] {
+            if (!userGuard || !userGuard->state().user)
+                return PosUser{};
+            return PosUser{userGuard->state().user->firstName, userGuard->state().user->lastName};
+        },
+        std::make_shared<WidgetDateTimePickers>(*services.dialogs));
 }
 
 CalendarServices homeCalendarServices(const HomeServices &services)
@@ -244,10 +265,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeMaintenancesPage(services);
     case HomeStatus::branches:
         return homeBranchesPage(services);
+    case HomeStatus::pos:
+        return buildPosPage(homePosServices(services));
     case HomeStatus::scheduledWork:
     case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
-    case HomeStatus::pos:
     case HomeStatus::inventory:
     case HomeStatus::general:
     case HomeStatus::workers:
@@ -270,6 +292,12 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
+    entryPoints().showPosDialog = [services](QWidget *from, QList<ReceiptPosition> positions)
+        -> QCoro::Task<std::optional<PosDialogResult>> {
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        PosScreenServices till = homePosServices(services);
+        co_return co_await showPosDialog(from, std::move(positions), std::move(till));
+    };
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)
