@@ -412,7 +412,6 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     m_statusLabel = new QLabel(status);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setWordWrap(true);
     QFont statusFont = font();
     statusFont.setPixelSize(18);
     statusFont.setWeight(QFont::DemiBold);
@@ -423,6 +422,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     QFont subFont = font();
     subFont.setPixelSize(13);
     m_subLabel->setFont(subFont);
+    // The dialog is fixed in size; wrapped texts need their height reserved.
+    m_subLabel->setMinimumHeight(40);
+    status->setMinimumHeight(200);
     statusLayout->addWidget(m_statusLabel);
     statusLayout->addWidget(m_subLabel);
     layout->addWidget(status);
