@@ -69,6 +69,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab switches between the shares instead of moving the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void render();
