@@ -3,6 +3,7 @@
 // The till's screens on the paying fakes: a signed-in till (PosPaymentRig), a part repository that
 // checks serial numbers, and dialogs that answer with scripted results and record what was asked.
 
+#include <QCoro/QCoroTimer>
 #include <QQueue>
 #include <QStringList>
 
@@ -19,10 +20,14 @@ public:
     QQueue<std::optional<IndividualPart>> serial;
     // Called when the card dialog opens, e.g. to let the terminal answer.
     std::function<void(PosBloc *)> onCardDialog;
+    // How long the cash dialog stays open before it answers.
+    std::chrono::milliseconds cashDelay{0};
 
     QCoro::Task<std::optional<double>> showCashPaymentDialog(QWidget *, double amount) override
     {
         calls << QStringLiteral("cash ") + QString::number(amount, 'f', 2);
+        if (cashDelay.count() > 0)
+            co_await QCoro::sleepFor(cashDelay);
         co_return cash.isEmpty() ? std::nullopt : cash.dequeue();
     }
     QCoro::Task<std::optional<CardPaymentResult>> showCardPaymentDialog(QWidget *, PosBloc *bloc,

@@ -157,7 +157,6 @@ void PosDialog::onState()
         m_stack->setCurrentWidget(m_loading);
     } else {
         m_loadingShown.reset();
-        m_column->setState(state);
         m_stack->setCurrentWidget(m_column);
     }
     if (const PaymentCompleted *completed = state.request<PaymentCompleted>()) {

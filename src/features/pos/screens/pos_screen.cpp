@@ -358,7 +358,6 @@ void Pos::onState()
         m_stack->setCurrentWidget(m_page);
         renderTill(state);
         renderCatalogue(state);
-        m_column->setState(state);
         m_overlay->setVisible(state.status == PosStatus::loading);
         if (m_overlay->isVisible())
             m_overlay->raise();

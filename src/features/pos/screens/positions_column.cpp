@@ -166,6 +166,10 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     payRow->addWidget(m_sum);
     panelLayout->addLayout(payRow);
     layout->addWidget(panel);
+    connect(&bloc, &PosBloc::stateChanged, this, [this] {
+        if (m_bloc)
+            setState(m_bloc->state());
+    });
     setState(bloc.state());
 }
 
