@@ -1,5 +1,7 @@
 #include "features/pos/screens/pos_screen.h"
 
+#include <limits>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -271,7 +273,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
         if (!m_bloc || bar->maximum() == 0 || value < bar->maximum())
             return;
         if (m_bloc->state().partTab)
-            m_bloc->add(PosLoadParts{});
+            m_bloc->add(PosLoadParts{m_bloc->state().partQuery});
     });
     catalogueLayout->addWidget(m_list, 1);
     columns->addWidget(catalogue, 1);
@@ -406,13 +408,19 @@ void Pos::renderCatalogue(const PosState &state)
     if (state.partTab) {
         m_listBusy->setVisible(!state.parts);
         const QList<Part> parts = state.parts.value_or(QList<Part>());
-        const bool appended = m_shownTab == true && m_shownParts && parts.size() >= m_shownParts->size() &&
-                              parts.mid(0, m_shownParts->size()) == *m_shownParts;
+        // A further page is appended to the list already shown; comparing every part of a long list on
+        // each redraw would cost more than the redraw, so the query and the seam tell it.
+        const bool appended = m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery &&
+                              parts.size() >= m_shownParts->size() &&
+                              (m_shownParts->isEmpty() ||
+                               (parts.first() == m_shownParts->first() &&
+                                parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
         if (!appended) {
             clearTiles();
             m_shownParts = QList<Part>();
         }
         m_shownTab = true;
+        m_shownQuery = state.partQuery;
         m_shownDevices.reset();
         QWidget *holder = m_list->widget();
         for (qsizetype i = m_shownParts->size(); i < parts.size(); ++i) {
@@ -459,6 +467,7 @@ void Pos::renderCatalogue(const PosState &state)
             m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
             m_tileWidgets << tile;
             m_availabilityLabels << availability;
+            m_availability << std::numeric_limits<int>::min();
         }
         m_shownParts = parts;
         // Only the tiles whose count changed are redrawn, so a long catalogue stays quick.
@@ -468,11 +477,9 @@ void Pos::renderCatalogue(const PosState &state)
                 continue;
             const Part &part = parts.at(i);
             const int available = till_screen::partAvailability(part, state.receiptPositions, annulation);
-            const QString key = part.partNumber + u'#' + QString::number(i);
-            const auto shown = m_availability.constFind(key);
-            if (shown != m_availability.constEnd() && *shown == available)
+            if (m_availability.at(i) == available)
                 continue;
-            m_availability.insert(key, available);
+            m_availability[i] = available;
             label->setText(QStringLiteral("Verfügbar: ") + QString::number(available));
             pos_ui::setTextColor(label, availabilityColor(till_screen::availabilityLevel(part, available)));
         }
@@ -518,6 +525,7 @@ void Pos::renderCatalogue(const PosState &state)
         m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
         m_tileWidgets << tile;
         m_availabilityLabels << nullptr;
+        m_availability << std::numeric_limits<int>::min();
     }
 }
 
@@ -526,10 +534,9 @@ QHash<QString, int> Pos::shownAvailability() const
     QHash<QString, int> shown;
     if (!m_shownParts)
         return shown;
-    for (qsizetype i = 0; i < m_shownParts->size(); ++i) {
-        const auto found = m_availability.constFind(m_shownParts->at(i).partNumber + u'#' + QString::number(i));
-        if (found != m_availability.constEnd())
-            shown.insert(m_shownParts->at(i).partNumber, *found);
+    for (qsizetype i = 0; i < m_shownParts->size() && i < m_availability.size(); ++i) {
+        if (m_availabilityLabels.at(i))
+            shown.insert(m_shownParts->at(i).partNumber, m_availability.at(i));
     }
     return shown;
 }

@@ -80,10 +80,11 @@ private:
     // What the catalogue shows, to redraw only what changed.
     std::optional<bool> m_shownTab;
     std::optional<QList<Part>> m_shownParts;
+    QString m_shownQuery;
     std::optional<QList<BoughtDevice>> m_shownDevices;
     QList<QWidget *> m_tileWidgets;
     QList<QLabel *> m_availabilityLabels; // per part tile, null for services
-    QHash<QString, int> m_availability;
+    QList<int> m_availability; // as shown, per tile
 };
 
 // The till page of the home screen with a fresh PosBloc from `services.makeBloc`, signed in at once;
