@@ -269,6 +269,7 @@ private Q_SLOTS:
         QTest::newRow("change deposit -20") << 2 << u"-20"_s << positive << invalid << none;
         QTest::newRow("change deposit 20,00") << 2 << u"20,00"_s << QString() << QString() << 20.0;
         QTest::newRow("zero") << 2 << u"0,00"_s << QString() << invalid << none;
+        QTest::newRow("pay-out keeps its wire name") << 4 << u"-12,5"_s << QString() << QString() << -12.5;
     }
     void drawerEventChecksTheAmountsSign()
     {
@@ -310,6 +311,7 @@ private Q_SLOTS:
         DrawerEventDialog dialog(*rig.bloc, PosUser{u"Lena"_s, u"Berger"_s});
         dialog.show();
         QSignalSpy finished(&dialog, &DrawerEventDialog::finished);
+        QCOMPARE(dialog.findChild<QComboBox *>(u"reasonCombo"_s)->itemText(4), u"Auszahlung"_s);
         dialog.chooseReason(7); // "Reinigung"
         QVERIFY(!dialog.findChild<CustomTextField *>(u"amountField"_s)->isVisible());
         Q_EMIT dialog.findChild<CustomTextField *>(u"descriptionField"_s)->submitted();

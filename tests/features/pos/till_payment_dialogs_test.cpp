@@ -1,6 +1,7 @@
 // The till's keypad and its cash, split and card payment dialogs, driven as a cashier would; the card
 // dialog on a signed-in till with and without a terminal.
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
@@ -283,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(0).value<std::optional<CardPaymentResult>>(),
                  std::optional(CardPaymentResult::failed));
         QCOMPARE(rig.cash->ended.size(), 0);
+    }
+
+    void cardEscapeOnTheFrameCancelsThePayment()
+    {
+        PosPaymentRig rig(true);
+        QVERIFY(rig.signIn());
+        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
+        rig.bloc->add(StartCardPayment{std::nullopt, true});
+        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        WidgetTillDialogs dialogs(nullptr);
+        QWidget window;
+        window.show();
+        std::optional<std::optional<CardPaymentResult>> result;
+        QCoro::connect(dialogs.showCardPaymentDialog(&window, rig.bloc.get(), 30), &window,
+                       [&](std::optional<CardPaymentResult> answer) { result = answer; });
+        QDialog *frame = nullptr;
+        QTRY_VERIFY((frame = window.findChild<QDialog *>()) && frame->isVisible());
+        QTest::keyClick(frame, Qt::Key_Escape);
+        QTRY_COMPARE(rig.count(u"zvtCancel"_s), 1);
+        QVERIFY(!result); // the terminal's answer decides
+        rig.terminal->callbacks.onPaymentCancelled();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::optional(CardPaymentResult::cancelled));
     }
 
     void cardOffersFinishingByHandWhenTheTerminalDropped()

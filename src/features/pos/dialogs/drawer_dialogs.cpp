@@ -59,6 +59,14 @@ QWidget *infoBox(const QString &title, QLabel **value, QWidget *parent)
 
 using namespace pos_drawer_dialogs;
 
+QString drawerReasonText(const DrawerEventType &type)
+{
+    // The backend knows this reason by its misspelt name, which is sent unchanged; people read it right.
+    if (type.name == QStringLiteral("Auzahlung"))
+        return QStringLiteral("Auszahlung");
+    return type.name;
+}
+
 CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggestedAmount, QWidget *parent)
     : QWidget(parent)
     , m_bloc(&bloc)
@@ -118,10 +126,11 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
     m_reasons->setObjectName(QStringLiteral("reasonCombo"));
     m_reasons->setPlaceholderText(QStringLiteral("Grund auswählen"));
     for (const DrawerEventType &type : drawerEventTypes()) {
+        const QString shown = drawerReasonText(type);
         if (type.movesCash)
-            m_reasons->addItem(kitIcon(IconKind::euro, pos_ui::green), type.name);
+            m_reasons->addItem(kitIcon(IconKind::euro, pos_ui::green), shown);
         else
-            m_reasons->addItem(type.name);
+            m_reasons->addItem(shown);
         m_reasons->setItemData(m_reasons->count() - 1,
                                QString(type.description + (type.movesCash ? QStringLiteral("\n\nEs muss im Nachfolgenden ein\n"
                                                                                     "bewegter Betrag angegeben werden")

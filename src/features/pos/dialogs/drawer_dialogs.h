@@ -90,6 +90,9 @@ private:
     CustomTextField *m_reason = nullptr;
 };
 
+// A drawer reason as the user reads it.
+QString drawerReasonText(const DrawerEventType &type);
+
 // A drawn picture of a euro note or coin.
 class DenominationPicture : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "features/pos/screens/till_dialogs.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "components/custom_dialog.h"
@@ -15,10 +16,13 @@ namespace pos_till_dialogs {
 // Shows `body` in the dialog frame until it emits its `finished` signal or the dialog is dismissed
 // (Escape); yields what `finished` carried, or `dismissed`.
 template <typename Body, typename Result, typename Signal>
-QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, Result dismissed)
+QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, Result dismissed,
+                                  std::function<void(QDialog *)> prepare = {})
 {
     auto result = std::make_shared<Result>(dismissed);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    if (prepare)
+        prepare(dialog);
     QObject::connect(body, signal, dialog, [dialog, result](auto... values) {
         if constexpr (sizeof...(values) > 0)
             *result = Result(values...);
@@ -33,6 +37,31 @@ QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, R
 }
 
 struct NoResult {};
+
+// Escape in the card dialog asks the terminal to stop, wherever the focus is; the frame would
+// otherwise just close and leave the payment running.
+class CardEscapeFilter : public QObject {
+public:
+    CardEscapeFilter(QDialog *dialog, CardPaymentDialog *body)
+        : QObject(dialog)
+        , m_body(body)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        if (m_body)
+            m_body->cancel();
+        return true;
+    }
+
+private:
+    QPointer<CardPaymentDialog> m_body;
+};
 
 } // namespace pos_till_dialogs
 
@@ -54,7 +83,8 @@ QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPayment
                                                                                       double amount)
 {
     auto *body = new CardPaymentDialog(*bloc, amount);
-    co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>());
+    co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>(),
+                                     [body](QDialog *dialog) { new CardEscapeFilter(dialog, body); });
 }
 
 QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context,
