@@ -13,7 +13,6 @@
 #include <QTcpServer>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
@@ -31,6 +30,7 @@
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
+#include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
 using namespace Qt::StringLiterals;
@@ -85,8 +85,7 @@ class TillEndToEndTest : public QObject {
         if (folder.isEmpty())
             return;
         QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
-                            u".png"_s);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
     }
 
     // The open till dialog whose content has the object name `body`.
@@ -202,7 +201,8 @@ private Q_SLOTS:
         QTest::keyClick(cashBody, Qt::Key_Return);
         QTRY_VERIFY2(m_printer->receipts.size() == 1, qPrintable(till->state().message.value_or(u"-"_s)));
         QCOMPARE(tillEndToEndLines(m_printer->receipts.at(0)), u"USB-C Kabel 1 m 9.99 | CASH 9.99 | given 20.00"_s);
-        QVERIFY(!m_printer->receipts.at(0).signatureValue.isEmpty() || !m_printer->receipts.at(0).receiptNumber.isEmpty());
+        QVERIFY(!m_printer->receipts.at(0).signatureValue.isEmpty() ||
+                !m_printer->receipts.at(0).receiptNumber.isEmpty());
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(tillEndToEndLines(m_printer->receipts.at(1)),
                  u"Panzerglas iPhone 13 14.90 | NON_CASH 14.90 | given 14.90"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000); // closes itself after the answer
-        QCOMPARE(m_printer->receipts.size(), 2); // booked once
+        QCOMPARE(m_printer->receipts.size(), 2);                             // booked once
 
         int finished = 0;
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))

@@ -127,8 +127,8 @@ void drawLoadingScreens()
         PosBloc bloc(rig.devices, rig.cash, rig.parts, rig.shop, environment);
         Pos page(bloc, tillScreenServices(std::make_shared<ScriptedTillDialogs>()));
         page.resize(1000, 600);
-        QWidget *screen = posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated,
-                                                                       .message = message}));
+        QWidget *screen =
+            posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated, .message = message}));
         screen->resize(1000, 600);
         gallery::save(screen, name, 100);
         delete screen;

@@ -110,7 +110,8 @@ private Q_SLOTS:
         dialog.show();
         QSignalSpy finished(&dialog, &PositionNameDialog::finished);
         tillDialogClick(&dialog, u"addButton"_s);
-        QCOMPARE(dialog.findChild<CustomTextField *>(u"nameField"_s)->errorText(), u"Bezeichnung kann nicht leer sein"_s);
+        QCOMPARE(dialog.findChild<CustomTextField *>(u"nameField"_s)->errorText(),
+                 u"Bezeichnung kann nicht leer sein"_s);
         tillDialogType(&dialog, u"nameField"_s, u"X"_s);
         tillDialogType(&dialog, u"quantityField"_s, QString());
         tillDialogClick(&dialog, u"addButton"_s);
@@ -243,8 +244,9 @@ private Q_SLOTS:
 
         CashDrawerOpeningDialog dialog(*rig.bloc, 250.5);
         QCOMPARE(dialog.findChild<CustomTextField *>(u"openingCashField"_s)->text(), u"250,50"_s);
-        QVERIFY(dialog.findChild<QLabel *>(u"explanationLabel"_s)->text().endsWith(
-            u" Standardmäßig wird der Betrag des letzten Tagesabschlusses verwendet."_s));
+        QVERIFY(dialog.findChild<QLabel *>(u"explanationLabel"_s)
+                    ->text()
+                    .endsWith(u" Standardmäßig wird der Betrag des letzten Tagesabschlusses verwendet."_s));
         tillDialogClick(&dialog, u"saveButton"_s);
         QTRY_VERIFY(rig.state().cashDrawerSession.has_value());
         QCOMPARE(rig.count(u"openCashRegisterSession 250.5"_s), 1);

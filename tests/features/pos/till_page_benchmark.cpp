@@ -36,7 +36,8 @@ private Q_SLOTS:
             ++redraws;
         });
 
-        QBENCHMARK_ONCE {
+        QBENCHMARK_ONCE
+        {
             while (rig.state().parts.value_or(QList<Part>()).size() < 1000) {
                 const qsizetype loaded = rig.state().parts.value_or(QList<Part>()).size();
                 rig.bloc->add(PosLoadParts{rig.state().partQuery}); // the next page of the same query
@@ -45,10 +46,19 @@ private Q_SLOTS:
             QTRY_COMPARE(page.shownTileCount(), 1000);
             // Each sale changes every tile's availability that it touches, and only those.
             for (int i = 0; i < 20; ++i)
-                rig.bloc->add(AddReceiptPosition{
-                    ReceiptPosition{{}, {}, 1, u"Teil %1"_s.arg(i * 7 + 1), 2, 2, 19, {}, ReferenceDomain::part,
-                                    rig.state().parts->at(i * 7 + 1), {}, {}},
-                    std::nullopt});
+                rig.bloc->add(AddReceiptPosition{ReceiptPosition{{},
+                                                                 {},
+                                                                 1,
+                                                                 u"Teil %1"_s.arg(i * 7 + 1),
+                                                                 2,
+                                                                 2,
+                                                                 19,
+                                                                 {},
+                                                                 ReferenceDomain::part,
+                                                                 rig.state().parts->at(i * 7 + 1),
+                                                                 {},
+                                                                 {}},
+                                                 std::nullopt});
             QTRY_COMPARE(rig.state().receiptPositions.size(), 20);
         }
         QVERIFY(redraws > 40);

@@ -122,10 +122,9 @@ private Q_SLOTS:
             << QStringList{u"split 10.00"_s, u"cash 10.00"_s} << u"CASH 10.00 given 20.00"_s;
         QTest::newRow("card only") << 10.0 << SplitPaymentResult{0, 10} << Cards{CardPaymentResult::success} << Cash{}
                                    << QStringList{u"split 10.00"_s, u"card 10.00"_s} << u"NON_CASH 10.00 given 10.00"_s;
-        QTest::newRow("card then cash")
-            << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::success} << Cash{21.0}
-            << QStringList{u"split 23.00"_s, u"card 2.00"_s, u"cash 21.00"_s}
-            << u"NON_CASH 2.00, CASH 21.00 given 23.00"_s;
+        QTest::newRow("card then cash") << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::success}
+                                        << Cash{21.0} << QStringList{u"split 23.00"_s, u"card 2.00"_s, u"cash 21.00"_s}
+                                        << u"NON_CASH 2.00, CASH 21.00 given 23.00"_s;
         QTest::newRow("a failed card books nothing and asks no cash")
             << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::failed} << Cash{}
             << QStringList{u"split 23.00"_s, u"card 2.00"_s} << QString();
@@ -173,7 +172,9 @@ private Q_SLOTS:
     {
         tillWithCart(30, true);
         Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
-        m_dialogs->onCardDialog = [this](PosBloc *) { m_rig->terminal->callbacks.onPaymentSuccess(); };
+        m_dialogs->onCardDialog = [this](PosBloc *) {
+            m_rig->terminal->callbacks.onPaymentSuccess();
+        };
         m_dialogs->card.enqueue(CardPaymentResult::success);
         page.positionsColumn()->payCard();
         QTRY_COMPARE(m_dialogs->calls, QStringList{u"card 30.00"_s});
@@ -237,7 +238,9 @@ private Q_SLOTS:
         QVERIFY(m_rig->signIn());
         QDateTime now(QDate(2025, 3, 17), QTime(10, 0));
         PosScreenServices services = tillScreenServices(m_dialogs);
-        services.clock = [&now] { return now; };
+        services.clock = [&now] {
+            return now;
+        };
         Pos page(*m_rig->bloc, services);
         page.resize(1400, 800);
         page.show();
@@ -333,7 +336,8 @@ private Q_SLOTS:
         QTest::mouseClick(banner, Qt::LeftButton);
         QTRY_COMPARE(m_dialogs->calls, QStringList{u"opening 250.50"_s});
         QTRY_COMPARE(m_rig->cash->drawerEvents.size(), 1);
-        QCOMPARE(m_rig->cash->drawerEvents.first().reason, std::optional(u"Öffnen der Kassenschublade für Tagesbeginn"_s));
+        QCOMPARE(m_rig->cash->drawerEvents.first().reason,
+                 std::optional(u"Öffnen der Kassenschublade für Tagesbeginn"_s));
         QCOMPARE(m_rig->cash->drawerEvents.first().userName, u"Lena Berger"_s);
     }
 
@@ -345,7 +349,8 @@ private Q_SLOTS:
         Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
         page.resize(1400, 800);
         page.show();
-        QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label(), u"EC-Terminal verbunden"_s);
+        QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label(),
+                 u"EC-Terminal verbunden"_s);
         QTest::mouseClick(page.findChild<QWidget *>(u"openDrawerButton"_s), Qt::LeftButton);
         QTest::mouseClick(page.findChild<QWidget *>(u"receiptExportButton"_s), Qt::LeftButton);
         QTest::mouseClick(page.findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
@@ -391,8 +396,9 @@ private Q_SLOTS:
         QVERIFY(failed->findChild<QWidget *>(u"retryLoginButton"_s));
         std::unique_ptr<QWidget> unregistered(
             posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated, .message = QString()})));
-        QVERIFY(unregistered->findChild<QLabel *>(u"notRegisteredLabel"_s)->text().endsWith(
-            u"Einstellungen unter \"Kassen\"."_s));
+        QVERIFY(unregistered->findChild<QLabel *>(u"notRegisteredLabel"_s)
+                    ->text()
+                    .endsWith(u"Einstellungen unter \"Kassen\"."_s));
         QVERIFY(!posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::loaded})));
     }
 

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QList<int>>("gaps");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("three digits and Enter are typed") << QStringLiteral("123\n") << QList<int>{}
-                                                          << QStringList{u"1"_s, u"2"_s, u"3"_s, u"save"_s};
+        QTest::newRow("three digits and Enter are typed")
+            << QStringLiteral("123\n") << QList<int>{} << QStringList{u"1"_s, u"2"_s, u"3"_s, u"save"_s};
         QTest::newRow("five fast digits and Enter are a scan")
             << QStringLiteral("40123\n") << QList<int>{}
             << QStringList{u"4"_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"scan 40123"_s};
@@ -181,14 +181,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("cash");
         QTest::addColumn<qint64>("card");
         QTest::addColumn<int>("refusal");
-        QTest::newRow("21 cents cash and 2 card cover 23") << qint64(23) << qint64(21) << qint64(2)
-                                                          << int(SplitRefusal::none);
-        QTest::newRow("5 of 10 does not cover") << qint64(1000) << qint64(500) << qint64(0)
-                                               << int(SplitRefusal::notCovered);
-        QTest::newRow("cash beyond the total is change") << qint64(1000) << qint64(2000) << qint64(0)
-                                                         << int(SplitRefusal::none);
-        QTest::newRow("card beyond the total is refused") << qint64(1000) << qint64(0) << qint64(2000)
-                                                          << int(SplitRefusal::cardAboveTotal);
+        QTest::newRow("21 cents cash and 2 card cover 23")
+            << qint64(23) << qint64(21) << qint64(2) << int(SplitRefusal::none);
+        QTest::newRow("5 of 10 does not cover")
+            << qint64(1000) << qint64(500) << qint64(0) << int(SplitRefusal::notCovered);
+        QTest::newRow("cash beyond the total is change")
+            << qint64(1000) << qint64(2000) << qint64(0) << int(SplitRefusal::none);
+        QTest::newRow("card beyond the total is refused")
+            << qint64(1000) << qint64(0) << qint64(2000) << int(SplitRefusal::cardAboveTotal);
         QTest::newRow("nothing of nothing") << qint64(0) << qint64(0) << qint64(0) << int(SplitRefusal::none);
     }
     void splitShares()

@@ -59,7 +59,7 @@ public:
         co_return;
     }
     QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *, PosBloc *,
-                                                                                     Part part) override
+                                                                                       Part part) override
     {
         calls << QStringLiteral("serial ") + part.partNumber;
         co_return serial.isEmpty() ? std::nullopt : serial.dequeue();
@@ -133,6 +133,8 @@ inline PosScreenServices tillScreenServices(std::shared_ptr<TillDialogs> dialogs
 {
     PosScreenServices services;
     services.dialogs = std::move(dialogs);
-    services.user = [] { return PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")}; };
+    services.user = [] {
+        return PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")};
+    };
     return services;
 }

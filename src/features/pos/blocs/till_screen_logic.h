@@ -21,7 +21,7 @@ public:
     enum class Key { digit, minus, backspace, enter, other };
 
     struct Outcome {
-        std::optional<QString> numpadKey; // sent as PosNumpadAction
+        std::optional<QString> numpadKey;   // sent as PosNumpadAction
         std::optional<QString> scannedCode; // sent as ScannerInput (then no numpad key)
         bool operator==(const Outcome &) const = default;
     };

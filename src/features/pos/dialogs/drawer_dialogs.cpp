@@ -131,33 +131,35 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
             m_reasons->addItem(kitIcon(IconKind::euro, pos_ui::green), shown);
         else
             m_reasons->addItem(shown);
-        m_reasons->setItemData(m_reasons->count() - 1,
-                               QString(type.description + (type.movesCash ? QStringLiteral("\n\nEs muss im Nachfolgenden ein\n"
-                                                                                    "bewegter Betrag angegeben werden")
-                                                                  : QString())),
-                               Qt::ToolTipRole);
+        m_reasons->setItemData(
+            m_reasons->count() - 1,
+            QString(type.description + (type.movesCash ? QStringLiteral("\n\nEs muss im Nachfolgenden ein\n"
+                                                                        "bewegter Betrag angegeben werden")
+                                                       : QString())),
+            Qt::ToolTipRole);
     }
     m_reasons->setCurrentIndex(0);
     layout->addWidget(m_reasons);
     connect(m_reasons, &QComboBox::activated, this, [this](int index) { chooseReason(index); });
 
-    m_description = new CustomTextField(
-        {.label = QStringLiteral("Beschreibung"), .description = QStringLiteral("Beschreiben Sie den Grund hier etwas genauer.")},
-        this);
+    m_description =
+        new CustomTextField({.label = QStringLiteral("Beschreibung"),
+                             .description = QStringLiteral("Beschreiben Sie den Grund hier etwas genauer.")},
+                            this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     layout->addWidget(m_description);
     connect(m_description, &CustomTextField::submitted, this, [this] {
         if (reason().movesCash)
             open();
     });
-    m_amount = new CustomTextField({.label = QStringLiteral("Betragsänderung"),
-                                    .keyboardType = CustomKeyboardType::decimal,
-                                    .allowNegative = true,
-                                    .required = true,
-                                    .description = QStringLiteral(
-                                        "Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen wollen, "
-                                        "müssen Sie einen negativen Betrag angeben.")},
-                                   this);
+    m_amount = new CustomTextField(
+        {.label = QStringLiteral("Betragsänderung"),
+         .keyboardType = CustomKeyboardType::decimal,
+         .allowNegative = true,
+         .required = true,
+         .description = QStringLiteral("Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen wollen, "
+                                       "müssen Sie einen negativen Betrag angeben.")},
+        this);
     m_amount->setObjectName(QStringLiteral("amountField"));
     layout->addWidget(m_amount);
     connect(m_amount, &CustomTextField::changed, this, [this] { render(); });
@@ -265,19 +267,39 @@ void DenominationPicture::paintEvent(QPaintEvent *)
     const bool note = m_cents >= 500;
     QColor fill;
     switch (m_cents) {
-    case 50000: fill = QColor(0xC9, 0xA6, 0xD6); break;
-    case 20000: fill = QColor(0xF0, 0xD3, 0x7A); break;
-    case 10000: fill = QColor(0x9F, 0xD4, 0x9A); break;
-    case 5000: fill = QColor(0xF2, 0xB3, 0x6B); break;
-    case 2000: fill = QColor(0x8F, 0xB4, 0xE3); break;
-    case 1000: fill = QColor(0xE8, 0x94, 0x8F); break;
-    case 500: fill = QColor(0xBF, 0xBF, 0xBF); break;
+    case 50000:
+        fill = QColor(0xC9, 0xA6, 0xD6);
+        break;
+    case 20000:
+        fill = QColor(0xF0, 0xD3, 0x7A);
+        break;
+    case 10000:
+        fill = QColor(0x9F, 0xD4, 0x9A);
+        break;
+    case 5000:
+        fill = QColor(0xF2, 0xB3, 0x6B);
+        break;
+    case 2000:
+        fill = QColor(0x8F, 0xB4, 0xE3);
+        break;
+    case 1000:
+        fill = QColor(0xE8, 0x94, 0x8F);
+        break;
+    case 500:
+        fill = QColor(0xBF, 0xBF, 0xBF);
+        break;
     case 200:
-    case 100: fill = QColor(0xE6, 0xD2, 0x7A); break;
+    case 100:
+        fill = QColor(0xE6, 0xD2, 0x7A);
+        break;
     case 50:
     case 20:
-    case 10: fill = QColor(0xE8, 0xC6, 0x5A); break;
-    default: fill = QColor(0xC9, 0x8A, 0x5A); break;
+    case 10:
+        fill = QColor(0xE8, 0xC6, 0x5A);
+        break;
+    default:
+        fill = QColor(0xC9, 0x8A, 0x5A);
+        break;
     }
     painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
     painter.setBrush(fill);
@@ -292,7 +314,8 @@ void DenominationPicture::paintEvent(QPaintEvent *)
     }
     painter.setPen(QColor(0x22, 0x22, 0x22));
     painter.setFont(scaledFont(font(), note ? 1.1 : 0.85, QFont::Bold));
-    painter.drawText(rect().adjusted(note ? 30 : 0, 0, note ? -6 : 0, 0), note ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter,
+    painter.drawText(rect().adjusted(note ? 30 : 0, 0, note ? -6 : 0, 0),
+                     note ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter,
                      till_screen::denominationLabel(m_cents));
 }
 
@@ -349,7 +372,8 @@ DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double
     m_differenceLabel = dummy;
     m_differenceLabel->setObjectName(QStringLiteral("differenceLabel"));
     m_reason = new CustomTextField(
-        {.label = QStringLiteral("Grund für Differenz"), .description = QStringLiteral("Bitte Grund eingeben...")}, this);
+        {.label = QStringLiteral("Grund für Differenz"), .description = QStringLiteral("Bitte Grund eingeben...")},
+        this);
     m_reason->setObjectName(QStringLiteral("reasonField"));
     layout->addWidget(m_reason);
 
@@ -388,8 +412,8 @@ void DailyClosingDialog::close()
     const double counted = till_amounts::toEuros(m_counted);
     const bool needsReason = till_screen::differenceNeedsReason(counted - m_expected);
     if (needsReason && m_reason->text().trimmed().isEmpty()) {
-        FlushBar *bar = generateCustomFlushBar(this, QStringLiteral("Bitte geben Sie einen Grund für die Differenz an."),
-                                               QString(), false);
+        FlushBar *bar = generateCustomFlushBar(
+            this, QStringLiteral("Bitte geben Sie einen Grund für die Differenz an."), QString(), false);
         bar->setObjectName(QStringLiteral("reasonMissingBar"));
         bar->show();
         QTimer::singleShot(4000, bar, [bar] { bar->dismiss(); });

@@ -62,8 +62,7 @@ class DailyClosingDialog : public QWidget {
     Q_OBJECT
 
 public:
-    DailyClosingDialog(PosBloc &bloc, double openingCash, double expectedCash, PosUser user,
-                       QWidget *parent = nullptr);
+    DailyClosingDialog(PosBloc &bloc, double openingCash, double expectedCash, PosUser user, QWidget *parent = nullptr);
     void close();
     qint64 countedCents() const { return m_counted; }
 

@@ -58,7 +58,8 @@ CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    layout->addLayout(pos_ui::headingRow(QStringLiteral("Barzahlung"), this, [this] { Q_EMIT finished(std::nullopt); }));
+    layout->addLayout(
+        pos_ui::headingRow(QStringLiteral("Barzahlung"), this, [this] { Q_EMIT finished(std::nullopt); }));
     const bool sale = m_amountCents >= 0;
     auto *amountLine = new QLabel((sale ? QStringLiteral("Zu zahlender") : QStringLiteral("Auszuzahlender")) +
                                       QStringLiteral(" Betrag: ") + centsText(std::abs(m_amountCents)),
@@ -175,7 +176,8 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
     auto *totalLine = new QLabel(QStringLiteral("Gesamtbetrag: ") + centsText(m_totalCents), this);
     totalLine->setObjectName(QStringLiteral("totalLabel"));
     layout->addWidget(totalLine);
-    layout->addWidget(pos_ui::mutedLabel(QStringLiteral("Teilen Sie den Betrag auf Bar- und Kartenzahlung auf."), this));
+    layout->addWidget(
+        pos_ui::mutedLabel(QStringLiteral("Teilen Sie den Betrag auf Bar- und Kartenzahlung auf."), this));
 
     const auto row = [this, layout](Field field, IconKind icon, const QString &title, QLabel **entry) {
         auto *panel = new pos_ui::Panel(this);
@@ -198,7 +200,8 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
         rowLayout->addWidget(fill);
         rowLayout->addStretch();
         auto *label = new QLabel(panel);
-        label->setObjectName(field == Field::cash ? QStringLiteral("cashEntryLabel") : QStringLiteral("cardEntryLabel"));
+        label->setObjectName(field == Field::cash ? QStringLiteral("cashEntryLabel")
+                                                  : QStringLiteral("cardEntryLabel"));
         label->setFont(scaledFont(font(), 1.5, QFont::Bold));
         rowLayout->addWidget(label);
         *entry = label;
@@ -274,7 +277,8 @@ void SplitPaymentDialog::render()
     const qint64 card = entryCents(m_card);
     m_cashLabel->setText(renderEntry(m_cash));
     m_cardLabel->setText(renderEntry(m_card));
-    const QString framed = QStringLiteral("border: 2px solid %1; border-radius: 10px;").arg(themeColors().primary.name());
+    const QString framed =
+        QStringLiteral("border: 2px solid %1; border-radius: 10px;").arg(themeColors().primary.name());
     m_cashRow->setStyleSheet(m_active == Field::cash ? QStringLiteral("#cashRow {") + framed + u'}' : QString());
     m_cardRow->setStyleSheet(m_active == Field::card ? QStringLiteral("#cardRow {") + framed + u'}' : QString());
     m_cashRow->setProperty("active", m_active == Field::cash);

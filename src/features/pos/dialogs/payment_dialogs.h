@@ -112,8 +112,8 @@ class CardPaymentDialog : public QWidget {
     Q_OBJECT
 
 public:
-    CardPaymentDialog(PosBloc &bloc, double amount,
-                      std::chrono::milliseconds closeDelay = std::chrono::seconds(2), QWidget *parent = nullptr);
+    CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::milliseconds closeDelay = std::chrono::seconds(2),
+                      QWidget *parent = nullptr);
 
     void finishByHand(); // "Abschließen"
     void cancel();       // "Abbrechen" and Escape

@@ -164,10 +164,10 @@ PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition po
     , m_position(std::move(position))
 {
     setObjectName(QStringLiteral("positionQuantityDialog"));
-    QVBoxLayout *layout = frame(
-        this, QStringLiteral("Menge:"),
-        QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
-        [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout =
+        frame(this, QStringLiteral("Menge:"),
+              QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
+              [this] { Q_EMIT finished(); });
     m_quantity = new CustomTextField(
         {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
@@ -213,14 +213,13 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     , m_part(std::move(part))
 {
     setObjectName(QStringLiteral("serialDialog"));
-    QVBoxLayout *layout =
-        frame(this, QStringLiteral("ID"),
-              QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") + m_part.partNumber +
-                  QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
-              [this] {
-                  m_done = true;
-                  Q_EMIT finished(std::nullopt);
-              });
+    QVBoxLayout *layout = frame(this, QStringLiteral("ID"),
+                                QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") +
+                                    m_part.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
+                                [this] {
+                                    m_done = true;
+                                    Q_EMIT finished(std::nullopt);
+                                });
     m_serial = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, this);
     m_serial->setObjectName(QStringLiteral("serialField"));
     layout->addWidget(m_serial);
@@ -234,7 +233,8 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     m_notFoundLabel->hide();
     layout->addWidget(m_notFoundLabel);
     auto *add = new ContainerIconButton(
-        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")}, this);
+        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")},
+        this);
     add->setObjectName(QStringLiteral("addButton"));
     layout->addWidget(add, 0, Qt::AlignRight);
     connect(add, &ContainerIconButton::clicked, this, [this] { this->add(); });
@@ -257,7 +257,8 @@ void ReceiptPositionPositionSerialDialog::add()
                 co_return std::nullopt; // any failure looks like an unknown id
             }
         }(parts, partNumber, shortId),
-        this, [self](std::optional<IndividualPart> piece) {
+        this,
+        [self](std::optional<IndividualPart> piece) {
             if (!self || self->m_done)
                 return;
             if (piece) {

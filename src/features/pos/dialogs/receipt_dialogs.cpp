@@ -64,9 +64,9 @@ AnnulationDialog::AnnulationDialog(PosBloc &bloc, QWidget *parent)
         this, 450, QStringLiteral("Beleg Stornieren"),
         QStringLiteral("Geben Sie die Belegnummer des zu stornierenden Belegs ein, um die Positionen zu laden."),
         [this] { Q_EMIT finished(); });
-    m_number = new CustomTextField(
-        {.label = QStringLiteral("Belegnummer"), .description = QStringLiteral("Die Belegnummer, des ursprünglichen Belegs.")},
-        this);
+    m_number = new CustomTextField({.label = QStringLiteral("Belegnummer"),
+                                    .description = QStringLiteral("Die Belegnummer, des ursprünglichen Belegs.")},
+                                   this);
     m_number->setObjectName(QStringLiteral("receiptNumberField"));
     layout->addWidget(m_number);
     auto *buttons = new QHBoxLayout;
@@ -122,8 +122,8 @@ ReceiptRangeRows::ReceiptRangeRows(std::shared_ptr<DateTimePickers> pickers, con
         layout->addLayout(line);
         return button;
     };
-    connect(row(QStringLiteral("Bereich Start"), QStringLiteral("startDateButton"), &m_startLabel), &QToolButton::clicked,
-            this, [this] { pickStart(); });
+    connect(row(QStringLiteral("Bereich Start"), QStringLiteral("startDateButton"), &m_startLabel),
+            &QToolButton::clicked, this, [this] { pickStart(); });
     connect(row(QStringLiteral("Bereich Ende"), QStringLiteral("endDateButton"), &m_endLabel), &QToolButton::clicked,
             this, [this] { pickEnd(); });
     m_startLabel->setObjectName(QStringLiteral("startLabel"));
@@ -210,8 +210,8 @@ void PrintMultipleReceipts::print()
     Q_EMIT finished();
 }
 
-DsfinVkExportDialog::DsfinVkExportDialog(PosBloc &bloc, std::shared_ptr<DateTimePickers> pickers,
-                                         const QDateTime &now, QWidget *parent)
+DsfinVkExportDialog::DsfinVkExportDialog(PosBloc &bloc, std::shared_ptr<DateTimePickers> pickers, const QDateTime &now,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_bloc(&bloc)
 {
@@ -239,7 +239,8 @@ DsfinVkExportDialog::DsfinVkExportDialog(PosBloc &bloc, std::shared_ptr<DateTime
 
     auto *section = new QHBoxLayout;
     section->addWidget(pos_ui::headingLabel(QStringLiteral("Exportierte Daten"), this));
-    auto *refresh = iconButton(this, IconKind::update, QStringLiteral("refreshButton"), QStringLiteral("Aktualisieren"));
+    auto *refresh =
+        iconButton(this, IconKind::update, QStringLiteral("refreshButton"), QStringLiteral("Aktualisieren"));
     section->addWidget(refresh);
     section->addStretch();
     layout->addLayout(section);
@@ -297,7 +298,8 @@ void DsfinVkExportDialog::render()
         statusLabel->setObjectName(QStringLiteral("exportStatusLabel"));
         pos_ui::setTextColor(statusLabel, color);
         texts->addWidget(statusLabel);
-        texts->addWidget(pos_ui::mutedLabel(QStringLiteral("Erstellt am: ") + exportCreationText(entry.createdAt), panel));
+        texts->addWidget(
+            pos_ui::mutedLabel(QStringLiteral("Erstellt am: ") + exportCreationText(entry.createdAt), panel));
         row->addLayout(texts, 1);
         auto *download =
             iconButton(panel, IconKind::download, QStringLiteral("downloadButton"), QStringLiteral("Herunterladen"));

@@ -38,7 +38,8 @@ void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const P
     TillDialogs *dialogs = services.dialogs.get();
     if (const PosUiEventPtr request = state.uiEvent) {
         bloc.add(ConsumeUiEvent{});
-        const auto done = [] {};
+        const auto done = [] {
+        };
         if (std::holds_alternative<ShowAnnulationDialog>(*request)) {
             QCoro::connect(dialogs->showAnnulationEventDialog(context, till), context, done);
         } else if (std::holds_alternative<ShowExportDialog>(*request)) {

@@ -60,8 +60,8 @@ private:
 
 ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent, bool expand = true)
 {
-    auto *button = new ContainerIconButton({.text = text, .small = true, .horizontalPadding = 12, .expand = expand},
-                                           parent);
+    auto *button =
+        new ContainerIconButton({.text = text, .small = true, .horizontalPadding = 12, .expand = expand}, parent);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -373,13 +373,13 @@ void Pos::renderTill(const PosState &state)
     m_tillLine->setText(state.cashRegisterClient ? state.cashRegisterClient->name + QStringLiteral(" (") +
                                                        state.cashRegisterClient->serialNumber + u')'
                                                  : QStringLiteral("Fehler beim Laden"));
-    m_printer->setState(!state.printerAvailable ? AnimatedStatusIndicator::State::unknown
+    m_printer->setState(!state.printerAvailable   ? AnimatedStatusIndicator::State::unknown
                         : *state.printerAvailable ? AnimatedStatusIndicator::State::yes
                                                   : AnimatedStatusIndicator::State::no);
     AnimatedStatusIndicator::State terminal = AnimatedStatusIndicator::State::unknown;
     if (state.zvtStatus && state.cashRegisterClient && state.cashRegisterClient->zvtAddress)
         terminal = *state.zvtStatus == ZvtStatus::unavailable ? AnimatedStatusIndicator::State::no
-                                                               : AnimatedStatusIndicator::State::yes;
+                                                              : AnimatedStatusIndicator::State::yes;
     m_terminal->setState(terminal);
     m_price->setText(till_screen::renderPrice(state.price));
 }
@@ -412,9 +412,8 @@ void Pos::renderCatalogue(const PosState &state)
         // each redraw would cost more than the redraw, so the query and the seam tell it.
         const bool appended = m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery &&
                               parts.size() >= m_shownParts->size() &&
-                              (m_shownParts->isEmpty() ||
-                               (parts.first() == m_shownParts->first() &&
-                                parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
+                              (m_shownParts->isEmpty() || (parts.first() == m_shownParts->first() &&
+                                                           parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
         if (!appended) {
             clearTiles();
             m_shownParts = QList<Part>();

@@ -84,7 +84,7 @@ private:
     std::optional<QList<BoughtDevice>> m_shownDevices;
     QList<QWidget *> m_tileWidgets;
     QList<QLabel *> m_availabilityLabels; // per part tile, null for services
-    QList<int> m_availability; // as shown, per tile
+    QList<int> m_availability;            // as shown, per tile
 };
 
 // The till page of the home screen with a fresh PosBloc from `services.makeBloc`, signed in at once;

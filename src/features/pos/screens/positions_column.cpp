@@ -152,7 +152,8 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
         connect(button, &PosPaymentButton::clicked, this, action);
         payRow->addWidget(button);
     };
-    payButton(IconKind::cash, QStringLiteral("Bar bezahlen"), QStringLiteral("payCashButton"), &PositionsColumn::payCash);
+    payButton(IconKind::cash, QStringLiteral("Bar bezahlen"), QStringLiteral("payCashButton"),
+              &PositionsColumn::payCash);
     payButton(IconKind::creditCard, QStringLiteral("Mit Karte bezahlen"), QStringLiteral("payCardButton"),
               &PositionsColumn::payCard);
     payButton(IconKind::euro, QStringLiteral("Bezahlung splitten"), QStringLiteral("paySplitButton"),
@@ -225,7 +226,8 @@ void PositionsColumn::renderRows(const PosState &state)
         name->setWordWrap(true);
         texts->addWidget(name);
         if (position.reference) {
-            auto *reference = pos_ui::mutedLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
+            auto *reference =
+                pos_ui::mutedLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
             reference->setObjectName(QStringLiteral("referenceLabel"));
             texts->addWidget(reference);
         }
@@ -233,8 +235,8 @@ void PositionsColumn::renderRows(const PosState &state)
         const QPointer<PositionsColumn> self(this);
         const auto editPrice = [self, position] {
             if (self && self->m_bloc)
-                QCoro::connect(self->m_services.dialogs->showPositionPriceDialog(self, self->m_bloc, position), self.data(),
-                               [] {});
+                QCoro::connect(self->m_services.dialogs->showPositionPriceDialog(self, self->m_bloc, position),
+                               self.data(), [] {});
         };
         if (position.quantity != 1) {
             auto *quantity = new QLabel(QString::number(position.quantity, 'f', 2) + QStringLiteral(" x"), row);
@@ -245,8 +247,7 @@ void PositionsColumn::renderRows(const PosState &state)
                 if (!self || !self->m_bloc || (position.part && position.part->useSerial))
                     return;
                 QCoro::connect(self->m_services.dialogs->showPositionQuantityDialog(self, self->m_bloc, position),
-                               self.data(),
-                               [] {});
+                               self.data(), [] {});
             });
             rowLayout->addWidget(quantity);
             QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
@@ -322,7 +323,8 @@ QCoro::Task<void> PositionsColumn::splitFlow()
     const QPointer<PositionsColumn> self(this);
     const qint64 total = till_amounts::receiptTotals(m_bloc->state().receiptPositions).gross;
     const double totalEuros = till_amounts::toEuros(total);
-    const std::optional<SplitPaymentResult> split = co_await m_services.dialogs->showSplitPaymentDialog(this, totalEuros);
+    const std::optional<SplitPaymentResult> split =
+        co_await m_services.dialogs->showSplitPaymentDialog(this, totalEuros);
     if (!self)
         co_return;
     if (!split || !m_bloc) {

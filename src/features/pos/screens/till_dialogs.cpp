@@ -80,19 +80,17 @@ QCoro::Task<std::optional<double>> WidgetTillDialogs::showCashPaymentDialog(QWid
 }
 
 QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPaymentDialog(QWidget *context, PosBloc *bloc,
-                                                                                      double amount)
+                                                                                       double amount)
 {
     auto *body = new CardPaymentDialog(*bloc, amount);
     co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>(),
                                      [body](QDialog *dialog) { new CardEscapeFilter(dialog, body); });
 }
 
-QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context,
-                                                                                        double total)
+QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context, double total)
 {
     auto *body = new SplitPaymentDialog(total);
-    co_return co_await runTillDialog(context, body, &SplitPaymentDialog::finished,
-                                     std::optional<SplitPaymentResult>());
+    co_return co_await runTillDialog(context, body, &SplitPaymentDialog::finished, std::optional<SplitPaymentResult>());
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPositionNameDialog(QWidget *context, PosBloc *bloc)
@@ -101,15 +99,14 @@ QCoro::Task<void> WidgetTillDialogs::showPositionNameDialog(QWidget *context, Po
     co_await runTillDialog(context, body, &PositionNameDialog::finished, NoResult{});
 }
 
-QCoro::Task<void> WidgetTillDialogs::showPositionPriceDialog(QWidget *context, PosBloc *bloc,
-                                                            ReceiptPosition position)
+QCoro::Task<void> WidgetTillDialogs::showPositionPriceDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position)
 {
     auto *body = new PositionPriceDialog(*bloc, std::move(position));
     co_await runTillDialog(context, body, &PositionPriceDialog::finished, NoResult{});
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPositionQuantityDialog(QWidget *context, PosBloc *bloc,
-                                                               ReceiptPosition position)
+                                                                ReceiptPosition position)
 {
     auto *body = new PositionQuantityDialog(*bloc, std::move(position));
     co_await runTillDialog(context, body, &PositionQuantityDialog::finished, NoResult{});
@@ -135,15 +132,12 @@ QCoro::Task<void> WidgetTillDialogs::showDrawerEventDialog(QWidget *context, Pos
     co_await runTillDialog(context, body, &DrawerEventDialog::finished, NoResult{});
 }
 
-QCoro::Task<std::optional<DailyClosingResult>> WidgetTillDialogs::showDailyClosingDialog(QWidget *context,
-                                                                                        PosBloc *bloc,
-                                                                                        double openingCash,
-                                                                                        double expectedCash,
-                                                                                        PosUser user)
+QCoro::Task<std::optional<DailyClosingResult>>
+WidgetTillDialogs::showDailyClosingDialog(QWidget *context, PosBloc *bloc, double openingCash, double expectedCash,
+                                          PosUser user)
 {
     auto *body = new DailyClosingDialog(*bloc, openingCash, expectedCash, std::move(user));
-    co_return co_await runTillDialog(context, body, &DailyClosingDialog::finished,
-                                     std::optional<DailyClosingResult>());
+    co_return co_await runTillDialog(context, body, &DailyClosingDialog::finished, std::optional<DailyClosingResult>());
 }
 
 QCoro::Task<void> WidgetTillDialogs::showAnnulationEventDialog(QWidget *context, PosBloc *bloc)

@@ -42,15 +42,12 @@ public:
     virtual QCoro::Task<std::optional<double>> showCashPaymentDialog(QWidget *context, double amount) = 0;
     virtual QCoro::Task<std::optional<CardPaymentResult>> showCardPaymentDialog(QWidget *context, PosBloc *bloc,
                                                                                 double amount) = 0;
-    virtual QCoro::Task<std::optional<SplitPaymentResult>> showSplitPaymentDialog(QWidget *context,
-                                                                                  double total) = 0;
+    virtual QCoro::Task<std::optional<SplitPaymentResult>> showSplitPaymentDialog(QWidget *context, double total) = 0;
     virtual QCoro::Task<void> showPositionNameDialog(QWidget *context, PosBloc *bloc) = 0;
     virtual QCoro::Task<void> showPositionPriceDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position) = 0;
-    virtual QCoro::Task<void> showPositionQuantityDialog(QWidget *context, PosBloc *bloc,
-                                                         ReceiptPosition position) = 0;
-    virtual QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *context,
-                                                                                             PosBloc *bloc,
-                                                                                             Part part) = 0;
+    virtual QCoro::Task<void> showPositionQuantityDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position) = 0;
+    virtual QCoro::Task<std::optional<IndividualPart>>
+    showReceiptPositionPositionSerialDialog(QWidget *context, PosBloc *bloc, Part part) = 0;
     virtual QCoro::Task<void> showCashDrawerOpeningDialog(QWidget *context, PosBloc *bloc, double amount) = 0;
     virtual QCoro::Task<void> showDrawerEventDialog(QWidget *context, PosBloc *bloc, PosUser user) = 0;
     virtual QCoro::Task<std::optional<DailyClosingResult>>
@@ -73,7 +70,7 @@ public:
     QCoro::Task<void> showPositionPriceDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position) override;
     QCoro::Task<void> showPositionQuantityDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position) override;
     QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *context, PosBloc *bloc,
-                                                                                     Part part) override;
+                                                                                       Part part) override;
     QCoro::Task<void> showCashDrawerOpeningDialog(QWidget *context, PosBloc *bloc, double amount) override;
     QCoro::Task<void> showDrawerEventDialog(QWidget *context, PosBloc *bloc, PosUser user) override;
     QCoro::Task<std::optional<DailyClosingResult>> showDailyClosingDialog(QWidget *context, PosBloc *bloc,
