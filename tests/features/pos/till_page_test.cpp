@@ -18,6 +18,7 @@
 #include "features/pos/screens/pos_ui.h"
 #include "features/pos/screens/positions_column.h"
 #include "features/pos/till_screen_rig.h"
+#include "navigation/entry_points.h"
 #include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
@@ -171,6 +172,7 @@ private Q_SLOTS:
     void cardButtonStartsTheTerminalOnceAndTheListenerBooksNothing()
     {
         tillWithCart(30, true);
+        m_rig->script->stall(u"printReceipt"_s);
         Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
         m_dialogs->onCardDialog = [this](PosBloc *) {
             m_rig->terminal->callbacks.onPaymentSuccess();
@@ -178,8 +180,14 @@ private Q_SLOTS:
         m_dialogs->card.enqueue(CardPaymentResult::success);
         page.positionsColumn()->payCard();
         QTRY_COMPARE(m_dialogs->calls, QStringList{u"card 30.00"_s});
-        page.positionsColumn()->payCard(); // while the terminal waits or after: no second payment
+        page.positionsColumn()->payCard(); // while the terminal waits: no second payment
+        // The receipt is booked and still printing, its transaction still shown: no second payment.
         QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QTRY_VERIFY(m_rig->count(u"printReceipt"_s) == 1);
+        QVERIFY(m_rig->state().activeTransaction.has_value());
+        page.positionsColumn()->payCard();
+        m_rig->script->release(u"printReceipt"_s);
+        QTRY_VERIFY(!m_rig->state().activeTransaction.has_value());
         QTest::qWait(30);
         QCOMPARE(m_rig->count(u"zvtPayment"_s), 1);
         QCOMPARE(m_rig->cash->ended.size(), 1);
@@ -366,6 +374,34 @@ private Q_SLOTS:
         QTRY_COMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label(),
                      u"EC-Terminal nicht verbunden"_s);
         QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->color(), pos_ui::red);
+    }
+
+    void theListenerOpensTheClosingAndTheInvoice()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        m_rig->cash->expectedCash = 245.3;
+        Receipt last;
+        last.receiptNumber = u"R-7"_s;
+        last.timeStart = QDateTime(QDate(2025, 3, 5), QTime(10, 0));
+        last.positions = {PosPaymentRig::line(u"Kabel"_s, 11.9, 19)};
+        last.payments = {PosPaymentRig::payment(ReceiptPayment::cash, 11.9)};
+        m_rig->cash->lastReceipt = last;
+        QVERIFY(m_rig->signIn());
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        QList<InvoiceRouteRequest> invoices;
+        services.routeToInvoice = [&invoices](QWidget *, InvoiceRouteRequest request) -> QCoro::Task<void> {
+            invoices << request;
+            co_return;
+        };
+        Pos page(*m_rig->bloc, services);
+        QTest::mouseClick(page.findChild<QWidget *>(u"dailyClosingButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->calls, QStringList{u"closing 100.00 245.30"_s});
+        page.findChild<QMenu *>(u"tillMenu"_s)->actions().at(1)->trigger();
+        QTRY_COMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().positions.size(), 1);
+        QCOMPARE(invoices.first().payments.first().paymentMethod, u"Bar"_s);
+        QVERIFY(!m_rig->state().uiEvent); // each request is consumed
     }
 
     void everyErrorStateShowsANotice()
