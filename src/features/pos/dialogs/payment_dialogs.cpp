@@ -416,6 +416,8 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     m_statusLabel = new QLabel(status);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setWordWrap(true); // a terminal's message can be long
+    m_statusLabel->setMinimumHeight(50);
     QFont statusFont = font();
     statusFont.setPixelSize(18);
     statusFont.setWeight(QFont::DemiBold);
@@ -428,7 +430,7 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     m_subLabel->setFont(subFont);
     // The dialog is fixed in size; wrapped texts need their height reserved.
     m_subLabel->setMinimumHeight(40);
-    status->setMinimumHeight(200);
+    status->setMinimumHeight(220);
     statusLayout->addWidget(m_statusLabel);
     statusLayout->addWidget(m_subLabel);
     layout->addWidget(status);
