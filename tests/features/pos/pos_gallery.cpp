@@ -1,6 +1,9 @@
 // Draws the till page, its loading screens and the till's dialogs offscreen into PNG files:
 // pos_gallery [folder].
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include "components/custom_dialog.h"
 #include "features/pos/dialogs/drawer_dialogs.h"
 #include "features/pos/dialogs/payment_dialogs.h"
@@ -88,7 +91,12 @@ void drawTill()
     {
         auto *drawer = new DrawerEventDialog(*rig.bloc, PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")});
         drawer->chooseReason(3);
-        saveBody(drawer, QStringLiteral("drawer_event_dialog"));
+        CustomDialog frame(drawer);
+        gallery::save(&frame, QStringLiteral("drawer_event_dialog"), 150);
+        auto *reasons = drawer->findChild<QComboBox *>(QStringLiteral("reasonCombo"));
+        reasons->showPopup();
+        gallery::save(reasons->view()->window(), QStringLiteral("drawer_reasons"), 150);
+        reasons->hidePopup();
     }
     {
         auto *closing =

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +55,55 @@ QWidget *infoBox(const QString &title, QLabel **value, QWidget *parent)
     *value = valueLabel;
     return box;
 }
+
+// A reason in the drop-down: its name in bold (with a green euro sign when it moves cash) and its
+// description in grey below, at most three lines.
+class DrawerReasonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QList<DrawerEventType> &types = drawerEventTypes();
+        if (index.row() < 0 || index.row() >= types.size())
+            return QStyledItemDelegate::paint(painter, option, index);
+        const DrawerEventType &type = types.at(index.row());
+        painter->save();
+        if (option.state & QStyle::State_Selected || option.state & QStyle::State_MouseOver)
+            painter->fillRect(option.rect, themeColors().hover);
+        const QRect inner = option.rect.adjusted(10, 6, -10, -6);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(themeColors().onSurface);
+        const QFontMetrics boldMetrics(bold);
+        const QString name = drawerReasonText(type);
+        painter->drawText(inner.topLeft() + QPoint(0, boldMetrics.ascent()), name);
+        if (type.movesCash) {
+            const QPoint at(inner.left() + boldMetrics.horizontalAdvance(name) + 6, inner.top());
+            painter->drawPixmap(at, kitPixmap(IconKind::euro, pos_ui::green, boldMetrics.height(),
+                                              painter->device()->devicePixelRatioF()));
+        }
+        QFont small = option.font;
+        small.setPixelSize(std::max(10, option.font.pixelSize() > 0 ? option.font.pixelSize() - 2 : 12));
+        painter->setFont(small);
+        painter->setPen(themeColors().muted);
+        const QFontMetrics smallMetrics(small);
+        const QRect text(inner.left(), inner.top() + boldMetrics.height() + 2, inner.width(),
+                         smallMetrics.height() * 3);
+        painter->drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, type.description);
+        painter->restore();
+    }
+
+    // Every row has room for three lines of description: the drop-down's rows are all one height.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        QFont small = option.font;
+        small.setPixelSize(std::max(10, option.font.pixelSize() > 0 ? option.font.pixelSize() - 2 : 12));
+        const int width = std::max(200, option.rect.width());
+        return {width, QFontMetrics(option.font).height() + 3 * QFontMetrics(small).height() + 16};
+    }
+};
 
 } // namespace pos_drawer_dialogs
 
@@ -131,13 +181,12 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
             m_reasons->addItem(kitIcon(IconKind::euro, pos_ui::green), shown);
         else
             m_reasons->addItem(shown);
-        m_reasons->setItemData(
-            m_reasons->count() - 1,
-            QString(type.description + (type.movesCash ? QStringLiteral("\n\nEs muss im Nachfolgenden ein\n"
-                                                                        "bewegter Betrag angegeben werden")
-                                                       : QString())),
-            Qt::ToolTipRole);
+        if (type.movesCash)
+            m_reasons->setItemData(m_reasons->count() - 1,
+                                   QStringLiteral("Es muss im Nachfolgenden ein\nbewegter Betrag angegeben werden"),
+                                   Qt::ToolTipRole);
     }
+    m_reasons->setItemDelegate(new DrawerReasonDelegate(m_reasons));
     m_reasons->setCurrentIndex(0);
     layout->addWidget(m_reasons);
     connect(m_reasons, &QComboBox::activated, this, [this](int index) { chooseReason(index); });
