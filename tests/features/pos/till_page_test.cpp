@@ -2,6 +2,8 @@
 // paying in cash, by card and split, the keyboard and scanner, the catalogue, the till's buttons and
 // menu, the listener's notices and the till as a dialog.
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -308,6 +310,50 @@ private Q_SLOTS:
         QTRY_COMPARE(m_rig->state().partQuery, u"Ak"_s);
         m_rig->bloc->add(ChangePosTab{false});
         QTRY_COMPARE(search->text(), QString());
+    }
+
+    void secondHandDevicesShowTheirPictureAndSell()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        BoughtDeviceData bought;
+        bought.boughtDeviceId = u"bd-1"_s;
+        bought.imei = u"356789104512347"_s;
+        bought.projectedSalePrice = 329;
+        bought.isB2b = true;
+        bought.saleNotes = u"Akku 91 %"_s;
+        BoughtDeviceImage image;
+        image.imageUrl = u"https://bilder.example/bd-1.png"_s;
+        bought.deviceImages = {image};
+        m_rig->devices->byNumber.insert(u"17-25"_s, BoughtDevice(bought));
+        QVERIFY(m_rig->signIn());
+        QStringList downloads;
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        services.downloadPicture = [&downloads, png](QString url) -> QCoro::Task<QByteArray> {
+            downloads << url;
+            co_return png;
+        };
+        Pos page(*m_rig->bloc, services);
+        page.resize(1400, 800);
+        page.show();
+        m_rig->bloc->add(ChangePosTab{false});
+        QWidget *tile = nullptr;
+        QTRY_VERIFY((tile = page.findChild<QWidget *>(u"deviceTile"_s)) && tile->isVisible());
+        QTRY_COMPARE(downloads, QStringList{u"https://bilder.example/bd-1.png"_s});
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(150, 5));
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 1);
+        const ReceiptPosition line = m_rig->state().receiptPositions.first();
+        QVERIFY(line.name.startsWith(u"Gebrauchtgerät: "_s));
+        QCOMPARE(line.taxRate, 19.0); // bought from a business
+        QCOMPARE(line.reference, std::optional(u"356789104512347"_s));
+        QCOMPARE(line.soldDevice->boughtDeviceId, u"bd-1"_s);
+        QCOMPARE(line.soldDevice->price, 329.0);
     }
 
     void serialPartsAskForThePiece()

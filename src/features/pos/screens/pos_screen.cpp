@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -22,11 +24,14 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_ui.h"
 #include "features/pos/screens/positions_column.h"
+#include "media_components/deliver.h"
+#include "media_components/picture_cache.h"
 
 using till_screen::ScannerKeyBuffer;
 
@@ -89,6 +94,54 @@ double partTaxRate(const Part &part)
 {
     return part.tax ? part.tax->taxRate : 19.0;
 }
+
+// The first picture of a second-hand device, 100 by 100 with rounded corners, cut to fill the square;
+// a progress circle until it is there. Pictures seen once this session show at once.
+class DevicePicture : public QWidget {
+public:
+    DevicePicture(const QString &url, const std::function<QCoro::Task<QByteArray>(QString)> &download, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("devicePicture"));
+        setFixedSize(100, 100);
+        if (const std::optional<QByteArray> cached = cachedPicture(url)) {
+            m_picture.loadFromData(*cached);
+            return;
+        }
+        m_busy = new BusyIndicator(30, this);
+        m_busy->move(35, 35);
+        QCoro::Task<QByteArray> fetching = download ? download(url) : urlDownloadBinary(url);
+        deliver(
+            this, std::move(fetching),
+            [this, url](QByteArray bytes) {
+                if (m_picture.loadFromData(bytes))
+                    rememberPicture(url, bytes);
+                m_busy->hide();
+                update();
+            },
+            [this](const std::exception &) { m_busy->hide(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.setClipPath(clip);
+        if (m_picture.isNull()) {
+            painter.fillPath(clip, themeColors().panel.darker(110));
+            return;
+        }
+        const QPixmap filled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawPixmap((width() - filled.width()) / 2, (height() - filled.height()) / 2, filled);
+    }
+
+private:
+    QPixmap m_picture;
+    BusyIndicator *m_busy = nullptr;
+};
 
 } // namespace pos_screen_parts
 
@@ -499,13 +552,8 @@ void Pos::renderCatalogue(const PosState &state)
         tile->setObjectName(QStringLiteral("deviceTile"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
-        if (!device.deviceImages.isEmpty()) {
-            auto *picture = new QLabel(tile);
-            picture->setFixedSize(100, 100);
-            picture->setAlignment(Qt::AlignCenter);
-            picture->setPixmap(kitPixmap(IconKind::inventory, themeColors().muted, 48, devicePixelRatioF()));
-            row->addWidget(picture);
-        }
+        if (!device.deviceImages.isEmpty() && device.deviceImages.first().imageUrl)
+            row->addWidget(new DevicePicture(*device.deviceImages.first().imageUrl, m_services.downloadPicture, tile));
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(device.device.toString(), tile);
         name->setWordWrap(true);

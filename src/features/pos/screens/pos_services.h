@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QByteArray>
 #include <QList>
 
 #include "cash_register_repository/models/receipt_position.h"
@@ -24,6 +25,8 @@ struct PosScreenServices {
     std::function<QDateTime()> clock{};
     // Opens the invoice editor prefilled from the last receipt; empty: the program's entry point.
     std::function<QCoro::Task<void>(QWidget *from, InvoiceRouteRequest request)> routeToInvoice{};
+    // Fetches a second-hand device's picture; empty: a plain download of the address.
+    std::function<QCoro::Task<QByteArray>(QString url)> downloadPicture{};
     // Makes a till's state holder; `ownPositions` go to that till alone (the till dialog's lines).
     std::function<PosBloc *(std::optional<QList<ReceiptPosition>> ownPositions)> makeBloc{};
 };
