@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "cash_register_repository/models/receipt_position.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "features/pos/blocs/split_payment_result.h"

@@ -5,6 +5,9 @@
 
 #include "components/page_stack.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
@@ -164,6 +167,21 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.admin = user && user->admin;
     parts.narrow = services.store->state().mobileMode;
     return parts;
+PosScreenServices homePosServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    MyUserBloc *myUser = services.myUser;
+    const QPointer<StoreBloc> storeGuard(store);
+    const QPointer<MyUserBloc> userGuard(myUser);
+    return programPosServices(
+        services.api,
+        [storeGuard] { return storeGuard && storeGuard->state().store ? *storeGuard->state().store : Shop(); },
+        [userGuard] {
+            if (!userGuard || !userGuard->state().user)
+                return PosUser{};
+            return PosUser{userGuard->state().user->firstName, userGuard->state().user->lastName};
+        },
+        std::make_shared<WidgetDateTimePickers>(*services.dialogs));
 }
 
 CalendarServices homeCalendarServices(const HomeServices &services)
@@ -369,6 +387,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildProcessesPage(masterDataServicesOf(services));
     case HomeStatus::storagePlaces:
         return buildStoragePlacesPage(masterDataServicesOf(services));
+    case HomeStatus::pos:
+        return buildPosPage(homePosServices(services));
     case HomeStatus::general:
         return homeGeneralSettingsPage(services);
     case HomeStatus::inventory:
@@ -378,7 +398,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
     case HomeStatus::boughtDevices:
-    case HomeStatus::pos:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::loaners:
@@ -396,6 +415,12 @@ void installHomeEntryPoints(const HomeServices &services)
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
     installMasterDataEntryPoints(masterDataServicesOf(services));
+    entryPoints().showPosDialog = [services](QWidget *from, QList<ReceiptPosition> positions)
+        -> QCoro::Task<std::optional<PosDialogResult>> {
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        PosScreenServices till = homePosServices(services);
+        co_return co_await showPosDialog(from, std::move(positions), std::move(till));
+    };
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)

@@ -184,7 +184,9 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
 
 void PosBloc::add(const StartCardPayment &event)
 {
-    if (!state().cashDrawerSession)
+    // While a receipt is being finished its transaction is still shown; a card pressed then would be
+    // charged for a receipt that is already paid.
+    if (!state().cashDrawerSession || m_paying)
         return;
     // A second press while the terminal runs an authorisation would charge the card a second time
     // once the first is done.

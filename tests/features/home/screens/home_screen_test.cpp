@@ -27,6 +27,7 @@
 #include "features/home/screens/home_top_bar.h"
 #include "features/home/screens/settings_placeholder_page.h"
 #include "components/placeholder_page.h"
+#include "features/pos/blocs/pos_bloc.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
@@ -166,6 +167,8 @@ class HomeScreenTest : public QObject {
             return u"Kalender"_s;
         if (current && current->objectName() == u"maintenancesScreen"_s)
             return u"Wartungen"_s;
+        if (current && current->objectName() == u"posScreen"_s)
+            return u"Kasse"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
@@ -464,6 +467,24 @@ private Q_SLOTS:
                                           u"CustomerBloc CustomerSubscribe"_s}));
         // The app-wide holders stay open.
         QVERIFY(!m_home->isClosed() && !m_myUser->isClosed() && !m_partner->isClosed());
+    }
+
+    void theTillEntryOpensTheTillWithAFreshHolderEachVisit()
+    {
+        open();
+        choose(HomeStatus::pos);
+        QTRY_COMPARE(pageTitle(), u"Kasse"_s);
+        QPointer<PosBloc> first = m_screen->currentPage()->findChild<PosBloc *>();
+        QVERIFY(first);
+        // This workstation is no till: the till says so instead of its page.
+        QTRY_VERIFY(m_screen->currentPage()->findChild<QLabel *>(u"notRegisteredLabel"_s) ||
+                    m_screen->currentPage()->findChild<QLabel *>(u"loginErrorLabel"_s));
+        choose(HomeStatus::jobs);
+        QTRY_COMPARE(pageTitle(), u"Aufträge"_s);
+        QVERIFY(first.isNull() || first->isClosed());
+        choose(HomeStatus::pos);
+        QTRY_COMPARE(pageTitle(), u"Kasse"_s);
+        QVERIFY(m_screen->currentPage()->findChild<PosBloc *>() != first.data());
     }
 
     void aNewShopGetsOneOnboardingPage()
