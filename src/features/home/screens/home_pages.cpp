@@ -167,6 +167,8 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.admin = user && user->admin;
     parts.narrow = services.store->state().mobileMode;
     return parts;
+}
+
 PosScreenServices homePosServices(const HomeServices &services)
 {
     StoreBloc *store = services.store;
