@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_COMPARE(backend().openWebSocketCount(), 1);
         await(m_repository->cancelSubscription());
         QTRY_COMPARE(backend().openWebSocketCount(), 0);
-        QVERIFY(backend().receivedFrames().contains(Json{{"type", "unsubscribe"}, {"topics", {"conditions"}}}));
+        QTRY_VERIFY(backend().receivedFrames().contains(Json{{"type", "unsubscribe"}, {"topics", {"conditions"}}}));
 
         m_repository->condition();
         QTRY_COMPARE(backend().subscribedTopics(), QStringList{QStringLiteral("conditions")});

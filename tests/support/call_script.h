@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -57,7 +59,11 @@ public:
             }
             --m_waiting;
         } else {
+            // The test may end, and its script go, before this turn comes.
+            const QPointer<CallScript> self(this);
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                throw std::runtime_error("The test's call script ended before the call completed");
         }
         if (const std::exception_ptr failure = m_failures.value(method))
             std::rethrow_exception(failure);
