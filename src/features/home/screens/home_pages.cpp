@@ -1,3 +1,4 @@
+#include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/home/screens/home_pages.h"
 
 #include <QPointer>
@@ -215,6 +216,7 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
@@ -359,6 +361,11 @@ void installHomeEntryPoints(const HomeServices &services)
         co_await showJobCalendarDialog(from, std::move(api), std::move(calendar), *branch, std::move(request.job),
                                        std::move(request.customer));
     };
+}
+
+QWidget *buildKioskWithJobPage(const HomeServices &services)
+{
+    return buildInternalKioskPage({services.api, services.store, services.myUser});
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)
