@@ -186,7 +186,7 @@ void KioskModeSelectTarget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_pinLayer->setGeometry(rect());
-    m_pinCard->setFixedWidth(width() <= 350 ? width() - 50 : 300);
+    m_pinCard->setFixedWidth(width() <= 350 ? qMax(0, width() - 50) : 300);
 }
 
 void KioskModeSelectTarget::onStore()

@@ -58,9 +58,12 @@ void KioskTile::restyle()
     const ThemeColors &colors = Theme::instance().colors();
     QColor border = m_chosen ? colors.primary : QColor(0x9e, 0x9e, 0x9e, 51);
     const QColor fill = m_fill.isValid() ? m_fill : colors.panel;
-    setStyleSheet(QStringLiteral("KioskTile{background:%1;border:%2px solid %3;border-radius:12px;}")
-                      .arg(fill.name(QColor::HexArgb), m_chosen ? QStringLiteral("2") : QStringLiteral("1"),
-                           border.name(QColor::HexArgb)));
+    const QString sheet = QStringLiteral("KioskTile{background:%1;border:%2px solid %3;border-radius:12px;}")
+                              .arg(fill.name(QColor::HexArgb), m_chosen ? QStringLiteral("2") : QStringLiteral("1"),
+                                   border.name(QColor::HexArgb));
+    // Setting a style sheet changes the palette, which lands here again.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
@@ -69,8 +72,12 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
-    if (scale != 1.0)
-        font.setPointSizeF(font.pointSizeF() * scale);
+    if (scale != 1.0) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(qRound(font.pixelSize() * scale));
+    }
     font.setBold(bold);
     label->setFont(font);
     return label;
