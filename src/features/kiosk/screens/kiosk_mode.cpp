@@ -20,6 +20,7 @@ using namespace kiosk;
 KioskMode::KioskMode(KioskContext context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_bloc(context.bloc)
 {
     setObjectName(QStringLiteral("kioskModePage"));
     const ThemeColors &colors = Theme::instance().colors();
@@ -75,8 +76,8 @@ KioskMode::~KioskMode()
 {
     // A page that goes without "Fertig" or the group step's back arrow must not leave the last
     // customer's entries for the next one.
-    if (!m_left && m_context.bloc)
-        m_context.bloc->add(ResetKiosk{});
+    if (!m_left && m_bloc)
+        m_bloc->add(ResetKiosk{});
 }
 
 void KioskMode::leave()

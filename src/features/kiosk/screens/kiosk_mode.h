@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "features/kiosk/blocs/kiosk_state.h"
 #include "features/kiosk/screens/kiosk_context.h"
 
+class KioskBloc;
 class KioskStep;
 class QLabel;
 class QStackedLayout;
@@ -39,6 +41,8 @@ private:
     void rebuildPanel();
 
     KioskContext m_context;
+    // The start page owns the holder; a window that goes down may delete it before this page.
+    QPointer<KioskBloc> m_bloc;
     QWidget *m_stepArea = nullptr;
     QVBoxLayout *m_stepLayout = nullptr;
     KioskStep *m_step = nullptr;

@@ -192,14 +192,42 @@ void KioskModeSelectTarget::resizeEvent(QResizeEvent *event)
 void KioskModeSelectTarget::onStore()
 {
     const StoreState &store = m_context.store->state();
-    if (store.status == StoreStatus::failure) {
+    if (store.status == StoreStatus::failure && !store.store) {
         if (store.message.value_or(QString()).contains(QStringLiteral("not enabled"))) {
             Q_EMIT notFoundRequested();
             return;
         }
+        // A lost backend: its message and a way to try again, never an endless spinner.
+        if (m_storeFailure)
+            m_storeFailure->deleteLater();
+        m_storeFailure = new QWidget(m_content);
+        m_storeFailure->setObjectName(QStringLiteral("kioskStoreFailure"));
+        auto *column = new QVBoxLayout(m_storeFailure);
+        column->addStretch(1);
+        QLabel *message = kioskLabel(store.message.value_or(QStringLiteral("Fehler beim Laden des Stores")), 1.2, true,
+                                     m_storeFailure);
+        message->setObjectName(QStringLiteral("kioskStoreFailureLabel"));
+        message->setAlignment(Qt::AlignCenter);
+        column->addWidget(message);
+        auto *retry = new QPushButton(QStringLiteral("Erneut versuchen"), m_storeFailure);
+        retry->setObjectName(QStringLiteral("storeRetryButton"));
+        StoreBloc *storeBloc = m_context.store;
+        const int shopNumber = m_context.bloc->state().storeId;
+        KioskBloc *bloc = m_context.bloc;
+        connect(retry, &QPushButton::clicked, this, [storeBloc, shopNumber, bloc] {
+            storeBloc->add(GetStoreExternalUser{shopNumber});
+            if (bloc->state().status == KioskStatus::error)
+                bloc->add(RetryKioskLoad{});
+        });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        m_contentLayout->addWidget(m_storeFailure, 1);
+        return;
     }
     if (!store.store) {
-        if (!m_storeFailure) {
+        if (!m_storeFailure || m_storeFailure->objectName() != QStringLiteral("kioskStoreLoading")) {
+            if (m_storeFailure)
+                m_storeFailure->deleteLater();
             m_storeFailure = new LoadingOverlay(m_content);
             m_storeFailure->setObjectName(QStringLiteral("kioskStoreLoading"));
             m_storeFailure->show();

@@ -143,11 +143,26 @@ KioskStepTemplate::KioskStepTemplate(KioskContext context, KioskStepOptions opti
     outer->addLayout(m_body, 1);
 }
 
-void KioskStepTemplate::setContent(QWidget *content)
+namespace {
+
+// The step's content lies on the step area's own colour.
+QScrollArea *kioskScrollArea(QWidget *parent)
 {
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+void KioskStepTemplate::setContent(QWidget *content)
+{
+    content->setAutoFillBackground(false);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto *scroll = kioskScrollArea(this);
     scroll->setWidget(content);
     m_body->addWidget(scroll, 1);
     refresh();
@@ -157,11 +172,10 @@ void KioskStepTemplate::setItems(std::function<int()> count, std::function<QWidg
 {
     m_count = std::move(count);
     m_builder = std::move(builder);
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = kioskScrollArea(this);
     scroll->setObjectName(QStringLiteral("stepItemsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     m_itemsHost = new QWidget(scroll);
+    m_itemsHost->setAttribute(Qt::WA_TranslucentBackground);
     if (m_options.useGrid) {
         m_grid = new MasonryLayout(m_options.tileWidth, m_itemsHost);
         m_grid->setSpacingBoth(20);
