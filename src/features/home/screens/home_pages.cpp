@@ -216,8 +216,8 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
-        {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},

@@ -499,7 +499,7 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Kiosk Mode (mit Auftrag)"_s, u"Allgemeine Einstellungen"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);
