@@ -151,17 +151,28 @@ QScrollArea *kioskScrollArea(QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
+    const QString surface = Theme::instance().colors().surface.name();
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:%1;}").arg(surface));
+    scroll->viewport()->setAutoFillBackground(true);
+    QPalette palette = scroll->viewport()->palette();
+    palette.setColor(QPalette::Window, Theme::instance().colors().surface);
+    scroll->viewport()->setPalette(palette);
     return scroll;
+}
+
+void kioskPaintSurface(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Theme::instance().colors().surface);
+    widget->setPalette(palette);
 }
 
 } // namespace
 
 void KioskStepTemplate::setContent(QWidget *content)
 {
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    kioskPaintSurface(content);
     auto *scroll = kioskScrollArea(this);
     scroll->setWidget(content);
     m_body->addWidget(scroll, 1);
@@ -175,7 +186,7 @@ void KioskStepTemplate::setItems(std::function<int()> count, std::function<QWidg
     QScrollArea *scroll = kioskScrollArea(this);
     scroll->setObjectName(QStringLiteral("stepItemsScroll"));
     m_itemsHost = new QWidget(scroll);
-    m_itemsHost->setAttribute(Qt::WA_TranslucentBackground);
+    kioskPaintSurface(m_itemsHost);
     if (m_options.useGrid) {
         m_grid = new MasonryLayout(m_options.tileWidth, m_itemsHost);
         m_grid->setSpacingBoth(20);
