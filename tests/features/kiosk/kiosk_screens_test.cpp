@@ -16,6 +16,7 @@
 #include "components/page_stack.h"
 #include "components/pattern_lock.h"
 #include "components/signature_pad.h"
+#include "components/theme.h"
 #include "features/authentication/fake_user_repository.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/dialogs/kiosk_dialogs.h"
@@ -93,6 +94,17 @@ class KioskScreensTest : public QObject {
                 return tile;
         }
         return nullptr;
+    }
+
+    // With MORVANTIS_SCREENSHOT_DIR set, the dialogs are saved there for looking at them.
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty() || !widget)
+            return;
+        QTest::qWait(200);
+        const QString shade = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
+        widget->grab().save(folder + u"/kiosk_dialog_"_s + shade + u'_' + name + u".png"_s);
     }
 
     static QWidget *openDialog(const QString &name)
@@ -176,8 +188,19 @@ private Q_SLOTS:
         QVERIFY(step->frame()->forwardGreen());
     }
 
+    void forcedCodeNeedsAConfirmedPattern_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
+            QTest::newRow("dark") << true;
+    }
+
     void forcedCodeNeedsAConfirmedPattern()
     {
+        QFETCH(bool, dark);
+        Theme::instance().setDarkMode(dark);
+        Theme::instance().applyTo(qApp);
         build(false, true, true);
         openHostAtErrors();
         bloc().add(SelectError{display});
@@ -191,6 +214,7 @@ private Q_SLOTS:
         QTest::mouseClick(step->findChild<QAbstractButton *>(u"enterCodeButton"_s), Qt::LeftButton);
         QWidget *chooser = nullptr;
         QTRY_VERIFY((chooser = openDialog(u"passwordTypeDialog"_s)));
+        grab(chooser, u"code_type"_s);
         QTest::mouseClick(chooser->findChild<KioskTile *>(u"patternTypeTile"_s), Qt::LeftButton);
         QWidget *gesture = nullptr;
         QTRY_VERIFY((gesture = openDialog(u"gesturePasswordDialog"_s)));
@@ -206,6 +230,7 @@ private Q_SLOTS:
         }
         QTest::mouseRelease(lock, Qt::LeftButton, {}, lock->pointCentre(9).toPoint());
         QCOMPARE(lock->pattern(), u"1235789"_s);
+        grab(gesture, u"pattern"_s);
         QTest::mouseClick(gesture->findChild<QAbstractButton *>(u"confirmPatternButton"_s), Qt::LeftButton);
         QTRY_COMPARE(bloc().state().password, u"1235789"_s);
         QTRY_VERIFY(!openDialog(u"passwordTypeDialog"_s));
@@ -217,11 +242,25 @@ private Q_SLOTS:
         QTest::mouseClick(chooser->findChild<KioskTile *>(u"pinTypeTile"_s), Qt::LeftButton);
         QWidget *pin = nullptr;
         QTRY_VERIFY((pin = openDialog(u"textPinPasswordDialog"_s)));
+        grab(pin, u"pin"_s);
         QTest::mouseClick(pin->findChild<QToolButton *>(u"closeIconButton"_s), Qt::LeftButton);
         QTRY_VERIFY(bloc().form().codeController->text().isEmpty());
         QCOMPARE(bloc().state().password, u"1235789"_s);
         QVERIFY(openDialog(u"passwordTypeDialog"_s));
         QTest::mouseClick(chooser->findChild<QToolButton *>(u"closeIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(u"passwordTypeDialog"_s));
+
+        // The business login masks its password and starts the login at once.
+        QTest::mouseClick(m_start->findChild<KioskTile *>(u"businessTile"_s), Qt::LeftButton);
+        QWidget *login = nullptr;
+        QTRY_VERIFY((login = openDialog(u"b2bCustomerDialog"_s)));
+        auto *password = login->findChild<CustomTextField *>(u"b2bPasswordField"_s);
+        QVERIFY(password->obscureText());
+        grab(login, u"b2b"_s);
+        QTest::mouseClick(login->findChild<QAbstractButton *>(u"b2bStartButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(m_repos->customers->script.calls.contains(u"getPublicB2bCustomer"_s));
+        Theme::instance().reset();
+        Theme::instance().applyTo(qApp);
     }
 
     void declarationNamesFaultsAndHandOver_data()
