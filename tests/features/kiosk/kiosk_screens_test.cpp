@@ -11,6 +11,7 @@
 
 #include "support/test_main.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/hover_price_box.h"
 #include "components/masonry_layout.h"
 #include "components/page_stack.h"
@@ -105,6 +106,16 @@ class KioskScreensTest : public QObject {
         QTest::qWait(200);
         const QString shade = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
         widget->grab().save(folder + u"/kiosk_dialog_"_s + shade + u'_' + name + u".png"_s);
+    }
+
+    // The flush bar titled `title` that is shown in the window of `context`, none when there is none.
+    static FlushBar *flushBar(QWidget *context, const QString &title)
+    {
+        for (FlushBar *bar : context->window()->findChildren<FlushBar *>()) {
+            if (bar->title() == title)
+                return bar;
+        }
+        return nullptr;
     }
 
     static QWidget *openDialog(const QString &name)
@@ -210,6 +221,10 @@ private Q_SLOTS:
         QVERIFY(!step->frame()->forwardGreen());
         QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
         QCOMPARE(bloc().state().status, KioskStatus::enterDetails);
+        FlushBar *empty = nullptr;
+        QTRY_VERIFY((empty = flushBar(step, u"Passwort leer"_s)));
+        QCOMPARE(empty->message(),
+                 u"Bitte geben Sie ein Passwort an, damit wir Ihr Gerät vollständig überprüfen können"_s);
 
         QTest::mouseClick(step->findChild<QAbstractButton *>(u"enterCodeButton"_s), Qt::LeftButton);
         QWidget *chooser = nullptr;
@@ -314,7 +329,9 @@ private Q_SLOTS:
         // Confirming an empty pad counts as no signature.
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"signatureConfirmButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!openDialog(u"kioskSignatureDialog"_s));
-        QTest::qWait(20);
+        FlushBar *unsigned_ = nullptr;
+        QTRY_VERIFY((unsigned_ = flushBar(summary, u"Unterschrift"_s)));
+        QCOMPARE(unsigned_->message(), u"Bitte unterschreiben Sie, damit wir Ihren Auftrag aufnehmen können"_s);
         QVERIFY(m_repos->jobs->publicJobs.isEmpty());
         QCOMPARE(bloc().state().status, KioskStatus::summary);
     }
