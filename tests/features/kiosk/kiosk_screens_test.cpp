@@ -409,6 +409,21 @@ private Q_SLOTS:
         }
     }
 
+    void lostCatalogueOffersARetry()
+    {
+        build(true);
+        m_repos->devices->script.failWith(u"listPublicDevicesByGroup"_s, std::runtime_error("offline"));
+        m_start->openHost();
+        bloc().add(ChangeGroup{u"Smartphone"_s});
+        QLabel *message = nullptr;
+        QTRY_VERIFY((message = host()->findChild<QLabel *>(u"kioskErrorLabel"_s)) && message->isVisible());
+        QCOMPARE(message->text(), u"Fehler beim Laden der Geräte"_s);
+        m_repos->devices->script.succeed(u"listPublicDevicesByGroup"_s);
+        QTest::mouseClick(host()->findChild<QAbstractButton *>(u"retryButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SelectManufacturer *>(host()->currentStep()));
+        QTRY_VERIFY(tileNamed(u"manufacturerTile"_s, u"Apple"_s));
+    }
+
     void publicKioskHasNoWayOut()
     {
         build(true);
