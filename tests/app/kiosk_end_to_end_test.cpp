@@ -234,8 +234,17 @@ private Q_SLOTS:
         QTRY_VERIFY((start = harness().view().findChild<KioskModeSelectTarget *>()));
         QTRY_VERIFY(start->findChild<QLabel *>(u"shopNameLabel"_s));
 
-        // Window close is refused and asks for the PIN; a wrong PIN closes the prompt silently.
+        // A customer in the middle of the steps: closing the window is refused, the steps go with their
+        // entries, and the PIN is asked for. A wrong PIN closes the prompt silently.
+        QTest::mouseClick(start->findChild<KioskTile *>(u"repairTile"_s), Qt::LeftButton);
+        QTRY_VERIFY(host());
+        tap(u"groupTile"_s, u"Smartphone"_s);
+        waitForStep<SelectManufacturer>();
+        start->context().bloc->form().notesController->setText(u"Bitte schnell"_s);
         QVERIFY(!harness().view().window()->close());
+        QTRY_VERIFY(!host());
+        QVERIFY(start->context().bloc->form().notesController->text().isEmpty());
+        QVERIFY(!start->context().bloc->state().group);
         QVERIFY(start->pinOverlayShown());
         grab(u"11_pin"_s);
         auto *pin = start->findChild<CustomTextField *>(u"kioskPinField"_s);
