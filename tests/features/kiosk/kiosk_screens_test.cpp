@@ -199,6 +199,29 @@ private Q_SLOTS:
         QVERIFY(step->frame()->forwardGreen());
     }
 
+    void modelPictureOnlyWithAnAddress()
+    {
+        Device other = m_repos->devices->publicDevices[3]; // Galaxy S21, no tags
+        other.model = u"Galaxy S22"_s;
+        other.imageUrl = u"http://127.0.0.1:1/kein-bild.png"_s;
+        m_repos->devices->publicDevices << other;
+        build(true);
+        m_start->openHost();
+        bloc().add(ChangeGroup{u"Smartphone"_s});
+        QTRY_COMPARE(bloc().state().status, KioskStatus::selectManufacturer);
+        bloc().add(ChangeManufacturer{u"Samsung"_s});
+        QTRY_VERIFY(qobject_cast<SelectModell *>(host()->currentStep()));
+        QWidget *without = nullptr;
+        QWidget *with = nullptr;
+        QTRY_VERIFY((without = tileNamed(u"modelTile"_s, u"Galaxy S21"_s)) &&
+                    (with = tileNamed(u"modelTile"_s, u"Galaxy S22"_s)));
+        QVERIFY(!without->findChild<QLabel *>(u"modelPictureLabel"_s));
+        auto *picture = with->findChild<QLabel *>(u"modelPictureLabel"_s);
+        QVERIFY(picture);
+        // The address answers nothing: a grey picture mark in its place.
+        QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 10000);
+    }
+
     void forcedCodeNeedsAConfirmedPattern_data()
     {
         QTest::addColumn<bool>("dark");

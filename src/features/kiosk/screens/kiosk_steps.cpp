@@ -15,11 +15,14 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
+#include "core/utils/file_helpers.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/dialogs/kiosk_dialogs.h"
 #include "features/kiosk/screens/kiosk_step_template.h"
 #include "features/store/blocs/store_bloc.h"
+#include "media_components/deliver.h"
+#include "media_components/picture_cache.h"
 
 using namespace kiosk;
 
@@ -74,6 +77,37 @@ QWidget *kioskIconBox(IconKind kind, int size)
     box->setAlignment(Qt::AlignCenter);
     box->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(colors.primary.name()));
     return box;
+}
+
+// Shows the picture at `url` in `label`, scaled into `size`: at once from the session's cache, else
+// after the download. A picture that cannot be had leaves the place empty, or shows a grey picture
+// mark when `markFailure` is set.
+void kioskLoadPicture(QLabel *label, const QString &url, QSize size, bool markFailure)
+{
+    auto show = [label, size](const QByteArray &bytes) {
+        QPixmap picture;
+        if (!picture.loadFromData(bytes))
+            return false;
+        label->setPixmap(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return true;
+    };
+    auto failed = [label, size, markFailure] {
+        if (markFailure)
+            label->setPixmap(kitPixmap(IconKind::inventory, QColor(0x9e, 0x9e, 0x9e), qMin(size.width(), size.height())));
+    };
+    if (const std::optional<QByteArray> cached = cachedPicture(url)) {
+        show(*cached);
+        return;
+    }
+    deliver(
+        label, urlDownloadBinary(url),
+        [show, failed, url](QByteArray bytes) {
+            if (show(bytes))
+                rememberPicture(url, bytes);
+            else
+                failed();
+        },
+        [failed](const std::exception &) { failed(); });
 }
 
 } // namespace
@@ -147,8 +181,12 @@ SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
                         auto *layout = new QVBoxLayout(tile);
                         layout->addStretch(1);
                         // The picture's place stays empty while a maker has no picture we can show.
-                        auto *picture = new QWidget(tile);
+                        auto *picture = new QLabel(tile);
+                        picture->setObjectName(QStringLiteral("manufacturerPictureLabel"));
                         picture->setFixedHeight(150);
+                        picture->setAlignment(Qt::AlignCenter);
+                        if (maker.imageUrl && !maker.imageUrl->isEmpty())
+                            kioskLoadPicture(picture, *maker.imageUrl, QSize(230, 150), false);
                         layout->addWidget(picture);
                         layout->addSpacing(15);
                         auto *name = kioskLabel(maker.name, 1.2, false, tile);
@@ -216,8 +254,9 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
                         if (device.imageUrl && !device.imageUrl->isEmpty()) {
                             auto *picture = new QLabel(tile);
                             picture->setObjectName(QStringLiteral("modelPictureLabel"));
-                            picture->setPixmap(kitPixmap(IconKind::inventory, QColor(0x9e, 0x9e, 0x9e), 100));
                             picture->setFixedSize(100, 100);
+                            picture->setAlignment(Qt::AlignCenter);
+                            kioskLoadPicture(picture, *device.imageUrl, QSize(100, 100), true);
                             layout->addWidget(picture);
                         }
                         layout->addWidget(kioskLabel(device.model, 1.2, false, tile));
