@@ -365,7 +365,8 @@ void installHomeEntryPoints(const HomeServices &services)
 
 QWidget *buildKioskWithJobPage(const HomeServices &services)
 {
-    return buildInternalKioskPage({services.api, services.store, services.myUser});
+    return buildInternalKioskPage({services.api, services.store, services.myUser,
+                                   makeCustomerRepository(customerServicesOf(services), true)});
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)

@@ -354,7 +354,8 @@ namespace {
 KioskModeSelectTarget *kioskStartPage(const KioskPageServices &services, bool external, int shopNumber,
                                       std::optional<QString> email, std::optional<QString> code)
 {
-    KioskRepositories repositories{std::make_shared<ApiCustomerRepository>(services.api),
+    KioskRepositories repositories{services.customers ? services.customers
+                                                      : std::make_shared<ApiCustomerRepository>(services.api),
                                    std::make_shared<ApiDeviceRepository>(services.api),
                                    std::make_shared<ApiErrorRepository>(services.api),
                                    std::make_shared<ApiJobRepository>(services.api),

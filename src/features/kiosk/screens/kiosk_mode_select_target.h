@@ -9,6 +9,7 @@
 #include "features/kiosk/screens/kiosk_context.h"
 
 class CustomTextField;
+class CustomerRepository;
 class ExpressApiRepository;
 class KioskMode;
 class QLabel;
@@ -72,6 +73,9 @@ struct KioskPageServices {
     std::shared_ptr<ExpressApiRepository> api{};
     StoreBloc *store = nullptr;
     MyUserBloc *myUser = nullptr;
+    // The shop's customer repository with its Lexware Office connection, when the caller has one; else
+    // a plain one on the shared client.
+    std::shared_ptr<CustomerRepository> customers{};
 };
 
 // The kiosk as the settings page opens it on a signed-in workstation.
