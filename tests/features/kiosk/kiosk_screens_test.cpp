@@ -183,6 +183,26 @@ private Q_SLOTS:
         QVERIFY(!tileNamed(u"errorTile"_s, u"Ladebuchse defekt"_s)->findChild<QWidget *>(u"errorPriceBox"_s));
     }
 
+    void unreadablePriceLimitIsRefused()
+    {
+        build(false);
+        openHostAtErrors();
+        bloc().add(SelectError{display});
+        bloc().add(NextStep{});
+        QTRY_VERIFY(qobject_cast<EnterDetails *>(host()->currentStep()));
+        KioskStep *step = host()->currentStep();
+        auto *amount = step->findChild<CustomTextField *>(u"kvaFromField"_s);
+        amount->setText(QString());
+        QTest::keyClicks(amount->inputWidget(), u"1,2,3"_s);
+        QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
+        QCOMPARE(bloc().state().status, KioskStatus::enterDetails);
+        QCOMPARE(amount->errorText(), u"Bitte eine gültige Dezimalzahl eingeben"_s);
+        amount->setText(QString());
+        QTest::keyClicks(amount->inputWidget(), u"1.234,50"_s);
+        QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
+        QTRY_COMPARE(bloc().state().status, KioskStatus::enterCustomerData);
+    }
+
     void otherTagReadsSonstige()
     {
         build(true);

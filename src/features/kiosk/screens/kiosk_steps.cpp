@@ -16,6 +16,7 @@
 #include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/german_number.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/dialogs/kiosk_dialogs.h"
@@ -340,14 +341,26 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
         {.stepNumber = 3,
          .title = QStringLiteral("Auftrag beschreiben"),
          .subtitle = QStringLiteral("Geben Sie weitere, für den Auftrag relevante, Daten ein"),
-         .isReady = [bloc, forcePin] { return !forcePin || !bloc->state().password.isEmpty(); },
+         // A price limit that cannot be read is refused, never sent as 0.
+         .isReady =
+             [bloc, forcePin] {
+                 const QString amount = bloc->form().kvaFromController->text().trimmed();
+                 return (!forcePin || !bloc->state().password.isEmpty()) &&
+                        (amount.isEmpty() || parseGermanNumber(amount).has_value());
+             },
          .onNotReady =
-             [self] {
-                 if (self)
-                     generateCustomFlushBar(self, QStringLiteral("Bitte geben Sie ein Passwort an, damit wir Ihr Gerät "
-                                                                 "vollständig überprüfen können"),
-                                            QStringLiteral("Passwort leer"), true)
-                         ->show();
+             [self, bloc] {
+                 if (!self)
+                     return;
+                 const QString amount = bloc->form().kvaFromController->text().trimmed();
+                 if (!amount.isEmpty() && !parseGermanNumber(amount)) {
+                     self->m_kvaFrom->validate();
+                     return;
+                 }
+                 generateCustomFlushBar(self, QStringLiteral("Bitte geben Sie ein Passwort an, damit wir Ihr Gerät "
+                                                             "vollständig überprüfen können"),
+                                        QStringLiteral("Passwort leer"), true)
+                     ->show();
              }},
         this);
     auto *content = new QWidget();
@@ -375,8 +388,8 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
              form.errorNotesController, QStringLiteral("errorNotesField"));
     addField({.label = shop && shop->showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
              form.serialNumberController, QStringLiteral("serialNumberField"));
-    addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
-             form.kvaFromController, QStringLiteral("kvaFromField"));
+    m_kvaFrom = addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
+                         form.kvaFromController, QStringLiteral("kvaFromField"));
     m_netHint = kioskLabel(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
     m_netHint->setObjectName(QStringLiteral("netPriceDescriptionLabel"));
     m_netHint->setStyleSheet(QStringLiteral("color:#9e9e9e;"));

@@ -72,6 +72,7 @@ public:
 private:
     QLabel *m_errors = nullptr;
     QLabel *m_netHint = nullptr;
+    CustomTextField *m_kvaFrom = nullptr;
 };
 
 class EnterCustomerDetails : public KioskStep {
