@@ -467,6 +467,17 @@ private Q_SLOTS:
         QTRY_VERIFY(tileNamed(u"manufacturerTile"_s, u"Apple"_s));
     }
 
+    void failedLinkLoginIsReportedOnTheStartPage()
+    {
+        m_repos->customers->script.failWith(u"getPublicB2bCustomer"_s, std::runtime_error("Customer not found"));
+        build(true, true, false, u"falsch"_s);
+        bloc().add(Init{});
+        FlushBar *bar = nullptr;
+        QTRY_VERIFY((bar = flushBar(m_start, u"Fehler"_s)));
+        QCOMPARE(bar->message(), u"Es ist ein Fehler aufgetreten Customer not found"_s);
+        QVERIFY(!host());
+    }
+
     void publicKioskHasNoWayOut()
     {
         build(true);

@@ -11,6 +11,7 @@
 
 #include "api_repository/express_api_repository.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -289,6 +290,13 @@ void KioskModeSelectTarget::onKiosk()
     const bool shopLoaded = m_context.store && m_context.store->state().store;
     if (shopLoaded && !state.customer && !state.routed)
         m_context.bloc->add(Init{});
+    // A login from the link that failed has no host page to report it; the start page does.
+    if (m_context.bloc->state().error && !hostPage())
+        generateCustomFlushBar(this,
+                               QStringLiteral("Es ist ein Fehler aufgetreten ") +
+                                   m_context.bloc->state().message.value_or(QString()),
+                               QStringLiteral("Fehler"), true)
+            ->show();
     const int status = static_cast<int>(m_context.bloc->state().status);
     if (status != m_lastStatus && m_context.bloc->state().status == KioskStatus::route && !hostPage())
         openHost();
