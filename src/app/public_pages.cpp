@@ -4,10 +4,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/app_view.h"
 #include "app/not_found.h"
 #include "components/dialog_service.h"
 #include "core/logging/logger.h"
 #include "components/placeholder_page.h"
+#include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {
@@ -48,7 +50,14 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
 {
     if (const auto *kiosk = std::get_if<KioskLocation>(&location)) {
         services.store->add(GetStoreExternalUser{kiosk->shopNumber});
-        return stationPlaceholder(QStringLiteral("Kiosk"));
+        auto *page = static_cast<KioskModeSelectTarget *>(
+            buildPublicKioskPage({services.api, services.store, nullptr}, kiosk->shopNumber, kiosk->email, kiosk->code));
+        // Replacing the route deletes this page, so it happens after the page's own handling is over.
+        QObject::connect(page, &KioskModeSelectTarget::notFoundRequested, page, [page] {
+                if (auto *view = qobject_cast<AppView *>(page->window()))
+                    view->router().goNamed(QStringLiteral("notFound"));
+            }, Qt::QueuedConnection);
+        return page;
     }
     if (const auto *calendar = std::get_if<PublicCalendarLocation>(&location)) {
         services.store->add(GetStoreExternalUser{calendar->shopNumber});

@@ -153,6 +153,8 @@ public:
     CallScript script;
     TopicStream stream;
     QMap<QString, Device> devices; // by id, with their error prices
+    QStringList publicGroups;       // what the public catalogue calls answer
+    QList<Device> publicDevices;
 
     TopicStream *device() override { return &stream; }
     QCoro::Task<void> cancelSubscription() override { co_await script.step(QStringLiteral("cancelSubscription")); }
@@ -198,12 +200,17 @@ public:
     QCoro::Task<QStringList> listPublicDeviceGroups(int) override
     {
         co_await script.step(QStringLiteral("listPublicDeviceGroups"));
-        co_return QStringList();
+        co_return QStringList(publicGroups); // a copy: the list stays for later calls
     }
-    QCoro::Task<QList<Device>> listPublicDevicesByGroup(int, QString) override
+    QCoro::Task<QList<Device>> listPublicDevicesByGroup(int, QString group) override
     {
-        co_await script.step(QStringLiteral("listPublicDevicesByGroup"));
-        co_return QList<Device>();
+        co_await script.step(QStringLiteral("listPublicDevicesByGroup ") + group);
+        QList<Device> inGroup;
+        for (const Device &device : publicDevices) {
+            if (device.group == group)
+                inGroup << device;
+        }
+        co_return inGroup;
     }
 };
 

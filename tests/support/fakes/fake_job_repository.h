@@ -16,6 +16,7 @@ public:
     TopicStream stream;
     QMap<QString, Job> jobs; // by number; what getJobByNumber finds
     QString nextJobNumber = QStringLiteral("1001");
+    QList<Job> publicJobs; // sent by createPublicJob
     QString documentPath; // returned by every document download
     struct Update {
         Job loaded;
@@ -62,9 +63,10 @@ public:
         jobs.insert(job.jobNumber, job);
         co_return job;
     }
-    QCoro::Task<QString> createPublicJob(int shopNumber, Job) override
+    QCoro::Task<QString> createPublicJob(int shopNumber, Job job) override
     {
         co_await script.step(QStringLiteral("createPublicJob ") + QString::number(shopNumber));
+        publicJobs << job;
         co_return nextJobNumber;
     }
     QCoro::Task<Job> updateJob(Job loaded, Job edited, bool includeBillingStatus) override

@@ -1,3 +1,4 @@
+#include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/home/screens/home_pages.h"
 
 #include <QPointer>
@@ -275,6 +276,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Gerätedatenbank"_s, HomeStatus::devices},
@@ -441,6 +443,12 @@ void installHomeEntryPoints(const HomeServices &services)
         co_await showJobCalendarDialog(from, std::move(api), std::move(calendar), *branch, std::move(request.job),
                                        std::move(request.customer));
     };
+}
+
+QWidget *buildKioskWithJobPage(const HomeServices &services)
+{
+    return buildInternalKioskPage({services.api, services.store, services.myUser,
+                                   makeCustomerRepository(customerServicesOf(services), true)});
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)

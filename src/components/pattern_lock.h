@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QWidget>
+
+// A 3 x 3 pattern lock. Points are numbered 1 to 9 row by row from the top left; a point is touched
+// when the pointer comes within 40 of its centre and counts once. The drawn pattern stays visible after
+// the pointer is lifted; a new press starts a new pattern.
+class PatternLock : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PatternLock(QWidget *parent = nullptr);
+
+    // The touched points in drawing order, without separators ("1235789" for a Z).
+    QString pattern() const;
+    QList<int> touched() const { return m_touched; }
+    // Where point 1 to 9 sits in the widget.
+    QPointF pointCentre(int number) const;
+    void setActiveColor(const QColor &color);
+    void clear();
+
+    QSize sizeHint() const override { return {300, 300}; }
+
+Q_SIGNALS:
+    // A pattern was finished (the pointer lifted); its text as `pattern()` gives it.
+    void finished(const QString &pattern);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void press(const QPointF &point);
+    void move(const QPointF &point);
+    void release();
+
+    QList<int> m_touched;
+    QColor m_active = QColor(0x21, 0x96, 0xf3);
+    QPointF m_pointer;
+    bool m_drawing = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPolygonF>
+#include <QWidget>
+
+// A field to sign in with the mouse, a finger or a pen. Strokes are kept so that the pad can be
+// emptied; the picture is the strokes alone, black on a transparent ground, cropped to what was drawn
+// with a small margin, as the stations store signatures.
+class SignaturePad : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SignaturePad(QWidget *parent = nullptr);
+
+    bool isEmpty() const { return m_strokes.isEmpty(); }
+    void clear();
+    // None (an empty array) while nothing was drawn.
+    QByteArray toPng() const;
+    const QList<QPolygonF> &strokes() const { return m_strokes; }
+
+    void setPenColor(const QColor &color);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void begin(const QPointF &point);
+    void extend(const QPointF &point);
+    void end();
+
+    QList<QPolygonF> m_strokes;
+    QColor m_pen = Qt::black;
+    bool m_drawing = false;
+};
