@@ -112,6 +112,7 @@ private Q_SLOTS:
         auto *devices = dynamic_cast<DeviceBloc *>(page->findChild<BlocBase *>());
         QVERIFY(devices);
         QTRY_COMPARE(devices->state().status, CatalogListStatus::loaded);
+        const auto devicesBefore = devices->state().totalDocumentCount.value_or(0);
         QCOMPARE(harness.backend().requests("GET", u"/devices"_s).first().query.toString(QUrl::FullyEncoded),
                  u"take=25&skip=0&all=&relations=false"_s);
         grab(&harness.view(), u"master_data_devices"_s);
@@ -151,7 +152,7 @@ private Q_SLOTS:
 
         editor->findChild<QToolButton *>(u"backButton"_s)->click();
         QTRY_COMPARE(stack->top(), stack->root());
-        QTRY_VERIFY(devices->state().totalDocumentCount.value_or(0) == 31);
+        QTRY_VERIFY(devices->state().totalDocumentCount.value_or(0) == devicesBefore + 1);
 
         QTemporaryDir folder;
         const QString path = folder.filePath(u"fehler.csv"_s);
