@@ -1,8 +1,10 @@
 #include "features/settings/screens/settings_pages.h"
 
 #include "features/settings/blocs/backup_bloc.h"
+#include "features/settings/blocs/local_settings_bloc.h"
 #include "features/settings/blocs/support_bloc.h"
 #include "features/settings/screens/backup_screen.h"
+#include "features/settings/screens/local_settings_screen.h"
 #include "features/settings/screens/support_screen.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 
@@ -19,5 +21,15 @@ SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const
     auto *bloc = new SupportBloc(std::move(api), email);
     auto *page = new SupportScreen(*bloc, homeBloc);
     bloc->setParent(page);
+    return page;
+}
+
+LocalSettingsScreen *buildLocalSettingsPage(HomeBloc &homeBloc, bool isAdmin,
+                                            std::function<void(bool darkMode)> changeLightness)
+{
+    auto *bloc = new LocalSettingsBloc();
+    auto *page = new LocalSettingsScreen(*bloc, homeBloc, isAdmin, std::move(changeLightness));
+    bloc->setParent(page);
+    bloc->add(LoadLocalSettings{});
     return page;
 }

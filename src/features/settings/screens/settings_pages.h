@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -8,6 +9,7 @@ class BackupScreen;
 class DialogService;
 class ExpressApiRepository;
 class HomeBloc;
+class LocalSettingsScreen;
 class SupportScreen;
 
 // The backup and support pages as the home screen selects them, each with a new holder as a child of
@@ -15,3 +17,7 @@ class SupportScreen;
 BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, HomeBloc &homeBloc, DialogService &dialogs);
 // `email` is the signed-in user's address, the pre-fill of the contact field.
 SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email, HomeBloc &homeBloc);
+// The workstation settings page with a new holder that loads the stored values at once.
+// `changeLightness` switches the program's theme after a save.
+LocalSettingsScreen *buildLocalSettingsPage(HomeBloc &homeBloc, bool isAdmin,
+                                            std::function<void(bool darkMode)> changeLightness);
