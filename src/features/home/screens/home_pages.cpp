@@ -42,6 +42,8 @@
 #include "shop_repository/api_shop_repository.h"
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "features/settings/screens/local_settings_screen.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -305,6 +307,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Lokale Einstellungen"_s, HomeStatus::localSettings},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
+        {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
         {u"Support"_s, HomeStatus::support},
     };
     return entries;
@@ -478,6 +481,12 @@ QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest
 QWidget *buildPartnerConnectionsPage(const HomeServices &)
 {
     return pushedPlaceholder(QStringLiteral("Partneranbindungen"));
+}
+
+QWidget *buildAiAssistantsPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    return buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
 }
 
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)

@@ -49,6 +49,8 @@ QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
 QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request);
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
+// "KI-Assistenten", with a new holder that loads at once.
+QWidget *buildAiAssistantsPage(const HomeServices &services);
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
 // The customers' self-registration station ("Kiosk Mode (nur Kunde)").
