@@ -42,6 +42,7 @@
 #include "shop_repository/api_shop_repository.h"
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/settings/screens/partner_screen.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_page.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "features/settings/screens/local_settings_screen.h"
@@ -307,6 +308,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Lokale Einstellungen"_s, HomeStatus::localSettings},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
+        {u"Partneranbindungen"_s, HomeStatus::settings, &shownToAdmins, &buildPartnerConnectionsPage},
         {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
         {u"Support"_s, HomeStatus::support},
     };
@@ -478,9 +480,25 @@ QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest
     return pushedPlaceholder(QStringLiteral("Profil bearbeiten"));
 }
 
-QWidget *buildPartnerConnectionsPage(const HomeServices &)
+QWidget *buildPartnerConnectionsPage(const HomeServices &services)
 {
-    return pushedPlaceholder(QStringLiteral("Partneranbindungen"));
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    auto *page = new PartnerScreen(*services.partner, services.dialogs, [services, shown](const PartnerState &state) {
+        PageStack *stack = *shown ? PageStack::of(*shown) : nullptr;
+        if (stack)
+            stack->push(buildLexofficeInitialSyncPage(services, state));
+    });
+    *shown = page;
+    QObject::connect(page, &PartnerScreen::closeRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
+}
+
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &, const PartnerState &)
+{
+    return pushedPlaceholder(QStringLiteral("Lexware Office Synchronisieren"));
 }
 
 QWidget *buildAiAssistantsPage(const HomeServices &services)
