@@ -43,6 +43,7 @@
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/partner_screen.h"
+#include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_page.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "features/settings/screens/local_settings_screen.h"
@@ -496,9 +497,20 @@ QWidget *buildPartnerConnectionsPage(const HomeServices &services)
     return page;
 }
 
-QWidget *buildLexofficeInitialSyncPage(const HomeServices &, const PartnerState &)
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const PartnerState &state)
 {
-    return pushedPlaceholder(QStringLiteral("Lexware Office Synchronisieren"));
+    std::optional<QString> host;
+    for (const PartnerConnection &connection : state.partnerConnections) {
+        if (connection.configuration == lexwareOfficeConfiguration()) {
+            host = connection.configuration.appHost;
+            break;
+        }
+    }
+    return buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
+                                         [store = QPointer<StoreBloc>(services.store)] {
+                                             return store && store->state().store ? store->state().store->shopNumber
+                                                                                  : 0;
+                                         });
 }
 
 QWidget *buildAiAssistantsPage(const HomeServices &services)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -9,6 +10,7 @@ class BackupScreen;
 class DialogService;
 class ExpressApiRepository;
 class HomeBloc;
+class LexofficeInitialSyncScreen;
 class LocalSettingsScreen;
 class SupportScreen;
 
@@ -21,3 +23,11 @@ SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const
 // `changeLightness` switches the program's theme after a save.
 LocalSettingsScreen *buildLocalSettingsPage(HomeBloc &homeBloc, bool isAdmin,
                                             std::function<void(bool darkMode)> changeLightness);
+
+// The Lexware Office first synchronisation with a new holder, its repositories bound to the shop's
+// connection (`lexwareAppHost`). `shopNumber` gives the current shop's number when a sync is sent.
+// The page asks its stack to close it from its back arrow.
+LexofficeInitialSyncScreen *buildLexofficeInitialSyncPage(std::shared_ptr<ExpressApiRepository> api,
+                                                          std::optional<QString> lexwareAppHost,
+                                                          std::shared_ptr<DialogService> dialogs,
+                                                          std::function<int()> shopNumber);
