@@ -197,19 +197,10 @@ void LexofficeSyncSection::render(const LexofficeInitialSyncState &state)
     else
         collect(state.invoices);
 
-    // Only the choices changed: the built rows stay and take the new check marks.
-    const auto sameRows = [&](const auto &before, const auto &after) {
-        if (before.size() != after.size())
-            return false;
-        for (qsizetype i = 0; i < before.size(); ++i) {
-            if (before[i].index != after[i].index || before[i].isEqual != after[i].isEqual ||
-                !(before[i].lexwareItem == after[i].lexwareItem) || !(before[i].localItem == after[i].localItem))
-                return false;
-        }
-        return true;
-    };
-    const bool same = visible == m_visible && (m_isCustomer ? sameRows(previous.customers, state.customers)
-                                                            : sameRows(previous.invoices, state.invoices));
+    // Only the choices changed: the built rows stay and take the new check marks. Rows change only
+    // through a load or a sync, which pass through another status first.
+    const qsizetype before = m_isCustomer ? previous.customers.size() : previous.invoices.size();
+    const bool same = visible == m_visible && previous.status == state.status && before == count;
     if (same) {
         for (int built = 0; built < m_rowWidgets.size(); ++built) {
             const int position = m_visible[built];
