@@ -53,14 +53,14 @@ private Q_SLOTS:
             if (bloc.state().status != LexofficeInitialSyncStatus::loading)
                 longest = std::max(longest, timer.elapsed());
         });
-        bloc.add(LoadCustomers{});
+        bloc.add(lexoffice_sync::LoadCustomers{});
         QTRY_VERIFY_WITH_TIMEOUT(bloc.state().customers.size() == 5000, 30000);
         QCOMPARE(page.customerSection()->visibleRows(), 3333);
         QVERIFY(page.customerSection()->builtRows() < 100);
 
         // Selections redraw only the check marks.
         for (int i = 1; i < 40; i += 3)
-            bloc.add(ChangeSelection{.selected = false, .index = i, .isCustomer = true});
+            bloc.add(lexoffice_sync::ChangeSelection{.selected = false, .index = i, .isCustomer = true});
         QCOMPARE(bloc.state().customers[1].selected, false);
 
         // Scrolling down builds more rows, one batch per step.

@@ -51,7 +51,7 @@ class LexofficeInitialSyncBlocTest : public QObject {
         backend().seedMany(QStringLiteral("lexware-office-contacts"),
                            {syncCustomerJson(QStringLiteral("10001"), QStringLiteral("Gleichweg 1"), "c-1"),
                             lexDiffering, syncCustomerJson(QStringLiteral("10003"), QStringLiteral("Neuweg 3"), "c-3")});
-        m_bloc->add(LoadCustomers{});
+        m_bloc->add(lexoffice_sync::LoadCustomers{});
         QTRY_COMPARE(m_bloc->state().customers.size(), 3);
     }
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         loadCustomers();
         StateRecorder<LexofficeInitialSyncBloc> recorder(*m_bloc);
-        m_bloc->add(SyncCustomers{1001});
+        m_bloc->add(lexoffice_sync::SyncCustomers{1001});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successCustomer);
         QCOMPARE(recorder.states[0].message, QStringLiteral("Kunden werden vorbereitet"));
         QCOMPARE(recorder.states[1].message, QStringLiteral("Kunden werden synchronisiert"));
@@ -119,9 +119,9 @@ private Q_SLOTS:
         contact["notice"] = "nur in Lexware";
         contact["b2b_code"] = "99999999";
         backend().seed(QStringLiteral("lexware-office-contacts"), contact);
-        m_bloc->add(LoadCustomers{});
+        m_bloc->add(lexoffice_sync::LoadCustomers{});
         QTRY_COMPARE(m_bloc->state().customers.size(), 1);
-        m_bloc->add(SyncCustomers{1001});
+        m_bloc->add(lexoffice_sync::SyncCustomers{1001});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successCustomer);
         const Json records = uploaded("Customer");
         QVERIFY(records[0]["notice"].is_null());
@@ -131,11 +131,11 @@ private Q_SLOTS:
     void deselectedAndEqualRowsAreNeverUploaded()
     {
         loadCustomers();
-        m_bloc->add(ChangeSelection{.selected = false, .index = 1, .isCustomer = true});
-        m_bloc->add(ChangeSelection{.selected = false, .index = 2, .isCustomer = true});
+        m_bloc->add(lexoffice_sync::ChangeSelection{.selected = false, .index = 1, .isCustomer = true});
+        m_bloc->add(lexoffice_sync::ChangeSelection{.selected = false, .index = 2, .isCustomer = true});
         QCOMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::loaded);
         QVERIFY(!m_bloc->state().customers[1].selected && m_bloc->state().customers[0].selected);
-        m_bloc->add(SyncCustomers{1001});
+        m_bloc->add(lexoffice_sync::SyncCustomers{1001});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successCustomer);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/backup")), 0);
     }
@@ -143,10 +143,10 @@ private Q_SLOTS:
     void aFailedUploadKeepsTheRowsAndChoices()
     {
         loadCustomers();
-        m_bloc->add(ChangeSelection{.selected = false, .index = 2, .isCustomer = true});
+        m_bloc->add(lexoffice_sync::ChangeSelection{.selected = false, .index = 2, .isCustomer = true});
         const QList<SyncWrapper<Customer>> before = m_bloc->state().customers;
         backend().respond("POST", QStringLiteral("/backup"), BackendResponse::error(500, QStringLiteral("voll")));
-        m_bloc->add(SyncCustomers{1001});
+        m_bloc->add(lexoffice_sync::SyncCustomers{1001});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::failure);
         QCOMPARE(m_bloc->state().customers, before);
         QVERIFY(m_bloc->state().message->startsWith(QStringLiteral("Fehler beim Synchronisieren der Kunden (")));
@@ -163,7 +163,7 @@ private Q_SLOTS:
                            {syncInvoiceJson(QStringLiteral("RE-28"), 128, "lx"),
                             syncInvoiceJson(QStringLiteral("RE-29"), 999, "lx"),
                             syncInvoiceJson(QStringLiteral("RE-40"), 40, "lx")});
-        m_bloc->add(LoadInvoices{});
+        m_bloc->add(lexoffice_sync::LoadInvoices{});
         QTRY_COMPARE(m_bloc->state().invoices.size(), 3);
         const auto &rows = m_bloc->state().invoices;
         QVERIFY(rows[0].isEqual);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(!rows[2].localItem);
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/invoices")), 2);
 
-        m_bloc->add(SyncInvoices{1001});
+        m_bloc->add(lexoffice_sync::SyncInvoices{1001});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successInvoice);
         const Json records = uploaded("Invoice");
         QCOMPARE(records.size(), size_t(2));
@@ -196,9 +196,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         backend().respond("GET", path, BackendResponse::error(502, QStringLiteral("weg")));
         if (customers)
-            m_bloc->add(LoadCustomers{});
+            m_bloc->add(lexoffice_sync::LoadCustomers{});
         else
-            m_bloc->add(LoadInvoices{});
+            m_bloc->add(lexoffice_sync::LoadInvoices{});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::failure);
         QVERIFY2(m_bloc->state().message->startsWith(message), qPrintable(*m_bloc->state().message));
     }

@@ -74,27 +74,27 @@ QList<SyncWrapper<Invoice>> LexofficeInitialSyncBloc::pairInvoices(const QList<I
         [](const Invoice &a, const Invoice &b) { return a.equals(b); });
 }
 
-void LexofficeInitialSyncBloc::add(const LoadCustomers &)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::LoadCustomers &)
 {
     run(onLoadCustomers(), QStringLiteral("LoadCustomers"));
 }
 
-void LexofficeInitialSyncBloc::add(const SyncCustomers &event)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::SyncCustomers &event)
 {
     run(onSyncCustomers(event.shopNumber), QStringLiteral("SyncCustomers"));
 }
 
-void LexofficeInitialSyncBloc::add(const LoadInvoices &)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::LoadInvoices &)
 {
     run(onLoadInvoices(), QStringLiteral("LoadInvoices"));
 }
 
-void LexofficeInitialSyncBloc::add(const SyncInvoices &event)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::SyncInvoices &event)
 {
     run(onSyncInvoices(event.shopNumber), QStringLiteral("SyncInvoices"));
 }
 
-void LexofficeInitialSyncBloc::add(const ToggleConflictCustomers &)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::ToggleConflictCustomers &)
 {
     LexofficeInitialSyncState next = state();
     next.showConflictCustomers = !next.showConflictCustomers;
@@ -102,7 +102,7 @@ void LexofficeInitialSyncBloc::add(const ToggleConflictCustomers &)
     emitState(next);
 }
 
-void LexofficeInitialSyncBloc::add(const ToggleConflictInvoices &)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::ToggleConflictInvoices &)
 {
     LexofficeInitialSyncState next = state();
     next.showConflictInvoices = !next.showConflictInvoices;
@@ -110,7 +110,7 @@ void LexofficeInitialSyncBloc::add(const ToggleConflictInvoices &)
     emitState(next);
 }
 
-void LexofficeInitialSyncBloc::add(const ChangeSelection &event)
+void LexofficeInitialSyncBloc::add(const lexoffice_sync::ChangeSelection &event)
 {
     LexofficeInitialSyncState next = state();
     next.message.reset();

@@ -13,6 +13,9 @@ class CustomerRepository;
 class FileHandlingRepository;
 class InvoiceRepository;
 
+// The page's events; in a namespace of their own, as other holders use some of these names.
+namespace lexoffice_sync {
+
 struct LoadCustomers {};
 struct SyncCustomers {
     int shopNumber = 0;
@@ -31,6 +34,8 @@ struct ChangeSelection {
     bool operator==(const ChangeSelection &) const = default;
 };
 
+} // namespace lexoffice_sync
+
 // The first synchronisation with Lexware Office: compares its customers and invoices with the local
 // ones by number and writes the chosen new and differing records through the backup import ("upsert").
 // A failure keeps every row and choice, so the user can sync again or reload.
@@ -46,13 +51,13 @@ public:
                              std::shared_ptr<InvoiceRepository> invoices, Clock clock = {},
                              QObject *parent = nullptr);
 
-    void add(const LoadCustomers &event);
-    void add(const SyncCustomers &event);
-    void add(const LoadInvoices &event);
-    void add(const SyncInvoices &event);
-    void add(const ToggleConflictCustomers &event);
-    void add(const ToggleConflictInvoices &event);
-    void add(const ChangeSelection &event);
+    void add(const lexoffice_sync::LoadCustomers &event);
+    void add(const lexoffice_sync::SyncCustomers &event);
+    void add(const lexoffice_sync::LoadInvoices &event);
+    void add(const lexoffice_sync::SyncInvoices &event);
+    void add(const lexoffice_sync::ToggleConflictCustomers &event);
+    void add(const lexoffice_sync::ToggleConflictInvoices &event);
+    void add(const lexoffice_sync::ChangeSelection &event);
 
     // Pairs each Lexware Office record with the first local one of the same number (through a hash, so
     // that thousands of records pair at once).

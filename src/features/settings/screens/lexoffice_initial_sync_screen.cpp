@@ -350,20 +350,20 @@ LexofficeInitialSyncScreen::LexofficeInitialSyncScreen(LexofficeInitialSyncBloc 
         const bool isCustomer = section == m_customers;
         connect(section, &LexofficeSyncSection::loadRequested, this, [this, isCustomer] {
             if (isCustomer)
-                m_bloc.add(LoadCustomers{});
+                m_bloc.add(lexoffice_sync::LoadCustomers{});
             else
-                m_bloc.add(LoadInvoices{});
+                m_bloc.add(lexoffice_sync::LoadInvoices{});
         });
         connect(section, &LexofficeSyncSection::toggleRequested, this, [this, isCustomer] {
             if (isCustomer)
-                m_bloc.add(ToggleConflictCustomers{});
+                m_bloc.add(lexoffice_sync::ToggleConflictCustomers{});
             else
-                m_bloc.add(ToggleConflictInvoices{});
+                m_bloc.add(lexoffice_sync::ToggleConflictInvoices{});
         });
         connect(section, &LexofficeSyncSection::syncRequested, this,
                 [this, isCustomer] { confirmSync(isCustomer); });
         connect(section, &LexofficeSyncSection::selectionChanged, this, [this, isCustomer](bool selected, int index) {
-            m_bloc.add(ChangeSelection{.selected = selected, .index = index, .isCustomer = isCustomer});
+            m_bloc.add(lexoffice_sync::ChangeSelection{.selected = selected, .index = index, .isCustomer = isCustomer});
         });
     }
     QScrollBar *scrollBar = m_scroll->verticalScrollBar();
@@ -429,9 +429,9 @@ void LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
     const auto send = [this, isCustomer] {
         const int shop = m_shopNumber ? m_shopNumber() : 0;
         if (isCustomer)
-            m_bloc.add(SyncCustomers{shop});
+            m_bloc.add(lexoffice_sync::SyncCustomers{shop});
         else
-            m_bloc.add(SyncInvoices{shop});
+            m_bloc.add(lexoffice_sync::SyncInvoices{shop});
     };
     if (counts == SyncCounts{} || !m_dialogs) {
         if (counts == SyncCounts{})
