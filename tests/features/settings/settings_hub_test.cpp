@@ -16,6 +16,7 @@
 #include "features/home/blocs/home_lookups.h"
 #include "features/settings/screens/local_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
+#include "features/settings/screens/tokens.h"
 
 namespace {
 
@@ -234,6 +235,14 @@ private Q_SLOTS:
         QCOMPARE(cache().value(CacheKey::keypadNumber), QVariant(12));
         // Saved unchanged although the page did not offer it.
         QCOMPARE(cache().value(CacheKey::showWorkerStatistics), QVariant(true));
+    }
+
+    void theTokensPageLeadsBackToTheHub()
+    {
+        HomeBloc home(std::make_shared<HubNoLookups>(), std::make_shared<HubRememberedVersion>());
+        Tokens page(home);
+        QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QTRY_COMPARE(home.state().status, HomeStatus::settings);
     }
 
     void theBackArrowLeadsToTheHub()

@@ -43,6 +43,7 @@
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/partner_screen.h"
+#include "features/settings/screens/tokens.h"
 #include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_page.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
@@ -392,6 +393,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     }
     case HomeStatus::settings:
         return homeSettingsHub(services);
+    case HomeStatus::tokens:
+        return new Tokens(*services.home);
     case HomeStatus::localSettings: {
         const auto &user = services.myUser->state().user;
         return buildLocalSettingsPage(*services.home, user && user->admin,
@@ -432,7 +435,6 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::errors:
     case HomeStatus::loaners:
     case HomeStatus::offers:
-    case HomeStatus::tokens:
     case HomeStatus::placeholder:
         return homePlaceholder(page);
     }
