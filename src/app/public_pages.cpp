@@ -10,6 +10,7 @@
 #include "core/logging/logger.h"
 #include "components/placeholder_page.h"
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
+#include "features/settings/screens/authentication_redirect_lexoffice.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {
@@ -69,8 +70,8 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
         // No job is shown here: a job view for an outside workshop needs its access check first.
         return stationPlaceholder(QStringLiteral("Werkstatt-Auftrag"));
     }
-    if (std::holds_alternative<LexofficeReturnLocation>(location))
-        return stationPlaceholder(QStringLiteral("Lexware Office"));
+    if (const auto *lexoffice = std::get_if<LexofficeReturnLocation>(&location))
+        return new AuthenticationRedirectLexoffice(services.api, lexoffice->query);
     if (const auto *link = std::get_if<CustomerLinkLocation>(&location)) {
         const QUrl address(customerFrontendAddress(link->store, link->jobNumber));
         if (!services.dialogs || !services.dialogs->openUrl(address))

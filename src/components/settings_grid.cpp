@@ -36,6 +36,7 @@ SettingsGrid::SettingsGrid(QList<SettingsGridTile> tiles, QWidget *parent)
         auto *icon = new QLabel(box);
         icon->setObjectName(QStringLiteral("tileIcon"));
         icon->setProperty("iconKind", static_cast<int>(tile.icon));
+        icon->setProperty("tileIndex", i);
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
@@ -78,8 +79,10 @@ void SettingsGrid::relayout()
     const ThemeColors &c = themeColors();
     for (QWidget *box : std::as_const(m_tileWidgets)) {
         auto *icon = box->findChild<QLabel *>(QStringLiteral("tileIcon"));
-        icon->setPixmap(
-            kitPixmap(static_cast<IconKind>(icon->property("iconKind").toInt()), c.primary, 28, devicePixelRatioF()));
+        const char *drawing = m_tiles.at(icon->property("tileIndex").toInt()).drawing;
+        icon->setPixmap(drawing ? lineDrawingPixmap(drawing, c.primary, 28, devicePixelRatioF())
+                                : kitPixmap(static_cast<IconKind>(icon->property("iconKind").toInt()), c.primary, 28,
+                                            devicePixelRatioF()));
         auto *description = box->findChild<QLabel *>(QStringLiteral("tileDescription"));
         QPalette palette = description->palette();
         palette.setColor(QPalette::WindowText, c.muted);

@@ -51,7 +51,7 @@ QByteArray supportLogTail(const QByteArray &log)
 }
 
 QCoro::Task<void> sendSupportRequest(std::shared_ptr<ExpressApiRepository> api, SupportCategory category, QString title,
-                                     QString email, QString description)
+                                     QString email, QString description, bool attachLog)
 {
     const QList<QPair<QString, QString>> fields{
         {QStringLiteral("ticketType"), supportTicketType(category)},
@@ -65,7 +65,7 @@ QCoro::Task<void> sendSupportRequest(std::shared_ptr<ExpressApiRepository> api, 
     std::optional<QByteArray> attachment;
     logger().flush();
     QFile log(logger().filePath());
-    if (log.exists()) {
+    if (attachLog && log.exists()) {
         std::printf("Attaching log file of size: %lld bytes\n", static_cast<long long>(log.size()));
         std::fflush(stdout);
         if (!log.open(QIODevice::ReadOnly))

@@ -20,9 +20,10 @@ QByteArray supportLogTail(const QByteArray &log);
 // Sends a support ticket: multipart POST "/support" with the fields "ticketType", "title", "email",
 // "description", "version" and "buildNumber" and, when the program's log file exists, its tail as
 // "morvantis_logs.log" (a copy is written to "morvantis_logs_temp.log" in the temporary folder).
+// The log can name customers, so the user may leave it out: without `attachLog` only the fields go.
 // Completes when the backend accepted it; fails with the client's errors or FileError.
 QCoro::Task<void> sendSupportRequest(std::shared_ptr<ExpressApiRepository> api, SupportCategory category, QString title,
-                                     QString email, QString description);
+                                     QString email, QString description, bool attachLog = true);
 
 // Nothing is sent for maintenance contracts yet; completes at once.
 QCoro::Task<void> sendMaintenanceEmail();

@@ -4,6 +4,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the hub and the pages are saved there.
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -95,9 +96,13 @@ private Q_SLOTS:
         // Settings, then "Allgemeine Einstellungen".
         HomeBloc *homeBloc = harness().morvantis()->homeSession()->home();
         homeBloc->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QAbstractButton *general = nullptr;
-        QTRY_VERIFY(home->currentPage() &&
-                    (general = home->currentPage()->findChild<QAbstractButton *>(u"allgemeineEinstellungenButton"_s)));
+        QTRY_VERIFY(home->currentPage() && home->currentPage()->objectName() == u"settingsScreen"_s);
+        QWidget *general = nullptr;
+        for (QLabel *title : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+            if (title->text() == u"Allgemeine Einstellungen"_s)
+                general = title->parentWidget();
+        }
+        QVERIFY(general);
         QTest::mouseClick(general, Qt::LeftButton);
         QTRY_VERIFY(hub());
         QCOMPARE(hub()->tileButtons().size(), 18);
@@ -150,10 +155,9 @@ private Q_SLOTS:
         QVERIFY2(rates.contains(u"16,50"_s), qPrintable(rates.join(u", "_s)));
         leave(taxAgain);
 
-        // The hub's back button leads to the settings page, not the dashboard.
+        // The hub's back button leads to the settings hub, not the dashboard.
         QTest::mouseClick(hub()->findChild<QAbstractButton *>(u"backButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(home->currentPage() &&
-                    home->currentPage()->findChild<QAbstractButton *>(u"allgemeineEinstellungenButton"_s));
+        QTRY_VERIFY(home->currentPage() && home->currentPage()->objectName() == u"settingsScreen"_s);
     }
 };
 

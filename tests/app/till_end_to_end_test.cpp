@@ -142,9 +142,15 @@ private Q_SLOTS:
             if (button->entry().page == HomeStatus::settings)
                 QTest::mouseClick(button, Qt::LeftButton);
         }
-        QPushButton *kassen = nullptr;
-        QTRY_VERIFY(home->currentPage() && (kassen = home->currentPage()->findChild<QPushButton *>(u"kassenButton"_s)));
-        kassen->click();
+        // The settings hub's tile "Kassen".
+        QWidget *kassen = nullptr;
+        QTRY_VERIFY(home->currentPage() && home->currentPage()->objectName() == u"settingsScreen"_s);
+        for (QLabel *title : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+            if (title->text() == u"Kassen"_s)
+                kassen = title->parentWidget();
+        }
+        QVERIFY(kassen);
+        QTest::mouseClick(kassen, Qt::LeftButton);
         QWidget *page = nullptr;
         QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"cashRegisterClientsScreen"_s);
         auto *list = page->findChild<CashRegisterClientBloc *>();

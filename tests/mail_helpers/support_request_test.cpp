@@ -148,6 +148,17 @@ private Q_SLOTS:
         QCOMPARE(lastParts().size(), 6);
     }
 
+    void aTicketWithoutTheLogHasNoFilePart()
+    {
+        writeLog("10:00 [INFO] Kunde Erika Muster\n");
+        await(sendSupportRequest(m_env->api(), SupportCategory::errorRequest, QStringLiteral("Titel"),
+                                 QStringLiteral("laden@example.de"), QStringLiteral("Text"), false));
+        const QList<MultipartPart> parts = lastParts();
+        QCOMPARE(parts.size(), 6);
+        for (const MultipartPart &part : parts)
+            QVERIFY(part.fileName.isEmpty() && !part.data.contains("Erika"));
+    }
+
     void aSecondRequestReplacesTheTemporaryCopy()
     {
         writeLog("erste\nZeilen\n");

@@ -1,6 +1,7 @@
 // The backup and support pages on their real holders: what each view shows, the confirmation before a
 // restore, the end of the session after it, and the support form.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "core/logging/logger.h"
 #include "fake_file_handling_repository.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/blocs/home_lookups.h"
@@ -196,6 +198,36 @@ private Q_SLOTS:
         const QString shown = QStringLiteral("Fehler: beim Senden der Anfrage ist ein Fehler aufgetreten (") +
                               bloc.state().message.value_or(QString()) + u')';
         QVERIFY2(flushBarMessages(page).contains(shown), qPrintable(flushBarMessages(page).join(u'|')));
+        bloc.close();
+    }
+
+    void theLogGoesAlongUnlessTheUserLeavesItOut()
+    {
+        ApiTestEnvironment env;
+        env.signIn();
+        logger().info(QStringLiteral("Kunde Erika Muster angelegt"));
+        SupportBloc bloc(env.api(), QStringLiteral("lena@example.de"));
+        SupportScreen page(bloc, *m_home);
+        auto *attach = page.findChild<QCheckBox *>(QStringLiteral("attachLogCheckBox"));
+        QVERIFY(attach->isChecked());
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("logNoticeLabel"))->text().contains(QStringLiteral("Kundendaten")));
+        page.findChild<CustomTextField *>(QStringLiteral("titleField"))->setText(QStringLiteral("Drucker"));
+        page.findChild<CustomTextField *>(QStringLiteral("descriptionField"))->setText(QStringLiteral("Kein Beleg"));
+        const auto fileParts = [&env] {
+            int files = 0;
+            for (const MultipartPart &part : env.backend().requests("POST", QStringLiteral("/support")).last().multipartParts())
+                files += part.name == QStringLiteral("file") ? 1 : 0;
+            return files;
+        };
+        page.findChild<ContainerIconButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_COMPARE(bloc.state().status, SupportStatus::send);
+        QCOMPARE(fileParts(), 1);
+
+        attach->click();
+        page.findChild<ContainerIconButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_COMPARE(env.backend().requestCount("POST", QStringLiteral("/support")), 2);
+        QTRY_COMPARE(bloc.state().status, SupportStatus::send);
+        QCOMPARE(fileParts(), 0);
         bloc.close();
     }
 };

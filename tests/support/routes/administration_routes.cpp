@@ -22,7 +22,8 @@ void storeImportedRecords(TestBackend &backend, const Json &data, bool replace)
 {
     const std::pair<const char *, const char *> kinds[] = {
         {"Customer", "customers"}, {"Device", "devices"},       {"Error", "errors"},    {"Status", "status"},
-        {"Process", "processes"},  {"Condition", "conditions"}, {"Storage", "storages"}};
+        {"Process", "processes"},  {"Condition", "conditions"}, {"Storage", "storages"},
+        {"Invoice", "invoices"}};
     for (const auto &[kind, collection] : kinds) {
         if (!data.contains(kind) || !data[kind].is_array())
             continue;

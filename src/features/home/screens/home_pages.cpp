@@ -1,7 +1,9 @@
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/home/screens/home_pages.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include "components/page_stack.h"
@@ -47,6 +49,18 @@
 #include "features/settings/screens/backup_screen.h"
 #include "shop_repository/api_shop_repository.h"
 #include "features/settings/screens/settings_pages.h"
+#include "features/settings/screens/settings_screen.h"
+#include "features/settings/screens/partner_screen.h"
+#include "features/settings/screens/tokens.h"
+#include "features/settings/screens/lexoffice_initial_sync_screen.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
+#include "features/settings/screens/local_settings_screen.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/home/screens/home_navigation.h"
+#include "user_repository/api_user_repository.h"
+#include "core/logging/logger.h"
 #include "features/settings/screens/support_screen.h"
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
@@ -258,11 +272,87 @@ QWidget *homeScheduledWorkPage(const HomeServices &services)
     return buildScheduledWorkPage(services.api, std::move(work), services.home);
 }
 
+SettingsHubView settingsHubView(const HomeServices &services)
+{
+    SettingsHubView view;
+    const auto &user = services.myUser->state().user;
+    const StoreState &store = services.store->state();
+    view.facts.admin = user && user->admin;
+    view.facts.mobileMode = store.mobileMode;
+    view.facts.useStoragePlaces = store.store && store.store->shopDetails && store.store->shopDetails->useStoragePlaces;
+    if (user)
+        view.userName = user->firstName + u' ' + user->lastName;
+    return view;
+}
+
+// A hub tile's pushed page: the built one of that title, else a placeholder with the title.
+QWidget *settingsTileScreen(const QString &title, const HomeServices &services)
+{
+    for (const SettingsPageEntry &entry : builtSettingsPages()) {
+        if (entry.title == title && entry.push)
+            return entry.push(services);
+    }
+    return pushedPlaceholder(title);
+}
+
+// Started and left to itself: failures end in the log, and it pushes only while the hub is shown.
+QCoro::Task<void> editProfileFromHub(QPointer<QWidget> hub, HomeServices services)
+{
+    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(services.api),
+                                 .users = std::make_shared<ApiUserRepository>(services.api),
+                                 .user = services.myUser->state().user};
+    try {
+        const auto [count, branches] = co_await request.branches->queryBranchs(QString());
+        Q_UNUSED(count)
+        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
+                         QString::fromUtf8(error.what()));
+        co_return;
+    }
+    PageStack *stack = hub && hub->isVisible() ? PageStack::of(hub) : nullptr;
+    if (stack)
+        stack->push(buildProfileEditorPage(services, request));
+}
+
+QWidget *homeSettingsHub(const HomeServices &services)
+{
+    auto *hub = new SettingsScreen([services] { return settingsHubView(services); });
+    for (BlocBase *holder : {static_cast<BlocBase *>(services.myUser), static_cast<BlocBase *>(services.store),
+                             static_cast<BlocBase *>(services.partner)}) {
+        if (holder)
+            QObject::connect(holder, &BlocBase::stateChanged, hub, &SettingsScreen::refresh);
+    }
+    QObject::connect(hub, &SettingsScreen::tileChosen, hub, [services, hub](const SettingsHubTile &tile) {
+        // Found before the switch: a tile that switches the page takes the hub away.
+        PageStack *stack = PageStack::of(hub);
+        services.home->add(HomeChangeMenu{.status = tile.page});
+        if (tile.pushesScreen && stack)
+            stack->push(settingsTileScreen(tile.title, services));
+    });
+    QObject::connect(hub, &SettingsScreen::profileRequested, hub,
+                     [services, hub] { editProfileFromHub(QPointer<QWidget>(hub), services); });
+    QObject::connect(hub, &SettingsScreen::logoutRequested, hub,
+                     [services] { services.authentication->add(AuthenticationLogout{}); });
+    QObject::connect(hub, &SettingsScreen::versionRequested, hub, [services] {
+        const auto &shop = services.store->state().store;
+        services.home->add(HomeShowOverlay{
+            VersionOverlayData{.reducedColor = shop && shop->shopDetails && shop->shopDetails->reducedColor}});
+    });
+    QObject::connect(hub, &SettingsScreen::videoRequested, hub, [services] {
+        if (!services.dialogs || !services.dialogs->openUrl(QUrl(QStringLiteral(MORVANTIS_VIDEO_CHANNEL_URL))))
+            qDebug() << "Webseite kann nicht geöffnet werden";
+    });
+    return hub;
+}
+
 } // namespace
 
 // Every settings page and station that is built, in the settings hub's order (its function tiles
-// first, then its settings tiles). Until the hub replaces it, the settings page shows one plain
-// button per entry.
+// first, then its settings tiles). A hub tile that opens a page of its own above the home screen
+// (stations, partner connections, AI assistants) pushes the `push` builder of the entry with the
+// tile's title, and a placeholder with the title while there is none; the other tiles switch the
+// home page, which buildHomePage builds.
 //
 // To add a page, add one line in the hub's order with the tile's German title and what the tile does:
 //   - a page of the home screen:       {u"Filialen"_s, HomeStatus::branches},
@@ -271,7 +361,6 @@ QWidget *homeScheduledWorkPage(const HomeServices &services)
 //     with the builder (`QWidget *(const HomeServices &)`) declared in this file's header;
 //   - offered to some users only, as the hub's tile is: the rule as the third value
 //                                      {u"Mitarbeiter"_s, HomeStatus::workers, &shownToAdmins},
-// The button's object name comes from its title ("filialenButton").
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
@@ -285,8 +374,11 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Zustandsdatenbank"_s, HomeStatus::conditions},
         {u"Auftragsabwicklung"_s, HomeStatus::processes},
         {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
+        {u"Lokale Einstellungen"_s, HomeStatus::localSettings},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
+        {u"Partneranbindungen"_s, HomeStatus::settings, &shownToAdmins, &buildPartnerConnectionsPage},
+        {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
         {u"Support"_s, HomeStatus::support},
     };
     return entries;
@@ -367,7 +459,17 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildSupportPage(services.api, user ? user->email : QString(), *services.home);
     }
     case HomeStatus::settings:
-        return buildSettingsPlaceholderPage(services, builtSettingsPages());
+        return homeSettingsHub(services);
+    case HomeStatus::tokens:
+        return new Tokens(*services.home);
+    case HomeStatus::localSettings: {
+        const auto &user = services.myUser->state().user;
+        return buildLocalSettingsPage(*services.home, user && user->admin,
+                                      [store = QPointer<StoreBloc>(services.store)](bool darkMode) {
+                                          if (store)
+                                              store->add(ChangeLightness{darkMode});
+                                      });
+    }
     case HomeStatus::jobs:
         return buildJobsPage(services);
     case HomeStatus::customers:
@@ -407,10 +509,8 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeScheduledWorkPage(services);
     case HomeStatus::boughtDevices:
     case HomeStatus::workers:
-    case HomeStatus::localSettings:
     case HomeStatus::loaners:
     case HomeStatus::offers:
-    case HomeStatus::tokens:
     case HomeStatus::placeholder:
         return homePlaceholder(page);
     }
@@ -475,9 +575,42 @@ QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest
     return pushedPlaceholder(QStringLiteral("Profil bearbeiten"));
 }
 
-QWidget *buildPartnerConnectionsPage(const HomeServices &)
+QWidget *buildPartnerConnectionsPage(const HomeServices &services)
 {
-    return pushedPlaceholder(QStringLiteral("Partneranbindungen"));
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    auto *page = new PartnerScreen(*services.partner, services.dialogs, [services, shown](const PartnerState &state) {
+        PageStack *stack = *shown ? PageStack::of(*shown) : nullptr;
+        if (stack)
+            stack->push(buildLexofficeInitialSyncPage(services, state));
+    });
+    *shown = page;
+    QObject::connect(page, &PartnerScreen::closeRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
+}
+
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const PartnerState &state)
+{
+    std::optional<QString> host;
+    for (const PartnerConnection &connection : state.partnerConnections) {
+        if (connection.configuration == lexwareOfficeConfiguration()) {
+            host = connection.configuration.appHost;
+            break;
+        }
+    }
+    return buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
+                                         [store = QPointer<StoreBloc>(services.store)] {
+                                             return store && store->state().store ? store->state().store->shopNumber
+                                                                                  : 0;
+                                         });
+}
+
+QWidget *buildAiAssistantsPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    return buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
 }
 
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)

@@ -13,6 +13,7 @@
 
 class BranchRepository;
 class QWidget;
+struct PartnerState;
 class UserRepository;
 struct Shop;
 
@@ -49,6 +50,10 @@ QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
 QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request);
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
+// The Lexware Office first synchronisation for the connections of `state`.
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const PartnerState &state);
+// "KI-Assistenten", with a new holder that loads at once.
+QWidget *buildAiAssistantsPage(const HomeServices &services);
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
 // The customers' self-registration station ("Kiosk Mode (nur Kunde)").

@@ -31,6 +31,8 @@ struct SendSupportRequest {
     QString title;
     QString email;
     QString description;
+    // The end of the log goes along unless the user leaves it out: it can hold customer data.
+    bool attachLog = true;
 };
 
 // The support page: sends a ticket with the program's version and the end of its log.

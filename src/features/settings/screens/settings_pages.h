@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -8,6 +10,8 @@ class BackupScreen;
 class DialogService;
 class ExpressApiRepository;
 class HomeBloc;
+class LexofficeInitialSyncScreen;
+class LocalSettingsScreen;
 class SupportScreen;
 
 // The backup and support pages as the home screen selects them, each with a new holder as a child of
@@ -15,3 +19,15 @@ class SupportScreen;
 BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, HomeBloc &homeBloc, DialogService &dialogs);
 // `email` is the signed-in user's address, the pre-fill of the contact field.
 SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email, HomeBloc &homeBloc);
+// The workstation settings page with a new holder that loads the stored values at once.
+// `changeLightness` switches the program's theme after a save.
+LocalSettingsScreen *buildLocalSettingsPage(HomeBloc &homeBloc, bool isAdmin,
+                                            std::function<void(bool darkMode)> changeLightness);
+
+// The Lexware Office first synchronisation with a new holder, its repositories bound to the shop's
+// connection (`lexwareAppHost`). `shopNumber` gives the current shop's number when a sync is sent.
+// The page asks its stack to close it from its back arrow.
+LexofficeInitialSyncScreen *buildLexofficeInitialSyncPage(std::shared_ptr<ExpressApiRepository> api,
+                                                          std::optional<QString> lexwareAppHost,
+                                                          std::shared_ptr<DialogService> dialogs,
+                                                          std::function<int()> shopNumber);

@@ -1,5 +1,6 @@
 #include "features/settings/screens/support_screen.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -122,6 +123,19 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     m_description->setObjectName(QStringLiteral("descriptionField"));
     for (CustomTextField *field : {m_title, m_email, m_description})
         fields->addWidget(field);
+    fields->addSpacing(10);
+    m_attachLog = new QCheckBox(QStringLiteral("Protokoll anhängen"), form);
+    m_attachLog->setObjectName(QStringLiteral("attachLogCheckBox"));
+    m_attachLog->setChecked(true);
+    fields->addWidget(m_attachLog);
+    auto *logNotice = new QLabel(QStringLiteral("Mit der Anfrage wird das Ende des Programmprotokolls gesendet, damit wir "
+                                                "Fehler nachvollziehen können. Es kann Kundendaten enthalten; ohne Haken "
+                                                "wird es nicht mitgeschickt."),
+                                 form);
+    logNotice->setObjectName(QStringLiteral("logNoticeLabel"));
+    logNotice->setWordWrap(true);
+    logNotice->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    fields->addWidget(logNotice);
     fields->addSpacing(20);
     m_sendButton =
         new ContainerIconButton({.text = QStringLiteral("Anfrage absenden"), .icon = IconKind::upload}, form);
@@ -148,7 +162,7 @@ void SupportScreen::send()
     for (CustomTextField *field : {m_title, m_email, m_description})
         valid = !field->validate().has_value() && valid;
     if (valid)
-        m_bloc.add(SendSupportRequest{m_title->text(), m_email->text(), m_description->text()});
+        m_bloc.add(SendSupportRequest{m_title->text(), m_email->text(), m_description->text(), m_attachLog->isChecked()});
 }
 
 void SupportScreen::onState()

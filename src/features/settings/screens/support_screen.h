@@ -9,6 +9,7 @@ class CustomListTileList;
 class CustomTextField;
 class HomeBloc;
 class LoadingOverlay;
+class QCheckBox;
 
 // The support page: the kind of request, a title, a contact address and a description. The fields
 // keep their texts after sending, so a failed ticket can be sent again.
@@ -29,6 +30,7 @@ private:
     CustomTextField *m_title = nullptr;
     CustomTextField *m_email = nullptr;
     CustomTextField *m_description = nullptr;
+    QCheckBox *m_attachLog = nullptr;
     ContainerIconButton *m_sendButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };

@@ -169,6 +169,8 @@ class HomeScreenTest : public QObject {
             return u"Wartungen"_s;
         if (current && current->objectName() == u"posScreen"_s)
             return u"Kasse"_s;
+        if (current && current->objectName() == u"settingsScreen"_s)
+            return u"Einstellungen"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
@@ -500,70 +502,89 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<Onboarding *>(m_window->pushedPages().first()));
     }
 
-    void theSettingsPageListsTheBuiltSettingsPages_data()
+    // The titles of the settings hub's tiles, function tiles first.
+    QStringList hubTileTitles() const
     {
-        QTest::addColumn<QString>("button");
+        QStringList titles;
+        for (QLabel *title : m_screen->currentPage()->findChildren<QLabel *>(u"tileTitle"_s))
+            titles << title->text();
+        return titles;
+    }
+    void tapHubTile(const QString &title)
+    {
+        for (QLabel *label : m_screen->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+            if (label->text() == title) {
+                QTest::mouseClick(label->parentWidget(), Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no tile "_s + title));
+    }
+
+    void theSettingsHubOpensTheBuiltSettingsPages_data()
+    {
+        QTest::addColumn<QString>("tile");
         QTest::addColumn<HomeStatus>("page");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("Allgemeine Einstellungen") << u"allgemeineEinstellungenButton"_s << HomeStatus::general
+        QTest::newRow("Allgemeine Einstellungen") << u"Allgemeine Einstellungen"_s << HomeStatus::general
                                                   << u"generalSettingsScreen"_s;
-        QTest::newRow("Filialen") << u"filialenButton"_s << HomeStatus::branches << u"branchsScreen"_s;
-        QTest::newRow("Backups") << u"backupsButton"_s << HomeStatus::backups << u"backupScreen"_s;
-        QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
-        QTest::newRow("Kassen") << u"kassenButton"_s << HomeStatus::cashRegisterClients
-                                << u"cashRegisterClientsScreen"_s;
-        QTest::newRow("Geräte") << u"geraetedatenbankButton"_s << HomeStatus::devices << u"devicesScreen"_s;
-        QTest::newRow("Fehler") << u"fehlerdatenbankButton"_s << HomeStatus::errors << u"errorsScreen"_s;
-        QTest::newRow("Status") << u"statusverwaltungButton"_s << HomeStatus::status << u"statusScreen"_s;
-        QTest::newRow("Zustände") << u"zustandsdatenbankButton"_s << HomeStatus::conditions << u"conditionsScreen"_s;
-        QTest::newRow("Abwicklungen") << u"auftragsabwicklungButton"_s << HomeStatus::processes
-                                      << u"processesScreen"_s;
+        QTest::newRow("Filialen") << u"Filialen"_s << HomeStatus::branches << u"branchsScreen"_s;
+        QTest::newRow("Lokale Einstellungen") << u"Lokale Einstellungen"_s << HomeStatus::localSettings
+                                              << u"localSettingsScreen"_s;
+        QTest::newRow("Backups") << u"Backups"_s << HomeStatus::backups << u"backupScreen"_s;
+        QTest::newRow("Support") << u"Support"_s << HomeStatus::support << u"supportScreen"_s;
+        QTest::newRow("Kassen") << u"Kassen"_s << HomeStatus::cashRegisterClients << u"cashRegisterClientsScreen"_s;
+        QTest::newRow("Geräte") << u"Gerätedatenbank"_s << HomeStatus::devices << u"devicesScreen"_s;
+        QTest::newRow("Fehler") << u"Fehlerdatenbank"_s << HomeStatus::errors << u"errorsScreen"_s;
+        QTest::newRow("Status") << u"Statusverwaltung"_s << HomeStatus::status << u"statusScreen"_s;
+        QTest::newRow("Zustände") << u"Zustandsdatenbank"_s << HomeStatus::conditions << u"conditionsScreen"_s;
+        QTest::newRow("Abwicklungen") << u"Auftragsabwicklung"_s << HomeStatus::processes << u"processesScreen"_s;
     }
-    void theSettingsPageListsTheBuiltSettingsPages()
+    void theSettingsHubOpensTheBuiltSettingsPages()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, tile);
         QFETCH(HomeStatus, page);
         QFETCH(QString, screen);
         open();
         choose(HomeStatus::settings);
         QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
-        QStringList texts;
-        for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
-            texts << entry->text();
-        // The shop of the fixture does not use storage places, so their entry is not offered.
-        QStringList shown;
-        for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
-            if (entry->isVisibleTo(m_screen->currentPage()))
-                shown << entry->text();
-        QCOMPARE(shown, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Kiosk Mode (mit Auftrag)"_s,
-                                     u"Allgemeine Einstellungen"_s,
-                                     u"Filialen"_s, u"Gerätedatenbank"_s,
-                                     u"Fehlerdatenbank"_s, u"Statusverwaltung"_s, u"Zustandsdatenbank"_s,
-                                     u"Auftragsabwicklung"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
-        QVERIFY(texts.contains(u"Lagerfachverwaltung"_s));
+        QTRY_COMPARE(hubTileTitles().size(), 5 + 16); // the demo shop keeps no storage places
 
-        QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
+        tapHubTile(tile);
         QTRY_COMPARE(m_home->state().status, page);
         QTRY_COMPARE(m_screen->currentPage()->objectName(), screen);
         QVERIFY(m_window->pushedPages().isEmpty());
-        // The page's back arrow leads back to the list.
+        // The page's back arrow leads back to the hub.
         QTest::mouseClick(m_screen->currentPage()->findChild<QToolButton *>(u"backButton"_s), Qt::LeftButton);
         QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
     }
 
-    void theKioskEntryPushesTheSelfRegistration()
+    void stationTilesPushTheirPageAndLeaveTheHubBelow_data()
     {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("pushed");
+        QTest::newRow("built") << u"Kiosk Mode (nur Kunde)"_s << u"selfAddCustomer"_s;
+        QTest::newRow("not built yet") << u"TV-Modus"_s << QString();
+    }
+    void stationTilesPushTheirPageAndLeaveTheHubBelow()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, pushed);
         open();
         choose(HomeStatus::settings);
         QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
-        QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(u"kioskModeNurKundeButton"_s),
-                          Qt::LeftButton);
+        tapHubTile(tile);
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
-        QCOMPARE(m_window->pushedPages().first()->objectName(), u"selfAddCustomer"_s);
+        QWidget *page = m_window->pushedPages().first();
+        if (pushed.isEmpty())
+            QCOMPARE(qobject_cast<PlaceholderPage *>(page)->title(), tile);
+        else
+            QCOMPARE(page->objectName(), pushed);
         QCOMPARE(m_home->state().status, HomeStatus::settings);
+        QCOMPARE(pageTitle(), u"Einstellungen"_s);
     }
 
-    void theBackupsEntryIsOfferedToAdministratorsOnly()
+    void administrationTilesAreOfferedToAdministratorsOnly()
     {
         m_env->backend().addUser({{"email", "lena.brandt@example.de"},
                                   {"first_name", "Lena"},
@@ -575,24 +596,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_myUser->state().status, MyUserStatus::success);
         choose(HomeStatus::settings);
         QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
-        QVERIFY(!m_screen->currentPage()->findChild<QPushButton *>(u"backupsButton"_s)->isVisible());
-        QVERIFY(m_screen->currentPage()->findChild<QPushButton *>(u"supportButton"_s)->isVisible());
-    }
-
-    void theButtonNamesComeFromTheTitles_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("one word") << u"Backups"_s << u"backupsButton"_s;
-        QTest::newRow("words and brackets") << u"Kiosk Mode (nur Kunde)"_s << u"kioskModeNurKundeButton"_s;
-        QTest::newRow("umlaut") << u"Gerätedatenbank"_s << u"geraetedatenbankButton"_s;
-        QTest::newRow("hyphen") << u"KI-Assistenten"_s << u"kiAssistentenButton"_s;
-    }
-    void theButtonNamesComeFromTheTitles()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, name);
-        QCOMPARE(settingsEntryButtonName(title), name);
+        QTRY_VERIFY(!hubTileTitles().contains(u"Backups"_s));
+        const QStringList titles = hubTileTitles();
+        for (const QString &hidden : {u"Stempel-Terminal"_s, u"Mitarbeiter"_s, u"Partneranbindungen"_s})
+            QVERIFY2(!titles.contains(hidden), qPrintable(hidden));
+        QCOMPARE(titles.size(), 4 + 13); // and no storage places
+        QVERIFY(titles.contains(u"Support"_s));
     }
 
     void theWhatsNewOverlayComesAndGoesWithTheHomeState()

@@ -1,0 +1,21 @@
+#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
+
+#include "components/page_stack.h"
+#include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
+
+AiAssistantsScreen *buildAiAssistantsPage(std::shared_ptr<ExpressApiRepository> api, bool isAdmin,
+                                          std::shared_ptr<DialogService> dialogs)
+{
+    auto *cubit = new AiAssistantsCubit(std::make_shared<McpConnectionRepository>(std::move(api)));
+    auto *page = new AiAssistantsScreen(*cubit, isAdmin, std::move(dialogs));
+    cubit->setParent(page);
+    QObject::connect(page, &AiAssistantsScreen::closeRequested, page, [page] {
+        for (BlocBase *holder : page->findChildren<BlocBase *>())
+            holder->close();
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    cubit->load();
+    return page;
+}

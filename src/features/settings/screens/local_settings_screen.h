@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "features/settings/blocs/local_settings_bloc.h"
+
+class ContainerIconButton;
+class CustomTextField;
+class HomeBloc;
+class LoadingOverlay;
+class QCheckBox;
+class QLabel;
+
+// "Lokale Einstellungen": this workstation's signature-pad number, light or dark mode and the dashboard
+// switches. The worker statistics switch is offered to administrators only; saving keeps its value.
+class LocalSettingsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // `changeLightness` switches the program's theme; called once a save has been stored.
+    LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &homeBloc, bool isAdmin,
+                        std::function<void(bool darkMode)> changeLightness, QWidget *parent = nullptr);
+
+    // Validates the form and sends the save; nothing is sent while the pad number is refused.
+    void save();
+
+private:
+    void onState();
+
+    LocalSettingsBloc &m_bloc;
+    HomeBloc &m_homeBloc;
+    std::function<void(bool)> m_changeLightness;
+    LocalSettingsState m_shown;
+    CustomTextField *m_padNumber = nullptr;
+    QCheckBox *m_darkMode = nullptr;
+    QLabel *m_modeLabel = nullptr;
+    QCheckBox *m_workerStatistics = nullptr;
+    QCheckBox *m_predictedRevenue = nullptr;
+    ContainerIconButton *m_saveButton = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+};

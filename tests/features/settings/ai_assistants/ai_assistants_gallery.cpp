@@ -1,0 +1,41 @@
+// Renders the AI assistants page with the demo assistants offscreen, light and dark:
+// ai_assistants_gallery <folder>.
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include "components/theme.h"
+#include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
+#include "support/api_test_environment.h"
+#include "support/demo_data.h"
+#include "support/scripted_dialog_service.h"
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    Theme::instance().applyTo(&app);
+    ApiTestEnvironment env;
+    const DemoSignIn demo = seedDemoData(env.backend(), QStringLiteral("Werkstatt!2024"));
+    env.signIn(demo.email);
+    auto dialogs = std::make_shared<ScriptedDialogService>();
+    for (const bool dark : {false, true}) {
+        Theme::instance().setDarkMode(dark);
+        for (const int width : {1100, 500}) {
+            AiAssistantsCubit cubit(std::make_shared<McpConnectionRepository>(env.api()));
+            AiAssistantsScreen page(cubit, true, dialogs);
+            page.resize(width, 800);
+            page.show();
+            cubit.load();
+            QTest::qWait(600);
+            page.grab().save(folder + QStringLiteral("/ai_assistants_%1_%2.png")
+                                          .arg(width)
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            cubit.close();
+        }
+    }
+    return 0;
+}
