@@ -221,11 +221,11 @@ private Q_SLOTS:
         QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!home->versionOverlay());
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QAbstractButton *entry = nullptr;
+        QWidget *entry = nullptr;
         QTRY_VERIFY(home->currentPage() && [&] {
-            for (QAbstractButton *button : home->currentPage()->findChildren<QAbstractButton *>()) {
-                if (button->text() == u"Kiosk Mode (mit Auftrag)"_s)
-                    entry = button;
+            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+                if (label->text() == u"Kiosk Mode (mit Auftrag)"_s)
+                    entry = label->parentWidget();
             }
             return entry != nullptr;
         }());

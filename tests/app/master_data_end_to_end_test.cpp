@@ -6,6 +6,7 @@
 // light and dark mode.
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -65,11 +66,17 @@ class MasterDataEndToEndTest : public QObject {
             if (entry->entry().page == HomeStatus::settings)
                 QTest::mouseClick(entry, Qt::LeftButton);
         }
-        QPushButton *pageButton = nullptr;
-        if (!QTest::qWaitFor(
-                [&] { return (pageButton = home->findChild<QPushButton *>(button)) && pageButton->isVisible(); }))
+        // The hub's tile of that title.
+        QWidget *tile = nullptr;
+        if (!QTest::qWaitFor([&] {
+                for (QLabel *label : home->findChildren<QLabel *>(u"tileTitle"_s)) {
+                    if (label->text() == button && label->isVisible())
+                        tile = label->parentWidget();
+                }
+                return tile != nullptr;
+            }))
             return nullptr;
-        pageButton->click();
+        QTest::mouseClick(tile, Qt::LeftButton);
         QWidget *page = nullptr;
         if (!QTest::qWaitFor([&] { return (page = home->currentPage()) && page->objectName() == pageName; }))
             return nullptr;
@@ -107,7 +114,7 @@ private Q_SLOTS:
         QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!home->versionOverlay());
 
-        QWidget *page = openFromSettings(home, u"geraetedatenbankButton"_s, u"devicesScreen"_s);
+        QWidget *page = openFromSettings(home, u"Gerätedatenbank"_s, u"devicesScreen"_s);
         QVERIFY(page);
         auto *devices = dynamic_cast<DeviceBloc *>(page->findChild<BlocBase *>());
         QVERIFY(devices);
@@ -161,7 +168,7 @@ private Q_SLOTS:
         file.write("Index;Bezeichnung;Beschreibung\n21;Displayrahmen verbogen;Rahmen richten\n22;Vibration;\n");
         file.close();
 
-        page = openFromSettings(home, u"fehlerdatenbankButton"_s, u"errorsScreen"_s);
+        page = openFromSettings(home, u"Fehlerdatenbank"_s, u"errorsScreen"_s);
         QVERIFY(page);
         auto *importButton = page->findChild<ContainerIconButton *>(u"importButton"_s);
         QVERIFY(importButton && importButton->isVisible());

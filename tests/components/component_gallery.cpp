@@ -385,7 +385,7 @@ void settingsGrid()
         {QStringLiteral("Arbeitsplatz"), QStringLiteral("Einstellungen dieses Arbeitsplatzes"), IconKind::settings},
     };
     for (const auto &[title, description, icon] : entries)
-        list.append({title, description, icon, 10, {}});
+        list.append({title, description, icon, nullptr, 10, {}});
     QWidget *w = page(1640, 520);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QList<SettingsGridTile> tiles;
         for (int i = 0; i < 5; ++i)
             tiles.append(
-                {QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, 10 + i, {}});
+                {QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, nullptr, 10 + i, {}});
         SettingsGrid grid(tiles);
         grid.resize(width, 400);
         grid.show();
@@ -195,8 +195,8 @@ private Q_SLOTS:
 
     void settingsTileReportsItsPage()
     {
-        QList<SettingsGridTile> tiles = {{QStringLiteral("Allgemein"), {}, IconKind::store, 11, {}},
-                                         {QStringLiteral("Mitarbeiter"), {}, IconKind::people, 17, {}}};
+        QList<SettingsGridTile> tiles = {{QStringLiteral("Allgemein"), {}, IconKind::store, nullptr, 11, {}},
+                                         {QStringLiteral("Mitarbeiter"), {}, IconKind::people, nullptr, 17, {}}};
         SettingsGrid grid(tiles);
         grid.resize(1200, 400);
         grid.show();
