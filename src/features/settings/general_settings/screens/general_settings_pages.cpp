@@ -2,6 +2,11 @@
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
+#include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
+#include "features/settings/general_settings/blocs/kva_bloc.h"
+#include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
+#include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
@@ -9,6 +14,11 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
 #include "features/settings/general_settings/screens/general_settings_footer_screen.h"
+#include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_kva_screen.h"
+#include "features/settings/general_settings/screens/general_settings_maintenance_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_order_list_screen.h"
 #include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
 #include "features/settings/general_settings/screens/general_settings_numbers_screen.h"
 #include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
@@ -67,17 +77,32 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         return generalSettingsAdopt(
             new GeneralSettingsFooterScreen(*bloc, services.dialogs, services.currentShop, services.mobileMode), bloc);
     }
+    case GeneralSettingsTile::invoiceSettings: {
+        auto *bloc = new InvoiceSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsInvoiceSettingsScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::kva: {
+        auto *bloc = new KVABloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsKVAScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::maintenance: {
+        auto *bloc = new MaintenanceSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsMaintenanceSettingsScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::orderList: {
+        auto *bloc = new OrderListSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsOrderListScreen(*bloc, services.dialogs), bloc);
+    }
+    case GeneralSettingsTile::kiosk: {
+        auto *bloc = new KioskSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsKioskSettingsScreen(*bloc), bloc);
+    }
     case GeneralSettingsTile::smtp:
     case GeneralSettingsTile::emailText:
-    case GeneralSettingsTile::kva:
-    case GeneralSettingsTile::invoiceSettings:
     case GeneralSettingsTile::calendar:
     case GeneralSettingsTile::timeTracking:
-    case GeneralSettingsTile::maintenance:
-    case GeneralSettingsTile::orderList:
     case GeneralSettingsTile::checklist:
     case GeneralSettingsTile::extraFields:
-    case GeneralSettingsTile::kiosk:
         return nullptr;
     }
     return nullptr;
