@@ -266,6 +266,7 @@ private Q_SLOTS:
         QTest::newRow("maintenance") << GeneralSettingsTile::maintenance;
         QTest::newRow("order list") << GeneralSettingsTile::orderList;
         QTest::newRow("kiosk") << GeneralSettingsTile::kiosk;
+        QTest::newRow("checklist") << GeneralSettingsTile::checklist;
     }
     void anotherPagesSaveMeanwhileSurvives()
     {

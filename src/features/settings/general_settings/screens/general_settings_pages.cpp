@@ -1,6 +1,8 @@
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
+#include "features/settings/general_settings/blocs/checklist_bloc.h"
+#include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 #include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
@@ -13,6 +15,8 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
+#include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
+#include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
 #include "features/settings/general_settings/screens/general_settings_footer_screen.h"
 #include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
 #include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
@@ -97,12 +101,18 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         auto *bloc = new KioskSettingsBloc(services.shops, shop, services.currentShop);
         return generalSettingsAdopt(new GeneralSettingsKioskSettingsScreen(*bloc), bloc);
     }
+    case GeneralSettingsTile::checklist: {
+        auto *bloc = new ChecklistBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsChecklistScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::extraFields: {
+        auto *bloc = new ExtraFieldBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsExtraFieldScreen(*bloc, services.dialogs), bloc);
+    }
     case GeneralSettingsTile::smtp:
     case GeneralSettingsTile::emailText:
     case GeneralSettingsTile::calendar:
     case GeneralSettingsTile::timeTracking:
-    case GeneralSettingsTile::checklist:
-    case GeneralSettingsTile::extraFields:
         return nullptr;
     }
     return nullptr;
