@@ -267,11 +267,19 @@ private Q_SLOTS:
         QTest::newRow("order list") << GeneralSettingsTile::orderList;
         QTest::newRow("kiosk") << GeneralSettingsTile::kiosk;
         QTest::newRow("checklist") << GeneralSettingsTile::checklist;
+        QTest::newRow("mail server") << GeneralSettingsTile::smtp;
     }
     void anotherPagesSaveMeanwhileSurvives()
     {
         QFETCH(GeneralSettingsTile, tile);
-        const Shop opened = f().currentShop().copyWith({.kvaFooter = u"KVA"_s, .invoiceText = u"Rechnung"_s});
+        ShopSmtp smtp;
+        smtp.shopNumber = 7;
+        smtp.host = u"smtp.example.de"_s;
+        smtp.port = 465;
+        smtp.username = u"werkstatt@example.de"_s;
+        smtp.password = u"geheim-123"_s;
+        const Shop opened = f().currentShop().copyWith(
+            {.kvaFooter = u"KVA"_s, .invoiceText = u"Rechnung"_s, .shopSmtp = std::make_optional(std::optional(smtp))});
         Shop newest = opened.copyWith({.name = u"Anderswo gespeichert"_s});
         GeneralSettingsPageServices services;
         services.shops = f().repository;

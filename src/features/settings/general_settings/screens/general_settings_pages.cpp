@@ -12,6 +12,7 @@
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
+#include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
@@ -26,6 +27,7 @@
 #include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
 #include "features/settings/general_settings/screens/general_settings_numbers_screen.h"
 #include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
+#include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "features/settings/general_settings/screens/general_settings_style_screen.h"
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
 #include "platform/logo_compression.h"
@@ -109,7 +111,11 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         auto *bloc = new ExtraFieldBloc(services.shops, shop, services.currentShop);
         return generalSettingsAdopt(new GeneralSettingsExtraFieldScreen(*bloc, services.dialogs), bloc);
     }
-    case GeneralSettingsTile::smtp:
+    case GeneralSettingsTile::smtp: {
+        auto *bloc = new SMTPBloc(shop.shopSmtp, services.shops);
+        return generalSettingsAdopt(new GeneralSettingsSMTPClientScreen(*bloc, services.currentShop, services.dialogs),
+                                    bloc);
+    }
     case GeneralSettingsTile::emailText:
     case GeneralSettingsTile::calendar:
     case GeneralSettingsTile::timeTracking:
