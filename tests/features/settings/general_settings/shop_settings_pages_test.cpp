@@ -8,12 +8,15 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 #include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
 #include "features/settings/general_settings/blocs/kva_bloc.h"
 #include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
+#include "features/settings/general_settings/screens/general_settings_email_text_screen.h"
 #include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
+#include "offer_components/email_template_component.h"
 #include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
 #include "features/settings/general_settings/screens/general_settings_kva_screen.h"
 #include "features/settings/general_settings/screens/general_settings_order_list_screen.h"
@@ -258,6 +261,53 @@ private Q_SLOTS:
         QTRY_VERIFY(shopPagesNotices(&page).contains(u"Kopiert: Der Link wurde kopiert."_s));
     }
 
+    // The first save sends all ten templates (missing ones empty, one per category), the bits of the
+    // categories without a section as loaded, and an empty BCC as the empty text.
+    void theMailPageSendsTenTemplatesAndKeepsForeignBits()
+    {
+        ShopEmailSettings settings;
+        settings.shopNumber = 7;
+        settings.customEmailEnable = (1 << 0) | (1 << 8) | (1 << 9) | (1 << 4);
+        settings.bccEmail = u"archiv@example.de"_s;
+        settings.emailSignature = u"Ihr Team"_s;
+        settings.kvaEmail = u"Ihr KVA"_s;
+        settings.invoiceEmail = u"Ihre Rechnung"_s;
+        const QList<EmailTemplate> stored{
+            {.shopNumber = 7, .category = EmailCategory::status, .subject = u"Status neu"_s, .content = u"Text"_s},
+            {.shopNumber = 7, .category = EmailCategory::status, .subject = u"Zweiter"_s, .content = u"X"_s},
+            {.shopNumber = 7, .category = EmailCategory::codeRequest, .subject = u"Code"_s, .content = u"C"_s}};
+        EmailTextBloc bloc(f().repository,
+                           f().currentShop().copyWith({.emailSettings = settings, .emailTemplates = stored}));
+        GeneralSettingsEmailTextScreen page(bloc);
+        page.show();
+        EmailTemplateComponent *status = page.section(4);
+        QVERIFY(status->isExtended());
+        QCOMPARE(status->subjectField()->text(), u"Status neu"_s);
+        shopPagesField(&page, u"bccEmailField"_s)->setText(u"ohne-at"_s);
+        page.save();
+        QCOMPARE(shopPagesField(&page, u"bccEmailField"_s)->errorText(), u"Bitte gültige Email eingeben"_s);
+        shopPagesField(&page, u"bccEmailField"_s)->setText(QString());
+        // The job section switched to its own template: its empty plain text is not checked then.
+        bloc.add(EmailTextEvent::SetCustomEmailEnable{true, EmailCategory::job});
+        QVERIFY(page.section(1)->isExtended());
+        bloc.add(EmailTextEvent::SetCustomEmailEnable{false, EmailCategory::status});
+        QVERIFY(!status->isExtended());
+        QCOMPARE(f().saves(), 0);
+        page.save();
+        QTRY_COMPARE(bloc.state().status, EmailTextStatus::saved);
+        const Json body = f().lastSave();
+        QCOMPARE(body["shop_email_settings"]["custom_email_enable"].get<int>(),
+                 (1 << 0) | (1 << 8) | (1 << 9) | (1 << 1));
+        QCOMPARE(shopPagesDump(body["shop_email_settings"]["bcc_email"]), u"\"\""_s);
+        const Json templates = body["shop_email_templates"];
+        QCOMPARE(templates.size(), size_t(10));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(templates[i]["category"].get<int>(), i);
+        QCOMPARE(templates[4]["subject"].get<std::string>(), std::string("Status neu")); // hidden, still sent
+        QCOMPARE(templates[9]["subject"].get<std::string>(), std::string("Code"));
+        QCOMPARE(templates[5]["subject"].get<std::string>(), std::string());
+    }
+
     void anotherPagesSaveMeanwhileSurvives_data()
     {
         QTest::addColumn<GeneralSettingsTile>("tile");
@@ -268,6 +318,7 @@ private Q_SLOTS:
         QTest::newRow("kiosk") << GeneralSettingsTile::kiosk;
         QTest::newRow("checklist") << GeneralSettingsTile::checklist;
         QTest::newRow("mail server") << GeneralSettingsTile::smtp;
+        QTest::newRow("mail texts") << GeneralSettingsTile::emailText;
     }
     void anotherPagesSaveMeanwhileSurvives()
     {
@@ -278,8 +329,14 @@ private Q_SLOTS:
         smtp.port = 465;
         smtp.username = u"werkstatt@example.de"_s;
         smtp.password = u"geheim-123"_s;
+        ShopEmailSettings mail;
+        mail.emailSignature = u"Ihr Team"_s;
+        mail.jobEmail = u"Auftrag"_s;
+        mail.kvaEmail = u"KVA"_s;
+        mail.invoiceEmail = u"Rechnung"_s;
         const Shop opened = f().currentShop().copyWith(
-            {.kvaFooter = u"KVA"_s, .invoiceText = u"Rechnung"_s, .shopSmtp = std::make_optional(std::optional(smtp))});
+            {.kvaFooter = u"KVA"_s, .invoiceText = u"Rechnung"_s, .emailSettings = mail,
+             .shopSmtp = std::make_optional(std::optional(smtp))});
         Shop newest = opened.copyWith({.name = u"Anderswo gespeichert"_s});
         GeneralSettingsPageServices services;
         services.shops = f().repository;

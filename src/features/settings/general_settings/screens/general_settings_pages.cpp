@@ -2,6 +2,7 @@
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
+#include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
@@ -17,6 +18,7 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
 #include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
+#include "features/settings/general_settings/screens/general_settings_email_text_screen.h"
 #include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
 #include "features/settings/general_settings/screens/general_settings_footer_screen.h"
 #include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
@@ -116,7 +118,10 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         return generalSettingsAdopt(new GeneralSettingsSMTPClientScreen(*bloc, services.currentShop, services.dialogs),
                                     bloc);
     }
-    case GeneralSettingsTile::emailText:
+    case GeneralSettingsTile::emailText: {
+        auto *bloc = new EmailTextBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsEmailTextScreen(*bloc), bloc);
+    }
     case GeneralSettingsTile::calendar:
     case GeneralSettingsTile::timeTracking:
         return nullptr;
