@@ -4,6 +4,9 @@
 #include "app/app_view.h"
 #include "components/dialog_service.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
+#include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_program.h"
 #include "features/store/blocs/store_bloc.h"
 #include "platform/desktop_file_opener.h"
 #include "shop_repository/api_shop_repository.h"
@@ -31,6 +34,11 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments)
                              .store = m_store.get(),
                              .dialogs = std::make_shared<WidgetDialogService>(),
                              .files = std::make_shared<DesktopFileOpener>()};
+    // Tills reach their card terminal and receipt printer over TCP and open saved receipts and exports
+    // on the desktop.
+    programTillEnvironment().zvtServiceFactory = tcpZvtServiceFactory();
+    programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>();
+    programTillEnvironment().fileOpener = m_services.files;
     m_view = std::make_unique<AppView>(m_services, startLocation(arguments));
 }
 

@@ -215,6 +215,7 @@ QWidget *Morvantis::build(RootScreen screen)
                                                      .store = services.store,
                                                      .myUser = services.myUser,
                                                      .partner = services.partner,
+                                                     .home = services.home,
                                                      .dialogs = services.dialogs,
                                                      .files = services.files});
         return new HomeScreen(services);

@@ -49,15 +49,28 @@ DeleteDialog::DeleteDialog(const DeleteDialogRequest &request, QWidget *parent)
     connect(this, &ConfirmationBody::cancelIconPressed, this, &DeleteDialog::dismissed);
 }
 
-CsvImportConfirmationDialog::CsvImportConfirmationDialog(const QString &fileName, int rowCount, QWidget *parent)
+QString CsvImportConfirmationDialog::wipeWarning()
+{
+    return QStringLiteral("Achtung: \"Daten überschreiben\" ist aktiviert. Alle bestehenden Daten werden gelöscht und "
+                          "durch den Inhalt der CSV-Datei ersetzt!");
+}
+
+CsvImportConfirmationDialog::CsvImportConfirmationDialog(const QString &fileName, int rowCount, bool wipe,
+                                                         QWidget *parent)
     : ConfirmationBody(QStringLiteral("CSV-Import bestätigen"),
                        QStringLiteral("Sind Sie sicher, dass Sie die CSV Datei ") + fileName +
                            QStringLiteral("\nmit ") + QString::number(rowCount) +
-                           QStringLiteral(" Zeilen importieren wollen?"),
+                           QStringLiteral(" Zeilen importieren wollen?") +
+                           (wipe ? QStringLiteral("\n\n") + wipeWarning() : QString()),
                        800, parent)
 {
     setObjectName(QStringLiteral("csvImportDialog"));
-    auto *confirm = new ContainerIconButton({.text = QStringLiteral("Importieren")});
+    ContainerIconButton::Options confirmOptions{.text = QStringLiteral("Importieren")};
+    if (wipe) {
+        confirmOptions.background = QColor(0xd3, 0x2f, 0x2f);
+        confirmOptions.foreground = Qt::white;
+    }
+    auto *confirm = new ContainerIconButton(confirmOptions);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")});
     cancel->setObjectName(QStringLiteral("cancelButton"));

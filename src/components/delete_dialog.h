@@ -35,7 +35,10 @@ class CsvImportConfirmationDialog : public ConfirmationBody {
     Q_OBJECT
 
 public:
-    CsvImportConfirmationDialog(const QString &fileName, int rowCount, QWidget *parent = nullptr);
+    // With `wipe` the text says that every existing record is deleted first, and the button is red.
+    CsvImportConfirmationDialog(const QString &fileName, int rowCount, bool wipe = false, QWidget *parent = nullptr);
+
+    static QString wipeWarning();
 
 Q_SIGNALS:
     void confirmed();

@@ -66,9 +66,10 @@ QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, Delete
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount)
+QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
+                                                                      bool wipe)
 {
-    auto *body = new CsvImportConfirmationDialog(fileName, rowCount);
+    auto *body = new CsvImportConfirmationDialog(fileName, rowCount, wipe);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
     QObject::connect(body, &CsvImportConfirmationDialog::confirmed, dialog, &QDialog::accept);
     QObject::connect(body, &CsvImportConfirmationDialog::dismissed, dialog, &QDialog::reject);

@@ -22,8 +22,10 @@ public:
 
     // True only when the user confirms; cancelling or dismissing in any way gives false.
     virtual QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) = 0;
-    // True when the user chooses "Importieren".
-    virtual QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount) = 0;
+    // True when the user chooses "Importieren". With `wipe` the dialog warns that the import first deletes
+    // every existing record.
+    virtual QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
+                                                              bool wipe) = 0;
     // The chosen colour, or none when the user chose "Abbrechen".
     virtual QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *context, QString title,
                                                                      std::optional<QColor> initial) = 0;
@@ -49,7 +51,8 @@ public:
 class WidgetDialogService : public DialogService {
 public:
     QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) override;
-    QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount) override;
+    QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
+                                                      bool wipe) override;
     QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *context, QString title,
                                                              std::optional<QColor> initial) override;
     QCoro::Task<int> showDialog(QDialog *dialog) override;

@@ -15,6 +15,7 @@ namespace {
 
 const QString createdCustomerKey = QStringLiteral("createdCustomer");
 const QString createdDeviceKey = QStringLiteral("createdDevice");
+const QString createdErrorKey = QStringLiteral("createdError");
 
 QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
 {
@@ -39,6 +40,11 @@ QCoro::Task<void> placeholderRouteToDevice(QWidget *from, DeviceRouteRequest)
 QCoro::Task<void> placeholderRouteToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest)
 {
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Lieferung Details"));
+}
+
+QCoro::Task<void> placeholderRouteToError(QWidget *from, ErrorRouteRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Fehler"));
 }
 
 QCoro::Task<void> placeholderCalendarDialog(QWidget *from, CalendarDialogRequest)
@@ -76,6 +82,29 @@ QCoro::Task<std::optional<QList<OrderItem>>> placeholderOrderItemsDialog(QWidget
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<PosDialogResult>> placeholderPosDialog(QWidget *from, QList<ReceiptPosition>)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kasse"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> placeholderPartDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Verwendete Teile"));
+    co_return false;
+}
+
+QCoro::Task<void> placeholderJobSumDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Preis der Reparatur"));
+}
+
+QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
+    co_return false;
+}
+
 QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
 {
     auto *label = new QLabel(QStringLiteral("Abrechnung:"), parent);
@@ -91,6 +120,7 @@ EntryPoints::EntryPoints()
     , routeToCustomer(placeholderRouteToCustomer)
     , routeToDevice(placeholderRouteToDevice)
     , routeToDeliveryNote(placeholderRouteToDeliveryNote)
+    , routeToError(placeholderRouteToError)
     , showCalendarDialog(placeholderCalendarDialog)
     , showCustomerDialog(placeholderCustomerDialog)
     , showTrackingDialog(placeholderTrackingDialog)
@@ -98,6 +128,10 @@ EntryPoints::EntryPoints()
     , showInvoiceSelectionDialog(placeholderInvoiceSelectionDialog)
     , showOrderItemsDialog(placeholderOrderItemsDialog)
     , billingStatusSelector(placeholderBillingStatusSelector)
+    , showPosDialog(placeholderPosDialog)
+    , showPartDialog(placeholderPartDialog)
+    , showJobSumDialog(placeholderJobSumDialog)
+    , showLoanerNotReturnedDialog(placeholderLoanerNotReturnedDialog)
 {
 }
 
@@ -138,6 +172,16 @@ QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, Devi
     const QVariant created = cache().take(createdDeviceKey);
     if (created.canConvert<Device>())
         co_return created.value<Device>();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request)
+{
+    cache().remove(createdErrorKey);
+    co_await entryPoints().routeToError(from, std::move(request));
+    const QVariant created = cache().take(createdErrorKey);
+    if (created.canConvert<Error>())
+        co_return created.value<Error>();
     co_return std::nullopt;
 }
 

@@ -8,8 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include "cash_register_repository/models/receipt_position.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
+#include "features/pos/blocs/split_payment_result.h"
+#include "error_repository/models/error.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -18,10 +21,12 @@
 #include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
+class AddJobBloc;
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;
 class ErrorRepository;
+class InvoiceRepository;
 class JobRepository;
 class KvaRepository;
 class PartRepository;
@@ -42,12 +47,12 @@ struct JobRouteRequest {
     std::optional<Maintenance> maintenance{}; // the contract a new job is started from
 };
 
-// The invoice editor: `invoice` opens it; otherwise a new invoice prefilled with the customer, the
-// jobs' numbers, the positions and the payments.
+// The invoice editor: `invoice` (only its number is used, the invoice is fetched again) or `invoiceId`
+// opens a stored invoice; otherwise a new invoice, prefilled with the customer, the jobs' numbers, the
+// positions, the payments and the text when any of them is given, else empty for writing by hand.
+// Repositories not given are built by the editor.
 struct InvoiceRouteRequest {
     std::optional<Invoice> invoice{};
-    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
-    std::optional<QString> invoiceId{};
     std::optional<Customer> customer{};
     QList<Job> jobs{};
     QList<InvoicePosition> positions{};
@@ -55,6 +60,12 @@ struct InvoiceRouteRequest {
     std::shared_ptr<CustomerRepository> customers{};
     std::shared_ptr<JobRepository> jobRepository{};
     std::shared_ptr<PartRepository> parts{};
+    // A stored invoice known only by its number (a used part's invoice): the editor loads it.
+    std::optional<QString> invoiceId{};
+    std::optional<QString> invoiceText{}; // the "Freitext" of a new invoice
+    // A new invoice's business flag; absent: business exactly when `customer` has a B2B code.
+    std::optional<bool> b2b{};
+    std::shared_ptr<InvoiceRepository> invoices{};
 };
 
 // What the customer editor is opened with. Repositories that are not given are built by the editor
@@ -69,11 +80,19 @@ struct CustomerRouteRequest {
     bool closeOnSave = false;
 };
 
-// The device editor: `device` edits that one, none creates a device. A created device is left in
-// `cache()` under "createdDevice" (see createDeviceThroughEditor).
+// The device editor: `device` edits that device, none creates one. Repositories not given are built by
+// the editor on the shared client. With `closeOnSave` the editor closes after a save.
 struct DeviceRouteRequest {
-    std::optional<Device> device{};
     std::shared_ptr<DeviceRepository> devices{};
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Device> device{};
+    bool closeOnSave = false;
+};
+
+// The error editor, as the device editor.
+struct ErrorRouteRequest {
+    std::shared_ptr<ErrorRepository> errors{};
+    std::optional<Error> error{};
     bool closeOnSave = false;
 };
 
@@ -121,6 +140,12 @@ struct InvoiceSelectionRequest {
     std::shared_ptr<PartRepository> parts{};
 };
 
+// A dialog of the job tools that works on the open job editor: it reads the editor's state and hands
+// its result to the editor's state holder itself.
+struct JobEditorDialogRequest {
+    AddJobBloc *editor = nullptr;
+};
+
 // The row of billing states with which the job editor sets a saved job's state.
 struct BillingStatusSelectorRequest {
     int value = 0;
@@ -145,6 +170,7 @@ struct EntryPoints {
     std::function<QCoro::Task<void>(QWidget *from, CustomerRouteRequest request)> routeToCustomer;
     std::function<QCoro::Task<void>(QWidget *from, DeviceRouteRequest request)> routeToDevice;
     std::function<QCoro::Task<void>(QWidget *from, DeliveryNoteRouteRequest request)> routeToDeliveryNote;
+    std::function<QCoro::Task<void>(QWidget *from, ErrorRouteRequest request)> routeToError;
     std::function<QCoro::Task<void>(QWidget *from, CalendarDialogRequest request)> showCalendarDialog;
     // False in every case: the card has no confirming action.
     std::function<QCoro::Task<bool>(QWidget *from, CustomerDialogRequest request)> showCustomerDialog;
@@ -156,6 +182,17 @@ struct EntryPoints {
     // The saved job's complete new list of order items after "Speichern", none otherwise.
     std::function<QCoro::Task<std::optional<QList<OrderItem>>>(QWidget *from, Job savedJob)> showOrderItemsDialog;
     std::function<QWidget *(QWidget *parent, BillingStatusSelectorRequest request)> billingStatusSelector;
+    // The till as a dialog, selling exactly `positions` (nothing collected earlier joins them, so the
+    // amount paid is the amount handed over). Completes with the cash and card shares and the receipt
+    // after a payment, none when it was closed without one.
+    std::function<QCoro::Task<std::optional<PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
+        showPosDialog;
+    // "Verwendete Teile": true after "Bestätigen" booked the used pieces into the editor.
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showPartDialog;
+    // "Preis der Reparatur": sets or removes the price set by hand; completes when closed.
+    std::function<QCoro::Task<void>(QWidget *from, JobEditorDialogRequest request)> showJobSumDialog;
+    // Whether the job's loaner came back: true for "Zurückgegeben".
+    std::function<QCoro::Task<bool>(QWidget *from)> showLoanerNotReturnedDialog;
 };
 
 // The program's one set of entry points.
@@ -174,9 +211,9 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
 // a customer created earlier elsewhere is never taken for this one.
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
 
-// Opens the device editor to create a device for the caller and yields the device created there, or
-// none when the user backed out. The "createdDevice" entry is emptied before and after.
+// The same for a device and an error ("createdDevice", "createdError").
 QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request);
+QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request);
 
 // A modal placeholder dialog titled `title` with a "Schließen" button; completes when it was closed.
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title);

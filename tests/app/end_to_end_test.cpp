@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "support/test_main.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/screens/add_invoice_screen.h"
 #include "app/splash_screen.h"
 #include "app_test_support.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -257,12 +259,17 @@ private Q_SLOTS:
             QCOMPARE(job.customer->customerNumber, std::optional(customerNumber));
         grab(u"jobs_selection"_s);
         QTest::mouseClick(jobs->findChild<ContainerIconButton *>(u"invoiceFromJobsButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(stack->top()));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(stack->top())->title(), u"Rechnung"_s);
+        QTRY_VERIFY(qobject_cast<AddInvoiceScreen *>(stack->top()));
+        auto *invoice = qobject_cast<AddInvoiceScreen *>(stack->top());
+        QTRY_COMPARE(invoice->bloc().state().status, AddInvoiceStatus::loaded);
         QCOMPARE(jobs->bloc().state().invoiceCustomer->customerNumber, std::optional(customerNumber));
         QVERIFY(!jobs->bloc().state().positions->isEmpty());
+        // The invoice editor takes the selection over: the customer, both jobs and their lines.
+        QCOMPARE(invoice->bloc().state().customer->customerNumber, std::optional(customerNumber));
+        QCOMPARE(invoice->bloc().state().jobNumbers.size(), 2);
+        QCOMPARE(invoice->bloc().state().positions, *jobs->bloc().state().positions);
         stack->pop(stack->top());
-        QTRY_VERIFY(!qobject_cast<PlaceholderPage *>(stack->top()));
+        QTRY_VERIFY(!qobject_cast<AddInvoiceScreen *>(stack->top()));
         QCOMPARE(jobs->bloc().state().selectedJobs.size(), 2);
     }
 

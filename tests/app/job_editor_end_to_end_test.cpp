@@ -6,6 +6,7 @@
 // there, for people to look at.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QToolButton>
 
 #include "app_test_support.h"
@@ -17,7 +18,14 @@
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/jobs/blocs/add_job_bloc.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
+#include "features/jobs/dialogs/kva_dialog.h"
+#include "features/jobs/dialogs/kva_select_option_dialog.h"
+#include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/dialogs/signature_ui_dialog.h"
+#include "features/jobs/screens/checklist.h"
+#include "navigation/entry_points.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
@@ -44,6 +52,41 @@ class JobEditorEndToEndTest : public QObject {
     }
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
+
+    // The open dialog body of this kind, wherever its frame sits.
+    template <typename T> T *dialogBody()
+    {
+        T *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible())
+                        if (T *body = top->findChild<T *>())
+                            found = body;
+                }
+                return found != nullptr;
+            },
+            10000);
+        return found;
+    }
+
+    HomeScreen *signIn(bool dark)
+    {
+        harness().start();
+        if (dark)
+            harness().app().store().add(ChangeLightness{true});
+        if (!QTest::qWaitFor([&] { return harness().screen() == RootScreen::welcome; }, 5000))
+            return nullptr;
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        if (!QTest::qWaitFor([&] { return harness().screen() == RootScreen::home; }, 10000))
+            return nullptr;
+        auto *home = qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen());
+        if (!QTest::qWaitFor([&] { return home->versionOverlay() != nullptr; }, 5000))
+            return nullptr;
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
+        return home;
+    }
 
     // Types into a picker and takes the first match with Enter once the matches are there.
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
@@ -164,6 +207,109 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(savedNotice());
         grab(harness().view().window(), u"job_editor_saved"_s);
+    }
+
+    void aCustomersOptionChoiceMovesTheEstimateIntoTheSavedJob_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aCustomersOptionChoiceMovesTheEstimateIntoTheSavedJob()
+    {
+        QFETCH(bool, dark);
+        // Grouped estimates, so that accepting one asks which options the customer chose.
+        harness().backend().updateRecord(u"shops"_s, QString::number(m_demo.shopNumber), {{"advanced_kva", true}});
+        HomeScreen *home = signIn(dark);
+        QVERIFY(home);
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->text() == u"Aufträge"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
+                                                JobRouteRequest{.jobNumber = u"120002"_s}),
+                       home, [] {});
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        AddJobBloc *bloc = editor()->bloc();
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                return bloc->state().job && bloc->state().job->kvas.size() == 2 &&
+                       bloc->state().status == AddJobStatus::loaded;
+            },
+            10000);
+        QVERIFY2(loaded, qPrintable(addJobStatusText(bloc->state().status) + u' ' +
+                                    bloc->state().message.value_or(QString()) + u' ' +
+                                    QString::number(bloc->state().job ? bloc->state().job->kvas.size() : -1)));
+        grab(harness().view().window(), u"job_editor_existing"_s);
+
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"kvaButton"_s), Qt::LeftButton);
+        auto *list = dialogBody<KVASelectionDialog>();
+        QVERIFY(list);
+        QCOMPARE(list->rows().size(), 2);
+        // The latest estimate waits for the customer: no new one yet.
+        QVERIFY(!list->findChild<QWidget *>(u"newKvaButton"_s)->isEnabled());
+        grab(list->window(), u"job_editor_kva_list"_s);
+        Q_EMIT list->findChildren<CustomDataCell *>(u"kvaRow"_s).first()->tapped();
+        auto *estimate = dialogBody<KVADialog>();
+        QVERIFY(estimate);
+        QCOMPARE(estimate->requiredGroups().size(), 1);
+        QCOMPARE(estimate->requiredGroups().first().size(), 2);
+        grab(estimate->window(), u"job_editor_kva_dialog"_s);
+        QTest::mouseClick(estimate->findChild<QWidget *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!estimate->isVisible());
+        QTest::mouseClick(list->findChild<QWidget *>(u"cancelIconButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!list->isVisible());
+
+        // The demo job was taken in without a handling; the form asks for one before any save.
+        if (!bloc->state().process)
+            QVERIFY(pick(u"processField"_s, u"Werkstatt"_s, [&] { return bloc->state().process.has_value(); }));
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"checklistButton"_s), Qt::LeftButton);
+        Checklist *checklist = nullptr;
+        QTRY_VERIFY((checklist = harness().view().findChild<Checklist *>()) && checklist->isVisible());
+        grab(harness().view().window(), u"job_editor_checklist"_s);
+        Q_EMIT checklist->findChild<CustomAppBar *>(u"checklistAppBar"_s)->backRequested();
+        if (!QTest::qWaitFor([&] { return bloc->state().status == AddJobStatus::saved; }, 10000)) {
+            QStringList problems;
+            for (CustomTextField *field : editor()->findChildren<CustomTextField *>()) {
+                if (!field->errorText().isEmpty())
+                    problems << field->objectName() + u": "_s + field->errorText();
+            }
+            QFAIL(qPrintable(addJobStatusText(bloc->state().status) + u" "_s + bloc->state().message.value_or(QString()) + u" "_s + problems.join(u"; "_s)));
+        }
+        const int putsBefore = harness().backend().requests("PUT", u"/jobs/120002"_s).size();
+        // The echo of that save on the jobs topic may still reload the page.
+        QTest::qWait(1000);
+        QTRY_VERIFY(bloc->state().status != AddJobStatus::loading);
+
+        QVERIFY(pick(u"statusField"_s, u"KVA angenommen"_s, [&] {
+            return bloc->state().statusElement && bloc->state().statusElement->name == u"KVA angenommen"_s;
+        }));
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        auto *choice = dialogBody<KvaSelectOptionDialog>();
+        QVERIFY(choice);
+        QList<QCheckBox *> boxes = choice->findChildren<QCheckBox *>(u"optionCheckBox"_s);
+        QCOMPARE(boxes.size(), 3);
+        boxes.first()->click();
+        QTRY_VERIFY(choice->findChildren<QCheckBox *>(u"optionCheckBox"_s).first()->isChecked());
+        grab(choice->window(), u"job_editor_kva_options"_s);
+        QTest::mouseClick(choice->findChild<QWidget *>(u"saveOptionsButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().backend().requests("PUT", u"/jobs/120002"_s).size(), putsBefore + 1, 10000);
+        const Json sent = harness().backend().requests("PUT", u"/jobs/120002"_s).last().json();
+        QVERIFY(sent["kvas"][0]["required_positions"][0]["selected"].get<bool>());
+        QVERIFY(!sent["kvas"][0]["required_positions"][1]["selected"].get<bool>());
+        QCOMPARE(sent["kvas"][0]["status_index"].get<int>(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::saved, 10000);
+
+        // The quick intake of a new job.
+        Q_EMIT editor()->closeRequested();
+        QTRY_VERIFY(!editor());
+        QCoro::connect(
+            entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s), JobRouteRequest{.quickMode = true}),
+            home, [] {});
+        QTRY_VERIFY(editor() && editor()->bloc()->state().quickMode &&
+                    editor()->bloc()->state().status == AddJobStatus::loaded);
+        grab(harness().view().window(), u"job_editor_quick"_s);
     }
 };
 

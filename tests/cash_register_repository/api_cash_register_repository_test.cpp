@@ -356,7 +356,16 @@ private Q_SLOTS:
         for (const Json &part : backend().records(QStringLiteral("parts")))
             stocked += part["available_count"].get<int>() > 0 ? 1 : 0;
         QVERIFY(stocked >= 3);
-        QVERIFY(backend().records(QStringLiteral("individual-parts")).size() >= size_t(3));
+        // Every stocked piece is there to be sold: the serial-numbered display's three and one per
+        // counted piece of the parts without serial numbers.
+        std::map<std::string, int> unused;
+        for (const Json &piece : backend().records(QStringLiteral("individual-parts")))
+            unused[piece["part_number"].get<std::string>()] += piece["used"].get<bool>() ? 0 : 1;
+        for (const Json &part : backend().records(QStringLiteral("parts"))) {
+            if (!part["service"].get<bool>())
+                QCOMPARE(unused[part["part_number"].get<std::string>()], part["available_count"].get<int>());
+        }
+        QVERIFY(!backend().records(QStringLiteral("bought-devices")).empty());
     }
 
     void liveUpdatesDropUnreadableTills()

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         WidgetDialogService dialogs;
         auto result =
-            start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120), this);
+            start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120, false), this);
         auto *dialog = openDialog<CustomDialog>(m_window.get());
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("CSV-Import bestätigen"));

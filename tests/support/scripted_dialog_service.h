@@ -23,6 +23,7 @@ public:
 
     QList<DeleteDialogRequest> deleteRequests;
     QList<QPair<QString, int>> csvImportRequests;
+    QList<bool> csvImportWipes; // whether each import confirmation warned of the wipe
     QList<QString> colorRequests;
     QList<QString> shownDialogs; // object names of the dialogs handed to showDialog
     QList<QUrl> openedUrls;
@@ -33,9 +34,10 @@ public:
         deleteRequests.append(request);
         co_return deleteAnswers.isEmpty() ? false : deleteAnswers.dequeue();
     }
-    QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *, QString fileName, int rowCount) override
+    QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *, QString fileName, int rowCount, bool wipe) override
     {
         csvImportRequests.append({fileName, rowCount});
+        csvImportWipes.append(wipe);
         co_return csvImportAnswers.isEmpty() ? false : csvImportAnswers.dequeue();
     }
     QCoro::Task<std::optional<QColor>> showColorPickerDialog(QWidget *, QString title, std::optional<QColor>) override

@@ -13,7 +13,18 @@ IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json
     entity.jobNumber = wire::optionalString(json, "job_number");
     entity.shortId = wire::stringOr(json, "short");
     entity.individualPartId = wire::stringOr(json, "individual_part_id");
-    entity.part = Part::fromEntity(PartEntity::fromJson(wire::requireObject(json, "part")));
+    // A piece as the till writes it into a receipt line names its part by number only; reading the
+    // finished receipt back must not fail on its own output.
+    const auto part = json.find("part");
+    if (part == json.end() || part->is_null()) {
+        const auto number = json.find("part_number");
+        if (number == json.end() || !number->is_string())
+            entity.part = Part::fromEntity(PartEntity::fromJson(wire::requireObject(json, "part")));
+        else
+            entity.part.partNumber = QString::fromStdString(number->get<std::string>());
+    } else {
+        entity.part = Part::fromEntity(PartEntity::fromJson(wire::requireObject(json, "part")));
+    }
     const auto note = json.find("delivery_note");
     if (note != json.end() && !note->is_null())
         entity.deliveryNote = PartDeliveryNote::fromJson(wire::requireObject(json, "delivery_note"));

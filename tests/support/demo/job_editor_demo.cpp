@@ -2,6 +2,9 @@
 // tablets, device conditions, the shop's checklist criteria and extra fields for jobs, and cost
 // estimates for the job waiting for its estimate's answer.
 
+#include <QDate>
+#include <QDateTime>
+
 #include "support/demo_data.h"
 #include "support/test_backend.h"
 
@@ -72,17 +75,50 @@ MORVANTIS_DEMO_SEEDER(job_editor, [](TestBackend &backend, const DemoSignIn &sig
                                         {"options", Json::array({"Abholung", "Versand"})},
                                         {"print_field", false}}})}});
 
-    // The job in "KVA angefragt" has an answered first estimate and an open second one.
+    // The job in "KVA angefragt" is a battery repair in the main handling, so that it can be saved as it
+    // stands; it has an answered first estimate and an open second one.
+    Json battery;
+    for (const Json &error : backend.records(QStringLiteral("errors"))) {
+        if (error.value("error_index", -1) == 2)
+            battery = error;
+    }
+    Json mainProcess;
+    for (const Json &process : backend.records(QStringLiteral("processes"))) {
+        if (process.value("main", false))
+            mainProcess = process;
+    }
+    // The customer wants a call first, and brings the device in two days for the repair.
+    const auto local = [](int days, int hour, int minute) {
+        return QDateTime(QDate::currentDate().addDays(days), QTime(hour, minute)).toString(Qt::ISODate).toStdString();
+    };
+    Json customer = backend.record(QStringLiteral("jobs"), QStringLiteral("120002")).value_or(Json())["customer"];
+    if (customer.is_object())
+        customer["notice"] = "Bitte vor der Reparatur anrufen";
+    backend.updateRecord(QStringLiteral("jobs"), QStringLiteral("120002"),
+                         {{"errors", battery.is_null() ? Json::array() : Json::array({battery})},
+                          {"process", mainProcess},
+                          {"customer", customer},
+                          {"calendar_events", Json::array({{{"calendar_event_id", "job-120002-1"},
+                                                            {"title", "Akkutausch Galaxy S21"},
+                                                            {"description", "Auftrag 120002"},
+                                                            {"email", ""},
+                                                            {"category", "JOB"},
+                                                            {"confirmed", true},
+                                                            {"start_time", local(2, 9, 30)},
+                                                            {"end_time", local(2, 10, 15)},
+                                                            {"branch_number", 1}}})}});
+
     const Json asked = jobEditorDemoStatusOf(backend, 1);
     const Json accepted = jobEditorDemoStatusOf(backend, 2);
     backend.seedMany(
         QStringLiteral("kvas"),
         {Json{{"kva_id", "kva-120002-2"},
+              // On the wire the groups are flat; the positions' index names their group.
               {"required_positions",
-               Json::array({Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
-                                         jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})})},
+               Json::array({jobEditorDemoOption("required_position_id", "p1", "Akku Original", 89.0),
+                            jobEditorDemoOption("required_position_id", "p2", "Akku Nachbau", 49.0)})},
               {"optional_positions",
-               Json::array({Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})})},
+               Json::array({jobEditorDemoOption("optional_position_id", "p3", "Panzerglas", 14.9)})},
               {"job_number", "120002"},
               {"kva_price", 0},
               {"kva_description", "Akkutausch, wahlweise Original oder Nachbau"},

@@ -16,8 +16,34 @@ BackendResponse exportBackup(TestBackend &backend)
     return BackendResponse::json({{"entities", entities}});
 }
 
+// Stores the records of an import as the backend does: "replace" empties the kind's collection first,
+// "upsert" changes records with a known key and adds the others.
+void storeImportedRecords(TestBackend &backend, const Json &data, bool replace)
+{
+    const std::pair<const char *, const char *> kinds[] = {
+        {"Customer", "customers"}, {"Device", "devices"},       {"Error", "errors"},    {"Status", "status"},
+        {"Process", "processes"},  {"Condition", "conditions"}, {"Storage", "storages"}};
+    for (const auto &[kind, collection] : kinds) {
+        if (!data.contains(kind) || !data[kind].is_array())
+            continue;
+        const QString name = QString::fromLatin1(collection);
+        if (replace)
+            backend.clearCollection(name);
+        const std::string idKey = backend.collectionConfig(name).idKey.toStdString();
+        for (const Json &record : data[kind]) {
+            const Json id = record.value(idKey, Json());
+            const QString key = id.is_string() ? QString::fromStdString(id.get<std::string>())
+                                               : QString::fromStdString(id.dump());
+            if (!id.is_null() && backend.record(name, key))
+                backend.updateRecord(name, key, record);
+            else
+                backend.createRecord(name, record);
+        }
+    }
+}
+
 // Takes an upload of the backup format: the file part must be a JSON object with "meta" and "data".
-BackendResponse importBackup(const BackendRequest &request)
+BackendResponse importBackup(TestBackend &backend, const BackendRequest &request)
 {
     const QString mode = request.queryValue(QStringLiteral("mode"));
     if (mode != QStringLiteral("replace") && mode != QStringLiteral("upsert"))
@@ -29,6 +55,8 @@ BackendResponse importBackup(const BackendRequest &request)
         const Json upload = Json::parse(part.data.toStdString(), nullptr, false);
         if (!upload.is_object())
             return BackendResponse::error(400, QStringLiteral("not a backup"));
+        if (upload.contains("data") && upload["data"].is_object())
+            storeImportedRecords(backend, upload["data"], mode == QStringLiteral("replace"));
         return BackendResponse::json({{"mode", mode.toStdString()}});
     }
     return BackendResponse::error(400, QStringLiteral("no file"));
@@ -40,7 +68,7 @@ MORVANTIS_TEST_BACKEND_EXTENSION(administration, [](TestBackend &backend) {
     backend.route("GET", QStringLiteral("/backup"),
                   [&backend](const BackendRequest &) { return exportBackup(backend); });
     backend.route("POST", QStringLiteral("/backup"),
-                  [](const BackendRequest &request) { return importBackup(request); });
+                  [&backend](const BackendRequest &request) { return importBackup(backend, request); });
     backend.route("POST", QStringLiteral("/support"), [](const BackendRequest &request) {
         return request.multipartParts().isEmpty() ? BackendResponse::error(400, QStringLiteral("no form"))
                                                   : BackendResponse::json({{"ticket", "T-1"}}, 201);

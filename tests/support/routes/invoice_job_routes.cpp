@@ -3,6 +3,7 @@
 // and purchase numbers, picture uploads below a two-word kind, job lists with their filters).
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
 
@@ -96,9 +97,82 @@ QString purchaseNumber(const Json &device)
            QString::number(created.date().year()).mid(2);
 }
 
+// A created invoice as the real backend returns it: numbered, its sums computed from the lines (net
+// lines on business invoices, gross ones otherwise, 19 % without a tax), the customer as a record,
+// the paid amount from the payments.
+void completeInvoice(TestBackend &backend, Json &invoice)
+{
+    qint64 highest = 1000;
+    for (const Json &existing : backend.records(QStringLiteral("invoices"))) {
+        const QString number = text(existing.value("invoice_number", Json("")));
+        highest = std::max<qint64>(highest, number.section(u'-', -1).toLongLong());
+    }
+    if (text(invoice.value("invoice_number", Json(""))).isEmpty())
+        invoice["invoice_number"] = "RE-" + std::to_string(highest + 1);
+    const bool b2b = invoice.value("b2b", false);
+    // The pieces a line sells come back as the backend's join rows, and are sold from then on.
+    if (invoice.contains("positions") && invoice["positions"].is_array()) {
+        for (Json &position : invoice["positions"]) {
+            Json rows = Json::array();
+            for (Json piece : position.value("position_parts", Json::array())) {
+                if (piece.contains("individual_part")) {
+                    rows.push_back(piece);
+                    continue;
+                }
+                const QString id = text(piece.value("individual_part_id", Json("")));
+                std::optional<Json> stored;
+                if (!id.isEmpty())
+                    stored = backend.updateRecord(QStringLiteral("individual-parts"), id,
+                                                  {{"used", true}, {"invoice_number", invoice["invoice_number"]}});
+                if (!stored) {
+                    piece["used"] = true;
+                    stored = piece;
+                }
+                rows.push_back({{"individual_part", *stored}});
+            }
+            position["position_parts"] = rows;
+        }
+    }
+    double gross = 0;
+    double net = 0;
+    for (const Json &position : invoice.value("positions", Json::array())) {
+        const Json tax = position.value("tax", Json(nullptr));
+        const double rate = tax.is_object() ? tax.value("tax_rate", 19.0) : 19.0;
+        const double count = position.value("count", 0.0);
+        if (b2b) {
+            const double lineNet = count * position.value("price_b2b_net", 0.0);
+            net += lineNet;
+            gross += lineNet * (1 + rate / 100);
+        } else {
+            const double lineGross = count * position.value("price_b2c_gross", 0.0);
+            gross += lineGross;
+            net += lineGross / (1 + rate / 100);
+        }
+    }
+    invoice["sum_gross"] = std::round(gross * 100) / 100;
+    invoice["sum_net"] = std::round(net * 100) / 100;
+    double claimed = 0;
+    Json payments = invoice.value("payments", Json::array());
+    int next = 1;
+    for (Json &payment : payments) {
+        claimed += payment.value("amount", 0.0);
+        if (!payment.contains("invoice_payment_id"))
+            payment["invoice_payment_id"] = "pay-" + std::to_string(next++);
+    }
+    invoice["payments"] = payments;
+    invoice["claimed"] = claimed;
+    const QString customerNumber = text(invoice.value("customer_number", Json(nullptr)));
+    if (!customerNumber.isEmpty() && !invoice.contains("customer")) {
+        if (const auto customer = backend.record(QStringLiteral("customers"), customerNumber))
+            invoice["customer"] = *customer;
+    }
+}
+
 void installInvoiceRoutes(TestBackend &backend)
 {
-    backend.configureCollection(QStringLiteral("invoices"), keyedBy("invoice_number"));
+    CollectionConfig invoices = keyedBy("invoice_number");
+    invoices.onCreate = [&backend](Json &invoice) { completeInvoice(backend, invoice); };
+    backend.configureCollection(QStringLiteral("invoices"), invoices);
 
     // The job filter looks into the list of billed jobs.
     backend.route("GET", QStringLiteral("/invoices"), [&backend](const BackendRequest &request) {
@@ -278,6 +352,27 @@ void attachExtraFields(TestBackend &backend, Json &job)
     }
 }
 
+// Like the real backend, the estimates a job is saved with are stored as estimates of their own (a new
+// one gets its id) and come back with their whole status.
+void storeJobEstimates(TestBackend &backend, Json &job)
+{
+    if (!job.contains("kvas") || !job["kvas"].is_array())
+        return;
+    for (Json &kva : job["kvas"]) {
+        if (!kva.contains("status") && kva.contains("status_index")) {
+            for (const Json &status : backend.records(QStringLiteral("status"))) {
+                if (status.value("status_index", -1) == kva["status_index"])
+                    kva["status"] = status;
+            }
+        }
+        const QString id = kva.contains("kva_id") && kva["kva_id"].is_string()
+                               ? QString::fromStdString(kva["kva_id"].get<std::string>())
+                               : QString();
+        if (id.isEmpty() || !backend.updateRecord(QStringLiteral("kvas"), id, kva))
+            kva = backend.createRecord(QStringLiteral("kvas"), kva);
+    }
+}
+
 bool matchesAny(const BackendRequest &request, const char *key, const Json &value)
 {
     const QStringList wanted = request.query.allQueryItemValues(QString::fromLatin1(key), QUrl::FullyDecoded);
@@ -290,6 +385,7 @@ void installJobRoutes(TestBackend &backend)
     jobs.onCreate = [&backend](Json &job) {
         numberHistoryImages(job);
         attachExtraFields(backend, job);
+        storeJobEstimates(backend, job);
     };
     backend.configureCollection(QStringLiteral("jobs"), jobs);
     backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
@@ -304,10 +400,15 @@ void installJobRoutes(TestBackend &backend)
             const bool isClosed = job.contains("closed_at") && !job["closed_at"].is_null();
             if ((closed == QStringLiteral("null") && isClosed) || (closed == QStringLiteral("notnull") && !isClosed))
                 continue;
-            const Json status = job.value("status", Json::object());
-            const Json customer = job.value("customer", Json::object());
-            const Json device = job.value("device", Json::object());
-            const Json worker = job.value("user", Json::object());
+            // A job saved without a worker (or device ...) carries null there.
+            const auto objectAt = [&job](const char *key) {
+                const Json value = job.value(key, Json::object());
+                return value.is_object() ? value : Json::object();
+            };
+            const Json status = objectAt("status");
+            const Json customer = objectAt("customer");
+            const Json device = objectAt("device");
+            const Json worker = objectAt("user");
             // With a parent customer, jobs of any customer under that parent match as well.
             const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
             const Json parents = customer.value("parents", Json::array());
@@ -356,6 +457,7 @@ void installJobRoutes(TestBackend &backend)
         Json changes = request.json();
         numberHistoryImages(changes);
         attachExtraFields(backend, changes);
+        storeJobEstimates(backend, changes);
         const auto updated =
             backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();

@@ -18,6 +18,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "features/cash_register_clients/dialogs/network_device_list.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
 
@@ -28,34 +29,9 @@ constexpr int standardPort = 9100;
 const QString portHelp = QStringLiteral("Der Standard Port ist 9100. Ändern Sie den Wert nur, wenn Sie sich sicher "
                                         "sind, dass Ihr Drucker nicht auf diesem Port läuft.");
 
-QLabel *mutedText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
-    return label;
-}
-
-QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<void()> &onClose)
-{
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(title, owner);
-    label->setObjectName(QStringLiteral("headingLabel"));
-    label->setFont(headingStyle.font(owner->font()));
-    row->addWidget(label, 1);
-    auto *close = new QToolButton(owner);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Schließen"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
-    close->setIconSize(QSize(26, 26));
-    QObject::connect(close, &QToolButton::clicked, owner, onClose);
-    row->addWidget(close, 0, Qt::AlignTop);
-    return row;
-}
+using pairing_ui::mutedText;
+using pairing_ui::paintText;
+using pairing_ui::titleRow;
 
 CustomTextField *printerPortField(QWidget *owner, bool required)
 {
@@ -69,34 +45,8 @@ CustomTextField *printerPortField(QWidget *owner, bool required)
     return field;
 }
 
-void paintText(QLabel *label, const QString &text, const QColor &color)
-{
-    // The application's style sheet decides label colours, so the colour goes there too.
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    label->setText(text);
-}
-
 const QColor green(0xFF4CAF50);
 const QColor red(0xFFF44336);
-
-struct PrinterScan {
-    QStringList printers;
-    std::optional<QString> error;
-};
-
-QCoro::Task<PrinterScan> runScan(std::function<QCoro::Task<QStringList>(int)> discover, int port)
-{
-    PrinterScan result;
-    try {
-        result.printers = co_await discover(port);
-    } catch (const std::exception &error) {
-        result.error = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-    }
-    co_return result;
-}
 
 // The scan dialog's test print reports nothing; the transport has logged a failure already.
 QCoro::Task<void> quietTestPrint(std::function<QCoro::Task<void>(QString, int)> print, QString address, int port)
@@ -164,56 +114,27 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
     column->addWidget(m_portField);
     column->addSpacing(15);
 
-    m_scanIndicator = new BusyIndicator(24, this);
-    m_scanIndicator->setObjectName(QStringLiteral("scanIndicator"));
-    column->addWidget(m_scanIndicator, 0, Qt::AlignHCenter);
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("scanErrorLabel"));
-    m_errorLabel->setWordWrap(true);
-    printer_pairing::paintText(m_errorLabel, QString(), printer_pairing::red);
-    column->addWidget(m_errorLabel);
-
-    m_listSection = new QWidget(this);
-    m_listSection->setObjectName(QStringLiteral("printerListSection"));
-    auto *section = new QVBoxLayout(m_listSection);
-    section->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    auto *found = new QLabel(QStringLiteral("Im Netzwerk gefundene Drucker:"), m_listSection);
-    found->setObjectName(QStringLiteral("foundLabel"));
-    texts->addWidget(found);
-    texts->addWidget(printer_pairing::mutedText(
-        QStringLiteral("Scrollen Sie durch die Liste um den korrekten Drucker zu finden. Testen Sie dann ob Sie den "
-                       "korrekten Drucker haben, indem Sie einen Test Bon über den Button rechts drucken. Wenn Sie den "
-                       "richtigen gefunden haben, klicken Sie auf den Eintrag um Ihn auszuwählen."),
-        m_listSection));
-    header->addLayout(texts, 1);
-    auto *refresh = new QToolButton(m_listSection);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setAutoRaise(true);
-    refresh->setToolTip(QStringLiteral("Aktualisieren"));
-    refresh->setIcon(kitIcon(IconKind::update, themeColors().primary));
-    refresh->setIconSize(QSize(24, 24));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        m_printers.reset();
-        m_error.reset();
-        scan();
+    m_list = new NetworkDeviceList(
+        {.kind = QStringLiteral("printer"),
+         .foundLabel = QStringLiteral("Im Netzwerk gefundene Drucker:"),
+         .hint = QStringLiteral(
+             "Scrollen Sie durch die Liste um den korrekten Drucker zu finden. Testen Sie dann ob Sie den korrekten "
+             "Drucker haben, indem Sie einen Test Bon über den Button rechts drucken. Wenn Sie den richtigen gefunden "
+             "haben, klicken Sie auf den Eintrag um Ihn auszuwählen."),
+         .actionName = QStringLiteral("testPrintButton"),
+         .actionTip = QStringLiteral("Testdruck"),
+         .actionIcon = IconKind::print,
+         .errorPrefix = QStringLiteral("Exception: ")},
+        m_services.discoverPrinters, this);
+    connect(m_list, &NetworkDeviceList::refreshRequested, this, &PrinterPairingDialog::scan);
+    connect(m_list, &NetworkDeviceList::chosen, this, &PrinterPairingDialog::choose);
+    connect(m_list, &NetworkDeviceList::actionRequested, this, [this](const QString &address) {
+        QCoro::connect(
+            printer_pairing::quietTestPrint(m_services.printTestBon, address, printerPortOf(m_portField->text())), this,
+            [] {});
     });
-    header->addWidget(refresh, 0, Qt::AlignTop);
-    section->addLayout(header);
-    m_listScroll = new QScrollArea(m_listSection);
-    m_listScroll->setObjectName(QStringLiteral("printerList"));
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setMaximumHeight(400);
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("scrollContents"));
-    m_listLayout = new QVBoxLayout(rows);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->addStretch();
-    m_listScroll->setWidget(rows);
-    section->addWidget(m_listScroll);
-    column->addWidget(m_listSection);
+    connect(m_list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
+    column->addWidget(m_list);
     column->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
@@ -229,25 +150,18 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
     buttons->addWidget(cancel);
     column->addLayout(buttons);
 
-    render();
     // The scan starts once the dialog is up.
     QTimer::singleShot(0, this, &PrinterPairingDialog::scan);
 }
 
+QStringList PrinterPairingDialog::foundPrinters() const
+{
+    return m_list->addresses();
+}
+
 void PrinterPairingDialog::scan()
 {
-    const quint64 scan = ++m_scan;
-    render();
-    QCoro::connect(printer_pairing::runScan(m_services.discoverPrinters, printerPortOf(m_portField->text())), this,
-                   [this, scan](const printer_pairing::PrinterScan &result) {
-                       if (scan != m_scan)
-                           return;
-                       if (result.error)
-                           m_error = result.error;
-                       else
-                           m_printers = result.printers;
-                       render();
-                   });
+    m_list->scan(printerPortOf(m_portField->text()));
 }
 
 void PrinterPairingDialog::choose(const QString &address)
@@ -263,59 +177,6 @@ void PrinterPairingDialog::openManual()
         if (self && chosen)
             Q_EMIT self->finished(true);
     });
-}
-
-void PrinterPairingDialog::render()
-{
-    const bool listed = m_printers.has_value();
-    m_scanIndicator->setVisible(!listed && !m_error);
-    m_errorLabel->setVisible(!listed && m_error);
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_listSection->setVisible(listed);
-
-    // Rows are rebuilt only when the list changed: a render may run inside a row's own click.
-    if (m_renderedPrinters != m_printers.value_or(QStringList())) {
-        m_renderedPrinters = m_printers.value_or(QStringList());
-        while (m_listLayout->count() > 1) {
-            QLayoutItem *item = m_listLayout->takeAt(0);
-            if (QWidget *row = item->widget()) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
-            delete item;
-        }
-        for (const QString &address : std::as_const(m_renderedPrinters)) {
-            auto *row = new QWidget;
-            row->setObjectName(QStringLiteral("printerRow"));
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto *entry = new QPushButton(address, row);
-            entry->setObjectName(QStringLiteral("printerEntryButton"));
-            entry->setFlat(true);
-            entry->setCursor(Qt::PointingHandCursor);
-            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-            connect(entry, &QPushButton::clicked, this, [this, address] { choose(address); });
-            layout->addWidget(entry, 1);
-            auto *test = new QToolButton(row);
-            test->setObjectName(QStringLiteral("testPrintButton"));
-            test->setAutoRaise(true);
-            test->setToolTip(QStringLiteral("Testdruck"));
-            test->setIcon(kitIcon(IconKind::print, themeColors().primary));
-            connect(test, &QToolButton::clicked, this, [this, address] {
-                QCoro::connect(printer_pairing::quietTestPrint(m_services.printTestBon, address,
-                                                               printerPortOf(m_portField->text())),
-                               this, [] {});
-            });
-            layout->addWidget(test);
-            m_listLayout->insertWidget(m_listLayout->count() - 1, row);
-            // Shown now, not on the layout's later turn, so the list's height below counts it.
-            row->show();
-        }
-    }
-    // The list shows its rows up to 400 high and scrolls beyond.
-    m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
-    adjustSize();
 }
 
 // --- manual dialog ---------------------------------------------------------------------------------

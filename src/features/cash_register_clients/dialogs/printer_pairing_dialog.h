@@ -10,6 +10,7 @@
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
+class NetworkDeviceList;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -37,7 +38,7 @@ class PrinterPairingDialog : public QWidget {
 public:
     explicit PrinterPairingDialog(PrinterPairingServices services, QWidget *parent = nullptr);
 
-    QStringList foundPrinters() const { return m_printers.value_or(QStringList()); }
+    QStringList foundPrinters() const;
 
 Q_SIGNALS:
     // The dialog is done; `chosen` when a printer was taken (here or in the manual dialog).
@@ -47,20 +48,11 @@ private:
     void scan();
     void choose(const QString &address);
     void openManual();
-    void render();
 
     PrinterPairingServices m_services;
-    std::optional<QStringList> m_printers;
-    QStringList m_renderedPrinters;
-    std::optional<QString> m_error;
-    quint64 m_scan = 0; // a refresh drops the answer of an older scan
 
     CustomTextField *m_portField = nullptr;
-    BusyIndicator *m_scanIndicator = nullptr;
-    QLabel *m_errorLabel = nullptr;
-    QWidget *m_listSection = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QScrollArea *m_listScroll = nullptr;
+    NetworkDeviceList *m_list = nullptr;
 };
 
 // Takes a printer address and port typed by hand, with a test print.

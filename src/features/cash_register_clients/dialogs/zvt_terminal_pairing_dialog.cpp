@@ -19,6 +19,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "features/cash_register_clients/dialogs/network_device_list.h"
 #include "features/pos/blocs/zvt_frames.h"
 #include "features/pos/blocs/zvt_terminal_check.h"
 
@@ -30,35 +31,7 @@ const QString portHelp = QStringLiteral("Der Standard Port ist 5577. Ändern Sie
                                         "sind, dass Ihr Terminal nicht auf diesem Port läuft.");
 const QString passwordError = QStringLiteral("Das Terminal-Passwort muss aus sechs Ziffern bestehen.");
 
-QLabel *mutedLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
-    return label;
-}
-
-// The heading row with the close button in the top right corner.
-QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose)
-{
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(heading, owner);
-    label->setObjectName(QStringLiteral("headingLabel"));
-    label->setFont(headingStyle.font(owner->font()));
-    row->addWidget(label, 1);
-    auto *close = new QToolButton(owner);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Schließen"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
-    close->setIconSize(QSize(26, 26));
-    QObject::connect(close, &QToolButton::clicked, owner, onClose);
-    row->addWidget(close, 0, Qt::AlignTop);
-    return row;
-}
+using pairing_ui::mutedText;
 
 CustomTextField *portField(QWidget *owner)
 {
@@ -104,22 +77,6 @@ QCoro::Task<void> fillPassword(QPointer<CustomTextField> field, std::function<QC
     }
     if (field && field->text().isEmpty())
         field->setText(password);
-}
-
-struct ScanResult {
-    QStringList hosts;
-    std::optional<QString> error;
-};
-
-QCoro::Task<ScanResult> scan(std::function<QCoro::Task<QStringList>(int)> discover, int port)
-{
-    ScanResult result;
-    try {
-        result.hosts = co_await discover(port);
-    } catch (const std::exception &error) {
-        result.error = QString::fromUtf8(error.what());
-    }
-    co_return result;
 }
 
 QCoro::Task<bool> runTest(ZvtPairingServices services, QString host, int port, QString password,
@@ -220,8 +177,8 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->addLayout(
-        zvt_pairing::headingRow(QStringLiteral("ZVT Terminal auswählen"), this, [this] { Q_EMIT finished(false); }));
-    column->addWidget(zvt_pairing::mutedLabel(
+        pairing_ui::titleRow(QStringLiteral("ZVT Terminal auswählen"), this, [this] { Q_EMIT finished(false); }));
+    column->addWidget(zvt_pairing::mutedText(
         QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. Dieses "
                        "Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."),
         this));
@@ -231,54 +188,26 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     column->addWidget(m_passwordField);
     column->addSpacing(15);
 
-    m_scanIndicator = new BusyIndicator(24, this);
-    m_scanIndicator->setObjectName(QStringLiteral("scanIndicator"));
-    column->addWidget(m_scanIndicator, 0, Qt::AlignHCenter);
-    m_scanErrorLabel = new QLabel(this);
-    m_scanErrorLabel->setObjectName(QStringLiteral("scanErrorLabel"));
-    m_scanErrorLabel->setWordWrap(true);
-    zvt_pairing::paintStatus(m_scanErrorLabel, QString(), false);
-    column->addWidget(m_scanErrorLabel);
-
-    m_listSection = new QWidget(this);
-    m_listSection->setObjectName(QStringLiteral("terminalListSection"));
-    auto *section = new QVBoxLayout(m_listSection);
-    section->setContentsMargins(0, 0, 0, 0);
-    auto *listHeader = new QHBoxLayout;
-    auto *foundLabel = new QLabel(QStringLiteral("Im Netzwerk gefundene Terminals:"), m_listSection);
-    foundLabel->setObjectName(QStringLiteral("foundLabel"));
-    listHeader->addWidget(foundLabel, 1);
-    auto *refresh = new QToolButton(m_listSection);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setAutoRaise(true);
-    refresh->setToolTip(QStringLiteral("Aktualisieren"));
-    refresh->setIcon(kitIcon(IconKind::update, themeColors().primary));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        m_hosts.reset();
-        m_scanError.reset();
+    m_list = new NetworkDeviceList(
+        {.kind = QStringLiteral("terminal"),
+         .foundLabel = QStringLiteral("Im Netzwerk gefundene Terminals:"),
+         .hint = QStringLiteral(
+             "Scrollen Sie durch die Liste um das korrekte Terminal zu finden. Testen Sie dann ob Sie das richtige "
+             "Terminal haben, indem Sie einen Test über den Button rechts durchführen. Wenn Sie das richtige gefunden "
+             "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
+         .actionName = QStringLiteral("testTerminalButton"),
+         .actionTip = QStringLiteral("Terminal testen"),
+         .actionIcon = IconKind::creditCard,
+         .errorPrefix = QString()},
+        m_services.discoverTerminals, this);
+    connect(m_list, &NetworkDeviceList::refreshRequested, this, [this] {
         m_status.reset();
         loadTerminals();
     });
-    listHeader->addWidget(refresh);
-    section->addLayout(listHeader);
-    section->addWidget(zvt_pairing::mutedLabel(
-        QStringLiteral("Scrollen Sie durch die Liste um das korrekte Terminal zu finden. Testen Sie dann ob Sie das "
-                       "richtige Terminal haben, indem Sie einen Test über den Button rechts durchführen. Wenn Sie das "
-                       "richtige gefunden haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
-        m_listSection));
-    m_listScroll = new QScrollArea(m_listSection);
-    m_listScroll->setObjectName(QStringLiteral("terminalList"));
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setMaximumHeight(400);
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("scrollContents"));
-    m_listLayout = new QVBoxLayout(rows);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->addStretch();
-    m_listScroll->setWidget(rows);
-    section->addWidget(m_listScroll);
-    column->addWidget(m_listSection);
+    connect(m_list, &NetworkDeviceList::chosen, this, &ZvtTerminalPairingDialog::choose);
+    connect(m_list, &NetworkDeviceList::actionRequested, this, &ZvtTerminalPairingDialog::testTerminal);
+    connect(m_list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
+    column->addWidget(m_list);
 
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
@@ -301,20 +230,15 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     QTimer::singleShot(0, this, &ZvtTerminalPairingDialog::loadTerminals);
 }
 
+QStringList ZvtTerminalPairingDialog::foundHosts() const
+{
+    return m_list->addresses();
+}
+
 void ZvtTerminalPairingDialog::loadTerminals()
 {
-    const quint64 scan = ++m_scan;
     render();
-    QCoro::connect(zvt_pairing::scan(m_services.discoverTerminals, zvtPortOf(m_portField->text())), this,
-                   [this, scan](const zvt_pairing::ScanResult &result) {
-                       if (scan != m_scan)
-                           return;
-                       if (result.error)
-                           m_scanError = result.error;
-                       else
-                           m_hosts = result.hosts;
-                       render();
-                   });
+    m_list->scan(zvtPortOf(m_portField->text()));
 }
 
 void ZvtTerminalPairingDialog::setStatus(const QString &status)
@@ -369,51 +293,7 @@ void ZvtTerminalPairingDialog::openManual()
 
 void ZvtTerminalPairingDialog::render()
 {
-    const bool listed = m_hosts.has_value();
-    m_scanIndicator->setVisible(!listed && !m_scanError);
-    m_scanErrorLabel->setVisible(!listed && m_scanError);
-    m_scanErrorLabel->setText(m_scanError.value_or(QString()));
-    m_listSection->setVisible(listed);
-
-    // Rows are rebuilt only when the list changed: a render may run inside a row's own click.
-    if (m_renderedHosts != m_hosts.value_or(QStringList())) {
-        m_renderedHosts = m_hosts.value_or(QStringList());
-        while (m_listLayout->count() > 1) {
-            QLayoutItem *item = m_listLayout->takeAt(0);
-            if (QWidget *row = item->widget()) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
-            delete item;
-        }
-        for (const QString &host : std::as_const(m_renderedHosts)) {
-            auto *row = new QWidget;
-            row->setObjectName(QStringLiteral("terminalRow"));
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto *entry = new QPushButton(host, row);
-            entry->setObjectName(QStringLiteral("terminalEntryButton"));
-            entry->setFlat(true);
-            entry->setCursor(Qt::PointingHandCursor);
-            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-            connect(entry, &QPushButton::clicked, this, [this, host] { choose(host); });
-            layout->addWidget(entry, 1);
-            auto *test = new QToolButton(row);
-            test->setObjectName(QStringLiteral("testTerminalButton"));
-            test->setAutoRaise(true);
-            test->setToolTip(QStringLiteral("Terminal testen"));
-            test->setIcon(kitIcon(IconKind::creditCard, themeColors().primary));
-            connect(test, &QToolButton::clicked, this, [this, host] { testTerminal(host); });
-            layout->addWidget(test);
-            m_listLayout->insertWidget(m_listLayout->count() - 1, row);
-        }
-    }
-    // The list shows its rows up to 400 high and scrolls beyond.
-    m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
-    for (QToolButton *test : m_listScroll->findChildren<QToolButton *>(QStringLiteral("testTerminalButton")))
-        test->setEnabled(!m_testing);
-
+    m_list->setActionsEnabled(!m_testing);
     m_testIndicator->setVisible(m_status && m_testing);
     m_statusLabel->setVisible(m_status.has_value());
     zvt_pairing::paintStatus(m_statusLabel, m_status.value_or(QString()), std::nullopt);
@@ -430,9 +310,9 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
     setFixedWidth(680);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
-    column->addLayout(zvt_pairing::headingRow(QStringLiteral("ZVT Terminal manuell verbinden"), this,
+    column->addLayout(pairing_ui::titleRow(QStringLiteral("ZVT Terminal manuell verbinden"), this,
                                               [this] { Q_EMIT finished(false); }));
-    column->addWidget(zvt_pairing::mutedLabel(
+    column->addWidget(zvt_pairing::mutedText(
         QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals manuell ein, "
                        "falls dieses nicht automatisch im Netzwerk gefunden wird."),
         this));

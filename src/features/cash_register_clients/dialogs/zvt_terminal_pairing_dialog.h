@@ -10,6 +10,7 @@
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
+class NetworkDeviceList;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -45,7 +46,7 @@ class ZvtTerminalPairingDialog : public QWidget {
 public:
     explicit ZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent = nullptr);
 
-    QStringList foundHosts() const { return m_hosts.value_or(QStringList()); }
+    QStringList foundHosts() const;
     bool isTesting() const { return m_testing; }
 
 Q_SIGNALS:
@@ -61,20 +62,12 @@ private:
     void setStatus(const QString &status);
 
     ZvtPairingServices m_services;
-    std::optional<QStringList> m_hosts;
-    QStringList m_renderedHosts;
-    std::optional<QString> m_scanError;
     std::optional<QString> m_status;
     bool m_testing = false;
-    quint64 m_scan = 0; // a refresh drops the answer of an older scan
 
     CustomTextField *m_portField = nullptr;
     CustomTextField *m_passwordField = nullptr;
-    BusyIndicator *m_scanIndicator = nullptr;
-    QLabel *m_scanErrorLabel = nullptr;
-    QWidget *m_listSection = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QScrollArea *m_listScroll = nullptr;
+    NetworkDeviceList *m_list = nullptr;
     BusyIndicator *m_testIndicator = nullptr;
     QLabel *m_statusLabel = nullptr;
 };

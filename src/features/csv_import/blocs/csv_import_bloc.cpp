@@ -1,10 +1,42 @@
 #include "features/csv_import/blocs/csv_import_bloc.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "csv_import/csv_reader.h"
 #include "file_handling_repository/file_handling_repository.h"
+
+namespace {
+
+// What reading a file on a worker thread gives back: the table, or the failure's text.
+struct CsvImportFileRead {
+    CsvTable table;
+    std::optional<QString> failure;
+};
+
+// Runs off the UI thread: a file of ten thousand rows takes far longer to read and split than a frame.
+CsvImportFileRead csvImportReadFile(const QString &path)
+{
+    CsvImportFileRead result;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        result.table = readCsvTable(file.readAll());
+    } catch (const std::exception &error) {
+        result.failure = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+QCoro::Task<CsvImportFileRead> csvImportReadAsync(QString path)
+{
+    co_return co_await QtConcurrent::run(csvImportReadFile, path);
+}
+
+} // namespace
 
 QString csvImportCategoryName(CsvImportCategory category)
 {
@@ -97,10 +129,10 @@ QCoro::Task<void> CsvImportBloc::onSelectedFile(QString path)
 {
     emitState(state().copyWith(CsvImportStatus::loading));
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        CsvTable table = readCsvTable(file.readAll());
+        CsvImportFileRead read = co_await guard(csvImportReadAsync(path));
+        if (read.failure)
+            throw std::runtime_error(read.failure->toStdString());
+        CsvTable table = std::move(read.table);
         // An assignment stays where the new file has that column.
         QList<CsvImportAttribute> attributes = state().csvImportAttributes;
         for (CsvImportAttribute &attribute : attributes)
@@ -115,7 +147,6 @@ QCoro::Task<void> CsvImportBloc::onSelectedFile(QString path)
         emitState(state().copyWith(CsvImportStatus::error,
                                    {.message = QStringLiteral("Fehler beim Verarbeiten der Datei ") + text}));
     }
-    co_return;
 }
 
 QCoro::Task<void> CsvImportBloc::onUpload()

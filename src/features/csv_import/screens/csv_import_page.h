@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,7 @@
 class CsvImportScreen;
 class DialogService;
 class ExpressApiRepository;
+class QWidget;
 
 // The CSV import page of one kind of record, with its CsvImportBloc on a new backup and import
 // repository of the shared client as a child of the page. The caller pushes it and removes it on
@@ -19,3 +21,17 @@ CsvImportScreen *buildCsvImportPage(std::shared_ptr<ExpressApiRepository> api, C
                                     const QString &singularLabel, const QString &pluralLabel,
                                     const QString &templateFileId, const QList<CsvImportAttribute> &attributes,
                                     DialogService &dialogs);
+
+// What an import button opens: the record's German words, its template file and its column list.
+struct CsvImportRouteRequest {
+    CsvImportCategory category = CsvImportCategory::customer;
+    QString singularLabel{};
+    QString pluralLabel{};
+    QString templateFileId{};
+    QList<CsvImportAttribute> attributes{};
+};
+
+// Pushes the import page with a new holder and completes when the page was left. Nothing is reloaded
+// afterwards: the list pages follow their topics.
+QCoro::Task<void> routeToCsvImport(QWidget *from, std::shared_ptr<ExpressApiRepository> api,
+                                   std::shared_ptr<DialogService> dialogs, CsvImportRouteRequest request);

@@ -110,7 +110,7 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     wipeRow->addStretch();
     steps->addLayout(wipeRow);
     steps->addWidget(grey(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
-                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfallse werden "
+                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfalls werden "
                                          "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
                                          "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
                                          "des Imports keine Daten zu verlieren!"),
@@ -146,7 +146,7 @@ void CsvImportScreen::confirmImport()
     const QString name = QFileInfo(state.csvFile.value_or(QString())).fileName();
     const int rows = int(state.csvRows.value_or(QList<QStringList>{}).size());
     QPointer<CsvImportScreen> self(this);
-    QCoro::connect(m_dialogs.showCsvImportConfirmationDialog(this, name, rows), this, [self](bool confirmed) {
+    QCoro::connect(m_dialogs.showCsvImportConfirmationDialog(this, name, rows, state.wipe), this, [self](bool confirmed) {
         if (self && confirmed)
             self->m_bloc.add(UploadCsvFile{});
     });

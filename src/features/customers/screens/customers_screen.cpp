@@ -297,15 +297,10 @@ void CustomersScreen::csvExport()
 
 void CustomersScreen::csvImport()
 {
-    PageStack *stack = PageStack::of(this);
-    if (!stack || !m_services.dialogs)
-        return;
-    CsvImportScreen *page =
-        buildCsvImportPage(m_services.api, CsvImportCategory::customer, QStringLiteral("Kunde"), QStringLiteral("Kunden"),
-                           QStringLiteral("649f2dd4ea660dd93e09"), Customer::csvFields(), *m_services.dialogs);
-    connect(page, &CsvImportScreen::backRequested, page, [page] {
-        if (PageStack *pages = PageStack::of(page))
-            pages->pop(page);
-    });
-    stack->push(page);
+    routeToCsvImport(this, m_services.api, m_services.dialogs,
+                     {.category = CsvImportCategory::customer,
+                      .singularLabel = QStringLiteral("Kunde"),
+                      .pluralLabel = QStringLiteral("Kunden"),
+                      .templateFileId = QStringLiteral("649f2dd4ea660dd93e09"),
+                      .attributes = Customer::csvFields()});
 }

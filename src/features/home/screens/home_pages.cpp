@@ -5,9 +5,13 @@
 
 #include "components/page_stack.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
@@ -15,6 +19,7 @@
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
 #include "features/maintenances/screens/maintenances_screen.h"
 #include "features/store/blocs/store_bloc.h"
@@ -25,6 +30,7 @@
 #include "features/customers/screens/customer_services.h"
 #include "features/home/blocs/home_event.h"
 #include "features/home/screens/home_services.h"
+#include "features/invoices/screens/invoice_services.h"
 #include "navigation/entry_points.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
@@ -53,6 +59,27 @@ CustomerServices customerServicesOf(const HomeServices &services)
             .store = services.store,
             .myUser = services.myUser,
             .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
+
+InvoiceServices invoiceServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs,
+            .pickers = services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
+            .files = services.files};
+}
+
+MasterDataServices masterDataServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
             .home = services.home,
             .dialogs = services.dialogs};
 }
@@ -140,6 +167,21 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.admin = user && user->admin;
     parts.narrow = services.store->state().mobileMode;
     return parts;
+PosScreenServices homePosServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    MyUserBloc *myUser = services.myUser;
+    const QPointer<StoreBloc> storeGuard(store);
+    const QPointer<MyUserBloc> userGuard(myUser);
+    return programPosServices(
+        services.api,
+        [storeGuard] { return storeGuard && storeGuard->state().store ? *storeGuard->state().store : Shop(); },
+        [userGuard] {
+            if (!userGuard || !userGuard->state().user)
+                return PosUser{};
+            return PosUser{userGuard->state().user->firstName, userGuard->state().user->lastName};
+        },
+        std::make_shared<WidgetDateTimePickers>(*services.dialogs));
 }
 
 CalendarServices homeCalendarServices(const HomeServices &services)
@@ -198,6 +240,17 @@ QWidget *homeGeneralSettingsPage(const HomeServices &services)
     return hub;
 }
 
+QWidget *homeScheduledWorkPage(const HomeServices &services)
+{
+    ScheduledWorkServices work;
+    work.dialogs = services.dialogs;
+    work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    work.user = services.myUser->state().user;
+    StoreBloc *store = services.store;
+    work.mobile = [store] { return store && store->state().mobileMode; };
+    return buildScheduledWorkPage(services.api, std::move(work), services.home);
+}
+
 } // namespace
 
 // Every settings page and station that is built, in the settings hub's order (its function tiles
@@ -218,6 +271,12 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
+        {u"Gerätedatenbank"_s, HomeStatus::devices},
+        {u"Fehlerdatenbank"_s, HomeStatus::errors},
+        {u"Statusverwaltung"_s, HomeStatus::status},
+        {u"Zustandsdatenbank"_s, HomeStatus::conditions},
+        {u"Auftragsabwicklung"_s, HomeStatus::processes},
+        {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Support"_s, HomeStatus::support},
@@ -316,22 +375,31 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeMaintenancesPage(services);
     case HomeStatus::branches:
         return homeBranchesPage(services);
+    case HomeStatus::devices:
+        return buildDevicesPage(masterDataServicesOf(services));
+    case HomeStatus::errors:
+        return buildErrorsPage(masterDataServicesOf(services));
+    case HomeStatus::status:
+        return buildStatusPage(masterDataServicesOf(services));
+    case HomeStatus::conditions:
+        return buildConditionsPage(masterDataServicesOf(services));
+    case HomeStatus::processes:
+        return buildProcessesPage(masterDataServicesOf(services));
+    case HomeStatus::storagePlaces:
+        return buildStoragePlacesPage(masterDataServicesOf(services));
+    case HomeStatus::pos:
+        return buildPosPage(homePosServices(services));
     case HomeStatus::general:
         return homeGeneralSettingsPage(services);
     case HomeStatus::inventory:
         return buildPartsPage(homePartsServices(services));
-    case HomeStatus::scheduledWork:
-    case HomeStatus::boughtDevices:
     case HomeStatus::invoices:
-    case HomeStatus::pos:
+        return buildInvoicesPage(invoiceServicesOf(services));
+    case HomeStatus::scheduledWork:
+        return homeScheduledWorkPage(services);
+    case HomeStatus::boughtDevices:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
-    case HomeStatus::devices:
-    case HomeStatus::status:
-    case HomeStatus::storagePlaces:
-    case HomeStatus::processes:
-    case HomeStatus::conditions:
-    case HomeStatus::errors:
     case HomeStatus::loaners:
     case HomeStatus::offers:
     case HomeStatus::tokens:
@@ -345,6 +413,14 @@ void installHomeEntryPoints(const HomeServices &services)
 {
     installCustomerEntryPoints(customerServicesOf(services));
     installPartsEntryPoints(homePartsServices(services));
+    installInvoiceEntryPoints(invoiceServicesOf(services));
+    installMasterDataEntryPoints(masterDataServicesOf(services));
+    entryPoints().showPosDialog = [services](QWidget *from, QList<ReceiptPosition> positions)
+        -> QCoro::Task<std::optional<PosDialogResult>> {
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        PosScreenServices till = homePosServices(services);
+        co_return co_await showPosDialog(from, std::move(positions), std::move(till));
+    };
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)
@@ -366,9 +442,11 @@ QWidget *buildSelfAddCustomerPage(const HomeServices &services)
     return buildSelfAddCustomerPage(customerServicesOf(services));
 }
 
-QWidget *buildInvoicePage(const HomeServices &, const QString &)
+QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId)
 {
-    return pushedPlaceholder(QStringLiteral("Rechnung"));
+    InvoiceRouteRequest request;
+    request.invoiceId = invoiceId;
+    return buildInvoiceEditor(invoiceServicesOf(services), std::move(request));
 }
 
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId)

@@ -10,6 +10,7 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_services.h"
+#include "shop_repository/models/shop.h"
 #include "features/store/blocs/store_bloc.h"
 
 namespace {
@@ -31,6 +32,14 @@ bool shownToAdmins(const HomeServices &services)
         return false;
     const auto &user = services.myUser->state().user;
     return user && user->admin;
+}
+
+bool shownWithStoragePlaces(const HomeServices &services)
+{
+    if (!services.store)
+        return false;
+    const std::optional<Shop> &shop = services.store->state().store;
+    return shop && shop->shopDetails && shop->shopDetails->useStoragePlaces;
 }
 
 QString settingsEntryButtonName(const QString &title)

@@ -24,6 +24,8 @@ struct SettingsPageEntry {
 
 // The hub's rule for its administration tiles (backups, workers, partner connections).
 bool shownToAdmins(const HomeServices &services);
+// The hub's rule for the storage places tile: only while the shop uses storage places.
+bool shownWithStoragePlaces(const HomeServices &services);
 
 // The settings page while the hub is not built: its title and one plain button per entry that the
 // signed-in user is offered, in the list's order.

@@ -174,6 +174,17 @@ QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> s
     }
 }
 
+// The outside workshop's estimate the editor offers: the newest one not answered yet.
+std::optional<ExternalKVA> openExternalKva(const Job &job)
+{
+    std::optional<ExternalKVA> open;
+    for (const ExternalKVA &estimate : job.externalKvas) {
+        if (!estimate.accepted && (!open || estimate.version > open->version))
+            open = estimate;
+    }
+    return open;
+}
+
 } // namespace addjob
 
 AddJobBloc::AddJobBloc(User currentUser, std::optional<Customer> customer, std::optional<Job> job,
@@ -370,6 +381,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
             input->controller->setText(addjob::extraFieldText(stored.extraField.category, value));
     }
 
+    const std::optional<ExternalKVA> offered = addjob::openExternalKva(*job);
     AddJobStatus status = AddJobStatus::loaded;
     if (!previousJob || event.reload)
         status = event.saved ? AddJobStatus::saved : AddJobStatus::initial;
@@ -394,7 +406,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
                                      : OptionalChange<DeliveryNote>(job->deliveryNotes.first()),
                  .firstStatus = firstStatus,
                  .jobSum = OptionalChange<double>(job->jobSum),
-                 .externalKva = cleared,
+                 .externalKva = offered ? OptionalChange<ExternalKVA>(*offered) : OptionalChange<ExternalKVA>(cleared),
                  .downPaymentDate = job->downPaymentDate,
                  .downPaymentSum = job->downPaymentSum,
                  .downPaymentReceipt = job->downPaymentReceipt,
@@ -1288,16 +1300,28 @@ QCoro::Task<void> AddJobBloc::onChangeToKvaStatus()
     emitChanges({.status = AddJobStatus::loaded, .statusElement = *status});
 }
 
-void AddJobBloc::add(const RespondToThirdPartyKva &)
+void AddJobBloc::add(const RespondToThirdPartyKva &event)
 {
-    run(onRespondToThirdPartyKva(), QStringLiteral("RespondToThirdPartyKva"));
+    run(onRespondToThirdPartyKva(event), QStringLiteral("RespondToThirdPartyKva"));
 }
 
-QCoro::Task<void> AddJobBloc::onRespondToThirdPartyKva()
+QCoro::Task<void> AddJobBloc::onRespondToThirdPartyKva(RespondToThirdPartyKva event)
 {
-    // Outside estimates are not offered yet; the answer must not leave the screen busy.
+    // The answer is written into the job's outside estimates, which the job carries to the backend;
+    // a saved job is saved right away so that the workshop learns of it.
     emitChanges({.status = AddJobStatus::loading});
-    emitChanges({.status = AddJobStatus::loaded});
+    const std::optional<ExternalKVA> answered = state().externalKva;
+    std::optional<Job> job = state().job;
+    if (!answered || !job) {
+        emitChanges({.status = AddJobStatus::loaded});
+        co_return;
+    }
+    for (ExternalKVA &estimate : job->externalKvas) {
+        if (estimate.externalKvaId == answered->externalKvaId)
+            estimate.accepted = event.accepted;
+    }
+    emitChanges({.status = AddJobStatus::loaded, .job = *job, .externalKva = cleared});
+    add(RequestSave{});
     co_return;
 }
 

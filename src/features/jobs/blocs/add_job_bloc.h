@@ -77,6 +77,8 @@ public:
     ~AddJobBloc() override;
 
     const AddJobRepositories &repositories() const { return m_repositories; }
+    // The shop the editor was opened in.
+    const Shop &shop() const { return m_shop; }
 
     // The screen reports edits of its own inputs, so that a change of the job on the backend asks
     // before it replaces them. The holder's own edit events count by themselves.
@@ -159,7 +161,7 @@ private:
     QCoro::Task<void> onLoadKvaInfos(LoadKvaInfos event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
     QCoro::Task<void> onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print);
-    QCoro::Task<void> onRespondToThirdPartyKva();
+    QCoro::Task<void> onRespondToThirdPartyKva(RespondToThirdPartyKva event);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);
 

@@ -229,8 +229,8 @@ struct GenerateDeliveryNotePdf {
     bool operator==(const GenerateDeliveryNotePdf &) const = default;
 };
 
-// The shop's answer to an outside workshop's estimate. The editor does not offer outside estimates
-// yet; the event is answered without a request.
+// The shop's answer to the outside workshop's estimate the editor offers (`externalKva`): it is
+// written into the job's outside estimates and the saved job is saved with it.
 struct RespondToThirdPartyKva {
     bool accepted = false;
     Shop shop{};

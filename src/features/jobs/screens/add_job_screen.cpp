@@ -5,13 +5,18 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
@@ -32,8 +37,15 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/custom_field_controller.h"
+#include "features/jobs/dialogs/external_kva_dialog.h"
+#include "features/jobs/dialogs/kva_dialog.h"
+#include "features/jobs/dialogs/kva_select_option_dialog.h"
+#include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/screens/checklist.h"
+#include "features/home/blocs/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
+#include "history_components/history_row.h"
+#include "media_components/image_dialog.h"
 #include "navigation/entry_points.h"
 #include "process_repository/process_repository.h"
 #include "record_helpers/money_sums.h"
@@ -116,6 +128,56 @@ void launch(QCoro::Task<void> task)
     QCoro::connect(std::move(task), qApp, [] {});
 }
 
+// The history rows' changes, as events of the editor's holder.
+class BlocHistoryEditor : public JobHistoryEditor {
+public:
+    // `edited` learns of a row's own change first, so that the rows are not rebuilt under the user.
+    BlocHistoryEditor(AddJobBloc *bloc, std::function<void(const JobHistory &, int)> edited)
+        : m_bloc(bloc)
+        , m_edited(std::move(edited))
+    {
+    }
+    void editHistorie(const JobHistory &entry, int index) override
+    {
+        if (m_edited)
+            m_edited(entry, index);
+        if (m_bloc)
+            m_bloc->add(EditHistorie{entry, index});
+    }
+    void removeHistorie(int index) override
+    {
+        if (m_bloc)
+            m_bloc->add(RemoveHistorie{index});
+    }
+    void downloadImages(const JobHistory &entry) override
+    {
+        if (m_bloc)
+            m_bloc->add(DownloadImages{entry});
+    }
+    void sendJobHistoryNotification(const JobHistory &entry) override
+    {
+        if (m_bloc)
+            m_bloc->add(SendJobHistoryNotification{entry});
+    }
+
+private:
+    QPointer<AddJobBloc> m_bloc;
+    std::function<void(const JobHistory &, int)> m_edited;
+};
+
+// The round badge with the number of a customer's parent customers.
+QLabel *parentCountBadge(int count, QWidget *parent)
+{
+    auto *label = new QLabel(QString::number(count), parent);
+    label->setObjectName(QStringLiteral("parentCountBadge"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(20, 20);
+    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 11px;")
+                             .arg(themeColors().primary.name(), themeColors().onPrimary.name()));
+    label->setToolTip(QString::number(count) + QStringLiteral(" Übergeordnete\nKunden"));
+    return label;
+}
+
 } // namespace jobscreen
 
 using jobscreen::itemOf;
@@ -143,6 +205,11 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     m_scroll->setObjectName(QStringLiteral("addJobScrollArea"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->installEventFilter(this);
+    m_historyEditor = std::make_shared<jobscreen::BlocHistoryEditor>(bloc, [this](const JobHistory &entry, int index) {
+        if (index >= 0 && index < m_shownHistory.size())
+            m_shownHistory[index] = entry;
+    });
     m_form = buildForm();
     m_scroll->setWidget(m_form);
     layout->addWidget(m_scroll, 1);
@@ -153,6 +220,13 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
 
     connect(m_bloc, &BlocBase::stateChanged, this, &AddJobScreen::onStateChanged);
     applyState(m_bloc->state());
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
+    // Every suggestion list takes the wheel while the pointer is over it.
+    for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
+        if (field->options().suggestions)
+            connect(field, &CustomTextField::suggestionsHover, this, &AddJobScreen::blockScroll);
+    }
 
     if (!existingJob) {
         // After the first frame: a new job starts at the customer, or at the device when one came along.
@@ -182,7 +256,7 @@ Shop AddJobScreen::shop() const
 {
     if (m_services.store && m_services.store->state().store)
         return *m_services.store->state().store;
-    return Shop();
+    return m_bloc ? m_bloc->shop() : Shop();
 }
 
 QString AddJobScreen::userLastName() const
@@ -294,6 +368,12 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     const AddJobRepositories repositories = m_bloc->repositories();
+    m_appointments = new QWidget(m_customerBlock);
+    m_appointments->setObjectName(QStringLiteral("appointmentCards"));
+    auto *appointments = new QVBoxLayout(m_appointments);
+    appointments->setContentsMargins(0, 10, 0, 0);
+    appointments->setSpacing(8);
+    block->addWidget(m_appointments);
 
     // A picker: typing clears the selection at once; leaving takes the highlighted match, or clears it
     // when the highlighted row lies past the records. A selection that is still there when the input
@@ -335,7 +415,22 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
                  m_bloc->add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
                                                          : OptionalChange<Customer>(cleared)});
              },
-             true)},
+             true),
+         .suggestionBuilder = [](const SuggestionItem &item) -> QWidget * {
+             const Customer customer = item.value.value<Customer>();
+             if (customer.parentCustomers.isEmpty())
+                 return nullptr;
+             auto *row = new QWidget;
+             auto *rowLayout = new QHBoxLayout(row);
+             rowLayout->setContentsMargins(0, 0, 0, 0);
+             auto *text = new QLabel(row);
+             text->setObjectName(QStringLiteral("suggestionText"));
+             text->setText(text->fontMetrics().elidedText(item.text, Qt::ElideRight, 10000));
+             text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+             rowLayout->addWidget(text, 1);
+             rowLayout->addWidget(jobscreen::parentCountBadge(static_cast<int>(customer.parentCustomers.size()), row));
+             return row;
+         }},
         m_customerBlock);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
@@ -347,9 +442,20 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
                                                 : OptionalChange<Customer>(cleared)});
         m_status->focusInput();
     });
-    m_customerBadge = new QLabel(m_customer);
+    auto *customerBadges = new QWidget(m_customer);
+    auto *customerBadgesLayout = new QHBoxLayout(customerBadges);
+    customerBadgesLayout->setContentsMargins(0, 0, 0, 0);
+    customerBadgesLayout->setSpacing(6);
+    m_parentCountBadge = jobscreen::parentCountBadge(0, customerBadges);
+    m_noticeBadge = new QLabel(customerBadges);
+    m_noticeBadge->setObjectName(QStringLiteral("customerNoticeBadge"));
+    m_noticeBadge->setPixmap(kitPixmap(IconKind::warning, QColor(0xFFFFC107u), 20));
+    m_customerBadge = new QLabel(customerBadges);
     m_customerBadge->setObjectName(QStringLiteral("customerBadge"));
-    m_customer->setSuffix(m_customerBadge);
+    customerBadgesLayout->addWidget(m_parentCountBadge);
+    customerBadgesLayout->addWidget(m_noticeBadge);
+    customerBadgesLayout->addWidget(m_customerBadge);
+    m_customer->setSuffix(customerBadges);
     m_editCustomerButton = new ContainerIconButton({.text = mobileMode() ? QString() : QStringLiteral("Bearbeiten"),
                                                     .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
                                                     .icon = mobileMode() ? std::optional(IconKind::edit) : std::nullopt,
@@ -622,6 +728,7 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
     m_priceCell->setFixedWidth(75);
     m_priceCell->setAlignment(Qt::AlignCenter);
     m_priceCell->setCursor(Qt::PointingHandCursor);
+    m_priceCell->installEventFilter(this);
     m_errors = new CustomTextField(
         {.label = QStringLiteral("Fehler"),
          .required = true,
@@ -671,8 +778,7 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
                                           QStringLiteral("usedPartsButton"), errorRow);
     m_partsButton->setFocusPolicy(Qt::NoFocus);
     m_partsButton->setIconSize(QSize(30, 30));
-    connect(m_partsButton, &QToolButton::clicked, this,
-            [this] { jobscreen::launch(navigation::showPlaceholderDialog(this, QStringLiteral("Verwendete Teile"))); });
+    connect(m_partsButton, &QToolButton::clicked, this, [this] { jobscreen::launch(editUsedParts()); });
     errorRowLayout->addWidget(m_partsButton, 0, Qt::AlignBottom);
     layout->addWidget(errorRow);
 
@@ -867,7 +973,22 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
         {.text = QStringLiteral("Wareneingangs- / ausgangsprüfung"), .icon = IconKind::checkBox, .small = true}, form);
     checklist->setObjectName(QStringLiteral("checklistButton"));
     connect(checklist, &QAbstractButton::clicked, this, [this] { openChecklist(); });
-    layout->addWidget(checklist, 0, Qt::AlignLeft);
+    // Likewise the cost estimates of a saved job.
+    auto *kva = new ContainerIconButton(
+        {.text = QStringLiteral("Kostenvoranschlag"), .icon = IconKind::euro, .small = true}, form);
+    kva->setObjectName(QStringLiteral("kvaButton"));
+    connect(kva, &QAbstractButton::clicked, this, [this] { m_bloc->add(LoadKvaInfos{true}); });
+    m_kvaButton = kva;
+    auto *toolRow = new QWidget(form);
+    auto *toolRowLayout = new QHBoxLayout(toolRow);
+    toolRowLayout->setContentsMargins(0, 10, 0, 0);
+    toolRowLayout->setSpacing(10);
+    checklist->setParent(toolRow);
+    kva->setParent(toolRow);
+    toolRowLayout->addWidget(checklist);
+    toolRowLayout->addWidget(kva);
+    toolRowLayout->addStretch();
+    layout->addWidget(toolRow);
 
     auto *historyHead = new QWidget(form);
     auto *historyHeadLayout = new QHBoxLayout(historyHead);
@@ -1009,6 +1130,13 @@ bool AddJobScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_kvaFrom && watched == m_kvaFrom->inputWidget() && event->type() == QEvent::FocusOut)
         finishReleaseInput();
+    if (watched == m_priceCell && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        jobscreen::launch(editJobSum());
+        return true;
+    }
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_scrollBlocked)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1033,9 +1161,12 @@ void AddJobScreen::onStateChanged()
     // after a save): that is no second save, notice or dialog.
     const bool repeated =
         m_lastReacted && m_lastReacted->status == state.status && m_lastReacted->message == state.message;
+    const bool newRemoteChange = state.remoteChange && !(m_lastReacted && m_lastReacted->remoteChange);
     m_lastReacted = state;
     if (!repeated)
         react(state);
+    if (newRemoteChange)
+        jobscreen::launch(askBeforeReload());
 }
 
 void AddJobScreen::applyState(const AddJobState &state)
@@ -1069,13 +1200,8 @@ void AddJobScreen::applyState(const AddJobState &state)
         badge->setVisible(state.process.has_value());
 
     const ThemeColors &colors = themeColors();
-    if (state.customer) {
-        const bool b2b = state.customer->b2bCode.has_value();
-        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
-        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
-                                    QStringLiteral("Kunde ausgewählt"));
-    }
-    m_customerBadge->setVisible(state.customer.has_value());
+    updateCustomerBadges(state);
+    updateAppointments(state);
     m_editCustomerButton->setVisible(state.customer.has_value());
 
     const bool canNotify = state.job && state.customer && !state.customer->email.isEmpty();
@@ -1091,6 +1217,7 @@ void AddJobScreen::applyState(const AddJobState &state)
     m_codeOnlineButton->setVisible(state.job.has_value());
     m_partsButton->setVisible(state.job.has_value());
     m_cardButton->setVisible(state.job.has_value());
+    m_kvaButton->setVisible(state.job.has_value());
 
     QList<SuggestionItem> chips;
     for (const Error &error : state.errors)
@@ -1136,38 +1263,12 @@ void AddJobScreen::applyState(const AddJobState &state)
                                                          }}));
     }
 
-    m_historyToggle->setIcon(
-        kitIcon(state.showHistory ? IconKind::chevronRight : IconKind::chevronLeft, colors.onSurface));
+    // The arrow points down while the history is open and up while it is closed.
+    const QPixmap chevron = kitPixmap(IconKind::chevronRight, colors.onSurface, 24, devicePixelRatioF());
+    m_historyToggle->setIcon(QIcon(chevron.transformed(QTransform().rotate(state.showHistory ? 90 : -90))));
     m_historyButtons->setVisible(state.showHistory);
     m_historyRows->setVisible(state.showHistory);
-    if (state.jobHistory != m_shownHistory) {
-        m_shownHistory = state.jobHistory;
-        auto *rows = static_cast<QVBoxLayout *>(m_historyRows->layout());
-        while (QLayoutItem *item = rows->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
-        for (int i = 0; i < m_shownHistory.size(); ++i) {
-            const JobHistory &entry = m_shownHistory.at(i);
-            auto *line = new CustomTextField(
-                {.label = entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" ") + entry.creator,
-                 .keyboardType = CustomKeyboardType::multiline,
-                 .enabled = !entry.autogenerated && !entry.external},
-                m_historyRows);
-            line->setObjectName(QStringLiteral("historyEntryField"));
-            line->setText(entry.message);
-            connect(line, &CustomTextField::changed, this, [this, line, i] {
-                if (i >= m_shownHistory.size())
-                    return;
-                JobHistory::Changes changes;
-                changes.message = line->text();
-                m_shownHistory[i] = m_shownHistory[i].copyWith(changes);
-                m_bloc->add(EditHistorie{m_shownHistory[i], i});
-            });
-            rows->addWidget(line);
-        }
-    }
+    updateHistory(state);
     updateOverlays(state);
 }
 
@@ -1347,15 +1448,25 @@ void AddJobScreen::react(const AddJobState &state)
                                       state.deliveryService.value_or(QString()), confirm}));
         break;
     }
-    case AddJobStatus::loanerNotReturned: {
-        QPointer<AddJobScreen> self(this);
-        jobscreen::launch([](QPointer<AddJobScreen> page) -> QCoro::Task<void> {
-            co_await navigation::showPlaceholderDialog(page, QStringLiteral("Leihgerät zurückgegeben?"));
-        }(self));
+    case AddJobStatus::loanerNotReturned:
+        jobscreen::launch(askLoanerReturned(state));
         break;
-    }
     case AddJobStatus::showInvoiceDialog:
-        if (state.job) {
+        if (state.job && state.invoices && !state.invoices->isEmpty()) {
+            const Shop current = shop();
+            InvoiceSelectionRequest request{
+                .invoices = *state.invoices,
+                .job = *state.job,
+                .customer = state.invoiceCustomer ? state.invoiceCustomer : state.customer,
+                .showImeiLabel = current.showImeiLabel,
+                .tax = current.taxRates.isEmpty() ? std::nullopt : std::optional<Tax>(current.taxRates.first()),
+                .customers = m_bloc->repositories().customer,
+                .jobs = m_bloc->repositories().job,
+                .parts = m_bloc->repositories().part};
+            jobscreen::launch([](QWidget *from, InvoiceSelectionRequest selection) -> QCoro::Task<void> {
+                co_await entryPoints().showInvoiceSelectionDialog(from, selection);
+            }(this, request));
+        } else if (state.job) {
             jobscreen::launch([](QWidget *from, InvoiceRouteRequest request) -> QCoro::Task<void> {
                 co_await entryPoints().routeToInvoice(from, request);
             }(this, InvoiceRouteRequest{.customer = state.invoiceCustomer ? state.invoiceCustomer : state.customer,
@@ -1367,26 +1478,30 @@ void AddJobScreen::react(const AddJobState &state)
                                         .parts = m_bloc->repositories().part}));
         }
         break;
-    case AddJobStatus::kvaSelectOptions: {
-        // Until the option choice dialog exists, its place answers "not chosen": the choice is reset
-        // and the job is not saved into the accepted status.
-        QPointer<AddJobScreen> self(this);
-        jobscreen::launch([](QPointer<AddJobScreen> page) -> QCoro::Task<void> {
-            co_await navigation::showPlaceholderDialog(page, QStringLiteral("Optionen auswählen"));
-            if (page)
-                page->bloc()->add(ResetKvaOptionSelection{});
-        }(self));
+    case AddJobStatus::showKvaDialog:
+        jobscreen::launch(openEstimates(state));
         break;
-    }
     case AddJobStatus::deleted:
         Q_EMIT closeRequested();
         break;
-    case AddJobStatus::copy:
-        m_scroll->verticalScrollBar()->setValue(0);
-        m_customer->focusInput();
-        break;
     default:
         break;
+    }
+    // The states no reaction above handled first offer an outside workshop's estimate, once.
+    const bool other = state.status == AddJobStatus::initial || state.status == AddJobStatus::loading ||
+                       state.status == AddJobStatus::loaded || state.status == AddJobStatus::copy ||
+                       state.status == AddJobStatus::kvaSelectOptions;
+    if (!other)
+        return;
+    if (state.externalKva && state.askForExternalKva) {
+        jobscreen::launch(offerExternalKva());
+        return;
+    }
+    if (state.status == AddJobStatus::copy) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        m_customer->focusInput();
+    } else if (state.status == AddJobStatus::kvaSelectOptions) {
+        jobscreen::launch(chooseEstimateOptions(state));
     }
 }
 
@@ -1418,6 +1533,9 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
 {
     if (!m_bloc || m_saveSent)
         return false;
+    // A history entry being typed reports its text when it loses the focus; the save must carry it.
+    if (QWidget *focused = QApplication::focusWidget(); focused && m_historyRows->isAncestorOf(focused))
+        focused->clearFocus();
     if (!validateShownInputs())
         return false;
     const AddJobState state = m_bloc->state();
@@ -1500,28 +1618,29 @@ QCoro::Task<void> AddJobScreen::createCustomer()
 QCoro::Task<void> AddJobScreen::createDevice()
 {
     QPointer<AddJobScreen> self(this);
-    cache().remove(QStringLiteral("createdDevice"));
-    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Gerät"));
+    DeviceRouteRequest request;
+    request.devices = m_bloc->repositories().device;
+    request.errors = m_bloc->repositories().error;
+    request.closeOnSave = true;
+    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(this, std::move(request));
     if (!self || !m_bloc)
         co_return;
-    const QVariant created = cache().value(QStringLiteral("createdDevice"));
-    cache().remove(QStringLiteral("createdDevice"));
-    if (created.isValid() && created.canConvert<Device>())
-        m_bloc->add(ChangeData{.device = created.value<Device>()});
+    if (created)
+        m_bloc->add(ChangeData{.device = *created});
     m_device->focusInput();
 }
 
 QCoro::Task<void> AddJobScreen::createError()
 {
     QPointer<AddJobScreen> self(this);
-    cache().remove(QStringLiteral("createdError"));
-    co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Fehler"));
+    ErrorRouteRequest request;
+    request.errors = m_bloc->repositories().error;
+    request.closeOnSave = true;
+    const std::optional<Error> created = co_await navigation::createErrorThroughEditor(this, std::move(request));
     if (!self || !m_bloc)
         co_return;
-    const QVariant created = cache().value(QStringLiteral("createdError"));
-    cache().remove(QStringLiteral("createdError"));
-    if (created.isValid() && created.canConvert<Error>()) {
-        m_bloc->add(AddErrorToList{created.value<Error>()});
+    if (created) {
+        m_bloc->add(AddErrorToList{*created});
         m_errors->setText(QString());
     }
     m_errors->focusInput();
@@ -1565,4 +1684,270 @@ QCoro::Task<void> AddJobScreen::showHelpDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     co_await dialogFinished(dialog);
+}
+
+// ---- estimates, questions and tools
+
+KvaDialogContext AddJobScreen::kvaContext() const
+{
+    return KvaDialogContext{m_bloc, shop(), m_services.dialogs};
+}
+
+QCoro::Task<void> AddJobScreen::openEstimates(AddJobState state)
+{
+    QPointer<AddJobScreen> self(this);
+    const KvaDialogContext context = kvaContext();
+    bool changed = false;
+    if (!state.job || state.job->kvas.isEmpty()) {
+        const std::optional<Kva> pending = m_bloc->state().kvaData;
+        changed = co_await showKVADialog(this, context, pending);
+    } else {
+        changed = co_await showKVASelectionDialog(this, context);
+    }
+    if (changed && state.job && self && m_bloc)
+        m_bloc->add(RequestSave{});
+}
+
+QCoro::Task<void> AddJobScreen::chooseEstimateOptions(AddJobState state)
+{
+    QPointer<AddJobScreen> self(this);
+    const KvaDialogContext context = kvaContext();
+    const bool chosen = co_await showKvaSelectOptionDialog(this, context);
+    if (!self || !m_bloc)
+        co_return;
+    if (chosen) {
+        Q_UNUSED(state)
+        saveJob();
+    } else {
+        m_bloc->add(ResetKvaOptionSelection{});
+    }
+}
+
+QCoro::Task<void> AddJobScreen::offerExternalKva()
+{
+    // The holder reports several states before it stops offering; one dialog at a time.
+    if (m_offeringExternalKva)
+        co_return;
+    m_offeringExternalKva = true;
+    QPointer<AddJobScreen> self(this);
+    const KvaDialogContext context = kvaContext();
+    co_await showExternalKVADialog(this, context);
+    if (self)
+        m_offeringExternalKva = false;
+}
+
+QCoro::Task<void> AddJobScreen::askBeforeReload()
+{
+    if (m_askingReload || !m_services.dialogs)
+        co_return;
+    m_askingReload = true;
+    QPointer<AddJobScreen> self(this);
+    auto *body = new ConfirmationBody(
+        QStringLiteral("Auftrag wurde geändert"),
+        QStringLiteral("Der Auftrag wurde an anderer Stelle geändert. Möchten Sie ihn neu laden? Ihre nicht "
+                       "gespeicherten Änderungen gehen dabei verloren."),
+        600);
+    auto *dialog = new CustomDialog(body, window());
+    dialog->setObjectName(QStringLiteral("reloadJobDialog"));
+    auto *reload = new ContainerIconButton({.text = QStringLiteral("Neu laden"), .icon = IconKind::update, .small = true},
+                                           body);
+    reload->setObjectName(QStringLiteral("reloadJobButton"));
+    connect(reload, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
+                                          .background = themeColors().panel,
+                                          .foreground = themeColors().onSurface,
+                                          .small = true},
+                                         body);
+    keep->setObjectName(QStringLiteral("keepEditingButton"));
+    connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    body->addButton(reload);
+    body->addButton(keep);
+    const int result = co_await m_services.dialogs->showDialog(dialog);
+    if (!self || !m_bloc)
+        co_return;
+    m_askingReload = false;
+    if (result == QDialog::Accepted)
+        m_bloc->add(LoadData{std::nullopt, true, false});
+}
+
+QCoro::Task<void> AddJobScreen::askLoanerReturned(AddJobState state)
+{
+    Q_UNUSED(state)
+    QPointer<AddJobScreen> self(this);
+    const bool returned = co_await entryPoints().showLoanerNotReturnedDialog(this);
+    if (returned && self && m_bloc)
+        saveJob(true);
+}
+
+QCoro::Task<void> AddJobScreen::editJobSum()
+{
+    QPointer<AddJobScreen> self(this);
+    const JobEditorDialogRequest request{m_bloc};
+    co_await entryPoints().showJobSumDialog(this, request);
+    if (self && m_bloc && m_bloc->state().job)
+        m_bloc->add(RequestSave{});
+}
+
+QCoro::Task<void> AddJobScreen::editUsedParts()
+{
+    QPointer<AddJobScreen> self(this);
+    const JobEditorDialogRequest request{m_bloc};
+    const bool booked = co_await entryPoints().showPartDialog(this, request);
+    if (booked && self && m_bloc && m_bloc->state().job)
+        m_bloc->add(RequestSave{});
+}
+
+void AddJobScreen::blockScroll(bool blocked)
+{
+    m_scrollBlocked = blocked;
+}
+
+void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
+{
+    if (!focused || !m_scroll || !m_form->isAncestorOf(focused) || !focused->isVisible())
+        return;
+    m_scrollTarget = focused;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QPointer<QWidget> target = m_scrollTarget;
+            if (!target || !target->isVisible() || QApplication::focusWidget() != target)
+                return;
+            const int wanted = centredScrollValue(target);
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            if (wanted == bar->value())
+                return;
+            if (!m_scrollAnimation) {
+                m_scrollAnimation = new QVariantAnimation(this);
+                m_scrollAnimation->setDuration(300);
+                m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+                connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                    m_scroll->verticalScrollBar()->setValue(value.toInt());
+                    // The form may still change above the input (a closing suggestion list): follow it.
+                    if (m_scrollTarget && m_scrollTarget->isVisible()) {
+                        const int end = centredScrollValue(m_scrollTarget);
+                        if (end != m_scrollAnimation->endValue().toInt())
+                            m_scrollAnimation->setEndValue(end);
+                    }
+                });
+            }
+            m_scrollAnimation->stop();
+            m_scrollAnimation->setStartValue(bar->value());
+            m_scrollAnimation->setEndValue(wanted);
+            m_scrollAnimation->start();
+        },
+        Qt::QueuedConnection);
+}
+
+int AddJobScreen::centredScrollValue(QWidget *target) const
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int centre = target->mapTo(m_form, target->rect().center()).y();
+    return qBound(bar->minimum(), centre - m_scroll->viewport()->height() / 2, bar->maximum());
+}
+
+void AddJobScreen::updateCustomerBadges(const AddJobState &state)
+{
+    const ThemeColors &colors = themeColors();
+    const std::optional<Customer> &customer = state.customer;
+    if (customer) {
+        const bool b2b = customer->b2bCode.has_value();
+        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
+        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
+                                    QStringLiteral("Kunde ausgewählt"));
+        const int parents = static_cast<int>(customer->parentCustomers.size());
+        m_parentCountBadge->setText(QString::number(parents));
+        m_parentCountBadge->setToolTip(QString::number(parents) + QStringLiteral(" Übergeordnete\nKunden"));
+        m_noticeBadge->setToolTip(customer->notice.value_or(QString()));
+    }
+    m_customerBadge->setVisible(customer.has_value());
+    m_parentCountBadge->setVisible(customer && !customer->parentCustomers.isEmpty());
+    m_noticeBadge->setVisible(customer && customer->notice && !customer->notice->isEmpty());
+}
+
+void AddJobScreen::updateAppointments(const AddJobState &state)
+{
+    QList<CalendarEvent> upcoming;
+    if (state.job) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const CalendarEvent &event : state.job->calendarEvents) {
+            if (event.startTime > now)
+                upcoming.append(event);
+        }
+    }
+    m_appointments->setVisible(!upcoming.isEmpty());
+    if (upcoming == m_shownAppointments)
+        return;
+    m_shownAppointments = upcoming;
+    auto *layout = static_cast<QVBoxLayout *>(m_appointments->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const ThemeColors &colors = themeColors();
+    for (const CalendarEvent &event : std::as_const(m_shownAppointments)) {
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto *icon = new QLabel(content);
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(kitPixmap(IconKind::calendar, colors.onPrimary, 24));
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(colors.primary.name()));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
+        QLabel *when = jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) +
+                                               QStringLiteral(" von ") +
+                                               event.startTime.toString(QStringLiteral("HH:mm")) +
+                                               QStringLiteral(" bis ") + event.endTime.toString(QStringLiteral("HH:mm")),
+                                           content);
+        when->setWordWrap(false);
+        texts->addWidget(when);
+        row->addLayout(texts, 1);
+        auto *card = new CustomDataCell(content, m_appointments);
+        card->setObjectName(QStringLiteral("appointmentCard"));
+        card->setPadding(8);
+        connect(card, &CustomDataCell::tapped, this, [this, event] {
+            if (m_services.home)
+                m_services.home->add(HomeChangeMenu{.status = HomeStatus::calendar,
+                                                    .calendarNavigationDate = event.startTime,
+                                                    .calendarHighlightEventId = event.calendarEventId});
+            Q_EMIT closeRequested();
+        });
+        layout->addWidget(card);
+    }
+}
+
+void AddJobScreen::updateHistory(const AddJobState &state)
+{
+    if (state.jobHistory == m_shownHistory && state.job == m_historyJob)
+        return;
+    m_shownHistory = state.jobHistory;
+    m_historyJob = state.job;
+    auto *rows = static_cast<QVBoxLayout *>(m_historyRows->layout());
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A row may be in the middle of reporting its change: it goes once that is done.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    HistoryRowOptions options;
+    options.mobileMode = mobileMode();
+    DialogService *dialogs = m_services.dialogs.get();
+    options.collectImages = [dialogs](QWidget *context) -> QCoro::Task<QList<QByteArray>> {
+        co_return co_await showImageDialog(context, ImageSources{.dialogs = dialogs});
+    };
+    const Job *stored = m_historyJob ? &*m_historyJob : nullptr;
+    for (int i = 0; i < m_shownHistory.size(); ++i) {
+        auto *row = new HistoryRow(stored, m_shownHistory.at(i), i, m_historyEditor, options, m_historyRows);
+        row->setObjectName(QStringLiteral("historyRow"));
+        rows->addWidget(row);
+    }
 }

@@ -18,7 +18,11 @@ class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
+class HomeBloc;
+class JobHistoryEditor;
 class LoadingOverlay;
+class QVariantAnimation;
+struct KvaDialogContext;
 class MyUserBloc;
 class QCheckBox;
 class QComboBox;
@@ -36,6 +40,7 @@ struct User;
 struct AddJobScreenServices {
     StoreBloc *store = nullptr;
     MyUserBloc *myUser = nullptr;
+    HomeBloc *home = nullptr; // an appointment card switches the home page to the calendar
     std::shared_ptr<DialogService> dialogs{};
     std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context, JobToSign request)> signatureDialog{};
 };
@@ -60,6 +65,10 @@ public:
     bool saveJob(bool overrideLoaner = false);
     // Gives up waiting for the customer's signature and saves without it.
     void skipSignatureRequest();
+
+    // While the pointer is over a suggestion list the wheel scrolls the list, not the form.
+    void blockScroll(bool blocked);
+    bool isScrollBlocked() const { return m_scrollBlocked; }
 
 Q_SIGNALS:
     // The page wants to be closed (a deleted job).
@@ -94,6 +103,19 @@ private:
     QCoro::Task<void> createError();
     QCoro::Task<void> showHelpDialog();
     void openChecklist();
+    KvaDialogContext kvaContext() const;
+    QCoro::Task<void> openEstimates(AddJobState state);
+    QCoro::Task<void> chooseEstimateOptions(AddJobState state);
+    QCoro::Task<void> offerExternalKva();
+    QCoro::Task<void> askBeforeReload();
+    QCoro::Task<void> askLoanerReturned(AddJobState state);
+    QCoro::Task<void> editJobSum();
+    QCoro::Task<void> editUsedParts();
+    void scrollFocusedIntoView(QWidget *focused);
+    int centredScrollValue(QWidget *target) const;
+    void updateCustomerBadges(const AddJobState &state);
+    void updateAppointments(const AddJobState &state);
+    void updateHistory(const AddJobState &state);
 
     void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;
@@ -110,6 +132,12 @@ private:
     // A save sent to the holder whose answer (any state but loading) has not come yet.
     bool m_saveSent = false;
     bool m_codeHidden = true;
+    bool m_scrollBlocked = false;
+    bool m_askingReload = false;
+    bool m_offeringExternalKva = false;
+    QVariantAnimation *m_scrollAnimation = nullptr;
+    QPointer<QWidget> m_scrollTarget;
+    std::shared_ptr<JobHistoryEditor> m_historyEditor;
     std::optional<AddJobState> m_lastReacted;
 
     CustomAppBar *m_appBar = nullptr;
@@ -142,6 +170,11 @@ private:
     CustomTextField *m_customer = nullptr;
     ContainerIconButton *m_editCustomerButton = nullptr;
     QLabel *m_customerBadge = nullptr;
+    QLabel *m_parentCountBadge = nullptr;
+    QLabel *m_noticeBadge = nullptr;
+    QWidget *m_appointments = nullptr;
+    QList<CalendarEvent> m_shownAppointments;
+    QWidget *m_kvaButton = nullptr;
     CustomTextField *m_status = nullptr;
     ContainerIconButton *m_notifyButton = nullptr;
     CustomTextField *m_storage = nullptr;
@@ -172,5 +205,6 @@ private:
     QToolButton *m_historyToggle = nullptr;
     QWidget *m_historyButtons = nullptr;
     QList<JobHistory> m_shownHistory;
+    std::optional<Job> m_historyJob;
     bool m_historyShown = true;
 };

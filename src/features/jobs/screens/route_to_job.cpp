@@ -114,7 +114,7 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
                                 editorServices);
     auto *page = new AddJobScreen(
         bloc, existing,
-        AddJobScreenServices{services.store, services.myUser, services.dialogs, &showSignatureUiDialog});
+        AddJobScreenServices{services.store, services.myUser, services.home, services.dialogs, &showSignatureUiDialog});
     QPointer<PageStack> guardedStack(stack);
     QObject::connect(page, &AddJobScreen::closeRequested, stack, [guardedStack, page] {
         if (guardedStack)

@@ -9,6 +9,7 @@
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
+class HomeBloc;
 class MyUserBloc;
 class PartnerBloc;
 class StoreBloc;
@@ -21,6 +22,7 @@ struct JobEditorServices {
     StoreBloc *store = nullptr;
     MyUserBloc *myUser = nullptr;
     PartnerBloc *partner = nullptr;
+    HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
 };

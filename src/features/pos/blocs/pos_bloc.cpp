@@ -1,5 +1,7 @@
 #include "features/pos/blocs/pos_bloc.h"
 
+#include <utility>
+
 #include <QPointer>
 
 #include "api_repository/api_error.h"
@@ -152,6 +154,7 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
     };
 
     QList<ReceiptPosition> taken;
+    const bool ownLines = m_environment.ownPositions.has_value();
     std::optional<QString> failure;
     try {
         const std::optional<CashRegisterClient> till = co_await cashRegister->posLogin();
@@ -180,11 +183,17 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
             emitState(state().copyWith(opening));
         }
 
-        taken = ReceiptPositionCollector::consumeReceiptPositions();
+        if (m_environment.ownPositions)
+            taken = std::exchange(*m_environment.ownPositions, QList<ReceiptPosition>());
+        else
+            taken = ReceiptPositionCollector::consumeReceiptPositions();
         if (!taken.isEmpty()) {
             const Receipt transaction = co_await cashRegister->startTransaction();
             if (!current()) {
-                ReceiptPositionCollector::returnReceiptPositions(taken);
+                if (!ownLines)
+                    ReceiptPositionCollector::returnReceiptPositions(taken);
+                else if (self)
+                    self->m_environment.ownPositions = taken;
                 co_await posCancelQuietly(cashRegister, transaction);
                 co_return;
             }
@@ -204,7 +213,10 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
 
     if (failure) {
         // The lines were taken for this sign-in only; another till (or the next try) gets them.
-        ReceiptPositionCollector::returnReceiptPositions(taken);
+        if (!ownLines)
+            ReceiptPositionCollector::returnReceiptPositions(taken);
+        else if (self)
+            self->m_environment.ownPositions = taken;
         logger().error(QStringLiteral("Fehler beim Anmelden der Kasse: ") + *failure, *failure, currentStackTrace());
         if (!current())
             co_return;

@@ -43,6 +43,9 @@ struct PosBlocEnvironment {
     std::shared_ptr<FileOpener> fileOpener = {};
     // The pause between requesting a fiscal export and listing the exports again.
     std::chrono::milliseconds exportSettleDelay = std::chrono::seconds(1);
+    // Lines for this till alone (the till opened as a dialog): taken at sign-in in place of the
+    // hand-over list, which another till could otherwise empty first.
+    std::optional<QList<ReceiptPosition>> ownPositions = std::nullopt;
 };
 
 // The till's state holder: sign-in, drawer session, card terminal and printer probe, the cart and the
@@ -63,6 +66,9 @@ public:
     static inline const QString signInTimeoutMessage = QStringLiteral("Die Anmeldung der Kasse hat zu lange gedauert.");
 
     const Shop &shop() const { return m_shop; }
+    // The serial-number check and the day's start read these directly; they change no till state.
+    const std::shared_ptr<PartRepository> &partRepository() const { return m_parts; }
+    const std::shared_ptr<CashRegisterRepository> &cashRegisterRepository() const { return m_cashRegister; }
 
     void add(const ConsumeUiEvent &event);
     void add(const PosLogin &event);

@@ -184,7 +184,13 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
 
 void PosBloc::add(const StartCardPayment &event)
 {
-    if (!state().cashDrawerSession)
+    // While a receipt is being finished its transaction is still shown; a card pressed then would be
+    // charged for a receipt that is already paid.
+    if (!state().cashDrawerSession || m_paying)
+        return;
+    // A second press while the terminal runs an authorisation would charge the card a second time
+    // once the first is done.
+    if (m_cardInFlight && state().zvtService)
         return;
     run(onStartCardPayment(event), QStringLiteral("StartCardPayment"));
 }
@@ -232,7 +238,9 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
                           : QStringLiteral("Das Kartenterminal hat die Zahlung nicht angenommen."));
         co_return;
     }
-    emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
+    // The terminal may have sent the outcome with its acknowledgement; that outcome stands.
+    if (m_cardInFlight)
+        emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
     if (event.split)
         co_return;
     emitState(state().copyWith({.splitPayment = false, .uiEvent = makePosUiEvent(ShowCardDialog{toEuros(cents)})}));

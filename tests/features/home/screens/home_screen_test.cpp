@@ -22,10 +22,12 @@
 #include "features/home/screens/home_bottom_bar.h"
 #include "features/home/screens/home_pages.h"
 #include "features/home/screens/home_screen.h"
+#include "features/invoices/screens/add_invoice_screen.h"
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/home_top_bar.h"
 #include "features/home/screens/settings_placeholder_page.h"
 #include "components/placeholder_page.h"
+#include "features/pos/blocs/pos_bloc.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/store/blocs/store_bloc.h"
@@ -158,11 +160,15 @@ class HomeScreenTest : public QObject {
             return u"Kunden"_s;
         if (current && current->objectName() == u"partsScreen"_s)
             return u"Warenwirtschaft"_s;
+        if (current && current->objectName() == u"invoicesScreen"_s)
+            return u"Rechnungen"_s;
         if (current && (current->objectName() == u"calendarView"_s ||
                         current->objectName() == u"calendarWithoutBranchPage"_s))
             return u"Kalender"_s;
         if (current && current->objectName() == u"maintenancesScreen"_s)
             return u"Wartungen"_s;
+        if (current && current->objectName() == u"posScreen"_s)
+            return u"Kasse"_s;
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
@@ -357,7 +363,8 @@ private Q_SLOTS:
         scan(u"iv-R2026-5"_s);
         QTRY_COMPARE(pageTitle(), u"Rechnungen"_s);
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Rechnung"_s);
+        QVERIFY(qobject_cast<AddInvoiceScreen *>(m_window->pushedPages().first()));
+        QTRY_COMPARE(m_env->backend().requestCount("GET", u"/invoices/R2026-5"_s), 1);
         // Cleared before the invoice opened, so that it opens once.
         QTRY_VERIFY(!m_home->state().invoiceId);
         QCOMPARE(selectedEntry(), selected);
@@ -462,6 +469,24 @@ private Q_SLOTS:
         QVERIFY(!m_home->isClosed() && !m_myUser->isClosed() && !m_partner->isClosed());
     }
 
+    void theTillEntryOpensTheTillWithAFreshHolderEachVisit()
+    {
+        open();
+        choose(HomeStatus::pos);
+        QTRY_COMPARE(pageTitle(), u"Kasse"_s);
+        QPointer<PosBloc> first = m_screen->currentPage()->findChild<PosBloc *>();
+        QVERIFY(first);
+        // This workstation is no till: the till says so instead of its page.
+        QTRY_VERIFY(m_screen->currentPage()->findChild<QLabel *>(u"notRegisteredLabel"_s) ||
+                    m_screen->currentPage()->findChild<QLabel *>(u"loginErrorLabel"_s));
+        choose(HomeStatus::jobs);
+        QTRY_COMPARE(pageTitle(), u"Aufträge"_s);
+        QVERIFY(first.isNull() || first->isClosed());
+        choose(HomeStatus::pos);
+        QTRY_COMPARE(pageTitle(), u"Kasse"_s);
+        QVERIFY(m_screen->currentPage()->findChild<PosBloc *>() != first.data());
+    }
+
     void aNewShopGetsOneOnboardingPage()
     {
         open({.enableMaintenance = false, .firstTime = true});
@@ -487,6 +512,12 @@ private Q_SLOTS:
         QTest::newRow("Support") << u"supportButton"_s << HomeStatus::support << u"supportScreen"_s;
         QTest::newRow("Kassen") << u"kassenButton"_s << HomeStatus::cashRegisterClients
                                 << u"cashRegisterClientsScreen"_s;
+        QTest::newRow("Geräte") << u"geraetedatenbankButton"_s << HomeStatus::devices << u"devicesScreen"_s;
+        QTest::newRow("Fehler") << u"fehlerdatenbankButton"_s << HomeStatus::errors << u"errorsScreen"_s;
+        QTest::newRow("Status") << u"statusverwaltungButton"_s << HomeStatus::status << u"statusScreen"_s;
+        QTest::newRow("Zustände") << u"zustandsdatenbankButton"_s << HomeStatus::conditions << u"conditionsScreen"_s;
+        QTest::newRow("Abwicklungen") << u"auftragsabwicklungButton"_s << HomeStatus::processes
+                                      << u"processesScreen"_s;
     }
     void theSettingsPageListsTheBuiltSettingsPages()
     {
@@ -499,7 +530,16 @@ private Q_SLOTS:
         QStringList texts;
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             texts << entry->text();
-        QCOMPARE(texts, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s, u"Filialen"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        // The shop of the fixture does not use storage places, so their entry is not offered.
+        QStringList shown;
+        for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
+            if (entry->isVisibleTo(m_screen->currentPage()))
+                shown << entry->text();
+        QCOMPARE(shown, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s,
+                                     u"Filialen"_s, u"Gerätedatenbank"_s,
+                                     u"Fehlerdatenbank"_s, u"Statusverwaltung"_s, u"Zustandsdatenbank"_s,
+                                     u"Auftragsabwicklung"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+        QVERIFY(texts.contains(u"Lagerfachverwaltung"_s));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(m_home->state().status, page);

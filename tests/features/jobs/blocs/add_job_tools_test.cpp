@@ -543,7 +543,7 @@ private Q_SLOTS:
         }
     }
 
-    void anAnswerToAnOutsideEstimateEndsLoaded()
+    void anAnswerWithoutAnOfferedEstimateEndsLoaded()
     {
         AddJobBloc &bloc = f->open();
         StateRecorder<AddJobBloc> recorder(bloc);
@@ -551,6 +551,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return recorder.states.size() == 2; }));
         QCOMPARE(recorder.states[0].status, AddJobStatus::loading);
         QCOMPARE(recorder.states[1].status, AddJobStatus::loaded);
+    }
+
+    void theNewestUnansweredOutsideEstimateIsOfferedAndItsAnswerSaved()
+    {
+        Job job = f->storedJob(QStringLiteral("4711"));
+        ExternalKVA answered;
+        answered.externalKvaId = QStringLiteral("x1");
+        answered.version = 3;
+        answered.accepted = false;
+        ExternalKVA older;
+        older.externalKvaId = QStringLiteral("x2");
+        older.version = 0;
+        ExternalKVA newest = older;
+        newest.externalKvaId = QStringLiteral("x3");
+        newest.version = 1;
+        job.externalKvas = {answered, older, newest};
+        f->jobs->jobs.insert(job.jobNumber, job);
+        QVERIFY(f->openLoaded(job));
+        QCOMPARE(f->bloc->state().externalKva->externalKvaId, QStringLiteral("x3"));
+        QVERIFY(!f->bloc->state().askForExternalKva);
+
+        StateRecorder<AddJobBloc> recorder(*f->bloc);
+        f->bloc->add(RespondToThirdPartyKva{true, f->shop});
+        QVERIFY(f->settlesIn(AddJobStatus::requestSave));
+        QVERIFY(!f->bloc->state().externalKva);
+        const QList<ExternalKVA> stored = f->bloc->state().job->externalKvas;
+        QCOMPARE(stored.at(2).accepted, std::optional<bool>(true));
+        QCOMPARE(stored.at(1).accepted, std::optional<bool>());
+        QCOMPARE(stored.at(0).accepted, std::optional<bool>(false));
     }
 };
 

@@ -1,8 +1,12 @@
 // The job editor page on its state holder with in-memory repositories: titles, the save through the
 // signature overlay, the signature on this workstation, the price cell and the quick intake.
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,7 +14,15 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/loading_overlay.h"
+#include "components/custom_data_cell.h"
 #include "components/page_stack.h"
+#include "features/jobs/dialogs/external_kva_dialog.h"
+#include "features/jobs/dialogs/kva_dialog.h"
+#include "features/jobs/dialogs/kva_select_option_dialog.h"
+#include "features/jobs/dialogs/kva_status_dialog.h"
+#include "history_components/history_row.h"
+#include "navigation/entry_points.h"
+#include "support/scripted_dialog_service.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/checklist.h"
 #include "support/test_main.h"
@@ -22,6 +34,8 @@ private:
     std::unique_ptr<AddJobFixture> m_fixture;
     std::unique_ptr<AddJobScreen> m_screen;
     QList<JobToSign> m_signedHere;
+    std::shared_ptr<ScriptedDialogService> m_dialogs;
+    EntryPoints m_savedPoints;
 
     AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false)
     {
@@ -29,6 +43,7 @@ private:
         m_fixture->open(std::move(job), std::nullopt, true, quickMode);
         AddJobBloc *bloc = m_fixture->bloc.release();
         AddJobScreenServices services;
+        services.dialogs = m_dialogs;
         services.signatureDialog = [this](QWidget *, JobToSign request) -> QCoro::Task<std::optional<QByteArray>> {
             m_signedHere << request;
             co_return QByteArray("png-bytes");
@@ -80,17 +95,56 @@ private:
         type(QStringLiteral("kvaFromField"), QStringLiteral("12,5"));
     }
 
+    template <typename T> T *openBody()
+    {
+        T *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible())
+                        if (T *body = top->findChild<T *>())
+                            found = body;
+                }
+                return found != nullptr;
+            },
+            3000);
+        return found;
+    }
+
+    // The saved job 4711 on screen with its estimates loaded and everything the form requires.
+    AddJobBloc &openSavedJob(QList<Kva> estimates = {}, std::function<void(Job &)> adjust = {})
+    {
+        m_fixture->kvas->kvas = estimates;
+        Job job = m_fixture->storedJob(QStringLiteral("4711"));
+        job.process = m_fixture->processes->mainProcess;
+        if (adjust)
+            adjust(job);
+        m_fixture->jobs->jobs.insert(job.jobNumber, job);
+        openScreen(job);
+        (void)QTest::qWaitFor([&] {
+            return m_fixture->kvas->script.calls.size() > 0 && bloc().state().status == AddJobStatus::loaded;
+        });
+        return bloc();
+    }
+
 private Q_SLOTS:
     void init()
     {
         m_fixture = std::make_unique<AddJobFixture>();
         m_signedHere.clear();
+        m_dialogs = std::make_shared<ScriptedDialogService>();
+        m_savedPoints = entryPoints();
     }
 
     void cleanup()
     {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                dialog->reject();
+        }
         m_screen.reset();
         m_fixture.reset();
+        entryPoints() = m_savedPoints;
     }
 
     void titleNamesNewAndSavedJobs()
@@ -259,6 +313,243 @@ private Q_SLOTS:
         QVERIFY(m_screen->saveJob());
         QVERIFY(settles(AddJobStatus::awaitingSignature));
         QCOMPARE(m_fixture->signatures->createdRequests.first().customer->lastName, QStringLiteral("Kaya"));
+    }
+
+    void newEstimateOfASavedJobIsSavedWithTheJob()
+    {
+        AddJobBloc &holder = openSavedJob();
+        holder.add(LoadKvaInfos{true});
+        auto *dialog = openBody<KVADialog>();
+        QVERIFY(dialog);
+        dialog->findChild<CustomTextField *>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("120"));
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
+        auto *question = openBody<KVAStatusDialog>();
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QWidget *>(QStringLiteral("keepStatusButton")), Qt::LeftButton);
+        // The dialog's "true" makes the page save: the estimate goes with the job, the status stays.
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        const Job saved = m_fixture->jobs->updates.first().edited;
+        QCOMPARE(saved.kvas.size(), 1);
+        QCOMPARE(saved.kvas.first().kvaPrice, 120.0);
+        QCOMPARE(saved.status->statusIndex, 4);
+    }
+
+    void declinedOptionChoiceResetsItAndDoesNotSave()
+    {
+        m_fixture->shop.advancedKva = true;
+        KvaData asked;
+        asked.kvaId = QStringLiteral("k1");
+        asked.status = m_fixture->statuses->statuses.at(1);
+        asked.requiredPositions = {{KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt,
+                                                false)}};
+        AddJobBloc &holder = openSavedJob({Kva(asked)});
+        holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
+        QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
+        QVERIFY(m_screen->saveJob());
+        auto *choice = openBody<KvaSelectOptionDialog>();
+        QVERIFY(choice);
+        QVERIFY(holder.state().selectedRequiredPositions.has_value());
+        QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("cancelOptionsButton")), Qt::LeftButton);
+        QTRY_VERIFY(!holder.state().selectedRequiredPositions.has_value());
+        QVERIFY(m_fixture->jobs->updates.isEmpty());
+    }
+
+    void chosenOptionsSaveTheJobIntoTheAcceptedStatus()
+    {
+        m_fixture->shop.advancedKva = true;
+        KvaData asked;
+        asked.kvaId = QStringLiteral("k1");
+        asked.status = m_fixture->statuses->statuses.at(1);
+        asked.requiredPositions = {{KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt,
+                                                false)}};
+        AddJobBloc &holder = openSavedJob({Kva(asked)});
+        holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
+        QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
+        QVERIFY(m_screen->saveJob());
+        auto *choice = openBody<KvaSelectOptionDialog>();
+        QVERIFY(choice);
+        holder.add(ToggleKvaOptionSelection{0, 0, true});
+        QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("saveOptionsButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        const Job saved = m_fixture->jobs->updates.first().edited;
+        QVERIFY(saved.kvas.first().requiredPositions.first().first().selected);
+        QCOMPARE(saved.kvas.first().status.type, StatusType::kvaAccepted);
+    }
+
+    void jobChangedElsewhereReloadsOnlyAfterAsking_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("reload") << int(QDialog::Accepted) << true;
+        QTest::newRow("keep editing") << int(QDialog::Rejected) << false;
+    }
+
+    void jobChangedElsewhereReloadsOnlyAfterAsking()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, reloaded);
+        m_dialogs->dialogResults.enqueue(answer);
+        AddJobBloc &holder = openSavedJob();
+        type(QStringLiteral("notesField"), QStringLiteral("noch offen"));
+        m_fixture->jobs->script.calls.clear();
+        m_fixture->jobs->publish(m_fixture->jobs->jobs.value(QStringLiteral("4711")));
+        QTRY_COMPARE(m_dialogs->shownDialogs, QList<QString>{QStringLiteral("reloadJobDialog")});
+        QTest::qWait(30);
+        QCOMPARE(m_fixture->jobs->script.calls.contains(QStringLiteral("getJobByNumber 4711")), reloaded);
+        if (reloaded)
+            QTRY_VERIFY(!holder.state().remoteChange);
+        else
+            QVERIFY(holder.state().remoteChange);
+    }
+
+    void customerBadgesAndUpcomingAppointments()
+    {
+        CalendarEventData past;
+        past.calendarEventId = QStringLiteral("e1");
+        past.startTime = QDateTime::currentDateTime().addDays(-1);
+        past.endTime = past.startTime.addSecs(3600);
+        CalendarEventData coming = past;
+        coming.calendarEventId = QStringLiteral("e2");
+        coming.startTime = QDateTime(QDate::currentDate().addDays(3), QTime(9, 5));
+        coming.endTime = QDateTime(QDate::currentDate().addDays(3), QTime(10, 30));
+        AddJobBloc &holder =
+            openSavedJob({}, [&](Job &job) { job.calendarEvents = {CalendarEvent(past), CalendarEvent(coming)}; });
+        QTRY_VERIFY(shown(QStringLiteral("appointmentCards")));
+        const QList<CustomDataCell *> cards = m_screen->findChildren<CustomDataCell *>(QStringLiteral("appointmentCard"));
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(cards.first()->findChildren<QLabel *>().last()->text().endsWith(QStringLiteral(" von 09:05 bis 10:30")));
+        QVERIFY(!shown(QStringLiteral("parentCountBadge")));
+        QVERIFY(!shown(QStringLiteral("customerNoticeBadge")));
+
+        Customer customer = m_fixture->customer;
+        customer.parentCustomers = {Customer(), Customer()};
+        customer.notice = QStringLiteral("zahlt nur bar");
+        holder.add(ChangeData{.customer = customer});
+        QTRY_VERIFY(shown(QStringLiteral("parentCountBadge")));
+        QCOMPARE(child<QLabel>(QStringLiteral("parentCountBadge"))->toolTip(), QStringLiteral("2 Übergeordnete\nKunden"));
+        QVERIFY(shown(QStringLiteral("customerNoticeBadge")));
+        QCOMPARE(child<QLabel>(QStringLiteral("customerNoticeBadge"))->toolTip(), QStringLiteral("zahlt nur bar"));
+
+        QSignalSpy closing(m_screen.get(), &AddJobScreen::closeRequested);
+        Q_EMIT cards.first()->tapped();
+        QCOMPARE(closing.size(), 1);
+    }
+
+    void priceCellAndUsedPartsOpenTheJobToolsAndSaveAfterwards()
+    {
+        int sumDialogs = 0;
+        entryPoints().showJobSumDialog = [&](QWidget *, JobEditorDialogRequest request) -> QCoro::Task<void> {
+            ++sumDialogs;
+            request.editor->add(ChangeData{.jobSum = 75.0});
+            co_return;
+        };
+        QList<bool> partAnswers{false, true};
+        entryPoints().showPartDialog = [&](QWidget *, JobEditorDialogRequest) -> QCoro::Task<bool> {
+            co_return partAnswers.takeFirst();
+        };
+        openSavedJob();
+        QTest::mouseClick(child<QWidget>(QStringLiteral("priceCell")), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QCOMPARE(sumDialogs, 1);
+        QCOMPARE(m_fixture->jobs->updates.first().edited.jobSum, std::optional<double>(75.0));
+        QTRY_COMPARE(child<QLabel>(QStringLiteral("priceCell"))->text(), QStringLiteral("75,00 €"));
+
+        // A used-parts dialog closed without booking saves nothing.
+        QTRY_COMPARE(bloc().state().status, AddJobStatus::loaded);
+        QTest::mouseClick(child<QWidget>(QStringLiteral("usedPartsButton")), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(m_fixture->jobs->updates.size(), 1);
+        QTest::mouseClick(child<QWidget>(QStringLiteral("usedPartsButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 2);
+    }
+
+    void historyEntriesAreSharedHistoryRows()
+    {
+        JobHistory entry = JobHistory::empty();
+        entry.jobHistoryId = QStringLiteral("h1");
+        entry.message = QStringLiteral("Display bestellt");
+        openSavedJob({}, [&](Job &job) { job.history = {entry}; });
+        QTRY_COMPARE(m_screen->findChildren<HistoryRow *>().size(), 1);
+        auto *message = m_screen->findChild<HistoryRow *>()->findChild<CustomTextField *>(QStringLiteral("messageField"));
+        QCOMPARE(message->text(), QStringLiteral("Display bestellt"));
+        // A text being typed when the job is saved goes with it.
+        message->focusInput();
+        QTest::keyClick(message->inputWidget(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(message->inputWidget(), QStringLiteral(", kommt Montag"));
+        QVERIFY(m_screen->saveJob());
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QCOMPARE(m_fixture->jobs->updates.first().edited.history.first().message,
+                 QStringLiteral("Display bestellt, kommt Montag"));
+    }
+
+    void outsideEstimateIsOfferedOnOpeningAndItsAnswerSaved_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<std::optional<bool>>("accepted");
+        QTest::newRow("accept") << QStringLiteral("acceptExternalKvaButton") << std::optional<bool>(true);
+        QTest::newRow("decline") << QStringLiteral("declineExternalKvaButton") << std::optional<bool>(false);
+        QTest::newRow("later") << QStringLiteral("decideLaterButton") << std::optional<bool>();
+    }
+
+    void outsideEstimateIsOfferedOnOpeningAndItsAnswerSaved()
+    {
+        QFETCH(QString, button);
+        QFETCH(std::optional<bool>, accepted);
+        ExternalKVA outside;
+        outside.externalKvaId = QStringLiteral("x1");
+        outside.kvaPrice = 180;
+        outside.email = QStringLiteral("service@werkstatt.de");
+        openSavedJob({}, [&](Job &job) { job.externalKvas = {outside}; });
+        auto *offer = openBody<ExternalKVADialog>();
+        QVERIFY(offer);
+        QTest::mouseClick(offer->findChild<QWidget *>(button), Qt::LeftButton);
+        if (!accepted) {
+            QTest::qWait(100);
+            QVERIFY(m_fixture->jobs->updates.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QCOMPARE(m_fixture->jobs->updates.first().edited.externalKvas.first().accepted, accepted);
+    }
+
+    void focusedInputIsScrolledIntoTheMiddle()
+    {
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        m_screen->resize(1000, 400);
+        auto *scroll = child<QScrollArea>(QStringLiteral("addJobScrollArea"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        auto *target = child<CustomTextField>(QStringLiteral("kvaFromField"));
+        QApplication::setActiveWindow(m_screen.get());
+        target->focusInput();
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        // After the 300 ms animation the input's middle stands in the middle of the visible area.
+        QTest::qWait(400);
+        const QWidget *input = target->inputWidget();
+        const int middle = input->mapTo(scroll->viewport(), input->rect().center()).y();
+        QVERIFY2(qAbs(middle - scroll->viewport()->height() / 2) < 40, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(middle).arg(scroll->viewport()->height()).arg(scroll->verticalScrollBar()->value()).arg(scroll->verticalScrollBar()->maximum())));
+    }
+
+    void suggestionListTakesTheWheelFromTheForm()
+    {
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        m_screen->resize(1000, 300);
+        auto *scroll = child<QScrollArea>(QStringLiteral("addJobScrollArea"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        Q_EMIT child<CustomTextField>(QStringLiteral("customerField"))->suggestionsHover(true);
+        QVERIFY(m_screen->isScrollBlocked());
+        const auto wheel = [&] {
+            QWheelEvent event(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &event);
+        };
+        const int before = scroll->verticalScrollBar()->value();
+        wheel();
+        QCOMPARE(scroll->verticalScrollBar()->value(), before);
+        Q_EMIT child<CustomTextField>(QStringLiteral("customerField"))->suggestionsHover(false);
+        wheel();
+        QVERIFY(scroll->verticalScrollBar()->value() > before);
     }
 };
 

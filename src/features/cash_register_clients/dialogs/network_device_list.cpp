@@ -1,0 +1,205 @@
+#include "features/cash_register_clients/dialogs/network_device_list.h"
+
+#include <QCoroCore>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+namespace pairing_ui {
+
+QLabel *mutedText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeColors().muted);
+    label->setPalette(palette);
+    return label;
+}
+
+QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<void()> &onClose)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(title, owner);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    label->setFont(headingStyle.font(owner->font()));
+    row->addWidget(label, 1);
+    auto *close = new QToolButton(owner);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Schließen"));
+    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
+    close->setIconSize(QSize(26, 26));
+    QObject::connect(close, &QToolButton::clicked, owner, onClose);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return row;
+}
+
+void paintText(QLabel *label, const QString &text, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setText(text);
+}
+
+} // namespace pairing_ui
+
+namespace {
+
+const QColor networkListRed(0xFFF44336);
+
+struct NetworkScanResult {
+    QStringList addresses;
+    std::optional<QString> error;
+};
+
+QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discover, int port)
+{
+    NetworkScanResult result;
+    try {
+        result.addresses = co_await discover(port);
+    } catch (const std::exception &error) {
+        result.error = QString::fromUtf8(error.what());
+    }
+    co_return result;
+}
+
+} // namespace
+
+NetworkDeviceList::NetworkDeviceList(NetworkDeviceListTexts texts, Discover discover, QWidget *parent)
+    : QWidget(parent)
+    , m_texts(std::move(texts))
+    , m_discover(std::move(discover))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_scanIndicator = new BusyIndicator(24, this);
+    m_scanIndicator->setObjectName(QStringLiteral("scanIndicator"));
+    column->addWidget(m_scanIndicator, 0, Qt::AlignHCenter);
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("scanErrorLabel"));
+    m_errorLabel->setWordWrap(true);
+    pairing_ui::paintText(m_errorLabel, QString(), networkListRed);
+    column->addWidget(m_errorLabel);
+
+    m_listSection = new QWidget(this);
+    m_listSection->setObjectName(m_texts.kind + QStringLiteral("ListSection"));
+    auto *section = new QVBoxLayout(m_listSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QHBoxLayout;
+    auto *headerTexts = new QVBoxLayout;
+    auto *found = new QLabel(m_texts.foundLabel, m_listSection);
+    found->setObjectName(QStringLiteral("foundLabel"));
+    headerTexts->addWidget(found);
+    headerTexts->addWidget(pairing_ui::mutedText(m_texts.hint, m_listSection));
+    header->addLayout(headerTexts, 1);
+    auto *refresh = new QToolButton(m_listSection);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setAutoRaise(true);
+    refresh->setToolTip(QStringLiteral("Aktualisieren"));
+    refresh->setIcon(kitIcon(IconKind::update, themeColors().primary));
+    refresh->setIconSize(QSize(24, 24));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        m_addresses.reset();
+        m_error.reset();
+        Q_EMIT refreshRequested();
+    });
+    header->addWidget(refresh, 0, Qt::AlignTop);
+    section->addLayout(header);
+    m_listScroll = new QScrollArea(m_listSection);
+    m_listScroll->setObjectName(m_texts.kind + QStringLiteral("List"));
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setMaximumHeight(400);
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("scrollContents"));
+    m_listLayout = new QVBoxLayout(rows);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->addStretch();
+    m_listScroll->setWidget(rows);
+    section->addWidget(m_listScroll);
+    column->addWidget(m_listSection);
+    render();
+}
+
+void NetworkDeviceList::scan(int port)
+{
+    const quint64 scan = ++m_scan;
+    render();
+    QCoro::connect(runNetworkScan(m_discover, port), this, [this, scan](const NetworkScanResult &result) {
+        if (scan != m_scan)
+            return;
+        if (result.error)
+            m_error = m_texts.errorPrefix + *result.error;
+        else
+            m_addresses = result.addresses;
+        render();
+    });
+}
+
+void NetworkDeviceList::setActionsEnabled(bool enabled)
+{
+    m_actionsEnabled = enabled;
+    for (QToolButton *action : m_listScroll->findChildren<QToolButton *>(m_texts.actionName))
+        action->setEnabled(enabled);
+}
+
+void NetworkDeviceList::render()
+{
+    const bool listed = m_addresses.has_value();
+    m_scanIndicator->setVisible(!listed && !m_error);
+    m_errorLabel->setVisible(!listed && m_error);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_listSection->setVisible(listed);
+
+    // Rows are rebuilt only when the list changed: a render may run inside a row's own click.
+    if (m_renderedAddresses != m_addresses.value_or(QStringList())) {
+        m_renderedAddresses = m_addresses.value_or(QStringList());
+        while (m_listLayout->count() > 1) {
+            QLayoutItem *item = m_listLayout->takeAt(0);
+            if (QWidget *row = item->widget()) {
+                row->hide();
+                row->setParent(nullptr);
+                row->deleteLater();
+            }
+            delete item;
+        }
+        for (const QString &address : std::as_const(m_renderedAddresses)) {
+            auto *row = new QWidget;
+            row->setObjectName(m_texts.kind + QStringLiteral("Row"));
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *entry = new QPushButton(address, row);
+            entry->setObjectName(m_texts.kind + QStringLiteral("EntryButton"));
+            entry->setFlat(true);
+            entry->setCursor(Qt::PointingHandCursor);
+            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+            connect(entry, &QPushButton::clicked, this, [this, address] { Q_EMIT chosen(address); });
+            layout->addWidget(entry, 1);
+            auto *action = new QToolButton(row);
+            action->setObjectName(m_texts.actionName);
+            action->setAutoRaise(true);
+            action->setToolTip(m_texts.actionTip);
+            action->setIcon(kitIcon(m_texts.actionIcon, themeColors().primary));
+            action->setEnabled(m_actionsEnabled);
+            connect(action, &QToolButton::clicked, this, [this, address] { Q_EMIT actionRequested(address); });
+            layout->addWidget(action);
+            m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+            // Shown now, not on the layout's later turn, so the list's height below counts it.
+            row->show();
+        }
+    }
+    // The list shows its rows up to 400 high and scrolls beyond.
+    m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
+    Q_EMIT changed();
+}

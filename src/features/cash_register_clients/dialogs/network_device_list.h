@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+#include "components/icons.h"
+
+class BusyIndicator;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// Pieces both pairing dialogs (receipt printer, card terminal) are built from.
+namespace pairing_ui {
+
+// A wrapping plain-text label in the theme's muted colour.
+QLabel *mutedText(const QString &text, QWidget *parent);
+// The heading row with the close button in the top right corner.
+QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<void()> &onClose);
+// Sets text and colour; the application's style sheet decides label colours, so the colour goes there too.
+void paintText(QLabel *label, const QString &text, const QColor &color);
+
+} // namespace pairing_ui
+
+// What a list of devices found on the network shows and names. Object names are "<kind>ListSection",
+// "<kind>List", "<kind>Row" and "<kind>EntryButton"; the row's action button is `actionName`.
+struct NetworkDeviceListTexts {
+    QString kind;
+    QString foundLabel;
+    QString hint;
+    QString actionName;
+    QString actionTip;
+    IconKind actionIcon = IconKind::print;
+    // Put before a failed scan's message.
+    QString errorPrefix;
+};
+
+// Scans the network for a port and lists the addresses that answered: a turning indicator while it
+// scans, the failure in red, or the list with a refresh button, each row choosable and with an action
+// (a test) of its own.
+class NetworkDeviceList : public QWidget {
+    Q_OBJECT
+
+public:
+    using Discover = std::function<QCoro::Task<QStringList>(int port)>;
+
+    NetworkDeviceList(NetworkDeviceListTexts texts, Discover discover, QWidget *parent = nullptr);
+
+    // Starts a scan; the answer of an older scan still running is dropped.
+    void scan(int port);
+    QStringList addresses() const { return m_addresses.value_or(QStringList()); }
+    void setActionsEnabled(bool enabled);
+
+Q_SIGNALS:
+    void chosen(const QString &address);
+    void actionRequested(const QString &address);
+    // The refresh button: the owner resets what it shows and calls scan() with its port.
+    void refreshRequested();
+    // What is shown changed size.
+    void changed();
+
+private:
+    void render();
+
+    NetworkDeviceListTexts m_texts;
+    Discover m_discover;
+    std::optional<QStringList> m_addresses;
+    QStringList m_renderedAddresses;
+    std::optional<QString> m_error;
+    bool m_actionsEnabled = true;
+    quint64 m_scan = 0;
+
+    BusyIndicator *m_scanIndicator = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_listSection = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QScrollArea *m_listScroll = nullptr;
+};

@@ -1,0 +1,200 @@
+#include "features/invoices/dialogs/invoice_payment_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/display_elements.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "core/utils/text_helpers.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/dialogs/invoice_dialog_frame.h"
+#include "features/invoices/screens/invoice_services.h"
+#include "record_helpers/money_sums.h"
+
+namespace {
+
+struct PaymentDialogData {
+    double openSum = 0;
+    QDateTime date;
+    QString method = QStringLiteral("Bar");
+    bool close = true;
+};
+
+QString paymentDayText(const QDateTime &date)
+{
+    const QDate day = date.date();
+    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
+}
+
+// The amount typed, never below 0 and never above what is open.
+double paymentCapped(double amount, double open)
+{
+    return std::clamp(roundToCents(amount), 0.0, open);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, AddInvoiceBloc &bloc,
+                                                             InvoiceServices services)
+{
+    auto data = std::make_shared<PaymentDialogData>();
+    // The one open amount of every screen: what the backend reports as paid counts, nothing else.
+    data->openSum = bloc.state().invoice ? invoiceOpenAmount(*bloc.state().invoice) : 0;
+    data->date = QDateTime::currentDateTime();
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("invoicePaymentDialog"));
+    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
+    body->setMaximumWidth(dialogConstraits(context).width() - 100);
+    QVBoxLayout *column = invoiceDialogColumn(
+        body, dialog, QStringLiteral("Zahlung hinzufügen"),
+        QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
+
+    auto *boxes = new QHBoxLayout;
+    auto *openBox = priceBox(data->openSum, {.minWidth = 140, .title = QStringLiteral("Offener Betrag")}, body);
+    openBox->setObjectName(QStringLiteral("openSumBox"));
+    auto *endBox = priceBox(0, {.minWidth = 140, .title = QStringLiteral("Endbetrag")}, body);
+    endBox->setObjectName(QStringLiteral("endSumBox"));
+    boxes->addWidget(openBox);
+    boxes->addWidget(endBox);
+    boxes->addStretch();
+    column->addLayout(boxes);
+
+    auto *amount = new CustomTextField({.label = QStringLiteral("Gezahlter Betrag (€)"),
+                                        .keyboardType = CustomKeyboardType::decimal,
+                                        .required = true},
+                                       body);
+    amount->setObjectName(QStringLiteral("paidAmountField"));
+    amount->setText(formatDecimal(data->openSum));
+    column->addWidget(amount);
+
+    auto *closeBox = new QCheckBox(QStringLiteral("Rechnung schließen"), body);
+    closeBox->setObjectName(QStringLiteral("closeInvoiceCheckBox"));
+    closeBox->setChecked(true);
+
+    const auto redraw = [data, amount, endBox, closeBox] {
+        const double typed = parseGermanNumber(amount->text()).value_or(0);
+        endBox->setAmount(closeBox->isChecked() ? 0 : std::max(0.0, data->openSum - typed));
+    };
+    QObject::connect(amount, &CustomTextField::changed, body, [data, amount, closeBox, redraw] {
+        if (const std::optional<double> typed = parseGermanNumber(amount->text()))
+            closeBox->setChecked(roundToCents(*typed) >= data->openSum);
+        redraw();
+    });
+    QObject::connect(amount, &CustomTextField::submitted, body, [data, amount, redraw] {
+        const std::optional<double> typed = parseGermanNumber(amount->text());
+        if (typed && roundToCents(*typed) >= data->openSum)
+            amount->setText(formatDecimal(data->openSum));
+        redraw();
+    });
+    QObject::connect(closeBox, &QCheckBox::toggled, body, [data, redraw](bool on) {
+        data->close = on;
+        redraw();
+    });
+
+    auto *methods = new QHBoxLayout;
+    const QList<std::pair<QString, IconKind>> kinds{{QStringLiteral("Bar"), IconKind::cash},
+                                                    {QStringLiteral("Karte"), IconKind::creditCard},
+                                                    {QStringLiteral("Überweisung"), IconKind::euro},
+                                                    {QStringLiteral("PayPal"), IconKind::receipt},
+                                                    {QStringLiteral("Gutschein"), IconKind::receipt}};
+    QList<PaymentTypeBox *> typeBoxes;
+    for (const auto &[title, icon] : kinds) {
+        auto *box = new PaymentTypeBox(icon, title, body);
+        box->setObjectName(QStringLiteral("paymentType") + QString(title).remove(u'Ü').remove(u' ') +
+                           QStringLiteral("Box"));
+        box->setSelectedType(data->method);
+        typeBoxes << box;
+        methods->addWidget(box);
+    }
+    for (PaymentTypeBox *box : typeBoxes) {
+        QObject::connect(box, &PaymentTypeBox::typeChosen, body, [data, typeBoxes](const QString &chosen) {
+            data->method = chosen;
+            for (PaymentTypeBox *each : typeBoxes)
+                each->setSelectedType(chosen);
+        });
+    }
+    methods->addStretch();
+    column->addLayout(methods);
+
+    auto *dateRow = new QHBoxLayout;
+    auto *calendar = new QToolButton(body);
+    calendar->setObjectName(QStringLiteral("paymentDateButton"));
+    calendar->setAutoRaise(true);
+    calendar->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
+    calendar->setIconSize(QSize(26, 26));
+    dateRow->addWidget(calendar);
+    auto *dateColumn = new QVBoxLayout;
+    auto *dateTitle = new QLabel(QStringLiteral("Bezahlt am:"), body);
+    QFont bold = dateTitle->font();
+    bold.setBold(true);
+    dateTitle->setFont(bold);
+    auto *dateLabel = new QLabel(paymentDayText(data->date), body);
+    dateLabel->setObjectName(QStringLiteral("paymentDateLabel"));
+    dateColumn->addWidget(dateTitle);
+    dateColumn->addWidget(dateLabel);
+    dateRow->addLayout(dateColumn);
+    dateRow->addStretch();
+    column->addLayout(dateRow);
+    QPointer<QDialog> open(dialog);
+    const std::shared_ptr<DateTimePickers> pickers = services.pickers;
+    QObject::connect(calendar, &QToolButton::clicked, body, [open, pickers, data, dateLabel, body] {
+        if (!pickers)
+            return;
+        QCoro::connect(pickers->pickDate(body, data->date.date(), QDate(2023, 1, 1), QDate(2100, 1, 1)), body,
+                       [open, data, dateLabel](std::optional<QDate> picked) {
+                           if (!open || !picked)
+                               return;
+                           data->date = QDateTime(*picked, QTime(0, 0));
+                           dateLabel->setText(paymentDayText(data->date));
+                       });
+    });
+
+    column->addWidget(closeBox);
+    column->addSpacing(10);
+
+    auto result = std::make_shared<std::optional<QString>>();
+    QPointer<AddInvoiceBloc> holder(&bloc);
+    auto *save = new ContainerIconButton({.text = QStringLiteral("Speichern"),
+                                          .tooltip = QStringLiteral("Die Zahlung\nwird gespeichert"),
+                                          .saveIcon = true},
+                                         body);
+    save->setObjectName(QStringLiteral("savePaymentButton"));
+    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog, body, amount, data, holder, result, redraw] {
+        if (!validateForm(body))
+            return;
+        const std::optional<double> typed = parseGermanNumber(amount->text());
+        if (!typed)
+            return;
+        if (roundToCents(*typed) >= data->openSum)
+            amount->setText(formatDecimal(data->openSum));
+        redraw();
+        InvoicePayment payment;
+        payment.date = data->date;
+        payment.amount = paymentCapped(*typed, data->openSum);
+        payment.paymentMethod = data->method;
+        const bool close = payment.amount >= data->openSum || data->close;
+        if (holder && !holder->isClosed())
+            holder->add(add_invoice::AddInvoicePayment{payment, close});
+        *result = amount->text();
+        dialog->accept();
+    });
+    column->addWidget(save, 0, Qt::AlignLeft);
+    redraw();
+
+    co_await services.dialogs->showDialog(dialog);
+    co_return *result;
+}

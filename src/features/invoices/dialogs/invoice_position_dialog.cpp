@@ -1,0 +1,563 @@
+#include "features/invoices/dialogs/invoice_position_dialog.h"
+
+#include <cmath>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/german_number.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/blocs/invoice_rules.h"
+#include "features/invoices/dialogs/invoice_dialog_frame.h"
+#include "features/store/blocs/store_bloc.h"
+#include "part_repository/part_repository.h"
+
+using invoice_rules::grossOf;
+using invoice_rules::netOf;
+
+// Drops what a count may not hold: digits only for a product without fractions, else digits, points
+// and commas.
+class PositionCountFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    bool digitsOnly = false;
+    // Separators of a count typed before digits-only began; they stay, no new ones come in.
+    qsizetype separatorsKept = 0;
+
+    static qsizetype separatorsIn(const QString &text) { return text.count(u',') + text.count(u'.'); }
+
+    State validate(QString &input, int &position) const override
+    {
+        if (digitsOnly) {
+            for (const QChar c : input) {
+                if (!c.isDigit() && c != u',' && c != u'.')
+                    return Invalid;
+            }
+            return separatorsIn(input) > separatorsKept ? Invalid : Acceptable;
+        }
+        QString kept;
+        int newPosition = position;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c.isDigit() || (!digitsOnly && (c == u'.' || c == u',')))
+                kept.append(c);
+            else if (i < position)
+                --newPosition;
+        }
+        input = kept;
+        position = std::max(0, newPosition);
+        return Acceptable;
+    }
+};
+
+namespace {
+
+QList<Tax> positionDialogTaxes(const InvoiceServices &services)
+{
+    if (!services.store || !services.store->state().store)
+        return {};
+    return services.store->state().store->taxRates;
+}
+
+// "19.00 %": the drop-down writes rates with a point, as the shop's settings do.
+QString positionDialogTaxText(const Tax &tax)
+{
+    return QString::number(tax.taxRate, 'f', 2) + QStringLiteral(" %");
+}
+
+CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)
+{
+    auto *field = new CustomTextField({.label = label, .keyboardType = CustomKeyboardType::decimal}, parent);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServices services,
+                                             std::optional<InvoicePosition> position, std::optional<int> index,
+                                             QDialog *frame)
+    : m_bloc(&bloc)
+    , m_services(std::move(services))
+    , m_position(std::move(position))
+    , m_index(index)
+    , m_frame(frame)
+{
+    setObjectName(QStringLiteral("invoicePositionDialog"));
+    if (m_position)
+        m_pieces = m_position->positionParts;
+    const QList<Tax> taxes = positionDialogTaxes(m_services);
+    const double givenRate = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
+    if (!taxes.isEmpty()) {
+        m_tax = taxes.first();
+        if (m_position && m_position->tax) {
+            for (const Tax &tax : taxes) {
+                if (tax.taxRate == givenRate) {
+                    m_tax = tax;
+                    break;
+                }
+            }
+        }
+    }
+    logger().info(QStringLiteral("Initial tax: ") + (m_tax ? positionDialogTaxText(*m_tax) : QStringLiteral("null")));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("positionDialogScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("positionDialogContent"));
+    QVBoxLayout *column = invoiceDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
+                                              QStringLiteral("Verwalten Sie die Rechnungsposition"));
+
+    auto *productRow = new QHBoxLayout;
+    const std::shared_ptr<PartRepository> parts = bloc.partRepository();
+    m_part =
+        new CustomTextField({.label = QStringLiteral("Produkt"),
+                             .allowNone = true,
+                             .suggestions = [parts](QString text) -> QCoro::Task<SuggestionResult> {
+                                 SuggestionResult result;
+                                 try {
+                                     const auto [total, found] = co_await parts->queryParts(text);
+                                     result.totalCount = static_cast<int>(total);
+                                     for (const Part &part : found)
+                                         result.records << SuggestionItem{part.toString(), QVariant::fromValue(part)};
+                                 } catch (const std::exception &) {
+                                     // A failing search shows no list.
+                                 }
+                                 co_return result;
+                             },
+                             .onFocusLost =
+                                 [this](std::optional<SuggestionResult> result, int highlighted) {
+                                     if (!result || m_product)
+                                         return;
+                                     if (highlighted >= 0 && highlighted < result->records.size()) {
+                                         const SuggestionItem item = result->records.at(highlighted);
+                                         m_part->setText(item.text);
+                                         selectProduct(item.value.value<Part>());
+                                     }
+                                 }},
+                            content);
+    m_part->setObjectName(QStringLiteral("productField"));
+    m_productBadge = new QLabel(m_part);
+    m_productBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20));
+    m_productBadge->setToolTip(QStringLiteral("Es ist ein\nProdukt ausgewählt"));
+    m_part->setSuffix(m_productBadge);
+    connect(m_part, &CustomTextField::changed, this, [this] {
+        if (m_product)
+            selectProduct(std::nullopt);
+    });
+    connect(m_part, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        selectProduct(item ? std::optional<Part>(item->value.value<Part>()) : std::nullopt);
+        if (m_count)
+            m_count->focusInput();
+    });
+    productRow->addWidget(m_part, 1);
+    auto *drop = new QToolButton(content);
+    drop->setObjectName(QStringLiteral("dropProductButton"));
+    drop->setAutoRaise(true);
+    drop->setIcon(kitIcon(IconKind::cancel, themeColors().error));
+    drop->setIconSize(QSize(24, 24));
+    drop->setToolTip(QStringLiteral("Produkt abwählen"));
+    connect(drop, &QToolButton::clicked, this, [this] {
+        m_part->setText(QString());
+        selectProduct(std::nullopt);
+        m_name->focusInput();
+    });
+    productRow->addWidget(drop, 0, Qt::AlignBottom);
+    column->addLayout(productRow);
+
+    m_productBoxes = new QWidget(content);
+    auto *boxes = new QHBoxLayout(m_productBoxes);
+    boxes->setContentsMargins(0, 10, 0, 0);
+    m_availableBox = priceBox(0, {.euro = false, .title = QStringLiteral("Verfügbar")}, m_productBoxes);
+    m_availableBox->setObjectName(QStringLiteral("availableBox"));
+    m_b2bBox = priceBox(0, {.title = QStringLiteral("B2B (Netto)")}, m_productBoxes);
+    m_b2cBox = priceBox(0, {.title = QStringLiteral("B2C (Brutto)")}, m_productBoxes);
+    boxes->addWidget(m_availableBox);
+    boxes->addWidget(m_b2bBox);
+    boxes->addWidget(m_b2cBox);
+    boxes->addStretch();
+    column->addWidget(m_productBoxes);
+
+    m_free = new QWidget(content);
+    auto *free = new QVBoxLayout(m_free);
+    free->setContentsMargins(0, 10, 0, 0);
+    auto *alternative = new QLabel(QStringLiteral("Alternativ: Ohne Produkt fortfahren"), m_free);
+    QFont bold = alternative->font();
+    bold.setBold(true);
+    alternative->setFont(bold);
+    free->addWidget(alternative);
+    m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung")}, m_free);
+    m_name->setObjectName(QStringLiteral("positionNameField"));
+    m_name->setText(m_position ? m_position->name.value_or(QString()) : QString());
+    free->addWidget(m_name);
+    m_description = new CustomTextField(
+        {.label = QStringLiteral("Beschreibung"), .keyboardType = CustomKeyboardType::multiline}, m_free);
+    m_description->setObjectName(QStringLiteral("positionDescriptionField"));
+    m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
+    free->addWidget(m_description);
+    buildPriceFields(free);
+    column->addWidget(m_free);
+
+    m_countSlot = new QVBoxLayout;
+    column->addLayout(m_countSlot);
+    buildCountField();
+    m_count->setText(formatDecimal(m_position ? m_position->count : 1));
+
+    column->addSpacing(10);
+    auto *saveButton =
+        new ContainerIconButton({.text = QStringLiteral("Speichern"),
+                                 .tooltip = QStringLiteral("Die Position wird ") +
+                                            (m_position ? QStringLiteral("bearbeitet") : QStringLiteral("hinzugefügt")),
+                                 .saveIcon = true},
+                                content);
+    saveButton->setObjectName(QStringLiteral("savePositionButton"));
+    connect(saveButton, &ContainerIconButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
+    column->addWidget(saveButton, 0, Qt::AlignLeft);
+    column->addStretch();
+
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    connect(m_part, &CustomTextField::suggestionsHover, this, [scroll](bool inside) {
+        scroll->verticalScrollBar()->setEnabled(!inside);
+        scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    });
+    showProductState();
+}
+
+void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
+{
+    const double given = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
+    const double b2bNet = m_position ? m_position->priceB2bNet : 0;
+    const double b2cGross = m_position ? m_position->priceB2cGross : 0;
+    auto *netRow = new QHBoxLayout;
+    m_b2bNet = positionDialogAmountField(QStringLiteral("B2B (Netto)"), QStringLiteral("b2bNetField"), m_free);
+    m_b2cNet = positionDialogAmountField(QStringLiteral("B2C (Netto)"), QStringLiteral("b2cNetField"), m_free);
+    netRow->addWidget(m_b2bNet);
+    netRow->addWidget(m_b2cNet);
+    layout->addLayout(netRow);
+    auto *grossRow = new QHBoxLayout;
+    m_b2bGross = positionDialogAmountField(QStringLiteral("B2B (Brutto)"), QStringLiteral("b2bGrossField"), m_free);
+    m_b2cGross = positionDialogAmountField(QStringLiteral("B2C (Brutto)"), QStringLiteral("b2cGrossField"), m_free);
+    grossRow->addWidget(m_b2bGross);
+    grossRow->addWidget(m_b2cGross);
+    layout->addLayout(grossRow);
+    m_b2bNet->setText(formatDecimal(b2bNet));
+    m_b2bGross->setText(formatDecimal(grossOf(b2bNet, given)));
+    m_b2cNet->setText(formatDecimal(netOf(b2cGross, given)));
+    m_b2cGross->setText(formatDecimal(b2cGross));
+    connect(m_b2bNet, &CustomTextField::changed, this, [this] { convertPartner(m_b2bNet, m_b2bGross, true); });
+    connect(m_b2cNet, &CustomTextField::changed, this, [this] { convertPartner(m_b2cNet, m_b2cGross, true); });
+    connect(m_b2bGross, &CustomTextField::changed, this, [this] { convertPartner(m_b2bGross, m_b2bNet, false); });
+    connect(m_b2cGross, &CustomTextField::changed, this, [this] { convertPartner(m_b2cGross, m_b2cNet, false); });
+
+    auto *taxLabel = new QLabel(QStringLiteral("Steuersatz: "), m_free);
+    layout->addWidget(taxLabel);
+    m_taxChoice = new QComboBox(m_free);
+    m_taxChoice->setObjectName(QStringLiteral("taxComboBox"));
+    m_taxChoice->setPlaceholderText(QStringLiteral("Steuersatz auswählen"));
+    const QList<Tax> taxes = positionDialogTaxes(m_services);
+    for (const Tax &tax : taxes)
+        m_taxChoice->addItem(positionDialogTaxText(tax));
+    m_taxChoice->setCurrentIndex(m_tax ? static_cast<int>(taxes.indexOf(*m_tax)) : -1);
+    connect(m_taxChoice, &QComboBox::activated, this, [this, taxes](int chosen) {
+        if (chosen >= 0 && chosen < taxes.size())
+            m_tax = taxes.at(chosen);
+    });
+    layout->addWidget(m_taxChoice, 0, Qt::AlignLeft);
+}
+
+void InvoicePositionDialog::buildCountField()
+{
+    m_count = new CustomTextField({.label = QStringLiteral("Anzahl"),
+                                   .keyboardType = CustomKeyboardType::decimal,
+                                   .required = true,
+                                   .validator = [this]() -> std::optional<QString> {
+                                       const double count = parseGermanNumber(m_count->text()).value_or(1);
+                                       if (m_product && !m_product->service && count > m_product->availableCount)
+                                           return QStringLiteral("Die verfügbare Anzahl ist zu klein");
+                                       return std::nullopt;
+                                   }},
+                                  this);
+    m_count->setObjectName(QStringLiteral("countField"));
+    // Our own filter, so that picking a product without fractions restricts typing to digits while a
+    // count typed before stays as it is (and is checked against the stock as typed).
+    if (auto *edit = qobject_cast<QLineEdit *>(m_count->inputWidget())) {
+        m_countFilter = new PositionCountFilter(edit);
+        edit->setValidator(m_countFilter);
+    }
+    m_countSlot->addWidget(m_count);
+}
+
+void InvoicePositionDialog::updateCountFilter()
+{
+    if (!m_countFilter)
+        return;
+    m_countFilter->digitsOnly = m_product && !m_product->useFractions;
+    m_countFilter->separatorsKept = PositionCountFilter::separatorsIn(m_count->text());
+}
+
+double InvoicePositionDialog::rate() const
+{
+    return invoice_rules::taxRateOf(m_tax);
+}
+
+void InvoicePositionDialog::convertPartner(CustomTextField *changed, CustomTextField *partner, bool fromNet)
+{
+    const std::optional<double> value = parseGermanNumber(changed->text());
+    if (!value)
+        return;
+    partner->setText(formatDecimal(fromNet ? grossOf(*value, rate()) : netOf(*value, rate())));
+}
+
+void InvoicePositionDialog::selectProduct(const std::optional<Part> &product)
+{
+    m_product = product;
+    if (product && m_part->text() != product->toString())
+        m_part->setText(product->toString());
+    m_part->setSelectedValue(product ? std::optional(SuggestionItem{product->toString(), QVariant::fromValue(*product)})
+                                     : std::nullopt);
+    if (product) {
+        // The product's values go into the free fields, where they stay when it is dropped again.
+        const double productRate = invoice_rules::taxRateOf(product->tax);
+        m_name->setText(product->name);
+        m_description->setText(product->description);
+        m_b2bNet->setText(formatDecimal(product->priceNettoB2B));
+        m_b2bGross->setText(formatDecimal(grossOf(product->priceNettoB2B, productRate)));
+        m_b2cNet->setText(formatDecimal(netOf(product->priceBruttoB2C, productRate)));
+        m_b2cGross->setText(formatDecimal(product->priceBruttoB2C));
+        m_tax = product->tax;
+        const QList<Tax> taxes = positionDialogTaxes(m_services);
+        m_taxChoice->setCurrentIndex(m_tax ? static_cast<int>(taxes.indexOf(*m_tax)) : -1);
+    }
+    updateCountFilter();
+    showProductState();
+}
+
+void InvoicePositionDialog::showProductState()
+{
+    m_productBadge->setVisible(m_product.has_value());
+    m_productBoxes->setVisible(m_product.has_value());
+    m_free->setVisible(!m_product.has_value());
+    if (m_product) {
+        m_availableBox->setVisible(!m_product->service);
+        m_availableBox->setAmount(m_product->availableCount);
+        m_b2bBox->setAmount(m_product->priceNettoB2B);
+        m_b2cBox->setAmount(m_product->priceBruttoB2C);
+    }
+}
+
+QCoro::Task<void> InvoicePositionDialog::save()
+{
+    if (m_saving)
+        co_return;
+    if (!validateForm(this))
+        co_return;
+    QPointer<InvoicePositionDialog> self(this);
+    double count = parseGermanNumber(m_count->text()).value_or(1);
+    if (m_product && !m_product->service && count > m_product->availableCount)
+        co_return;
+    if (m_product && !m_product->useFractions) {
+        count = std::floor(count);
+        m_count->setText(QString::number(static_cast<qint64>(count)));
+    }
+    m_saving = true;
+    const std::optional<QList<IndividualPart>> pieces = co_await collectPieces(count);
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (!pieces || !m_bloc || m_bloc->isClosed() || !m_frame)
+        co_return;
+    m_pieces = *pieces;
+
+    InvoicePosition line;
+    line.name = m_product ? m_product->name : m_name->text();
+    line.description = m_description->text();
+    if (m_product)
+        line.partNumber = m_product->partNumber;
+    line.count = count;
+    line.priceB2bNet = parseGermanNumber(m_b2bNet->text()).value_or(0);
+    line.priceB2cGross = parseGermanNumber(m_b2cGross->text()).value_or(0);
+    line.tax = m_product ? m_product->tax : m_tax;
+    line.invoicePositionIndex =
+        m_position ? m_position->invoicePositionIndex : invoice_rules::nextPositionIndex(m_bloc->state().positions);
+    line.positionParts = m_pieces;
+    m_bloc->add(add_invoice::EditPosition{line, m_index});
+    m_frame->accept();
+}
+
+QCoro::Task<std::optional<QList<IndividualPart>>> InvoicePositionDialog::collectPieces(double count)
+{
+    QList<IndividualPart> pieces;
+    if (!m_product || (m_product->service && !m_product->useSerial) || !m_bloc)
+        co_return pieces;
+    QPointer<InvoicePositionDialog> self(this);
+    const int units = static_cast<int>(std::floor(std::max(0.0, count)));
+    const Part product = *m_product;
+    const QStringList onOtherLines = invoice_rules::shortIdsOnLines(m_bloc->state().positions, m_index);
+    if (product.useSerial) {
+        for (int n = 1; n <= units; ++n) {
+            std::optional<IndividualPart> preset;
+            if (n - 1 < m_pieces.size())
+                preset = m_pieces.at(n - 1);
+            QStringList taken = onOtherLines;
+            for (const IndividualPart &piece : pieces)
+                taken << piece.shortId;
+            const std::optional<IndividualPart> piece =
+                co_await showInvoicePositionSerialDialog(this, *m_bloc, m_services, product, n, preset, taken);
+            if (!self || !m_frame || !m_bloc)
+                co_return std::nullopt;
+            if (piece)
+                pieces << *piece;
+        }
+        if (pieces.size() < units)
+            co_return std::nullopt;
+        co_return pieces;
+    }
+    if (units == 0)
+        co_return pieces;
+    // One request for all units, asking for as many more as other lines of this invoice already sell.
+    const std::shared_ptr<PartRepository> parts = m_bloc->partRepository();
+    QString failure;
+    try {
+        IndividualPartQuery query;
+        query.count = units + static_cast<int>(onOtherLines.size());
+        const std::optional<QString> partNumber = product.partNumber;
+        const std::optional<bool> used = false;
+        const auto [total, free] = co_await parts->listIndividualParts(partNumber, used, query);
+        Q_UNUSED(total);
+        for (const IndividualPart &piece : free) {
+            if (pieces.size() < units && !onOtherLines.contains(piece.shortId))
+                pieces << piece;
+        }
+        if (pieces.size() < units)
+            failure = QStringLiteral("nur ") + QString::number(pieces.size()) + QStringLiteral(" von ") +
+                      QString::number(units) + QStringLiteral(" frei");
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || !m_frame)
+        co_return std::nullopt;
+    if (!failure.isEmpty()) {
+        generateCustomFlushBar(this,
+                               QStringLiteral("Es sind keine oder nicht genug verfügbaren Teile für das ausgewählte "
+                                              "Produkt vorhanden (") +
+                                   failure + u')',
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        co_return std::nullopt;
+    }
+    co_return pieces;
+}
+
+QCoro::Task<bool> showInvoicePositionDialog(QWidget *context, AddInvoiceBloc &bloc, InvoiceServices services,
+                                            std::optional<InvoicePosition> position, std::optional<int> index)
+{
+    auto *dialog = new CustomDialog(new QWidget, context ? context->window() : nullptr);
+    auto *body = new InvoicePositionDialog(bloc, services, std::move(position), index, dialog);
+    // The frame owns the body it was given; the real body goes in its place.
+    auto *holder = dialog->body();
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body);
+    const QSize limits = dialogConstraits(context);
+    holder->setMaximumSize(limits);
+    holder->setMinimumWidth(std::min(limits.width(), 700));
+    // As high as the free line's form needs, within the limits; taller content scrolls.
+    int contentHeight = 640;
+    if (auto *content = body->findChild<QWidget *>(QStringLiteral("positionDialogContent")))
+        contentHeight = content->sizeHint().height() + 10;
+    holder->setMinimumHeight(std::min(limits.height(), contentHeight));
+    dialog->setObjectName(QStringLiteral("invoicePositionDialog"));
+    const int result = co_await services.dialogs->showDialog(dialog);
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidget *context, AddInvoiceBloc &bloc,
+                                                                           InvoiceServices services, Part product,
+                                                                           int n, std::optional<IndividualPart> preset,
+                                                                           QStringList taken)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("invoicePositionSerialDialog"));
+    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
+    body->setMaximumWidth(dialogConstraits(context).width() - 100);
+    QVBoxLayout *column =
+        invoiceDialogColumn(body, dialog, QStringLiteral("ID"),
+                            QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
+                                QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
+                                product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
+    auto *field = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, body);
+    field->setObjectName(QStringLiteral("serialField"));
+    field->setText(preset ? preset->shortId : QString());
+    column->addWidget(field);
+    auto *failed = new QLabel(body);
+    failed->setObjectName(QStringLiteral("serialFailedLabel"));
+    failed->setWordWrap(true);
+    failed->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
+    failed->hide();
+    column->addWidget(failed);
+    auto *add = new ContainerIconButton(
+        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")},
+        body);
+    add->setObjectName(QStringLiteral("addSerialButton"));
+    column->addWidget(add, 0, Qt::AlignLeft);
+
+    auto accepted = std::make_shared<std::optional<IndividualPart>>();
+    QPointer<QDialog> open(dialog);
+    QPointer<AddInvoiceBloc> holder(&bloc);
+    const QString partNumber = product.partNumber;
+    const auto check = [open, holder, field, failed, partNumber, taken, accepted, add]() -> QCoro::Task<void> {
+        const QString shortId = field->text();
+        if (taken.contains(shortId)) {
+            failed->setText(QStringLiteral("Die Individuelle ID ") + shortId +
+                            QStringLiteral(" ist auf dieser Rechnung bereits vergeben"));
+            failed->show();
+            co_return;
+        }
+        if (!holder)
+            co_return;
+        add->setBusy(true);
+        const std::optional<IndividualPart> piece =
+            co_await holder->partRepository()->validateIndividualPartId(partNumber, shortId);
+        if (!open)
+            co_return;
+        add->setBusy(false);
+        if (!piece) {
+            failed->setText(QStringLiteral("Die eingegebene Individuelle ID konnte nicht gefunden werden\noder passt "
+                                           "nicht zu dem Produkt mit der Artikelnummer ") +
+                            partNumber);
+            failed->show();
+            co_return;
+        }
+        *accepted = piece;
+        open->accept();
+    };
+    QObject::connect(add, &ContainerIconButton::clicked, body, [check, body] { QCoro::connect(check(), body, [] {}); });
+    QObject::connect(field, &CustomTextField::submitted, body, [check, body] { QCoro::connect(check(), body, [] {}); });
+
+    co_await services.dialogs->showDialog(dialog);
+    co_return *accepted;
+}

@@ -1,0 +1,689 @@
+#include "features/invoices/screens/add_invoice_screen.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "assets/assets.h"
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/text_helpers.h"
+#include "customer_repository/customer_repository.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/blocs/invoice_rules.h"
+#include "features/invoices/dialogs/invoice_confirmations.h"
+#include "features/invoices/dialogs/invoice_payment_dialog.h"
+#include "features/invoices/dialogs/invoice_position_dialog.h"
+#include "features/invoices/screens/invoice_positions_view.h"
+#include "features/store/blocs/store_bloc.h"
+#include "record_helpers/money_sums.h"
+
+using namespace add_invoice;
+
+namespace {
+
+// A send arrow and two sheets: the kit has no such drawings.
+const char *const invoiceSendDrawing = R"(<path d="M3 20.5l18-8.5L3 3.5l2.5 8.5zM5.5 12H12"/>)";
+const char *const invoiceCopyDrawing =
+    R"(<rect x="8" y="7.5" width="11" height="13.5" rx="1.5"/><path d="M5 16.5V4.5A1.5 1.5 0 0 1 6.5 3H15"/>)";
+const char *const invoiceLetterDrawing = R"(<path d="M6 2.5h8.5L19 7v14.5H6zM14 2.5V7h5M9 12h7M9 15.5h7M9 19h4"/>)";
+const char *const invoicePersonDrawing =
+    R"(<circle cx="12" cy="8" r="3.6"/><path d="M5 20c.6-3.8 3.4-6 7-6s6.4 2.2 7 6"/>)";
+
+QString invoiceDay(const QDateTime &date)
+{
+    const QDate day = date.date();
+    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
+}
+
+void invoiceLaunch(QCoro::Task<void> task, QObject *context)
+{
+    QCoro::connect(std::move(task), context, [] {});
+}
+
+QToolButton *invoiceBarButton(const char *drawing, const QString &toolTip, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(lineDrawingIcon(drawing, themeColors().onPrimary));
+    button->setIconSize(QSize(26, 26));
+    button->setToolTip(toolTip);
+    return button;
+}
+
+QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_shown(bloc.state())
+    , m_opensStoredInvoice(opensStoredInvoice)
+{
+    setObjectName(QStringLiteral("addInvoiceScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_appBar = new CustomAppBar(titleFor(m_bloc.state(), mobile()), this);
+    m_appBar->setObjectName(QStringLiteral("invoiceAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { closePage(); });
+    m_mailButton = invoiceBarButton(invoiceSendDrawing, QStringLiteral("Rechnung per\nMail versenden"),
+                                    QStringLiteral("mailInvoiceButton"), m_appBar);
+    connect(m_mailButton, &QToolButton::clicked, this, [this] { m_bloc.add(SendInvoiceEmail{}); });
+    m_printButton = invoiceBarButton(invoiceCopyDrawing, QStringLiteral("Rechnung drucken"),
+                                     QStringLiteral("printInvoiceButton"), m_appBar);
+    connect(m_printButton, &QToolButton::clicked, this, [this] { print(false); });
+    m_letterheadButton = invoiceBarButton(invoiceLetterDrawing, QStringLiteral("Rechnung auf\nBriefpapier drucken"),
+                                          QStringLiteral("printLetterheadButton"), m_appBar);
+    connect(m_letterheadButton, &QToolButton::clicked, this, [this] { print(true); });
+    m_appBar->addAction(m_mailButton);
+    m_appBar->addAction(m_printButton);
+    m_appBar->addAction(m_letterheadButton);
+    layout->addWidget(m_appBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("invoiceFormScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("invoiceForm"));
+    auto *formLayout = new QVBoxLayout(m_form);
+    formLayout->setContentsMargins(mobile() ? 10 : 30, 10, mobile() ? 10 : 30, 30);
+    formLayout->setSpacing(6);
+    buildForm(formLayout);
+    buildButtons(formLayout);
+    formLayout->addStretch();
+    m_scroll->setWidget(m_form);
+    layout->addWidget(m_scroll, 1);
+
+    // The page holds still while the mouse is over the customer suggestions, so the wheel scrolls them.
+    connect(m_customer, &CustomTextField::suggestionsHover, this, [this](bool inside) {
+        m_scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        m_scroll->verticalScrollBar()->setEnabled(!inside);
+    });
+
+    m_badge = new CenterBadge(this);
+    m_badge->hide();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddInvoiceScreen::onState);
+    render();
+}
+
+AddInvoiceScreen::~AddInvoiceScreen()
+{
+    m_bloc.close();
+}
+
+QString AddInvoiceScreen::titleFor(const AddInvoiceState &state, bool mobile)
+{
+    if (!state.invoice)
+        return QStringLiteral("Rechnung anlegen");
+    QString title = QStringLiteral("Rechnung ");
+    if (!mobile)
+        title += state.invoice->invoiceNumber + u' ';
+    return title + QStringLiteral("verwalten");
+}
+
+bool AddInvoiceScreen::mobile() const
+{
+    return invoiceMobileMode(m_services);
+}
+
+bool AddInvoiceScreen::lexwareConnected() const
+{
+    return invoiceLexwareConnected(m_services);
+}
+
+bool AddInvoiceScreen::hasLetterhead() const
+{
+    if (!m_services.store || !m_services.store->state().store)
+        return false;
+    const std::optional<ShopFiles> &files = m_services.store->state().store->shopFiles;
+    return files && files->pdf && !files->pdf->isEmpty();
+}
+
+void AddInvoiceScreen::bindText(CustomTextField *field, const std::shared_ptr<TextController> &controller)
+{
+    field->setText(controller->text());
+    connect(field, &CustomTextField::changed, controller.get(),
+            [field, controller] { controller->setText(field->text()); });
+    connect(controller.get(), &TextController::textChanged, field, [field](const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    });
+}
+
+void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
+{
+    m_jobsLabel = new QLabel(m_form);
+    m_jobsLabel->setObjectName(QStringLiteral("invoiceJobsLabel"));
+    m_jobsLabel->setWordWrap(true);
+    layout->addWidget(m_jobsLabel);
+    buildCustomerField(layout);
+
+    auto *radios = new QButtonGroup(this);
+    m_b2c = new QRadioButton(QStringLiteral("B2C Kunde"), m_form);
+    m_b2c->setObjectName(QStringLiteral("b2cRadioButton"));
+    m_b2b = new QRadioButton(QStringLiteral("B2B Kunde"), m_form);
+    m_b2b->setObjectName(QStringLiteral("b2bRadioButton"));
+    radios->addButton(m_b2c);
+    radios->addButton(m_b2b);
+    layout->addWidget(m_b2c);
+    layout->addWidget(m_b2b);
+    const auto choose = [this](bool b2b) {
+        if (!m_bloc.state().invoice && m_bloc.state().b2b != b2b)
+            m_bloc.add(ChangeData{.b2b = b2b});
+        else
+            render();
+    };
+    connect(m_b2c, &QRadioButton::clicked, this, [choose] { choose(false); });
+    connect(m_b2b, &QRadioButton::clicked, this, [choose] { choose(true); });
+
+    m_vatId = new CustomTextField({.label = QStringLiteral("Steuer-ID")}, m_form);
+    m_vatId->setObjectName(QStringLiteral("vatIdField"));
+    bindText(m_vatId, m_bloc.state().controllers.vatId);
+    layout->addWidget(m_vatId);
+
+    buildDateRows(layout);
+
+    m_header = new CustomTextField({.label = QStringLiteral("Einleitung"),
+                                    .keyboardType = CustomKeyboardType::multiline,
+                                    .description = QStringLiteral("wird über den Positionen angezeigt")},
+                                   m_form);
+    m_header->setObjectName(QStringLiteral("headerField"));
+    bindText(m_header, m_bloc.state().controllers.header);
+    layout->addWidget(m_header);
+    m_footer = new CustomTextField(
+        {.label = QStringLiteral("Freitext"),
+         .keyboardType = CustomKeyboardType::multiline,
+         .description = QStringLiteral("bei einem leeren Feld wird die lexoffice Einstellung übernommen")},
+        m_form);
+    m_footer->setObjectName(QStringLiteral("footerField"));
+    bindText(m_footer, m_bloc.state().controllers.footer);
+    layout->addWidget(m_footer);
+
+    m_positions = new InvoicePositionsView(m_form);
+    connect(m_positions, &InvoicePositionsView::editRequested, this,
+            [this](std::optional<int> index) { invoiceLaunch(editPosition(index), this); });
+    connect(m_positions, &InvoicePositionsView::removeRequested, this,
+            [this](int index) { m_bloc.add(RemovePosition{index}); });
+    layout->addWidget(m_positions);
+}
+
+void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
+{
+    const std::shared_ptr<CustomerRepository> customers = m_bloc.customerRepository();
+    m_customer = new CustomTextField(
+        {.label = QStringLiteral("Kunde"),
+         .required = true,
+         .allowNone = true,
+         .suggestions = [customers](QString text) -> QCoro::Task<SuggestionResult> {
+             SuggestionResult result;
+             try {
+                 const auto [total, found] = co_await customers->queryCustomers(text);
+                 result.totalCount = static_cast<int>(total);
+                 for (const Customer &customer : found)
+                     result.records << SuggestionItem{customer.toString(), QVariant::fromValue(customer)};
+             } catch (const std::exception &error) {
+                 logger().error(QStringLiteral("Fehler beim Laden der Kunden für die Rechnung ") +
+                                    QString::fromUtf8(error.what()),
+                                QString::fromUtf8(error.what()), currentStackTrace());
+             }
+             co_return result;
+         },
+         .onCreate = [this] { invoiceLaunch(createCustomer(), this); },
+         .onFocusLost =
+             [this](std::optional<SuggestionResult> result, int highlighted) {
+                 if (!result || m_bloc.state().customer || m_bloc.state().invoice)
+                     return;
+                 if (highlighted >= 0 && highlighted < result->records.size()) {
+                     const SuggestionItem item = result->records.at(highlighted);
+                     m_customer->setText(item.text);
+                     m_bloc.state().controllers.customer->setText(item.text);
+                     m_bloc.add(ChangeData{.customer = item.value.value<Customer>()});
+                 } else if (highlighted >= result->records.size()) {
+                     m_customer->setText(QString());
+                     m_bloc.state().controllers.customer->setText(QString());
+                     m_bloc.add(ChangeData{.customer = cleared});
+                 }
+             }},
+        m_form);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    bindText(m_customer, m_bloc.state().controllers.customer);
+    // Typing always drops the chosen customer until one is chosen again.
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        if (m_bloc.state().customer)
+            m_bloc.add(ChangeData{.customer = cleared});
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        m_bloc.state().controllers.customer->setText(item ? item->text : QString());
+        m_bloc.add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
+                                               : OptionalChange<Customer>(cleared)});
+        m_vatId->focusInput();
+    });
+    auto *badges = new QWidget(m_customer);
+    auto *badgeRow = new QHBoxLayout(badges);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    m_noticeBadge = new QLabel(badges);
+    m_noticeBadge->setObjectName(QStringLiteral("customerNoticeBadge"));
+    m_noticeBadge->setPixmap(kitPixmap(IconKind::warning, QColor(0xff, 0xb3, 0x00), 20));
+    m_customerBadge = new QLabel(badges);
+    m_customerBadge->setObjectName(QStringLiteral("customerKindBadge"));
+    badgeRow->addWidget(m_noticeBadge);
+    badgeRow->addWidget(m_customerBadge);
+    m_customer->setSuffix(badges);
+    m_editCustomerButton = new ContainerIconButton({.text = mobile() ? QString() : QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .icon = mobile() ? std::optional(IconKind::edit) : std::nullopt,
+                                                    .small = true},
+                                                   m_form);
+    m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
+    connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] { invoiceLaunch(editCustomer(), this); });
+    m_customer->setTooltipWidget(m_editCustomerButton);
+    layout->addWidget(m_customer);
+}
+
+void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
+{
+    const auto calendarButton = [this](const QString &name) {
+        auto *button = new QToolButton(m_form);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(26, 26));
+        return button;
+    };
+    auto *dateRow = new QHBoxLayout;
+    m_dateButton = calendarButton(QStringLiteral("invoiceDateButton"));
+    connect(m_dateButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(false), this); });
+    dateRow->addWidget(m_dateButton);
+    auto *dateTexts = new QVBoxLayout;
+    dateTexts->addWidget(invoiceBoldLabel(QStringLiteral("Rechnungsdatum"), m_form));
+    m_dateLabel = new QLabel(m_form);
+    m_dateLabel->setObjectName(QStringLiteral("invoiceDateLabel"));
+    dateTexts->addWidget(m_dateLabel);
+    dateRow->addLayout(dateTexts);
+    dateRow->addStretch();
+    layout->addSpacing(10);
+    layout->addLayout(dateRow);
+
+    auto *deliveryRow = new QHBoxLayout;
+    m_deliveryButton = calendarButton(QStringLiteral("deliveryDateButton"));
+    connect(m_deliveryButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(true), this); });
+    deliveryRow->addWidget(m_deliveryButton);
+    auto *deliveryTexts = new QVBoxLayout;
+    deliveryTexts->addWidget(invoiceBoldLabel(QStringLiteral("Lieferdatum"), m_form));
+    m_deliveryLabel = new QLabel(m_form);
+    m_deliveryLabel->setObjectName(QStringLiteral("deliveryDateLabel"));
+    deliveryTexts->addWidget(m_deliveryLabel);
+    deliveryRow->addLayout(deliveryTexts);
+    m_deliverySwitch = new QCheckBox(m_form);
+    m_deliverySwitch->setObjectName(QStringLiteral("deliveryDateSwitch"));
+    connect(m_deliverySwitch, &QCheckBox::clicked, this, [this](bool on) {
+        if (!m_bloc.state().invoice)
+            m_bloc.add(ChangeData{.enableDeliveryDate = on});
+        else
+            render();
+    });
+    deliveryRow->addSpacing(20);
+    deliveryRow->addWidget(m_deliverySwitch);
+    deliveryRow->addStretch();
+    layout->addLayout(deliveryRow);
+}
+
+void AddInvoiceScreen::buildButtons(QVBoxLayout *layout)
+{
+    m_saveButton = new ContainerIconButton(
+        {.text = QStringLiteral("Rechnung"), .saveIcon = true, .saveSuffix = true, .expand = true}, m_form);
+    m_saveButton->setObjectName(QStringLiteral("saveInvoiceButton"));
+    connect(m_saveButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(save(), this); });
+    layout->addSpacing(10);
+    layout->addWidget(m_saveButton);
+
+    m_lexofficeButton = new QToolButton(m_form);
+    m_lexofficeButton->setObjectName(QStringLiteral("openInLexofficeButton"));
+    m_lexofficeButton->setText(QStringLiteral("mit Lexware Office öffnen"));
+    m_lexofficeButton->setIcon(QIcon(assetPixmap(QStringLiteral("assets/Lexoffice.png"))));
+    m_lexofficeButton->setIconSize(QSize(25, 25));
+    m_lexofficeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_lexofficeButton->setCursor(Qt::PointingHandCursor);
+    connect(m_lexofficeButton, &QToolButton::clicked, this, [this] { m_bloc.add(OpenInvoiceInLexoffice{}); });
+    layout->addWidget(m_lexofficeButton, 0, Qt::AlignLeft);
+
+    m_actionRow = new QWidget(m_form);
+    auto *row = new QHBoxLayout(m_actionRow);
+    row->setContentsMargins(0, 10, 0, 0);
+    const QColor green = themeColors().success;
+    m_tillButton = new ContainerIconButton({.text = QStringLiteral("Zur Kasse gehen"),
+                                            .icon = IconKind::cash,
+                                            .background = green,
+                                            .foreground = Qt::white},
+                                           m_actionRow);
+    m_tillButton->setObjectName(QStringLiteral("payAtTillButton"));
+    connect(m_tillButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(payAtTill(), this); });
+    m_paymentButton = new ContainerIconButton({.text = QStringLiteral("Zahlung hinzufügen"),
+                                               .icon = IconKind::creditCard,
+                                               .background = green,
+                                               .foreground = Qt::white},
+                                              m_actionRow);
+    m_paymentButton->setObjectName(QStringLiteral("addPaymentButton"));
+    connect(m_paymentButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(addPayment(), this); });
+    m_stornoButton = new ContainerIconButton({.text = QStringLiteral("Rechnung stornieren"),
+                                              .icon = IconKind::cancel,
+                                              .background = themeColors().error,
+                                              .foreground = Qt::white},
+                                             m_actionRow);
+    m_stornoButton->setObjectName(QStringLiteral("stornoInvoiceButton"));
+    connect(m_stornoButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(storno(), this); });
+    row->addWidget(m_tillButton);
+    row->addWidget(m_paymentButton);
+    row->addWidget(m_stornoButton);
+    row->addStretch();
+    layout->addWidget(m_actionRow);
+
+    m_payments = new InvoicePaymentsView(m_form);
+    layout->addWidget(m_payments);
+}
+
+void AddInvoiceScreen::onState()
+{
+    const AddInvoiceState state = m_bloc.state();
+    const bool statusChanged = state.status != m_shown.status || state.message != m_shown.message;
+    m_shown = state;
+    render();
+    if (statusChanged)
+        notify(state);
+}
+
+void AddInvoiceScreen::notify(const AddInvoiceState &state)
+{
+    switch (state.status) {
+    case AddInvoiceStatus::error:
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Rechnung"), state.message, state.messageOverride,
+                                                    QStringLiteral("der")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case AddInvoiceStatus::saved:
+        generateCustomFlushBar(this, QStringLiteral("die Rechnung wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+        break;
+    case AddInvoiceStatus::send:
+        generateCustomFlushBar(this, QStringLiteral("die Rechnung wurde erfolgreich versendet"),
+                               QStringLiteral("Versendet"))
+            ->show();
+        break;
+    case AddInvoiceStatus::initial:
+    case AddInvoiceStatus::loading:
+    case AddInvoiceStatus::loaded:
+        break;
+    }
+}
+
+void AddInvoiceScreen::render()
+{
+    const AddInvoiceState &state = m_bloc.state();
+    const bool isNew = !state.invoice && !m_opensStoredInvoice;
+    const ThemeColors &colors = themeColors();
+    m_appBar->setTitle(m_opensStoredInvoice && !state.invoice ? QStringLiteral("Rechnung verwalten")
+                                                              : titleFor(state, mobile()));
+    m_form->setVisible(isNew || state.invoice);
+
+    const bool draft = state.invoice && state.invoice->status == Invoice::draftStatus;
+    const bool lexwareInvoice = state.invoice && state.invoice->lexwareInvoiceId;
+    m_mailButton->setVisible(state.invoice && state.invoice->customer && !state.invoice->customer->email.isEmpty() &&
+                             (!lexwareConnected() || !lexwareInvoice));
+    m_printButton->setVisible(state.invoice && (!mobile() || !hasLetterhead()));
+    m_letterheadButton->setVisible(state.invoice && hasLetterhead() && !lexwareInvoice);
+    const QColor printColour = draft ? colors.disabled : colors.onPrimary;
+    m_printButton->setIcon(lineDrawingIcon(invoiceCopyDrawing, printColour));
+    m_letterheadButton->setIcon(lineDrawingIcon(invoiceLetterDrawing, printColour));
+
+    QStringList jobs;
+    for (const QString &number : state.jobNumbers)
+        jobs << QStringLiteral("Die Rechnung bezieht sich auf den Auftrag mit der Nummer ") + number;
+    m_jobsLabel->setText(jobs.join(u'\n'));
+    m_jobsLabel->setVisible(!jobs.isEmpty());
+
+    m_customer->setFieldEnabled(isNew);
+    m_customer->setSelectedValue(
+        state.customer ? std::optional(SuggestionItem{state.customer->toString(), QVariant::fromValue(*state.customer)})
+                       : std::nullopt);
+    const bool hasNotice = state.customer && !state.customer->notice.value_or(QString()).isEmpty();
+    m_noticeBadge->setVisible(hasNotice);
+    m_noticeBadge->setToolTip(hasNotice ? *state.customer->notice : QString());
+    m_customerBadge->setVisible(state.customer.has_value());
+    if (state.customer) {
+        const bool b2b = state.customer->isB2b();
+        m_customerBadge->setPixmap(b2b ? kitPixmap(IconKind::store, colors.primary, 20)
+                                       : lineDrawingPixmap(invoicePersonDrawing, colors.primary, 20));
+        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
+                                    QStringLiteral("Kunde ausgewählt"));
+    }
+    m_editCustomerButton->setVisible(state.customer.has_value());
+    m_editCustomerButton->setEnabled(isNew);
+
+    m_b2c->setChecked(!state.b2b);
+    m_b2b->setChecked(state.b2b);
+    m_vatId->setFieldEnabled(isNew);
+
+    m_dateButton->setEnabled(isNew);
+    m_dateButton->setIcon(kitIcon(IconKind::calendar, isNew ? colors.primary : colors.disabled));
+    m_dateLabel->setText(invoiceDay(state.date));
+    const bool deliveryEditable = isNew && state.enableDeliveryDate;
+    m_deliveryButton->setEnabled(deliveryEditable);
+    m_deliveryButton->setIcon(kitIcon(IconKind::calendar, deliveryEditable ? colors.primary : colors.disabled));
+    m_deliveryLabel->setText(invoiceDay(state.deliveryDate.value_or(state.date)));
+    m_deliverySwitch->setChecked(state.enableDeliveryDate);
+    m_deliverySwitch->setEnabled(isNew);
+
+    const bool storedHeader = state.invoice && !state.invoice->header.value_or(QString()).isEmpty();
+    m_header->setVisible(storedHeader || lexwareConnected());
+    m_header->setFieldEnabled(isNew);
+    m_footer->setFieldEnabled(isNew);
+
+    m_positions->setContent(state, mobile());
+
+    m_saveButton->setVisible(isNew);
+    m_lexofficeButton->setVisible(lexwareInvoice);
+    const bool actions = state.invoice && state.invoice->status != Invoice::stornoStatus && !lexwareInvoice;
+    m_actionRow->setVisible(actions);
+    const bool paid = state.invoice && state.invoice->status == Invoice::paidStatus;
+    m_tillButton->setVisible(actions && !paid);
+    m_paymentButton->setVisible(actions && !paid);
+    m_payments->setVisible(state.invoice && !lexwareInvoice);
+    if (state.invoice && !lexwareInvoice)
+        m_payments->setInvoice(*state.invoice);
+
+    const bool cancelled = state.invoice && state.invoice->status == Invoice::stornoStatus;
+    m_badge->setVisible(cancelled);
+    if (cancelled) {
+        m_badge->setInvoice(*state.invoice);
+        m_badge->setGeometry(rect());
+        m_badge->raise();
+    }
+
+    const bool loading = state.status == AddInvoiceStatus::loading || state.status == AddInvoiceStatus::initial;
+    if (loading && !m_overlay) {
+        m_overlay = new LoadingOverlay(this);
+        m_overlay->setObjectName(QStringLiteral("invoiceLoadingOverlay"));
+        m_overlay->show();
+    } else if (!loading && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void AddInvoiceScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_badge->setGeometry(rect());
+}
+
+void AddInvoiceScreen::closePage()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_bloc.close();
+    if (PageStack *stack = PageStack::of(this))
+        stack->pop(this);
+}
+
+QCoro::Task<void> AddInvoiceScreen::save()
+{
+    if (m_opensStoredInvoice || !validateForm(m_form))
+        co_return;
+    QPointer<AddInvoiceScreen> self(this);
+    bool draft = false;
+    const bool connected = lexwareConnected();
+    if (connected && m_services.dialogs) {
+        const std::optional<bool> answer = co_await showDraftDialog(this, *m_services.dialogs);
+        if (!self)
+            co_return;
+        draft = answer.value_or(false);
+    }
+    if (!m_bloc.isClosed())
+        m_bloc.add(AddInvoice{.draft = draft, .lexwareConnected = connected});
+}
+
+void AddInvoiceScreen::print(bool letterhead)
+{
+    const std::optional<Invoice> &invoice = m_bloc.state().invoice;
+    if (!invoice)
+        return;
+    if (invoice->status == Invoice::draftStatus) {
+        generateCustomFlushBar(this, QStringLiteral("finalisieren Sie die Rechnung zuerst in Lexware Office"),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        return;
+    }
+    m_bloc.add(GenerateInvoicePdf{letterhead});
+}
+
+QCoro::Task<void> AddInvoiceScreen::payAtTill()
+{
+    const std::optional<Invoice> invoice = m_bloc.state().invoice;
+    if (!invoice)
+        co_return;
+    QPointer<AddInvoiceScreen> self(this);
+    QList<ReceiptPosition> lines = invoice_rules::tillLinesFor(*invoice);
+    const std::optional<PosDialogResult> result = co_await entryPoints().showPosDialog(this, std::move(lines));
+    if (!self || !result || m_bloc.isClosed() || !m_bloc.state().invoice)
+        co_return;
+    const double open = invoiceOpenAmount(*m_bloc.state().invoice);
+    const QList<AddInvoicePayment> payments =
+        invoice_rules::tillPaymentsFor(result->splitPaymentResult.cashAmount, result->splitPaymentResult.cardAmount,
+                                       open, QDateTime::currentDateTime());
+    if (!payments.isEmpty())
+        m_bloc.add(AddInvoicePayments{payments});
+}
+
+QCoro::Task<void> AddInvoiceScreen::addPayment()
+{
+    if (!m_bloc.state().invoice)
+        co_return;
+    co_await showInvoicePaymentDialog(this, m_bloc, m_services);
+}
+
+QCoro::Task<void> AddInvoiceScreen::storno()
+{
+    if (!m_bloc.state().invoice || !m_services.dialogs)
+        co_return;
+    co_await showStornoDialog(this, m_bloc, *m_services.dialogs);
+}
+
+QCoro::Task<void> AddInvoiceScreen::editPosition(std::optional<int> index)
+{
+    if (m_bloc.state().invoice)
+        co_return;
+    std::optional<InvoicePosition> position;
+    if (index && *index >= 0 && *index < m_bloc.state().positions.size())
+        position = m_bloc.state().positions.at(*index);
+    else
+        index = std::nullopt;
+    co_await showInvoicePositionDialog(this, m_bloc, m_services, position, index);
+}
+
+QCoro::Task<void> AddInvoiceScreen::createCustomer()
+{
+    QPointer<AddInvoiceScreen> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_bloc.customerRepository();
+    request.jobRepository = m_bloc.jobRepository();
+    request.closeOnSave = true;
+    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
+    if (!self || m_bloc.isClosed())
+        co_return;
+    if (created) {
+        m_bloc.state().controllers.customer->setText(created->toString());
+        m_bloc.add(ChangeData{.customer = *created});
+    }
+    m_customer->focusInput();
+}
+
+QCoro::Task<void> AddInvoiceScreen::editCustomer()
+{
+    const std::optional<Customer> customer = m_bloc.state().customer;
+    if (!customer || m_bloc.state().invoice)
+        co_return;
+    QPointer<AddInvoiceScreen> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_bloc.customerRepository();
+    request.jobRepository = m_bloc.jobRepository();
+    request.customer = customer;
+    request.closeOnSave = true;
+    co_await entryPoints().routeToCustomer(this, std::move(request));
+    if (self && !m_bloc.isClosed() && customer->customerNumber)
+        m_bloc.add(ReloadCustomer{*customer->customerNumber});
+}
+
+QCoro::Task<void> AddInvoiceScreen::pickDate(bool delivery)
+{
+    if (!m_services.pickers || m_bloc.state().invoice)
+        co_return;
+    QPointer<AddInvoiceScreen> self(this);
+    const AddInvoiceState &state = m_bloc.state();
+    const QDate initial = (delivery ? state.deliveryDate.value_or(state.date) : state.date).date();
+    const std::optional<QDate> picked =
+        co_await m_services.pickers->pickDate(this, initial, QDate(2023, 1, 1), QDate(2100, 1, 1));
+    if (!self || m_bloc.isClosed())
+        co_return;
+    if (delivery) {
+        m_bloc.add(ChangeData{.deliveryDate = picked ? OptionalChange<QDateTime>(QDateTime(*picked, QTime(0, 0)))
+                                                     : OptionalChange<QDateTime>(cleared)});
+    } else if (picked) {
+        m_bloc.add(ChangeData{.date = QDateTime(*picked, m_bloc.state().date.time())});
+    }
+}

@@ -1,0 +1,362 @@
+#include "features/invoices/screens/invoice_positions_view.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "core/utils/text_helpers.h"
+#include "features/invoices/blocs/invoice_rules.h"
+#include "record_helpers/money_sums.h"
+
+namespace {
+
+QString positionsDate(const QDateTime &date)
+{
+    const QDate day = date.toLocalTime().date();
+    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
+}
+
+double positionsUnitPrice(const InvoicePosition &position, bool b2b)
+{
+    return b2b ? position.priceB2bNet : position.priceB2cGross;
+}
+
+QLabel *positionsLabel(const QString &text, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+// A price cell: white on green when the unit price is not 0.
+QLabel *positionsPriceCell(const QString &text, bool highlighted, QWidget *parent)
+{
+    auto *label = positionsLabel(text, parent);
+    label->setContentsMargins(6, 4, 6, 4);
+    if (highlighted) {
+        label->setAutoFillBackground(true);
+        label->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 4px;").arg(themeColors().success.name()));
+    }
+    return label;
+}
+
+QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(kitIcon(icon, color));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(30, 30);
+    return button;
+}
+
+} // namespace
+
+PositionProductCell::PositionProductCell(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+}
+
+void PositionProductCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+InvoicePositionsView::InvoicePositionsView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoicePositionsView"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 10, 0, 10);
+}
+
+QString InvoicePositionsView::netLine(const AddInvoiceState &state)
+{
+    const double net = state.invoice ? state.invoice->sumNet : calculateInvoiceSumNetto(state.b2b, state.positions);
+    return QStringLiteral("Nettobetrag:   ") + formatAmount(net);
+}
+
+QString InvoicePositionsView::grossLine(const AddInvoiceState &state)
+{
+    const double gross =
+        state.invoice ? state.invoice->sumGross : calculateInvoiceSumBrutto(state.b2b, state.positions);
+    return QStringLiteral("Summe:   ") + formatAmount(gross);
+}
+
+void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
+{
+    if (m_content)
+        delete m_content;
+    m_content = mobile ? buildMobile(state) : buildDesktop(state);
+    m_layout->addWidget(m_content);
+}
+
+QWidget *InvoicePositionsView::buildAddButton(bool enabled)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("addPositionButton"));
+    button->setToolTip(QStringLiteral("Position hinzufügen"));
+    button->setIcon(kitIcon(IconKind::add, enabled ? themeColors().primary : themeColors().disabled));
+    button->setIconSize(QSize(26, 26));
+    button->setAutoRaise(true);
+    button->setEnabled(enabled);
+    connect(button, &QToolButton::clicked, this, [this] { Q_EMIT editRequested(std::nullopt); });
+    return button;
+}
+
+QWidget *InvoicePositionsView::buildSums(const AddInvoiceState &state)
+{
+    auto *sums = new QWidget;
+    sums->setObjectName(QStringLiteral("invoiceSumsBlock"));
+    sums->setMinimumWidth(250);
+    sums->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    sums->setAttribute(Qt::WA_StyledBackground);
+    sums->setStyleSheet(QStringLiteral("QWidget#invoiceSumsBlock { background: %1; border-radius: 8px; } "
+                                       "QLabel { color: white; }")
+                            .arg(themeColors().success.name()));
+    auto *layout = new QVBoxLayout(sums);
+    layout->setContentsMargins(15, 10, 15, 10);
+    auto *net = positionsLabel(netLine(state), sums);
+    net->setObjectName(QStringLiteral("netSumLabel"));
+    layout->addWidget(net);
+    QString taxes = generateTaxText(state.b2b, state.positions);
+    if (taxes.endsWith(u'\n'))
+        taxes.chop(1);
+    auto *tax = positionsLabel(taxes, sums);
+    tax->setWordWrap(false);
+    tax->setObjectName(QStringLiteral("taxLinesLabel"));
+    tax->setVisible(!taxes.isEmpty());
+    layout->addWidget(tax);
+    auto *gross = positionsLabel(grossLine(state), sums, true);
+    gross->setObjectName(QStringLiteral("grossSumLabel"));
+    layout->addWidget(gross);
+    return sums;
+}
+
+QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    const QStringList headings{QStringLiteral("Pos"),
+                               QStringLiteral("Nummer"),
+                               QStringLiteral("Produkt"),
+                               QStringLiteral("Anzahl"),
+                               QStringLiteral("Steuersatz (%)"),
+                               QStringLiteral("Einzelpreis (€)"),
+                               QStringLiteral("Gesamtpreis (€)")};
+    const QList<int> stretches{1, 1, 3, 1, 1, 1, 1};
+    for (int i = 0; i < headings.size(); ++i) {
+        grid->addWidget(positionsLabel(headings.at(i), content, true), 0, i);
+        grid->setColumnStretch(i, stretches.at(i));
+    }
+    grid->setColumnMinimumWidth(7, 32);
+    grid->setColumnMinimumWidth(8, 32);
+    const bool editable = !state.invoice;
+    const ThemeColors &colors = themeColors();
+    for (int i = 0; i < state.positions.size(); ++i) {
+        const InvoicePosition &position = state.positions.at(i);
+        const int row = i + 1;
+        const double unit = positionsUnitPrice(position, state.b2b);
+        grid->addWidget(positionsLabel(QString::number(position.invoicePositionIndex), content), row, 0);
+        grid->addWidget(positionsLabel(position.partNumber.value_or(QString()), content), row, 1);
+        auto *productCell = new PositionProductCell(content);
+        productCell->setObjectName(QStringLiteral("positionProductCell"));
+        QString html =
+            QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
+        if (!position.description.value_or(QString()).isEmpty())
+            html += QStringLiteral("<br>") + position.description->toHtmlEscaped();
+        for (const IndividualPart &piece : position.positionParts)
+            html += QStringLiteral("<br>- ") + piece.shortId.toHtmlEscaped();
+        productCell->setText(html);
+        if (editable) {
+            productCell->setCursor(Qt::PointingHandCursor);
+            connect(productCell, &PositionProductCell::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+        }
+        grid->addWidget(productCell, row, 2);
+        grid->addWidget(positionsLabel(formatDecimal(position.count), content), row, 3);
+        grid->addWidget(positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content), row, 4);
+        auto *unitCell = positionsPriceCell(formatDecimal(unit), unit != 0, content);
+        unitCell->setObjectName(QStringLiteral("unitPriceCell"));
+        grid->addWidget(unitCell, row, 5);
+        auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
+        totalCell->setObjectName(QStringLiteral("totalPriceCell"));
+        grid->addWidget(totalCell, row, 6);
+        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
+                                         QStringLiteral("editPositionButton"), content);
+        if (editable)
+            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+        grid->addWidget(edit, row, 7);
+        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
+                                           QStringLiteral("removePositionButton"), content);
+        if (editable)
+            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
+        grid->addWidget(remove, row, 8);
+    }
+    column->addLayout(grid);
+    auto *below = new QHBoxLayout;
+    below->addWidget(buildAddButton(editable), 0, Qt::AlignTop);
+    below->addStretch();
+    below->addWidget(buildSums(state));
+    column->addLayout(below);
+    return content;
+}
+
+QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(positionsLabel(QStringLiteral("Positionen:"), content, true));
+    const bool editable = !state.invoice;
+    const ThemeColors &colors = themeColors();
+    for (int i = 0; i < state.positions.size(); ++i) {
+        const InvoicePosition &position = state.positions.at(i);
+        const double unit = positionsUnitPrice(position, state.b2b);
+        auto *card = new QWidget(content);
+        card->setObjectName(QStringLiteral("positionCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(
+            QStringLiteral("QWidget#positionCard { background: %1; border-radius: 8px; }").arg(colors.panel.name()));
+        auto *lines = new QVBoxLayout(card);
+        lines->addWidget(
+            positionsLabel(QStringLiteral("Pos:  ") + QString::number(position.invoicePositionIndex), card));
+        lines->addWidget(positionsLabel(QStringLiteral("Nummer:  ") + position.partNumber.value_or(QString()), card));
+        lines->addWidget(positionsLabel(QStringLiteral("Produkt:  ") + position.name.value_or(QString()), card, true));
+        lines->addWidget(positionsLabel(position.description.value_or(QString()), card));
+        lines->addWidget(positionsLabel(QStringLiteral("Anzahl:  ") + formatDecimal(position.count), card));
+        lines->addWidget(positionsLabel(QStringLiteral("Steuersatz:  ") +
+                                            formatDecimal(invoice_rules::taxRateOf(position.tax)) +
+                                            QStringLiteral(" %"),
+                                        card));
+        lines->addWidget(positionsLabel(QStringLiteral("Einzelpreis:  ") + formatAmount(unit), card));
+        lines->addWidget(positionsLabel(QStringLiteral("Gesamtpreis:  ") + formatAmount(unit * position.count), card));
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
+                                         QStringLiteral("editPositionButton"), card);
+        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
+                                           QStringLiteral("removePositionButton"), card);
+        if (editable) {
+            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
+        }
+        buttons->addWidget(edit);
+        buttons->addWidget(remove);
+        lines->addLayout(buttons);
+        column->addWidget(card);
+    }
+    column->addWidget(buildAddButton(editable), 0, Qt::AlignLeft);
+    column->addWidget(buildSums(state));
+    return content;
+}
+
+InvoicePaymentsView::InvoicePaymentsView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoicePaymentsView"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 10, 0, 10);
+}
+
+void InvoicePaymentsView::setInvoice(const Invoice &invoice)
+{
+    if (m_content)
+        delete m_content;
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    double sum = 0;
+    for (const InvoicePayment &payment : invoice.payments)
+        sum += payment.amount;
+    auto *top = new QHBoxLayout;
+    top->addWidget(positionsLabel(QStringLiteral("Zahlungen: "), m_content, true));
+    auto *box = priceBox(sum, {}, m_content);
+    box->setObjectName(QStringLiteral("paymentsSumBox"));
+    top->addWidget(box);
+    top->addStretch();
+    column->addLayout(top);
+    auto *grid = new QGridLayout;
+    const QStringList headings{QStringLiteral("Datum"), QStringLiteral("Zahlungsmittel"), QStringLiteral("Betrag")};
+    for (int i = 0; i < headings.size(); ++i) {
+        grid->addWidget(positionsLabel(headings.at(i), m_content, true), 0, i);
+        grid->setColumnStretch(i, 1);
+    }
+    for (int i = 0; i < invoice.payments.size(); ++i) {
+        const InvoicePayment &payment = invoice.payments.at(i);
+        grid->addWidget(positionsLabel(positionsDate(payment.date), m_content), i + 1, 0);
+        grid->addWidget(positionsLabel(payment.paymentMethod.value_or(QStringLiteral("-")), m_content), i + 1, 1);
+        auto *amount = positionsLabel(formatAmount(payment.amount), m_content);
+        amount->setObjectName(QStringLiteral("paymentAmountLabel"));
+        grid->addWidget(amount, i + 1, 2);
+    }
+    column->addLayout(grid);
+    m_layout->addWidget(m_content);
+}
+
+CenterBadge::CenterBadge(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("centerBadge"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CenterBadge::setInvoice(const Invoice &invoice)
+{
+    m_date = (!invoice.lexwareInvoiceId && invoice.stornoDate) ? positionsDate(*invoice.stornoDate) : QString();
+    update();
+}
+
+void CenterBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont big = font();
+    big.setBold(true);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 2);
+    else
+        big.setPixelSize(big.pixelSize() * 2);
+    const QFontMetrics bigMetrics(big);
+    const QFontMetrics smallMetrics(font());
+    const QString title = QStringLiteral("Storniert");
+    const int textWidth = std::max(bigMetrics.horizontalAdvance(title), smallMetrics.horizontalAdvance(m_date));
+    const int textHeight = bigMetrics.height() + (m_date.isEmpty() ? 0 : smallMetrics.height());
+    const QRectF box(-textWidth / 2.0 - 60, -textHeight / 2.0 - 8, textWidth + 120, textHeight + 16);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.rotate(-15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 0, 0, 162));
+    painter.drawRect(box);
+    painter.setPen(Qt::white);
+    painter.setFont(big);
+    const QRectF titleRect(box.left(), box.top() + 8, box.width(), bigMetrics.height());
+    painter.drawText(titleRect, Qt::AlignCenter, title);
+    if (!m_date.isEmpty()) {
+        painter.setFont(font());
+        painter.drawText(QRectF(box.left(), titleRect.bottom(), box.width(), smallMetrics.height()), Qt::AlignCenter,
+                         m_date);
+    }
+}

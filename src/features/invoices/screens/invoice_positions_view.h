@@ -1,0 +1,83 @@
+#pragma once
+
+#include <optional>
+
+#include <QLabel>
+#include <QWidget>
+
+#include "features/invoices/blocs/add_invoice_state.h"
+
+class QVBoxLayout;
+
+// The "Produkt" cell of a line: name in bold, description and pieces below; a click opens the line.
+class PositionProductCell : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit PositionProductCell(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The lower half of the invoice editor: the lines with their edit and delete controls, the add
+// button and the sums block. Drawn from the editor's state; a stored invoice's lines are inert.
+class InvoicePositionsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InvoicePositionsView(QWidget *parent = nullptr);
+
+    void setContent(const AddInvoiceState &state, bool mobile);
+
+    // "Nettobetrag:   …", the tax lines and "Summe:   …" as the sums block shows them.
+    static QString netLine(const AddInvoiceState &state);
+    static QString grossLine(const AddInvoiceState &state);
+
+Q_SIGNALS:
+    // None: a new line.
+    void editRequested(std::optional<int> index);
+    void removeRequested(int index);
+
+private:
+    QWidget *buildDesktop(const AddInvoiceState &state);
+    QWidget *buildMobile(const AddInvoiceState &state);
+    QWidget *buildSums(const AddInvoiceState &state);
+    QWidget *buildAddButton(bool enabled);
+
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_content = nullptr;
+};
+
+// The payments of a stored invoice: their sum and one row per payment.
+class InvoicePaymentsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InvoicePaymentsView(QWidget *parent = nullptr);
+    void setInvoice(const Invoice &invoice);
+
+private:
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_content = nullptr;
+};
+
+// The badge over a cancelled invoice: "Storniert", turned 15 degrees, with the cancellation date of an
+// invoice that is not kept in Lexware Office.
+class CenterBadge : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CenterBadge(QWidget *parent = nullptr);
+    void setInvoice(const Invoice &invoice);
+    QString dateText() const { return m_date; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_date;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "navigation/entry_points.h"
+
+class CustomerRepository;
+class DateTimePickers;
+class DialogService;
+class ExpressApiRepository;
+class FileOpener;
+class HomeBloc;
+class InvoiceRepository;
+class JobRepository;
+class MyUserBloc;
+class PartRepository;
+class PartnerBloc;
+class QWidget;
+class StoreBloc;
+
+// What the invoice pages are built with: the shared client, the app-wide holders of the signed-in
+// session (pushed pages receive them unchanged and never close them) and the desktop's dialogs, date
+// pickers and file opener.
+struct InvoiceServices {
+    std::shared_ptr<ExpressApiRepository> api{};
+    StoreBloc *store = nullptr;
+    MyUserBloc *myUser = nullptr;
+    PartnerBloc *partner = nullptr;
+    HomeBloc *home = nullptr;
+    std::shared_ptr<DialogService> dialogs{};
+    std::shared_ptr<DateTimePickers> pickers{};
+    std::shared_ptr<FileOpener> files{};
+};
+
+// Lexware Office counts as connected when the partner holder has a connection to it.
+bool invoiceLexwareConnected(const InvoiceServices &services);
+bool invoiceMobileMode(const InvoiceServices &services);
+
+// Repositories on the shared client; the invoice and customer ones carry the shop's Lexware Office
+// connection when there is one, the job repository has a customer repository of its own without it.
+std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &services);
+std::shared_ptr<CustomerRepository> makeInvoiceCustomerRepository(const InvoiceServices &services, bool withLexware);
+std::shared_ptr<JobRepository> makeInvoiceJobRepository(const InvoiceServices &services);
+std::shared_ptr<PartRepository> makeInvoicePartRepository(const InvoiceServices &services);
+
+// The invoice editor page with its own holder, started on `request`; the caller pushes it.
+QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest request);
+
+// Pushes the invoice editor and completes when the page was closed.
+QCoro::Task<void> routeToInvoice(QWidget *from, InvoiceServices services, InvoiceRouteRequest request);
+
+// Makes `entryPoints().routeToInvoice` open this editor for the session these services belong to.
+void installInvoiceEntryPoints(const InvoiceServices &services);
+
+// The invoices page of the home screen, with its holder (a child of the page) loaded and subscribed.
+QWidget *buildInvoicesPage(const InvoiceServices &services);

@@ -1,0 +1,356 @@
+#include "features/invoices/screens/invoices_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/display_elements.h"
+#include "components/flush_bar.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "core/utils/text_helpers.h"
+#include "features/invoices/blocs/invoice_bloc.h"
+#include "features/invoices/dialogs/print_multiple_invoices.h"
+#include "features/store/blocs/store_bloc.h"
+#include "record_helpers/money_sums.h"
+
+namespace {
+
+const char *const invoicesClockDrawing = R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/>)";
+const char *const invoicesPersonDrawing =
+    R"(<circle cx="12" cy="8" r="3.6"/><path d="M5 20c.6-3.8 3.4-6 7-6s6.4 2.2 7 6"/>)";
+
+QString invoicesDay(const QDateTime &date)
+{
+    const QDate day = date.toLocalTime().date();
+    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
+}
+
+QWidget *invoicesStatusBadge(QWidget *parent, const QString &status)
+{
+    const ThemeColors &colors = themeColors();
+    QColor fill = colors.primary;
+    QPixmap icon = lineDrawingPixmap(invoicesClockDrawing, colors.onPrimary, 20, parent->devicePixelRatioF());
+    QString tip = QStringLiteral("Offen");
+    if (status == Invoice::stornoStatus) {
+        fill = colors.error;
+        icon = kitPixmap(IconKind::cancel, Qt::white, 20, parent->devicePixelRatioF());
+        tip = QStringLiteral("Storniert");
+    } else if (status == Invoice::paidStatus) {
+        fill = colors.success;
+        icon = kitPixmap(IconKind::check, Qt::white, 20, parent->devicePixelRatioF());
+        tip = QStringLiteral("Bezahlt");
+    }
+    auto *badge = new QLabel(parent);
+    badge->setObjectName(QStringLiteral("invoiceStatusBadge"));
+    badge->setFixedSize(60, 30);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(icon);
+    badge->setToolTip(tip);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(fill.name()));
+    return badge;
+}
+
+} // namespace
+
+InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("invoicesScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new CustomDataTable(*this,
+                                  {.singular = QStringLiteral("Rechnung"),
+                                   .plural = QStringLiteral("Rechnungen"),
+                                   .article = QStringLiteral("einer"),
+                                   .hideCsvActions = true,
+                                   .narrowLayout = mobile()},
+                                  this);
+    m_table->setObjectName(QStringLiteral("invoicesTable"));
+    layout->addWidget(m_table);
+
+    if (!mobile()) {
+        auto *print = new ContainerIconButton({.tooltip = QStringLiteral("Zeitraum\ndrucken"),
+                                               .icon = IconKind::print,
+                                               .verticalPadding = 8,
+                                               .horizontalPadding = 10});
+        print->setObjectName(QStringLiteral("printRangeButton"));
+        connect(print, &ContainerIconButton::clicked, this,
+                [this] { QCoro::connect(showPrintMultipleInvoicesDialog(this, m_bloc, m_services), this, [] {}); });
+        m_table->addExtraButton(print);
+    }
+
+    m_openCountCard = new StatisticsCard({.title = QStringLiteral("Offene Rechnungen"),
+                                          .wholeNumber = true,
+                                          .color = themeColors().error,
+                                          .icon = IconKind::receipt});
+    m_openCountCard->setObjectName(QStringLiteral("openInvoicesCard"));
+    m_openSumCard = new StatisticsCard({.title = QStringLiteral("Offener Betrag"),
+                                        .euro = true,
+                                        .color = QColor(0xff, 0xa0, 0x00),
+                                        .icon = IconKind::euro});
+    m_openSumCard->setObjectName(QStringLiteral("openSumCard"));
+    m_table->addStatisticWidget(m_openCountCard);
+    m_table->addStatisticWidget(m_openSumCard);
+    if (!invoiceLexwareConnected(m_services)) {
+        m_turnoverCard = new StatisticsCard({.title = QStringLiteral("Umsatz diesen Monat"),
+                                             .euro = true,
+                                             .color = themeColors().success,
+                                             .icon = IconKind::euro});
+        m_turnoverCard->setObjectName(QStringLiteral("turnoverCard"));
+        m_table->addStatisticWidget(m_turnoverCard);
+    }
+    if (m_services.store)
+        connect(m_services.store, &BlocBase::stateChanged, this, &InvoicesScreen::updateStatistics);
+    updateStatistics();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &InvoicesScreen::onState);
+    m_table->refresh();
+}
+
+bool InvoicesScreen::mobile() const
+{
+    return invoiceMobileMode(m_services);
+}
+
+double InvoicesScreen::openAmountOf(const Invoice &invoice)
+{
+    return invoiceOpenAmount(invoice);
+}
+
+double InvoicesScreen::turnoverThisMonth() const
+{
+    if (!m_services.store || !m_services.store->state().statisticDocument)
+        return 0;
+    const int month = QDate::currentDate().month();
+    for (const MonthlyIncome &income : m_services.store->state().statisticDocument->monthlyIncome) {
+        if (income.month == month)
+            return income.value;
+    }
+    return 0;
+}
+
+void InvoicesScreen::updateStatistics()
+{
+    const std::optional<StatisticDocument> document =
+        m_services.store ? m_services.store->state().statisticDocument : std::nullopt;
+    m_table->setStatisticsAvailable(document.has_value());
+    if (!document)
+        return;
+    m_openCountCard->setValue(document->openInvoicesCount);
+    m_openSumCard->setValue(document->openInvoicesSum);
+    if (m_turnoverCard)
+        m_turnoverCard->setValue(turnoverThisMonth());
+}
+
+void InvoicesScreen::onState()
+{
+    m_table->refresh();
+    const InvoiceState &state = m_bloc.state();
+    if (state.status == InvoiceStatus::error) {
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    } else if (state.status == InvoiceStatus::openCustomerDialog && state.customerDialogData) {
+        QCoro::connect(openCustomerDialog(*state.customerDialogData), this, [] {});
+    }
+}
+
+ListPageState InvoicesScreen::listState() const
+{
+    const InvoiceState &state = m_bloc.state();
+    return {state.offset.value_or(0), state.totalDocumentCount.value_or(0), state.query.value_or(QString()),
+            state.status == InvoiceStatus::loading};
+}
+
+int InvoicesScreen::recordCount() const
+{
+    return m_bloc.state().data ? static_cast<int>(m_bloc.state().data->size()) : 0;
+}
+
+QStringList InvoicesScreen::dataColumns() const
+{
+    QStringList columns;
+    if (!mobile())
+        columns << QString();
+    columns << QStringLiteral("Datum") << QStringLiteral("Nummer") << QStringLiteral("Kunde") << QStringLiteral("B2B")
+            << QStringLiteral("Summe") << QStringLiteral("Offen") << QString();
+    return columns;
+}
+
+int InvoicesScreen::columnWidth(int column) const
+{
+    const int shift = mobile() ? 1 : 0;
+    // The cells' own space (10 on each side) comes on top of what the badge and the price boxes need.
+    switch (column + shift) {
+    case 0:
+        return 90;
+    case 1:
+        return 120; // the date
+    case 2:
+        return 140; // the number; the customer takes the rest
+    case 4:
+        return 60;
+    case 5:
+    case 6:
+        return 125;
+    case 7:
+        return 60;
+    default:
+        return 0;
+    }
+}
+
+std::optional<QColor> InvoicesScreen::rowColor(int record) const
+{
+    if (!mobile() || record < 0 || record >= recordCount())
+        return std::nullopt;
+    const Invoice &invoice = m_bloc.state().data->at(record);
+    if (invoice.stornoDate)
+        return themeColors().error;
+    if (invoice.status.contains(Invoice::paidStatus))
+        return themeColors().success;
+    return std::nullopt;
+}
+
+QList<TableCell> InvoicesScreen::cells(int record) const
+{
+    const Invoice invoice = m_bloc.state().data->at(record);
+    QPointer<const InvoicesScreen> self(this);
+    QList<TableCell> row;
+    if (!mobile()) {
+        const QString status = invoice.status;
+        row << TableCell{.toolTip = status == Invoice::stornoStatus ? QStringLiteral("Storniert")
+                                    : status == Invoice::paidStatus ? QStringLiteral("Bezahlt")
+                                                                    : QStringLiteral("Offen"),
+                         .alignment = Qt::AlignCenter,
+                         .widget = [status](QWidget *parent) {
+                             return invoicesStatusBadge(parent, status);
+                         }};
+    }
+    row << TableCell{.text = invoicesDay(invoice.date), .alignment = Qt::AlignCenter};
+    row << TableCell{.text = invoice.invoiceNumber};
+    TableCell customer{.text = invoice.customer ? invoice.customer->toShortString() : QStringLiteral("Kein Kunde")};
+    // The narrow layout's cards show the cells' texts; a card's tap opens the invoice.
+    const bool cards = mobile();
+    if (invoice.customer && invoice.customer->customerNumber && !cards) {
+        const QString number = *invoice.customer->customerNumber;
+        const QString text = customer.text;
+        customer.widget = [self, number, text](QWidget *parent) -> QWidget * {
+            auto *button = new QPushButton(text, parent);
+            button->setObjectName(QStringLiteral("invoiceCustomerCellButton"));
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setToolTip(text);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            button->setStyleSheet(
+                QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            QObject::connect(button, &QPushButton::clicked, button, [self, number] {
+                if (self)
+                    self->m_bloc.add(InvoiceLoadCustomerDialog{number});
+            });
+            return button;
+        };
+    }
+    row << customer;
+    const bool b2b = invoice.b2b;
+    if (cards) {
+        // A card's line does not wrap: a long customer text is cut so the card keeps its edit icon.
+        if (row.last().text.size() > 30)
+            row.last().text = row.last().text.left(29) + QStringLiteral("…");
+        row << TableCell{.text = b2b ? QStringLiteral("ja") : QStringLiteral("nein")}
+            << TableCell{.text = formatAmount(invoice.sumGross)}
+            << TableCell{.text = formatAmount(openAmountOf(invoice))} << TableCell{};
+        return row;
+    }
+    row << TableCell{.text = b2b ? QStringLiteral("B2B") : QString(),
+                     .toolTip = b2b ? QStringLiteral("B2B Rechnung") : QStringLiteral("B2C Rechnung"),
+                     .alignment = Qt::AlignCenter,
+                     .widget = [b2b](QWidget *parent) -> QWidget * {
+                         auto *label = new QLabel(parent);
+                         label->setPixmap(
+                             b2b ? kitPixmap(IconKind::store, themeColors().onSurface, 22, parent->devicePixelRatioF())
+                                 : lineDrawingPixmap(invoicesPersonDrawing, themeColors().onSurface, 22,
+                                                     parent->devicePixelRatioF()));
+                         label->setAlignment(Qt::AlignCenter);
+                         return label;
+                     }};
+    const double gross = invoice.sumGross;
+    row << TableCell{
+        .text = formatAmount(gross), .alignment = Qt::AlignCenter, .widget = [gross](QWidget *parent) -> QWidget * {
+            auto *box = priceBox(gross, {}, parent);
+            box->setObjectName(QStringLiteral("invoiceSumBox"));
+            return box;
+        }};
+    const double open = openAmountOf(invoice);
+    row << TableCell{
+        .text = formatAmount(open), .alignment = Qt::AlignCenter, .widget = [open](QWidget *parent) -> QWidget * {
+            auto *box = priceBox(open, {.activeColor = themeColors().error}, parent);
+            box->setObjectName(QStringLiteral("invoiceOpenBox"));
+            return box;
+        }};
+    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("editInvoiceButton"));
+        button->setAutoRaise(true);
+        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(20, 20));
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                const_cast<InvoicesScreen *>(self.data())->addElement(record);
+        });
+        return button;
+    }};
+    return row;
+}
+
+void InvoicesScreen::changePage(int offset, const QString &query)
+{
+    m_bloc.add(LoadInvoice{.offset = offset, .query = query});
+}
+
+void InvoicesScreen::queryData(const QString &text, bool)
+{
+    m_bloc.add(LoadInvoice{.query = text});
+}
+
+void InvoicesScreen::addElement(std::optional<int> record)
+{
+    std::optional<Invoice> invoice;
+    if (record && m_bloc.state().data && *record >= 0 && *record < m_bloc.state().data->size())
+        invoice = m_bloc.state().data->at(*record);
+    QCoro::connect(openEditor(invoice), this, [] {});
+}
+
+QCoro::Task<void> InvoicesScreen::openEditor(std::optional<Invoice> invoice)
+{
+    QPointer<InvoicesScreen> self(this);
+    InvoiceRouteRequest request;
+    request.invoice = std::move(invoice);
+    request.customers = m_bloc.customerRepository();
+    request.invoices = m_bloc.invoiceRepository();
+    request.jobRepository = m_bloc.jobRepository();
+    co_await entryPoints().routeToInvoice(this, std::move(request));
+    if (self && !m_bloc.isClosed())
+        m_bloc.add(LoadInvoice{});
+}
+
+QCoro::Task<void> InvoicesScreen::openCustomerDialog(Customer customer)
+{
+    CustomerDialogRequest request;
+    request.customer = std::move(customer);
+    request.customers = m_bloc.customerRepository();
+    request.jobs = m_bloc.jobRepository();
+    request.dialogs = m_services.dialogs;
+    co_await entryPoints().showCustomerDialog(this, std::move(request));
+}

@@ -1,0 +1,128 @@
+#include <QUrl>
+
+#include "api_repository/express_api_repository.h"
+#include "components/dialog_service.h"
+#include "components/page_stack.h"
+#include "customer_repository/api_customer_repository.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/blocs/invoice_bloc.h"
+#include "features/invoices/screens/add_invoice_screen.h"
+#include "features/invoices/screens/invoice_services.h"
+#include "features/invoices/screens/invoices_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "invoice_repository/api_invoice_repository.h"
+#include "job_repository/api_job_repository.h"
+#include "part_repository/api_part_repository.h"
+
+namespace {
+
+std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
+{
+    if (!services.partner)
+        return std::nullopt;
+    for (const PartnerConnection &connection : services.partner->state().partnerConnections) {
+        if (connection.configuration == lexwareOfficeConfiguration())
+            return connection.configuration.appHost;
+    }
+    return std::nullopt;
+}
+
+UrlOpener invoiceUrlOpener(const InvoiceServices &services)
+{
+    const std::shared_ptr<DialogService> dialogs = services.dialogs;
+    return [dialogs](const QUrl &url) {
+        return dialogs && dialogs->openUrl(url);
+    };
+}
+
+} // namespace
+
+bool invoiceLexwareConnected(const InvoiceServices &services)
+{
+    return services.partner && services.partner->state().isLexwareOfficeConnected();
+}
+
+bool invoiceMobileMode(const InvoiceServices &services)
+{
+    return services.store && services.store->state().mobileMode;
+}
+
+std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &services)
+{
+    return std::make_shared<ApiInvoiceRepository>(services.api, invoiceLexwareHost(services),
+                                                  invoiceUrlOpener(services));
+}
+
+std::shared_ptr<CustomerRepository> makeInvoiceCustomerRepository(const InvoiceServices &services, bool withLexware)
+{
+    return std::make_shared<ApiCustomerRepository>(
+        services.api, withLexware ? invoiceLexwareHost(services) : std::nullopt, invoiceUrlOpener(services));
+}
+
+std::shared_ptr<JobRepository> makeInvoiceJobRepository(const InvoiceServices &services)
+{
+    return std::make_shared<ApiJobRepository>(services.api, makeInvoiceCustomerRepository(services, false));
+}
+
+std::shared_ptr<PartRepository> makeInvoicePartRepository(const InvoiceServices &services)
+{
+    return std::make_shared<ApiPartRepository>(services.api);
+}
+
+QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest request)
+{
+    const bool b2b = request.b2b.value_or(request.customer && request.customer->isB2b());
+    auto *bloc =
+        new AddInvoiceBloc(b2b, request.customers ? request.customers : makeInvoiceCustomerRepository(services, true),
+                           request.invoices ? request.invoices : makeInvoiceRepository(services),
+                           request.jobRepository ? request.jobRepository : makeInvoiceJobRepository(services),
+                           request.parts ? request.parts : makeInvoicePartRepository(services), services.files);
+    add_invoice::LoadInvoiceById load;
+    load.invoice = request.invoice;
+    load.invoiceId = request.invoiceId;
+    // Every caller that hands anything over prefills a new invoice; the invoice list hands over nothing.
+    const bool prefilled = !request.positions.isEmpty() || !request.jobs.isEmpty() || request.customer ||
+                           !request.payments.isEmpty() || request.invoiceText;
+    if (prefilled) {
+        QStringList jobNumbers;
+        for (const Job &job : request.jobs)
+            jobNumbers << job.jobNumber;
+        if (!request.jobs.isEmpty())
+            load.jobNumbers = jobNumbers;
+        load.customer = request.customer;
+        load.invoicePositions = request.positions;
+        load.invoicePayments = request.payments;
+        load.invoiceText = request.invoiceText;
+    }
+    auto *page = new AddInvoiceScreen(*bloc, services, request.invoice || request.invoiceId);
+    bloc->setParent(page);
+    bloc->add(load);
+    return page;
+}
+
+QCoro::Task<void> routeToInvoice(QWidget *from, InvoiceServices services, InvoiceRouteRequest request)
+{
+    PageStack *stack = PageStack::of(from);
+    if (!stack)
+        co_return;
+    co_await stack->pushAndWait(buildInvoiceEditor(services, std::move(request)));
+}
+
+void installInvoiceEntryPoints(const InvoiceServices &services)
+{
+    entryPoints().routeToInvoice = [services](QWidget *from, InvoiceRouteRequest request) {
+        return routeToInvoice(from, services, std::move(request));
+    };
+}
+
+QWidget *buildInvoicesPage(const InvoiceServices &services)
+{
+    auto *bloc = new InvoiceBloc(makeInvoiceCustomerRepository(services, true), makeInvoiceRepository(services),
+                                 makeInvoiceJobRepository(services), services.files);
+    auto *page = new InvoicesScreen(*bloc, services);
+    bloc->setParent(page);
+    bloc->add(LoadInvoice{});
+    bloc->add(InvoiceSubscribe{});
+    return page;
+}

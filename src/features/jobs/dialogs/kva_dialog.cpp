@@ -1,0 +1,558 @@
+#include "features/jobs/dialogs/kva_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/option_component.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/blocs/kva_editing.h"
+#include "features/jobs/dialogs/kva_status_dialog.h"
+
+namespace kvadialog {
+
+const char *const groupMime = "application/x-morvantis-kva-group";
+
+// A chain link, for pairing and splitting option groups.
+const char *const linkDrawing =
+    R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QToolButton *linkButton(const QString &tooltip, const QString &name, const QColor &color, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tooltip);
+    button->setIcon(lineDrawingIcon(linkDrawing, color));
+    button->setIconSize(QSize(20, 20));
+    return button;
+}
+
+QToolButton *addGroupButton(const QString &name, bool enabled, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(kitIcon(IconKind::add, themeColors().primary));
+    button->setIconSize(QSize(26, 26));
+    button->setEnabled(enabled);
+    return button;
+}
+
+} // namespace kvadialog
+
+KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidget *parent)
+    : JobDialogBody(QStringLiteral("Kostenvoranschlag"), QString(), 800, parent)
+    , m_context(std::move(context))
+    , m_opened(std::move(opened))
+    , m_editable(kvaedit::isEditable(m_opened))
+    , m_simple(kvaedit::isSimpleMode(m_opened, m_context.shop.advancedKva))
+{
+    setObjectName(QStringLiteral("kvaDialog"));
+    setAcceptDrops(true);
+    const ThemeColors &colors = themeColors();
+    const bool advanced = m_context.shop.advancedKva;
+    m_required = kvaedit::initialRequired(m_opened, advanced);
+    m_optional = kvaedit::initialOptional(m_opened);
+    const AddJobState state = m_context.bloc->state();
+    m_version = kvaedit::storedVersion(m_opened, state.job);
+
+    m_versionLabel = jobDialogGreyLabel(QString(), this);
+    m_versionLabel->setObjectName(QStringLiteral("kvaVersionLabel"));
+    content()->addWidget(m_versionLabel);
+    content()->addWidget(jobDialogGreyLabel(
+        QStringLiteral("Erstellen Sie einen Kostenvoranschlag zu diesem Auftrag,\nund holen Sie sich damit eine "
+                       "Rückmeldung Ihres Kunden ein."),
+        this));
+
+    if (m_simple) {
+        m_price = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Preis (in €)"),
+                                       .keyboardType = CustomKeyboardType::decimal,
+                                       .enabled = m_editable},
+                                      this);
+        m_price->setObjectName(QStringLiteral("kvaPriceField"));
+        m_description = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Beschreibung"),
+                                             .keyboardType = CustomKeyboardType::multiline,
+                                             .enabled = m_editable,
+                                             .maxLength = 1500},
+                                            this);
+        m_description->setObjectName(QStringLiteral("kvaDescriptionField"));
+        content()->addWidget(m_price);
+        content()->addWidget(m_description);
+    }
+    if (m_opened) {
+        // Kept also in grouped mode: saving a flat estimate as groups keeps its old base price.
+        if (!m_price) {
+            m_price = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Preis (in €)")}, this);
+            m_price->setObjectName(QStringLiteral("kvaPriceField"));
+            m_price->hide();
+            m_description = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Beschreibung")}, this);
+            m_description->setObjectName(QStringLiteral("kvaDescriptionField"));
+            m_description->hide();
+        }
+        m_price->setText(formatDecimal(m_opened->kvaPrice));
+        m_description->setText(m_opened->kvaDescription.value_or(QString()));
+    }
+
+    const auto groupSection = [&](bool required) {
+        content()->addSpacing(10);
+        content()->addWidget(kvadialog::boldLabel(
+            required ? QStringLiteral("Notwendige Reparaturen:") : QStringLiteral("Zusätzliche Optionen:"), this));
+        content()->addWidget(jobDialogGreyLabel(
+            required ? QStringLiteral("Fügen Sie hier mehrere für die Funktion relevante Reparaturen hinzu, die ein "
+                                      "Kunde auswählen muss")
+                     : QStringLiteral("Fügen Sie zusätzliche Optionen hinzu, die ein Kunde zum Kostenvoranschlag "
+                                      "hinzufügen kann"),
+            this));
+        auto *list = new QWidget(this);
+        list->setObjectName(required ? QStringLiteral("requiredGroupList") : QStringLiteral("optionalGroupList"));
+        auto *listLayout = new QVBoxLayout(list);
+        listLayout->setContentsMargins(0, 0, 0, 0);
+        listLayout->setSpacing(4);
+        content()->addWidget(list);
+        (required ? m_requiredList : m_optionalList) = list;
+        QToolButton *add = kvadialog::addGroupButton(
+            required ? QStringLiteral("addRequiredGroupButton") : QStringLiteral("addOptionalGroupButton"), m_editable,
+            this);
+        connect(add, &QToolButton::clicked, this, [this, required] {
+            syncTexts();
+            setGroups(required, kvaedit::addGroup(required ? m_required : m_optional));
+            const KvaGroups &groups = required ? m_required : m_optional;
+            focusOption(required, static_cast<int>(groups.size()) - 1, 0);
+        });
+        content()->addWidget(add, 0, Qt::AlignLeft);
+        rebuildGroups(required);
+    };
+    if (!m_simple)
+        groupSection(true);
+
+    content()->addSpacing(10);
+    content()->addWidget(kvadialog::boldLabel(QStringLiteral("Preisdarstellung:"), this));
+    content()->addWidget(jobDialogGreyLabel(
+        QStringLiteral("Wählen Sie aus, ob der Preis als Bruttopreis oder als Nettopreis dargestellt werden soll"),
+        this));
+    m_gross = new QRadioButton(QStringLiteral("Bruttopreis"), this);
+    m_gross->setObjectName(QStringLiteral("grossRadioButton"));
+    m_net = new QRadioButton(QStringLiteral("Nettopreis"), this);
+    m_net->setObjectName(QStringLiteral("netRadioButton"));
+    auto *priceGroup = new QButtonGroup(this);
+    priceGroup->addButton(m_gross);
+    priceGroup->addButton(m_net);
+    (m_opened && m_opened->kvaNet ? m_net : m_gross)->setChecked(true);
+    m_gross->setEnabled(m_editable);
+    m_net->setEnabled(m_editable);
+    content()->addWidget(m_gross);
+    content()->addWidget(m_net);
+
+    groupSection(false);
+
+    m_visibility = new QWidget(this);
+    m_visibility->setObjectName(QStringLiteral("kvaVisibilitySection"));
+    auto *visibility = new QVBoxLayout(m_visibility);
+    visibility->setContentsMargins(0, 10, 0, 0);
+    visibility->addWidget(kvadialog::boldLabel(QStringLiteral("Sichtbarkeit:"), m_visibility));
+    visibility->addWidget(jobDialogGreyLabel(
+        QStringLiteral("Wählen Sie aus, ob der Kostenvoranschlag sowohl dem Endkunde als auch einem eventuellen "
+                       "übergeordneten Kunden angezeigt werden soll, oder nur dem übergeordneten Kunden"),
+        m_visibility));
+    m_everyone = new QRadioButton(QStringLiteral("Endkunde + übergeordneter Kunde"), m_visibility);
+    m_everyone->setObjectName(QStringLiteral("everyoneRadioButton"));
+    m_onlyParent = new QRadioButton(QStringLiteral("Nur übergeordneter Kunde"), m_visibility);
+    m_onlyParent->setObjectName(QStringLiteral("onlyParentRadioButton"));
+    auto *visibilityGroup = new QButtonGroup(m_visibility);
+    visibilityGroup->addButton(m_everyone);
+    visibilityGroup->addButton(m_onlyParent);
+    (m_opened && m_opened->onlyParentCustomer ? m_onlyParent : m_everyone)->setChecked(true);
+    m_everyone->setEnabled(m_editable);
+    m_onlyParent->setEnabled(m_editable);
+    visibility->addWidget(m_everyone);
+    visibility->addWidget(m_onlyParent);
+    content()->addWidget(m_visibility);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(15);
+    m_save = new ContainerIconButton({.text = QStringLiteral("Speichern"),
+                                      .tooltip = QStringLiteral("Der Kostenvoranschlag\nwird erstellt"),
+                                      .saveIcon = true,
+                                      .small = true,
+                                      .horizontalPadding = 16,
+                                      .enabled = m_editable},
+                                     this);
+    m_save->setObjectName(QStringLiteral("saveKvaButton"));
+    connect(m_save, &QAbstractButton::clicked, this,
+            [this] { QCoro::connect(save(), this, [](bool) {}); });
+    buttonRow->addWidget(m_save);
+    m_delete = new ContainerIconButton({.text = QStringLiteral("Löschen"),
+                                        .tooltip = QStringLiteral("Der Kostenvoranschlag wird gelöscht"),
+                                        .icon = IconKind::deleteForever,
+                                        .background = colors.error,
+                                        .foreground = QColor(Qt::white),
+                                        .small = true,
+                                        .horizontalPadding = 16},
+                                       this);
+    m_delete->setObjectName(QStringLiteral("deleteKvaButton"));
+    connect(m_delete, &QAbstractButton::clicked, this, &KVADialog::discardPending);
+    buttonRow->addWidget(m_delete);
+    if (m_opened) {
+        const auto print = [this](IconKind icon, const QString &tooltip, const QString &name, bool letterhead) {
+            auto *button = new QToolButton(this);
+            button->setObjectName(name);
+            button->setAutoRaise(true);
+            button->setToolTip(tooltip);
+            button->setIcon(kitIcon(icon, themeColors().primary));
+            button->setIconSize(QSize(24, 24));
+            connect(button, &QToolButton::clicked, this, [this, letterhead] {
+                if (m_context.bloc->state().status != AddJobStatus::loading)
+                    m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
+            });
+            m_printButtons.append(button);
+            // While a document is on its way a progress circle stands in the button's place.
+            auto *slot = new QWidget(this);
+            auto *slotLayout = new QHBoxLayout(slot);
+            slotLayout->setContentsMargins(0, 0, 0, 0);
+            button->setParent(slot);
+            slotLayout->addWidget(button);
+            auto *busy = new BusyIndicator(24, slot);
+            busy->setObjectName(name + QStringLiteral("Progress"));
+            busy->hide();
+            slotLayout->addWidget(busy);
+            m_printProgress.append(busy);
+            return slot;
+        };
+        buttonRow->addWidget(print(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
+        buttonRow->addWidget(print(IconKind::receipt, QStringLiteral("KVA auf\nBriefpapier drucken"),
+                                   QStringLiteral("printKvaLetterheadButton"), true));
+    }
+    buttonRow->addStretch();
+    content()->addSpacing(20);
+    content()->addLayout(buttonRow);
+
+    connect(m_onlyParent, &QRadioButton::toggled, this, [this] { updateFromEditor(); });
+    connect(m_context.bloc, &BlocBase::stateChanged, this, &KVADialog::updateFromEditor);
+    updateFromEditor();
+
+    if (!m_required.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { focusOption(true, 0, 0); }, Qt::QueuedConnection);
+}
+
+void KVADialog::updateFromEditor()
+{
+    const AddJobState state = m_context.bloc->state();
+    if (!m_opened)
+        m_version = kvaedit::storedVersion(m_opened, state.job);
+    m_versionLabel->setText(QStringLiteral("Version: ") + QString::number(m_version + 1));
+    m_delete->setVisible(state.kvaData.has_value());
+    const bool busy = state.status == AddJobStatus::loading;
+    for (QWidget *button : std::as_const(m_printButtons))
+        button->setVisible(!busy);
+    for (QWidget *progress : std::as_const(m_printProgress))
+        progress->setVisible(busy);
+    const bool parents = state.customer && !state.customer->parentCustomers.isEmpty();
+    m_visibility->setVisible(m_onlyParent->isChecked() || parents);
+}
+
+KvaGroups KVADialog::requiredGroups() const
+{
+    const_cast<KVADialog *>(this)->syncTexts();
+    return m_required;
+}
+
+KvaGroups KVADialog::optionalGroups() const
+{
+    const_cast<KVADialog *>(this)->syncTexts();
+    return m_optional;
+}
+
+void KVADialog::syncTexts()
+{
+    const auto sync = [](KvaGroups &groups, const QList<QList<OptionComponent *>> &rows) {
+        for (int g = 0; g < groups.size() && g < rows.size(); ++g) {
+            for (int o = 0; o < groups[g].size() && o < rows.at(g).size(); ++o) {
+                const OptionComponent::Option typed = rows.at(g).at(o)->option();
+                groups[g][o].descriptionText = typed.description;
+                groups[g][o].optionPriceText = typed.price;
+                groups[g][o].regularPriceText = typed.regularPrice;
+            }
+        }
+    };
+    sync(m_required, m_requiredRows);
+    sync(m_optional, m_optionalRows);
+}
+
+void KVADialog::setGroups(bool required, const KvaGroups &groups)
+{
+    (required ? m_required : m_optional) = groups;
+    rebuildGroups(required);
+}
+
+void KVADialog::moveGroup(bool required, int from, int to)
+{
+    if (!m_editable)
+        return;
+    syncTexts();
+    setGroups(required, kvaedit::moveGroup(required ? m_required : m_optional, from, to));
+}
+
+void KVADialog::focusOption(bool required, int group, int option)
+{
+    const QList<QList<OptionComponent *>> &rows = required ? m_requiredRows : m_optionalRows;
+    if (group >= 0 && group < rows.size() && option >= 0 && option < rows.at(group).size())
+        rows.at(group).at(option)->descriptionField()->focusInput();
+}
+
+void KVADialog::rebuildGroups(bool required)
+{
+    QWidget *list = required ? m_requiredList : m_optionalList;
+    if (!list)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(list->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // The sender of the change may sit in this row: it goes once its signal returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const ThemeColors &colors = themeColors();
+    const KvaGroups &groups = required ? m_required : m_optional;
+    QList<QList<OptionComponent *>> rows;
+    for (int g = 0; g < groups.size(); ++g) {
+        const QList<KvaPosition> &group = groups.at(g);
+        auto *row = new QFrame(list);
+        row->setObjectName(QStringLiteral("kvaGroupRow"));
+        row->setProperty("groupIndex", g);
+        row->setProperty("requiredGroup", required);
+        row->installEventFilter(this);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setSpacing(8);
+        auto *handle = new QLabel(row);
+        handle->setObjectName(QStringLiteral("groupDragHandle"));
+        handle->setPixmap(kitPixmap(IconKind::menu, colors.muted, 22));
+        handle->setCursor(m_editable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        handle->installEventFilter(this);
+        rowLayout->addWidget(handle, 0, Qt::AlignVCenter);
+        auto *bar = new QFrame(row);
+        bar->setObjectName(QStringLiteral("groupBar"));
+        bar->setFixedWidth(4);
+        const QColor barColor = group.size() > 1 ? colors.primary : colors.muted;
+        bar->setProperty("paired", group.size() > 1);
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(barColor.name()));
+        rowLayout->addWidget(bar);
+        auto *options = new QVBoxLayout;
+        options->setSpacing(0);
+        QList<OptionComponent *> components;
+        for (int o = 0; o < group.size(); ++o) {
+            const KvaPosition &position = group.at(o);
+            auto *component = new OptionComponent(
+                {position.descriptionText, position.optionPriceText, position.regularPriceText, position.selected},
+                m_editable, row);
+            connect(component, &OptionComponent::deleteRequested, this, [this, required, g, o] {
+                syncTexts();
+                setGroups(required, kvaedit::removeOption(required ? m_required : m_optional, g, o));
+            });
+            options->addWidget(component);
+            components.append(component);
+            if (o + 1 < group.size()) {
+                QToolButton *split = kvadialog::linkButton(
+                    required ? QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde muss immer genau "
+                                              "eine\nder gepaarten Optionen auswählen)")
+                             : QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde kann immer nur "
+                                              "eine\nder gepaarten Optionen auswählen)"),
+                    QStringLiteral("splitGroupButton"), colors.primary, row);
+                connect(split, &QToolButton::clicked, this, [this, required, g, o] {
+                    if (!m_editable)
+                        return;
+                    syncTexts();
+                    setGroups(required, kvaedit::splitAfter(required ? m_required : m_optional, g, o));
+                });
+                options->addWidget(split, 0, Qt::AlignHCenter);
+            }
+        }
+        rowLayout->addLayout(options, 1);
+        layout->addWidget(row);
+        rows.append(components);
+        if (g + 1 < groups.size()) {
+            QToolButton *merge = kvadialog::linkButton(
+                required ? QStringLiteral("Optionen als Paar darstellen\n(der Kunde muss immer genau eine\nder "
+                                          "gepaarten Optionen auswählen)")
+                         : QStringLiteral("Optionen als Paar darstellen\n(der Kunde kann immer nur eine\nder "
+                                          "gepaarten Optionen auswählen)"),
+                QStringLiteral("mergeGroupButton"), colors.muted, list);
+            connect(merge, &QToolButton::clicked, this, [this, required, g] {
+                if (!m_editable)
+                    return;
+                syncTexts();
+                setGroups(required, kvaedit::mergeWithNext(required ? m_required : m_optional, g));
+            });
+            layout->addWidget(merge, 0, Qt::AlignHCenter);
+        }
+    }
+    (required ? m_requiredRows : m_optionalRows) = rows;
+    if (isVisible())
+        QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+}
+
+bool KVADialog::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *row = qobject_cast<QWidget *>(watched);
+    if (row && row->objectName() == QStringLiteral("groupDragHandle"))
+        row = row->parentWidget();
+    if (m_editable && row && row->objectName() == QStringLiteral("kvaGroupRow")) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragStart = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            m_dragRow = row;
+        } else if (event->type() == QEvent::MouseMove && m_dragRow == row &&
+                   (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton) &&
+                   (static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragStart).manhattanLength() >=
+                       QApplication::startDragDistance()) {
+            m_dragRow = nullptr;
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            auto *mime = new QMimeData;
+            mime->setData(QString::fromLatin1(kvadialog::groupMime),
+                          QByteArray(row->property("requiredGroup").toBool() ? "r:" : "o:") +
+                              QByteArray::number(row->property("groupIndex").toInt()));
+            auto *drag = new QDrag(row);
+            drag->setMimeData(mime);
+            drag->setPixmap(row->grab());
+            drag->exec(Qt::MoveAction);
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_dragRow = nullptr;
+        }
+    }
+    return JobDialogBody::eventFilter(watched, event);
+}
+
+void KVADialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kvadialog::groupMime)))
+        event->acceptProposedAction();
+}
+
+void KVADialog::dropEvent(QDropEvent *event)
+{
+    const QByteArray data = event->mimeData()->data(QString::fromLatin1(kvadialog::groupMime));
+    const bool required = data.startsWith("r:");
+    const int from = data.mid(2).toInt();
+    QWidget *list = required ? m_requiredList : m_optionalList;
+    if (!list)
+        return;
+    // The group lands before the first row whose middle lies below the drop point.
+    const int y = list->mapFrom(this, event->position().toPoint()).y();
+    int to = 0;
+    for (QWidget *row : list->findChildren<QWidget *>(QStringLiteral("kvaGroupRow"), Qt::FindDirectChildrenOnly)) {
+        if (!row->isVisible())
+            continue;
+        if (y > row->geometry().center().y())
+            to = qMax(to, row->property("groupIndex").toInt() + 1);
+    }
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(this, [this, required, from, to] { moveGroup(required, from, to); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> KVADialog::save()
+{
+    if (!m_editable || m_saving)
+        co_return false;
+    // Prices the worker typed and that cannot be read are refused, not stored as 0.
+    bool valid = true;
+    QList<CustomTextField *> prices;
+    if (m_simple && m_price)
+        prices.append(m_price);
+    for (const auto &rows : {m_requiredRows, m_optionalRows}) {
+        for (const QList<OptionComponent *> &group : rows) {
+            for (OptionComponent *component : group)
+                prices << component->priceField() << component->regularPriceField();
+        }
+    }
+    for (CustomTextField *field : prices) {
+        if (field->validate())
+            valid = false;
+    }
+    if (!valid)
+        co_return false;
+    const AddJobState state = m_context.bloc->state();
+    if (!state.kvaStatus) {
+        generateCustomFlushBar(this,
+                               QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden "
+                                              "werden."),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        co_return false;
+    }
+    syncTexts();
+    kvaedit::KvaDraft draft;
+    draft.priceText = m_price ? m_price->text() : QString();
+    draft.description = m_description ? m_description->text() : QString();
+    draft.required = m_simple ? KvaGroups() : m_required;
+    draft.optional = m_optional;
+    draft.net = m_net->isChecked();
+    draft.onlyParent = m_onlyParent->isChecked();
+    const Kva kva = kvaedit::buildKva(m_opened, state.job ? state.job->jobNumber : QString(), draft, *state.kvaStatus,
+                                      m_version, QDateTime::currentDateTime());
+    m_saving = true;
+    m_context.bloc->add(ChangeData{.kvaData = kva});
+    const AddJobState after = m_context.bloc->state();
+    if (after.job && (!after.statusElement || after.statusElement->type != StatusType::kvaAsked)) {
+        QPointer<KVADialog> self(this);
+        AddJobBloc *bloc = m_context.bloc;
+        co_await showKVAStatusDialog(this, bloc);
+        if (!self)
+            co_return true;
+    }
+    Q_EMIT done(true);
+    co_return true;
+}
+
+void KVADialog::discardPending()
+{
+    m_context.bloc->add(ChangeData{.kvaData = cleared});
+    Q_EMIT done(true);
+}
+
+QCoro::Task<bool> showKVADialog(QWidget *from, KvaDialogContext context, std::optional<Kva> opened)
+{
+    auto *body = new KVADialog(std::move(context), std::move(opened));
+    QDialog *frame = nullptr;
+    bool result = false;
+    QObject::connect(body, &KVADialog::done, body, [&result, &frame](bool value) {
+        result = value;
+        if (frame)
+            frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+    co_return result;
+}

@@ -1,0 +1,56 @@
+#include "features/jobs/dialogs/kva_status_dialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include "components/container_icon_button.h"
+#include "components/theme.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+
+KVAStatusDialog::KVAStatusDialog(AddJobBloc *bloc, QWidget *parent)
+    : JobDialogBody(QStringLiteral("Status automatisch anpassen?"),
+                    QStringLiteral("Damit der Kunde über den Kostenvoranschlag benachrichtigt wird und im "
+                                   "Kundenfrontend\neine Entscheidung treffen kann, muss der Status auf "
+                                   "\"Kostenvoranschlag generiert\" gesetzt werden"),
+                    800 - 100, parent)
+{
+    setObjectName(QStringLiteral("kvaStatusDialog"));
+    const ThemeColors &colors = themeColors();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(15);
+    auto *adjust = new ContainerIconButton(
+        {.text = QStringLiteral("Anpassen"), .icon = IconKind::check, .small = true, .horizontalPadding = 16}, this);
+    adjust->setObjectName(QStringLiteral("adjustStatusButton"));
+    auto *keep = new ContainerIconButton({.text = QStringLiteral("Nicht anpassen"),
+                                          .icon = IconKind::cancel,
+                                          .background = colors.error,
+                                          .foreground = QColor(Qt::white),
+                                          .small = true,
+                                          .horizontalPadding = 16},
+                                         this);
+    keep->setObjectName(QStringLiteral("keepStatusButton"));
+    QPointer<AddJobBloc> guarded(bloc);
+    connect(adjust, &QAbstractButton::clicked, this, [this, guarded] {
+        if (guarded)
+            guarded->add(ChangeToKVAStatus{});
+        Q_EMIT finished();
+    });
+    connect(keep, &QAbstractButton::clicked, this, &KVAStatusDialog::finished);
+    row->addWidget(adjust);
+    row->addWidget(keep);
+    row->addStretch();
+    content()->addSpacing(20);
+    content()->addLayout(row);
+}
+
+QCoro::Task<void> showKVAStatusDialog(QWidget *from, AddJobBloc *bloc)
+{
+    auto *body = new KVAStatusDialog(bloc);
+    QDialog *frame = nullptr;
+    QObject::connect(body, &KVAStatusDialog::finished, body, [&frame] {
+        if (frame)
+            frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+}

@@ -1,0 +1,242 @@
+#include "features/master_data/blocs/add_device_bloc.h"
+
+#include <QVariant>
+
+#include "core/local_cache.h"
+#include "device_repository/device_repository.h"
+#include "error_repository/error_repository.h"
+
+namespace {
+
+// The B2B net price derived from a B2C gross price (19 % VAT, rounded down to the shop's factor).
+constexpr double addDeviceNetFactor = 0.84;
+
+} // namespace
+
+AddDeviceBloc::AddDeviceBloc(std::optional<Device> device, std::shared_ptr<DeviceRepository> devices,
+                             std::shared_ptr<ErrorRepository> errors, QObject *parent)
+    : Bloc<AddDeviceState>(QStringLiteral("AddDeviceBloc"), AddDeviceState{.device = device}, parent)
+    , m_handedIn(std::move(device))
+    , m_devices(std::move(devices))
+    , m_errors(std::move(errors))
+{
+}
+
+QString AddDeviceBloc::catalogueMissingText()
+{
+    return QStringLiteral("Die Fehlerdatenbank ist nicht geladen; ohne sie würden alle Reparaturpreise des Geräts "
+                          "gelöscht. Bitte öffnen Sie das Gerät erneut.");
+}
+
+void AddDeviceBloc::add(const LoadDevice &)
+{
+    run(onLoadDevice(), QStringLiteral("LoadDevice"));
+}
+
+void AddDeviceBloc::add(const LoadErrors &)
+{
+    run(onLoadErrors(), QStringLiteral("LoadErrors"));
+}
+
+void AddDeviceBloc::add(const EditMode &)
+{
+    AddDeviceState next = state();
+    next.status = AddDeviceStatus::loaded;
+    next.editing = !next.editing;
+    emitState(next);
+}
+
+void AddDeviceBloc::emitPrices(QList<ErrorPrice> prices)
+{
+    AddDeviceState next = state();
+    next.status = AddDeviceStatus::loaded;
+    next.errorPrices = std::move(prices);
+    emitState(next);
+}
+
+void AddDeviceBloc::add(const DeactivateAllOptions &)
+{
+    QList<ErrorPrice> prices = state().errorPrices;
+    for (ErrorPrice &price : prices)
+        price.enabled = false;
+    emitPrices(prices);
+}
+
+void AddDeviceBloc::add(const SyncPrices &)
+{
+    QList<ErrorPrice> prices = state().errorPrices;
+    for (ErrorPrice &price : prices) {
+        if (price.priceB2c)
+            price.priceB2b = *price.priceB2c * addDeviceNetFactor;
+    }
+    emitPrices(prices);
+}
+
+void AddDeviceBloc::add(const ChangeErrorPrice &event)
+{
+    QList<ErrorPrice> prices = state().errorPrices;
+    ErrorPrice entry = event.errorPrice;
+    entry.error = event.error;
+    for (ErrorPrice &price : prices) {
+        if (price.error.errorIndex == event.error.errorIndex) {
+            price = entry;
+            emitPrices(prices);
+            return;
+        }
+    }
+    prices << entry;
+    emitPrices(prices);
+}
+
+void AddDeviceBloc::add(const UpdateErrorPrice &event)
+{
+    QList<ErrorPrice> prices = state().errorPrices;
+    for (ErrorPrice &price : prices) {
+        if (price.error.errorIndex == event.errorPrice.error.errorIndex)
+            price = event.errorPrice;
+    }
+    emitPrices(prices);
+}
+
+void AddDeviceBloc::add(const EditDevice &event)
+{
+    if (state().status != AddDeviceStatus::loading)
+        run(onSave(event.device, false), QStringLiteral("EditDevice"));
+}
+
+void AddDeviceBloc::add(const AddDevice &event)
+{
+    if (state().status != AddDeviceStatus::loading)
+        run(onSave(event.device, true), QStringLiteral("AddDevice"));
+}
+
+void AddDeviceBloc::add(const DeleteDevice &event)
+{
+    if (state().status != AddDeviceStatus::loading)
+        run(onDelete(event.device), QStringLiteral("DeleteDevice"));
+}
+
+QCoro::Task<void> AddDeviceBloc::onLoadDevice()
+{
+    if (m_handedIn) {
+        AddDeviceState loading = state();
+        loading.status = AddDeviceStatus::loading;
+        emitState(loading);
+        try {
+            const QString id = m_handedIn->deviceId;
+            const Device fetched = co_await guard(m_devices->getDeviceById(id));
+            AddDeviceState loaded = state();
+            loaded.status = AddDeviceStatus::loaded;
+            loaded.device = fetched;
+            emitState(loaded);
+        } catch (const std::exception &error) {
+            AddDeviceState failed = state();
+            failed.status = AddDeviceStatus::error;
+            failed.message = QString::fromUtf8(error.what());
+            emitState(failed);
+        }
+    }
+    add(LoadErrors{});
+}
+
+QCoro::Task<void> AddDeviceBloc::onLoadErrors()
+{
+    AddDeviceState loading = state();
+    loading.status = AddDeviceStatus::loading;
+    emitState(loading);
+    try {
+        const QString search;
+        // No count: the editor needs every error of the catalogue.
+        const ErrorQuery query{.count = std::nullopt};
+        const auto [total, errors] = co_await guard(m_errors->queryErrors(search, query));
+        Q_UNUSED(total);
+        const std::optional<Device> device = state().device;
+        QList<ErrorPrice> prices;
+        prices.reserve(errors.size());
+        for (const Error &error : errors) {
+            std::optional<ErrorPrice> stored;
+            if (device) {
+                for (const ErrorPrice &price : device->errorPrices) {
+                    if (price.error.errorIndex == error.errorIndex) {
+                        stored = price;
+                        break;
+                    }
+                }
+            }
+            if (stored) {
+                stored->error = error; // the catalogue's current name and description
+                prices << *stored;
+            } else {
+                prices << ErrorPrice{.error = error, .priceB2c = 0.0, .priceB2b = 0.0, .enabled = true};
+            }
+        }
+        AddDeviceState loaded = state();
+        loaded.status = AddDeviceStatus::loaded;
+        loaded.errors = errors;
+        loaded.errorPrices = prices;
+        emitState(loaded);
+    } catch (const std::exception &error) {
+        AddDeviceState failed = state();
+        failed.status = AddDeviceStatus::error;
+        failed.message = QString::fromUtf8(error.what());
+        emitState(failed);
+    }
+}
+
+QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
+{
+    // Without the catalogue the price list is empty, and storing it would erase every price.
+    if (!state().errors) {
+        AddDeviceState refused = state();
+        refused.status = AddDeviceStatus::error;
+        refused.message = catalogueMissingText();
+        emitState(refused);
+        co_return;
+    }
+    const std::optional<QList<Error>> errors = state().errors;
+    AddDeviceState loading = state();
+    loading.status = AddDeviceStatus::loading;
+    emitState(loading);
+    try {
+        Device stored;
+        if (create || !state().device) {
+            stored = co_await guard(m_devices->createDevice(device));
+            cache().insert(QStringLiteral("createdDevice"), QVariant::fromValue(stored));
+        } else {
+            const Device loaded = *state().device;
+            stored = co_await guard(m_devices->updateDevice(device, loaded));
+        }
+        AddDeviceState saved = state();
+        saved.status = AddDeviceStatus::saved;
+        saved.device = stored;
+        saved.errors = errors;
+        emitState(saved);
+    } catch (const std::exception &error) {
+        const QString text = logError(create ? QStringLiteral("Fehler beim Erstellen eines Geräts ")
+                                             : QStringLiteral("Fehler beim Bearbeiten eines Geräts "),
+                                      error);
+        AddDeviceState failed = state();
+        failed.status = AddDeviceStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
+{
+    AddDeviceState loading = state();
+    loading.status = AddDeviceStatus::loading;
+    emitState(loading);
+    try {
+        co_await guard(m_devices->deleteDevice(device));
+        AddDeviceState deleted = state();
+        deleted.status = AddDeviceStatus::deleted;
+        emitState(deleted);
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Geräts "), error);
+        AddDeviceState failed = state();
+        failed.status = AddDeviceStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}

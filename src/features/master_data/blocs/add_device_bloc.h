@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "device_repository/models/device.h"
+#include "error_repository/models/error.h"
+#include "error_repository/models/error_price.h"
+
+class DeviceRepository;
+class ErrorRepository;
+
+enum class AddDeviceStatus { initial, loading, loaded, saved, deleted, error };
+
+struct AddDeviceState {
+    AddDeviceStatus status = AddDeviceStatus::initial;
+    std::optional<Device> device{};       // none while a new device is being created
+    std::optional<QList<Error>> errors{}; // the whole catalogue; none until it loaded
+    bool editing = false;                 // the price cards show inputs instead of price boxes
+    // One entry per catalogue error, in the catalogue's order; an entry's own error is its key.
+    QList<ErrorPrice> errorPrices{};
+    std::optional<QString> message{};
+
+    bool operator==(const AddDeviceState &) const = default;
+};
+
+struct LoadDevice {
+    bool operator==(const LoadDevice &) const = default;
+};
+struct LoadErrors {
+    bool operator==(const LoadErrors &) const = default;
+};
+struct EditMode {
+    bool operator==(const EditMode &) const = default;
+};
+struct DeactivateAllOptions {
+    bool operator==(const DeactivateAllOptions &) const = default;
+};
+struct SyncPrices {
+    bool operator==(const SyncPrices &) const = default;
+};
+struct ChangeErrorPrice {
+    Error error;
+    ErrorPrice errorPrice;
+    bool operator==(const ChangeErrorPrice &) const = default;
+};
+struct UpdateErrorPrice {
+    ErrorPrice errorPrice;
+    bool operator==(const UpdateErrorPrice &) const = default;
+};
+struct EditDevice {
+    Device device;
+    bool operator==(const EditDevice &) const = default;
+};
+struct AddDevice {
+    Device device;
+    bool operator==(const AddDevice &) const = default;
+};
+struct DeleteDevice {
+    Device device;
+    bool operator==(const DeleteDevice &) const = default;
+};
+
+// The device editor's holder: the device, the whole error catalogue and one price entry per catalogue
+// error. Entries are matched to errors by the error's index, so renaming an error keeps its prices.
+class AddDeviceBloc : public Bloc<AddDeviceState> {
+    Q_OBJECT
+
+public:
+    AddDeviceBloc(std::optional<Device> device, std::shared_ptr<DeviceRepository> devices,
+                  std::shared_ptr<ErrorRepository> errors, QObject *parent = nullptr);
+
+    const std::shared_ptr<DeviceRepository> &deviceRepository() const { return m_devices; }
+
+    void add(const LoadDevice &event);
+    void add(const LoadErrors &event);
+    void add(const EditMode &event);
+    void add(const DeactivateAllOptions &event);
+    void add(const SyncPrices &event);
+    void add(const ChangeErrorPrice &event);
+    void add(const UpdateErrorPrice &event);
+    void add(const EditDevice &event);
+    void add(const AddDevice &event);
+    void add(const DeleteDevice &event);
+
+    // The text shown when a save is refused because the error catalogue is missing.
+    static QString catalogueMissingText();
+
+private:
+    QCoro::Task<void> onLoadDevice();
+    QCoro::Task<void> onLoadErrors();
+    QCoro::Task<void> onSave(Device device, bool create);
+    QCoro::Task<void> onDelete(Device device);
+    void emitPrices(QList<ErrorPrice> prices);
+
+    std::optional<Device> m_handedIn;
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<ErrorRepository> m_errors;
+};

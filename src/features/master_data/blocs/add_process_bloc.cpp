@@ -1,0 +1,91 @@
+#include "features/master_data/blocs/add_process_bloc.h"
+
+#include "process_repository/process_repository.h"
+
+AddProcessBloc::AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
+                               QObject *parent)
+    : Bloc<AddProcessState>(QStringLiteral("AddProcessBloc"),
+                            AddProcessState{.process = process,
+                                            .main = process && process->main,
+                                            .important = process && process->important},
+                            parent)
+    , m_repository(std::move(repository))
+{
+}
+
+void AddProcessBloc::add(const ChangeMain &event)
+{
+    AddProcessState next = state();
+    next.main = event.value;
+    emitState(next);
+}
+
+void AddProcessBloc::add(const ChangeImportant &event)
+{
+    AddProcessState next = state();
+    next.important = event.value;
+    emitState(next);
+}
+
+void AddProcessBloc::add(const AddProcess &event)
+{
+    if (state().status != AddProcessStatus::loading)
+        run(onSave(event.process, true), QStringLiteral("AddProcess"));
+}
+
+void AddProcessBloc::add(const EditProcess &event)
+{
+    if (state().status != AddProcessStatus::loading)
+        run(onSave(event.process, false), QStringLiteral("EditProcess"));
+}
+
+void AddProcessBloc::add(const DeleteProcess &event)
+{
+    if (state().status != AddProcessStatus::loading)
+        run(onDelete(event.process), QStringLiteral("DeleteProcess"));
+}
+
+QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)
+{
+    AddProcessState loading = state();
+    loading.status = AddProcessStatus::loading;
+    emitState(loading);
+    try {
+        Process stored;
+        if (create || !state().process) {
+            stored = co_await guard(m_repository->createProcess(process));
+        } else {
+            const Process loaded = *state().process;
+            stored = co_await guard(m_repository->updateProcess(loaded, process));
+        }
+        AddProcessState saved = state();
+        saved.status = AddProcessStatus::saved;
+        saved.process = stored;
+        emitState(saved);
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        AddProcessState failed = state();
+        failed.status = AddProcessStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+QCoro::Task<void> AddProcessBloc::onDelete(Process process)
+{
+    AddProcessState loading = state();
+    loading.status = AddProcessStatus::loading;
+    emitState(loading);
+    try {
+        co_await guard(m_repository->deleteProcess(process));
+        AddProcessState deleted = state();
+        deleted.status = AddProcessStatus::deleted;
+        emitState(deleted);
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        AddProcessState failed = state();
+        failed.status = AddProcessStatus::error;
+        failed.message = text;
+        emitState(failed);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/master_data/blocs/record_editor_bloc.h"
+#include "process_repository/models/process.h"
+
+class ProcessRepository;
+
+using AddProcessStatus = RecordEditorStatus;
+
+struct AddProcessState {
+    AddProcessStatus status = AddProcessStatus::initial;
+    std::optional<Process> process{};
+    bool main = false;
+    bool important = false;
+    std::optional<QString> message{};
+
+    bool operator==(const AddProcessState &) const = default;
+};
+
+struct ChangeMain {
+    bool value = false;
+    bool operator==(const ChangeMain &) const = default;
+};
+struct ChangeImportant {
+    bool value = false;
+    bool operator==(const ChangeImportant &) const = default;
+};
+struct AddProcess {
+    Process process;
+    bool operator==(const AddProcess &) const = default;
+};
+struct EditProcess {
+    Process process;
+    bool operator==(const EditProcess &) const = default;
+};
+struct DeleteProcess {
+    Process process;
+    bool operator==(const DeleteProcess &) const = default;
+};
+
+// The process editor. That only one process is the main one is the backend's rule; the editor never
+// touches other processes.
+class AddProcessBloc : public Bloc<AddProcessState> {
+    Q_OBJECT
+
+public:
+    AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
+                   QObject *parent = nullptr);
+
+    void add(const ChangeMain &event);
+    void add(const ChangeImportant &event);
+    void add(const AddProcess &event);
+    void add(const EditProcess &event);
+    void add(const DeleteProcess &event);
+
+private:
+    QCoro::Task<void> onSave(Process process, bool create);
+    QCoro::Task<void> onDelete(Process process);
+
+    std::shared_ptr<ProcessRepository> m_repository;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/optional_change.h"
+#include "features/master_data/blocs/record_editor_bloc.h"
+#include "status_repository/models/status.h"
+
+class StatusRepository;
+
+using AddStatusStatus = RecordEditorStatus;
+
+struct AddStatusState {
+    AddStatusStatus status = AddStatusStatus::initial;
+    std::optional<Status> statusElement{};
+    std::optional<QString> message{};
+    StatusType type = StatusType::defaultStatus;
+    bool automaticNotification = false;
+    bool internal = true;
+    bool external = true;
+    bool clearStorage = false;
+    std::optional<Status> nextStatusElement{};
+    std::optional<Status> appointmentStatusElement{};
+    std::optional<quint32> color{}; // ARGB
+
+    bool operator==(const AddStatusState &) const = default;
+};
+
+// Each value given replaces the state's; for the two references `cleared` clears them.
+struct ChangeValue {
+    std::optional<bool> automaticNotification{};
+    std::optional<StatusType> type{};
+    std::optional<quint32> color{};
+    std::optional<bool> internal{};
+    std::optional<bool> external{};
+    std::optional<bool> clearStorage{};
+    OptionalChange<Status> nextStatusElement{};
+    OptionalChange<Status> appointmentStatusElement{};
+    bool operator==(const ChangeValue &) const = default;
+};
+struct AddStatus {
+    Status status;
+    bool operator==(const AddStatus &) const = default;
+};
+struct EditStatus {
+    Status status;
+    bool operator==(const EditStatus &) const = default;
+};
+struct DeleteStatus {
+    Status status;
+    bool operator==(const DeleteStatus &) const = default;
+};
+
+// The status editor: the switches, role, colour and references live here; index, name, e-mail text
+// and resubmission days stay in the form until saved.
+class AddStatusBloc : public Bloc<AddStatusState> {
+    Q_OBJECT
+
+public:
+    AddStatusBloc(std::shared_ptr<StatusRepository> repository, std::optional<Status> status,
+                  QObject *parent = nullptr);
+
+    const std::shared_ptr<StatusRepository> &repository() const { return m_repository; }
+
+    void add(const ChangeValue &event);
+    void add(const AddStatus &event);
+    void add(const EditStatus &event);
+    void add(const DeleteStatus &event);
+
+    static AddStatusState initialState(const std::optional<Status> &status);
+
+private:
+    QCoro::Task<void> onSave(Status status, bool create);
+    QCoro::Task<void> onDelete(Status status);
+
+    std::shared_ptr<StatusRepository> m_repository;
+};

@@ -1,0 +1,164 @@
+#include "features/master_data/blocs/add_storage_place_bloc.h"
+
+#include "device_repository/device_repository.h"
+#include "storage_place_repository/storage_place_repository.h"
+
+AddStoragePlaceBloc::AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branches,
+                                         std::shared_ptr<DeviceRepository> devices,
+                                         std::shared_ptr<StoragePlaceRepository> places,
+                                         std::optional<StoragePlace> storagePlace, QObject *parent)
+    : Bloc<AddStoragePlaceState>(QStringLiteral("AddStoragePlaceBloc"),
+                                 AddStoragePlaceState{.storagePlace = storagePlace}, parent)
+    , m_branches(std::move(branches))
+    , m_devices(std::move(devices))
+    , m_places(std::move(places))
+    , m_handedIn(std::move(storagePlace))
+{
+}
+
+QString AddStoragePlaceBloc::groupsMissingText()
+{
+    return QStringLiteral("Die Gerätegruppen sind noch nicht geladen. Das Lagerfach kann erst danach gespeichert "
+                          "werden.");
+}
+
+void AddStoragePlaceBloc::add(const ListDeviceGroups &)
+{
+    run(onListGroups(), QStringLiteral("ListDeviceGroups"));
+}
+
+void AddStoragePlaceBloc::add(const SelectGroups &)
+{
+    AddStoragePlaceState next = state();
+    next.status = AddStoragePlaceStatus::loaded;
+    next.messageOverride = false;
+    next.selectedGroups.clear();
+    if (m_handedIn) {
+        for (const QString &group : next.groups.value_or(QStringList{})) {
+            if (m_handedIn->allowedCategories.contains(group))
+                next.selectedGroups << group;
+        }
+    }
+    emitState(next);
+}
+
+void AddStoragePlaceBloc::add(const GroupsChanged &event)
+{
+    AddStoragePlaceState next = state();
+    next.status = AddStoragePlaceStatus::loaded;
+    next.messageOverride = false;
+    if (next.selectedGroups.contains(event.group))
+        next.selectedGroups.removeAll(event.group);
+    else
+        next.selectedGroups << event.group;
+    emitState(next);
+}
+
+void AddStoragePlaceBloc::add(const BranchChanged &event)
+{
+    AddStoragePlaceState next = state();
+    next.status = AddStoragePlaceStatus::loaded;
+    next.messageOverride = false;
+    next.branch = event.branch;
+    emitState(next);
+}
+
+void AddStoragePlaceBloc::add(const AddStoragePlace &event)
+{
+    if (state().status != AddStoragePlaceStatus::loading)
+        run(onSave(event.storagePlace, true), QStringLiteral("AddStoragePlace"));
+}
+
+void AddStoragePlaceBloc::add(const EditStoragePlace &event)
+{
+    if (state().status != AddStoragePlaceStatus::loading)
+        run(onSave(event.storagePlace, false), QStringLiteral("EditStoragePlace"));
+}
+
+void AddStoragePlaceBloc::add(const DeleteStoragePlace &event)
+{
+    if (state().status != AddStoragePlaceStatus::loading)
+        run(onDelete(event.storagePlace), QStringLiteral("DeleteStoragePlace"));
+}
+
+QCoro::Task<void> AddStoragePlaceBloc::onListGroups()
+{
+    AddStoragePlaceState loading = state();
+    loading.status = AddStoragePlaceStatus::loading;
+    loading.messageOverride = false;
+    emitState(loading);
+    try {
+        const QStringList groups = co_await guard(m_devices->listDeviceGroups(std::nullopt));
+        AddStoragePlaceState loaded = state();
+        loaded.status = AddStoragePlaceStatus::loaded;
+        loaded.messageOverride = false;
+        loaded.groups = groups;
+        emitState(loaded);
+        add(SelectGroups{});
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        AddStoragePlaceState failed = state();
+        failed.status = AddStoragePlaceStatus::error;
+        failed.messageOverride = false;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
+{
+    if (!state().groups) {
+        AddStoragePlaceState refused = state();
+        refused.status = AddStoragePlaceStatus::error;
+        refused.messageOverride = true;
+        refused.message = groupsMissingText();
+        emitState(refused);
+        co_return;
+    }
+    AddStoragePlaceState loading = state();
+    loading.status = AddStoragePlaceStatus::loading;
+    loading.messageOverride = false;
+    emitState(loading);
+    try {
+        StoragePlace stored;
+        if (create || !state().storagePlace) {
+            stored = co_await guard(m_places->createStoragePlace(place));
+        } else {
+            const StoragePlace loaded = *state().storagePlace;
+            stored = co_await guard(m_places->updateStoragePlace(loaded, place));
+        }
+        AddStoragePlaceState saved = state();
+        saved.status = AddStoragePlaceStatus::saved;
+        saved.messageOverride = false;
+        saved.storagePlace = stored;
+        emitState(saved);
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        AddStoragePlaceState failed = state();
+        failed.status = AddStoragePlaceStatus::error;
+        failed.messageOverride = false;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+QCoro::Task<void> AddStoragePlaceBloc::onDelete(StoragePlace place)
+{
+    AddStoragePlaceState loading = state();
+    loading.status = AddStoragePlaceStatus::loading;
+    loading.messageOverride = false;
+    emitState(loading);
+    try {
+        co_await guard(m_places->deleteStoragePlace(place));
+        AddStoragePlaceState deleted = state();
+        deleted.status = AddStoragePlaceStatus::deleted;
+        emitState(deleted);
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        AddStoragePlaceState failed = state();
+        failed.status = AddStoragePlaceStatus::error;
+        failed.messageOverride = true;
+        failed.message = QStringLiteral("Beim Löschen des Lagerfachs ist ein Fehler aufgetreten (") + text + u')';
+        emitState(failed);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include "branch_repository/models/branch.h"
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/optional_change.h"
+#include "storage_place_repository/models/storage_place.h"
+
+class BranchRepository;
+class DeviceRepository;
+class StoragePlaceRepository;
+
+enum class AddStoragePlaceStatus { initial, loading, loaded, saved, deleted, error };
+
+struct AddStoragePlaceState {
+    AddStoragePlaceStatus status = AddStoragePlaceStatus::initial;
+    std::optional<StoragePlace> storagePlace{};
+    std::optional<Branch> branch{};
+    std::optional<QStringList> groups{}; // every device group of the catalogue; none until loaded
+    QStringList selectedGroups{};
+    bool messageOverride = false;
+    std::optional<QString> message{};
+
+    bool operator==(const AddStoragePlaceState &) const = default;
+};
+
+struct ListDeviceGroups {
+    bool operator==(const ListDeviceGroups &) const = default;
+};
+struct SelectGroups {
+    bool operator==(const SelectGroups &) const = default;
+};
+struct GroupsChanged {
+    QString group;
+    bool operator==(const GroupsChanged &) const = default;
+};
+struct BranchChanged {
+    std::optional<Branch> branch;
+    bool operator==(const BranchChanged &) const = default;
+};
+struct AddStoragePlace {
+    StoragePlace storagePlace;
+    bool operator==(const AddStoragePlace &) const = default;
+};
+struct EditStoragePlace {
+    StoragePlace storagePlace;
+    bool operator==(const EditStoragePlace &) const = default;
+};
+struct DeleteStoragePlace {
+    StoragePlace storagePlace;
+    bool operator==(const DeleteStoragePlace &) const = default;
+};
+
+// The storage place editor. A save waits for the device groups: before they arrived the selection is
+// empty, and storing it would clear the place's allowed groups.
+class AddStoragePlaceBloc : public Bloc<AddStoragePlaceState> {
+    Q_OBJECT
+
+public:
+    AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branches, std::shared_ptr<DeviceRepository> devices,
+                        std::shared_ptr<StoragePlaceRepository> places, std::optional<StoragePlace> storagePlace,
+                        QObject *parent = nullptr);
+
+    const std::shared_ptr<BranchRepository> &branchRepository() const { return m_branches; }
+
+    void add(const ListDeviceGroups &event);
+    void add(const SelectGroups &event);
+    void add(const GroupsChanged &event);
+    void add(const BranchChanged &event);
+    void add(const AddStoragePlace &event);
+    void add(const EditStoragePlace &event);
+    void add(const DeleteStoragePlace &event);
+
+    static QString groupsMissingText();
+
+private:
+    QCoro::Task<void> onListGroups();
+    QCoro::Task<void> onSave(StoragePlace place, bool create);
+    QCoro::Task<void> onDelete(StoragePlace place);
+
+    std::shared_ptr<BranchRepository> m_branches;
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<StoragePlaceRepository> m_places;
+    std::optional<StoragePlace> m_handedIn;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "condition_repository/models/condition.h"
+#include "core/bloc/bloc_base.h"
+#include "error_repository/models/error.h"
+
+class ConditionRepository;
+class ErrorRepository;
+
+// `deleted` follows a delete the backend confirmed: only then does the editor page close.
+enum class RecordEditorStatus { initial, loading, loaded, saved, deleted, error };
+
+// The state of the small catalogue editors whose form is the record itself (errors, conditions).
+template <typename Record> struct RecordEditorState {
+    RecordEditorStatus status = RecordEditorStatus::initial;
+    std::optional<Record> record{}; // none for a new record; after a save, what the backend returned
+    std::optional<QString> message{};
+
+    bool operator==(const RecordEditorState &) const = default;
+};
+
+template <typename Record> struct AddRecord {
+    Record record;
+    bool operator==(const AddRecord &) const = default;
+};
+template <typename Record> struct EditRecord {
+    Record record;
+    bool operator==(const EditRecord &) const = default;
+};
+template <typename Record> struct DeleteRecord {
+    Record record;
+    bool operator==(const DeleteRecord &) const = default;
+};
+
+template <typename Record> struct RecordEditorSource {
+    std::function<QCoro::Task<Record>(Record)> create;
+    std::function<QCoro::Task<Record>(Record loaded, Record edited)> update;
+    std::function<QCoro::Task<void>(Record)> remove;
+    // Logged before the error's text; empty logs the text alone.
+    QString createLog{};
+    QString updateLog{};
+    QString deleteLog{};
+    // Runs with a created record before the state shows it (hands it to the opener).
+    std::function<void(const Record &)> onCreated{};
+};
+
+// Create, update and delete of one catalogue record. A save while another save runs is ignored.
+template <typename Record> class RecordEditorBloc : public Bloc<RecordEditorState<Record>> {
+public:
+    using State = RecordEditorState<Record>;
+
+    RecordEditorBloc(QString name, std::optional<Record> record, RecordEditorSource<Record> source,
+                     QObject *parent = nullptr);
+
+    void add(const AddRecord<Record> &event);
+    void add(const EditRecord<Record> &event);
+    void add(const DeleteRecord<Record> &event);
+
+private:
+    QCoro::Task<void> onSave(Record record, bool create);
+    QCoro::Task<void> onDelete(Record record);
+
+    RecordEditorSource<Record> m_source;
+};
+
+extern template class RecordEditorBloc<Error>;
+extern template class RecordEditorBloc<Condition>;
+
+using AddErrorState = RecordEditorState<Error>;
+using AddErrorStatus = RecordEditorStatus;
+using AddError = AddRecord<Error>;
+using EditError = EditRecord<Error>;
+using DeleteError = DeleteRecord<Error>;
+using AddConditionState = RecordEditorState<Condition>;
+using AddConditionStatus = RecordEditorStatus;
+using AddCondition = AddRecord<Condition>;
+using EditCondition = EditRecord<Condition>;
+using DeleteCondition = DeleteRecord<Condition>;
+
+// Every created error also goes to the cache entry "createdError" for the page that opened the editor.
+class AddErrorBloc : public RecordEditorBloc<Error> {
+public:
+    AddErrorBloc(std::optional<Error> error, std::shared_ptr<ErrorRepository> repository, QObject *parent = nullptr);
+};
+
+class AddConditionBloc : public RecordEditorBloc<Condition> {
+public:
+    AddConditionBloc(std::optional<Condition> condition, std::shared_ptr<ConditionRepository> repository,
+                     QObject *parent = nullptr);
+};

@@ -1,0 +1,265 @@
+#include "features/master_data/screens/add_storage_place_screen.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "branch_repository/branch_repository.h"
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/master_data/blocs/add_storage_place_bloc.h"
+#include "features/master_data/blocs/storage_place_bloc.h"
+
+namespace {
+
+// One device group: a check box icon and the group's name; a click toggles it.
+class StorageGroupTile : public QWidget {
+public:
+    StorageGroupTile(const QString &group, bool selected, std::function<void()> toggle, QWidget *parent)
+        : QWidget(parent)
+        , m_toggle(std::move(toggle))
+    {
+        setObjectName(QStringLiteral("groupTile"));
+        setProperty("selected", selected);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 4, 4, 4);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(kitPixmap(selected ? IconKind::checkBox : IconKind::checkBoxBlank,
+                                  selected ? themeColors().success : themeColors().muted, 22, devicePixelRatioF()));
+        row->addWidget(icon);
+        auto *name = new QLabel(this);
+        name->setObjectName(QStringLiteral("groupName"));
+        name->setText(name->fontMetrics().elidedText(group, Qt::ElideRight, 240));
+        name->setToolTip(group);
+        row->addWidget(name, 1);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_toggle();
+    }
+
+private:
+    std::function<void()> m_toggle;
+};
+
+} // namespace
+
+int AddStoragePlaceScreen::groupColumns(int width, int groupCount)
+{
+    return std::max(1, std::min(width / 300, groupCount));
+}
+
+AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStoragePlaceBloc &bloc,
+                                             std::shared_ptr<DialogService> dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_list(list)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("addStoragePlaceScreen"));
+    m_frame = EditorFrame::build(this, QStringLiteral("Lagerfach"));
+    connect(m_frame.appBar, &CustomAppBar::backRequested, this, &AddStoragePlaceScreen::leaveRequested);
+    connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    QVBoxLayout *layout = m_frame.layout;
+    m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"));
+    CustomTextField::Options name;
+    name.label = QStringLiteral("Bezeichnung");
+    name.required = true;
+    m_name = new CustomTextField(name);
+    m_name->setObjectName(QStringLiteral("nameField"));
+
+    CustomTextField::Options branch;
+    branch.label = QStringLiteral("Filiale");
+    branch.required = true;
+    const std::shared_ptr<BranchRepository> branches = m_bloc.branchRepository();
+    branch.suggestions = [branches](QString text) -> QCoro::Task<SuggestionResult> {
+        const auto [total, found] = co_await branches->queryBranchs(text, 25, 0);
+        SuggestionResult result{.totalCount = int(total)};
+        for (const Branch &branch : found)
+            result.records << SuggestionItem{branch.toString(), QVariant::fromValue(branch)};
+        co_return result;
+    };
+    QPointer<AddStoragePlaceScreen> self(this);
+    branch.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
+        if (!self)
+            return;
+        if (result && highlighted >= 0 && highlighted < result->records.size())
+            self->m_bloc.add(BranchChanged{result->records.at(highlighted).value.value<Branch>()});
+        const std::optional<Branch> &held = self->m_bloc.state().branch;
+        self->m_branch->setText(held ? held->toString() : QString());
+    };
+    m_branch = new CustomTextField(branch);
+    m_branch->setObjectName(QStringLiteral("branchField"));
+    auto *pin = new QLabel();
+    pin->setObjectName(QStringLiteral("branchChosenIcon"));
+    pin->setPixmap(masterDataPixmap(MasterDataIcon::pin, themeColors().primary, 20, devicePixelRatioF()));
+    pin->setToolTip(QStringLiteral("Es ist eine\nFiliale ausgewählt"));
+    pin->hide();
+    m_branchIcon = pin;
+    m_branch->setSuffix(pin);
+    connect(m_branch, &CustomTextField::changed, this, [this] { m_bloc.add(BranchChanged{std::nullopt}); });
+    connect(m_branch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        const std::optional<Branch> chosen = item ? std::optional<Branch>(item->value.value<Branch>()) : std::nullopt;
+        m_bloc.add(BranchChanged{chosen});
+        m_branch->setText(chosen ? chosen->toString() : QString());
+    });
+    layout->addWidget(m_index);
+    layout->addWidget(m_name);
+    layout->addWidget(m_branch);
+
+    auto *groupsLabel = new QLabel(QStringLiteral("Gerätegruppen:"));
+    groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
+    layout->addSpacing(15);
+    layout->addWidget(groupsLabel);
+    layout->addWidget(greyLabel(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
+                                               "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
+                                               "diesem Lagerfach abgelegt werden)")));
+    m_groupsBusy = new BusyIndicator();
+    m_groupsBusy->setObjectName(QStringLiteral("groupsBusyIndicator"));
+    m_groupsBusy->setFixedSize(24, 24);
+    layout->addWidget(m_groupsBusy);
+    m_groupArea = new QWidget();
+    m_groupArea->setObjectName(QStringLiteral("groupGrid"));
+    m_groupGrid = new QGridLayout(m_groupArea);
+    m_groupGrid->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_groupArea);
+    ContainerIconButton *save = m_frame.addSaveButton(QStringLiteral("Lagerfach"));
+    connect(save, &QAbstractButton::clicked, this, &AddStoragePlaceScreen::save);
+    layout->addStretch();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddStoragePlaceScreen::onState);
+    fill();
+    render();
+}
+
+void AddStoragePlaceScreen::fill()
+{
+    const AddStoragePlaceState &state = m_bloc.state();
+    if (m_filled || !state.storagePlace)
+        return;
+    m_filled = true;
+    const StoragePlace &place = *state.storagePlace;
+    std::optional<Branch> branch;
+    for (const Branch &candidate : m_list.state().branches.value_or(QList<Branch>{})) {
+        if (place.branchNumber && candidate.branchNumber == *place.branchNumber) {
+            branch = candidate;
+            break;
+        }
+    }
+    m_index->setText(QString::number(place.storageIndex));
+    m_name->setText(place.name);
+    m_branch->setText(branch ? branch->toString() : QString());
+    m_bloc.add(BranchChanged{branch});
+}
+
+void AddStoragePlaceScreen::render()
+{
+    const AddStoragePlaceState &state = m_bloc.state();
+    m_frame.showRecord(QStringLiteral("Lagerfach"), state.storagePlace.has_value());
+    m_branchIcon->setVisible(state.branch.has_value());
+    m_branch->setSelectedValue(state.branch ? std::optional<SuggestionItem>(SuggestionItem{
+                                                  state.branch->toString(), QVariant::fromValue(*state.branch)})
+                                            : std::nullopt);
+    if (state.branch && !m_branch->inputHasFocus() && m_branch->text() != state.branch->toString())
+        m_branch->setText(state.branch->toString());
+    m_groupsBusy->setVisible(!state.groups);
+    showBusyOverlay(m_frame.scroll, m_overlay, state.status == AddStoragePlaceStatus::loading);
+    rebuildGroups();
+}
+
+void AddStoragePlaceScreen::rebuildGroups()
+{
+    while (QLayoutItem *item = m_groupGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AddStoragePlaceState &state = m_bloc.state();
+    const QStringList groups = state.groups.value_or(QStringList{});
+    const int width = m_frame.scroll->viewport()->width() > 0 ? m_frame.scroll->viewport()->width() : this->width();
+    m_shownColumns = groupColumns(width, int(groups.size()));
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString group = groups.at(i);
+        auto *tile = new StorageGroupTile(
+            group, state.selectedGroups.contains(group), [this, group] { m_bloc.add(GroupsChanged{group}); },
+            m_groupArea);
+        m_groupGrid->addWidget(tile, i / m_shownColumns, i % m_shownColumns);
+    }
+}
+
+void AddStoragePlaceScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = m_frame.scroll->viewport()->width() > 0 ? m_frame.scroll->viewport()->width() : this->width();
+    if (groupColumns(width, int(m_bloc.state().groups.value_or(QStringList{}).size())) != m_shownColumns)
+        rebuildGroups();
+}
+
+void AddStoragePlaceScreen::onState()
+{
+    render();
+    const AddStoragePlaceState &state = m_bloc.state();
+    switch (state.status) {
+    case AddStoragePlaceStatus::error: {
+        const QString text = state.messageOverride
+                                 ? state.message.value_or(QString())
+                                 : QStringLiteral("beim Speichern des Lagerfachs ist ein Fehler aufgetreten ") +
+                                       (state.message ? u'(' + *state.message + u')' : QString());
+        generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+        break;
+    }
+    case AddStoragePlaceStatus::saved:
+        generateCustomFlushBar(this, QStringLiteral("das Lagerfach wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+        break;
+    case AddStoragePlaceStatus::deleted:
+        Q_EMIT leaveRequested();
+        break;
+    default:
+        break;
+    }
+}
+
+void AddStoragePlaceScreen::save()
+{
+    if (!validateForm(m_frame.form))
+        return;
+    const AddStoragePlaceState &state = m_bloc.state();
+    if (!state.branch)
+        return;
+    StoragePlace place;
+    place.storageIndex = *indexValue(m_index);
+    place.name = m_name->text();
+    place.jobNumber = state.storagePlace ? state.storagePlace->jobNumber : std::nullopt;
+    place.allowedCategories = state.selectedGroups;
+    place.branchNumber = state.branch->branchNumber;
+    if (state.storagePlace)
+        m_bloc.add(EditStoragePlace{place});
+    else
+        m_bloc.add(AddStoragePlace{place});
+}
+
+QCoro::Task<void> AddStoragePlaceScreen::confirmDelete()
+{
+    QPointer<AddStoragePlaceScreen> self(this);
+    DeleteDialogRequest request{QStringLiteral("Lagerfach"), QStringLiteral("das")};
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
+    if (self && confirmed && self->m_bloc.state().storagePlace)
+        self->m_bloc.add(DeleteStoragePlace{*self->m_bloc.state().storagePlace});
+}

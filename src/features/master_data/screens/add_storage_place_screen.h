@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "features/master_data/screens/master_data_widgets.h"
+
+class AddStoragePlaceBloc;
+class CustomTextField;
+class DialogService;
+class QGridLayout;
+class QLabel;
+class StoragePlaceBloc;
+class BusyIndicator;
+
+// The storage place editor: index, name, branch and the device groups the place takes.
+class AddStoragePlaceScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddStoragePlaceScreen(StoragePlaceBloc &list, AddStoragePlaceBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                          QWidget *parent = nullptr);
+
+    // Whole part of the width / 300, at most the number of groups, at least 1.
+    static int groupColumns(int width, int groupCount);
+
+Q_SIGNALS:
+    void leaveRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onState();
+    void render();
+    void fill();
+    void rebuildGroups();
+    void save();
+    QCoro::Task<void> confirmDelete();
+
+    StoragePlaceBloc &m_list;
+    AddStoragePlaceBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    EditorFrame m_frame;
+    bool m_filled = false;
+    CustomTextField *m_index = nullptr;
+    CustomTextField *m_name = nullptr;
+    CustomTextField *m_branch = nullptr;
+    QWidget *m_branchIcon = nullptr;
+    QWidget *m_groupArea = nullptr;
+    QGridLayout *m_groupGrid = nullptr;
+    QWidget *m_groupsBusy = nullptr;
+    int m_shownColumns = 0;
+    LoadingOverlay *m_overlay = nullptr;
+};

@@ -1,0 +1,568 @@
+#include "features/master_data/screens/catalog_editor_screens.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "features/master_data/blocs/add_process_bloc.h"
+#include "features/master_data/blocs/add_status_bloc.h"
+#include "status_repository/status_repository.h"
+
+namespace {
+
+CustomTextField *catalogEditorField(const QString &label, const QString &name, CustomKeyboardType kind, bool required,
+                                    const QString &description = {})
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.keyboardType = kind;
+    options.required = required;
+    options.description = description;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    return field;
+}
+
+QCheckBox *catalogSwitch(QWidget *row)
+{
+    return row->findChild<QCheckBox *>();
+}
+
+// Draws each role with its explanation in grey below; taller rows and more lines on a narrow window.
+class StatusTypeDelegate : public QStyledItemDelegate {
+public:
+    StatusTypeDelegate(bool mobile, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_mobile(mobile)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_mobile ? 120 : 55);
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        plain.text.clear();
+        QStyledItemDelegate::paint(painter, plain, index);
+        const QRect area = option.rect.adjusted(8, 4, -8, -4);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->save();
+        painter->setFont(bold);
+        painter->setPen(themeColors().onSurface);
+        const int titleHeight = QFontMetrics(bold).height();
+        painter->drawText(area.adjusted(0, 0, 0, -(area.height() - titleHeight)), Qt::AlignLeft | Qt::AlignTop,
+                          index.data(Qt::DisplayRole).toString());
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        painter->setFont(small);
+        painter->setPen(themeColors().muted);
+        const int maxLines = m_mobile ? 8 : 2;
+        const QRect below = area.adjusted(0, titleHeight + 2, 0, 0);
+        const int lineHeight = QFontMetrics(small).lineSpacing();
+        const QRect limited(below.topLeft(), QSize(below.width(), std::min(below.height(), lineHeight * maxLines)));
+        painter->drawText(limited, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          index.data(Qt::UserRole + 1).toString());
+        painter->restore();
+    }
+
+private:
+    bool m_mobile;
+};
+
+} // namespace
+
+CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_ptr<DialogService> dialogs,
+                                         bool closeOnSave, QWidget *parent)
+    : QWidget(parent)
+    , m_texts(std::move(texts))
+    , m_dialogs(std::move(dialogs))
+    , m_closeOnSave(closeOnSave)
+{
+    m_frame = EditorFrame::build(this, m_texts.noun);
+    connect(m_frame.appBar, &CustomAppBar::backRequested, this, &CatalogEditorScreen::leaveRequested);
+    connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+}
+
+void CatalogEditorScreen::startForm(const QString &indexDescription)
+{
+    m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
+    m_name =
+        catalogEditorField(QStringLiteral("Bezeichnung"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
+    m_frame.layout->addWidget(m_index);
+    m_frame.layout->addWidget(m_name);
+}
+
+void CatalogEditorScreen::finishForm()
+{
+    m_save = m_frame.addSaveButton(m_texts.noun);
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (validateForm(m_frame.form))
+            save();
+    });
+    m_frame.layout->addStretch();
+}
+
+void CatalogEditorScreen::react(RecordEditorStatus status, const std::optional<QString> &message, bool stored)
+{
+    m_frame.showRecord(m_texts.noun, stored);
+    showBusyOverlay(m_frame.scroll, m_overlay, status == RecordEditorStatus::loading);
+    switch (status) {
+    case RecordEditorStatus::error:
+        generateCustomFlushBar(this, m_texts.failureText + (message ? u'(' + *message + u')' : QString()),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case RecordEditorStatus::saved:
+        if (m_closeOnSave) {
+            Q_EMIT leaveRequested();
+            return;
+        }
+        generateCustomFlushBar(this, m_texts.successText, QStringLiteral("Gespeichert"))->show();
+        break;
+    case RecordEditorStatus::deleted:
+        Q_EMIT leaveRequested();
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<void> CatalogEditorScreen::confirmDelete()
+{
+    QPointer<CatalogEditorScreen> self(this);
+    DeleteDialogRequest request{m_texts.noun, m_texts.article};
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
+    // The page stays until the backend confirmed the deletion; a failure shows and nothing is lost.
+    if (self && confirmed)
+        self->deleteRecord();
+}
+
+AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService> dialogs, bool closeOnSave,
+                               QWidget *parent)
+    : CatalogEditorScreen({QStringLiteral("Fehler"), QStringLiteral("der"),
+                           QStringLiteral("beim Speichern des Fehlers ist ein Fehler aufgetreten "),
+                           QStringLiteral("der Fehler wurde erfolgreich gespeichert")},
+                          std::move(dialogs), closeOnSave, parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("addErrorScreen"));
+    startForm();
+    m_description = catalogEditorField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
+                                       CustomKeyboardType::text, false);
+    m_frame.layout->addWidget(m_description);
+    finishForm();
+    if (const std::optional<Error> &error = m_bloc.state().record) {
+        m_index->setText(QString::number(error->errorIndex));
+        m_name->setText(error->name);
+        m_description->setText(error->description.value_or(QString()));
+    }
+    m_frame.showRecord(m_texts.noun, m_bloc.state().record.has_value());
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddErrorScreen::onState);
+    QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_index)] {
+        if (field)
+            field->focusInput();
+    });
+}
+
+void AddErrorScreen::onState()
+{
+    react(m_bloc.state().status, m_bloc.state().message, m_bloc.state().record.has_value());
+}
+
+void AddErrorScreen::save()
+{
+    const Error error{.errorIndex = *indexValue(m_index), .name = m_name->text(), .description = m_description->text()};
+    if (m_bloc.state().record)
+        m_bloc.add(EditError{error});
+    else
+        m_bloc.add(AddError{error});
+}
+
+void AddErrorScreen::deleteRecord()
+{
+    if (m_bloc.state().record)
+        m_bloc.add(DeleteError{*m_bloc.state().record});
+}
+
+AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
+    : CatalogEditorScreen({QStringLiteral("Zustand"), QStringLiteral("der"),
+                           QStringLiteral("beim Speichern des Zustands ist ein Fehler aufgetreten "),
+                           QStringLiteral("der Zustand wurde erfolgreich gespeichert")},
+                          std::move(dialogs), false, parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("addConditionScreen"));
+    startForm();
+    finishForm();
+    if (const std::optional<Condition> &condition = m_bloc.state().record) {
+        m_index->setText(QString::number(condition->conditionIndex));
+        m_name->setText(condition->name);
+    }
+    m_frame.showRecord(m_texts.noun, m_bloc.state().record.has_value());
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddConditionScreen::onState);
+}
+
+void AddConditionScreen::onState()
+{
+    react(m_bloc.state().status, m_bloc.state().message, m_bloc.state().record.has_value());
+}
+
+void AddConditionScreen::save()
+{
+    const Condition condition{.conditionIndex = *indexValue(m_index), .name = m_name->text()};
+    if (m_bloc.state().record)
+        m_bloc.add(EditCondition{condition});
+    else
+        m_bloc.add(AddCondition{condition});
+}
+
+void AddConditionScreen::deleteRecord()
+{
+    if (m_bloc.state().record)
+        m_bloc.add(DeleteCondition{*m_bloc.state().record});
+}
+
+AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
+    : CatalogEditorScreen({QStringLiteral("Auftragsabwicklung"), QStringLiteral("die"),
+                           QStringLiteral("beim Speichern der Auftragsabwicklung ist ein Fehler aufgetreten "),
+                           QStringLiteral("die Auftragsabwicklung wurde erfolgreich gespeichert")},
+                          std::move(dialogs), false, parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("addProcessScreen"));
+    startForm();
+    QWidget *important = switchRow(
+        QStringLiteral("Wichtig"),
+        QStringLiteral("Ist eine Auftragsabwicklung als \"Wichtig\" markiert, wird der Auftrag in der Übersicht "
+                       "besonders gekennzeichnet."),
+        QStringLiteral("importantSwitch"), m_bloc.state().important,
+        [this](bool value) { m_bloc.add(ChangeImportant{value}); }, m_frame.form);
+    QWidget *main = switchRow(
+        QStringLiteral("Standardabwicklung"),
+        QStringLiteral("Es kann immer nur eine Standardabwicklung ausgewählt sein (andere "
+                       "Standardabwicklungen werden abgewählt)"),
+        QStringLiteral("mainSwitch"), m_bloc.state().main, [this](bool value) { m_bloc.add(ChangeMain{value}); },
+        m_frame.form);
+    m_important = catalogSwitch(important);
+    m_main = catalogSwitch(main);
+    m_frame.layout->addWidget(important);
+    m_frame.layout->addWidget(main);
+    finishForm();
+    if (const std::optional<Process> &process = m_bloc.state().process) {
+        m_index->setText(QString::number(process->processIndex));
+        m_name->setText(process->name);
+    }
+    m_frame.showRecord(m_texts.noun, m_bloc.state().process.has_value());
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddProcessScreen::onState);
+}
+
+void AddProcessScreen::onState()
+{
+    const AddProcessState &state = m_bloc.state();
+    const QSignalBlocker importantBlocker(m_important);
+    const QSignalBlocker mainBlocker(m_main);
+    m_important->setChecked(state.important);
+    m_main->setChecked(state.main);
+    react(state.status, state.message, state.process.has_value());
+}
+
+void AddProcessScreen::save()
+{
+    const AddProcessState &state = m_bloc.state();
+    const Process process{
+        .processIndex = *indexValue(m_index), .name = m_name->text(), .main = state.main, .important = state.important};
+    if (state.process)
+        m_bloc.add(EditProcess{process});
+    else
+        m_bloc.add(AddProcess{process});
+}
+
+void AddProcessScreen::deleteRecord()
+{
+    if (m_bloc.state().process)
+        m_bloc.add(DeleteProcess{*m_bloc.state().process});
+}
+
+AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogService> dialogs, bool mobileMode,
+                                 QWidget *parent)
+    : CatalogEditorScreen({QStringLiteral("Status"), QStringLiteral("der"),
+                           QStringLiteral("beim Speichern des Status ist ein Fehler aufgetreten "),
+                           QStringLiteral("der Status wurde erfolgreich gespeichert")},
+                          std::move(dialogs), false, parent)
+    , m_bloc(bloc)
+    , m_mobileMode(mobileMode)
+{
+    setObjectName(QStringLiteral("addStatusScreen"));
+    const AddStatusState &state = m_bloc.state();
+    startForm(QStringLiteral("Beachten Sie: Der Status mit dem niedrigste Index ist der, der als Standard verwendet "
+                             "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
+                             "Auftragsübersicht ausgeblendet)"));
+    QVBoxLayout *layout = m_frame.layout;
+    m_emailText = catalogEditorField(
+        QStringLiteral("Email Text"), QStringLiteral("emailTextField"), CustomKeyboardType::multiline, false,
+        QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                       "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
+                       "kann."));
+    layout->addWidget(m_emailText);
+    QWidget *notification = switchRow(
+        QStringLiteral("Automatisch benachrichtigen"),
+        QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
+                       "ersten Status oder Status von Typ 1)"),
+        QStringLiteral("notificationSwitch"), state.automaticNotification,
+        [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, m_frame.form);
+    m_notification = catalogSwitch(notification);
+    layout->addWidget(notification);
+
+    auto *hint = new QLabel(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), m_frame.form);
+    hint->setFont(scaledFont(hint->font(), 1.0, QFont::Bold));
+    layout->addWidget(hint);
+    layout->addWidget(greyLabel(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
+                                               "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
+                                               "hier die passende Funktion auswählen. "),
+                                m_frame.form));
+    m_type = new QComboBox(m_frame.form);
+    m_type->setObjectName(QStringLiteral("statusTypeComboBox"));
+    m_type->setPlaceholderText(QStringLiteral("Kategorie auswählen"));
+    auto *model = new QStandardItemModel(m_type);
+    for (int i = 0; i < statusTypes().size(); ++i) {
+        auto *item = new QStandardItem(statusTypes().at(i));
+        item->setData(statusTypesDescription().value(i), Qt::UserRole + 1);
+        model->appendRow(item);
+    }
+    m_type->setModel(model);
+    m_type->setItemDelegate(new StatusTypeDelegate(m_mobileMode, m_type));
+    m_type->setCurrentIndex(int(state.type));
+    connect(m_type, &QComboBox::activated, this,
+            [this](int index) { m_bloc.add(ChangeValue{.type = static_cast<StatusType>(index)}); });
+    layout->addWidget(m_type);
+
+    m_repeatTime = catalogEditorField(QStringLiteral("Wiedervorlage nach (Tage)"), QStringLiteral("repeatTimeField"),
+                                      CustomKeyboardType::integer, true);
+    layout->addWidget(m_repeatTime);
+    m_next = statusSearchField(QStringLiteral("Nächster Status"),
+                               QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "
+                                              "Wiedervorlage automatisch auf diesem Status gesetzt."),
+                               QStringLiteral("nextStatusField"), true);
+    m_appointment = statusSearchField(
+        QStringLiteral("Status nach Terminbuchung"),
+        QStringLiteral("Wenn für einen Auftrag in diesem Status ein neuer Termin erstellt wird, wechselt der Auftrag "
+                       "automatisch in den hier ausgewählten Status. Ist kein Status ausgewählt, bleibt der Auftrag "
+                       "unverändert."),
+        QStringLiteral("appointmentStatusField"), false);
+    layout->addWidget(m_next);
+    layout->addWidget(m_appointment);
+
+    auto *colorRow = new QHBoxLayout;
+    auto *colorLabel = new QLabel(QStringLiteral("Statusfarbe:"), m_frame.form);
+    colorLabel->setFont(scaledFont(colorLabel->font(), 1.0, QFont::Bold));
+    colorRow->addWidget(colorLabel);
+    m_swatch = new QLabel(m_frame.form);
+    m_swatch->setObjectName(QStringLiteral("statusColorSwatch"));
+    m_swatch->setFixedSize(28, 28);
+    colorRow->addWidget(m_swatch);
+    auto *palette = new QToolButton(m_frame.form);
+    palette->setObjectName(QStringLiteral("colorPickerButton"));
+    palette->setIcon(masterDataIcon(MasterDataIcon::palette, themeColors().primary));
+    palette->setIconSize(QSize(24, 24));
+    palette->setAutoRaise(true);
+    connect(palette, &QToolButton::clicked, this, [this] { pickColor(); });
+    colorRow->addWidget(palette);
+    colorRow->addStretch();
+    layout->addSpacing(10);
+    layout->addLayout(colorRow);
+
+    QWidget *internal = switchRow(
+        QStringLiteral("Intern verfügbar"),
+        QStringLiteral("Ist ein Status Intern verfügbar, kann dieser beim Anlegen\neines "
+                       "Auftrages durch einen Mitarbeiter ausgewählt werden."),
+        QStringLiteral("internalSwitch"), state.internal,
+        [this](bool value) { m_bloc.add(ChangeValue{.internal = value}); }, m_frame.form);
+    QWidget *external = switchRow(
+        QStringLiteral("Extern verfügbar"),
+        QStringLiteral("Ist ein Status Extern verfügbar, kann dieser bei der Reparatur\ndurch "
+                       "eine dritte Person im 3rd Party Frontend ausgewählt werden."),
+        QStringLiteral("externalSwitch"), state.external,
+        [this](bool value) { m_bloc.add(ChangeValue{.external = value}); }, m_frame.form);
+    QWidget *clearStorage = switchRow(
+        QStringLiteral("Lagerfach freigeben"),
+        QStringLiteral("Ist einem Auftrag ein Lagerfach zugeordnet, wird dieses bei Auswahl dieses Status automatisch "
+                       "freigegeben.\nFür den letzten Status ist diese Option implizit aktiviert und kann nicht "
+                       "deaktiviert werden.\nAchtung: Einem Auftrag mit diesem Status kann kein Lagerfach zugeordnet "
+                       "werden."),
+        QStringLiteral("clearStorageSwitch"), state.clearStorage,
+        [this](bool value) { m_bloc.add(ChangeValue{.clearStorage = value}); }, m_frame.form);
+    m_internal = catalogSwitch(internal);
+    m_external = catalogSwitch(external);
+    m_clearStorage = catalogSwitch(clearStorage);
+    layout->addWidget(internal);
+    layout->addWidget(external);
+    layout->addWidget(clearStorage);
+    finishForm();
+
+    if (const std::optional<Status> &status = state.statusElement) {
+        m_index->setText(QString::number(status->statusIndex));
+        m_name->setText(status->name);
+        m_emailText->setText(status->emailText.value_or(QString()));
+        m_repeatTime->setText(QString::number(status->repeatTime));
+        m_next->setText(status->nextStatus ? status->nextStatus->name : QString());
+        m_appointment->setText(status->appointmentStatus ? status->appointmentStatus->name : QString());
+    }
+    render();
+    m_frame.showRecord(m_texts.noun, state.statusElement.has_value());
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddStatusScreen::onState);
+}
+
+CustomTextField *AddStatusScreen::statusSearchField(const QString &label, const QString &description,
+                                                    const QString &name, bool next)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.description = description;
+    options.allowNone = true;
+    std::weak_ptr<StatusRepository> repository = m_bloc.repository();
+    options.suggestions = [repository](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        const std::shared_ptr<StatusRepository> statuses = repository.lock();
+        if (!statuses)
+            co_return result;
+        const auto [total, found] = co_await statuses->queryStatus(text, 25, 0);
+        result.totalCount = int(total);
+        for (const Status &status : found)
+            result.records << SuggestionItem{status.name, QVariant::fromValue(status)};
+        co_return result;
+    };
+    QPointer<AddStatusScreen> self(this);
+    options.onFocusLost = [self, next](std::optional<SuggestionResult> result, int highlighted) {
+        if (!self || !result || highlighted < 0 || highlighted >= result->records.size())
+            return;
+        const Status status = result->records.at(highlighted).value.value<Status>();
+        CustomTextField *field = next ? self->m_next : self->m_appointment;
+        field->setText(status.name);
+        if (next)
+            self->m_bloc.add(ChangeValue{.nextStatusElement = status});
+        else
+            self->m_bloc.add(ChangeValue{.appointmentStatusElement = status});
+    };
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    connect(field, &CustomTextField::changed, this, [this, next] {
+        if (next)
+            m_bloc.add(ChangeValue{.nextStatusElement = cleared});
+        else
+            m_bloc.add(ChangeValue{.appointmentStatusElement = cleared});
+    });
+    connect(field, &CustomTextField::selected, this, [this, next, field](std::optional<SuggestionItem> item) {
+        std::optional<Status> status;
+        if (item)
+            status = item->value.value<Status>();
+        field->setText(status ? status->name : QString());
+        const OptionalChange<Status> change =
+            status ? OptionalChange<Status>(*status) : OptionalChange<Status>(cleared);
+        if (next)
+            m_bloc.add(ChangeValue{.nextStatusElement = change});
+        else
+            m_bloc.add(ChangeValue{.appointmentStatusElement = change});
+        if (QWidget *input = field->inputWidget())
+            input->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    });
+    return field;
+}
+
+QCoro::Task<void> AddStatusScreen::pickColor()
+{
+    QPointer<AddStatusScreen> self(this);
+    const std::optional<quint32> current = m_bloc.state().color;
+    std::optional<QColor> initial;
+    if (current)
+        initial = QColor::fromRgba(*current);
+    const QString title = QStringLiteral("Statusfarbe:");
+    const std::optional<QColor> chosen = co_await m_dialogs->showColorPickerDialog(this, title, initial);
+    if (!self || !chosen)
+        co_return;
+    self->m_bloc.add(ChangeValue{.color = chosen->rgba()});
+}
+
+void AddStatusScreen::render()
+{
+    const AddStatusState &state = m_bloc.state();
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_notification), QSignalBlocker(m_internal),
+                                       QSignalBlocker(m_external), QSignalBlocker(m_clearStorage)};
+    m_notification->setChecked(state.automaticNotification);
+    m_internal->setChecked(state.internal);
+    m_external->setChecked(state.external);
+    m_clearStorage->setChecked(state.clearStorage);
+    m_type->setCurrentIndex(int(state.type));
+    const QColor color = state.color ? QColor::fromRgba(*state.color) : QColor(Qt::transparent);
+    m_swatch->setStyleSheet(QStringLiteral("border-radius: 14px; border: 1px solid %1; background: %2;")
+                                .arg(themeColors().outline.name(), color.name(QColor::HexArgb)));
+    m_next->setSelectedValue(state.nextStatusElement
+                                 ? std::optional<SuggestionItem>(SuggestionItem{
+                                       state.nextStatusElement->name, QVariant::fromValue(*state.nextStatusElement)})
+                                 : std::nullopt);
+    m_appointment->setSelectedValue(
+        state.appointmentStatusElement
+            ? std::optional<SuggestionItem>(SuggestionItem{state.appointmentStatusElement->name,
+                                                           QVariant::fromValue(*state.appointmentStatusElement)})
+            : std::nullopt);
+}
+
+void AddStatusScreen::onState()
+{
+    render();
+    const AddStatusState &state = m_bloc.state();
+    react(state.status, state.message, state.statusElement.has_value());
+}
+
+void AddStatusScreen::save()
+{
+    const AddStatusState &state = m_bloc.state();
+    Status status;
+    status.name = m_name->text();
+    status.statusIndex = *indexValue(m_index);
+    status.type = state.type;
+    bool ok = false;
+    const int repeat = m_repeatTime->text().trimmed().toInt(&ok);
+    status.repeatTime = ok ? repeat : 3;
+    status.color = state.color;
+    status.external = state.external;
+    status.internal = state.internal;
+    status.emailText = m_emailText->text();
+    status.automaticNotification = state.automaticNotification;
+    status.clearStorage = state.clearStorage;
+    if (state.nextStatusElement)
+        status.nextStatus = std::make_shared<const Status>(*state.nextStatusElement);
+    if (state.appointmentStatusElement)
+        status.appointmentStatus = std::make_shared<const Status>(*state.appointmentStatusElement);
+    if (state.statusElement)
+        m_bloc.add(EditStatus{status});
+    else
+        m_bloc.add(AddStatus{status});
+}
+
+void AddStatusScreen::deleteRecord()
+{
+    if (m_bloc.state().statusElement)
+        m_bloc.add(DeleteStatus{*m_bloc.state().statusElement});
+}

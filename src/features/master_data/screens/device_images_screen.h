@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/master_data/screens/master_data_widgets.h"
+
+class CustomAppBar;
+class DeviceImageBloc;
+class QVBoxLayout;
+
+// "Marken Logos": one logo address per manufacturer with a preview, saved for those that changed.
+class DeviceImagesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void leaveRequested();
+
+private:
+    void onState();
+    void rebuildTiles();
+    QWidget *checklistTile(int position);
+
+    DeviceImageBloc &m_bloc;
+    CustomAppBar *m_appBar = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_tiles = nullptr;
+    QWidget *m_scroll = nullptr;
+    QList<QObject *> m_shownControllers;
+    LoadingOverlay *m_overlay = nullptr;
+};

@@ -1,0 +1,619 @@
+#include "features/master_data/screens/master_data_pages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+
+#include "api_repository/express_api_repository.h"
+#include "branch_repository/api_branch_repository.h"
+#include "components/container_icon_button.h"
+#include "components/custom_data_table.h"
+#include "components/dialog_service.h"
+#include "components/icons.h"
+#include "components/page_stack.h"
+#include "components/theme.h"
+#include "condition_repository/api_condition_repository.h"
+#include "device_repository/api_device_repository.h"
+#include "error_repository/api_error_repository.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/csv_import/screens/csv_import_page.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/home_event.h"
+#include "features/master_data/blocs/add_device_bloc.h"
+#include "features/master_data/blocs/add_process_bloc.h"
+#include "features/master_data/blocs/add_status_bloc.h"
+#include "features/master_data/blocs/add_storage_place_bloc.h"
+#include "features/master_data/blocs/device_image_bloc.h"
+#include "features/master_data/blocs/master_data_list_blocs.h"
+#include "features/master_data/blocs/record_editor_bloc.h"
+#include "features/master_data/blocs/storage_place_bloc.h"
+#include "features/master_data/dialogs/b2b_or_b2c_dialog.h"
+#include "features/master_data/screens/add_device_screen.h"
+#include "features/master_data/screens/add_storage_place_screen.h"
+#include "features/master_data/screens/catalog_editor_screens.h"
+#include "features/master_data/screens/catalog_list_screen.h"
+#include "features/master_data/screens/device_images_screen.h"
+#include "features/master_data/screens/master_data_widgets.h"
+#include "features/store/blocs/store_bloc.h"
+#include "process_repository/api_process_repository.h"
+#include "status_repository/api_status_repository.h"
+#include "storage_place_repository/api_storage_place_repository.h"
+
+namespace {
+
+bool masterDataMobile(const MasterDataServices &services)
+{
+    return services.store && services.store->state().mobileMode;
+}
+
+bool masterDataAdmin(const MasterDataServices &services)
+{
+    return services.myUser && services.myUser->state().user && services.myUser->state().user->admin;
+}
+
+DataTableOptions masterDataTableOptions(const MasterDataServices &services, const QString &singular,
+                                        const QString &plural)
+{
+    return {.singular = singular,
+            .plural = plural,
+            .backButton = true,
+            .admin = masterDataAdmin(services),
+            .narrowLayout = masterDataMobile(services)};
+}
+
+template <typename Record> CatalogListAdapter catalogAdapter(CatalogListBloc<Record> *bloc)
+{
+    CatalogListAdapter adapter;
+    adapter.bloc = bloc;
+    adapter.listState = [bloc] {
+        const CatalogListState<Record> &state = bloc->state();
+        return ListPageState{state.offset.value_or(0), state.totalDocumentCount.value_or(0),
+                             state.query.value_or(QString()), state.status == CatalogListStatus::loading};
+    };
+    adapter.recordCount = [bloc] {
+        return bloc->state().data ? int(bloc->state().data->size()) : 0;
+    };
+    adapter.status = [bloc] {
+        return bloc->state().status;
+    };
+    adapter.message = [bloc] {
+        return bloc->state().message;
+    };
+    adapter.changePage = [bloc](int offset, const QString &query) {
+        bloc->add(LoadCatalogPage{.offset = offset, .query = query});
+    };
+    adapter.queryData = [bloc](const QString &text) {
+        bloc->add(LoadCatalogPage{.query = text});
+    };
+    adapter.reloadFirstPage = [bloc] {
+        bloc->add(LoadCatalogPage{});
+    };
+    adapter.csvExport = [bloc] {
+        bloc->add(ExportCatalogCsv{});
+    };
+    return adapter;
+}
+
+template <typename Record>
+std::optional<Record> catalogRecord(const CatalogListBloc<Record> *bloc, std::optional<int> at)
+{
+    const auto &data = bloc->state().data;
+    if (!at || !data || *at < 0 || *at >= data->size())
+        return std::nullopt;
+    return data->at(*at);
+}
+
+QWidget *masterDataTick(QWidget *parent, bool set, const QColor &setColor, const QColor &unsetColor,
+                        const QString &toolTip = {})
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(set ? QStringLiteral("tickSet") : QStringLiteral("tickUnset"));
+    label->setPixmap(kitPixmap(IconKind::checkBox, set ? setColor : unsetColor, 22, parent->devicePixelRatioF()));
+    label->setAlignment(Qt::AlignCenter);
+    label->setToolTip(toolTip);
+    return label;
+}
+
+// Pushes an editor page and completes when it was left; the page's `leaveRequested` pops it.
+template <typename Page> QCoro::Task<void> pushMasterDataEditor(QWidget *from, Page *page)
+{
+    PageStack *stack = PageStack::of(from);
+    if (!stack) {
+        delete page;
+        co_return;
+    }
+    QObject::connect(page, &Page::leaveRequested, page, [page] {
+        if (PageStack *pages = PageStack::of(page))
+            pages->pop(page);
+    });
+    co_await stack->pushAndWait(page);
+}
+
+QCoro::Task<void> openStatusEditor(QWidget *from, MasterDataServices services,
+                                   std::shared_ptr<StatusRepository> repository, std::optional<Status> status)
+{
+    auto *bloc = new AddStatusBloc(std::move(repository), std::move(status));
+    auto *page = new AddStatusScreen(*bloc, services.dialogs, masterDataMobile(services));
+    bloc->setParent(page);
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> openConditionEditor(QWidget *from, MasterDataServices services,
+                                      std::shared_ptr<ConditionRepository> repository,
+                                      std::optional<Condition> condition)
+{
+    auto *bloc = new AddConditionBloc(std::move(condition), std::move(repository));
+    auto *page = new AddConditionScreen(*bloc, services.dialogs);
+    bloc->setParent(page);
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> openProcessEditor(QWidget *from, MasterDataServices services,
+                                    std::shared_ptr<ProcessRepository> repository, std::optional<Process> process)
+{
+    auto *bloc = new AddProcessBloc(std::move(repository), std::move(process));
+    auto *page = new AddProcessScreen(*bloc, services.dialogs);
+    bloc->setParent(page);
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> openStoragePlaceEditor(QWidget *from, MasterDataServices services, QPointer<StoragePlaceBloc> list,
+                                         std::optional<StoragePlace> place)
+{
+    if (!list)
+        co_return;
+    auto *bloc = new AddStoragePlaceBloc(list->branchRepository(), list->deviceRepository(),
+                                         list->storagePlaceRepository(), std::move(place));
+    auto *page = new AddStoragePlaceScreen(*list, *bloc, services.dialogs);
+    bloc->setParent(page);
+    bloc->add(ListDeviceGroups{});
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> openBrandLogos(QWidget *from, std::shared_ptr<DeviceRepository> devices)
+{
+    auto *bloc = new DeviceImageBloc(std::move(devices));
+    auto *page = new DeviceImagesScreen(*bloc);
+    bloc->setParent(page);
+    bloc->add(LoadManufacturers{});
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> openCsvImport(QWidget *from, MasterDataServices services, CsvImportRouteRequest request)
+{
+    co_await routeToCsvImport(from, services.api, services.dialogs, std::move(request));
+}
+
+QCoro::Task<void> openDeviceImport(QWidget *from, MasterDataServices services)
+{
+    co_await showB2BOrB2CDialog(from, [services](QWidget *origin, bool b2b) {
+        CsvImportRouteRequest request{.category = CsvImportCategory::device,
+                                      .singularLabel = QStringLiteral("Gerät"),
+                                      .pluralLabel =
+                                          b2b ? QStringLiteral("Geräte (B2B)") : QStringLiteral("Geräte (B2C)"),
+                                      .templateFileId = QStringLiteral("649f2d02e2ca99070c87"),
+                                      .attributes = b2b ? Device::csvFieldsB2B() : Device::csvFields()};
+        return openCsvImport(origin, services, std::move(request));
+    });
+}
+
+QCoro::Task<void> openJobOfStoragePlace(QWidget *from, QString jobNumber)
+{
+    JobRouteRequest request;
+    request.jobNumber = std::move(jobNumber);
+    co_await entryPoints().routeToJob(from, std::move(request));
+}
+
+template <typename Page> Page *finishListPage(Page *page, BlocBase *bloc, const MasterDataServices &services)
+{
+    bloc->setParent(page);
+    QObject::connect(page, &Page::settingsRequested, page, [home = services.home] {
+        if (home)
+            home->add(HomeChangeMenu{.status = HomeStatus::settings});
+    });
+    return page;
+}
+
+// The branch badge of a storage place: the branch's number in a small box, filled in the primary
+// colour for the signed-in user's own branch.
+QWidget *storageBranchBadge(QWidget *parent, const std::optional<Branch> &branch, bool own)
+{
+    auto *badge = new QLabel(branch ? QString::number(branch->branchNumber) : QStringLiteral("-"), parent);
+    badge->setObjectName(QStringLiteral("branchBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(60, 30);
+    badge->setToolTip(branch ? QStringLiteral("Lagerfach in der\nFiliale: ") + branch->name
+                             : QStringLiteral("Lagerfach in keiner\nFiliale"));
+    const ThemeColors &c = themeColors();
+    const bool dark = c.background.lightness() < 128;
+    const QColor fill = own ? c.primary : (dark ? c.surfaceContainerHighest : c.hover);
+    const QColor text = own ? c.onPrimary : c.onSurface;
+    badge->setStyleSheet(
+        QStringLiteral("border-radius: 4px; background: %1; color: %2;").arg(fill.name(), text.name()));
+    return badge;
+}
+
+} // namespace
+
+QWidget *buildDevicesPage(const MasterDataServices &services)
+{
+    auto devices = std::make_shared<ApiDeviceRepository>(services.api);
+    auto errors = std::make_shared<ApiErrorRepository>(services.api);
+    auto *bloc = new DeviceBloc(devices, errors);
+    CatalogListAdapter adapter = catalogAdapter<Device>(bloc);
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Bild"), QStringLiteral("Gruppe"), QStringLiteral("Marke"),
+                           QStringLiteral("Modell")};
+    };
+    adapter.columnWidth = [](int column) {
+        return column == 0 ? 70 : 0;
+    };
+    adapter.cells = [bloc](int record) {
+        const Device device = bloc->state().data->at(record);
+        const QString url = device.imageUrl.value_or(QString());
+        QList<TableCell> row;
+        row << TableCell{.alignment = Qt::AlignCenter, .widget = [url](QWidget *parent) -> QWidget * {
+                             auto *picture = new UrlPicture(QSize(40, 40), MasterDataIcon::picture,
+                                                            MasterDataIcon::picture, QColor(Qt::transparent), parent);
+                             picture->setObjectName(QStringLiteral("devicePicture"));
+                             picture->clear();
+                             if (!url.isEmpty())
+                                 picture->setUrl(url);
+                             else
+                                 picture->clear();
+                             return picture;
+                         }};
+        row << TableCell{.text = device.group} << TableCell{.text = device.manufacturer.name}
+            << TableCell{.text = device.model};
+        return row;
+    };
+    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
+        DeviceRouteRequest request{.devices = bloc->deviceRepository(),
+                                   .errors = bloc->errorRepository(),
+                                   .device = catalogRecord<Device>(bloc, record)};
+        return routeToDevice(from, services, std::move(request));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openDeviceImport(from, services);
+    };
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Gerät"), QStringLiteral("Geräte")));
+    page->setObjectName(QStringLiteral("devicesScreen"));
+    if (!masterDataMobile(services)) {
+        auto *logos = new ContainerIconButton({.tooltip = QStringLiteral("Marken Logos"),
+                                               .icon = IconKind::store,
+                                               .verticalPadding = 8,
+                                               .horizontalPadding = 10});
+        logos->setObjectName(QStringLiteral("brandLogosButton"));
+        QObject::connect(logos, &ContainerIconButton::clicked, page,
+                         [page, devices] { openBrandLogos(page, devices); });
+        page->table()->addExtraButton(logos);
+    }
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
+QWidget *buildErrorsPage(const MasterDataServices &services)
+{
+    auto *bloc = new ErrorBloc(std::make_shared<ApiErrorRepository>(services.api));
+    CatalogListAdapter adapter = catalogAdapter<Error>(bloc);
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")};
+    };
+    adapter.cells = [bloc](int record) {
+        const Error error = bloc->state().data->at(record);
+        return QList<TableCell>{TableCell{.text = QString::number(error.errorIndex)}, TableCell{.text = error.name}};
+    };
+    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
+        ErrorRouteRequest request{.errors = bloc->repository(), .error = catalogRecord<Error>(bloc, record)};
+        return routeToError(from, services, std::move(request));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openCsvImport(from, services,
+                             {.category = CsvImportCategory::error,
+                              .singularLabel = QStringLiteral("Fehler"),
+                              .pluralLabel = QStringLiteral("Fehler"),
+                              .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
+                              .attributes = Error::csvFields()});
+    };
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Fehler"), QStringLiteral("Fehler")));
+    page->setObjectName(QStringLiteral("errorsScreen"));
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
+QWidget *buildStatusPage(const MasterDataServices &services)
+{
+    auto *bloc = new StatusBloc(std::make_shared<ApiStatusRepository>(services.api));
+    CatalogListAdapter adapter = catalogAdapter<Status>(bloc);
+    adapter.columns = [] {
+        return QStringList{QString(),
+                           QStringLiteral("Index"),
+                           QStringLiteral("Bezeichnung"),
+                           QStringLiteral("Wiedervorlage"),
+                           QStringLiteral("Lf. leeren"),
+                           QStringLiteral("Typ")};
+    };
+    adapter.columnWidth = [](int column) {
+        return column == 0 ? 40 : column == 4 ? 100 : 0;
+    };
+    adapter.cells = [bloc](int record) {
+        const Status status = bloc->state().data->at(record);
+        const QColor color = status.color ? QColor::fromRgba(*status.color) : QColor(Qt::transparent);
+        QList<TableCell> row;
+        row << TableCell{.widget = [color](QWidget *parent) -> QWidget * {
+            auto *square = new QLabel(parent);
+            square->setObjectName(QStringLiteral("statusColorSquare"));
+            square->setFixedSize(20, 20);
+            square->setStyleSheet(
+                QStringLiteral("border-radius: 5px; background: %1;").arg(color.name(QColor::HexArgb)));
+            return square;
+        }};
+        row << TableCell{.text = QString::number(status.statusIndex)} << TableCell{.text = status.name}
+            << TableCell{.text = QString::number(status.repeatTime), .alignment = Qt::AlignCenter};
+        const bool clears = status.clearStorage;
+        row << TableCell{.toolTip = QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"),
+                         .alignment = Qt::AlignCenter,
+                         .widget = [clears](QWidget *parent) {
+                             return masterDataTick(parent, clears, themeColors().success, themeColors().muted,
+                                                   QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"));
+                         }};
+        row << TableCell{.text = QString::number(int(status.type)), .alignment = Qt::AlignCenter};
+        return row;
+    };
+    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
+        return openStatusEditor(from, services, bloc->repository(), catalogRecord<Status>(bloc, record));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openCsvImport(from, services,
+                             {.category = CsvImportCategory::status,
+                              .singularLabel = QStringLiteral("Status"),
+                              .pluralLabel = QStringLiteral("Status"),
+                              .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
+                              .attributes = Status::csvFields()});
+    };
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Status"), QStringLiteral("Status")));
+    page->setObjectName(QStringLiteral("statusScreen"));
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
+QWidget *buildConditionsPage(const MasterDataServices &services)
+{
+    auto *bloc = new ConditionBloc(std::make_shared<ApiConditionRepository>(services.api));
+    CatalogListAdapter adapter = catalogAdapter<Condition>(bloc);
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung")};
+    };
+    adapter.cells = [bloc](int record) {
+        const Condition condition = bloc->state().data->at(record);
+        return QList<TableCell>{TableCell{.text = QString::number(condition.conditionIndex)},
+                                TableCell{.text = condition.name}};
+    };
+    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
+        return openConditionEditor(from, services, bloc->repository(), catalogRecord<Condition>(bloc, record));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openCsvImport(from, services,
+                             {.category = CsvImportCategory::condition,
+                              .singularLabel = QStringLiteral("Zustand"),
+                              .pluralLabel = QStringLiteral("Zustände"),
+                              .templateFileId = QStringLiteral("649f34631f25ea2324dd"),
+                              .attributes = Condition::csvFields()});
+    };
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Zustand"), QStringLiteral("Zustände")));
+    page->setObjectName(QStringLiteral("conditionsScreen"));
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
+QWidget *buildProcessesPage(const MasterDataServices &services)
+{
+    auto *bloc = new ProcessBloc(std::make_shared<ApiProcessRepository>(services.api));
+    CatalogListAdapter adapter = catalogAdapter<Process>(bloc);
+    adapter.columns = [] {
+        return QStringList{QStringLiteral("Index"), QStringLiteral("Bezeichnung"), QStringLiteral("Standard"),
+                           QStringLiteral("Wichtig")};
+    };
+    adapter.cells = [bloc](int record) {
+        const Process process = bloc->state().data->at(record);
+        QList<TableCell> row{TableCell{.text = QString::number(process.processIndex)}, TableCell{.text = process.name}};
+        for (const bool set : {process.main, process.important}) {
+            row << TableCell{.alignment = Qt::AlignCenter, .widget = [set](QWidget *parent) {
+                                 return masterDataTick(parent, set, themeColors().success, themeColors().muted);
+                             }};
+        }
+        return row;
+    };
+    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
+        return openProcessEditor(from, services, bloc->repository(), catalogRecord<Process>(bloc, record));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openCsvImport(from, services,
+                             {.category = CsvImportCategory::process,
+                              .singularLabel = QStringLiteral("Auftragsabwicklung"),
+                              .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
+                              .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
+                              .attributes = Process::csvFields()});
+    };
+    auto *page =
+        new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Auftragsabwicklung"),
+                                                                         QStringLiteral("Auftragsabwicklungen")));
+    page->setObjectName(QStringLiteral("processesScreen"));
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
+QWidget *buildStoragePlacesPage(const MasterDataServices &services)
+{
+    auto *bloc = new StoragePlaceBloc(std::make_shared<ApiBranchRepository>(services.api),
+                                      std::make_shared<ApiDeviceRepository>(services.api),
+                                      std::make_shared<ApiStoragePlaceRepository>(services.api));
+    const std::optional<int> ownBranch =
+        services.myUser && services.myUser->state().user ? services.myUser->state().user->branchNumber : std::nullopt;
+    CatalogListAdapter adapter;
+    adapter.bloc = bloc;
+    const auto withBranches = [bloc] {
+        return !bloc->state().branches.value_or(QList<Branch>{}).isEmpty();
+    };
+    adapter.listState = [bloc] {
+        const StoragePlaceState &state = bloc->state();
+        return ListPageState{state.offset, state.totalDocumentCount, state.query.value_or(QString()),
+                             state.status == StoragePlaceStatus::loading};
+    };
+    adapter.recordCount = [bloc] {
+        return bloc->state().data ? int(bloc->state().data->size()) : 0;
+    };
+    adapter.status = [bloc] {
+        return bloc->state().status;
+    };
+    adapter.message = [bloc] {
+        return bloc->state().message;
+    };
+    adapter.columns = [withBranches] {
+        QStringList columns;
+        if (withBranches())
+            columns << QStringLiteral("#");
+        columns << QStringLiteral("Index") << QStringLiteral("Bezeichnung") << QStringLiteral("Auftrag");
+        return columns;
+    };
+    // The table keeps 10 on each side of a cell's element; the badge is 60 wide.
+    adapter.columnWidth = [withBranches](int column) {
+        return withBranches() && column == 0 ? 80 : 0;
+    };
+    adapter.cells = [bloc, withBranches, ownBranch](int record) {
+        const StoragePlace place = bloc->state().data->at(record);
+        QList<TableCell> row;
+        if (withBranches()) {
+            std::optional<Branch> branch;
+            for (const Branch &candidate : *bloc->state().branches) {
+                if (place.branchNumber && candidate.branchNumber == *place.branchNumber) {
+                    branch = candidate;
+                    break;
+                }
+            }
+            const bool own = place.branchNumber && ownBranch && *place.branchNumber == *ownBranch;
+            row << TableCell{.text = branch ? QString::number(branch->branchNumber) : QStringLiteral("-"),
+                             .toolTip = branch ? QStringLiteral("Lagerfach in der\nFiliale: ") + branch->name
+                                               : QStringLiteral("Lagerfach in keiner\nFiliale"),
+                             .alignment = Qt::AlignCenter,
+                             .widget = [branch, own](QWidget *parent) {
+                                 return storageBranchBadge(parent, branch, own);
+                             }};
+        }
+        row << TableCell{.text = QString::number(place.storageIndex), .alignment = Qt::AlignCenter}
+            << TableCell{.text = place.name};
+        const QString job = place.jobNumber.value_or(QString());
+        TableCell jobCell{.text = job};
+        if (!job.isEmpty()) {
+            jobCell.widget = [job](QWidget *parent) -> QWidget * {
+                auto *button = new QToolButton(parent);
+                button->setObjectName(QStringLiteral("storageJobButton"));
+                button->setText(job);
+                button->setAutoRaise(true);
+                button->setCursor(Qt::PointingHandCursor);
+                QObject::connect(button, &QToolButton::clicked, button,
+                                 [button, job] { openJobOfStoragePlace(button, job); });
+                return button;
+            };
+        }
+        row << jobCell;
+        return row;
+    };
+    adapter.changePage = [bloc](int offset, const QString &query) {
+        bloc->add(LoadStoragePlace{.offset = offset, .query = query});
+    };
+    adapter.queryData = [bloc](const QString &text) {
+        bloc->add(LoadStoragePlace{.query = text});
+    };
+    adapter.reloadFirstPage = [bloc] {
+        bloc->add(LoadStoragePlace{});
+    };
+    adapter.csvExport = [bloc] {
+        bloc->add(ExportCsvStoragePlace{});
+    };
+    QPointer<StoragePlaceBloc> guarded(bloc);
+    adapter.openEditor = [services, bloc, guarded](QWidget *from, std::optional<int> record) {
+        std::optional<StoragePlace> place;
+        const auto &data = bloc->state().data;
+        if (record && data && *record >= 0 && *record < data->size())
+            place = data->at(*record);
+        return openStoragePlaceEditor(from, services, guarded, std::move(place));
+    };
+    adapter.csvImport = [services](QWidget *from) {
+        return openCsvImport(from, services,
+                             {.category = CsvImportCategory::storage,
+                              .singularLabel = QStringLiteral("Lagerfach"),
+                              .pluralLabel = QStringLiteral("Lagerfächer"),
+                              .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
+                              .attributes = StoragePlace::csvFields()});
+    };
+    auto *page = new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Lagerfach"),
+                                                                                  QStringLiteral("Lagerfächer")));
+    page->setObjectName(QStringLiteral("storagePlacesScreen"));
+    auto *filter = new QToolButton();
+    filter->setObjectName(QStringLiteral("allBranchesFilterButton"));
+    filter->setToolTip(QStringLiteral("Alle Filialen\nanzeigen"));
+    filter->setIconSize(QSize(24, 24));
+    filter->setAutoRaise(true);
+    const auto paintFilter = [filter, bloc] {
+        filter->setIcon(masterDataIcon(MasterDataIcon::pin,
+                                       bloc->state().showAllBranches ? themeColors().primary : themeColors().muted));
+        filter->setProperty("active", bloc->state().showAllBranches);
+    };
+    paintFilter();
+    QObject::connect(bloc, &BlocBase::stateChanged, filter, paintFilter);
+    QObject::connect(filter, &QToolButton::clicked, bloc,
+                     [bloc] { bloc->add(LoadStoragePlace{.showAllBranches = !bloc->state().showAllBranches}); });
+    page->table()->addFilterWidget(filter);
+    finishListPage(page, bloc, services);
+    bloc->add(LoadBranches{});
+    bloc->add(LoadStoragePlace{});
+    bloc->add(StoragePlaceSubscribe{});
+    return page;
+}
+
+QCoro::Task<void> routeToDevice(QWidget *from, MasterDataServices services, DeviceRouteRequest request)
+{
+    auto devices = request.devices ? request.devices : std::make_shared<ApiDeviceRepository>(services.api);
+    auto errors = request.errors ? request.errors : std::make_shared<ApiErrorRepository>(services.api);
+    auto *bloc = new AddDeviceBloc(std::move(request.device), devices, errors);
+    auto *page = new AddDeviceScreen(*bloc, services.dialogs, request.closeOnSave);
+    bloc->setParent(page);
+    bloc->add(LoadDevice{});
+    co_await pushMasterDataEditor(from, page);
+}
+
+QCoro::Task<void> routeToError(QWidget *from, MasterDataServices services, ErrorRouteRequest request)
+{
+    auto errors = request.errors ? request.errors : std::make_shared<ApiErrorRepository>(services.api);
+    auto *bloc = new AddErrorBloc(std::move(request.error), errors);
+    auto *page = new AddErrorScreen(*bloc, services.dialogs, request.closeOnSave);
+    bloc->setParent(page);
+    co_await pushMasterDataEditor(from, page);
+}
+
+void installMasterDataEntryPoints(const MasterDataServices &services)
+{
+    entryPoints().routeToDevice = [services](QWidget *from, DeviceRouteRequest request) {
+        return routeToDevice(from, services, std::move(request));
+    };
+    entryPoints().routeToError = [services](QWidget *from, ErrorRouteRequest request) {
+        return routeToError(from, services, std::move(request));
+    };
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QIcon>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+class ContainerIconButton;
+class CustomAppBar;
+class CustomTextField;
+class LoadingOverlay;
+
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// Drawings the kit has no icon for.
+enum class MasterDataIcon { picture, sync, hide, smartphone, pin, palette, camera, checklist, brokenPicture };
+QIcon masterDataIcon(MasterDataIcon icon, const QColor &color);
+QPixmap masterDataPixmap(MasterDataIcon icon, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+
+// A picture loaded from a web address, scaled to fit its size. Only http and https addresses are
+// fetched; any other address shows the failure icon. While there is no address it shows `empty`.
+class UrlPicture : public QLabel {
+    Q_OBJECT
+
+public:
+    UrlPicture(QSize size, MasterDataIcon empty, MasterDataIcon failed, QColor failedColor, QWidget *parent = nullptr);
+
+    void setUrl(const QString &url);
+    QString url() const { return m_url; }
+    bool hasPicture() const { return m_loaded; }
+    void setFailedToolTip(const QString &toolTip) { m_failedToolTip = toolTip; }
+
+Q_SIGNALS:
+    void settled(); // the picture or the failure icon shows
+
+private:
+    void showIcon(MasterDataIcon icon, const QColor &color);
+
+    QSize m_size;
+    MasterDataIcon m_empty;
+    MasterDataIcon m_failed;
+    QColor m_failedColor;
+    QString m_url;
+    QString m_failedToolTip{};
+    bool m_loaded = false;
+    quint64 m_serial = 0;
+};
+
+// A text field for a whole-number index: digits only, required, and refused with a message when the
+// number does not fit (instead of being read as 0).
+CustomTextField *indexTextField(const QString &label, const QString &objectName, const QString &description = {});
+// The field's number; none when it is empty or too large.
+std::optional<int> indexValue(const CustomTextField *field);
+
+// The frame of an editor page: top bar with title and red delete button, a scrolling form and the busy
+// overlay over it.
+struct EditorFrame {
+    CustomAppBar *appBar = nullptr;
+    QToolButton *deleteButton = nullptr;
+    QScrollArea *scroll = nullptr;
+    QWidget *form = nullptr;
+    QVBoxLayout *layout = nullptr;
+
+    // Builds it into `page` (which gets a vertical layout); `noun` names the delete tooltip.
+    static EditorFrame build(QWidget *page, const QString &noun);
+    // The save button with the noun, " speichern" and the save icon.
+    ContainerIconButton *addSaveButton(const QString &noun) const;
+    // Title "<noun> anlegen" or "<noun> bearbeiten", delete button only for a stored record.
+    void showRecord(const QString &noun, bool stored) const;
+};
+
+// Shows a busy overlay over `covered` while `busy`; keeps it in `overlay`.
+void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, const QString &message = {});
+
+// A label in the grey of secondary text that wraps.
+QLabel *greyLabel(const QString &text, QWidget *parent = nullptr);
+// A switch row: bold title, grey note below, the check box at the right.
+QWidget *switchRow(const QString &title, const QString &note, const QString &objectName, bool checked,
+                   std::function<void(bool)> changed, QWidget *parent = nullptr);

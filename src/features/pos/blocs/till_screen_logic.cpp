@@ -1,0 +1,198 @@
+#include "features/pos/blocs/till_screen_logic.h"
+
+#include <cmath>
+
+#include "features/pos/blocs/till_amounts.h"
+
+namespace till_screen {
+
+ScannerKeyBuffer::Outcome ScannerKeyBuffer::keyDown(Key key, const QString &digit, const QString &text,
+                                                    const QDateTime &now)
+{
+    // Exactly 100 ms still belongs to the same burst.
+    if (m_lastKey && m_lastKey->msecsTo(now) > maxGapMs)
+        m_buffer.clear();
+    m_lastKey = now;
+
+    Outcome outcome;
+    switch (key) {
+    case Key::digit:
+        outcome.numpadKey = digit;
+        break;
+    case Key::minus:
+        outcome.numpadKey = QStringLiteral("-");
+        break;
+    case Key::backspace:
+        m_buffer.clear();
+        outcome.numpadKey = QStringLiteral("remove");
+        break;
+    case Key::enter:
+        if (m_buffer.size() >= minCodeLength) {
+            outcome.scannedCode = m_buffer;
+            m_buffer.clear();
+            return outcome;
+        }
+        m_buffer.clear();
+        outcome.numpadKey = QStringLiteral("save");
+        break;
+    case Key::other:
+        break;
+    }
+    if (key == Key::digit)
+        m_buffer += digit;
+    const QString lower = text.toLower();
+    if (lower.size() == 1 && ((lower.at(0) >= u'a' && lower.at(0) <= u'z') || lower.at(0) == u'-'))
+        m_buffer += lower;
+    return outcome;
+}
+
+QString renderPrice(const QString &price)
+{
+    const bool negative = price.startsWith(u'-');
+    QString digits = negative ? price.mid(1) : price;
+    while (digits.size() < 3)
+        digits.prepend(u'0');
+    QString euros = digits.left(digits.size() - 2);
+    while (euros.size() > 1 && euros.startsWith(u'0'))
+        euros.remove(0, 1);
+    return (negative ? QStringLiteral("-") : QString()) + euros + u',' + digits.right(2) + QStringLiteral(" €");
+}
+
+std::optional<double> priceOfEntry(const QString &price)
+{
+    const bool negative = price.startsWith(u'-');
+    QString digits = negative ? price.mid(1) : price;
+    for (const QChar c : std::as_const(digits)) {
+        if (!c.isDigit())
+            return std::nullopt;
+    }
+    while (digits.size() < 3)
+        digits.prepend(u'0');
+    bool ok = false;
+    const QString decimal = digits.left(digits.size() - 2) + u'.' + digits.right(2);
+    const double value = decimal.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+qint64 entryCents(const QString &digits)
+{
+    if (digits.isEmpty())
+        return 0;
+    for (const QChar c : digits) {
+        if (!c.isDigit())
+            return 0;
+    }
+    bool ok = false;
+    const qint64 cents = digits.toLongLong(&ok);
+    return ok ? cents : 0;
+}
+
+QString centsEntry(qint64 cents)
+{
+    return QString::number(cents);
+}
+
+int partAvailability(const Part &part, const QList<ReceiptPosition> &cart, bool annulation)
+{
+    if (annulation)
+        return part.availableCount;
+    double inCart = 0;
+    for (const ReceiptPosition &line : cart) {
+        // Names repeat across products; the part number is what tells them apart.
+        if (line.part && line.part->partNumber == part.partNumber)
+            inCart += line.quantity;
+    }
+    return part.availableCount - int(inCart);
+}
+
+AvailabilityLevel availabilityLevel(const Part &part, int available)
+{
+    if (part.warnAt < available)
+        return AvailabilityLevel::plenty;
+    if (available < 1)
+        return AvailabilityLevel::none;
+    return AvailabilityLevel::low;
+}
+
+qint64 cashChangeCents(qint64 amountCents, qint64 givenCents)
+{
+    if (amountCents >= 0)
+        return givenCents - amountCents;
+    return -(givenCents + amountCents);
+}
+
+bool cashConfirmable(qint64 amountCents, qint64 givenCents)
+{
+    if (amountCents >= 0)
+        return givenCents >= amountCents;
+    return givenCents >= -amountCents;
+}
+
+qint64 splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents)
+{
+    return totalCents - cashCents - cardCents;
+}
+
+qint64 fillRemainingCents(qint64 totalCents, qint64 otherCents)
+{
+    return std::max<qint64>(0, totalCents - otherCents);
+}
+
+SplitRefusal splitRefusal(qint64 totalCents, qint64 cashCents, qint64 cardCents)
+{
+    if (splitRemainingCents(totalCents, cashCents, cardCents) > 0)
+        return SplitRefusal::notCovered;
+    // A card is charged exactly; change can only come out of cash.
+    if (cardCents > totalCents)
+        return SplitRefusal::cardAboveTotal;
+    return SplitRefusal::none;
+}
+
+qint64 splitCashBookedCents(qint64 totalCents, qint64 cardCents)
+{
+    return totalCents - cardCents;
+}
+
+const QList<qint64> &denominationCents()
+{
+    static const QList<qint64> values{50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+    return values;
+}
+
+qint64 countedCents(const QList<QString> &counts)
+{
+    const QList<qint64> &values = denominationCents();
+    qint64 total = 0;
+    for (qsizetype i = 0; i < counts.size() && i < values.size(); ++i) {
+        const qint64 count = entryCents(counts.at(i).trimmed());
+        qint64 sum = 0;
+        qint64 next = 0;
+        // A count too large to add up counts 0, as an unreadable one does.
+        if (__builtin_mul_overflow(count, values.at(i), &sum) || __builtin_add_overflow(total, sum, &next))
+            continue;
+        total = next;
+    }
+    return total;
+}
+
+QString denominationLabel(qint64 cents)
+{
+    if (cents >= 100)
+        return QString::number(cents / 100) + QStringLiteral(" €");
+    return QString::number(cents) + QStringLiteral(" ct");
+}
+
+bool differenceNeedsReason(double difference)
+{
+    return std::abs(difference) > 0.009;
+}
+
+QString transactionTime(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+} // namespace till_screen

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "cash_register_repository/models/receipt_position.h"
+#include "features/pos/blocs/split_payment_result.h"
+#include "part_repository/models/part.h"
+
+// What the till's screens compute, kept apart from the widgets so that it is tested on its own. Money
+// is in whole cents.
+namespace till_screen {
+
+// Tells a hand scanner from a person at the keyboard by the gap between key-down events: a scanner
+// types every character within 100 ms of the previous one and ends with Enter.
+class ScannerKeyBuffer {
+public:
+    enum class Key { digit, minus, backspace, enter, other };
+
+    struct Outcome {
+        std::optional<QString> numpadKey;   // sent as PosNumpadAction
+        std::optional<QString> scannedCode; // sent as ScannerInput (then no numpad key)
+        bool operator==(const Outcome &) const = default;
+    };
+
+    // `digit` is the digit of a digit key (main block or numeric keypad); `text` is the character the
+    // event carries. Keys of the numeric keypad other than digits are `other`.
+    Outcome keyDown(Key key, const QString &digit, const QString &text, const QDateTime &now);
+    QString buffer() const { return m_buffer; }
+
+    static constexpr qint64 maxGapMs = 100;
+    static constexpr int minCodeLength = 4;
+
+private:
+    QString m_buffer;
+    std::optional<QDateTime> m_lastKey;
+};
+
+// The numpad entry as an amount: "-0012" shows "-0,12 €", "" shows "0,00 €"; no limit on digits.
+QString renderPrice(const QString &price);
+// The numpad entry as euros: "1234" is 12.34, "-5" is -0.05; none when it is not a number.
+std::optional<double> priceOfEntry(const QString &price);
+// A payment dialog's entry of digits in cents; 0 when empty, not a whole number or too long.
+qint64 entryCents(const QString &digits);
+// The digits of `cents`, no leading zeros ("" stays the empty entry only when asked for 0 digits).
+QString centsEntry(qint64 cents);
+
+// What of a part is left to sell: its available count less the pieces of it in the cart (counted by
+// part number, whole pieces); the cart is not counted during an annulation.
+int partAvailability(const Part &part, const QList<ReceiptPosition> &cart, bool annulation);
+enum class AvailabilityLevel { plenty, low, none };
+AvailabilityLevel availabilityLevel(const Part &part, int available);
+
+// Cash dialog: the change of a sale (given − amount) or, for a pay-out (negative amount), what is still
+// to be paid out, −(given + amount).
+qint64 cashChangeCents(qint64 amountCents, qint64 givenCents);
+// A sale's cash is confirmed only when it covers the amount; a pay-out only when it was paid out.
+bool cashConfirmable(qint64 amountCents, qint64 givenCents);
+
+// Split dialog.
+qint64 splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents);
+qint64 fillRemainingCents(qint64 totalCents, qint64 otherCents);
+enum class SplitRefusal { none, notCovered, cardAboveTotal };
+SplitRefusal splitRefusal(qint64 totalCents, qint64 cashCents, qint64 cardCents);
+
+// The cash of a split booked as cash: the total less the card share; what the customer hands over
+// beyond it is change.
+qint64 splitCashBookedCents(qint64 totalCents, qint64 cardCents);
+
+// Daily closing: the denominations in cents, largest first, and the counted total of their counts
+// (texts; an unreadable or overlong count counts 0).
+const QList<qint64> &denominationCents();
+qint64 countedCents(const QList<QString> &counts);
+// The label of a denomination: "500 €" ... "1 €", "50 ct" ... "1 ct".
+QString denominationLabel(qint64 cents);
+// A difference beyond 0.009 € needs a reason.
+bool differenceNeedsReason(double difference);
+
+// "2026-03-05 14:07:09.120" in local time.
+QString transactionTime(const QDateTime &time);
+
+} // namespace till_screen

@@ -1,0 +1,278 @@
+#include "features/pos/dialogs/position_dialogs.h"
+
+#include <cmath>
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "core/utils/german_number.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/till_screen_logic.h"
+#include "features/pos/screens/pos_ui.h"
+#include "part_repository/part_repository.h"
+
+namespace pos_position_dialogs {
+
+QVBoxLayout *frame(QWidget *owner, const QString &heading, const QString &explanation,
+                   const std::function<void()> &onClose)
+{
+    owner->setFixedWidth(450);
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(10);
+    layout->addLayout(pos_ui::headingRow(heading, owner, onClose));
+    layout->addWidget(pos_ui::mutedLabel(explanation, owner));
+    return layout;
+}
+
+ContainerIconButton *button(QWidget *owner, const QString &text, const QString &name)
+{
+    auto *button = new ContainerIconButton({.text = text}, owner);
+    button->setObjectName(name);
+    return button;
+}
+
+// "1,00" read as 1; none for text that is no number.
+std::optional<double> fieldNumber(const CustomTextField *field)
+{
+    return parseGermanNumber(field->text());
+}
+
+} // namespace pos_position_dialogs
+
+using namespace pos_position_dialogs;
+
+int positionIndexIn(const QList<ReceiptPosition> &cart, const ReceiptPosition &position)
+{
+    return int(cart.indexOf(position));
+}
+
+QString positionFieldText(double value)
+{
+    return QString::number(value, 'f', 2).replace(u'.', u',');
+}
+
+PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+{
+    setObjectName(QStringLiteral("positionNameDialog"));
+    QVBoxLayout *layout = frame(this, QStringLiteral("Positionsbezeichnung:"),
+                                QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
+                                               "erscheint auch auf dem Kassenbon."),
+                                [this] { Q_EMIT finished(); });
+    m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung"), .required = true}, this);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_quantity = new CustomTextField(
+        {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
+    m_quantity->setObjectName(QStringLiteral("quantityField"));
+    m_quantity->setText(QStringLiteral("1,00"));
+    layout->addWidget(m_name);
+    layout->addWidget(m_quantity);
+    auto *add = button(this, QStringLiteral("Hinzufügen"), QStringLiteral("addButton"));
+    layout->addWidget(add, 0, Qt::AlignRight);
+    connect(add, &ContainerIconButton::clicked, this, [this] { this->add(); });
+    connect(m_name, &CustomTextField::submitted, this, [this] { this->add(); });
+    connect(m_quantity, &CustomTextField::submitted, this, [this] { this->add(); });
+}
+
+void PositionNameDialog::add()
+{
+    if (!m_bloc || !validateForm(this))
+        return;
+    // The numpad entry counts cents; an entry that is no amount is never taken as 0.
+    const std::optional<double> unitPrice = till_screen::priceOfEntry(m_bloc->state().price);
+    if (!unitPrice)
+        return;
+    const double quantity = fieldNumber(m_quantity).value_or(1);
+    ReceiptPosition position;
+    position.quantity = quantity;
+    position.name = m_name->text();
+    position.unitPrice = *unitPrice;
+    position.totalPrice = roundToCents(*unitPrice * quantity);
+    position.taxRate = 19;
+    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+    Q_EMIT finished();
+}
+
+void PositionNameDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_name->focusInput(); });
+}
+
+PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_position(std::move(position))
+{
+    setObjectName(QStringLiteral("positionPriceDialog"));
+    QVBoxLayout *layout = frame(this, QStringLiteral("Preis:"),
+                                QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
+                                               "Position aufführen möchten."),
+                                [this] { Q_EMIT finished(); });
+    m_price = new CustomTextField({.label = QStringLiteral("Preis"),
+                                   .keyboardType = CustomKeyboardType::decimal,
+                                   .allowNegative = true,
+                                   .required = true},
+                                  this);
+    m_price->setObjectName(QStringLiteral("priceField"));
+    m_price->setText(positionFieldText(m_position.unitPrice));
+    layout->addWidget(m_price);
+    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
+    connect(m_price, &CustomTextField::submitted, this, [this] { this->save(); });
+}
+
+void PositionPriceDialog::save()
+{
+    if (!m_bloc)
+        return;
+    double unitPrice = 0;
+    if (!m_price->text().trimmed().isEmpty()) {
+        const std::optional<double> typed = fieldNumber(m_price);
+        if (!typed) {
+            m_price->validate(); // shows why; an unreadable price is never taken as 0
+            return;
+        }
+        unitPrice = *typed;
+    }
+    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
+    if (index >= 0) {
+        ReceiptPosition changed = m_position;
+        changed.unitPrice = unitPrice;
+        m_bloc->add(EditReceiptPosition{index, changed});
+    }
+    Q_EMIT finished();
+}
+
+void PositionPriceDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_price->focusInput(); });
+}
+
+PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_position(std::move(position))
+{
+    setObjectName(QStringLiteral("positionQuantityDialog"));
+    QVBoxLayout *layout =
+        frame(this, QStringLiteral("Menge:"),
+              QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
+              [this] { Q_EMIT finished(); });
+    m_quantity = new CustomTextField(
+        {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
+    m_quantity->setObjectName(QStringLiteral("quantityField"));
+    m_quantity->setText(positionFieldText(m_position.quantity));
+    layout->addWidget(m_quantity);
+    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
+    connect(m_quantity, &CustomTextField::submitted, this, [this] { this->save(); });
+}
+
+void PositionQuantityDialog::save()
+{
+    if (!m_bloc || !validateForm(this))
+        return;
+    double quantity = fieldNumber(m_quantity).value_or(1);
+    if (m_position.part && !m_position.part->useFractions)
+        quantity = std::trunc(quantity);
+    if (m_position.part && !m_position.part->service && m_position.part->availableCount - quantity < 0) {
+        generateCustomFlushBar(this, QStringLiteral("Es sind nicht mehr genug Teile verfügbar."),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        return;
+    }
+    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
+    if (index >= 0) {
+        ReceiptPosition changed = m_position;
+        changed.quantity = quantity;
+        m_bloc->add(EditReceiptPosition{index, changed});
+    }
+    Q_EMIT finished();
+}
+
+void PositionQuantityDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_quantity->focusInput(); });
+}
+
+ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc &bloc, Part part, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_part(std::move(part))
+{
+    setObjectName(QStringLiteral("serialDialog"));
+    QVBoxLayout *layout = frame(this, QStringLiteral("ID"),
+                                QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") +
+                                    m_part.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
+                                [this] {
+                                    m_done = true;
+                                    Q_EMIT finished(std::nullopt);
+                                });
+    m_serial = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, this);
+    m_serial->setObjectName(QStringLiteral("serialField"));
+    layout->addWidget(m_serial);
+    m_notFoundLabel =
+        new QLabel(QStringLiteral("Die eingegebene Individuelle ID konnte nicht gefunden werden\noder passt nicht zu "
+                                  "dem Produkt mit der Artikelnummer ") +
+                       m_part.partNumber,
+                   this);
+    m_notFoundLabel->setObjectName(QStringLiteral("notFoundLabel"));
+    pos_ui::setTextColor(m_notFoundLabel, pos_ui::red);
+    m_notFoundLabel->hide();
+    layout->addWidget(m_notFoundLabel);
+    auto *add = new ContainerIconButton(
+        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")},
+        this);
+    add->setObjectName(QStringLiteral("addButton"));
+    layout->addWidget(add, 0, Qt::AlignRight);
+    connect(add, &ContainerIconButton::clicked, this, [this] { this->add(); });
+}
+
+void ReceiptPositionPositionSerialDialog::add()
+{
+    if (!m_bloc)
+        return;
+    const std::shared_ptr<PartRepository> parts = m_bloc->partRepository();
+    const QPointer<ReceiptPositionPositionSerialDialog> self(this);
+    const QString partNumber = m_part.partNumber;
+    const QString shortId = m_serial->text();
+    QCoro::connect(
+        [](std::shared_ptr<PartRepository> repository, QString number,
+           QString id) -> QCoro::Task<std::optional<IndividualPart>> {
+            try {
+                co_return co_await repository->validateIndividualPartId(number, id);
+            } catch (const std::exception &) {
+                co_return std::nullopt; // any failure looks like an unknown id
+            }
+        }(parts, partNumber, shortId),
+        this,
+        [self](std::optional<IndividualPart> piece) {
+            if (!self || self->m_done)
+                return;
+            if (piece) {
+                self->m_done = true;
+                Q_EMIT self->finished(piece);
+                return;
+            }
+            self->m_notFound = true;
+            self->m_notFoundLabel->show();
+        });
+}
+
+void ReceiptPositionPositionSerialDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_serial->focusInput(); });
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "cash_register_repository/models/receipt_position.h"
+#include "part_repository/models/individual_part.h"
+#include "part_repository/models/part.h"
+
+class CustomTextField;
+class PosBloc;
+class QLabel;
+
+// Names a free line priced on the till's numpad and adds it to the sale.
+class PositionNameDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PositionNameDialog(PosBloc &bloc, QWidget *parent = nullptr);
+    void add();
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<PosBloc> m_bloc;
+    CustomTextField *m_name = nullptr;
+    CustomTextField *m_quantity = nullptr;
+};
+
+// Changes a line's unit price (negative allowed); unreadable text is refused, empty text is 0.
+class PositionPriceDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
+    void save();
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<PosBloc> m_bloc;
+    ReceiptPosition m_position;
+    CustomTextField *m_price = nullptr;
+};
+
+// Changes a line's quantity: whole pieces for parts without fractions, never beyond the part's stock.
+class PositionQuantityDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
+    void save();
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<PosBloc> m_bloc;
+    ReceiptPosition m_position;
+    CustomTextField *m_quantity = nullptr;
+};
+
+// Asks for the short id of the serial-numbered piece of `part` that is sold and checks it.
+class ReceiptPositionPositionSerialDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    ReceiptPositionPositionSerialDialog(PosBloc &bloc, Part part, QWidget *parent = nullptr);
+    void add();
+    bool notFound() const { return m_notFound; }
+
+Q_SIGNALS:
+    void finished(std::optional<IndividualPart> piece);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<PosBloc> m_bloc;
+    Part m_part;
+    bool m_notFound = false;
+    bool m_done = false;
+    CustomTextField *m_serial = nullptr;
+    QLabel *m_notFoundLabel = nullptr;
+};
+
+// The first line in `cart` equal to `position` in every field; -1 when there is none.
+int positionIndexIn(const QList<ReceiptPosition> &cart, const ReceiptPosition &position);
+// "12,50" for 12.5, "-3,00" for -3: how a field shows an amount or quantity.
+QString positionFieldText(double value);

@@ -1,0 +1,195 @@
+#include "features/pos/screens/pos_listener.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/screens/pos_ui.h"
+#include "features/pos/screens/positions_column.h"
+#include "navigation/entry_points.h"
+
+namespace pos_listener_parts {
+
+QCoro::Task<void> routeInvoiceFromReceipt(QPointer<QWidget> context, InvoiceFromReceipt request,
+                                          PosScreenServices services)
+{
+    InvoiceRouteRequest route;
+    route.positions = request.positions;
+    route.payments = request.payments;
+    if (services.routeToInvoice)
+        co_await services.routeToInvoice(context, route);
+    else
+        co_await entryPoints().routeToInvoice(context, route);
+}
+
+} // namespace pos_listener_parts
+
+void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const PosScreenServices &services)
+{
+    const QPointer<QWidget> screen(context);
+    PosBloc *till = &bloc;
+    TillDialogs *dialogs = services.dialogs.get();
+    if (const PosUiEventPtr request = state.uiEvent) {
+        bloc.add(ConsumeUiEvent{});
+        const auto done = [] {
+        };
+        if (std::holds_alternative<ShowAnnulationDialog>(*request)) {
+            QCoro::connect(dialogs->showAnnulationEventDialog(context, till), context, done);
+        } else if (std::holds_alternative<ShowExportDialog>(*request)) {
+            QCoro::connect(dialogs->showDsfinVkExportDialog(context, till), context, done);
+        } else if (const auto *invoice = std::get_if<InvoiceFromReceipt>(request.get())) {
+            QCoro::connect(pos_listener_parts::routeInvoiceFromReceipt(screen, *invoice, services), context, done);
+        } else if (const auto *closing = std::get_if<ShowDailyClosingDialog>(request.get())) {
+            const PosUser user = services.user ? services.user() : PosUser{};
+            QCoro::connect(
+                dialogs->showDailyClosingDialog(context, till, closing->openingCash, closing->expectedCash, user),
+                context, [](std::optional<DailyClosingResult>) {});
+        } else if (const auto *opening = std::get_if<ShowCashDrawerOpeningDialog>(request.get())) {
+            QCoro::connect(dialogs->showCashDrawerOpeningDialog(context, till, opening->lastClosingCash), context,
+                           done);
+        } else if (const auto *card = std::get_if<ShowCardDialog>(request.get())) {
+            // The till books the card payment itself when the terminal (or "Abschließen") confirms it;
+            // the dialog only follows it, so its result books nothing more here.
+            QCoro::connect(dialogs->showCardPaymentDialog(context, till, card->amount), context,
+                           [](std::optional<CardPaymentResult>) {});
+        } else if (std::holds_alternative<ShowPositionDialog>(*request)) {
+            QCoro::connect(dialogs->showPositionNameDialog(context, till), context, done);
+        }
+    }
+    if (state.status == PosStatus::error && screen) {
+        const QString message = state.message && !state.message->isEmpty()
+                                    ? *state.message
+                                    : QStringLiteral("Ein unbekannter Fehler ist aufgetreten");
+        generateCustomFlushBar(context, message, QStringLiteral("Fehler"), true)->show();
+    }
+}
+
+bool posShowsLoadingScreen(const PosState &state)
+{
+    return state.status == PosStatus::unauthenticatedLoading || state.status == PosStatus::unauthenticated;
+}
+
+QWidget *posLoadingScreen(PosBloc &bloc, const PosState &state, QWidget *parent)
+{
+    if (!posShowsLoadingScreen(state))
+        return nullptr;
+    auto *screen = new QWidget(parent);
+    screen->setObjectName(QStringLiteral("posLoadingScreen"));
+    auto *layout = new QVBoxLayout(screen);
+    layout->setAlignment(Qt::AlignCenter);
+    if (state.status == PosStatus::unauthenticatedLoading) {
+        layout->addWidget(new BusyIndicator(40, screen), 0, Qt::AlignCenter);
+        return screen;
+    }
+    auto *heading = pos_ui::headingLabel(QStringLiteral("Kasse nicht eingeloggt"), screen);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    const QString message = state.message.value_or(QString());
+    if (!message.isEmpty()) {
+        auto *intro = new QLabel(QStringLiteral("Beim Login ist ein Fehler aufgetreten:"), screen);
+        intro->setAlignment(Qt::AlignCenter);
+        layout->addWidget(intro);
+        auto *error = new QLabel(message, screen);
+        error->setObjectName(QStringLiteral("loginErrorLabel"));
+        error->setTextFormat(Qt::PlainText);
+        error->setWordWrap(true);
+        error->setAlignment(Qt::AlignCenter);
+        pos_ui::setTextColor(error, pos_ui::red);
+        layout->addWidget(error);
+        auto *retry = new ContainerIconButton(
+            {.text = QStringLiteral("Login erneut versuchen"), .icon = IconKind::update}, screen);
+        retry->setObjectName(QStringLiteral("retryLoginButton"));
+        const QPointer<PosBloc> till(&bloc);
+        QObject::connect(retry, &ContainerIconButton::clicked, screen, [till] {
+            if (till)
+                till->add(PosLogin{});
+        });
+        layout->addWidget(retry, 0, Qt::AlignCenter);
+    } else {
+        auto *text = new QLabel(QStringLiteral("Der aktuelle PC ist nicht als Kasse registriert!\nRegistrieren Sie "
+                                               "diesen PC zuerst in den Einstellungen unter \"Kassen\"."),
+                                screen);
+        text->setObjectName(QStringLiteral("notRegisteredLabel"));
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+    }
+    return screen;
+}
+
+PosDialog::PosDialog(PosBloc &bloc, PosScreenServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("posDialog"));
+    setMinimumSize(700, 500);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->addLayout(pos_ui::headingRow(QStringLiteral("Kasse"), this, [this] { Q_EMIT closeRequested(); }));
+    m_stack = new QStackedLayout;
+    outer->addLayout(m_stack, 1);
+    m_column = new PositionsColumn(bloc, m_services, this);
+    m_stack->addWidget(m_column);
+    connect(&bloc, &PosBloc::stateChanged, this, [this] { onState(); });
+    onState();
+}
+
+void PosDialog::onState()
+{
+    if (!m_bloc)
+        return;
+    const PosState state = m_bloc->state();
+    if (posShowsLoadingScreen(state)) {
+        const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
+        if (m_loadingShown != shown) {
+            m_loadingShown = shown;
+            if (m_loading)
+                m_loading->deleteLater();
+            m_loading = posLoadingScreen(*m_bloc, state, this);
+            m_stack->addWidget(m_loading);
+        }
+        m_stack->setCurrentWidget(m_loading);
+    } else {
+        m_loadingShown.reset();
+        m_stack->setCurrentWidget(m_column);
+    }
+    if (const PaymentCompleted *completed = state.request<PaymentCompleted>()) {
+        const PosDialogResult result{completed->splitPaymentResult, completed->receipt};
+        posListener(this, *m_bloc, state, m_services);
+        Q_EMIT paid(result);
+        return;
+    }
+    posListener(this, *m_bloc, state, m_services);
+}
+
+QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QList<ReceiptPosition> positions,
+                                                          PosScreenServices services)
+{
+    PosBloc *bloc = services.makeBloc(std::optional<QList<ReceiptPosition>>(std::move(positions)));
+    auto *body = new PosDialog(*bloc, services);
+    bloc->setParent(body); // closing the dialog closes its till, which cancels an open transaction
+    auto result = std::make_shared<std::optional<PosDialogResult>>();
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &PosDialog::paid, dialog, [dialog, result](PosDialogResult paid) {
+        *result = paid;
+        if (dialog)
+            dialog->done(QDialog::Accepted);
+    });
+    QObject::connect(body, &PosDialog::closeRequested, dialog, [dialog] {
+        if (dialog)
+            dialog->reject();
+    });
+    bloc->add(PosLogin{});
+    dialog->open();
+    co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return *result;
+}

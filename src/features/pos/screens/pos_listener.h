@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/pos/blocs/pos_state.h"
+#include "features/pos/blocs/split_payment_result.h"
+#include "features/pos/screens/pos_services.h"
+
+class PosBloc;
+class PositionsColumn;
+class QStackedLayout;
+
+// How a till screen reacts to an emitted state: carries out the one-shot request (after consuming it)
+// and shows an error notice for every error state.
+void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const PosScreenServices &services);
+
+// What the till shows while it signs in or when it is not signed in; null for any other status.
+QWidget *posLoadingScreen(PosBloc &bloc, const PosState &state, QWidget *parent = nullptr);
+// Whether posLoadingScreen has something to show for `state`.
+bool posShowsLoadingScreen(const PosState &state);
+
+// A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
+// the receipt's result once it is paid.
+class PosDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    PosDialog(PosBloc &bloc, PosScreenServices services, QWidget *parent = nullptr);
+    PositionsColumn *column() const { return m_column; }
+
+Q_SIGNALS:
+    void paid(PosDialogResult result);
+    void closeRequested();
+
+private:
+    void onState();
+
+    QPointer<PosBloc> m_bloc;
+    PosScreenServices m_services;
+    PositionsColumn *m_column = nullptr;
+    QWidget *m_loading = nullptr;
+    std::optional<std::pair<PosStatus, QString>> m_loadingShown;
+    QStackedLayout *m_stack = nullptr;
+};
+
+// Opens a till of its own as a dialog with `positions` and completes with the paid receipt's result,
+// or none when it was closed otherwise. The lines go to this till only.
+QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QList<ReceiptPosition> positions,
+                                                          PosScreenServices services);

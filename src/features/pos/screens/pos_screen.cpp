@@ -1,0 +1,697 @@
+#include "features/pos/screens/pos_screen.h"
+
+#include <limits>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "cash_register_repository/cash_register_repository.h"
+#include "components/animated_status_indicator.h"
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_numpad.h"
+#include "features/pos/screens/pos_ui.h"
+#include "features/pos/screens/positions_column.h"
+#include "media_components/deliver.h"
+#include "media_components/picture_cache.h"
+
+using till_screen::ScannerKeyBuffer;
+
+namespace pos_screen_parts {
+
+// Calls `action` on a left click of the widget it watches.
+class TapFilter : public QObject {
+public:
+    TapFilter(QWidget *target, std::function<void()> action)
+        : QObject(target)
+        , m_action(std::move(action))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent, bool expand = true)
+{
+    auto *button =
+        new ContainerIconButton({.text = text, .small = true, .horizontalPadding = 12, .expand = expand}, parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QColor availabilityColor(till_screen::AvailabilityLevel level)
+{
+    switch (level) {
+    case till_screen::AvailabilityLevel::plenty:
+        return pos_ui::green;
+    case till_screen::AvailabilityLevel::low:
+        return pos_ui::amber;
+    case till_screen::AvailabilityLevel::none:
+        break;
+    }
+    return pos_ui::red;
+}
+
+QString taxText(double rate)
+{
+    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+}
+
+double partTaxRate(const Part &part)
+{
+    return part.tax ? part.tax->taxRate : 19.0;
+}
+
+// The first picture of a second-hand device, 100 by 100 with rounded corners, cut to fill the square;
+// a progress circle until it is there. Pictures seen once this session show at once.
+class DevicePicture : public QWidget {
+public:
+    DevicePicture(const QString &url, const std::function<QCoro::Task<QByteArray>(QString)> &download, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("devicePicture"));
+        setFixedSize(100, 100);
+        if (const std::optional<QByteArray> cached = cachedPicture(url)) {
+            m_picture.loadFromData(*cached);
+            return;
+        }
+        m_busy = new BusyIndicator(30, this);
+        m_busy->move(35, 35);
+        QCoro::Task<QByteArray> fetching = download ? download(url) : urlDownloadBinary(url);
+        deliver(
+            this, std::move(fetching),
+            [this, url](QByteArray bytes) {
+                if (m_picture.loadFromData(bytes))
+                    rememberPicture(url, bytes);
+                m_busy->hide();
+                update();
+            },
+            [this](const std::exception &) { m_busy->hide(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.setClipPath(clip);
+        if (m_picture.isNull()) {
+            painter.fillPath(clip, themeColors().panel.darker(110));
+            return;
+        }
+        const QPixmap filled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawPixmap((width() - filled.width()) / 2, (height() - filled.height()) / 2, filled);
+    }
+
+private:
+    QPixmap m_picture;
+    BusyIndicator *m_busy = nullptr;
+};
+
+} // namespace pos_screen_parts
+
+using namespace pos_screen_parts;
+
+Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("posScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_stack = new QStackedLayout(this);
+    m_page = new QWidget(this);
+    m_stack->addWidget(m_page);
+    auto *pageLayout = new QVBoxLayout(m_page);
+    pageLayout->setContentsMargins(20, 20, 20, 20);
+    pageLayout->setSpacing(15);
+
+    m_banner = new QLabel(QStringLiteral("Warnung: Es ist keine Sitzung aktiv! Daher können auch keine Buchungen "
+                                         "durchgeführt werden."),
+                          m_page);
+    m_banner->setObjectName(QStringLiteral("noSessionBanner"));
+    m_banner->setWordWrap(true);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; padding: 10px; "
+                                           "border-radius: 8px; }")
+                                .arg(pos_ui::red.name()));
+    new TapFilter(m_banner, [this] { startDay(); });
+    pageLayout->addWidget(m_banner);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(40);
+    pageLayout->addLayout(columns, 1);
+
+    // The till column.
+    auto *till = new QWidget(m_page);
+    auto *tillLayout = new QVBoxLayout(till);
+    tillLayout->setContentsMargins(0, 0, 0, 0);
+    tillLayout->setSpacing(8);
+    tillLayout->addWidget(pos_ui::headingLabel(QStringLiteral("Kasse"), till));
+    m_tillLine = new QLabel(till);
+    m_tillLine->setObjectName(QStringLiteral("tillLineLabel"));
+    tillLayout->addWidget(m_tillLine);
+    m_printer = new AnimatedStatusIndicator({.unknownLabel = QStringLiteral("Drucker wird geprüft..."),
+                                             .yesLabel = QStringLiteral("Drucker verbunden"),
+                                             .noLabel = QStringLiteral("Drucker nicht erreichbar"),
+                                             .tooltip = QStringLiteral("Die Druckerverbindung wird alle\n30 Sekunden "
+                                                                       "automatisch überprüft"),
+                                             .yesColor = pos_ui::green,
+                                             .noColor = pos_ui::red},
+                                            AnimatedStatusIndicator::State::unknown, till);
+    m_printer->setObjectName(QStringLiteral("printerIndicator"));
+    tillLayout->addWidget(m_printer);
+    m_terminal = new AnimatedStatusIndicator({.unknownLabel = QStringLiteral("Keine Verbindung"),
+                                              .yesLabel = QStringLiteral("EC-Terminal verbunden"),
+                                              .noLabel = QStringLiteral("EC-Terminal nicht verbunden"),
+                                              .yesColor = pos_ui::green,
+                                              .noColor = pos_ui::red},
+                                             AnimatedStatusIndicator::State::unknown, till);
+    m_terminal->setObjectName(QStringLiteral("terminalIndicator"));
+    tillLayout->addWidget(m_terminal);
+
+    auto *drawer = tillButton(QStringLiteral("Schublade öffnen"), QStringLiteral("openDrawerButton"), till);
+    connect(drawer, &ContainerIconButton::clicked, this, [this] {
+        if (!m_bloc || m_bloc->state().printerAvailable != true)
+            return;
+        QCoro::connect(m_services.dialogs->showDrawerEventDialog(this, m_bloc, user()), this, [] {});
+    });
+    tillLayout->addWidget(drawer);
+    auto *closingRow = new QHBoxLayout;
+    auto *closing = tillButton(QStringLiteral("Tagesabschluss"), QStringLiteral("dailyClosingButton"), till);
+    connect(closing, &ContainerIconButton::clicked, this, [this] {
+        if (m_bloc)
+            m_bloc->add(CloseSession{user().fullName()});
+    });
+    closingRow->addWidget(closing, 1);
+    auto *terminalClosing =
+        tillButton(QStringLiteral("Tagesabschluss (EC)"), QStringLiteral("terminalClosingButton"), till, false);
+    connect(terminalClosing, &ContainerIconButton::clicked, this,
+            [this] { QCoro::connect(closeTerminalDay(), this, [] {}); });
+    closingRow->addWidget(terminalClosing);
+    auto *menuButton = new QToolButton(till);
+    menuButton->setObjectName(QStringLiteral("tillMenuButton"));
+    menuButton->setFocusPolicy(Qt::NoFocus);
+    menuButton->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
+    menuButton->setIconSize(QSize(24, 24));
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(menuButton);
+    menu->setObjectName(QStringLiteral("tillMenu"));
+    for (const auto &[kind, text] : {std::pair{ReceiptCopyKind::annulation, QStringLiteral("Belegstorno")},
+                                     std::pair{ReceiptCopyKind::invoice, QStringLiteral("Rechnung aus letztem Beleg")},
+                                     std::pair{ReceiptCopyKind::cash, QStringLiteral("Belegkopie (Kasse)")},
+                                     std::pair{ReceiptCopyKind::card, QStringLiteral("Belegkopie (EC-Terminal)")}}) {
+        QAction *action = menu->addAction(text);
+        const ReceiptCopyKind chosen = kind;
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            if (m_bloc)
+                m_bloc->add(ReceiptCopy{chosen});
+        });
+    }
+    menuButton->setMenu(menu);
+    closingRow->addWidget(menuButton);
+    tillLayout->addLayout(closingRow);
+    auto *exportRow = new QHBoxLayout;
+    auto *receiptExport = tillButton(QStringLiteral("Beleg Export"), QStringLiteral("receiptExportButton"), till);
+    connect(receiptExport, &ContainerIconButton::clicked, this, [this] {
+        if (m_bloc)
+            QCoro::connect(m_services.dialogs->showPrintMultipleReceiptsDialog(this, m_bloc), this, [] {});
+    });
+    auto *dataExport = tillButton(QStringLiteral("Daten Export"), QStringLiteral("dataExportButton"), till);
+    connect(dataExport, &ContainerIconButton::clicked, this, [this] {
+        if (m_bloc)
+            m_bloc->add(OpenDsfinvkExportDialog{});
+    });
+    exportRow->addWidget(receiptExport, 1);
+    exportRow->addWidget(dataExport, 1);
+    tillLayout->addLayout(exportRow);
+    tillLayout->addStretch(1);
+    tillLayout->addWidget(pos_ui::amountPanel(&m_price, till));
+    m_price->setObjectName(QStringLiteral("priceLabel"));
+    auto *numpad = new PosNumpad(
+        [this](const QString &key) {
+            if (m_bloc)
+                m_bloc->add(PosNumpadAction{key});
+        },
+        true, till);
+    numpad->setMinimumHeight(280);
+    tillLayout->addWidget(numpad);
+    columns->addWidget(till, 1);
+
+    // The catalogue column.
+    auto *catalogue = new QWidget(m_page);
+    auto *catalogueLayout = new QVBoxLayout(catalogue);
+    catalogueLayout->setContentsMargins(0, 0, 0, 0);
+    auto *tabs = new QHBoxLayout;
+    m_partsTab = pos_ui::headingLabel(QStringLiteral("Produkte"), catalogue);
+    m_partsTab->setObjectName(QStringLiteral("partsTabLabel"));
+    m_devicesTab = pos_ui::headingLabel(QStringLiteral("Gebrauchte Geräte"), catalogue);
+    m_devicesTab->setObjectName(QStringLiteral("devicesTabLabel"));
+    new TapFilter(m_partsTab, [this] {
+        if (m_bloc)
+            m_bloc->add(ChangePosTab{true});
+    });
+    new TapFilter(m_devicesTab, [this] {
+        if (m_bloc)
+            m_bloc->add(ChangePosTab{false});
+    });
+    tabs->addWidget(m_partsTab);
+    tabs->addSpacing(20);
+    tabs->addWidget(m_devicesTab);
+    tabs->addStretch();
+    catalogueLayout->addLayout(tabs);
+    m_search = new CustomTextField({.label = QStringLiteral("Suchen")}, catalogue);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    connect(m_search, &CustomTextField::changed, this, [this] {
+        if (!m_bloc)
+            return;
+        if (m_bloc->state().partTab)
+            m_bloc->add(PosLoadParts{m_search->text()});
+        else
+            m_bloc->add(PosLoadBoughtDevices{m_search->text()});
+    });
+    connect(m_search, &CustomTextField::finished, this, [this] { setFocus(Qt::OtherFocusReason); });
+    catalogueLayout->addWidget(m_search);
+    m_listBusy = new BusyIndicator(36, catalogue);
+    catalogueLayout->addWidget(m_listBusy, 0, Qt::AlignHCenter);
+    m_list = new QScrollArea(catalogue);
+    m_list->setObjectName(QStringLiteral("catalogueList"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    auto *tilesHolder = new QWidget(m_list);
+    m_tiles = new QVBoxLayout(tilesHolder);
+    m_tiles->setContentsMargins(0, 0, 10, 0);
+    m_tiles->setSpacing(8);
+    m_tiles->addStretch();
+    m_list->setWidget(tilesHolder);
+    // The catalogue comes a page at a time; the end of the list asks for the next one.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *bar = m_list->verticalScrollBar();
+        if (!m_bloc || bar->maximum() == 0 || value < bar->maximum())
+            return;
+        if (m_bloc->state().partTab)
+            m_bloc->add(PosLoadParts{m_bloc->state().partQuery});
+    });
+    catalogueLayout->addWidget(m_list, 1);
+    columns->addWidget(catalogue, 1);
+
+    m_column = new PositionsColumn(bloc, m_services, m_page);
+    columns->addWidget(m_column, 2);
+
+    m_overlay = new LoadingOverlay(m_page);
+    m_overlay->hide();
+
+    connect(&bloc, &PosBloc::stateChanged, this, [this] { onState(); });
+    onState();
+}
+
+PosUser Pos::user() const
+{
+    return m_services.user ? m_services.user() : PosUser{};
+}
+
+void Pos::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void Pos::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason); // a tap beside the controls gives the keys back to the till
+    QWidget::mousePressEvent(event);
+}
+
+void Pos::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_bloc || m_search->inputHasFocus()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    ScannerKeyBuffer::Key key = ScannerKeyBuffer::Key::other;
+    QString digit;
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) {
+        key = ScannerKeyBuffer::Key::digit;
+        digit = QString::number(event->key() - Qt::Key_0);
+    } else if (event->key() == Qt::Key_Minus && !keypad) {
+        key = ScannerKeyBuffer::Key::minus;
+    } else if (event->key() == Qt::Key_Backspace) {
+        key = ScannerKeyBuffer::Key::backspace;
+    } else if (event->key() == Qt::Key_Return) {
+        key = ScannerKeyBuffer::Key::enter;
+    }
+    const QDateTime now = m_services.clock ? m_services.clock() : QDateTime::currentDateTime();
+    const ScannerKeyBuffer::Outcome outcome = m_scanner.keyDown(key, digit, event->text(), now);
+    if (outcome.scannedCode)
+        m_bloc->add(ScannerInput{*outcome.scannedCode});
+    else if (outcome.numpadKey)
+        m_bloc->add(PosNumpadAction{*outcome.numpadKey});
+    event->accept();
+}
+
+void Pos::onState()
+{
+    if (!m_bloc)
+        return;
+    const PosState state = m_bloc->state();
+    if (state.previousPartTab && *state.previousPartTab != state.partTab)
+        m_search->setText(QString());
+
+    if (posShowsLoadingScreen(state)) {
+        const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
+        if (m_loadingShown != shown) {
+            m_loadingShown = shown;
+            if (m_loading)
+                m_loading->deleteLater();
+            m_loading = posLoadingScreen(*m_bloc, state, this);
+            m_stack->addWidget(m_loading);
+        }
+        m_stack->setCurrentWidget(m_loading);
+    } else {
+        m_loadingShown.reset();
+        m_stack->setCurrentWidget(m_page);
+        renderTill(state);
+        renderCatalogue(state);
+        m_overlay->setVisible(state.status == PosStatus::loading);
+        if (m_overlay->isVisible())
+            m_overlay->raise();
+    }
+    posListener(this, *m_bloc, state, m_services);
+}
+
+void Pos::renderTill(const PosState &state)
+{
+    m_banner->setVisible(!state.cashDrawerSession);
+    m_tillLine->setText(state.cashRegisterClient ? state.cashRegisterClient->name + QStringLiteral(" (") +
+                                                       state.cashRegisterClient->serialNumber + u')'
+                                                 : QStringLiteral("Fehler beim Laden"));
+    m_printer->setState(!state.printerAvailable   ? AnimatedStatusIndicator::State::unknown
+                        : *state.printerAvailable ? AnimatedStatusIndicator::State::yes
+                                                  : AnimatedStatusIndicator::State::no);
+    AnimatedStatusIndicator::State terminal = AnimatedStatusIndicator::State::unknown;
+    if (state.zvtStatus && state.cashRegisterClient && state.cashRegisterClient->zvtAddress)
+        terminal = *state.zvtStatus == ZvtStatus::unavailable ? AnimatedStatusIndicator::State::no
+                                                              : AnimatedStatusIndicator::State::yes;
+    m_terminal->setState(terminal);
+    m_price->setText(till_screen::renderPrice(state.price));
+}
+
+void Pos::clearTiles()
+{
+    while (m_tiles->count() > 1) {
+        QLayoutItem *item = m_tiles->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_tileWidgets.clear();
+    m_availabilityLabels.clear();
+    m_availability.clear();
+}
+
+void Pos::renderCatalogue(const PosState &state)
+{
+    pos_ui::setTextColor(m_partsTab, state.partTab ? QColor() : themeColors().muted);
+    pos_ui::setTextColor(m_devicesTab, state.partTab ? themeColors().muted : QColor());
+    const bool annulation = state.activeTransaction && state.activeTransaction->isAnnulation();
+
+    if (state.partTab) {
+        m_listBusy->setVisible(!state.parts);
+        const QList<Part> parts = state.parts.value_or(QList<Part>());
+        // A further page is appended to the list already shown; comparing every part of a long list on
+        // each redraw would cost more than the redraw, so the query and the seam tell it.
+        const bool appended = m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery &&
+                              parts.size() >= m_shownParts->size() &&
+                              (m_shownParts->isEmpty() || (parts.first() == m_shownParts->first() &&
+                                                           parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
+        if (!appended) {
+            clearTiles();
+            m_shownParts = QList<Part>();
+        }
+        m_shownTab = true;
+        m_shownQuery = state.partQuery;
+        m_shownDevices.reset();
+        QWidget *holder = m_list->widget();
+        for (qsizetype i = m_shownParts->size(); i < parts.size(); ++i) {
+            const Part part = parts.at(i);
+            auto *tile = new pos_ui::Panel(holder);
+            tile->setObjectName(QStringLiteral("partTile"));
+            auto *row = new QHBoxLayout(tile);
+            row->setContentsMargins(12, 8, 8, 8);
+            auto *texts = new QVBoxLayout;
+            auto *name = new QLabel(part.name, tile);
+            name->setObjectName(QStringLiteral("partNameLabel"));
+            name->setWordWrap(true);
+            texts->addWidget(name);
+            if (!part.description.isEmpty())
+                texts->addWidget(pos_ui::mutedLabel(part.description, tile));
+            QLabel *availability = nullptr;
+            if (!part.service) {
+                availability = new QLabel(tile);
+                availability->setObjectName(QStringLiteral("availabilityLabel"));
+                texts->addWidget(availability);
+            }
+            row->addLayout(texts, 1);
+            auto *priceColumn = new QVBoxLayout;
+            priceColumn->addWidget(priceBox(part.priceBruttoB2C, {}, tile));
+            auto *tax = pos_ui::mutedLabel(taxText(partTaxRate(part)), tile);
+            tax->setAlignment(Qt::AlignCenter);
+            priceColumn->addWidget(tax);
+            row->addLayout(priceColumn);
+            auto *star = new QToolButton(tile);
+            star->setObjectName(QStringLiteral("favoriteButton"));
+            star->setAutoRaise(true);
+            star->setFocusPolicy(Qt::NoFocus);
+            star->setToolTip(QStringLiteral("Als Favorit markieren\n(Favorisierte Produkte werden in der\nKasse immer "
+                                            "zuerst angezeigt)"));
+            star->setText(QStringLiteral("★"));
+            star->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 22px; }")
+                                    .arg((part.favorite ? pos_ui::amber : themeColors().muted).name()));
+            connect(star, &QToolButton::clicked, this, [this, part] {
+                if (m_bloc)
+                    m_bloc->add(ToggleFavorite{part});
+            });
+            row->addWidget(star);
+            new TapFilter(tile, [this, part] { addPart(part); });
+            m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
+            m_tileWidgets << tile;
+            m_availabilityLabels << availability;
+            m_availability << std::numeric_limits<int>::min();
+        }
+        m_shownParts = parts;
+        // Only the tiles whose count changed are redrawn, so a long catalogue stays quick.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QLabel *label = m_availabilityLabels.at(i);
+            if (!label)
+                continue;
+            const Part &part = parts.at(i);
+            const int available = till_screen::partAvailability(part, state.receiptPositions, annulation);
+            if (m_availability.at(i) == available)
+                continue;
+            m_availability[i] = available;
+            label->setText(QStringLiteral("Verfügbar: ") + QString::number(available));
+            pos_ui::setTextColor(label, availabilityColor(till_screen::availabilityLevel(part, available)));
+        }
+        return;
+    }
+
+    m_listBusy->setVisible(!state.boughtDevices);
+    const QList<BoughtDevice> devices = state.boughtDevices.value_or(QList<BoughtDevice>());
+    if (m_shownTab == false && m_shownDevices && *m_shownDevices == devices)
+        return;
+    clearTiles();
+    m_shownTab = false;
+    m_shownParts.reset();
+    m_shownDevices = devices;
+    QWidget *holder = m_list->widget();
+    for (const BoughtDevice &device : devices) {
+        auto *tile = new pos_ui::Panel(holder);
+        tile->setObjectName(QStringLiteral("deviceTile"));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 8, 8);
+        if (!device.deviceImages.isEmpty() && device.deviceImages.first().imageUrl)
+            row->addWidget(new DevicePicture(*device.deviceImages.first().imageUrl, m_services.downloadPicture, tile));
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(device.device.toString(), tile);
+        name->setWordWrap(true);
+        texts->addWidget(name);
+        if (!device.saleNotes.isEmpty())
+            texts->addWidget(pos_ui::mutedLabel(device.saleNotes, tile));
+        texts->addWidget(pos_ui::mutedLabel(QStringLiteral("IMEI / SN: ") + device.imei, tile));
+        row->addLayout(texts, 1);
+        auto *priceColumn = new QVBoxLayout;
+        priceColumn->addWidget(priceBox(device.projectedSalePrice, {}, tile));
+        auto *tax = pos_ui::mutedLabel(device.isB2b ? QStringLiteral("19,00 %") : QStringLiteral("0,00 %"), tile);
+        tax->setAlignment(Qt::AlignCenter);
+        priceColumn->addWidget(tax);
+        row->addLayout(priceColumn);
+        new TapFilter(tile, [this, device] { addBoughtDevice(device); });
+        m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
+        m_tileWidgets << tile;
+        m_availabilityLabels << nullptr;
+        m_availability << std::numeric_limits<int>::min();
+    }
+}
+
+QHash<QString, int> Pos::shownAvailability() const
+{
+    QHash<QString, int> shown;
+    if (!m_shownParts)
+        return shown;
+    for (qsizetype i = 0; i < m_shownParts->size() && i < m_availability.size(); ++i) {
+        if (m_availabilityLabels.at(i))
+            shown.insert(m_shownParts->at(i).partNumber, m_availability.at(i));
+    }
+    return shown;
+}
+
+int Pos::shownTileCount() const
+{
+    return int(m_tileWidgets.size());
+}
+
+void Pos::addPart(const Part &part)
+{
+    QCoro::connect(addPartFlow(part), this, [] {});
+}
+
+QCoro::Task<void> Pos::addPartFlow(Part part)
+{
+    if (!m_bloc)
+        co_return;
+    const PosState &state = m_bloc->state();
+    const bool annulation = state.activeTransaction && state.activeTransaction->isAnnulation();
+    if (!part.service && till_screen::partAvailability(part, state.receiptPositions, annulation) <= 0)
+        co_return;
+    const QPointer<Pos> self(this);
+    std::optional<IndividualPart> piece;
+    if (part.useSerial) {
+        PosBloc *bloc = m_bloc;
+        piece = co_await m_services.dialogs->showReceiptPositionPositionSerialDialog(this, bloc, part);
+        if (!self || !piece || !m_bloc)
+            co_return;
+    }
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = part.name;
+    position.unitPrice = part.priceBruttoB2C;
+    position.totalPrice = part.priceBruttoB2C;
+    position.taxRate = partTaxRate(part);
+    if (piece) {
+        position.reference = piece->shortId;
+        position.individualParts = {*piece};
+    }
+    position.referenceDomain = ReferenceDomain::part;
+    position.part = part;
+    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+}
+
+void Pos::addBoughtDevice(const BoughtDevice &device)
+{
+    if (!m_bloc)
+        return;
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
+    position.unitPrice = device.projectedSalePrice;
+    position.totalPrice = device.projectedSalePrice;
+    position.taxRate = device.isB2b ? 19 : 0;
+    position.reference = device.imei;
+    position.referenceDomain = ReferenceDomain::device;
+    SoldDevice sale;
+    sale.boughtDeviceId = device.boughtDeviceId;
+    sale.price = device.projectedSalePrice;
+    position.soldDevice = sale;
+    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+}
+
+void Pos::startDay()
+{
+    QCoro::connect(startDayFlow(), this, [] {});
+}
+
+QCoro::Task<void> Pos::startDayFlow()
+{
+    if (!m_bloc)
+        co_return;
+    const QPointer<Pos> self(this);
+    const std::shared_ptr<CashRegisterRepository> repository = m_bloc->cashRegisterRepository();
+    double lastClosing = 0;
+    try {
+        lastClosing = co_await repository->getLastClosingAmount();
+    } catch (const std::exception &error) {
+        logger().error(QString::fromUtf8(error.what()));
+    }
+    if (!self || !m_bloc)
+        co_return;
+    m_bloc->add(OpenDrawer{dayStartDrawerEventType(), QStringLiteral("Öffnen der Kassenschublade für Tagesbeginn"), 0,
+                           user().fullName()});
+    PosBloc *bloc = m_bloc;
+    co_await m_services.dialogs->showCashDrawerOpeningDialog(this, bloc, lastClosing);
+}
+
+QCoro::Task<void> Pos::closeTerminalDay()
+{
+    if (!m_bloc)
+        co_return;
+    const std::shared_ptr<ZvtService> terminal = m_bloc->state().zvtService;
+    if (!terminal || m_bloc->state().zvtStatus != ZvtStatus::registered)
+        co_return;
+    try {
+        co_await terminal->closeDay();
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("ZVT end of day failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QWidget *buildPosPage(PosScreenServices services)
+{
+    PosBloc *bloc = services.makeBloc(std::nullopt);
+    auto *page = new Pos(*bloc, services);
+    bloc->setParent(page);
+    bloc->add(PosLogin{});
+    return page;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/pos/blocs/pos_state.h"
+#include "features/pos/blocs/till_screen_logic.h"
+#include "features/pos/screens/pos_services.h"
+
+class AnimatedStatusIndicator;
+class CustomTextField;
+class LoadingOverlay;
+class PosBloc;
+class PositionsColumn;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The till page: the till column (status, actions, price entry, keypad), the catalogue of parts and
+// second-hand devices, and the receipt column. Keys typed anywhere on the page (but in the search
+// field) reach the price entry, and a hand scanner's bursts become scans.
+class Pos : public QWidget {
+    Q_OBJECT
+
+public:
+    Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent = nullptr);
+
+    PositionsColumn *positionsColumn() const { return m_column; }
+
+    // The part tiles' availability as shown, by part number (for tests and the benchmark).
+    QHash<QString, int> shownAvailability() const;
+    int shownTileCount() const;
+
+    void addPart(const Part &part);
+    void addBoughtDevice(const BoughtDevice &device);
+    void startDay();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void onState();
+    void renderTill(const PosState &state);
+    void renderCatalogue(const PosState &state);
+    void clearTiles();
+    QCoro::Task<void> addPartFlow(Part part);
+    QCoro::Task<void> startDayFlow();
+    QCoro::Task<void> closeTerminalDay();
+    PosUser user() const;
+
+    QPointer<PosBloc> m_bloc;
+    PosScreenServices m_services;
+    till_screen::ScannerKeyBuffer m_scanner;
+
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_loading = nullptr;
+    std::optional<std::pair<PosStatus, QString>> m_loadingShown;
+    LoadingOverlay *m_overlay = nullptr;
+    QLabel *m_banner = nullptr;
+    QLabel *m_tillLine = nullptr;
+    AnimatedStatusIndicator *m_printer = nullptr;
+    AnimatedStatusIndicator *m_terminal = nullptr;
+    QLabel *m_price = nullptr;
+    QLabel *m_partsTab = nullptr;
+    QLabel *m_devicesTab = nullptr;
+    CustomTextField *m_search = nullptr;
+    QScrollArea *m_list = nullptr;
+    QVBoxLayout *m_tiles = nullptr;
+    QWidget *m_listBusy = nullptr;
+    PositionsColumn *m_column = nullptr;
+
+    // What the catalogue shows, to redraw only what changed.
+    std::optional<bool> m_shownTab;
+    std::optional<QList<Part>> m_shownParts;
+    QString m_shownQuery;
+    std::optional<QList<BoughtDevice>> m_shownDevices;
+    QList<QWidget *> m_tileWidgets;
+    QList<QLabel *> m_availabilityLabels; // per part tile, null for services
+    QList<int> m_availability;            // as shown, per tile
+};
+
+// The till page of the home screen with a fresh PosBloc from `services.makeBloc`, signed in at once;
+// the page owns the till and closes it when it goes.
+QWidget *buildPosPage(PosScreenServices services);

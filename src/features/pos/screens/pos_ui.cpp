@@ -1,0 +1,86 @@
+#include "features/pos/screens/pos_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+namespace pos_ui {
+
+QLabel *mutedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextColor(label, themeColors().muted);
+    return label;
+}
+
+QLabel *headingLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(headingStyle.font(parent ? parent->font() : label->font()));
+    return label;
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.isValid() ? color : themeColors().onSurface);
+    label->setPalette(palette);
+}
+
+QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(headingLabel(heading, owner), 1);
+    if (onClose) {
+        auto *close = new QToolButton(owner);
+        close->setObjectName(QStringLiteral("closeButton"));
+        close->setAutoRaise(true);
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setToolTip(QStringLiteral("Schließen"));
+        close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
+        close->setIconSize(QSize(26, 26));
+        QObject::connect(close, &QToolButton::clicked, owner, onClose);
+        row->addWidget(close, 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+Panel::Panel(QWidget *parent)
+    : QFrame(parent)
+{
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themeColors().panel);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+Panel *amountPanel(QLabel **label, QWidget *parent)
+{
+    auto *panel = new Panel(parent);
+    panel->setFixedHeight(80);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(20, 0, 20, 0);
+    auto *text = new QLabel(panel);
+    text->setObjectName(QStringLiteral("amountLabel"));
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text->setFont(scaledFont(panel->font(), 2.0, QFont::Bold));
+    layout->addWidget(text);
+    *label = text;
+    return panel;
+}
+
+} // namespace pos_ui

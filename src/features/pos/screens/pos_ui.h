@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QWidget;
+
+// Small pieces every till screen and dialog draws with.
+namespace pos_ui {
+
+// The Material colours the till names blue, green, amber and red.
+inline const QColor blue{0x21, 0x96, 0xF3};
+inline const QColor green{0x4C, 0xAF, 0x50};
+inline const QColor amber{0xFF, 0xC1, 0x07};
+inline const QColor red{0xF4, 0x43, 0x36};
+inline const QColor orange{0xFF, 0x98, 0x00};
+
+QLabel *mutedLabel(const QString &text, QWidget *parent);
+QLabel *headingLabel(const QString &text, QWidget *parent);
+void setTextColor(QLabel *label, const QColor &color); // invalid: the normal text colour
+// A heading with a cancel icon ("closeButton") in the top right corner; no icon without `onClose`.
+QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose);
+
+// A rounded panel in the panel colour; children are laid out by the caller.
+class Panel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Panel(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A panel 80 high with a bold, double-size, right-aligned amount text; the label is "amountLabel".
+Panel *amountPanel(QLabel **label, QWidget *parent);
+
+} // namespace pos_ui

@@ -1,0 +1,377 @@
+#include "features/pos/screens/positions_column.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/display_elements.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/till_amounts.h"
+#include "features/pos/blocs/till_screen_logic.h"
+#include "features/pos/screens/pos_ui.h"
+#include "record_helpers/job_texts.h"
+
+namespace pos_positions_column {
+
+// Runs `action` on a left click of `target`.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QWidget *target, std::function<void()> action)
+        : QObject(target)
+        , m_action(std::move(action))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+}
+
+QWidget *priceBlock(double amount, double rate, const QString &name, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(name);
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(priceBox(amount, {}, block));
+    auto *rateLabel = pos_ui::mutedLabel(rateText(rate), block);
+    rateLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(rateLabel);
+    return block;
+}
+
+ReceiptPayment columnPayment(const QString &receiptNumber, const QString &type, qint64 cents)
+{
+    ReceiptPaymentData payment;
+    payment.receiptNumber = receiptNumber;
+    payment.paymentType = type;
+    payment.amount = till_amounts::toEuros(cents);
+    return ReceiptPayment(payment);
+}
+
+// A delete key: a press removes one piece, holding it 500 ms the whole line.
+class DeleteKey : public QToolButton {
+public:
+    DeleteKey(std::function<void(bool removeAll)> remove, QWidget *parent)
+        : QToolButton(parent)
+        , m_remove(std::move(remove))
+    {
+        setObjectName(QStringLiteral("deleteButton"));
+        setAutoRaise(true);
+        setToolTip(QStringLiteral("Entfernen"));
+        setIcon(kitIcon(IconKind::deleteForever, pos_ui::red));
+        setIconSize(QSize(26, 26));
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(500);
+        connect(&m_hold, &QTimer::timeout, this, [this] {
+            m_held = true;
+            m_remove(true);
+        });
+        connect(this, &QToolButton::pressed, this, [this] {
+            m_held = false;
+            m_hold.start();
+        });
+        connect(this, &QToolButton::released, this, [this] {
+            m_hold.stop();
+            if (!m_held)
+                m_remove(false);
+        });
+    }
+
+private:
+    std::function<void(bool)> m_remove;
+    QTimer m_hold;
+    bool m_held = false;
+};
+
+} // namespace pos_positions_column
+
+using namespace pos_positions_column;
+
+PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("positionsColumn"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pos_ui::headingLabel(QStringLiteral("Positionen"), this));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("positionsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *rowsHolder = new QWidget(m_scroll);
+    m_rows = new QVBoxLayout(rowsHolder);
+    m_rows->setContentsMargins(0, 0, 10, 0);
+    m_rows->addStretch();
+    m_scroll->setWidget(rowsHolder);
+    layout->addWidget(m_scroll, 1);
+
+    auto *panel = new pos_ui::Panel(this);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(15, 12, 15, 12);
+    m_chip = new QLabel(panel);
+    m_chip->setObjectName(QStringLiteral("transactionChip"));
+    m_chip->setContentsMargins(10, 4, 10, 4);
+    panelLayout->addWidget(m_chip, 0, Qt::AlignLeft);
+    auto *payRow = new QHBoxLayout;
+    const auto payButton = [this, panel, payRow](IconKind icon, const QString &label, const QString &name,
+                                                 void (PositionsColumn::*action)()) {
+        auto *button = new PosPaymentButton(icon, label, panel);
+        button->setObjectName(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &PosPaymentButton::clicked, this, action);
+        payRow->addWidget(button);
+    };
+    payButton(IconKind::cash, QStringLiteral("Bar bezahlen"), QStringLiteral("payCashButton"),
+              &PositionsColumn::payCash);
+    payButton(IconKind::creditCard, QStringLiteral("Mit Karte bezahlen"), QStringLiteral("payCardButton"),
+              &PositionsColumn::payCard);
+    payButton(IconKind::euro, QStringLiteral("Bezahlung splitten"), QStringLiteral("paySplitButton"),
+              &PositionsColumn::paySplit);
+    payRow->addStretch();
+    payRow->addWidget(new QLabel(QStringLiteral("Summe:"), panel));
+    m_sum = new QLabel(panel);
+    m_sum->setObjectName(QStringLiteral("sumLabel"));
+    m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_sum->setFont(scaledFont(font(), 2.0, QFont::Bold));
+    payRow->addWidget(m_sum);
+    panelLayout->addLayout(payRow);
+    layout->addWidget(panel);
+    connect(&bloc, &PosBloc::stateChanged, this, [this] {
+        if (m_bloc)
+            setState(m_bloc->state());
+    });
+    setState(bloc.state());
+}
+
+void PositionsColumn::setState(const PosState &state)
+{
+    if (!m_shownPositions || *m_shownPositions != state.receiptPositions) {
+        m_shownPositions = state.receiptPositions;
+        renderRows(state);
+    }
+    double sum = 0;
+    for (const ReceiptPosition &position : state.receiptPositions)
+        sum += position.totalPrice;
+    m_sum->setText(formatAmount(sum));
+
+    QColor fill = themeColors().panel;
+    QColor text = themeColors().onSurface;
+    QString label = QStringLiteral("Keine Transaktion aktiv");
+    QString tooltip = label;
+    if (state.activeTransaction) {
+        fill = state.activeTransaction->isAnnulation() ? pos_ui::red : pos_ui::green;
+        text = Qt::white;
+        label = state.activeTransaction->isAnnulation() ? QStringLiteral("Storno aktiv")
+                                                        : QStringLiteral("Transaktion aktiv");
+        tooltip = QStringLiteral("Transaktion aktiv seit ") +
+                  till_screen::transactionTime(state.activeTransaction->timeStart);
+    }
+    m_chip->setText(label);
+    m_chip->setToolTip(tooltip);
+    m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; }")
+                              .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+}
+
+void PositionsColumn::renderRows(const PosState &state)
+{
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    QWidget *holder = m_scroll->widget();
+    int index = 0;
+    for (const ReceiptPosition &position : state.receiptPositions) {
+        auto *row = new pos_ui::Panel(holder);
+        row->setObjectName(QStringLiteral("positionRow"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(12, 8, 8, 8);
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(position.name, row);
+        name->setObjectName(QStringLiteral("positionNameLabel"));
+        name->setWordWrap(true);
+        texts->addWidget(name);
+        if (position.reference) {
+            auto *reference =
+                pos_ui::mutedLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
+            reference->setObjectName(QStringLiteral("referenceLabel"));
+            texts->addWidget(reference);
+        }
+        rowLayout->addLayout(texts, 1);
+        const QPointer<PositionsColumn> self(this);
+        const auto editPrice = [self, position] {
+            if (self && self->m_bloc)
+                QCoro::connect(self->m_services.dialogs->showPositionPriceDialog(self, self->m_bloc, position),
+                               self.data(), [] {});
+        };
+        if (position.quantity != 1) {
+            auto *quantity = new QLabel(QString::number(position.quantity, 'f', 2) + QStringLiteral(" x"), row);
+            quantity->setObjectName(QStringLiteral("quantityLabel"));
+            quantity->setFont(scaledFont(font(), 1.5));
+            new ClickFilter(quantity, [self, position] {
+                // Serial-numbered pieces change only by adding or removing pieces.
+                if (!self || !self->m_bloc || (position.part && position.part->useSerial))
+                    return;
+                QCoro::connect(self->m_services.dialogs->showPositionQuantityDialog(self, self->m_bloc, position),
+                               self.data(), [] {});
+            });
+            rowLayout->addWidget(quantity);
+            QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
+            new ClickFilter(unit, editPrice);
+            rowLayout->addWidget(unit);
+        }
+        QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
+        new ClickFilter(total, editPrice);
+        rowLayout->addWidget(total);
+        rowLayout->addWidget(new DeleteKey(
+            [self, position](bool removeAll) {
+                if (!self || !self->m_bloc)
+                    return;
+                const int at = int(self->m_bloc->state().receiptPositions.indexOf(position));
+                if (at >= 0)
+                    self->m_bloc->add(RemoveReceiptPosition{at, removeAll});
+            },
+            row));
+        m_rows->insertWidget(index++, row);
+    }
+}
+
+void PositionsColumn::payCash()
+{
+    if (m_paying || !m_bloc)
+        return;
+    const PosState &state = m_bloc->state();
+    if (!state.activeTransaction || state.receiptPositions.isEmpty())
+        return;
+    QCoro::connect(cashFlow(), this, [] {});
+}
+
+void PositionsColumn::payCard()
+{
+    if (m_paying || !m_bloc)
+        return;
+    const PosState &state = m_bloc->state();
+    // A payment already at the terminal is not started twice.
+    if (!state.activeTransaction || state.zvtStatus == ZvtStatus::waiting)
+        return;
+    m_bloc->add(StartCardPayment{std::nullopt, false});
+}
+
+void PositionsColumn::paySplit()
+{
+    if (m_paying || !m_bloc)
+        return;
+    const PosState &state = m_bloc->state();
+    if (!state.activeTransaction || state.receiptPositions.isEmpty())
+        return;
+    QCoro::connect(splitFlow(), this, [] {});
+}
+
+QCoro::Task<void> PositionsColumn::cashFlow()
+{
+    m_paying = true;
+    const QPointer<PositionsColumn> self(this);
+    const qint64 total = till_amounts::receiptTotals(m_bloc->state().receiptPositions).gross;
+    const double amount = till_amounts::toEuros(total);
+    const std::optional<double> given = co_await m_services.dialogs->showCashPaymentDialog(this, amount);
+    if (!self)
+        co_return;
+    m_paying = false;
+    if (!given || !m_bloc || !m_bloc->state().activeTransaction)
+        co_return;
+    const QString receiptNumber = m_bloc->state().activeTransaction->receiptNumber;
+    m_bloc->add(PayReceipt{{columnPayment(receiptNumber, ReceiptPayment::cash, total)}, *given});
+}
+
+QCoro::Task<void> PositionsColumn::splitFlow()
+{
+    m_paying = true;
+    const QPointer<PositionsColumn> self(this);
+    const qint64 total = till_amounts::receiptTotals(m_bloc->state().receiptPositions).gross;
+    const double totalEuros = till_amounts::toEuros(total);
+    const std::optional<SplitPaymentResult> split =
+        co_await m_services.dialogs->showSplitPaymentDialog(this, totalEuros);
+    if (!self)
+        co_return;
+    if (!split || !m_bloc) {
+        m_paying = false;
+        co_return;
+    }
+    const qint64 card = till_amounts::toCents(split->cardAmount);
+    QList<ReceiptPayment> payments;
+    if (card > 0) {
+        const double cardEuros = till_amounts::toEuros(card);
+        m_bloc->add(StartCardPayment{cardEuros, true});
+        PosBloc *bloc = m_bloc;
+        const std::optional<CardPaymentResult> result =
+            co_await m_services.dialogs->showCardPaymentDialog(this, bloc, cardEuros);
+        if (!self)
+            co_return;
+        if (result != CardPaymentResult::success || !m_bloc || !m_bloc->state().activeTransaction) {
+            m_paying = false;
+            co_return;
+        }
+        payments << columnPayment(m_bloc->state().activeTransaction->receiptNumber, ReceiptPayment::nonCash, card);
+    }
+    // The cash booked is what the card left of the total; more handed over is change.
+    const qint64 booked = till_screen::splitCashBookedCents(total, card);
+    while (booked > 0) {
+        const double bookedEuros = till_amounts::toEuros(booked);
+        const std::optional<double> given = co_await m_services.dialogs->showCashPaymentDialog(this, bookedEuros);
+        if (!self)
+            co_return;
+        if (!m_bloc || !m_bloc->state().activeTransaction) {
+            m_paying = false;
+            co_return;
+        }
+        if (given) {
+            payments << columnPayment(m_bloc->state().activeTransaction->receiptNumber, ReceiptPayment::cash, booked);
+            m_paying = false;
+            m_bloc->add(PayReceipt{payments, till_amounts::toEuros(card) + *given});
+            co_return;
+        }
+        if (payments.isEmpty()) {
+            m_paying = false;
+            co_return; // nothing was charged: the sale stays as it was
+        }
+        // The card share is charged; booking it alone would leave the receipt short. The sale stays
+        // open and the cash is asked for again.
+    }
+    m_paying = false;
+    if (!payments.isEmpty())
+        m_bloc->add(PayReceipt{payments, till_amounts::toEuros(card)});
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/pos/blocs/pos_state.h"
+#include "features/pos/screens/pos_services.h"
+
+class PosBloc;
+class QLabel;
+class QVBoxLayout;
+class QScrollArea;
+
+// The receipt being put together: its lines, their sum, the transaction chip and the three ways to
+// pay. Renders the PosState it is given; its payment flows wait for the payment dialogs and book
+// through PayReceipt.
+class PositionsColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    PositionsColumn(PosBloc &bloc, PosScreenServices services, QWidget *parent = nullptr);
+
+    void setState(const PosState &state);
+    bool isPaying() const { return m_paying; }
+
+    void payCash();
+    void payCard();
+    void paySplit();
+
+private:
+    QCoro::Task<void> cashFlow();
+    QCoro::Task<void> splitFlow();
+    void renderRows(const PosState &state);
+
+    QPointer<PosBloc> m_bloc;
+    PosScreenServices m_services;
+    bool m_paying = false; // a second press while a payment runs is ignored
+    std::optional<QList<ReceiptPosition>> m_shownPositions;
+    QVBoxLayout *m_rows = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_chip = nullptr;
+    QLabel *m_sum = nullptr;
+};

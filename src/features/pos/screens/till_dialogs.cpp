@@ -1,0 +1,159 @@
+#include "features/pos/screens/till_dialogs.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/dialogs/drawer_dialogs.h"
+#include "features/pos/dialogs/payment_dialogs.h"
+#include "features/pos/dialogs/position_dialogs.h"
+#include "features/pos/dialogs/receipt_dialogs.h"
+
+namespace pos_till_dialogs {
+
+// Shows `body` in the dialog frame until it emits its `finished` signal or the dialog is dismissed
+// (Escape); yields what `finished` carried, or `dismissed`.
+template <typename Body, typename Result, typename Signal>
+QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, Result dismissed,
+                                  std::function<void(QDialog *)> prepare = {})
+{
+    auto result = std::make_shared<Result>(dismissed);
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    if (prepare)
+        prepare(dialog);
+    QObject::connect(body, signal, dialog, [dialog, result](auto... values) {
+        if constexpr (sizeof...(values) > 0)
+            *result = Result(values...);
+        if (dialog)
+            dialog->done(QDialog::Accepted);
+    });
+    dialog->open();
+    co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return *result;
+}
+
+struct NoResult {};
+
+// Escape in the card dialog asks the terminal to stop, wherever the focus is; the frame would
+// otherwise just close and leave the payment running.
+class CardEscapeFilter : public QObject {
+public:
+    CardEscapeFilter(QDialog *dialog, CardPaymentDialog *body)
+        : QObject(dialog)
+        , m_body(body)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        if (m_body)
+            m_body->cancel();
+        return true;
+    }
+
+private:
+    QPointer<CardPaymentDialog> m_body;
+};
+
+} // namespace pos_till_dialogs
+
+using namespace pos_till_dialogs;
+
+WidgetTillDialogs::WidgetTillDialogs(std::shared_ptr<DateTimePickers> pickers, std::function<QDateTime()> clock)
+    : m_pickers(std::move(pickers))
+    , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); })
+{
+}
+
+QCoro::Task<std::optional<double>> WidgetTillDialogs::showCashPaymentDialog(QWidget *context, double amount)
+{
+    auto *body = new CashPaymentDialog(amount);
+    co_return co_await runTillDialog(context, body, &CashPaymentDialog::finished, std::optional<double>());
+}
+
+QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPaymentDialog(QWidget *context, PosBloc *bloc,
+                                                                                       double amount)
+{
+    auto *body = new CardPaymentDialog(*bloc, amount);
+    co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>(),
+                                     [body](QDialog *dialog) { new CardEscapeFilter(dialog, body); });
+}
+
+QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context, double total)
+{
+    auto *body = new SplitPaymentDialog(total);
+    co_return co_await runTillDialog(context, body, &SplitPaymentDialog::finished, std::optional<SplitPaymentResult>());
+}
+
+QCoro::Task<void> WidgetTillDialogs::showPositionNameDialog(QWidget *context, PosBloc *bloc)
+{
+    auto *body = new PositionNameDialog(*bloc);
+    co_await runTillDialog(context, body, &PositionNameDialog::finished, NoResult{});
+}
+
+QCoro::Task<void> WidgetTillDialogs::showPositionPriceDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position)
+{
+    auto *body = new PositionPriceDialog(*bloc, std::move(position));
+    co_await runTillDialog(context, body, &PositionPriceDialog::finished, NoResult{});
+}
+
+QCoro::Task<void> WidgetTillDialogs::showPositionQuantityDialog(QWidget *context, PosBloc *bloc,
+                                                                ReceiptPosition position)
+{
+    auto *body = new PositionQuantityDialog(*bloc, std::move(position));
+    co_await runTillDialog(context, body, &PositionQuantityDialog::finished, NoResult{});
+}
+
+QCoro::Task<std::optional<IndividualPart>>
+WidgetTillDialogs::showReceiptPositionPositionSerialDialog(QWidget *context, PosBloc *bloc, Part part)
+{
+    auto *body = new ReceiptPositionPositionSerialDialog(*bloc, std::move(part));
+    co_return co_await runTillDialog(context, body, &ReceiptPositionPositionSerialDialog::finished,
+                                     std::optional<IndividualPart>());
+}
+
+QCoro::Task<void> WidgetTillDialogs::showCashDrawerOpeningDialog(QWidget *context, PosBloc *bloc, double amount)
+{
+    auto *body = new CashDrawerOpeningDialog(*bloc, amount);
+    co_await runTillDialog(context, body, &CashDrawerOpeningDialog::finished, NoResult{});
+}
+
+QCoro::Task<void> WidgetTillDialogs::showDrawerEventDialog(QWidget *context, PosBloc *bloc, PosUser user)
+{
+    auto *body = new DrawerEventDialog(*bloc, std::move(user));
+    co_await runTillDialog(context, body, &DrawerEventDialog::finished, NoResult{});
+}
+
+QCoro::Task<std::optional<DailyClosingResult>>
+WidgetTillDialogs::showDailyClosingDialog(QWidget *context, PosBloc *bloc, double openingCash, double expectedCash,
+                                          PosUser user)
+{
+    auto *body = new DailyClosingDialog(*bloc, openingCash, expectedCash, std::move(user));
+    co_return co_await runTillDialog(context, body, &DailyClosingDialog::finished, std::optional<DailyClosingResult>());
+}
+
+QCoro::Task<void> WidgetTillDialogs::showAnnulationEventDialog(QWidget *context, PosBloc *bloc)
+{
+    auto *body = new AnnulationDialog(*bloc);
+    co_await runTillDialog(context, body, &AnnulationDialog::finished, NoResult{});
+}
+
+QCoro::Task<void> WidgetTillDialogs::showPrintMultipleReceiptsDialog(QWidget *context, PosBloc *bloc)
+{
+    auto *body = new PrintMultipleReceipts(*bloc, m_pickers, m_clock());
+    co_await runTillDialog(context, body, &PrintMultipleReceipts::finished, NoResult{});
+}
+
+QCoro::Task<void> WidgetTillDialogs::showDsfinVkExportDialog(QWidget *context, PosBloc *bloc)
+{
+    auto *body = new DsfinVkExportDialog(*bloc, m_pickers, m_clock());
+    co_await runTillDialog(context, body, &DsfinVkExportDialog::finished, NoResult{});
+}

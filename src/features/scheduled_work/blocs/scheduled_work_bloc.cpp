@@ -1,0 +1,567 @@
+#include "features/scheduled_work/blocs/scheduled_work_bloc.h"
+
+#include <algorithm>
+
+#include <QCollator>
+#include <QLocale>
+
+#include "branch_repository/branch_repository.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "scheduled_work_repository/scheduled_work_repository.h"
+#include "user_repository/user_repository.h"
+
+using namespace ScheduledWorkEvent;
+
+void ScheduledWorkCalendarEntries::replace(QList<ScheduledWorkCalendarEntry> entries)
+{
+    m_entries = std::move(entries);
+    Q_EMIT changed();
+}
+
+ScheduledWorkState ScheduledWorkState::copyWith(Changes changes) const
+{
+    ScheduledWorkState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    next.uiEvent = std::move(changes.uiEvent);
+    if (changes.scheduledWork)
+        next.scheduledWork = std::move(*changes.scheduledWork);
+    if (changes.scheduledWorkHead)
+        next.scheduledWorkHead = std::move(*changes.scheduledWorkHead);
+    if (changes.vacations)
+        next.vacations = std::move(*changes.vacations);
+    if (changes.vacationHead)
+        next.vacationHead = std::move(*changes.vacationHead);
+    if (changes.workers)
+        next.workers = std::move(*changes.workers);
+    if (changes.start)
+        next.start = *changes.start;
+    if (changes.end)
+        next.end = *changes.end;
+    if (changes.trackedTimes)
+        next.trackedTimes = std::move(*changes.trackedTimes);
+    if (changes.overview)
+        next.overview = std::move(changes.overview);
+    if (changes.clearOverview)
+        next.overview.reset();
+    if (changes.branchNames)
+        next.branchNames = std::move(*changes.branchNames);
+    if (changes.deductLegalBreaks)
+        next.deductLegalBreaks = *changes.deductLegalBreaks;
+    if (changes.editMode)
+        next.editMode = *changes.editMode;
+    if (changes.dayView)
+        next.dayView = *changes.dayView;
+    if (changes.selectedDay)
+        next.selectedDay = *changes.selectedDay;
+    if (changes.display)
+        next.display = *changes.display;
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
+
+QDateTime weekStartOf(const QDateTime &time)
+{
+    const QDate day = time.toLocalTime().date();
+    return QDateTime(day.addDays(1 - day.dayOfWeek()), QTime(0, 0));
+}
+
+QDateTime weekEndOf(const QDateTime &time)
+{
+    return QDateTime(weekStartOf(time).date().addDays(7), QTime(0, 0)).addMSecs(-1);
+}
+
+std::pair<QDateTime, QDateTime> trackedTimeTileRange(const TrackedTime &time, const QDateTime &now)
+{
+    const QDateTime s = time.startTime.toLocalTime();
+    const QDateTime dayEnd(s.date(), QTime(23, 59));
+    QDateTime e = time.endTime ? time.endTime->toLocalTime() : now.toLocalTime();
+    if (e < s.addSecs(30 * 60))
+        e = s.addSecs(30 * 60);
+    if (e > dayEnd)
+        e = dayEnd;
+    if (s.secsTo(e) / 60 > 29)
+        return {s, e};
+    return {e.addSecs(-30 * 60), e};
+}
+
+QString vacationTypeLabel(VacationType type)
+{
+    switch (type) {
+    case VacationType::vacation:
+        return QStringLiteral("Urlaub");
+    case VacationType::overtime:
+        return QStringLiteral("Überstundenabbau");
+    case VacationType::sickLeave:
+        return QStringLiteral("Krankheit");
+    case VacationType::other:
+        return QStringLiteral("Sonstiges");
+    }
+    return {};
+}
+
+quint32 vacationTypeColor(VacationType type)
+{
+    switch (type) {
+    case VacationType::vacation:
+        return 0xFF4CAF50;
+    case VacationType::overtime:
+        return 0xFF2196F3;
+    case VacationType::sickLeave:
+        return 0xFFFF5252;
+    case VacationType::other:
+        return scheduledWorkGrey;
+    }
+    return scheduledWorkGrey;
+}
+
+quint32 trackedTimeStatusColor(TrackedTimeStatus status)
+{
+    switch (status) {
+    case TrackedTimeStatus::ongoing:
+        return 0xFF2196F3;
+    case TrackedTimeStatus::pending:
+        return 0xFFFF9800;
+    case TrackedTimeStatus::verified:
+        return 0xFF4CAF50;
+    case TrackedTimeStatus::rejected:
+        return 0xFFFF5252;
+    }
+    return scheduledWorkGrey;
+}
+
+QString scheduledWorkWorkerName(const User &user)
+{
+    return user.firstName + u' ' + user.lastName;
+}
+
+ScheduledWorkBloc::ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> repository, WorkersLoader workers,
+                                     BranchNamesLoader branchNames, Clock clock, QObject *parent)
+    : Bloc<ScheduledWorkState>(QStringLiteral("ScheduledWorkBloc"), {}, parent)
+    , m_repository(std::move(repository))
+    , m_workersLoader(std::move(workers))
+    , m_branchNamesLoader(std::move(branchNames))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+    ScheduledWorkState initial;
+    initial.calendarEntries = std::make_shared<ScheduledWorkCalendarEntries>();
+    const QDateTime now = m_clock();
+    initial.start = weekStartOf(now);
+    initial.end = weekEndOf(now);
+    initial.selectedDay = now.toLocalTime().date();
+    emitState(initial);
+}
+
+ScheduledWorkBloc::ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> repository,
+                                     std::shared_ptr<UserRepository> users, std::shared_ptr<BranchRepository> branches,
+                                     Clock clock, QObject *parent)
+    : ScheduledWorkBloc(
+          std::move(repository),
+          [users]() -> QCoro::Task<QList<User>> {
+              auto [count, list] = co_await users->queryUsers(std::nullopt);
+              Q_UNUSED(count);
+              co_return list;
+          },
+          [branches]() -> QCoro::Task<std::map<int, QString>> {
+              const QString search;
+              auto [count, list] = co_await branches->queryBranchs(search, std::nullopt, 0);
+              Q_UNUSED(count);
+              std::map<int, QString> names;
+              for (const Branch &branch : list)
+                  names[int(branch.branchNumber)] = branch.name;
+              co_return names;
+          },
+          std::move(clock), parent)
+{
+}
+
+void ScheduledWorkBloc::onClose()
+{
+    state().calendarEntries->replace({});
+}
+
+void ScheduledWorkBloc::add(const ConsumeUiEvent &)
+{
+    emitState(state().consumeUiEvent());
+}
+
+void ScheduledWorkBloc::add(const LoadScheduledWorkWorkers &)
+{
+    run(onLoadWorkers(), QStringLiteral("LoadScheduledWorkWorkers"));
+}
+
+void ScheduledWorkBloc::add(const ToggleEditMode &)
+{
+    emitState(state().copyWith({.editMode = !state().editMode}));
+}
+
+void ScheduledWorkBloc::add(const ToggleDayView &)
+{
+    if (state().dayView) {
+        emitState(state().copyWith({.dayView = false}));
+        return;
+    }
+    const QDateTime today(m_clock().toLocalTime().date(), QTime(0, 0));
+    const QDate selected = today < state().start || today > state().end ? state().start.date() : today.date();
+    emitState(state().copyWith({.dayView = true, .selectedDay = selected}));
+}
+
+void ScheduledWorkBloc::add(const ToggleScheduledWorkDisplay &)
+{
+    const ScheduledWorkDisplay display = state().display == ScheduledWorkDisplay::shifts
+                                             ? ScheduledWorkDisplay::trackedTimes
+                                             : ScheduledWorkDisplay::shifts;
+    emitState(state().copyWith({.display = display}));
+    showEvents();
+}
+
+void ScheduledWorkBloc::add(const SelectDay &event)
+{
+    const QDate day = event.currentDate.toLocalTime().date();
+    emitState(state().copyWith({.selectedDay = day}));
+    const QDateTime midnight(day, QTime(0, 0));
+    if ((midnight < state().start || midnight > state().end) && m_lastUser)
+        add(LoadScheduledWork{*m_lastUser, weekStartOf(midnight), weekEndOf(midnight)});
+}
+
+void ScheduledWorkBloc::add(const ReloadScheduledWork &)
+{
+    if (m_lastUser)
+        add(LoadScheduledWork{*m_lastUser, state().start, state().end});
+}
+
+void ScheduledWorkBloc::add(const LoadScheduledWork &event)
+{
+    run(onLoad(event), QStringLiteral("LoadScheduledWork"));
+}
+
+void ScheduledWorkBloc::add(const EditScheduledWork &event)
+{
+    std::optional<ScheduledWork> shift = event.scheduledWork;
+    if (shift) {
+        const auto it = state().scheduledWorkHead.find(shift->scheduledWorkId);
+        if (it != state().scheduledWorkHead.end())
+            shift = it->second;
+    }
+    emitState(state().copyWith(
+        {.uiEvent = std::make_shared<const ScheduledWorkUiEvent>(ShowEditScheduledWorkDialog{shift, event.date})}));
+}
+
+void ScheduledWorkBloc::add(const SaveScheduledWork &event)
+{
+    const ScheduledWork shift = event.scheduledWork;
+    run(onWrite(
+            [this, shift]() -> QCoro::Task<void> {
+                ScheduledWork stored = shift;
+                if (!stored.scheduledWorkId.isEmpty())
+                    co_await m_repository->updateScheduledWork(stored, stored);
+                else
+                    co_await m_repository->createScheduledWork(stored);
+            },
+            event.user, QStringLiteral("Fehler beim Speichern der Mitarbeiter Planung "), event.reply),
+        QStringLiteral("SaveScheduledWork"));
+}
+
+void ScheduledWorkBloc::add(const DeleteScheduledWork &event)
+{
+    const ScheduledWork shift = event.scheduledWork;
+    run(onWrite(
+            [this, shift]() -> QCoro::Task<void> {
+                ScheduledWork stored = shift;
+                co_await m_repository->deleteScheduledWork(stored);
+            },
+            event.user, QStringLiteral("Fehler beim Löschen der Mitarbeiter Planung "), event.reply),
+        QStringLiteral("DeleteScheduledWork"));
+}
+
+void ScheduledWorkBloc::add(const EditVacation &event)
+{
+    std::optional<Vacation> vacation = event.vacation;
+    if (vacation) {
+        const auto it = state().vacationHead.find(vacation->vacationId);
+        if (it != state().vacationHead.end())
+            vacation = it->second;
+    }
+    emitState(
+        state().copyWith({.uiEvent = std::make_shared<const ScheduledWorkUiEvent>(ShowEditVacationDialog{vacation})}));
+}
+
+void ScheduledWorkBloc::add(const SaveVacation &event)
+{
+    const Vacation vacation = event.vacation;
+    run(onWrite(
+            [this, vacation]() -> QCoro::Task<void> {
+                Vacation stored = vacation;
+                if (!stored.vacationId.isEmpty())
+                    co_await m_repository->updateVacation(stored, stored);
+                else
+                    co_await m_repository->createVacation(stored);
+            },
+            event.user, QStringLiteral("Fehler beim Speichern des Urlaubs "), event.reply),
+        QStringLiteral("SaveVacation"));
+}
+
+void ScheduledWorkBloc::add(const DeleteVacation &event)
+{
+    const Vacation vacation = event.vacation;
+    run(onWrite(
+            [this, vacation]() -> QCoro::Task<void> {
+                Vacation stored = vacation;
+                co_await m_repository->deleteVacation(stored);
+            },
+            event.user, QStringLiteral("Fehler beim Löschen des Urlaubs "), event.reply),
+        QStringLiteral("DeleteVacation"));
+}
+
+QCoro::Task<void> ScheduledWorkBloc::onWrite(std::function<QCoro::Task<void>()> write, User user,
+                                             QString failureSentence, WriteReply reply)
+{
+    try {
+        co_await guard(write());
+    } catch (const BlocClosed &) {
+        if (reply)
+            reply(QStringLiteral("Abgebrochen"));
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(failureSentence, error);
+        if (reply)
+            reply(text);
+        else
+            emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
+        co_return;
+    }
+    if (reply)
+        reply(std::nullopt);
+    add(LoadScheduledWork{user, state().start, state().end});
+}
+
+QCoro::Task<void> ScheduledWorkBloc::onLoadWorkers()
+{
+    try {
+        QList<User> workers = co_await guard(m_workersLoader());
+        QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+        std::stable_sort(workers.begin(), workers.end(), [&collator](const User &a, const User &b) {
+            return collator.compare(a.lastName, b.lastName) < 0;
+        });
+        emitState(state().copyWith({.workers = workers}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Mitarbeiter "), error);
+        emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
+    }
+}
+
+QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
+{
+    m_lastUser = event.user;
+    const QDateTime s = event.start.value_or(state().start);
+    const QDateTime e = event.end.value_or(state().end);
+    const QDateTime selected(state().selectedDay, QTime(0, 0));
+    const QDate selectedDay = selected < s || selected > e ? s.date() : state().selectedDay;
+    const quint64 ticket = m_latestLoad.start();
+    emitState(
+        state().copyWith({.status = ScheduledWorkStatus::loading, .start = s, .end = e, .selectedDay = selectedDay}));
+    try {
+        auto [shiftCount, shifts] = co_await guard(m_repository->queryScheduledWork(s, e));
+        Q_UNUSED(shiftCount);
+        const std::optional<QDateTime> after = s;
+        const std::optional<QDateTime> before = e;
+        auto [vacationCount, loadedVacations] = co_await guard(m_repository->queryVacations(after, before, {}));
+        Q_UNUSED(vacationCount);
+        std::map<QString, ScheduledWork> shiftHead;
+        for (const ScheduledWork &shift : shifts)
+            shiftHead[shift.scheduledWorkId] = shift;
+        QList<Vacation> vacations;
+        std::map<QString, Vacation> vacationHead;
+        for (const Vacation &vacation : loadedVacations) {
+            if (vacation.status == VacationStatus::rejected)
+                continue;
+            vacations.append(vacation);
+            vacationHead[vacation.vacationId] = vacation;
+        }
+        ScheduledWorkState::Changes changes{.status = ScheduledWorkStatus::loaded,
+                                            .scheduledWork = shifts,
+                                            .scheduledWorkHead = shiftHead,
+                                            .vacations = vacations,
+                                            .vacationHead = vacationHead};
+        if (event.user.admin) {
+            auto timesTask = loadTrackedTimes(s, e);
+            auto overviewTask = loadOverview(s, e);
+            auto branchesTask = loadBranchNames();
+            auto deductTask = loadDeductLegalBreaks();
+            changes.trackedTimes = co_await guard(std::move(timesTask));
+            const auto overview = co_await guard(std::move(overviewTask));
+            changes.branchNames = co_await guard(std::move(branchesTask));
+            changes.deductLegalBreaks = co_await guard(std::move(deductTask));
+            changes.overview = overview;
+            changes.clearOverview = !overview;
+        } else {
+            changes.trackedTimes = QList<TrackedTime>();
+            changes.clearOverview = true;
+        }
+        // A later load has started meanwhile: its week is the one shown, this answer is stale.
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        const ScheduledWorkState next = state().copyWith(std::move(changes));
+        emitState(next);
+        showEvents();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Mitarbeiter Planung "), error);
+        if (m_latestLoad.isLatest(ticket))
+            emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
+    }
+}
+
+QCoro::Task<QList<TrackedTime>> ScheduledWorkBloc::loadTrackedTimes(QDateTime start, QDateTime end)
+{
+    try {
+        const std::optional<QDateTime> after = start;
+        const std::optional<QDateTime> before = end;
+        auto [count, times] = co_await m_repository->queryTrackedTimes(after, before, {}, std::nullopt);
+        Q_UNUSED(count);
+        QList<TrackedTime> kept;
+        for (const TrackedTime &time : times) {
+            if (time.status != TrackedTimeStatus::rejected)
+                kept.append(time);
+        }
+        co_return kept;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Arbeitszeiten der Woche konnten nicht geladen werden ") + wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return QList<TrackedTime>();
+    }
+}
+
+QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> ScheduledWorkBloc::loadOverview(QDateTime start,
+                                                                                                        QDateTime end)
+{
+    try {
+        const QDate from = start.toLocalTime().date();
+        const QDate to = end.toLocalTime().date();
+        const QList<TrackedTimeOverviewEntry> rows = co_await m_repository->getTrackedTimeOverview(from, to);
+        std::map<QString, TrackedTimeOverviewEntry> overview;
+        for (const TrackedTimeOverviewEntry &row : rows)
+            overview[row.userEmail] = row;
+        co_return overview;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Stundenübersicht der Woche konnte nicht geladen werden ") + wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::map<int, QString>> ScheduledWorkBloc::loadBranchNames()
+{
+    if (m_cachedBranchNames)
+        co_return *m_cachedBranchNames;
+    try {
+        std::map<int, QString> names = co_await m_branchNamesLoader();
+        m_cachedBranchNames = names;
+        co_return names;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden ") +
+                             wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return std::map<int, QString>();
+    }
+}
+
+QCoro::Task<bool> ScheduledWorkBloc::loadDeductLegalBreaks()
+{
+    if (m_cachedDeductLegalBreaks)
+        co_return *m_cachedDeductLegalBreaks;
+    try {
+        const TimeTrackingSettings settings = co_await m_repository->getTimeTrackingSettings();
+        m_cachedDeductLegalBreaks = settings.deductLegalBreaks;
+        co_return settings.deductLegalBreaks;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +
+                         wire::what(error));
+        co_return false;
+    }
+}
+
+void ScheduledWorkBloc::showEvents()
+{
+    const ScheduledWorkState &current = state();
+    const bool isAdmin = m_lastUser && m_lastUser->admin;
+    QList<ScheduledWorkCalendarEntry> entries;
+    if (current.display == ScheduledWorkDisplay::shifts || !isAdmin) {
+        for (const ScheduledWork &shift : current.scheduledWork) {
+            ScheduledWorkCalendarEntry entry{
+                .date = shift.startTime.toLocalTime().date(),
+                .title = shift.user ? scheduledWorkWorkerName(*shift.user) : shift.userEmail,
+                .description = shift.remote ? std::optional<QString>(QStringLiteral("Remote")) : std::nullopt,
+                .payload = shift,
+                .color = std::nullopt,
+                .startTime = shift.startTime.toLocalTime(),
+                .endTime = shift.endTime.toLocalTime(),
+                .endDate = std::nullopt};
+            entries.append(entry);
+        }
+    } else {
+        std::map<QString, User> byEmail;
+        for (const User &worker : current.workers)
+            byEmail[worker.email] = worker;
+        const QDateTime now = m_clock();
+        for (const TrackedTime &time : current.trackedTimes) {
+            std::optional<User> worker = time.user;
+            if (!worker) {
+                const auto it = byEmail.find(time.userEmail);
+                if (it != byEmail.end())
+                    worker = it->second;
+            }
+            const auto [a, b] = trackedTimeTileRange(time, now);
+            entries.append(
+                ScheduledWorkCalendarEntry{.date = a.date(),
+                                           .title = worker ? scheduledWorkWorkerName(*worker) : time.userEmail,
+                                           .description = QStringLiteral("Gearbeitet"),
+                                           .payload = time,
+                                           .color = trackedTimeStatusColor(time.status),
+                                           .startTime = a,
+                                           .endTime = b,
+                                           .endDate = std::nullopt});
+        }
+    }
+    // Every year the shown week touches, by rule, so that weeks outside the fixed tables show theirs too.
+    QList<PublicHoliday> holidays = germanPublicHolidaysOfYear(current.start.date().year());
+    if (current.end.date().year() != current.start.date().year())
+        holidays += germanPublicHolidaysOfYear(current.end.date().year());
+    for (const PublicHoliday &holiday : holidays) {
+        if (!holiday.nationwide || holiday.date < current.start || !(holiday.date < current.end))
+            continue;
+        entries.append(ScheduledWorkCalendarEntry{.date = holiday.date.date(),
+                                                  .title = holiday.name,
+                                                  .description = QStringLiteral("Feiertag"),
+                                                  .payload = holiday,
+                                                  .color = scheduledWorkGrey});
+    }
+    for (const Vacation &vacation : current.vacations) {
+        const bool own = vacation.user && m_lastUser && vacation.user->email == m_lastUser->email;
+        if (!isAdmin && vacation.vacationType == VacationType::sickLeave && !own)
+            continue;
+        QString description = vacationTypeLabel(vacation.vacationType);
+        if (vacation.status == VacationStatus::requested)
+            description += QStringLiteral(" (beantragt)");
+        ScheduledWorkCalendarEntry entry{.date = vacation.startTime.toLocalTime().date(),
+                                         .title = vacation.user ? scheduledWorkWorkerName(*vacation.user)
+                                                                : vacation.userEmail,
+                                         .description = description,
+                                         .payload = vacation,
+                                         .color = vacationTypeColor(vacation.vacationType)};
+        if (vacation.isAllDay()) {
+            entry.endDate = vacation.lastDay();
+        } else {
+            entry.startTime = vacation.startTime.toLocalTime();
+            entry.endTime = vacation.endTime.toLocalTime();
+            entry.endDate = entry.date;
+        }
+        entries.append(entry);
+    }
+    current.calendarEntries->replace(std::move(entries));
+}

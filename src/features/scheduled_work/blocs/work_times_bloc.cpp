@@ -1,0 +1,254 @@
+#include "features/scheduled_work/blocs/work_times_bloc.h"
+
+#include <algorithm>
+
+#include "api_repository/api_error.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "scheduled_work_repository/scheduled_work_repository.h"
+
+WorkTimesState WorkTimesState::copyWith(Changes changes) const
+{
+    WorkTimesState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.workers)
+        next.workers = std::move(*changes.workers);
+    if (changes.worker)
+        next.worker = std::move(changes.worker);
+    if (changes.month)
+        next.month = *changes.month;
+    if (changes.trackedTimes)
+        next.trackedTimes = std::move(*changes.trackedTimes);
+    if (changes.summary)
+        next.summary = std::move(changes.summary);
+    if (changes.clearSummary)
+        next.summary.reset();
+    if (changes.branchNames)
+        next.branchNames = std::move(*changes.branchNames);
+    if (changes.deductLegalBreaks)
+        next.deductLegalBreaks = *changes.deductLegalBreaks;
+    if (changes.changeCount)
+        next.changeCount = *changes.changeCount;
+    if (changes.message)
+        next.message = changes.message;
+    next.actionError = std::move(changes.actionError);
+    return next;
+}
+
+QDateTime WorkTimesState::firstOfMonth(const QDateTime &date)
+{
+    const QDate day = date.toLocalTime().date();
+    return QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0));
+}
+
+QString workTimesErrorMessage(const std::exception &error)
+{
+    if (dynamic_cast<const ConflictError *>(&error))
+        return QStringLiteral("Für diesen Zeitraum gibt es schon eine Arbeitszeit dieses Mitarbeiters.");
+    if (dynamic_cast<const NotFoundError *>(&error))
+        return QStringLiteral("Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.");
+    if (const auto *api = dynamic_cast<const ApiError *>(&error)) {
+        if (const std::optional<QString> message = ApiTimeTerminalRepository::serverMessage(api->errors())) {
+            static const std::map<QString, QString> translations{
+                {QStringLiteral("End time must be after the start time."),
+                 QStringLiteral("Das Ende muss nach dem Beginn liegen.")},
+                {QStringLiteral("End time must not be in the future."),
+                 QStringLiteral("Das Ende darf nicht in der Zukunft liegen.")},
+                {QStringLiteral("The end of a pause must be after its start."),
+                 QStringLiteral("Das Ende einer Pause muss nach ihrem Beginn liegen.")},
+                {QStringLiteral("Pauses must lie within the tracked time."),
+                 QStringLiteral("Pausen müssen innerhalb der Arbeitszeit liegen.")},
+                {QStringLiteral("Pauses must not overlap."), QStringLiteral("Pausen dürfen sich nicht überschneiden.")},
+            };
+            const auto it = translations.find(*message);
+            return it == translations.end() ? *message : it->second;
+        }
+    }
+    return wire::what(error);
+}
+
+WorkTimesBloc::WorkTimesBloc(std::shared_ptr<ScheduledWorkRepository> repository, bool deductLegalBreaks,
+                             BranchNamesLoader branchNames, QList<User> workers, Clock clock, QObject *parent)
+    : Bloc<WorkTimesState>(QStringLiteral("WorkTimesBloc"), {}, parent)
+    , m_repository(std::move(repository))
+    , m_branchNamesLoader(std::move(branchNames))
+{
+    WorkTimesState initial;
+    initial.workers = workers;
+    if (!workers.isEmpty())
+        initial.worker = workers.first();
+    initial.month = WorkTimesState::firstOfMonth(clock ? clock() : QDateTime::currentDateTime());
+    initial.deductLegalBreaks = deductLegalBreaks;
+    emitState(initial);
+}
+
+void WorkTimesBloc::add(const LoadWorkTimes &)
+{
+    run(onLoad(), QStringLiteral("LoadWorkTimes"));
+}
+
+void WorkTimesBloc::add(const WorkTimesWorkersChanged &event)
+{
+    std::optional<User> worker = state().worker;
+    if (!worker && !event.workers.isEmpty())
+        worker = event.workers.first();
+    WorkTimesState next = state().copyWith({.workers = event.workers});
+    next.worker = worker;
+    emitState(next);
+    if (worker && state().status == WorkTimesStatus::initial)
+        add(LoadWorkTimes{});
+}
+
+void WorkTimesBloc::add(const SelectWorkTimesWorker &event)
+{
+    emitState(state().copyWith({.worker = event.worker, .trackedTimes = QList<TrackedTime>(), .clearSummary = true}));
+    add(LoadWorkTimes{});
+}
+
+void WorkTimesBloc::add(const ChangeWorkTimesMonth &event)
+{
+    const QDate first = state().month.date().addMonths(event.delta);
+    emitState(state().copyWith(
+        {.month = QDateTime(first, QTime(0, 0)), .trackedTimes = QList<TrackedTime>(), .clearSummary = true}));
+    add(LoadWorkTimes{});
+}
+
+void WorkTimesBloc::add(const SaveWorkTime &event)
+{
+    run(onSave(event), QStringLiteral("SaveWorkTime"));
+}
+
+void WorkTimesBloc::add(const DeleteWorkTime &event)
+{
+    run(onDelete(event), QStringLiteral("DeleteWorkTime"));
+}
+
+QCoro::Task<void> WorkTimesBloc::onLoad()
+{
+    if (!state().worker)
+        co_return;
+    const QString email = state().worker->email;
+    const QDateTime month = state().month;
+    const QDateTime end(month.date().addMonths(1), QTime(0, 0));
+    emitState(state().copyWith({.status = WorkTimesStatus::loading}));
+    try {
+        auto timesTask = m_repository->queryTrackedTimes(month, end, {}, email);
+        const QDate firstDay = month.date();
+        const QDate lastDay = end.date().addDays(-1);
+        auto summaryTask = m_repository->getTrackedTimeSummary(firstDay, lastDay, email);
+        auto [count, times] = co_await guard(std::move(timesTask));
+        Q_UNUSED(count);
+        const TrackedTimeSummary summary = co_await guard(std::move(summaryTask));
+        if (!state().worker || state().worker->email != email || state().month != month)
+            co_return;
+        std::stable_sort(times.begin(), times.end(),
+                         [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
+        const std::optional<std::map<int, QString>> names = co_await guard(branchNames(times));
+        const bool deduct = co_await guard(deductSetting());
+        WorkTimesState::Changes changes{
+            .status = WorkTimesStatus::loaded, .trackedTimes = times, .summary = summary, .deductLegalBreaks = deduct};
+        changes.branchNames = names;
+        emitState(state().copyWith(std::move(changes)));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Laden der Arbeitszeiten "), error);
+        emitState(state().copyWith({.status = WorkTimesStatus::error, .message = workTimesErrorMessage(error)}));
+    }
+}
+
+QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(const QList<TrackedTime> &times)
+{
+    if (m_cachedBranchNames)
+        co_return m_cachedBranchNames;
+    const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
+        return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
+    });
+    if (!anyBranch || !m_branchNamesLoader)
+        co_return std::nullopt;
+    try {
+        std::map<int, QString> names = co_await m_branchNamesLoader();
+        m_cachedBranchNames = names;
+        co_return names;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden ") +
+                             wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> WorkTimesBloc::deductSetting()
+{
+    if (m_cachedDeduct)
+        co_return *m_cachedDeduct;
+    try {
+        const TimeTrackingSettings settings = co_await m_repository->getTimeTrackingSettings();
+        m_cachedDeduct = settings.deductLegalBreaks;
+        co_return settings.deductLegalBreaks;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +
+                         wire::what(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> WorkTimesBloc::onSave(SaveWorkTime event)
+{
+    std::optional<QString> failure;
+    try {
+        if (event.existing) {
+            TrackedTime existing = *event.existing;
+            TrackedTime changed = event.trackedTime;
+            co_await guard(m_repository->updateTrackedTime(existing, changed));
+        } else {
+            TrackedTime created = event.trackedTime;
+            co_await guard(m_repository->createTrackedTime(created));
+        }
+    } catch (const BlocClosed &) {
+        if (event.reply)
+            event.reply(QStringLiteral("Abgebrochen"));
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Speichern der Arbeitszeit "), error);
+        failure = workTimesErrorMessage(error);
+    }
+    if (failure) {
+        if (event.reply)
+            event.reply(failure);
+        co_return;
+    }
+    emitState(state().copyWith({.changeCount = state().changeCount + 1}));
+    if (event.reply)
+        event.reply(std::nullopt);
+    add(LoadWorkTimes{});
+}
+
+QCoro::Task<void> WorkTimesBloc::onDelete(DeleteWorkTime event)
+{
+    std::optional<QString> failure;
+    try {
+        TrackedTime time = event.trackedTime;
+        co_await guard(m_repository->deleteTrackedTime(time));
+    } catch (const BlocClosed &) {
+        if (event.reply)
+            event.reply(QStringLiteral("Abgebrochen"));
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Löschen der Arbeitszeit "), error);
+        failure = workTimesErrorMessage(error);
+    }
+    if (failure) {
+        if (event.reply)
+            event.reply(failure);
+        else
+            emitState(state().copyWith({.actionError = failure}));
+        co_return;
+    }
+    emitState(state().copyWith({.changeCount = state().changeCount + 1}));
+    if (event.reply)
+        event.reply(std::nullopt);
+    add(LoadWorkTimes{});
+}

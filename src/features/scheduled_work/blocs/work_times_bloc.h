@@ -1,0 +1,114 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "scheduled_work_repository/models/time_tracking_records.h"
+#include "scheduled_work_repository/models/tracked_time_summary.h"
+#include "user_repository/models/user.h"
+
+class ScheduledWorkRepository;
+
+enum class WorkTimesStatus { initial, loading, loaded, error };
+
+struct WorkTimesState {
+    WorkTimesStatus status = WorkTimesStatus::initial;
+    QList<User> workers;
+    std::optional<User> worker;
+    QDateTime month;                 // the first day of a month at 00:00 local
+    QList<TrackedTime> trackedTimes; // latest start first
+    std::optional<TrackedTimeSummary> summary;
+    std::map<int, QString> branchNames;
+    bool deductLegalBreaks = false;
+    int changeCount = 0; // successful saves and deletions since creation
+    std::optional<QString> message;
+    std::optional<QString> actionError; // replaced by every copy
+
+    bool operator==(const WorkTimesState &) const = default;
+
+    struct Changes {
+        std::optional<WorkTimesStatus> status{};
+        std::optional<QList<User>> workers{};
+        std::optional<User> worker{};
+        std::optional<QDateTime> month{};
+        std::optional<QList<TrackedTime>> trackedTimes{};
+        std::optional<TrackedTimeSummary> summary{};
+        std::optional<std::map<int, QString>> branchNames{};
+        std::optional<bool> deductLegalBreaks{};
+        std::optional<int> changeCount{};
+        std::optional<QString> message{};
+        std::optional<QString> actionError{};
+        bool clearSummary = false;
+    };
+    WorkTimesState copyWith(Changes changes) const;
+
+    static QDateTime firstOfMonth(const QDateTime &date);
+};
+
+// Completed exactly once: none on success, the German text to show on failure.
+using WorkTimeReply = std::function<void(std::optional<QString>)>;
+
+struct LoadWorkTimes {};
+struct WorkTimesWorkersChanged {
+    QList<User> workers;
+};
+struct SelectWorkTimesWorker {
+    User worker;
+};
+struct ChangeWorkTimesMonth {
+    int delta = 0;
+};
+struct SaveWorkTime {
+    TrackedTime trackedTime;
+    std::optional<TrackedTime> existing;
+    WorkTimeReply reply;
+};
+struct DeleteWorkTime {
+    TrackedTime trackedTime;
+    WorkTimeReply reply; // may be empty: a failure then travels in actionError
+};
+
+// The German text of a failure of the tracked-time endpoints.
+QString workTimesErrorMessage(const std::exception &error);
+
+// One worker's tracked times of one month with the month's summary; also the save and delete path of
+// the tracked-time editor.
+class WorkTimesBloc : public Bloc<WorkTimesState> {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    using BranchNamesLoader = std::function<QCoro::Task<std::map<int, QString>>()>;
+
+    WorkTimesBloc(std::shared_ptr<ScheduledWorkRepository> repository, bool deductLegalBreaks = false,
+                  BranchNamesLoader branchNames = {}, QList<User> workers = {}, Clock clock = {},
+                  QObject *parent = nullptr);
+
+    void add(const LoadWorkTimes &event);
+    void add(const WorkTimesWorkersChanged &event);
+    void add(const SelectWorkTimesWorker &event);
+    void add(const ChangeWorkTimesMonth &event);
+    void add(const SaveWorkTime &event);
+    void add(const DeleteWorkTime &event);
+
+private:
+    QCoro::Task<void> onLoad();
+    QCoro::Task<void> onSave(SaveWorkTime event);
+    QCoro::Task<void> onDelete(DeleteWorkTime event);
+    QCoro::Task<std::optional<std::map<int, QString>>> branchNames(const QList<TrackedTime> &times);
+    QCoro::Task<bool> deductSetting();
+
+    std::shared_ptr<ScheduledWorkRepository> m_repository;
+    BranchNamesLoader m_branchNamesLoader;
+    std::optional<std::map<int, QString>> m_cachedBranchNames;
+    std::optional<bool> m_cachedDeduct;
+};

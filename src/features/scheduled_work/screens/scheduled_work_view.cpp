@@ -1,0 +1,363 @@
+#include "features/scheduled_work/screens/scheduled_work_view.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "branch_repository/api_branch_repository.h"
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/date_time_pickers.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/blocs/home_event.h"
+#include "features/scheduled_work/blocs/scheduled_work_bloc.h"
+#include "features/scheduled_work/blocs/work_times_bloc.h"
+#include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
+#include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
+#include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
+#include "features/scheduled_work/screens/available_workers_panel.h"
+#include "features/scheduled_work/screens/scheduled_work_time_grid.h"
+#include "navigation/entry_points.h"
+#include "scheduled_work_repository/api_scheduled_work_repository.h"
+#include "user_repository/api_user_repository.h"
+
+using namespace ScheduledWorkEvent;
+
+namespace {
+
+enum ScheduledWorkIcon { dayIcon, weekIcon, clockIcon, noteIcon, peopleIcon };
+
+IconKind scheduledWorkIconKind(int icon)
+{
+    switch (icon) {
+    case dayIcon:
+    case weekIcon:
+        return IconKind::calendar;
+    case clockIcon:
+        return IconKind::update;
+    case noteIcon:
+        return IconKind::edit;
+    default:
+        return IconKind::people;
+    }
+}
+
+} // namespace
+
+ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServices services, HomeBloc *home,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_home(home)
+{
+    setObjectName(QStringLiteral("scheduledWorkView"));
+    const bool admin = m_services.isAdmin();
+    const bool mobile = m_services.isMobile();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+
+    auto *titleRow = new QHBoxLayout();
+    if (mobile) {
+        auto *menu = new QToolButton();
+        menu->setObjectName(QStringLiteral("menuButton"));
+        menu->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
+        menu->setAutoRaise(true);
+        connect(menu, &QToolButton::clicked, this, [this] {
+            if (m_home)
+                m_home->add(HomeChangeMenu{.status = HomeStatus::settings});
+        });
+        titleRow->addWidget(menu);
+    }
+    auto *title = new QLabel(QStringLiteral("Mitarbeiterplanung"));
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont titleFont = title->font();
+    titleFont.setPointSize(19);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setMinimumWidth(80);
+    titleRow->addWidget(title, 1);
+
+    auto *buttons = new QHBoxLayout();
+    m_dayButton = optionButton(QStringLiteral("dayViewButton"), QString(), dayIcon);
+    connect(m_dayButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleDayView{}); });
+    buttons->addWidget(m_dayButton);
+    if (admin) {
+        m_displayButton = optionButton(QStringLiteral("displayButton"), QString(), noteIcon);
+        connect(m_displayButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleScheduledWorkDisplay{}); });
+        buttons->addWidget(m_displayButton);
+        m_workersButton = optionButton(QStringLiteral("workersButton"), QString(), peopleIcon);
+        connect(m_workersButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleEditMode{}); });
+        buttons->addWidget(m_workersButton);
+    }
+    auto *reload = new QToolButton();
+    reload->setObjectName(QStringLiteral("reloadButton"));
+    reload->setToolTip(QStringLiteral("Neu laden"));
+    reload->setIcon(kitIcon(IconKind::update, themeColors().primary));
+    reload->setIconSize(QSize(24, 24));
+    reload->setAutoRaise(true);
+    connect(reload, &QToolButton::clicked, this, [this] {
+        if (m_services.user)
+            m_bloc.add(LoadScheduledWork{*m_services.user, std::nullopt, std::nullopt});
+    });
+    buttons->addWidget(reload);
+    if (admin) {
+        // The approvals and the monthly work times open their placeholders until their dialogs exist.
+        auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
+                                                                               .tooltip = QStringLiteral("Anträge"),
+                                                                               .small = true,
+                                                                               .horizontalPadding = 12});
+        approvals->setObjectName(QStringLiteral("approvalsButton"));
+        connect(approvals, &QAbstractButton::clicked, this,
+                [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Anträge")); });
+        buttons->addWidget(approvals);
+        auto *workTimes =
+            new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Arbeitszeiten"),
+                                                                 .icon = IconKind::update,
+                                                                 .small = true,
+                                                                 .horizontalPadding = 10});
+        workTimes->setObjectName(QStringLiteral("workTimesButton"));
+        connect(workTimes, &QAbstractButton::clicked, this,
+                [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Arbeitszeiten")); });
+        buttons->addWidget(workTimes);
+        auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
+                                                                             .icon = IconKind::calendar,
+                                                                             .small = true,
+                                                                             .horizontalPadding = 10});
+        absence->setObjectName(QStringLiteral("planVacationButton"));
+        connect(absence, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditVacation{std::nullopt}); });
+        buttons->addWidget(absence);
+        ContainerIconButton::Options shiftOptions{.tooltip = QStringLiteral("Einsatz planen"), .small = true};
+        if (mobile)
+            shiftOptions.icon = IconKind::add;
+        else
+            shiftOptions.text = QStringLiteral("Einsatz planen");
+        auto *shift = new ContainerIconButton(shiftOptions);
+        shift->setObjectName(QStringLiteral("planShiftButton"));
+        connect(shift, &QAbstractButton::clicked, this, [this] {
+            m_bloc.add(EditScheduledWork{std::nullopt, std::nullopt});
+        });
+        buttons->addWidget(shift);
+    }
+    if (mobile) {
+        layout->addLayout(titleRow);
+        auto *scroller = new QScrollArea();
+        scroller->setObjectName(QStringLiteral("headerButtonsScrollArea"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *row = new QWidget();
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addStretch();
+        rowLayout->addLayout(buttons);
+        scroller->setWidget(row);
+        scroller->setFixedHeight(row->sizeHint().height() + 6);
+        layout->addWidget(scroller);
+    } else {
+        titleRow->addLayout(buttons);
+        layout->addLayout(titleRow);
+    }
+
+    m_bodyRow = new QHBoxLayout();
+    m_bodyRow->setSpacing(20);
+    m_calendar = new QStackedLayout();
+    auto *busyHolder = new QWidget();
+    auto *busyLayout = new QVBoxLayout(busyHolder);
+    m_busy = new BusyIndicator(40);
+    m_busy->setObjectName(QStringLiteral("scheduledWorkBusyIndicator"));
+    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    m_calendar->addWidget(busyHolder);
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("calendarScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_grid = new ScheduledWorkTimeGrid();
+    m_grid->setInteractive(admin);
+    scroll->setWidget(m_grid);
+    m_calendar->addWidget(scroll);
+    auto *calendarHolder = new QWidget();
+    calendarHolder->setLayout(m_calendar);
+    m_bodyRow->addWidget(calendarHolder, 1);
+    layout->addLayout(m_bodyRow, 1);
+
+    connect(m_grid, &ScheduledWorkTimeGrid::entryTapped, this, &ScheduledWorkView::tapEntry);
+    connect(m_grid, &ScheduledWorkTimeGrid::slotTapped, this, [this](const QDateTime &start) {
+        if (m_bloc.state().display == ScheduledWorkDisplay::shifts)
+            m_bloc.add(EditScheduledWork{std::nullopt, start});
+    });
+    connect(m_grid, &ScheduledWorkTimeGrid::dayHeaderTapped, this, [this](const QDate &day) {
+        if (m_bloc.state().display == ScheduledWorkDisplay::shifts)
+            m_bloc.add(EditScheduledWork{std::nullopt, QDateTime(day, QTime(0, 0))});
+    });
+    connect(m_grid, &ScheduledWorkTimeGrid::pageRequested, this, [this](int delta) {
+        const ScheduledWorkState &state = m_bloc.state();
+        if (state.dayView) {
+            m_bloc.add(SelectDay{QDateTime(state.selectedDay.addDays(delta), QTime(0, 0))});
+        } else if (m_services.user) {
+            const QDateTime first(state.start.date().addDays(7 * delta), QTime(0, 0));
+            m_bloc.add(LoadScheduledWork{*m_services.user, weekStartOf(first), weekEndOf(first)});
+        }
+    });
+    connect(m_grid, &ScheduledWorkTimeGrid::datesTapped, this, [this] { pickWeek(); });
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &ScheduledWorkView::onState);
+    connect(m_bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, this,
+            &ScheduledWorkView::renderEntries);
+    render();
+    renderEntries();
+}
+
+QAbstractButton *ScheduledWorkView::optionButton(const QString &name, const QString &tooltip, int icon)
+{
+    auto *button = new QToolButton();
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setIcon(kitIcon(scheduledWorkIconKind(icon), themeColors().muted));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setProperty("iconKind", icon);
+    return button;
+}
+
+void ScheduledWorkView::onState()
+{
+    const ScheduledWorkState state = m_bloc.state();
+    if (state.uiEvent)
+        m_bloc.add(ConsumeUiEvent{});
+    if (state.uiEvent) {
+        if (const auto *shift = std::get_if<ShowEditScheduledWorkDialog>(state.uiEvent.get()))
+            showEditScheduledWorkDialog(this, m_bloc, m_services, *shift);
+        else if (const auto *vacation = std::get_if<ShowEditVacationDialog>(state.uiEvent.get()))
+            showEditVacationDialog(this, m_bloc, m_services, vacation->vacation);
+    }
+    // Shown once per failure, not again for the toggles that follow it.
+    const bool failed = state.status == ScheduledWorkStatus::error;
+    const bool newFailure = failed && (!m_wasError || state.message != m_shownMessage);
+    m_wasError = failed;
+    m_shownMessage = state.message;
+    if (newFailure) {
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    }
+    render();
+}
+
+void ScheduledWorkView::render()
+{
+    const ScheduledWorkState &state = m_bloc.state();
+    const bool admin = m_services.isAdmin();
+    const auto setOption = [](QAbstractButton *button, const QString &tooltip, bool active) {
+        if (!button)
+            return;
+        button->setToolTip(tooltip);
+        button->setIcon(kitIcon(scheduledWorkIconKind(button->property("iconKind").toInt()),
+                                active ? themeColors().primary : themeColors().muted));
+    };
+    setOption(m_dayButton, state.dayView ? QStringLiteral("Wochenansicht") : QStringLiteral("Tagesansicht"),
+              state.dayView);
+    setOption(m_displayButton,
+              state.display == ScheduledWorkDisplay::trackedTimes ? QStringLiteral("Geplante Schichten anzeigen")
+                                                                  : QStringLiteral("Gearbeitete Zeiten anzeigen"),
+              state.display == ScheduledWorkDisplay::trackedTimes);
+    setOption(m_workersButton,
+              state.editMode ? QStringLiteral("Verfügbare Mitarbeiter ausblenden")
+                             : QStringLiteral("Verfügbare Mitarbeiter einblenden"),
+              state.editMode);
+
+    m_calendar->setCurrentIndex(state.status == ScheduledWorkStatus::loading ? 0 : 1);
+    m_grid->setView(state.dayView ? state.selectedDay : state.start.date(), state.dayView);
+    m_grid->setNow(m_services.now());
+
+    const bool showPanel = admin && state.editMode;
+    if (m_panel) {
+        m_bodyRow->removeWidget(m_panel);
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    if (showPanel) {
+        m_panel = new AvailableWorkersPanel(state.workers, state.scheduledWork, state.overview, state.branchNames,
+                                            state.end, m_services.now());
+        m_bodyRow->insertWidget(0, m_panel);
+    }
+}
+
+void ScheduledWorkView::renderEntries()
+{
+    m_grid->setEntries(m_bloc.state().calendarEntries->entries());
+}
+
+void ScheduledWorkView::tapEntry(int index)
+{
+    if (!m_services.isAdmin() || index < 0 || index >= m_grid->entries().size())
+        return;
+    const ScheduledWorkPayload payload = m_grid->entries()[index].payload;
+    if (const auto *vacation = std::get_if<Vacation>(&payload))
+        m_bloc.add(EditVacation{*vacation});
+    else if (const auto *time = std::get_if<TrackedTime>(&payload))
+        openTrackedTime(*time);
+    else if (const auto *shift = std::get_if<ScheduledWork>(&payload))
+        m_bloc.add(EditScheduledWork{*shift, std::nullopt});
+}
+
+QCoro::Task<void> ScheduledWorkView::openTrackedTime(TrackedTime time)
+{
+    QPointer<ScheduledWorkView> self(this);
+    QPointer<ScheduledWorkBloc> bloc(&m_bloc);
+    auto *workTimes =
+        new WorkTimesBloc(m_bloc.repository(), m_bloc.state().deductLegalBreaks, {}, {}, m_services.clock);
+    QPointer<WorkTimesBloc> guardWorkTimes(workTimes);
+    std::optional<TrackedTime> edited = time;
+    co_await showEditTrackedTimeDialog(this, *workTimes, m_services, edited);
+    if (guardWorkTimes && guardWorkTimes->state().changeCount > 0 && bloc)
+        bloc->add(ReloadScheduledWork{});
+    if (guardWorkTimes) {
+        guardWorkTimes->close();
+        guardWorkTimes->deleteLater();
+    }
+}
+
+QCoro::Task<void> ScheduledWorkView::pickWeek()
+{
+    QPointer<ScheduledWorkView> self(this);
+    const ScheduledWorkState state = m_bloc.state();
+    const QDate current = state.dayView ? state.selectedDay : state.start.date();
+    const QDate first(2000, 1, 1);
+    const QDate last(2100, 12, 31);
+    const std::optional<QDate> picked =
+        co_await m_services.pickers->pickDate(this, std::clamp(current, first, last), first, last);
+    if (!self || !picked)
+        co_return;
+    if (self->m_bloc.state().dayView) {
+        self->m_bloc.add(SelectDay{QDateTime(*picked, QTime(0, 0))});
+    } else if (self->m_services.user) {
+        const QDateTime day(*picked, QTime(0, 0));
+        self->m_bloc.add(LoadScheduledWork{*self->m_services.user, weekStartOf(day), weekEndOf(day)});
+    }
+}
+
+QWidget *buildScheduledWorkPage(std::shared_ptr<ExpressApiRepository> api, ScheduledWorkServices services,
+                                HomeBloc *home)
+{
+    auto repository = std::make_shared<ApiScheduledWorkRepository>(api);
+    auto users = std::make_shared<ApiUserRepository>(api);
+    auto branches = std::make_shared<ApiBranchRepository>(api);
+    auto *bloc = new ScheduledWorkBloc(repository, users, branches, services.clock);
+    const std::optional<User> user = services.user;
+    auto *page = new ScheduledWorkView(*bloc, std::move(services), home);
+    bloc->setParent(page);
+    QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
+    if (user)
+        bloc->add(LoadScheduledWork{*user, std::nullopt, std::nullopt});
+    bloc->add(LoadScheduledWorkWorkers{});
+    return page;
+}

@@ -1,0 +1,97 @@
+#include "scheduled_work_repository/models/time_tracking_records.h"
+
+#include "scheduled_work_repository/entities/time_tracking_entities.h"
+#include "user_repository/entities/user_entity.h"
+
+Pause Pause::fromEntity(const PauseEntity &entity)
+{
+    return Pause(entity);
+}
+
+PauseEntity Pause::toEntity() const
+{
+    return PauseEntity(*this);
+}
+
+TrackedTime TrackedTime::fromEntity(const TrackedTimeEntity &entity)
+{
+    return TrackedTime(TrackedTimeData(entity));
+}
+
+TrackedTimeEntity TrackedTime::toEntity() const
+{
+    return TrackedTimeEntity(TrackedTimeData(*this));
+}
+
+std::optional<std::chrono::milliseconds> TrackedTime::duration() const
+{
+    if (!endTime)
+        return std::nullopt;
+    return std::chrono::milliseconds(startTime.msecsTo(*endTime));
+}
+
+std::optional<std::chrono::milliseconds> TrackedTime::workedDuration() const
+{
+    if (!endTime)
+        return std::nullopt;
+    if (workedMinutes)
+        return std::chrono::minutes(*workedMinutes);
+    return *duration() - std::chrono::minutes(pauseMinutes + deductedBreakMinutes);
+}
+
+TrackedTime TrackedTime::copyWith(std::optional<QDateTime> newStart, std::optional<QDateTime> newEnd,
+                                  std::optional<QList<Pause>> newPauses) const
+{
+    TrackedTime copy = *this;
+    if (newStart)
+        copy.startTime = *newStart;
+    if (newEnd)
+        copy.endTime = *newEnd;
+    if (newPauses)
+        copy.pauses = *newPauses;
+    return copy;
+}
+
+Vacation Vacation::fromEntity(const VacationEntity &entity)
+{
+    return Vacation(VacationData(entity));
+}
+
+VacationEntity Vacation::toEntity() const
+{
+    return VacationEntity(VacationData(*this));
+}
+
+bool Vacation::isAllDay() const
+{
+    const QDateTime start = startTime.toLocalTime();
+    const QDateTime end = endTime.toLocalTime();
+    return start.time().hour() == 0 && start.time().minute() == 0 && end.time().hour() == 0 && end.time().minute() == 0;
+}
+
+QDate Vacation::lastDay() const
+{
+    const QDate endDay = endTime.toLocalTime().date();
+    return isAllDay() ? endDay.addDays(-1) : endDay;
+}
+
+int Vacation::weekdayCount() const
+{
+    int count = 0;
+    const QDate last = lastDay();
+    for (QDate day = startTime.toLocalTime().date(); day.isValid() && day <= last; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5)
+            ++count;
+    }
+    return count;
+}
+
+ScheduledWork ScheduledWork::fromEntity(const ScheduledWorkEntity &entity)
+{
+    return ScheduledWork(ScheduledWorkData(entity));
+}
+
+ScheduledWorkEntity ScheduledWork::toEntity() const
+{
+    return ScheduledWorkEntity(ScheduledWorkData(*this));
+}

@@ -1,0 +1,225 @@
+// The real program against the test backend with the demo shop: a worker writes an invoice with a
+// stock product and a free line, saves it, takes the payment and prints it.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the list, the editor and its dialogs are saved there in light and
+// dark mode.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/blocs/invoice_bloc.h"
+#include "features/invoices/dialogs/invoice_position_dialog.h"
+#include "features/invoices/screens/add_invoice_screen.h"
+#include "features/invoices/screens/invoices_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+// Stands in for the desktop's viewer: records the files the program opens.
+class InvoicesOpenedFiles : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class InvoicesEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+    InvoicesOpenedFiles m_opened;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    static QDialog *openDialog(const QString &name)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget);
+                dialog && dialog->isVisible() && dialog->objectName() == name)
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    // Types into a picker and takes the first match with Enter once the matches are there.
+    static bool pick(CustomTextField *input, const QString &text, const std::function<bool()> &chosen)
+    {
+        QApplication::setActiveWindow(input->window());
+        input->focusInput();
+        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(input->inputWidget(), text);
+        return QTest::qWaitFor(
+            [&] {
+                if (chosen())
+                    return true;
+                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
+                return chosen();
+            },
+            10000);
+    }
+
+    static void typeInto(CustomTextField *field, const QString &text)
+    {
+        field->focusInput();
+        QTest::keyClick(field->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(field->inputWidget(), text);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+        QDesktopServices::setUrlHandler(u"file"_s, &m_opened, "open");
+        m_opened.urls.clear();
+    }
+    void cleanup()
+    {
+        m_harness.reset();
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+    }
+
+    void aWorkerWritesPaysAndPrintsAnInvoice_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void aWorkerWritesPaysAndPrintsAnInvoice()
+    {
+        QFETCH(bool, dark);
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        if (dark)
+            harness.app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::invoices)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QWidget *page = nullptr;
+        QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"invoicesScreen"_s);
+        auto *list = qobject_cast<InvoicesScreen *>(page);
+        QTRY_COMPARE(list->bloc().state().status, InvoiceStatus::loaded);
+        QCOMPARE(list->bloc().state().totalDocumentCount, 6);
+        const BackendRequest first = harness.backend().requests("GET", u"/invoices"_s).first();
+        QCOMPARE(first.query.toString(QUrl::FullyEncoded), u"take=25&skip=0&all="_s);
+        grab(&harness.view(), u"invoices_list"_s);
+
+        // A new invoice: a customer, two cables from stock and a free line.
+        page->findChild<ContainerIconButton *>(u"addButton"_s)->click();
+        PageStack *stack = PageStack::of(page);
+        QTRY_VERIFY(qobject_cast<AddInvoiceScreen *>(stack->top()));
+        auto *editor = qobject_cast<AddInvoiceScreen *>(stack->top());
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        auto *customer = editor->findChild<CustomTextField *>(u"customerField"_s);
+        QVERIFY(pick(customer, u"Wolff"_s, [&] { return editor->bloc().state().customer.has_value(); }));
+        QCOMPARE(editor->bloc().state().customer->customerNumber, u"10014"_s);
+
+        editor->findChild<QAbstractButton *>(u"addPositionButton"_s)->click();
+        QDialog *position = nullptr;
+        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
+        auto *product = position->findChild<CustomTextField *>(u"productField"_s);
+        auto *body = position->findChild<InvoicePositionDialog *>();
+        QVERIFY(pick(product, u"USB-C"_s, [&] { return body->selectedProduct().has_value(); }));
+        QCOMPARE(body->selectedProduct()->partNumber, u"CBL-USBC-1M"_s);
+        typeInto(position->findChild<CustomTextField *>(u"countField"_s), u"2"_s);
+        grab(position, u"invoices_position_dialog"_s);
+        position->findChild<QAbstractButton *>(u"savePositionButton"_s)->click();
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
+        QCOMPARE(editor->bloc().state().positions.first().positionParts.size(), 2);
+        const BackendRequest pieces = harness.backend().requests("GET", u"/individual-parts"_s).last();
+        QCOMPARE(pieces.queryValue(u"part_number"_s), u"CBL-USBC-1M"_s);
+        QCOMPARE(pieces.queryValue(u"used"_s), u"false"_s);
+
+        editor->findChild<QAbstractButton *>(u"addPositionButton"_s)->click();
+        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
+        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
+        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
+        position->findChild<QAbstractButton *>(u"savePositionButton"_s)->click();
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 2);
+        QCOMPARE(editor->bloc().state().positions.last().invoicePositionIndex, 20);
+        grab(&harness.view(), u"invoices_editor_new"_s);
+
+        editor->findChild<QAbstractButton *>(u"saveInvoiceButton"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(editor->bloc().state().invoice.has_value(), true, 10000);
+        const Invoice saved = *editor->bloc().state().invoice;
+        QVERIFY(!saved.invoiceNumber.isEmpty());
+        QCOMPARE(saved.sumGross, 49.98);
+        QCOMPARE(harness.backend().requestCount("POST", u"/invoices"_s), 1);
+        const Json sent = harness.backend().requests("POST", u"/invoices"_s).first().json();
+        QVERIFY(sent["customer_number"] == "10014");
+        QVERIFY(sent["status"] == "open");
+        QVERIFY(sent["positions"].size() == 2);
+        QVERIFY(sent["positions"][0]["position_parts"].size() == 2);
+        const QString soldPiece = editor->bloc().state().positions.first().positionParts.first().individualPartId;
+        QVERIFY(harness.backend().record(u"individual-parts"_s, soldPiece)->value("used", false));
+
+        // Paid in full by hand: the open amount is offered and closes the invoice.
+        editor->findChild<QAbstractButton *>(u"addPaymentButton"_s)->click();
+        QDialog *payment = nullptr;
+        QTRY_VERIFY((payment = openDialog(u"invoicePaymentDialog"_s)));
+        QCOMPARE(payment->findChild<CustomTextField *>(u"paidAmountField"_s)->text(), u"49,98"_s);
+        grab(payment, u"invoices_payment_dialog"_s);
+        payment->findChild<QAbstractButton *>(u"savePaymentButton"_s)->click();
+        const QString paymentPath = u"/invoices/add-payment/"_s + saved.invoiceNumber;
+        QTRY_COMPARE(harness.backend().requestCount("POST", paymentPath), 1);
+        QCOMPARE(harness.backend().requests("POST", paymentPath).first().queryValue(u"close"_s), u"true"_s);
+        QTRY_COMPARE(editor->bloc().state().invoice->status, Invoice::paidStatus);
+        QVERIFY(!editor->findChild<QWidget *>(u"addPaymentButton"_s)->isVisibleTo(editor));
+        QVERIFY(editor->findChild<QWidget *>(u"stornoInvoiceButton"_s)->isVisibleTo(editor));
+
+        editor->findChild<QAbstractButton *>(u"printInvoiceButton"_s)->click();
+        QTRY_COMPARE(m_opened.urls.size(), 1);
+        QVERIFY(m_opened.urls.first().toLocalFile().endsWith(u".pdf"_s));
+        QCOMPARE(harness.backend()
+                     .requests("GET", u"/invoices/invoice-pdf/"_s + saved.invoiceNumber)
+                     .first()
+                     .queryValue(u"bg"_s),
+                 u"false"_s);
+        grab(&harness.view(), u"invoices_editor_paid"_s);
+
+        editor->findChild<QToolButton *>(u"backButton"_s)->click();
+        QTRY_COMPARE(stack->top(), stack->root());
+        QTRY_COMPARE(list->bloc().state().totalDocumentCount, 7);
+    }
+};
+
+MORVANTIS_TEST(InvoicesEndToEndTest)
+#include "invoices_end_to_end_test.moc"

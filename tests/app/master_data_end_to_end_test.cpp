@@ -1,0 +1,192 @@
+// The real program against the test backend with the demo shop: an administrator opens the device
+// catalogue from the settings, creates a device with two repair prices, and imports repair errors from
+// a CSV file.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the lists, the device editor and the import are saved there in
+// light and dark mode.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "features/csv_import/blocs/csv_import_bloc.h"
+#include "features/csv_import/screens/csv_import_screen.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/master_data/blocs/add_device_bloc.h"
+#include "features/master_data/blocs/master_data_list_blocs.h"
+#include "features/master_data/screens/add_device_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class MasterDataEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    static QWidget *visibleTopLevel(const char *className)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->inherits(className))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // The settings list's button of a page, from the home screen.
+    static QWidget *openFromSettings(HomeScreen *home, const QString &button, const QString &pageName)
+    {
+        for (SideBarButton *entry : home->sideBar()->buttons()) {
+            if (entry->entry().page == HomeStatus::settings)
+                QTest::mouseClick(entry, Qt::LeftButton);
+        }
+        QPushButton *pageButton = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (pageButton = home->findChild<QPushButton *>(button)) && pageButton->isVisible(); }))
+            return nullptr;
+        pageButton->click();
+        QWidget *page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = home->currentPage()) && page->objectName() == pageName; }))
+            return nullptr;
+        return page;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void aDeviceWithTwoPricesIsCreatedAndErrorsAreImported_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void aDeviceWithTwoPricesIsCreatedAndErrorsAreImported()
+    {
+        QFETCH(bool, dark);
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        if (dark)
+            harness.app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        QWidget *page = openFromSettings(home, u"geraetedatenbankButton"_s, u"devicesScreen"_s);
+        QVERIFY(page);
+        auto *devices = dynamic_cast<DeviceBloc *>(page->findChild<BlocBase *>());
+        QVERIFY(devices);
+        QTRY_COMPARE(devices->state().status, CatalogListStatus::loaded);
+        QCOMPARE(harness.backend().requests("GET", u"/devices"_s).first().query.toString(QUrl::FullyEncoded),
+                 u"take=25&skip=0&all=&relations=false"_s);
+        grab(&harness.view(), u"master_data_devices"_s);
+
+        page->findChild<ContainerIconButton *>(u"addButton"_s)->click();
+        PageStack *stack = PageStack::of(page);
+        AddDeviceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddDeviceScreen *>(stack->top())));
+        auto *bloc = editor->findChild<AddDeviceBloc *>();
+        QTRY_VERIFY(bloc->state().errors && editor->cardsComplete());
+        const int errorCount = int(harness.backend().records(u"errors"_s).size());
+        QCOMPARE(editor->cardCount(), errorCount);
+        editor->findChild<CustomTextField *>(u"groupField"_s)->setText(u"Smartwatch"_s);
+        editor->findChild<CustomTextField *>(u"brandField"_s)->setText(u"Apple"_s);
+        editor->findChild<CustomTextField *>(u"modelField"_s)->setText(u"Watch Series 9"_s);
+        editor->findChild<QAbstractButton *>(u"editPricesButton"_s)->click();
+        QTRY_VERIFY(bloc->state().editing && editor->card(1)->b2cInput());
+        const auto typePrice = [](QLineEdit *input, const QString &text) {
+            input->setFocus();
+            input->selectAll();
+            QTest::keyClicks(input, text);
+            QTest::keyClick(input, Qt::Key_Return);
+        };
+        typePrice(editor->card(1)->b2cInput(), u"129,9"_s);
+        typePrice(editor->card(2)->b2cInput(), u"59"_s);
+        QTRY_COMPARE(editor->card(1)->b2cInput()->text(), u"129,90"_s);
+        editor->findChild<QAbstractButton *>(u"syncPricesButton"_s)->click();
+        grab(&harness.view(), u"master_data_device_editor"_s);
+        editor->findChild<ContainerIconButton *>(u"saveButton"_s)->click();
+        QTRY_COMPARE(bloc->state().status, AddDeviceStatus::saved);
+        const QString id = bloc->state().device->deviceId;
+        const auto stored = harness.backend().record(u"devices"_s, id);
+        QVERIFY(stored);
+        QCOMPARE((*stored)["error_prices"].size(), size_t(2));
+        QCOMPARE((*stored)["error_prices"][0]["price_b2c"].get<double>(), 129.9);
+        QCOMPARE((*stored)["error_prices"][1]["price_b2b"].get<double>(), 49.56);
+
+        editor->findChild<QToolButton *>(u"backButton"_s)->click();
+        QTRY_COMPARE(stack->top(), stack->root());
+        QTRY_VERIFY(devices->state().totalDocumentCount.value_or(0) == 31);
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"fehler.csv"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Index;Bezeichnung;Beschreibung\n21;Displayrahmen verbogen;Rahmen richten\n22;Vibration;\n");
+        file.close();
+
+        page = openFromSettings(home, u"fehlerdatenbankButton"_s, u"errorsScreen"_s);
+        QVERIFY(page);
+        auto *importButton = page->findChild<ContainerIconButton *>(u"importButton"_s);
+        QVERIFY(importButton && importButton->isVisible());
+        importButton->click();
+        CsvImportScreen *import = nullptr;
+        QTRY_VERIFY((import = qobject_cast<CsvImportScreen *>(stack->top())));
+        auto *csv = import->findChild<CsvImportBloc *>();
+        import->findChild<QToolButton *>(u"fileButton"_s)->click();
+        QFileDialog *picker = nullptr;
+        QTRY_VERIFY((picker = qobject_cast<QFileDialog *>(visibleTopLevel("QFileDialog"))));
+        picker->selectFile(path);
+        static_cast<QDialog *>(picker)->accept();
+        QTRY_COMPARE(csv->state().status, CsvImportStatus::loaded);
+        QCOMPARE(csv->state().csvRows->size(), 2);
+        grab(&harness.view(), u"master_data_error_import"_s);
+        import->findChild<ContainerIconButton *>(u"importButton"_s)->click();
+        QWidget *confirmation = nullptr;
+        QTRY_VERIFY((confirmation = visibleTopLevel("CustomDialog")));
+        confirmation->findChild<ContainerIconButton *>(u"confirmButton"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(csv->state().status, CsvImportStatus::success, 10000);
+        QCOMPARE(harness.backend().requests("POST", u"/backup"_s).first().queryValue(u"mode"_s), u"upsert"_s);
+        QTRY_VERIFY(harness.backend().record(u"errors"_s, u"21"_s).has_value());
+        QCOMPARE(QString::fromStdString((*harness.backend().record(u"errors"_s, u"21"_s))["name"].get<std::string>()),
+                 u"Displayrahmen verbogen"_s);
+    }
+};
+
+MORVANTIS_TEST(MasterDataEndToEndTest)
+#include "master_data_end_to_end_test.moc"

@@ -1,0 +1,230 @@
+// The real program against the test backend with the demo shop, a card-terminal double and a
+// recording receipt printer: the workstation is registered as a till, a worker opens "Kasse" from
+// the home screen, opens the day, sells a part for cash and one by card, and the printer receives
+// both receipts.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the till page and its dialogs are saved there in light and dark.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
+#include "components/custom_text_field.h"
+#include "core/storage/in_memory_key_store.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/receipt_printer.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/routes/till_routes.h"
+#include "support/test_main.h"
+#include "support/zvt_test_terminal.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stands in for the network receipt printer: keeps what it was asked to print.
+class RecordingTillPrinter : public ReceiptPrinter {
+public:
+    QList<Receipt> receipts;
+    int drawerKicks = 0;
+
+    QCoro::Task<void> printReceipt(Receipt receipt, QString, int, Shop, bool kickDrawer, bool) override
+    {
+        receipts << receipt;
+        drawerKicks += kickDrawer ? 1 : 0;
+        co_return;
+    }
+    QCoro::Task<void> printDailyClosing(DailyClosing, QString, int) override { co_return; }
+    QCoro::Task<void> openDrawer(QString, int) override
+    {
+        ++drawerKicks;
+        co_return;
+    }
+};
+
+QString tillEndToEndLines(const Receipt &receipt)
+{
+    QStringList lines;
+    for (const ReceiptPosition &position : receipt.positions)
+        lines << position.name + u' ' + QString::number(position.totalPrice, 'f', 2);
+    for (const ReceiptPayment &payment : receipt.payments)
+        lines << payment.paymentType + u' ' + QString::number(payment.amount, 'f', 2);
+    lines << u"given "_s + QString::number(receipt.given, 'f', 2);
+    return lines.join(u" | "_s);
+}
+
+} // namespace
+
+class TillSaleEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::unique_ptr<QTcpServer> m_printerPort;
+    std::shared_ptr<RecordingTillPrinter> m_printer;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    // The open till dialog whose content has the object name `body`.
+    static QDialog *tillDialog(const QString &body)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(body))
+                return dialog;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        m_terminal->paymentDelayMs = 300;
+        m_printerPort = std::make_unique<QTcpServer>();
+        QVERIFY(m_printerPort->listen(QHostAddress::LocalHost));
+        m_printer = std::make_shared<RecordingTillPrinter>();
+
+        // The workstation registered as a till, with this machine's terminal and printer doubles.
+        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
+        const QString publicKey = await(DeviceKeys::createPublicKey());
+        seedTill(m_harness->backend(), u"pc-1"_s, publicKey);
+        m_harness->backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                                          Json{{"name", "Kasse Theke"},
+                                               {"zvt_address", "127.0.0.1"},
+                                               {"zvt_port", m_terminal->serverPort()},
+                                               {"printer_address", "127.0.0.1"},
+                                               {"printer_port", m_printerPort->serverPort()}});
+    }
+    void cleanup()
+    {
+        m_harness.reset();
+        programTillEnvironment() = PosBlocEnvironment{};
+        m_terminal.reset();
+        m_printerPort.reset();
+        m_printer.reset();
+    }
+
+    void aWorkerSellsForCashAndByCard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void aWorkerSellsForCashAndByCard()
+    {
+        QFETCH(bool, dark);
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1500, 900));
+        programTillEnvironment().receiptPrinter = m_printer;
+        if (dark)
+            harness.app().store().add(ChangeLightness{true});
+        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::pos)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        Pos *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<Pos *>(home->currentPage())));
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(till);
+
+        // No session yet: the till asks for the day's opening cash.
+        QDialog *opening = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opening = tillDialog(u"cashDrawerOpeningDialog"_s)), 10000);
+        grab(opening, u"till_opening"_s);
+        auto *cashField = opening->findChild<CustomTextField *>(u"openingCashField"_s);
+        cashField->setText(u"100,00"_s);
+        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(till->state().cashDrawerSession.has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(till->state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
+        QTRY_COMPARE(till->state().printerAvailable, std::optional(true));
+        QTRY_VERIFY(page->shownTileCount() >= 3);
+        QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text().left(11), u"Kasse Theke"_s);
+
+        const auto partTile = [page](const QString &name) -> QWidget * {
+            for (QLabel *label : page->findChildren<QLabel *>(u"partNameLabel"_s)) {
+                if (label->text() == name && label->isVisible())
+                    return label->parentWidget();
+            }
+            return nullptr;
+        };
+
+        // A part for cash.
+        QTRY_VERIFY(partTile(u"USB-C Kabel 1 m"_s));
+        QTest::mouseClick(partTile(u"USB-C Kabel 1 m"_s), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        grab(&harness.view(), u"till_page"_s);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, u"2000"_s);
+        grab(cash, u"till_cash_dialog"_s);
+        QTest::keyClick(cashBody, Qt::Key_Return);
+        QTRY_VERIFY2(m_printer->receipts.size() == 1, qPrintable(till->state().message.value_or(u"-"_s)));
+        QCOMPARE(tillEndToEndLines(m_printer->receipts.at(0)), u"USB-C Kabel 1 m 9.99 | CASH 9.99 | given 20.00"_s);
+        QVERIFY(!m_printer->receipts.at(0).signatureValue.isEmpty() ||
+                !m_printer->receipts.at(0).receiptNumber.isEmpty());
+
+        // A part by card at the terminal.
+        QTRY_VERIFY(page->shownTileCount() >= 3);
+        QTRY_VERIFY(partTile(u"Panzerglas iPhone 13"_s));
+        QTest::mouseClick(partTile(u"Panzerglas iPhone 13"_s), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QDialog *card = nullptr;
+        QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
+        grab(card, u"till_card_dialog"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->receipts.size(), 2, 10000);
+        QCOMPARE(tillEndToEndLines(m_printer->receipts.at(1)),
+                 u"Panzerglas iPhone 13 14.90 | NON_CASH 14.90 | given 14.90"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000); // closes itself after the answer
+        QCOMPARE(m_printer->receipts.size(), 2);                             // booked once
+
+        int finished = 0;
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            finished += request.queryValue(u"state"_s) == u"FINISHED"_s ? 1 : 0;
+        QCOMPARE(finished, 2);
+    }
+};
+
+MORVANTIS_TEST(TillSaleEndToEndTest)
+#include "till_sale_end_to_end_test.moc"

@@ -1,0 +1,174 @@
+// The real program against the test backend with the demo week: as admin a shift is planned from a
+// slot, an absence entered, a worked time corrected and the week paged.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the week, the panel and the editors are saved there.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/morvantis.h"
+#include "app_test_support.h"
+#include "components/theme.h"
+#include "features/home/blocs/home_bloc.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
+#include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
+#include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
+#include "features/scheduled_work/screens/scheduled_work_time_grid.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename Widget> Widget *workPlanTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = widget->findChild<Widget *>())
+            return found;
+    }
+    return nullptr;
+}
+
+User workPlanWorker(const char *email, const char *first, const char *last)
+{
+    User user;
+    user.email = QString::fromLatin1(email);
+    user.firstName = QString::fromUtf8(first);
+    user.lastName = QString::fromUtf8(last);
+    return user;
+}
+
+} // namespace
+
+class WorkPlanEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    AppHarness &harness() { return *m_harness; }
+    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        const QString mode = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
+        widget->grab().save(folder + u'/' + name + u'-' + mode + u".png"_s);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void anAdminPlansAndCorrectsTheWeek()
+    {
+        harness().start({1400, 900});
+        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        harness().signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
+        HomeScreen *home = homeScreen();
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::scheduledWork});
+        ScheduledWorkView *view = nullptr;
+        QTRY_VERIFY((view = qobject_cast<ScheduledWorkView *>(home->currentPage())));
+        ScheduledWorkTimeGrid *grid = view->grid();
+        QTRY_VERIFY_WITH_TIMEOUT(grid->entries().size() >= 11, 10000);
+        grab(&harness().view(), u"work_plan_week"_s);
+        for (const bool dark : {true, false}) {
+            Theme::instance().setDarkMode(dark);
+            grab(&harness().view(), u"work_plan_week_theme"_s);
+        }
+
+        // A shift from a slot: Thursday 10:00 of the shown week.
+        const QDate monday = grid->firstDay();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->slotPoint(monday.addDays(3), 10).toPoint());
+        EditScheduledWorkDialog *shift = nullptr;
+        QTRY_VERIFY((shift = workPlanTopLevel<EditScheduledWorkDialog>()));
+        QCOMPARE(shift->startTime(), QDateTime(monday.addDays(3), QTime(10, 0)));
+        shift->workerPicker()->choose(workPlanWorker("tim.schulz@handyklinik-mitte.de", "Tim", "Schulz"));
+        grab(shift->window(), u"work_plan_shift_editor"_s);
+        shift->save();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/scheduled-work"_s).size(), 1);
+        QTRY_VERIFY(!workPlanTopLevel<EditScheduledWorkDialog>());
+        QTRY_VERIFY(grid->entries().size() >= 12);
+
+        // An absence, all day over Wednesday and Thursday.
+        QTest::mouseClick(view->findChild<QAbstractButton *>(u"planVacationButton"_s), Qt::LeftButton);
+        EditVacationDialog *absence = nullptr;
+        QTRY_VERIFY((absence = workPlanTopLevel<EditVacationDialog>()));
+        absence->workerPicker()->choose(workPlanWorker("jonas.becker@handyklinik-mitte.de", "Jonas", "Becker"));
+        absence->pickStartDay(monday.addDays(2));
+        absence->pickEndDay(monday.addDays(3));
+        grab(absence->window(), u"work_plan_absence_editor"_s);
+        absence->save();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/vacations"_s).size(), 1);
+        const Json stored = harness().backend().requests("POST", u"/vacations"_s).first().json();
+        QTRY_COMPARE(
+            QDateTime::fromString(QString::fromStdString(stored["end_time"].get<std::string>()), Qt::ISODateWithMs)
+                .toLocalTime(),
+            QDateTime(monday.addDays(4), QTime(0, 0)));
+        QTRY_VERIFY(!workPlanTopLevel<EditVacationDialog>());
+
+        // A worked time corrected: shown with the worked times, tapped, its end moved.
+        QTest::mouseClick(view->findChild<QAbstractButton *>(u"workersButton"_s), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QAbstractButton *>(u"displayButton"_s), Qt::LeftButton);
+        const auto trackedIndex = [&] {
+            for (int i = 0; i < grid->entries().size(); ++i) {
+                const auto *time = std::get_if<TrackedTime>(&grid->entries()[i].payload);
+                if (time && time->endTime && !grid->entryRect(i).isEmpty())
+                    return i;
+            }
+            return -1;
+        };
+        if (trackedIndex() < 0) // on a Monday the worked times lie in the week before
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->previousRect().center().toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(trackedIndex() >= 0, 10000);
+        grab(&harness().view(), u"work_plan_worked_times"_s);
+        const int index = trackedIndex();
+        const QString id = std::get<TrackedTime>(grid->entries()[index].payload).trackedTimeId;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->entryRect(index).center().toPoint());
+        EditTrackedTimeDialog *editor = nullptr;
+        QTRY_VERIFY((editor = workPlanTopLevel<EditTrackedTimeDialog>()));
+        editor->pickEndTime(QTime(19, 0));
+        grab(editor->window(), u"work_plan_tracked_time_editor"_s);
+        QVERIFY(editor->canSave());
+        editor->save();
+        QTRY_COMPARE(harness().backend().requests("PUT", u"/tracked-times/"_s + id).size(), 1);
+        QVERIFY(!harness().backend().requests("PUT", u"/tracked-times/"_s + id).first().json().contains("status"));
+        QTRY_VERIFY(!workPlanTopLevel<EditTrackedTimeDialog>());
+        // The plan reloads the week after the change.
+        QTRY_VERIFY(harness().backend().requests("GET", u"/tracked-times"_s).size() >= 2);
+
+        // The next week.
+        const QDate shown = grid->firstDay();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->nextRect().center().toPoint());
+        QTRY_COMPARE(grid->firstDay(), shown.addDays(7));
+        QTRY_COMPARE(QDateTime::fromString(
+                         harness().backend().requests("GET", u"/scheduled-work"_s).last().queryValue(u"after"_s),
+                         Qt::ISODateWithMs)
+                         .toLocalTime(),
+                     QDateTime(shown.addDays(7), QTime(0, 0)));
+    }
+};
+
+MORVANTIS_TEST(WorkPlanEndToEndTest)
+#include "work_plan_end_to_end_test.moc"

@@ -1,0 +1,538 @@
+// The invoice editor page and its dialogs built for real on in-memory repositories: what a stored
+// invoice offers per status, the save and print refusals, the position dialog's prices, stock and
+// pieces, the payment dialog's amounts and the till hand-over.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "api_repository/api_error.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/hover_price_box.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/fake_partner_repository.h"
+#include "features/invoices/dialogs/invoice_confirmations.h"
+#include "features/invoices/dialogs/invoice_position_dialog.h"
+#include "features/invoices/screens/invoice_positions_view.h"
+#include "invoice_screen_fixture.h"
+#include "navigation/entry_points.h"
+#include "support/test_main.h"
+
+using namespace add_invoice;
+
+namespace {
+
+void typeInto(CustomTextField *field, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(field->inputWidget());
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+Part invoiceScreensPart(const QString &number, int stock, bool serial, bool service = false)
+{
+    Part part;
+    part.partNumber = number;
+    part.name = QStringLiteral("Teil ") + number;
+    part.priceBruttoB2C = 119;
+    part.priceNettoB2B = 100;
+    part.tax = Tax{19, QStringLiteral("t19")};
+    part.availableCount = stock;
+    part.useSerial = serial;
+    part.service = service;
+    return part;
+}
+
+} // namespace
+
+class InvoiceEditorScreensTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<InvoiceScreenFixture> m_fixture;
+
+    AddInvoiceScreen *newInvoice(QList<InvoicePosition> positions = {})
+    {
+        AddInvoiceScreen *editor = m_fixture->openEditor(
+            LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")), .invoicePositions = positions});
+        [&] {
+            QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        }();
+        return editor;
+    }
+
+    AddInvoiceScreen *storedInvoice(const Invoice &invoice)
+    {
+        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = invoice.invoiceNumber});
+        [&] {
+            QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        }();
+        return editor;
+    }
+
+    // Opens the position dialog of a new line over `editor`.
+    QDialog *openPositionDialog(AddInvoiceScreen *editor)
+    {
+        editor->findChild<QAbstractButton *>(QStringLiteral("addPositionButton"))->click();
+        QDialog *dialog = nullptr;
+        [&] {
+            QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog"))));
+        }();
+        return dialog;
+    }
+
+    void pickProduct(QDialog *dialog, const Part &part)
+    {
+        auto *body = dialog->findChild<InvoicePositionDialog *>();
+        body->selectProduct(part);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<InvoiceScreenFixture>();
+        entryPoints() = EntryPoints();
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        entryPoints() = EntryPoints();
+    }
+
+    void aCustomerTypedOverFailsTheSave()
+    {
+        AddInvoiceScreen *editor = newInvoice({invoiceTestLine(10, 1, 5)});
+        auto *field = editor->findChild<CustomTextField *>(QStringLiteral("customerField"));
+        QVERIFY(editor->bloc().state().customer);
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("x"));
+        QTRY_VERIFY(!editor->bloc().state().customer);
+        QCoro::waitFor(editor->save());
+        QCOMPARE(field->errorText(), QStringLiteral("Es muss ein Kunde ausgewählt werden"));
+        QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
+    }
+
+    void aFailedSaveIsReportedAndKeepsTheForm()
+    {
+        m_fixture->invoices->script.failWith(QStringLiteral("createInvoice"),
+                                             BadRequestError(QStringLiteral("Kunde fehlt")));
+        AddInvoiceScreen *editor = newInvoice({invoiceTestLine(10, 1, 5)});
+        editor->findChild<QAbstractButton *>(QStringLiteral("saveInvoiceButton"))->click();
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
+        QTRY_VERIFY(!m_fixture->flushTexts().isEmpty());
+        const QString notice = m_fixture->flushTexts().first();
+        QVERIFY2(notice.startsWith(QStringLiteral("Fehler: beim Speichern der Rechnung ist ein Fehler aufgetreten (")),
+                 qPrintable(notice));
+        QVERIFY(notice.contains(QStringLiteral("Kunde fehlt")));
+        QVERIFY(editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton"))->isVisibleTo(editor));
+        QCOMPARE(editor->bloc().state().positions.size(), 1);
+        QVERIFY(!m_fixture->dialogs->shownDialogs.contains(QStringLiteral("invoiceDraftDialog")));
+        QCOMPARE(m_fixture->invoices->sentDrafts, QList<bool>{false});
+    }
+
+    void aStoredInvoiceOffersWhatItsStatusAllows_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("lexware");
+        QTest::addColumn<bool>("till");
+        QTest::addColumn<bool>("storno");
+        QTest::addColumn<bool>("payments");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("open") << Invoice::openStatus << false << true << true << true << false;
+        QTest::newRow("paid: only the cancellation") << Invoice::paidStatus << false << false << true << true << false;
+        QTest::newRow("storno: no buttons, the badge")
+            << Invoice::stornoStatus << false << false << false << true << true;
+        QTest::newRow("kept in Lexware Office") << Invoice::openStatus << true << false << false << false << false;
+    }
+
+    void aStoredInvoiceOffersWhatItsStatusAllows()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, lexware);
+        QFETCH(bool, till);
+        QFETCH(bool, storno);
+        QFETCH(bool, payments);
+        QFETCH(bool, badge);
+        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-20"), 119, 19, status);
+        if (lexware)
+            invoice.lexwareInvoiceId = QStringLiteral("lx-1");
+        if (status == Invoice::stornoStatus)
+            invoice.stornoDate = QDateTime(QDate(2025, 3, 7), QTime(9, 0));
+        AddInvoiceScreen *editor = storedInvoice(invoice);
+        QCOMPARE(AddInvoiceScreen::titleFor(editor->bloc().state(), false), QStringLiteral("Rechnung RE-20 verwalten"));
+        const auto shown = [editor](const char *name) {
+            auto *widget = editor->findChild<QWidget *>(QString::fromLatin1(name));
+            return widget && widget->isVisibleTo(editor);
+        };
+        QCOMPARE(shown("payAtTillButton"), till);
+        QCOMPARE(shown("addPaymentButton"), till);
+        QCOMPARE(shown("stornoInvoiceButton"), storno);
+        QCOMPARE(shown("invoicePaymentsView"), payments);
+        QCOMPARE(shown("centerBadge"), badge);
+        QCOMPARE(shown("openInLexofficeButton"), lexware);
+        QVERIFY(!shown("saveInvoiceButton"));
+        if (badge)
+            QCOMPARE(editor->findChild<CenterBadge *>()->dateText(), QStringLiteral("07.03.2025"));
+    }
+
+    void aStoredInvoiceThatFailedToLoadOffersNoNewInvoice()
+    {
+        m_fixture->invoices->script.failWith(QStringLiteral("getInvoiceByNumber"),
+                                             NotFoundError(QStringLiteral("Record not found")));
+        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = QStringLiteral("RE-404")});
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
+        QTRY_VERIFY(
+            m_fixture->flushTexts().first().startsWith(QStringLiteral("Fehler: Fehler beim Laden der Rechnung ")));
+        QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton"))->isVisibleTo(editor));
+        QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("invoiceForm"))->isVisibleTo(editor));
+        QCoro::waitFor(editor->save());
+        QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
+    }
+
+    void printingADraftIsRefusedBeforeAnyRequest()
+    {
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-21"), 50, 0, Invoice::draftStatus));
+        editor->findChild<QAbstractButton *>(QStringLiteral("printInvoiceButton"))->click();
+        QTRY_VERIFY(m_fixture->flushTexts().contains(
+            QStringLiteral("Fehler: finalisieren Sie die Rechnung zuerst in Lexware Office")));
+        QTest::qWait(10);
+        QCOMPARE(m_fixture->invoices->script.calls, QStringList{QStringLiteral("getInvoiceByNumber RE-21")});
+    }
+
+    void aFreeLineConvertsItsPricesAndTakesTheNextIndex()
+    {
+        AddInvoiceScreen *editor =
+            newInvoice({invoiceTestLine(10, 1, 5), invoiceTestLine(20, 1, 5), invoiceTestLine(30, 1, 5)});
+        editor->bloc().add(RemovePosition{1});
+        QDialog *dialog = openPositionDialog(editor);
+        auto *b2bNet = dialog->findChild<CustomTextField *>(QStringLiteral("b2bNetField"));
+        auto *b2bGross = dialog->findChild<CustomTextField *>(QStringLiteral("b2bGrossField"));
+        auto *b2cGross = dialog->findChild<CustomTextField *>(QStringLiteral("b2cGrossField"));
+        auto *b2cNet = dialog->findChild<CustomTextField *>(QStringLiteral("b2cNetField"));
+        typeInto(b2bNet, QStringLiteral("100"));
+        QCOMPARE(b2bGross->text(), QStringLiteral("119,00"));
+        typeInto(b2cGross, QStringLiteral("119"));
+        QCOMPARE(b2cNet->text(), QStringLiteral("100,00"));
+        QCOMPARE(b2cGross->text(), QStringLiteral("119"));
+        auto *taxes = dialog->findChild<QComboBox *>(QStringLiteral("taxComboBox"));
+        QCOMPARE(taxes->itemText(0), QStringLiteral("19.00 %"));
+        taxes->setCurrentIndex(1);
+        Q_EMIT taxes->activated(1);
+        QCOMPARE(b2bGross->text(), QStringLiteral("119,00")); // another rate rewrites nothing
+        typeInto(b2bNet, QStringLiteral("10"));
+        QCOMPARE(b2bGross->text(), QStringLiteral("10,70"));
+        typeInto(b2cNet, QStringLiteral(".."));
+        QCOMPARE(b2cGross->text(), QStringLiteral("119"));
+        typeInto(b2cNet, QStringLiteral("100"));
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("positionNameField")),
+                 QStringLiteral("Reinigung"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        QTRY_VERIFY(!InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")));
+        const QList<InvoicePosition> &lines = editor->bloc().state().positions;
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.last().invoicePositionIndex, 40);
+        QCOMPARE(lines.last().name, QStringLiteral("Reinigung"));
+        QCOMPARE(lines.last().priceB2bNet, 10.0);
+        QCOMPARE(lines.last().priceB2cGross, 107.0);
+        QCOMPARE(lines.last().tax->taxRate, 7.0);
+        QVERIFY(!lines.last().partNumber);
+    }
+
+    void aCountAboveTheStockIsRefusedAndOtherwiseCut_data()
+    {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("stock 2") << 2 << false;
+        QTest::newRow("stock 3") << 3 << true;
+    }
+
+    void aCountAboveTheStockIsRefusedAndOtherwiseCut()
+    {
+        QFETCH(int, stock);
+        QFETCH(bool, saved);
+        const Part cable = invoiceScreensPart(QStringLiteral("CBL"), stock, false);
+        for (const QString &id : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})
+            m_fixture->parts->pieces << invoiceTestPiece(cable, id);
+        AddInvoiceScreen *editor = newInvoice();
+        QDialog *dialog = openPositionDialog(editor);
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("countField")), QStringLiteral("2,7"));
+        pickProduct(dialog, cable);
+        auto *count = dialog->findChild<CustomTextField *>(QStringLiteral("countField"));
+        QCOMPARE(count->text(), QStringLiteral("2,7"));
+        QTest::keyClicks(count->inputWidget(), QStringLiteral(","));
+        QCOMPARE(count->text(), QStringLiteral("2,7")); // only digits once the product is picked
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        if (!saved) {
+            QTRY_COMPARE(count->errorText(), QStringLiteral("Die verfügbare Anzahl ist zu klein"));
+            QTest::qWait(10);
+            QVERIFY(editor->bloc().state().positions.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
+        const InvoicePosition line = editor->bloc().state().positions.first();
+        QCOMPARE(line.count, 2.0);
+        QCOMPARE(line.partNumber, QStringLiteral("CBL"));
+        QCOMPARE(line.positionParts.size(), 2);
+        QCOMPARE(line.invoicePositionIndex, 10);
+        QCOMPARE(m_fixture->parts->pieceQueries.size(), 1);
+    }
+
+    void stockPiecesComeInOneRequestSkippingThoseOnOtherLines()
+    {
+        const Part cable = invoiceScreensPart(QStringLiteral("CBL"), 10, false);
+        for (const QString &id : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})
+            m_fixture->parts->pieces << invoiceTestPiece(cable, id);
+        InvoicePosition earlier = invoiceTestLine(10, 1, 9.99);
+        earlier.partNumber = cable.partNumber;
+        earlier.positionParts = {invoiceTestPiece(cable, QStringLiteral("C1"))};
+        AddInvoiceScreen *editor = newInvoice({earlier});
+        QDialog *dialog = openPositionDialog(editor);
+        pickProduct(dialog, cable);
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("countField")), QStringLiteral("3"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        QTRY_VERIFY(!m_fixture->flushTexts().isEmpty());
+        QVERIFY(m_fixture->flushTexts().first().startsWith(
+            QStringLiteral("Fehler: Es sind keine oder nicht genug verfügbaren Teile für das ausgewählte Produkt "
+                           "vorhanden (")));
+        QCOMPARE(editor->bloc().state().positions.size(), 1);
+        QVERIFY(InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")));
+        QCOMPARE(m_fixture->parts->pieceQueries.last().count, 4);
+
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("countField")), QStringLiteral("2"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 2);
+        QStringList ids;
+        for (const IndividualPart &piece : editor->bloc().state().positions.last().positionParts)
+            ids << piece.shortId;
+        QCOMPARE(ids, (QStringList{QStringLiteral("C2"), QStringLiteral("C3")}));
+        QCOMPARE(m_fixture->parts->pieceQueries.size(), 2);
+    }
+
+    void aSerialProductAsksForEveryUnitAndAClosedOneSavesNothing()
+    {
+        const Part display = invoiceScreensPart(QStringLiteral("DSP"), 5, true);
+        for (const QString &id : {QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")})
+            m_fixture->parts->pieces << invoiceTestPiece(display, id);
+        AddInvoiceScreen *editor = newInvoice();
+        QDialog *dialog = openPositionDialog(editor);
+        pickProduct(dialog, display);
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("countField")), QStringLiteral("3"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        for (int unit = 1; unit <= 3; ++unit) {
+            QDialog *serial = nullptr;
+            QTRY_VERIFY((serial = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionSerialDialog"))));
+            QVERIFY(serial->findChild<QLabel *>(QStringLiteral("explanationLabel"))
+                        ->text()
+                        .startsWith(QStringLiteral("Geben Sie die Individuelle ID des %1. ").arg(unit)));
+            if (unit == 2) {
+                serial->findChild<QAbstractButton *>(QStringLiteral("closeIconButton"))->click();
+                QTRY_VERIFY(!serial->isVisible());
+                continue;
+            }
+            typeInto(serial->findChild<CustomTextField *>(QStringLiteral("serialField")),
+                     QStringLiteral("S%1").arg(unit));
+            serial->findChild<QAbstractButton *>(QStringLiteral("addSerialButton"))->click();
+            QTRY_VERIFY(!serial->isVisible());
+        }
+        QTest::qWait(20);
+        QVERIFY(editor->bloc().state().positions.isEmpty());
+        QVERIFY(InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")));
+        QVERIFY(m_fixture->flushTexts().isEmpty());
+    }
+
+    void anIdOnTheInvoiceOrOfAnotherProductIsRefused()
+    {
+        const Part display = invoiceScreensPart(QStringLiteral("DSP"), 5, true);
+        const Part other = invoiceScreensPart(QStringLiteral("OTH"), 5, true);
+        m_fixture->parts->pieces << invoiceTestPiece(display, QStringLiteral("S1"))
+                                 << invoiceTestPiece(other, QStringLiteral("O1"));
+        InvoicePosition earlier = invoiceTestLine(10, 1, 149);
+        earlier.positionParts = {invoiceTestPiece(display, QStringLiteral("S1"))};
+        AddInvoiceScreen *editor = newInvoice({earlier});
+        QDialog *dialog = openPositionDialog(editor);
+        pickProduct(dialog, display);
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("countField")), QStringLiteral("1"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
+        QDialog *serial = nullptr;
+        QTRY_VERIFY((serial = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionSerialDialog"))));
+        auto *failed = serial->findChild<QLabel *>(QStringLiteral("serialFailedLabel"));
+        typeInto(serial->findChild<CustomTextField *>(QStringLiteral("serialField")), QStringLiteral("S1"));
+        serial->findChild<QAbstractButton *>(QStringLiteral("addSerialButton"))->click();
+        QTRY_VERIFY(failed->isVisible());
+        QVERIFY(failed->text().contains(QStringLiteral("bereits vergeben")));
+        QVERIFY(!m_fixture->parts->script.calls.contains(QStringLiteral("validateIndividualPartId S1")));
+        typeInto(serial->findChild<CustomTextField *>(QStringLiteral("serialField")), QStringLiteral("O1"));
+        serial->findChild<QAbstractButton *>(QStringLiteral("addSerialButton"))->click();
+        QTRY_VERIFY(failed->text().endsWith(QStringLiteral("Artikelnummer DSP")));
+        QVERIFY(serial->isVisible());
+        serial->findChild<QAbstractButton *>(QStringLiteral("closeIconButton"))->click();
+        QTRY_VERIFY(!InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionSerialDialog")));
+        QCOMPARE(editor->bloc().state().positions.size(), 1);
+    }
+
+    void thePaymentDialogFollowsTheOpenAmount()
+    {
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-30"), 119, 19, Invoice::openStatus));
+        editor->findChild<QAbstractButton *>(QStringLiteral("addPaymentButton"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePaymentDialog"))));
+        auto *amount = dialog->findChild<CustomTextField *>(QStringLiteral("paidAmountField"));
+        auto *open = dialog->findChild<HoverPriceBox *>(QStringLiteral("openSumBox"));
+        auto *end = dialog->findChild<HoverPriceBox *>(QStringLiteral("endSumBox"));
+        auto *close = dialog->findChild<QCheckBox *>(QStringLiteral("closeInvoiceCheckBox"));
+        QCOMPARE(open->amount(), 100.0);
+        QCOMPARE(amount->text(), QStringLiteral("100,00"));
+        QCOMPARE(end->amount(), 0.0);
+        typeInto(amount, QStringLiteral("40"));
+        QVERIFY(!close->isChecked());
+        QCOMPARE(end->amount(), 60.0);
+        typeInto(amount, QStringLiteral("150"));
+        QTest::keyClick(amount->inputWidget(), Qt::Key_Return);
+        QCOMPARE(amount->text(), QStringLiteral("100,00"));
+        QVERIFY(close->isChecked());
+        dialog->findChild<QAbstractButton *>(QStringLiteral("paymentTypeberweisungBox"))->click();
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePaymentButton"))->click();
+        QTRY_COMPARE(m_fixture->invoices->payments.size(), 1);
+        QCOMPARE(m_fixture->invoices->payments.first().first.amount, 100.0);
+        QCOMPARE(m_fixture->invoices->payments.first().first.paymentMethod, QStringLiteral("Überweisung"));
+        QVERIFY(m_fixture->invoices->payments.first().second);
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::saved);
+    }
+
+    void aTypedPartialPaymentKeepsTheInvoiceOpen()
+    {
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-31"), 119, 19, Invoice::openStatus));
+        editor->findChild<QAbstractButton *>(QStringLiteral("addPaymentButton"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePaymentDialog"))));
+        typeInto(dialog->findChild<CustomTextField *>(QStringLiteral("paidAmountField")), QStringLiteral("40"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePaymentButton"))->click();
+        QTRY_COMPARE(m_fixture->invoices->payments.size(), 1);
+        QCOMPARE(m_fixture->invoices->payments.first().first.amount, 40.0);
+        QCOMPARE(m_fixture->invoices->payments.first().first.paymentMethod, QStringLiteral("Bar"));
+        QVERIFY(!m_fixture->invoices->payments.first().second);
+    }
+
+    void theTillGetsTheInvoicesLinesAndItsResultIsBookedCardFirst()
+    {
+        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-40"), 50, 0, Invoice::openStatus);
+        invoice.b2b = true;
+        InvoicePosition line = invoiceTestLine(10, 1, 0);
+        line.priceB2bNet = 42.02;
+        invoice.positions = {line};
+        QList<ReceiptPosition> handed;
+        entryPoints().showPosDialog =
+            [&handed](QWidget *, QList<ReceiptPosition> lines) -> QCoro::Task<std::optional<PosDialogResult>> {
+            handed = lines;
+            co_return PosDialogResult{SplitPaymentResult{20, 30}, Receipt{}};
+        };
+        AddInvoiceScreen *editor = storedInvoice(invoice);
+        editor->findChild<QAbstractButton *>(QStringLiteral("payAtTillButton"))->click();
+        QTRY_COMPARE(m_fixture->invoices->payments.size(), 2);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed.first().unitPrice, 50.0);
+        QCOMPARE(handed.first().reference, QStringLiteral("RE-40"));
+        QCOMPARE(m_fixture->invoices->payments.at(0).first.paymentMethod, QStringLiteral("Karte"));
+        QVERIFY(!m_fixture->invoices->payments.at(0).second);
+        QCOMPARE(m_fixture->invoices->payments.at(1).first.paymentMethod, QStringLiteral("Bar"));
+        QVERIFY(m_fixture->invoices->payments.at(1).second);
+    }
+
+    void onlyStornierenCancelsAndOnce()
+    {
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-50"), 50, 0, Invoice::openStatus));
+        editor->findChild<QAbstractButton *>(QStringLiteral("stornoInvoiceButton"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceStornoDialog"))));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!InvoiceScreenFixture::openDialog(QStringLiteral("invoiceStornoDialog")));
+        editor->findChild<QAbstractButton *>(QStringLiteral("stornoInvoiceButton"))->click();
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceStornoDialog"))));
+        auto *storno = dialog->findChild<QAbstractButton *>(QStringLiteral("stornoButton"));
+        storno->click();
+        storno->click();
+        QTRY_COMPARE(editor->bloc().state().invoice->status, Invoice::stornoStatus);
+        QCOMPARE(m_fixture->invoices->script.calls.count(QStringLiteral("stornoInvoice RE-50")), 1);
+    }
+
+    void withLexwareOfficeTheDraftQuestionDecidesAndPaymentsStayOut_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("draft");
+        QTest::newRow("Entwurf") << QStringLiteral("draftButton") << true;
+        QTest::newRow("Final") << QStringLiteral("finalButton") << false;
+        QTest::newRow("closed without answer") << QStringLiteral("closeIconButton") << false;
+    }
+
+    void withLexwareOfficeTheDraftQuestionDecidesAndPaymentsStayOut()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, draft);
+        auto partners = std::make_shared<FakePartnerRepository>();
+        PartnerConnection lexware;
+        lexware.configuration = lexwareOfficeConfiguration();
+        partners->connections = {lexware};
+        PartnerBloc partner(partners);
+        partner.add(LoadPartnerConnections{});
+        QTRY_VERIFY(partner.state().isLexwareOfficeConnected());
+        InvoicePayment down;
+        down.amount = 20;
+        auto *bloc = new AddInvoiceBloc(false, m_fixture->customers, m_fixture->invoices, nullptr, m_fixture->parts,
+                                        m_fixture->files);
+        InvoiceServices services = m_fixture->services();
+        services.partner = &partner;
+        auto *editor = new AddInvoiceScreen(*bloc, services);
+        bloc->setParent(editor);
+        m_fixture->stack->setRoot(editor);
+        bloc->add(LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")),
+                                  .invoicePositions = QList<InvoicePosition>{invoiceTestLine(10, 1, 5)},
+                                  .invoicePayments = QList<InvoicePayment>{down}});
+        QTRY_COMPARE(bloc->state().status, AddInvoiceStatus::loaded);
+        QVERIFY(editor->findChild<QWidget *>(QStringLiteral("headerField"))->isVisibleTo(editor));
+        editor->findChild<QAbstractButton *>(QStringLiteral("saveInvoiceButton"))->click();
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceDraftDialog"))));
+        question->findChild<QAbstractButton *>(answer)->click();
+        QTRY_COMPARE(m_fixture->invoices->sentDrafts, QList<bool>{draft});
+        QVERIFY(m_fixture->invoices->sentInvoices.first().payments.isEmpty());
+    }
+
+    void theDraftQuestionClosedWithoutAnswerGivesNone()
+    {
+        AddInvoiceScreen *editor = newInvoice();
+        std::optional<std::optional<bool>> answer;
+        QCoro::connect(showDraftDialog(editor, *m_fixture->dialogs), editor,
+                       [&answer](std::optional<bool> given) { answer = given; });
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoiceDraftDialog"))));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("closeIconButton"))->click();
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(!answer->has_value());
+    }
+
+    void theSumsFollowTheBusinessFlag()
+    {
+        AddInvoiceScreen *editor = newInvoice({invoiceTestLine(10, 1, 119), invoiceTestLine(20, 1, 0, std::nullopt)});
+        QCOMPARE(InvoicePositionsView::grossLine(editor->bloc().state()), QStringLiteral("Summe:   119,00 €"));
+        QCOMPARE(InvoicePositionsView::netLine(editor->bloc().state()), QStringLiteral("Nettobetrag:   100,00 €"));
+        editor->findChild<QAbstractButton *>(QStringLiteral("b2bRadioButton"))->click();
+        QTRY_VERIFY(editor->bloc().state().b2b);
+        QCOMPARE(InvoicePositionsView::netLine(editor->bloc().state()), QStringLiteral("Nettobetrag:   100,00 €"));
+        QCOMPARE(InvoicePositionsView::grossLine(editor->bloc().state()), QStringLiteral("Summe:   119,00 €"));
+        const QList<QLabel *> units = editor->findChildren<QLabel *>(QStringLiteral("unitPriceCell"));
+        QCOMPARE(units.size(), 2);
+        QCOMPARE(units.at(1)->text(), QStringLiteral("0,00"));
+        QVERIFY(units.at(1)->styleSheet().isEmpty());
+    }
+};
+
+MORVANTIS_TEST(InvoiceEditorScreensTest)
+#include "invoice_editor_screens_test.moc"

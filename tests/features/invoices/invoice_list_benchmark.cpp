@@ -1,0 +1,56 @@
+// The invoices page over 10,000 invoices: paging through them redraws one page of 25 at a time, and
+// no redraw holds the UI thread longer than a frame (16 ms).
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "components/page_stack.h"
+#include "features/invoices/blocs/invoice_bloc.h"
+#include "features/invoices/screens/invoices_screen.h"
+#include "invoice_test_fakes.h"
+#include "support/test_main.h"
+
+class InvoiceListBenchmark : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagingThroughTenThousandInvoicesStaysWithinAFrame()
+    {
+        auto invoices = std::make_shared<InvoiceTestInvoiceRepository>();
+        invoices->invoices.reserve(10000);
+        const QStringList statuses{Invoice::openStatus, Invoice::paidStatus, Invoice::draftStatus,
+                                   Invoice::stornoStatus};
+        for (int i = 0; i < 10000; ++i) {
+            Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-%1").arg(10000 + i), 100 + i % 50, i % 7,
+                                                 statuses.at(i % statuses.size()));
+            invoice.b2b = i % 3 == 0;
+            invoices->invoices.append(invoice);
+        }
+        InvoiceBloc bloc(std::make_shared<FakeCustomerRepository>(), invoices, nullptr, nullptr);
+        qint64 longest = 0;
+        QElapsedTimer timer;
+        // Connected before and after the page's own listener: the span is the page's redraw of a state.
+        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
+        PageStack window;
+        window.resize(1400, 900);
+        auto *page = new InvoicesScreen(bloc, {});
+        window.setRoot(page);
+        window.show();
+        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
+        QBENCHMARK
+        {
+            for (int offset = 0; offset < 250; offset += 25) {
+                bloc.add(LoadInvoice{.offset = offset});
+                QTRY_COMPARE(bloc.state().offset, offset);
+                QTRY_COMPARE(bloc.state().status, InvoiceStatus::loaded);
+            }
+        }
+        QCOMPARE(page->recordCount(), 25);
+        QCOMPARE(bloc.state().totalDocumentCount, 10000);
+        qInfo() << "longest redraw" << longest << "ms";
+        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+    }
+};
+
+MORVANTIS_TEST(InvoiceListBenchmark)
+#include "invoice_list_benchmark.moc"

@@ -1,0 +1,521 @@
+// The till page and its receipt column on a signed-in till with fake backend and scripted dialogs:
+// paying in cash, by card and split, the keyboard and scanner, the catalogue, the till's buttons and
+// menu, the listener's notices and the till as a dialog.
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/animated_status_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/display_elements.h"
+#include "components/flush_bar.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/screens/pos_ui.h"
+#include "features/pos/screens/positions_column.h"
+#include "features/pos/till_screen_rig.h"
+#include "navigation/entry_points.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tillPagePayments(const Receipt &receipt)
+{
+    QStringList payments;
+    for (const ReceiptPayment &payment : receipt.payments)
+        payments << payment.paymentType + u' ' + QString::number(payment.amount, 'f', 2);
+    return payments.join(u", "_s) + u" given "_s + QString::number(receipt.given, 'f', 2);
+}
+
+QStringList tillPageBars(QWidget *window)
+{
+    QStringList texts;
+    for (FlushBar *bar : window->findChildren<FlushBar *>())
+        texts << bar->title() + u": "_s + bar->message();
+    return texts;
+}
+
+} // namespace
+
+class TillPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PosPaymentRig> m_rig;
+    std::shared_ptr<ScriptedTillDialogs> m_dialogs;
+
+    // A signed-in till whose cart holds `total` in one line.
+    void tillWithCart(double total, bool withTerminal = false)
+    {
+        m_rig = std::make_unique<PosPaymentRig>(withTerminal);
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        QVERIFY(m_rig->fill({PosPaymentRig::line(u"Reparatur"_s, total, 19)}));
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_rig.reset();
+        m_dialogs.reset();
+    }
+
+    void cashPaysTheTotalAndRecordsWhatWasGiven()
+    {
+        tillWithCart(12.5);
+        PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
+        m_dialogs->cash.enqueue(20.0);
+        column.payCash();
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"cash 12.50"_s});
+        QCOMPARE(tillPagePayments(m_rig->cash->ended.first()), u"CASH 12.50 given 20.00"_s);
+    }
+
+    void aSecondPressWhileAPaymentRunsIsIgnored()
+    {
+        tillWithCart(12.5);
+        PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
+        m_dialogs->cashDelay = std::chrono::milliseconds(100);
+        m_dialogs->cash.enqueue(20.0);
+        column.payCash();
+        column.payCash();
+        column.paySplit();
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"cash 12.50"_s});
+        QVERIFY(!column.isPaying());
+    }
+
+    void nothingIsPaidWithoutTransaction()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
+        column.payCash();
+        column.paySplit();
+        column.payCard();
+        QTest::qWait(20);
+        QCOMPARE(m_dialogs->calls, QStringList());
+        QCOMPARE(column.findChild<QLabel *>(u"transactionChip"_s)->text(), u"Keine Transaktion aktiv"_s);
+        QCOMPARE(column.findChild<QLabel *>(u"sumLabel"_s)->text(), u"0,00 €"_s);
+    }
+
+    void splitPaymentFlows_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<SplitPaymentResult>("split");
+        QTest::addColumn<QList<std::optional<CardPaymentResult>>>("card");
+        QTest::addColumn<QList<std::optional<double>>>("cash");
+        QTest::addColumn<QStringList>("dialogs");
+        QTest::addColumn<QString>("booked"); // empty: nothing booked
+        using Cards = QList<std::optional<CardPaymentResult>>;
+        using Cash = QList<std::optional<double>>;
+        QTest::newRow("cash only") << 10.0 << SplitPaymentResult{10, 0} << Cards{} << Cash{10.0}
+                                   << QStringList{u"split 10.00"_s, u"cash 10.00"_s} << u"CASH 10.00 given 10.00"_s;
+        QTest::newRow("cash beyond the total is change")
+            << 10.0 << SplitPaymentResult{20, 0} << Cards{} << Cash{20.0}
+            << QStringList{u"split 10.00"_s, u"cash 10.00"_s} << u"CASH 10.00 given 20.00"_s;
+        QTest::newRow("card only") << 10.0 << SplitPaymentResult{0, 10} << Cards{CardPaymentResult::success} << Cash{}
+                                   << QStringList{u"split 10.00"_s, u"card 10.00"_s} << u"NON_CASH 10.00 given 10.00"_s;
+        QTest::newRow("card then cash") << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::success}
+                                        << Cash{21.0} << QStringList{u"split 23.00"_s, u"card 2.00"_s, u"cash 21.00"_s}
+                                        << u"NON_CASH 2.00, CASH 21.00 given 23.00"_s;
+        QTest::newRow("a failed card books nothing and asks no cash")
+            << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::failed} << Cash{}
+            << QStringList{u"split 23.00"_s, u"card 2.00"_s} << QString();
+        QTest::newRow("an abandoned cash dialog after the card asks again")
+            << 23.0 << SplitPaymentResult{21, 2} << Cards{CardPaymentResult::success} << Cash{std::nullopt, 50.0}
+            << QStringList{u"split 23.00"_s, u"card 2.00"_s, u"cash 21.00"_s, u"cash 21.00"_s}
+            << u"NON_CASH 2.00, CASH 21.00 given 52.00"_s;
+        QTest::newRow("split closed") << 23.0 << SplitPaymentResult{} << Cards{} << Cash{}
+                                      << QStringList{u"split 23.00"_s} << QString();
+    }
+    void splitPaymentFlows()
+    {
+        QFETCH(double, total);
+        QFETCH(SplitPaymentResult, split);
+        QFETCH(QList<std::optional<CardPaymentResult>>, card);
+        QFETCH(QList<std::optional<double>>, cash);
+        QFETCH(QStringList, dialogs);
+        QFETCH(QString, booked);
+        tillWithCart(total);
+        if (split != SplitPaymentResult{})
+            m_dialogs->split.enqueue(split);
+        for (const auto &result : card)
+            m_dialogs->card.enqueue(result);
+        for (const auto &given : cash)
+            m_dialogs->cash.enqueue(given);
+        // Without a terminal the card share is finished by hand, as the card dialog would.
+        m_dialogs->onCardDialog = [&card](PosBloc *bloc) {
+            if (!card.isEmpty() && card.first() == CardPaymentResult::success)
+                bloc->add(CardPaymentSuccess{true});
+        };
+        PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
+        column.paySplit();
+        QTRY_VERIFY(!column.isPaying());
+        QTest::qWait(20);
+        QCOMPARE(m_dialogs->calls, dialogs);
+        if (booked.isEmpty()) {
+            QCOMPARE(m_rig->cash->ended.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(tillPagePayments(m_rig->cash->ended.first()), booked);
+    }
+
+    void cardButtonStartsTheTerminalOnceAndTheListenerBooksNothing()
+    {
+        tillWithCart(30, true);
+        m_rig->script->stall(u"printReceipt"_s);
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        m_dialogs->onCardDialog = [this](PosBloc *) {
+            m_rig->terminal->callbacks.onPaymentSuccess();
+        };
+        m_dialogs->card.enqueue(CardPaymentResult::success);
+        page.positionsColumn()->payCard();
+        QTRY_COMPARE(m_dialogs->calls, QStringList{u"card 30.00"_s});
+        page.positionsColumn()->payCard(); // while the terminal waits: no second payment
+        // The receipt is booked and still printing, its transaction still shown: no second payment.
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QTRY_VERIFY(m_rig->count(u"printReceipt"_s) == 1);
+        QVERIFY(m_rig->state().activeTransaction.has_value());
+        page.positionsColumn()->payCard();
+        m_rig->script->release(u"printReceipt"_s);
+        QTRY_VERIFY(!m_rig->state().activeTransaction.has_value());
+        QTest::qWait(30);
+        QCOMPARE(m_rig->count(u"zvtPayment"_s), 1);
+        QCOMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(tillPagePayments(m_rig->cash->ended.first()), u"NON_CASH 30.00 given 30.00"_s);
+    }
+
+    void positionRowsOfferTheirDialogs()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        ReceiptPosition single = PosPaymentRig::line(u"Kabel"_s, 5, 19);
+        ReceiptPosition triple = PosPaymentRig::line(u"Schraube"_s, 1, 7, 3);
+        ReceiptPosition serial = PosPaymentRig::line(u"Display"_s, 90, 19, 2);
+        Part serialPart = tillScreenPart(u"300"_s, u"Display"_s, 90, 5);
+        serialPart.useSerial = true;
+        serial.part = serialPart;
+        QVERIFY(m_rig->fill({single, triple, serial}));
+        PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
+        column.resize(700, 500);
+        column.show();
+        const QList<QWidget *> rows = column.findChildren<QWidget *>(u"positionRow"_s);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(!rows.at(0)->findChild<QLabel *>(u"quantityLabel"_s));
+        QVERIFY(!rows.at(0)->findChild<QWidget *>(u"unitPriceBlock"_s));
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(u"quantityLabel"_s)->text(), u"3.00 x"_s);
+        QTest::mouseClick(rows.at(1)->findChild<QLabel *>(u"quantityLabel"_s), Qt::LeftButton);
+        QTest::mouseClick(rows.at(2)->findChild<QLabel *>(u"quantityLabel"_s), Qt::LeftButton);
+        QTest::mouseClick(rows.at(0)->findChild<QWidget *>(u"totalPriceBlock"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->calls, (QStringList{u"quantity Schraube"_s, u"price Kabel"_s}));
+        QCOMPARE(column.findChild<QLabel *>(u"transactionChip"_s)->text(), u"Transaktion aktiv"_s);
+        QCOMPARE(column.findChild<QLabel *>(u"sumLabel"_s)->text(), u"188,00 €"_s);
+
+        QTest::mouseClick(rows.at(1)->findChild<QToolButton *>(u"deleteButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_rig->state().receiptPositions.at(1).quantity, 2.0);
+        const auto shownRows = [&column] {
+            QList<QWidget *> shown;
+            for (QWidget *row : column.findChildren<QWidget *>(u"positionRow"_s))
+                if (row->isVisible())
+                    shown << row;
+            return shown;
+        };
+        QTRY_COMPARE(shownRows().size(), 3);
+        QPointer<QToolButton> hold = shownRows().at(1)->findChild<QToolButton *>(u"deleteButton"_s);
+        QTest::mousePress(hold, Qt::LeftButton);
+        QTest::qWait(600);
+        if (hold) // held long enough, the whole line goes, and its row with it
+            QTest::mouseRelease(hold, Qt::LeftButton);
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 2);
+    }
+
+    void keysAndScansReachTheTill()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        QDateTime now(QDate(2025, 3, 17), QTime(10, 0));
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        services.clock = [&now] {
+            return now;
+        };
+        Pos page(*m_rig->bloc, services);
+        page.resize(1400, 800);
+        page.show();
+        page.setFocus();
+        const auto type = [&](const QString &keys, int gapMs) {
+            for (const QChar key : keys) {
+                now = now.addMSecs(gapMs);
+                if (key == u'\n')
+                    QTest::keyClick(&page, Qt::Key_Return);
+                else
+                    QTest::keyClick(&page, key.toLatin1());
+            }
+        };
+        type(u"123\n"_s, 20);
+        QTRY_COMPARE(m_dialogs->calls, QStringList{u"name"_s});
+        QCOMPARE(page.findChild<QLabel *>(u"priceLabel"_s)->text(), u"1,23 €"_s);
+
+        now = now.addSecs(1);
+        type(u"40123\n"_s, 20);
+        QTRY_COMPARE(m_rig->count(u"resolveShort 40123"_s), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"name"_s}); // a scan is no "save"
+
+        auto *search = page.findChild<CustomTextField *>(u"searchField"_s);
+        search->focusInput();
+        QTest::keyClicks(search->inputWidget(), u"99"_s);
+        QTest::keyClick(search->inputWidget(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(m_rig->state().price, QString()); // the scan emptied it; the search field keeps its keys
+    }
+
+    void tabsClearTheSearchAndAvailabilityFollowsTheCart()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        Part akku = tillScreenPart(u"100200300"_s, u"Akku"_s, 30, 3, 1);
+        Part cable = tillScreenPart(u"100200301"_s, u"Kabel"_s, 5, 0);
+        Part service = tillScreenPart(u"100200302"_s, u"Datenrettung"_s, 49, 0);
+        service.service = true;
+        m_rig->parts->catalogue = {akku, cable, service};
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        QTRY_COMPARE(page.shownTileCount(), 3);
+        QCOMPARE(page.shownAvailability().value(u"100200300"_s), 3);
+        QCOMPARE(page.shownAvailability().contains(u"100200302"_s), false);
+
+        page.addPart(cable); // none left: nothing is added
+        page.addPart(service);
+        page.addPart(akku);
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 2);
+        QTRY_COMPARE(page.shownAvailability().value(u"100200300"_s), 2);
+
+        auto *search = page.findChild<CustomTextField *>(u"searchField"_s);
+        search->focusInput();
+        QTest::keyClicks(search->inputWidget(), u"Ak"_s);
+        QTRY_COMPARE(m_rig->state().partQuery, u"Ak"_s);
+        m_rig->bloc->add(ChangePosTab{false});
+        QTRY_COMPARE(search->text(), QString());
+    }
+
+    void secondHandDevicesShowTheirPictureAndSell()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        BoughtDeviceData bought;
+        bought.boughtDeviceId = u"bd-1"_s;
+        bought.imei = u"356789104512347"_s;
+        bought.projectedSalePrice = 329;
+        bought.isB2b = true;
+        bought.saleNotes = u"Akku 91 %"_s;
+        BoughtDeviceImage image;
+        image.imageUrl = u"https://bilder.example/bd-1.png"_s;
+        bought.deviceImages = {image};
+        m_rig->devices->byNumber.insert(u"17-25"_s, BoughtDevice(bought));
+        QVERIFY(m_rig->signIn());
+        QStringList downloads;
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        services.downloadPicture = [&downloads, png](QString url) -> QCoro::Task<QByteArray> {
+            downloads << url;
+            co_return png;
+        };
+        Pos page(*m_rig->bloc, services);
+        page.resize(1400, 800);
+        page.show();
+        m_rig->bloc->add(ChangePosTab{false});
+        QWidget *tile = nullptr;
+        QTRY_VERIFY((tile = page.findChild<QWidget *>(u"deviceTile"_s)) && tile->isVisible());
+        QTRY_COMPARE(downloads, QStringList{u"https://bilder.example/bd-1.png"_s});
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(150, 5));
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 1);
+        const ReceiptPosition line = m_rig->state().receiptPositions.first();
+        QVERIFY(line.name.startsWith(u"Gebrauchtgerät: "_s));
+        QCOMPARE(line.taxRate, 19.0); // bought from a business
+        QCOMPARE(line.reference, std::optional(u"356789104512347"_s));
+        QCOMPARE(line.soldDevice->boughtDeviceId, u"bd-1"_s);
+        QCOMPARE(line.soldDevice->price, 329.0);
+    }
+
+    void serialPartsAskForThePiece()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        Part display = tillScreenPart(u"100200300"_s, u"Display"_s, 90, 3);
+        display.useSerial = true;
+        page.addPart(display); // closed without a piece: nothing
+        IndividualPart piece;
+        piece.shortId = u"A7K2"_s;
+        m_dialogs->serial.enqueue(piece);
+        page.addPart(display);
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 1);
+        const ReceiptPosition line = m_rig->state().receiptPositions.first();
+        QCOMPARE(line.reference, std::optional(u"A7K2"_s));
+        QCOMPARE(line.individualParts.size(), 1);
+        QCOMPARE(line.referenceDomain, std::optional(ReferenceDomain::part));
+    }
+
+    void bannerStartsTheDay()
+    {
+        m_rig = std::make_unique<PosPaymentRig>(false, false);
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        m_rig->cash->lastClosingAmount = 250.5;
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        auto *banner = page.findChild<QLabel *>(u"noSessionBanner"_s);
+        QVERIFY(banner->isVisible());
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->calls, QStringList{u"opening 250.50"_s});
+        QTRY_COMPARE(m_rig->cash->drawerEvents.size(), 1);
+        QCOMPARE(m_rig->cash->drawerEvents.first().reason,
+                 std::optional(u"Öffnen der Kassenschublade für Tagesbeginn"_s));
+        QCOMPARE(m_rig->cash->drawerEvents.first().userName, u"Lena Berger"_s);
+    }
+
+    void tillButtonsAndMenu()
+    {
+        m_rig = std::make_unique<PosPaymentRig>(true);
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label(),
+                 u"EC-Terminal verbunden"_s);
+        QTest::mouseClick(page.findChild<QWidget *>(u"openDrawerButton"_s), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QWidget *>(u"receiptExportButton"_s), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->calls, (QStringList{u"drawer Lena Berger"_s, u"range"_s}));
+        QTRY_COMPARE(m_rig->count(u"zvtCloseDay"_s), 1);
+        QTest::mouseClick(page.findChild<QWidget *>(u"dataExportButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(m_dialogs->calls.contains(u"export"_s));
+        auto *menu = page.findChild<QMenu *>(u"tillMenu"_s);
+        menu->actions().at(0)->trigger();
+        QTRY_VERIFY(m_dialogs->calls.contains(u"annulation"_s));
+
+        m_rig->terminal->callbacks.onConnectionLost();
+        QTRY_COMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label(),
+                     u"EC-Terminal nicht verbunden"_s);
+        QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->color(), pos_ui::red);
+    }
+
+    void theListenerOpensTheClosingAndTheInvoice()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        m_rig->cash->expectedCash = 245.3;
+        Receipt last;
+        last.receiptNumber = u"R-7"_s;
+        last.timeStart = QDateTime(QDate(2025, 3, 5), QTime(10, 0));
+        last.positions = {PosPaymentRig::line(u"Kabel"_s, 11.9, 19)};
+        last.payments = {PosPaymentRig::payment(ReceiptPayment::cash, 11.9)};
+        m_rig->cash->lastReceipt = last;
+        QVERIFY(m_rig->signIn());
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        QList<InvoiceRouteRequest> invoices;
+        services.routeToInvoice = [&invoices](QWidget *, InvoiceRouteRequest request) -> QCoro::Task<void> {
+            invoices << request;
+            co_return;
+        };
+        Pos page(*m_rig->bloc, services);
+        QTest::mouseClick(page.findChild<QWidget *>(u"dailyClosingButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->calls, QStringList{u"closing 100.00 245.30"_s});
+        page.findChild<QMenu *>(u"tillMenu"_s)->actions().at(1)->trigger();
+        QTRY_COMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().positions.size(), 1);
+        QCOMPARE(invoices.first().payments.first().paymentMethod, u"Bar"_s);
+        QVERIFY(!m_rig->state().uiEvent); // each request is consumed
+    }
+
+    void everyErrorStateShowsANotice()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        QWidget window;
+        window.resize(800, 600);
+        auto *page = new Pos(*m_rig->bloc, tillScreenServices(m_dialogs), &window);
+        Q_UNUSED(page);
+        window.show();
+        m_rig->bloc->add(StartAnnulation{u"R-404"_s}); // the fake has no such receipt
+        m_rig->bloc->add(StartAnnulation{u"R-404"_s});
+        QTRY_COMPARE(tillPageBars(&window).size(), 2);
+        posListener(&window, *m_rig->bloc, PosState{}.copyWith({.status = PosStatus::error}), {});
+        QCOMPARE(tillPageBars(&window).last(), u"Fehler: Ein unbekannter Fehler ist aufgetreten"_s);
+    }
+
+    void loadingScreens()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        PosBloc &bloc = *std::make_unique<PosBloc>(m_rig->devices, m_rig->cash, m_rig->parts, Shop()).release();
+        std::unique_ptr<PosBloc> owner(&bloc);
+        std::unique_ptr<QWidget> failed(posLoadingScreen(
+            bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated, .message = u"Zeitüberschreitung"_s})));
+        QCOMPARE(failed->findChild<QLabel *>(u"loginErrorLabel"_s)->text(), u"Zeitüberschreitung"_s);
+        QVERIFY(failed->findChild<QWidget *>(u"retryLoginButton"_s));
+        std::unique_ptr<QWidget> unregistered(
+            posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated, .message = QString()})));
+        QVERIFY(unregistered->findChild<QLabel *>(u"notRegisteredLabel"_s)
+                    ->text()
+                    .endsWith(u"Einstellungen unter \"Kassen\"."_s));
+        QVERIFY(!posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::loaded})));
+    }
+
+    void tillDialogSellsItsOwnLinesAndReturnsTheResult()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        ReceiptPositionCollector::addReceiptPosition(PosPaymentRig::line(u"Fremd"_s, 1, 19));
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        PosBloc *made = nullptr;
+        services.makeBloc = [&](std::optional<QList<ReceiptPosition>> own) {
+            PosBlocEnvironment environment;
+            environment.printerProbe = m_rig->probe;
+            environment.ownPositions = std::move(own);
+            made = new PosBloc(m_rig->devices, m_rig->cash, m_rig->parts, Shop(), environment);
+            return made;
+        };
+        m_dialogs->cash.enqueue(50.0);
+        QWidget window;
+        std::optional<std::optional<PosDialogResult>> result;
+        QCoro::connect(showPosDialog(&window, {PosPaymentRig::line(u"Anzahlung"_s, 40, 19)}, services), &window,
+                       [&](std::optional<PosDialogResult> paid) { result = paid; });
+        QTRY_VERIFY(made && made->state().receiptPositions.size() == 1);
+        QCOMPARE(made->state().receiptPositions.first().name, u"Anzahlung"_s);
+        // The hand-over list is another till's business.
+        QCOMPARE(ReceiptPositionCollector::consumeReceiptPositions().size(), 1);
+        auto *dialog = window.findChild<PosDialog *>();
+        QTRY_VERIFY(made->state().activeTransaction.has_value());
+        dialog->column()->payCash();
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->has_value());
+        QCOMPARE((*result)->splitPaymentResult, (SplitPaymentResult{40, 0}));
+        QCOMPARE((*result)->receipt.given, 50.0);
+    }
+};
+
+MORVANTIS_TEST(TillPageTest)
+#include "till_page_test.moc"

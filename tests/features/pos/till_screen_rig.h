@@ -1,0 +1,140 @@
+#pragma once
+
+// The till's screens on the paying fakes: a signed-in till (PosPaymentRig), a part repository that
+// checks serial numbers, and dialogs that answer with scripted results and record what was asked.
+
+#include <QCoro/QCoroTimer>
+#include <QQueue>
+#include <QStringList>
+
+#include "features/pos/pos_payment_rig.h"
+#include "features/pos/screens/pos_services.h"
+#include "features/pos/screens/till_dialogs.h"
+
+class ScriptedTillDialogs : public TillDialogs {
+public:
+    QStringList calls;
+    QQueue<std::optional<double>> cash;
+    QQueue<std::optional<CardPaymentResult>> card;
+    QQueue<std::optional<SplitPaymentResult>> split;
+    QQueue<std::optional<IndividualPart>> serial;
+    // Called when the card dialog opens, e.g. to let the terminal answer.
+    std::function<void(PosBloc *)> onCardDialog;
+    // How long the cash dialog stays open before it answers.
+    std::chrono::milliseconds cashDelay{0};
+
+    QCoro::Task<std::optional<double>> showCashPaymentDialog(QWidget *, double amount) override
+    {
+        calls << QStringLiteral("cash ") + QString::number(amount, 'f', 2);
+        if (cashDelay.count() > 0)
+            co_await QCoro::sleepFor(cashDelay);
+        co_return cash.isEmpty() ? std::nullopt : cash.dequeue();
+    }
+    QCoro::Task<std::optional<CardPaymentResult>> showCardPaymentDialog(QWidget *, PosBloc *bloc,
+                                                                        double amount) override
+    {
+        calls << QStringLiteral("card ") + QString::number(amount, 'f', 2);
+        if (onCardDialog)
+            onCardDialog(bloc);
+        co_return card.isEmpty() ? std::nullopt : card.dequeue();
+    }
+    QCoro::Task<std::optional<SplitPaymentResult>> showSplitPaymentDialog(QWidget *, double total) override
+    {
+        calls << QStringLiteral("split ") + QString::number(total, 'f', 2);
+        co_return split.isEmpty() ? std::nullopt : split.dequeue();
+    }
+    QCoro::Task<void> showPositionNameDialog(QWidget *, PosBloc *) override
+    {
+        calls << QStringLiteral("name");
+        co_return;
+    }
+    QCoro::Task<void> showPositionPriceDialog(QWidget *, PosBloc *, ReceiptPosition position) override
+    {
+        calls << QStringLiteral("price ") + position.name;
+        co_return;
+    }
+    QCoro::Task<void> showPositionQuantityDialog(QWidget *, PosBloc *, ReceiptPosition position) override
+    {
+        calls << QStringLiteral("quantity ") + position.name;
+        co_return;
+    }
+    QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *, PosBloc *,
+                                                                                       Part part) override
+    {
+        calls << QStringLiteral("serial ") + part.partNumber;
+        co_return serial.isEmpty() ? std::nullopt : serial.dequeue();
+    }
+    QCoro::Task<void> showCashDrawerOpeningDialog(QWidget *, PosBloc *, double amount) override
+    {
+        calls << QStringLiteral("opening ") + QString::number(amount, 'f', 2);
+        co_return;
+    }
+    QCoro::Task<void> showDrawerEventDialog(QWidget *, PosBloc *, PosUser user) override
+    {
+        calls << QStringLiteral("drawer ") + user.fullName();
+        co_return;
+    }
+    QCoro::Task<std::optional<DailyClosingResult>> showDailyClosingDialog(QWidget *, PosBloc *, double opening,
+                                                                          double expected, PosUser) override
+    {
+        calls << QStringLiteral("closing %1 %2").arg(opening, 0, 'f', 2).arg(expected, 0, 'f', 2);
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> showAnnulationEventDialog(QWidget *, PosBloc *) override
+    {
+        calls << QStringLiteral("annulation");
+        co_return;
+    }
+    QCoro::Task<void> showPrintMultipleReceiptsDialog(QWidget *, PosBloc *) override
+    {
+        calls << QStringLiteral("range");
+        co_return;
+    }
+    QCoro::Task<void> showDsfinVkExportDialog(QWidget *, PosBloc *) override
+    {
+        calls << QStringLiteral("export");
+        co_return;
+    }
+};
+
+// Parts whose serial numbers the backend checks: a piece is valid for its part while unused.
+class FakeSerialPartRepository : public FakePayingPartRepository {
+public:
+    explicit FakeSerialPartRepository(CallScript &script)
+        : FakePayingPartRepository(script)
+    {
+    }
+
+    QMap<QString, IndividualPart> serials; // by short id, with their part number in `partNumbers`
+    QMap<QString, QString> partNumbers;
+    QStringList checks;
+
+    QCoro::Task<std::optional<IndividualPart>> validateIndividualPartId(QString partNumber, QString shortId) override
+    {
+        checks << partNumber + u' ' + shortId;
+        if (!serials.contains(shortId) || partNumbers.value(shortId) != partNumber)
+            co_return std::nullopt;
+        co_return serials.value(shortId);
+    }
+};
+
+inline Part tillScreenPart(const QString &number, const QString &name, double price, int available, int warnAt = 3)
+{
+    Part part;
+    part.partNumber = number;
+    part.name = name;
+    part.priceBruttoB2C = price;
+    part.availableCount = available;
+    part.warnAt = warnAt;
+    return part;
+}
+
+inline PosScreenServices tillScreenServices(std::shared_ptr<TillDialogs> dialogs)
+{
+    PosScreenServices services;
+    services.dialogs = std::move(dialogs);
+    services.user = [] {
+        return PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")};
+    };
+    return services;
+}
