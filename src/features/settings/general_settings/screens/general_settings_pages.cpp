@@ -1,6 +1,7 @@
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
+#include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
@@ -16,7 +17,9 @@
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
+#include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
+#include "features/settings/general_settings/screens/general_settings_calendar_screen.h"
 #include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
 #include "features/settings/general_settings/screens/general_settings_email_text_screen.h"
 #include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
@@ -32,6 +35,7 @@
 #include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "features/settings/general_settings/screens/general_settings_style_screen.h"
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
+#include "features/settings/general_settings/screens/general_settings_time_tracking_screen.h"
 #include "platform/logo_compression.h"
 #include "shop_repository/models/shop.h"
 
@@ -122,9 +126,18 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         auto *bloc = new EmailTextBloc(services.shops, shop, services.currentShop);
         return generalSettingsAdopt(new GeneralSettingsEmailTextScreen(*bloc), bloc);
     }
-    case GeneralSettingsTile::calendar:
-    case GeneralSettingsTile::timeTracking:
-        return nullptr;
+    case GeneralSettingsTile::calendar: {
+        auto *bloc = new CalendarSettingsBloc(services.branches, services.shops, shop);
+        auto *page = generalSettingsAdopt(new GeneralSettingsCalendarScreen(*bloc), bloc);
+        bloc->add(CalendarSettingsEvent::InitializeCalendarSettings{});
+        return page;
+    }
+    case GeneralSettingsTile::timeTracking: {
+        auto *bloc = new TimeTrackingSettingsBloc(services.scheduledWork, services.timeTerminal);
+        auto *page = generalSettingsAdopt(new GeneralSettingsTimeTrackingScreen(*bloc, services.dialogs), bloc);
+        bloc->add(TimeTrackingSettingsEvent::LoadTimeTrackingSettings{});
+        return page;
+    }
     }
     return nullptr;
 }
