@@ -1,7 +1,7 @@
 // The real program against the test backend with the demo shop, a card-terminal double and a
-// recording receipt printer: the workstation is registered as a till, a worker opens "Kasse" from
-// the home screen, opens the day, sells a part for cash and one by card, and the printer receives
-// both receipts.
+// receipt-printer double: the workstation is registered as a till, a worker opens "Kasse" from
+// the home screen, opens the day, sells a part for cash and one by card, and the printer double
+// prints both receipts.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the till page and its dialogs are saved there in light and dark.
 
@@ -22,12 +22,14 @@
 #include "features/home/screens/home_side_bar.h"
 #include "features/home/screens/version_overlay.h"
 #include "features/pos/blocs/pos_bloc.h"
-#include "features/pos/blocs/receipt_printer.h"
+#include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_program.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "support/await.h"
 #include "support/demo_data.h"
+#include "support/escpos_decoder.h"
+#include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
@@ -37,35 +39,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Stands in for the network receipt printer: keeps what it was asked to print.
-class RecordingTillPrinter : public ReceiptPrinter {
-public:
-    QList<Receipt> receipts;
-    int drawerKicks = 0;
-
-    QCoro::Task<void> printReceipt(Receipt receipt, QString, int, Shop, bool kickDrawer, bool) override
-    {
-        receipts << receipt;
-        drawerKicks += kickDrawer ? 1 : 0;
-        co_return;
-    }
-    QCoro::Task<void> printDailyClosing(DailyClosing, QString, int) override { co_return; }
-    QCoro::Task<void> openDrawer(QString, int) override
-    {
-        ++drawerKicks;
-        co_return;
-    }
-};
-
-QString tillEndToEndLines(const Receipt &receipt)
+// The receipts the printer double got, decoded; its other connections (reachability probes) are empty.
+QList<EscPosDocument> tillEndToEndReceipts(const EscPosTestPrinter &printer)
 {
-    QStringList lines;
-    for (const ReceiptPosition &position : receipt.positions)
-        lines << position.name + u' ' + QString::number(position.totalPrice, 'f', 2);
-    for (const ReceiptPayment &payment : receipt.payments)
-        lines << payment.paymentType + u' ' + QString::number(payment.amount, 'f', 2);
-    lines << u"given "_s + QString::number(receipt.given, 'f', 2);
-    return lines.join(u" | "_s);
+    QList<EscPosDocument> receipts;
+    for (const QByteArray &job : printer.jobs()) {
+        EscPosDocument document = decodeEscPos(job);
+        if (document.line(u"Summe:"_s))
+            receipts << document;
+    }
+    return receipts;
+}
+
+bool tillEndToEndPrinted(const EscPosDocument &receipt, const QStringList &expected)
+{
+    const QStringList texts = receipt.texts();
+    for (const QString &line : expected) {
+        if (!texts.contains(line)) {
+            qWarning().noquote() << line << "missing in" << texts.join(u'\n');
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -76,8 +71,7 @@ class TillSaleEndToEndTest : public QObject {
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<QTcpServer> m_printerPort;
-    std::shared_ptr<RecordingTillPrinter> m_printer;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     void grab(QWidget *widget, const QString &name)
     {
@@ -110,9 +104,8 @@ private Q_SLOTS:
         m_terminal = std::make_unique<ZvtTestTerminal>();
         QVERIFY(m_terminal->listenOnLoopback());
         m_terminal->paymentDelayMs = 300;
-        m_printerPort = std::make_unique<QTcpServer>();
-        QVERIFY(m_printerPort->listen(QHostAddress::LocalHost));
-        m_printer = std::make_shared<RecordingTillPrinter>();
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
 
         // The workstation registered as a till, with this machine's terminal and printer doubles.
         QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
@@ -123,14 +116,13 @@ private Q_SLOTS:
                                                {"zvt_address", "127.0.0.1"},
                                                {"zvt_port", m_terminal->serverPort()},
                                                {"printer_address", "127.0.0.1"},
-                                               {"printer_port", m_printerPort->serverPort()}});
+                                               {"printer_port", m_printer->serverPort()}});
     }
     void cleanup()
     {
         m_harness.reset();
         programTillEnvironment() = PosBlocEnvironment{};
         m_terminal.reset();
-        m_printerPort.reset();
         m_printer.reset();
     }
 
@@ -146,7 +138,10 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
         harness.start(QSize(1500, 900));
-        programTillEnvironment().receiptPrinter = m_printer;
+        PrinterTransportOptions transport;
+        transport.settlePause = std::chrono::milliseconds(10);
+        transport.closePause = std::chrono::milliseconds(20);
+        programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
         if (dark)
             harness.app().store().add(ChangeLightness{true});
         QTRY_COMPARE(harness.screen(), RootScreen::welcome);
@@ -199,10 +194,11 @@ private Q_SLOTS:
         QTest::keyClicks(cashBody, u"2000"_s);
         grab(cash, u"till_cash_dialog"_s);
         QTest::keyClick(cashBody, Qt::Key_Return);
-        QTRY_VERIFY2(m_printer->receipts.size() == 1, qPrintable(till->state().message.value_or(u"-"_s)));
-        QCOMPARE(tillEndToEndLines(m_printer->receipts.at(0)), u"USB-C Kabel 1 m 9.99 | CASH 9.99 | given 20.00"_s);
-        QVERIFY(!m_printer->receipts.at(0).signatureValue.isEmpty() ||
-                !m_printer->receipts.at(0).receiptNumber.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size() == 1,
+                                  qPrintable(till->state().message.value_or(u"-"_s)), 10000);
+        QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0),
+                                    {u"Summe: 9.99€"_s, u"Bar: 9.99€"_s, u"Gegeben:  20.00€"_s, u"Rückgeld: 10.01€"_s}));
+        QVERIFY(tillEndToEndReceipts(*m_printer).at(0).line(u"Belegnummer: "_s));
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
@@ -213,11 +209,10 @@ private Q_SLOTS:
         QDialog *card = nullptr;
         QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
         grab(card, u"till_card_dialog"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_printer->receipts.size(), 2, 10000);
-        QCOMPARE(tillEndToEndLines(m_printer->receipts.at(1)),
-                 u"Panzerglas iPhone 13 14.90 | NON_CASH 14.90 | given 14.90"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size(), 2, 10000);
+        QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(1), {u"Summe: 14.90€"_s, u"Karte: 14.90€"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000); // closes itself after the answer
-        QCOMPARE(m_printer->receipts.size(), 2);                             // booked once
+        QCOMPARE(tillEndToEndReceipts(*m_printer).size(), 2); // booked once
 
         int finished = 0;
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))

@@ -357,13 +357,14 @@ private Q_SLOTS:
             stocked += part["available_count"].get<int>() > 0 ? 1 : 0;
         QVERIFY(stocked >= 3);
         // Every stocked piece is there to be sold: the serial-numbered display's three and one per
-        // counted piece of the parts without serial numbers.
+        // counted piece of the parts without serial numbers (other pages' demo adds pieces of its own).
         std::map<std::string, int> unused;
         for (const Json &piece : backend().records(QStringLiteral("individual-parts")))
             unused[piece["part_number"].get<std::string>()] += piece["used"].get<bool>() ? 0 : 1;
         for (const Json &part : backend().records(QStringLiteral("parts"))) {
             if (!part["service"].get<bool>())
-                QCOMPARE(unused[part["part_number"].get<std::string>()], part["available_count"].get<int>());
+                QVERIFY2(unused[part["part_number"].get<std::string>()] >= part["available_count"].get<int>(),
+                         part["part_number"].get<std::string>().c_str());
         }
         QVERIFY(!backend().records(QStringLiteral("bought-devices")).empty());
     }

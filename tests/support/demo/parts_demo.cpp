@@ -82,11 +82,12 @@ MORVANTIS_DEMO_SEEDER(parts, [](TestBackend &backend, const DemoSignIn &signIn) 
         partsDemoPart("AKK-SAM-GALAXYS21-ORI", "Akku", "Original", nullptr, 24.5, 1, true, Json::array({galaxy}), 1);
     const Json cover = partsDemoPart("BAC-APP-IPHONE13-ORI-BLAU", "Backcover", "Original", "Blau", 19.0, 0, false,
                                      Json::array({iphone}), 2);
+    const Json screws = partsDemoPart("SCH-APP-IPHONE13-STA", "Schraubenset", "Standard", nullptr, 2.5, 40, false,
+                                      Json::array({iphone}), 0);
     backend.seedMany(QStringLiteral("parts"), {display, battery, cover,
                                                partsDemoPart("KAM-SAM-GALAXYS21-PRE", "Kamera", "Premium", nullptr,
                                                              35.0, 0, true, Json::array({galaxy}), 2, true),
-                                               partsDemoPart("SCH-APP-IPHONE13-STA", "Schraubenset", "Standard",
-                                                             nullptr, 2.5, 40, false, Json::array({iphone}), 0)});
+                                               screws});
 
     const Json north = partsDemoNote(backend, "LS-2025-0412", "Ersatzteil Nord GmbH", "2025-04-10T08:00:00.000Z",
                                      "2025-04-12T09:30:00.000Z", true);
@@ -126,5 +127,20 @@ MORVANTIS_DEMO_SEEDER(parts, [](TestBackend &backend, const DemoSignIn &signIn) 
                       {"delivery_note_number", piece.note["part_delivery_note_number"]},
                       {"job_number", piece.job},
                       {"invoice_number", piece.invoice}});
+    }
+    // Goods without serial numbers are counted piece by piece too, taken from older stock without a
+    // delivery note; the till sells such pieces.
+    for (int i = 1; i <= screws["available_count"].get<int>(); ++i) {
+        backend.seed(QStringLiteral("individual-parts"),
+                     {{"individual_part_id", "demo-ip-" + std::to_string(id++)},
+                      {"used", false},
+                      {"purchase_price", 0.8},
+                      {"short", "SCH" + QString::number(i).rightJustified(5, u'0').toStdString()},
+                      {"part", screws},
+                      {"part_number", screws["part_number"]},
+                      {"delivery_note", nullptr},
+                      {"delivery_note_number", nullptr},
+                      {"job_number", nullptr},
+                      {"invoice_number", nullptr}});
     }
 })

@@ -41,6 +41,7 @@
 #include "features/onboarding/screens/onboarding_page.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
+#include "features/settings/general_settings/blocs/publishing_shop_repository.h"
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 #include "features/settings/general_settings/screens/general_settings_screen.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
@@ -169,6 +170,8 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.admin = user && user->admin;
     parts.narrow = services.store->state().mobileMode;
     return parts;
+}
+
 PosScreenServices homePosServices(const HomeServices &services)
 {
     StoreBloc *store = services.store;
@@ -198,8 +201,14 @@ GeneralSettingsPageServices generalSettingsServices(const HomeServices &services
 {
     StoreBloc *store = services.store;
     GeneralSettingsPageServices pages;
-    pages.shops = store->shopRepository();
-    pages.ownShops = std::make_shared<ApiShopRepository>(services.api);
+    // A save reaches StoreBloc at once, before the "shops" topic echoes it.
+    const auto published = [store = QPointer<StoreBloc>(store)](const Shop &shop) {
+        if (store)
+            store->add(UpdatedStore{shop});
+    };
+    pages.shops = std::make_shared<PublishingShopRepository>(store->shopRepository(), published);
+    pages.ownShops =
+        std::make_shared<PublishingShopRepository>(std::make_shared<ApiShopRepository>(services.api), published);
     pages.devices = std::make_shared<ApiDeviceRepository>(services.api);
     pages.errors = std::make_shared<ApiErrorRepository>(services.api);
     pages.branches = std::make_shared<ApiBranchRepository>(services.api);
@@ -210,10 +219,7 @@ GeneralSettingsPageServices generalSettingsServices(const HomeServices &services
     pages.currentShop = [store = QPointer<StoreBloc>(store)]() -> std::optional<Shop> {
         return store ? store->state().store : std::nullopt;
     };
-    pages.updatedStore = [store = QPointer<StoreBloc>(store)](const Shop &shop) {
-        if (store)
-            store->add(UpdatedStore{shop});
-    };
+    pages.updatedStore = published;
     pages.mobileMode = store->state().mobileMode;
     return pages;
 }
