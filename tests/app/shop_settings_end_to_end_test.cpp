@@ -119,6 +119,7 @@ private Q_SLOTS:
         const auto type = [smtp](const QString &name, const QString &text) {
             CustomTextField *field = smtp->findChild<CustomTextField *>(name);
             field->focusInput();
+            field->setText(QString()); // the demo shop has a mail server already
             QTest::keyClicks(field->inputWidget(), text);
         };
         type(u"smtpUsernameField"_s, u"werkstatt@handyklinik-mitte.de"_s);

@@ -9,6 +9,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/style.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
@@ -73,10 +74,7 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
     auto *titleRow = new QHBoxLayout();
     auto *title = new QLabel(QStringLiteral("Eigenes Feld ") +
                              (isNew ? QStringLiteral("erstellen") : QStringLiteral("bearbeiten")));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.6);
-    title->setFont(bold);
+    title->setFont(scaledFont(title->font(), 1.6, QFont::Bold));
     titleRow->addWidget(title, 1);
     auto *closeIcon = new ContainerIconButton({.icon = IconKind::close, .small = true});
     closeIcon->setObjectName(QStringLiteral("closeIconButton"));

@@ -7,6 +7,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/style.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 
@@ -24,10 +25,7 @@ TerminalPinDialog::TerminalPinDialog(Options options, QWidget *parent)
     setMaximumWidth(500);
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(m_options.title);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    title->setFont(bold);
+    title->setFont(scaledFont(title->font(), 1.4, QFont::Bold));
     layout->addWidget(title);
     auto *text = new QLabel(m_options.text);
     text->setWordWrap(true);

@@ -66,9 +66,8 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                                                                     "Kioskmode\nzugegriffen werden"),
                                           .icon = IconKind::network});
     m_copyLink->setObjectName(QStringLiteral("copyKioskLinkButton"));
-    m_copyLink->setMaximumWidth(210);
     connect(m_copyLink, &QAbstractButton::clicked, this, &GeneralSettingsKioskSettingsScreen::copyLink);
-    form()->addWidget(m_copyLink);
+    form()->addWidget(m_copyLink, 0, Qt::AlignLeft);
 
     form()->addSpacing(15);
     m_prices = addSettingsSwitchRow(

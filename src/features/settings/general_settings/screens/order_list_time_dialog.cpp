@@ -8,6 +8,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/style.h"
 #include "components/dialog_service.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 
@@ -20,10 +21,7 @@ OrderListTimeDialog::OrderListTimeDialog(std::optional<int> selected, QWidget *p
     auto *layout = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout();
     auto *title = new QLabel(QStringLiteral("Uhrzeit auswählen"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    title->setFont(bold);
+    title->setFont(scaledFont(title->font(), 1.4, QFont::Bold));
     titleRow->addWidget(title, 1);
     auto *cancelIcon = new ContainerIconButton({.icon = IconKind::cancel, .small = true});
     cancelIcon->setObjectName(QStringLiteral("cancelIconButton"));
