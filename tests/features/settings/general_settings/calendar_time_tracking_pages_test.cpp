@@ -157,6 +157,9 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc.state().loaded);
         bloc.add(CalendarSettingsEvent::AddTimeslot{});
         page.rows()[0].branch->setText(u"Mit"_s);
+        // Leaving the field takes the row (after the field's signal, which the rebuild would cut off).
+        Q_EMIT page.rows()[0].branch->finished();
+        QTRY_COMPARE(bloc.state().availableTimeslots[0].branch, u"Mit"_s);
         page.save();
         QCOMPARE(page.rows().size(), 1);
         QCOMPARE(bloc.state().availableTimeslots[0].branch, u"Mit"_s);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,10 +31,29 @@ QStringList calendarScreenKey(const CalendarSettingsState &state)
     return key;
 }
 
+// Offers the names that contain the typed text, ignoring case; all of them for an empty text.
+std::function<QCoro::Task<SuggestionResult>(QString)> calendarScreenChoices(const QStringList &names)
+{
+    return [names](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        for (const QString &name : names)
+            if (name.contains(text, Qt::CaseInsensitive))
+                result.records.append(SuggestionItem{name, name});
+        result.totalCount = int(result.records.size());
+        co_return result;
+    };
+}
+
 CustomTextField *calendarScreenField(const QString &label, CustomKeyboardType kind,
-                                     std::function<std::optional<QString>()> validator = {})
+                                     std::function<std::optional<QString>()> validator = {},
+                                     const QStringList &choices = {})
 {
     CustomTextField::Options options;
+    if (!choices.isEmpty()) {
+        options.suggestions = calendarScreenChoices(choices);
+        // The exact-name check below decides; a typed name need not be picked from the list.
+        options.allowFreeText = true;
+    }
     options.label = label;
     options.keyboardType = kind;
     options.required = true;
@@ -88,18 +108,25 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
     auto *grid = new QGridLayout(card);
     grid->setContentsMargins(0, 5, 0, 5);
     RowFields fields;
-    fields.branch = calendarScreenField(QStringLiteral("Filiale"), CustomKeyboardType::text, [this, index] {
-        const QString text = m_rowFields.value(index).branch->text();
-        for (const Branch &branch : m_bloc.state().branches)
-            if (branch.name == text)
+    QStringList branchNames;
+    for (const Branch &branch : m_bloc.state().branches)
+        branchNames << branch.name;
+    fields.branch = calendarScreenField(
+        QStringLiteral("Filiale"), CustomKeyboardType::text,
+        [this, index, branchNames] {
+            if (branchNames.contains(m_rowFields.value(index).branch->text()))
                 return std::optional<QString>();
-        return std::optional<QString>(QStringLiteral("Ungültiger Filialname"));
-    });
-    fields.weekday = calendarScreenField(QStringLiteral("Wochentag"), CustomKeyboardType::text, [this, index] {
-        if (calendarWeekdayNames().contains(m_rowFields.value(index).weekday->text()))
-            return std::optional<QString>();
-        return std::optional<QString>(QStringLiteral("Ungültiger Wochentag"));
-    });
+            return std::optional<QString>(QStringLiteral("Ungültiger Filialname"));
+        },
+        branchNames);
+    fields.weekday = calendarScreenField(
+        QStringLiteral("Wochentag"), CustomKeyboardType::text,
+        [this, index] {
+            if (calendarWeekdayNames().contains(m_rowFields.value(index).weekday->text()))
+                return std::optional<QString>();
+            return std::optional<QString>(QStringLiteral("Ungültiger Wochentag"));
+        },
+        calendarWeekdayNames());
     const auto timeCheck = [this, index](bool start) {
         return [this, index, start] {
             const RowFields &own = m_rowFields.value(index);
@@ -137,8 +164,14 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
         m_bloc.add(CalendarSettingsEvent::RemoveTimeslot{index});
     });
     grid->addWidget(remove, 0, 4, 2, 1);
+    // Taken after the field's own signal has returned: a changed branch rebuilds the rows, and with
+    // them the field that is still emitting.
+    const auto takeLater = [this, index] { QTimer::singleShot(0, this, [this, index] { takeRow(index); }); };
     for (CustomTextField *field : {fields.branch, fields.weekday, fields.start, fields.end, fields.duration})
-        connect(field, &CustomTextField::finished, this, [this, index] { takeRow(index); });
+        connect(field, &CustomTextField::finished, this, takeLater);
+    // A picked branch or weekday is taken at once, so the row moves to its branch's group.
+    for (CustomTextField *field : {fields.branch, fields.weekday})
+        connect(field, &CustomTextField::selected, this, takeLater);
     while (m_rowFields.size() <= index)
         m_rowFields << RowFields{};
     m_rowFields[index] = fields;
