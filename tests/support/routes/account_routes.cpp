@@ -76,6 +76,9 @@ void completeSavedShop(TestBackend &backend, Json &body, qint64 shopNumber)
     giveId("tax_rates", "tax_id", "tax-");
     giveId("shop_notices", "shop_notice_id", "notice-");
     giveId("shop_additional_pdfs", "shop_additional_pdf_id", "pdf-");
+    giveId("shop_checklists", "checklist_item_id", "check-");
+    giveId("extra_fields", "extra_field_id", "field-");
+    giveId("public_calendar_time_slots", "public_calendar_time_slot_id", "slot-");
     // Entries are sent without their shop's number; the backend stores them with it.
     for (const char *list : {"shop_additional_pdfs", "shop_notices"}) {
         if (body.contains(list) && body[list].is_array())

@@ -17,6 +17,8 @@
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
+#include "scheduled_work_repository/api_scheduled_work_repository.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/screens/branch_route.h"
 #include "features/branches/screens/branchs_screen.h"
@@ -224,6 +226,9 @@ GeneralSettingsPageServices generalSettingsServices(const HomeServices &services
         std::make_shared<PublishingShopRepository>(std::make_shared<ApiShopRepository>(services.api), published);
     pages.devices = std::make_shared<ApiDeviceRepository>(services.api);
     pages.errors = std::make_shared<ApiErrorRepository>(services.api);
+    pages.branches = std::make_shared<ApiBranchRepository>(services.api);
+    pages.scheduledWork = std::make_shared<ApiScheduledWorkRepository>(services.api);
+    pages.timeTerminal = std::make_shared<ApiTimeTerminalRepository>(services.api);
     pages.dialogs = services.dialogs;
     pages.shop = store->state().store;
     pages.currentShop = [store = QPointer<StoreBloc>(store)]() -> std::optional<Shop> {

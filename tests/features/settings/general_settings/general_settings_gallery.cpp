@@ -4,10 +4,17 @@
 #include <QScrollArea>
 
 #include "components/custom_dialog.h"
+#include "branch_repository/api_branch_repository.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/blocs/extra_field_bloc.h"
+#include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 #include "features/settings/general_settings/dialogs/edit_groups_dialog.h"
+#include "features/settings/general_settings/dialogs/terminal_pin_dialog.h"
+#include "features/settings/general_settings/screens/order_list_time_dialog.h"
+#include "scheduled_work_repository/api_scheduled_work_repository.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 #include "features/settings/general_settings/screens/general_settings_screen.h"
 #include "general_settings_fixture.h"
@@ -35,6 +42,9 @@ int main(int argc, char **argv)
         services.ownShops = shops;
         services.devices = std::make_shared<ApiDeviceRepository>(env.api());
         services.errors = std::make_shared<ApiErrorRepository>(env.api());
+        services.branches = std::make_shared<ApiBranchRepository>(env.api());
+        services.scheduledWork = std::make_shared<ApiScheduledWorkRepository>(env.api());
+        services.timeTerminal = std::make_shared<ApiTimeTerminalRepository>(env.api());
         services.dialogs = std::make_shared<ScriptedDialogService>();
         services.shop = shop;
         services.currentShop = [shop] {
@@ -48,6 +58,17 @@ int main(int argc, char **argv)
             {GeneralSettingsTile::letterLogo, QStringLiteral("letter_logo")},
             {GeneralSettingsTile::additionalPdfs, QStringLiteral("additional_pdfs")},
             {GeneralSettingsTile::footer, QStringLiteral("footers")},
+            {GeneralSettingsTile::invoiceSettings, QStringLiteral("invoice_settings")},
+            {GeneralSettingsTile::kva, QStringLiteral("kva_settings")},
+            {GeneralSettingsTile::maintenance, QStringLiteral("maintenance_settings")},
+            {GeneralSettingsTile::orderList, QStringLiteral("order_list_settings")},
+            {GeneralSettingsTile::kiosk, QStringLiteral("kiosk_settings")},
+            {GeneralSettingsTile::checklist, QStringLiteral("checklist")},
+            {GeneralSettingsTile::extraFields, QStringLiteral("extra_fields")},
+            {GeneralSettingsTile::emailText, QStringLiteral("email_texts")},
+            {GeneralSettingsTile::smtp, QStringLiteral("smtp_client")},
+            {GeneralSettingsTile::calendar, QStringLiteral("calendar_settings")},
+            {GeneralSettingsTile::timeTracking, QStringLiteral("time_tracking_settings")},
         };
         for (const auto &[tile, name] : pages) {
             std::unique_ptr<QWidget> page(buildGeneralSettingsPage(tile, services));
@@ -69,5 +90,22 @@ int main(int argc, char **argv)
                                           footer.state().data.value_or(NoticeTargets{}), services.currentShop, &window);
         CustomDialog dialog(body, &window);
         gallery::save(&dialog, QStringLiteral("rules_dialog"), 300);
+
+        ExtraFieldBloc fields(shops, shop);
+        QWidget editorWindow;
+        editorWindow.resize(1000, 900);
+        CustomDialog editor(new EditExtraFieldDialog(fields, shop.extraFields.value(0)), &editorWindow);
+        gallery::save(&editor, QStringLiteral("extra_field_editor"), 300);
+        CustomDialog newField(new EditExtraFieldDialog(fields, std::nullopt), &editorWindow);
+        gallery::save(&newField, QStringLiteral("extra_field_editor_new"), 300);
+        CustomDialog times(new OrderListTimeDialog(450), &editorWindow);
+        gallery::save(&times, QStringLiteral("order_list_time_dialog"), 300);
+        CustomDialog pin(new TerminalPinDialog({.title = QStringLiteral("Terminal-PIN festlegen"),
+                                                .text = QStringLiteral("Mit diesem PIN wird das Stempel-Terminal "
+                                                                       "verlassen oder dessen Filiale geändert."),
+                                                .pattern = terminalExitPinPattern(),
+                                                .errorText = QStringLiteral("Bitte 4 bis 8 Ziffern eingeben")}),
+                         &editorWindow);
+        gallery::save(&pin, QStringLiteral("terminal_pin_dialog"), 300);
     });
 }

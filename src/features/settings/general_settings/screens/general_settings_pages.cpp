@@ -1,19 +1,41 @@
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
+#include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
+#include "features/settings/general_settings/blocs/checklist_bloc.h"
+#include "features/settings/general_settings/blocs/email_text_bloc.h"
+#include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/blocs/footer_bloc.h"
+#include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
+#include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
+#include "features/settings/general_settings/blocs/kva_bloc.h"
+#include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
+#include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
+#include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
+#include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
+#include "features/settings/general_settings/screens/general_settings_calendar_screen.h"
+#include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
+#include "features/settings/general_settings/screens/general_settings_email_text_screen.h"
+#include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
 #include "features/settings/general_settings/screens/general_settings_footer_screen.h"
+#include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_kva_screen.h"
+#include "features/settings/general_settings/screens/general_settings_maintenance_settings_screen.h"
+#include "features/settings/general_settings/screens/general_settings_order_list_screen.h"
 #include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
 #include "features/settings/general_settings/screens/general_settings_numbers_screen.h"
 #include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
+#include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "features/settings/general_settings/screens/general_settings_style_screen.h"
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
+#include "features/settings/general_settings/screens/general_settings_time_tracking_screen.h"
 #include "platform/logo_compression.h"
 #include "shop_repository/models/shop.h"
 
@@ -67,18 +89,55 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         return generalSettingsAdopt(
             new GeneralSettingsFooterScreen(*bloc, services.dialogs, services.currentShop, services.mobileMode), bloc);
     }
-    case GeneralSettingsTile::smtp:
-    case GeneralSettingsTile::emailText:
-    case GeneralSettingsTile::kva:
-    case GeneralSettingsTile::invoiceSettings:
-    case GeneralSettingsTile::calendar:
-    case GeneralSettingsTile::timeTracking:
-    case GeneralSettingsTile::maintenance:
-    case GeneralSettingsTile::orderList:
-    case GeneralSettingsTile::checklist:
-    case GeneralSettingsTile::extraFields:
-    case GeneralSettingsTile::kiosk:
-        return nullptr;
+    case GeneralSettingsTile::invoiceSettings: {
+        auto *bloc = new InvoiceSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsInvoiceSettingsScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::kva: {
+        auto *bloc = new KVABloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsKVAScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::maintenance: {
+        auto *bloc = new MaintenanceSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsMaintenanceSettingsScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::orderList: {
+        auto *bloc = new OrderListSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsOrderListScreen(*bloc, services.dialogs), bloc);
+    }
+    case GeneralSettingsTile::kiosk: {
+        auto *bloc = new KioskSettingsBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsKioskSettingsScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::checklist: {
+        auto *bloc = new ChecklistBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsChecklistScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::extraFields: {
+        auto *bloc = new ExtraFieldBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsExtraFieldScreen(*bloc, services.dialogs), bloc);
+    }
+    case GeneralSettingsTile::smtp: {
+        auto *bloc = new SMTPBloc(shop.shopSmtp, services.shops);
+        return generalSettingsAdopt(new GeneralSettingsSMTPClientScreen(*bloc, services.currentShop, services.dialogs),
+                                    bloc);
+    }
+    case GeneralSettingsTile::emailText: {
+        auto *bloc = new EmailTextBloc(services.shops, shop, services.currentShop);
+        return generalSettingsAdopt(new GeneralSettingsEmailTextScreen(*bloc), bloc);
+    }
+    case GeneralSettingsTile::calendar: {
+        auto *bloc = new CalendarSettingsBloc(services.branches, services.shops, shop);
+        auto *page = generalSettingsAdopt(new GeneralSettingsCalendarScreen(*bloc), bloc);
+        bloc->add(CalendarSettingsEvent::InitializeCalendarSettings{});
+        return page;
+    }
+    case GeneralSettingsTile::timeTracking: {
+        auto *bloc = new TimeTrackingSettingsBloc(services.scheduledWork, services.timeTerminal);
+        auto *page = generalSettingsAdopt(new GeneralSettingsTimeTrackingScreen(*bloc, services.dialogs), bloc);
+        bloc->add(TimeTrackingSettingsEvent::LoadTimeTrackingSettings{});
+        return page;
+    }
     }
     return nullptr;
 }

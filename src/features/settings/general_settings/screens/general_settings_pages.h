@@ -6,10 +6,13 @@
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
 #include "features/settings/general_settings/screens/general_settings_tiles.h"
 
+class ApiTimeTerminalRepository;
+class BranchRepository;
 class DeviceRepository;
 class DialogService;
 class ErrorRepository;
 class QWidget;
+class ScheduledWorkRepository;
 class ShopRepository;
 
 // What the pages of the general settings hub are built with, read from StoreBloc when a tile is tapped.
@@ -18,6 +21,9 @@ struct GeneralSettingsPageServices {
     std::shared_ptr<ShopRepository> ownShops{}; // a new one on the shared client (tax rates)
     std::shared_ptr<DeviceRepository> devices{};
     std::shared_ptr<ErrorRepository> errors{};
+    std::shared_ptr<BranchRepository> branches{}; // a new one on the shared client (calendar)
+    std::shared_ptr<ScheduledWorkRepository> scheduledWork{};  // new ones on the shared client (time tracking)
+    std::shared_ptr<ApiTimeTerminalRepository> timeTerminal{};
     std::shared_ptr<DialogService> dialogs{};
     std::optional<Shop> shop{};                       // the shop at the moment of the tap
     CurrentShopSource currentShop{};                  // StoreBloc's shop at any later moment

@@ -21,6 +21,7 @@ public:
     QVBoxLayout *form() const { return m_form; }
     QWidget *formWidget() const { return m_formWidget; }
     ContainerIconButton *saveButton() const { return m_save; }
+    CustomAppBar *appBar() const { return m_appBar; }
     // Appends the save button and the closing gap; call after the fields.
     void finishForm();
 

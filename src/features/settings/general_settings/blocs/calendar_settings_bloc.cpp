@@ -1,0 +1,230 @@
+#include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "branch_repository/branch_repository.h"
+#include "shop_repository/shop_repository.h"
+
+CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nextStatus, const Changes &changes) const
+{
+    CalendarSettingsState next = *this;
+    next.status = nextStatus;
+    if (changes.shop)
+        next.shop = *changes.shop;
+    if (changes.branches)
+        next.branches = *changes.branches;
+    if (changes.availableTimeslots)
+        next.availableTimeslots = *changes.availableTimeslots;
+    if (changes.enablePublicCalendar)
+        next.enablePublicCalendar = *changes.enablePublicCalendar;
+    if (changes.loaded)
+        next.loaded = *changes.loaded;
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
+
+const QStringList &calendarWeekdayNames()
+{
+    static const QStringList names{QStringLiteral("Montag"),  QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
+                                   QStringLiteral("Donnerstag"), QStringLiteral("Freitag"), QStringLiteral("Samstag"),
+                                   QStringLiteral("Sonntag")};
+    return names;
+}
+
+std::optional<int> parseCalendarTime(const QString &text)
+{
+    if (text.size() != 5 || text[2] != u':')
+        return std::nullopt;
+    bool hoursRead = false;
+    bool minutesRead = false;
+    const int hours = text.left(2).toInt(&hoursRead);
+    const int minutes = text.mid(3).toInt(&minutesRead);
+    if (!hoursRead || !minutesRead || !text[0].isDigit() || !text[3].isDigit() || hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+PublicCalendarTimeSlotWrapper calendarRowFor(const PublicCalendarTimeSlot &slot, const Branch &branch)
+{
+    if (slot.weekday < 0 || slot.weekday > 6)
+        throw std::runtime_error("Ungültiger Wochentag " + std::to_string(slot.weekday));
+    const auto clock = [](const QDateTime &time) { return time.toLocalTime().time().toString(QStringLiteral("HH:mm")); };
+    return {.stored = slot,
+            .branch = branch.name,
+            .weekday = calendarWeekdayNames()[slot.weekday],
+            .startTime = clock(slot.startTime),
+            .endTime = clock(slot.endTime),
+            .durationMinutes = QString::number(slot.durationMinutes)};
+}
+
+PublicCalendarTimeSlot calendarSlotFor(const PublicCalendarTimeSlotWrapper &row, const QList<Branch> &branches)
+{
+    const auto branch = std::find_if(branches.cbegin(), branches.cend(),
+                                     [&row](const Branch &candidate) { return candidate.name == row.branch; });
+    if (branch == branches.cend())
+        throw std::runtime_error("Ungültiger Filialname: " + row.branch.toStdString());
+    const qsizetype weekday = calendarWeekdayNames().indexOf(row.weekday);
+    const std::optional<int> start = parseCalendarTime(row.startTime);
+    const std::optional<int> end = parseCalendarTime(row.endTime);
+    bool durationRead = false;
+    const int duration = row.durationMinutes.toInt(&durationRead);
+    if (weekday < 0 || !start || !end || !durationRead)
+        throw std::runtime_error("Ungültiger Zeitraum bei der Filiale " + row.branch.toStdString());
+    const auto onDay = [](int minutes) {
+        return QDateTime(QDate(2000, 1, 1), QTime(minutes / 60, minutes % 60), Qt::LocalTime);
+    };
+    return {.publicCalendarTimeSlotId = row.stored ? row.stored->publicCalendarTimeSlotId : QString(),
+            .branchNumber = branch->branchNumber,
+            .weekday = int(weekday),
+            .startTime = onDay(*start),
+            .endTime = onDay(*end),
+            .durationMinutes = duration};
+}
+
+QString calendarPublicLink(int shopNumber, int branchNumber)
+{
+    return QStringLiteral(MORVANTIS_WEB_FRONTEND_URL) + QStringLiteral("/frontend/calendar/store/") +
+           QString::number(shopNumber) + QStringLiteral("?branch=") + QString::number(branchNumber);
+}
+
+namespace {
+
+// Rows of the periods, Monday first; rows of one weekday keep their order.
+QList<PublicCalendarTimeSlotWrapper> calendarRowsOf(const QList<PublicCalendarTimeSlot> &slots,
+                                                    const QList<Branch> &branches)
+{
+    QList<PublicCalendarTimeSlotWrapper> rows;
+    for (const PublicCalendarTimeSlot &slot : slots) {
+        const auto branch = std::find_if(branches.cbegin(), branches.cend(), [&slot](const Branch &candidate) {
+            return candidate.branchNumber == slot.branchNumber;
+        });
+        if (branch == branches.cend())
+            throw std::runtime_error("Unbekannte Filiale " + std::to_string(slot.branchNumber));
+        rows << calendarRowFor(slot, *branch);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return calendarWeekdayNames().indexOf(a.weekday) < calendarWeekdayNames().indexOf(b.weekday);
+    });
+    return rows;
+}
+
+void calendarPrintFailure(const std::exception &error)
+{
+    // Written to the standard output, as the page's failures are meant to be; never the log.
+    std::printf("CalendarSettingsBloc: %s\n", error.what());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+CalendarSettingsBloc::CalendarSettingsBloc(std::shared_ptr<BranchRepository> branches,
+                                           std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
+    : Bloc<CalendarSettingsState>(QStringLiteral("CalendarSettingsBloc"),
+                                  CalendarSettingsState{.shop = shop, .enablePublicCalendar = shop.enablePublicCalendar},
+                                  parent)
+    , m_branches(std::move(branches))
+    , m_shops(std::move(shops))
+{
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::InitializeCalendarSettings &)
+{
+    if (m_busy)
+        return;
+    run(onLoad(), QStringLiteral("InitializeCalendarSettings"));
+}
+
+QCoro::Task<void> CalendarSettingsBloc::onLoad()
+{
+    m_busy = true;
+    emitState(state().copyWith(CalendarSettingsStatus::loading));
+    try {
+        // Every branch, page by page: a period of a later branch must not fail the page.
+        QList<Branch> branches;
+        for (;;) {
+            QString search;
+            const int offset = int(branches.size());
+            const auto [total, page] = co_await guard(m_branches->queryBranchs(search, 25, offset));
+            branches << page;
+            if (page.isEmpty() || branches.size() >= total)
+                break;
+        }
+        QList<PublicCalendarTimeSlotWrapper> rows = calendarRowsOf(state().shop.publicCalendarTimeSlots, branches);
+        m_busy = false;
+        emitState(state().copyWith(CalendarSettingsStatus::initial,
+                                   {.branches = branches, .availableTimeslots = rows, .loaded = true}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        calendarPrintFailure(error);
+        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+    }
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeExternalCalendar &event)
+{
+    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.enablePublicCalendar = event.enabled}));
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::AddTimeslot &)
+{
+    if (state().branches.isEmpty())
+        return;
+    QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
+    rows << PublicCalendarTimeSlotWrapper{.branch = state().branches.last().name};
+    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::RemoveTimeslot &event)
+{
+    QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
+    if (event.index < 0 || event.index >= rows.size())
+        return;
+    rows.removeAt(event.index);
+    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeTimeslot &event)
+{
+    QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
+    if (event.index < 0 || event.index >= rows.size() || rows[event.index] == event.row)
+        return;
+    rows[event.index] = event.row;
+    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+}
+
+void CalendarSettingsBloc::add(const CalendarSettingsEvent::SaveChanges &)
+{
+    // Before a successful load the page holds no periods: saving would remove every stored one.
+    if (m_busy || !state().loaded)
+        return;
+    run(onSave(), QStringLiteral("SaveChanges"));
+}
+
+QCoro::Task<void> CalendarSettingsBloc::onSave()
+{
+    m_busy = true;
+    emitState(state().copyWith(CalendarSettingsStatus::loading));
+    try {
+        const Shop current = co_await guard(m_shops->getCurrentStore());
+        QList<PublicCalendarTimeSlot> slots;
+        for (const PublicCalendarTimeSlotWrapper &row : state().availableTimeslots)
+            slots << calendarSlotFor(row, state().branches);
+        Shop toSave = current.copyWith(
+            {.enablePublicCalendar = state().enablePublicCalendar, .publicCalendarTimeSlots = slots});
+        const Shop answer = co_await guard(m_shops->updateShopData(toSave, false));
+        QList<PublicCalendarTimeSlotWrapper> rows = calendarRowsOf(answer.publicCalendarTimeSlots, state().branches);
+        m_busy = false;
+        emitState(state().copyWith(CalendarSettingsStatus::saved, {.shop = answer, .availableTimeslots = rows}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        calendarPrintFailure(error);
+        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+    }
+}

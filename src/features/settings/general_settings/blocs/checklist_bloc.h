@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class ChecklistStatus { initial, loading, loaded, saved, error };
+
+struct ChecklistState {
+    ChecklistStatus status = ChecklistStatus::initial;
+    Shop shop; // the snapshot the page was opened with
+    // The rows, in the page's order; after a save the backend's list, so new criteria carry their ids.
+    QList<ChecklistItem> checklistItems{};
+    std::optional<QString> message{};
+
+    ChecklistState copyWith(ChecklistStatus status, std::optional<QList<ChecklistItem>> items = std::nullopt,
+                            std::optional<QString> message = std::nullopt) const;
+
+    bool operator==(const ChecklistState &) const = default;
+};
+
+namespace ChecklistEvent {
+struct AddElement {};
+struct EditChecklist {};
+struct RemoveElement {
+    int index = 0;
+};
+struct ChangeText {
+    int index = 0;
+    QString text;
+};
+} // namespace ChecklistEvent
+
+class ChecklistBloc : public Bloc<ChecklistState> {
+    Q_OBJECT
+
+public:
+    ChecklistBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+                  QObject *parent = nullptr);
+
+    void add(const ChecklistEvent::AddElement &event);
+    // Saves the rows into the newest shop; ignored while a save runs.
+    void add(const ChecklistEvent::EditChecklist &event);
+    void add(const ChecklistEvent::RemoveElement &event);
+    void add(const ChecklistEvent::ChangeText &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

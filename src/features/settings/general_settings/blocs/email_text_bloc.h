@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class EmailTextStatus { initial, loading, loaded, saved, error };
+
+struct EmailTextState {
+    EmailTextStatus status = EmailTextStatus::initial;
+    Shop shop; // the snapshot the page was opened with
+    int customEmailEnable = 0;
+    std::optional<QString> message{};
+
+    EmailTextState copyWith(EmailTextStatus status, std::optional<int> customEmailEnable = std::nullopt,
+                            std::optional<QString> message = std::nullopt) const;
+
+    bool operator==(const EmailTextState &) const = default;
+};
+
+// The page's typed texts; an empty field is the empty text, never none.
+struct EmailTexts {
+    QString bccEmail;
+    QString replyToEmail;
+    QString emailSignature;
+    QString jobEmail;
+    QString kvaEmail;
+    QString invoiceEmail;
+};
+
+namespace EmailTextEvent {
+struct SetCustomEmailEnable {
+    bool enabled = false;
+    EmailCategory category = EmailCategory::job;
+};
+// `templates`: one per category, in index order, as the page shows them.
+struct EditEmailText {
+    EmailTexts texts;
+    QList<EmailTemplate> templates;
+};
+} // namespace EmailTextEvent
+
+// One template per category in index order: the first of the shop's list of that category, or an
+// empty one.
+QList<EmailTemplate> generateEmailTemplates(const Shop &shop);
+
+// The e-mail settings the page starts from; a shop without any gets empty ones (no own templates).
+ShopEmailSettings emailSettingsOf(const Shop &shop);
+
+class EmailTextBloc : public Bloc<EmailTextState> {
+    Q_OBJECT
+
+public:
+    EmailTextBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+                  QObject *parent = nullptr);
+
+    void add(const EmailTextEvent::SetCustomEmailEnable &event);
+    // Saves settings and all ten templates into the newest shop; ignored while a save runs.
+    void add(const EmailTextEvent::EditEmailText &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class KioskSettingsStatus { initial, loading, loaded, saved, error };
+
+struct KioskSettingsState {
+    KioskSettingsStatus status = KioskSettingsStatus::initial;
+    Shop shop; // the snapshot the page was opened with
+    bool enableExternalKiosk = false;
+    bool showPrices = false;
+    bool forcePin = false;
+    std::optional<QString> message{};
+
+    struct Changes {
+        std::optional<bool> enableExternalKiosk{};
+        std::optional<bool> showPrices{};
+        std::optional<bool> forcePin{};
+        std::optional<QString> message{};
+    };
+    KioskSettingsState copyWith(KioskSettingsStatus status, const Changes &changes) const;
+    KioskSettingsState copyWith(KioskSettingsStatus status) const { return copyWith(status, Changes{}); }
+
+    bool operator==(const KioskSettingsState &) const = default;
+};
+
+namespace KioskSettingsEvent {
+struct ChangeEnableKiosk {
+    bool enabled = false;
+};
+struct ChangeShowPrices {
+    bool showPrices = false;
+};
+struct ChangeForcePin {
+    bool forcePin = false;
+};
+struct EditKioskSettings {
+    Shop shop;
+};
+} // namespace KioskSettingsEvent
+
+// The PIN as the shop stores it: digits read as a decimal number ("0042" is 42). None for an empty
+// text, other characters, or a number too big for the record's PIN.
+std::optional<int> parseKioskPin(const QString &text);
+
+// The public link of the shop's external kiosk: the web front end's address, "/frontend/kiosk/store/"
+// and the shop number.
+QString kioskPublicLink(int shopNumber);
+
+// The record the kiosk page saves: `newest` with the three switches, and the PIN and the address as
+// typed in its details; a shop without details stays without them.
+Shop buildKioskSettingsShop(const KioskSettingsState &state, const Shop &newest, int pin, const QString &email);
+
+class KioskSettingsBloc : public Bloc<KioskSettingsState> {
+    Q_OBJECT
+
+public:
+    KioskSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+                      QObject *parent = nullptr);
+
+    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
+
+    void add(const KioskSettingsEvent::ChangeEnableKiosk &event);
+    void add(const KioskSettingsEvent::ChangeShowPrices &event);
+    void add(const KioskSettingsEvent::ChangeForcePin &event);
+    // Ignored while a save runs.
+    void add(const KioskSettingsEvent::EditKioskSettings &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

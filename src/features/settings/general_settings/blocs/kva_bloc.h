@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class KVAStatus { initial, loading, saved, error };
+
+struct KVAState {
+    KVAStatus status = KVAStatus::initial;
+    Shop shop; // the snapshot the page was opened with
+    bool advancedKva = false;
+    std::optional<QString> message{};
+
+    struct Changes {
+        std::optional<KVAStatus> status{};
+        std::optional<bool> advancedKva{};
+        std::optional<QString> message{};
+    };
+    KVAState copyWith(const Changes &changes) const;
+
+    bool operator==(const KVAState &) const = default;
+};
+
+namespace KVAEvent {
+struct EditKVA {
+    Shop shop;
+};
+struct SetAdvancedKva {
+    bool advancedKva = false;
+};
+} // namespace KVAEvent
+
+// The record the cost-estimate page saves: `newest` with the note as typed, the fee and the switch.
+Shop buildKvaShop(const KVAState &state, const Shop &newest, const QString &footer, double cost);
+
+class KVABloc : public Bloc<KVAState> {
+    Q_OBJECT
+
+public:
+    KVABloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+            QObject *parent = nullptr);
+
+    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
+
+    // Ignored while a save runs.
+    void add(const KVAEvent::EditKVA &event);
+    // Leaves the status as it was.
+    void add(const KVAEvent::SetAdvancedKva &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

@@ -1,0 +1,65 @@
+#include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
+
+#include "shop_repository/shop_repository.h"
+
+MaintenanceSettingsState MaintenanceSettingsState::copyWith(MaintenanceSettingsStatus nextStatus,
+                                                            std::optional<bool> nextEnabled,
+                                                            std::optional<QString> nextMessage) const
+{
+    MaintenanceSettingsState next = *this;
+    next.status = nextStatus;
+    if (nextEnabled)
+        next.enableMaintenance = *nextEnabled;
+    if (nextMessage)
+        next.message = std::move(nextMessage);
+    return next;
+}
+
+Shop buildMaintenanceShop(const MaintenanceSettingsState &state, const Shop &newest)
+{
+    Shop shop = newest;
+    if (shop.shopDetails)
+        shop.shopDetails = shop.shopDetails->copyWith({.enableMaintenance = state.enableMaintenance});
+    return shop;
+}
+
+MaintenanceSettingsBloc::MaintenanceSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
+                                                 CurrentShopSource currentShop, QObject *parent)
+    : Bloc<MaintenanceSettingsState>(
+          QStringLiteral("MaintenanceSettingsBloc"),
+          MaintenanceSettingsState{.shop = shop,
+                                   .enableMaintenance = shop.shopDetails && shop.shopDetails->enableMaintenance},
+          parent)
+    , m_repository(std::move(repository))
+    , m_currentShop(std::move(currentShop))
+{
+}
+
+void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::ChangeMaintenaceEnabled &event)
+{
+    emitState(state().copyWith(MaintenanceSettingsStatus::loaded, event.enabled));
+}
+
+void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::EditMaintenanceSettings &event)
+{
+    if (m_saving)
+        return;
+    run(onSave(event.shop), QStringLiteral("EditMaintenanceSettings"));
+}
+
+QCoro::Task<void> MaintenanceSettingsBloc::onSave(Shop shop)
+{
+    m_saving = true;
+    emitState(state().copyWith(MaintenanceSettingsStatus::loading));
+    try {
+        co_await guard(m_repository->updateShopData(shop, false));
+        m_saving = false;
+        emitState(state().copyWith(MaintenanceSettingsStatus::saved));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(MaintenanceSettingsStatus::error, std::nullopt, text));
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+
+class ShopRepository;
+
+enum class OrderListSettingsStatus { initial, loading, loaded, saved, error };
+
+struct OrderListSettingsState {
+    OrderListSettingsStatus status = OrderListSettingsStatus::initial;
+    Shop shop; // the snapshot the page was opened with
+    std::optional<int> orderListTime; // minutes after midnight; none: no notification
+    std::optional<QString> message{};
+
+    struct Changes {
+        // Not given keeps the time; an explicit none clears it.
+        std::optional<std::optional<int>> orderListTime{};
+        std::optional<QString> message{};
+    };
+    OrderListSettingsState copyWith(OrderListSettingsStatus status, const Changes &changes) const;
+    OrderListSettingsState copyWith(OrderListSettingsStatus status) const { return copyWith(status, Changes{}); }
+
+    bool operator==(const OrderListSettingsState &) const = default;
+};
+
+namespace OrderListSettingsEvent {
+struct ChangeOrderListTime {
+    std::optional<int> minutes;
+};
+struct EditOrderListSettings {
+    Shop shop;
+};
+} // namespace OrderListSettingsEvent
+
+// "07:30 Uhr" for 450 minutes.
+QString orderListTimeText(int minutes);
+
+// The record the order list page saves: `newest` with the time and the address as typed in its
+// details; a shop without details stays without them.
+Shop buildOrderListShop(const OrderListSettingsState &state, const Shop &newest, const QString &email);
+
+class OrderListSettingsBloc : public Bloc<OrderListSettingsState> {
+    Q_OBJECT
+
+public:
+    OrderListSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
+                          QObject *parent = nullptr);
+
+    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
+
+    void add(const OrderListSettingsEvent::ChangeOrderListTime &event);
+    // Ignored while a save runs.
+    void add(const OrderListSettingsEvent::EditOrderListSettings &event);
+
+private:
+    QCoro::Task<void> onSave(Shop shop);
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+    bool m_saving = false;
+};

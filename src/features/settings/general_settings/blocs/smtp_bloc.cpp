@@ -1,0 +1,122 @@
+#include "features/settings/general_settings/blocs/smtp_bloc.h"
+
+#include "mail_helpers/smtp_test_mail.h"
+#include "shop_repository/shop_repository.h"
+
+SMTPState SMTPState::copyWith(SMTPStatus nextStatus, const Changes &changes) const
+{
+    SMTPState next = *this;
+    next.status = nextStatus;
+    if (changes.smtp)
+        next.smtp = *changes.smtp;
+    if (changes.ssl)
+        next.ssl = *changes.ssl;
+    if (changes.message)
+        next.message = changes.message;
+    next.messageOverride = changes.messageOverride;
+    return next;
+}
+
+std::optional<int> parseSmtpPort(const QString &text)
+{
+    bool readable = false;
+    const qlonglong port = text.toLongLong(&readable);
+    if (!readable || port < 1 || port > 65535)
+        return std::nullopt;
+    return int(port);
+}
+
+Shop buildSmtpShop(const Shop &current, const SMTPState &state, const SmtpTexts &texts)
+{
+    ShopSmtp smtp;
+    smtp.shopNumber = current.shopNumber;
+    smtp.host = texts.host;
+    smtp.port = parseSmtpPort(texts.port).value_or(0);
+    smtp.username = texts.username;
+    smtp.senderEmail = texts.senderEmail;
+    smtp.password = texts.password;
+    smtp.ssl = state.ssl;
+    return current.copyWith({.shopSmtp = std::make_optional(std::optional<ShopSmtp>(smtp))});
+}
+
+namespace {
+
+// An empty record is no mail server.
+std::optional<ShopSmtp> smtpBlocRecord(std::optional<ShopSmtp> smtp)
+{
+    if (smtp && smtp->isEmpty())
+        return std::nullopt;
+    return smtp;
+}
+
+} // namespace
+
+SMTPBloc::SMTPBloc(std::optional<ShopSmtp> smtp, std::shared_ptr<ShopRepository> repository, SmtpTestSender sender,
+                   QObject *parent)
+    : Bloc<SMTPState>(QStringLiteral("SMTPBloc"),
+                      SMTPState{.smtp = smtpBlocRecord(smtp), .ssl = smtpBlocRecord(smtp) ? smtp->ssl : true}, parent)
+    , m_repository(std::move(repository))
+    , m_sender(sender ? std::move(sender) : SmtpTestSender(&sendTestEmail))
+{
+}
+
+void SMTPBloc::add(const SMTPEvent::ChangeSSL &event)
+{
+    emitState(state().copyWith(SMTPStatus::loaded, {.ssl = event.ssl}));
+}
+
+void SMTPBloc::add(const SMTPEvent::TestSMTP &event)
+{
+    if (m_busy)
+        return;
+    run(onTest(event), QStringLiteral("TestSMTP"));
+}
+
+void SMTPBloc::add(const SMTPEvent::EditSMTP &event)
+{
+    if (m_busy)
+        return;
+    run(onSave(event.shop), QStringLiteral("EditSMTP"));
+}
+
+QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
+{
+    m_busy = true;
+    emitState(state().copyWith(SMTPStatus::loading));
+    const ShopSmtp smtp = event.shop.shopSmtp.value_or(ShopSmtp{});
+    try {
+        QString senderName = event.senderName;
+        QString recipient = event.recipient;
+        co_await guard(m_sender(senderName, recipient, smtp));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        logError(QString(), error);
+        // Nothing is stored: only a server that took the test mail is saved.
+        emitState(state().copyWith(SMTPStatus::error, {.message = smtpTestFailedText, .messageOverride = true}));
+        co_return;
+    }
+    m_busy = false;
+    emitState(state().copyWith(SMTPStatus::success));
+    add(SMTPEvent::EditSMTP{event.shop});
+}
+
+QCoro::Task<void> SMTPBloc::onSave(Shop shop)
+{
+    m_busy = true;
+    emitState(state().copyWith(SMTPStatus::loading));
+    try {
+        const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
+        m_busy = false;
+        // The backend's record; a removed server comes back as none.
+        const std::optional<ShopSmtp> stored = smtpBlocRecord(answer.shopSmtp);
+        emitState(state().copyWith(SMTPStatus::saved, {.smtp = std::make_optional(stored)}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(SMTPStatus::error, {.message = text}));
+    }
+}

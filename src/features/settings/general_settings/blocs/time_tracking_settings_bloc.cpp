@@ -1,0 +1,128 @@
+#include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
+
+#include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "scheduled_work_repository/scheduled_work_repository.h"
+
+TimeTrackingSettingsState TimeTrackingSettingsState::copyWith(TimeTrackingSettingsStatus nextStatus,
+                                                              std::optional<TimeTrackingSettings> nextSettings,
+                                                              std::optional<QString> nextMessage) const
+{
+    TimeTrackingSettingsState next = *this;
+    next.status = nextStatus;
+    if (nextSettings)
+        next.settings = std::move(*nextSettings);
+    if (nextMessage)
+        next.message = std::move(nextMessage);
+    return next;
+}
+
+std::optional<int> parseGpsRadius(const QString &text)
+{
+    bool readable = false;
+    const int radius = text.trimmed().toInt(&readable);
+    if (!readable || radius < 10 || radius > 5000)
+        return std::nullopt;
+    return radius;
+}
+
+std::optional<int> parsePauseLimit(const QString &text)
+{
+    bool readable = false;
+    const int minutes = text.trimmed().toInt(&readable);
+    if (!readable || minutes < 0)
+        return std::nullopt;
+    return minutes;
+}
+
+TimeTrackingSettingsBloc::TimeTrackingSettingsBloc(std::shared_ptr<ScheduledWorkRepository> settings,
+                                                   std::shared_ptr<ApiTimeTerminalRepository> terminal,
+                                                   QObject *parent)
+    : Bloc<TimeTrackingSettingsState>(QStringLiteral("TimeTrackingSettingsBloc"), TimeTrackingSettingsState{}, parent)
+    , m_settings(std::move(settings))
+    , m_terminal(std::move(terminal))
+{
+}
+
+void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::LoadTimeTrackingSettings &)
+{
+    if (m_busy)
+        return;
+    run(onLoad(), QStringLiteral("LoadTimeTrackingSettings"));
+}
+
+void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::ChangeTimeTrackingSettings &event)
+{
+    emitState(state().copyWith(TimeTrackingSettingsStatus::loaded, event.settings));
+}
+
+void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::SaveTimeTrackingSettings &)
+{
+    if (m_busy || !state().loadedOnce)
+        return;
+    run(onSave(), QStringLiteral("SaveTimeTrackingSettings"));
+}
+
+void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::SetTerminalExitPin &event)
+{
+    if (m_busy)
+        return;
+    run(onSetPin(event.pin), QStringLiteral("SetTerminalExitPin"));
+}
+
+QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
+{
+    m_busy = true;
+    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    try {
+        TimeTrackingSettings loaded = co_await guard(m_settings->getTimeTrackingSettings());
+        m_busy = false;
+        TimeTrackingSettingsState next = state().copyWith(TimeTrackingSettingsStatus::loaded, loaded);
+        next.loadedOnce = true;
+        emitState(next);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        const QString text =
+            logError(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
+        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+    }
+}
+
+QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
+{
+    m_busy = true;
+    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    try {
+        TimeTrackingSettings toSave = state().settings;
+        TimeTrackingSettings stored = co_await guard(m_settings->updateTimeTrackingSettings(toSave));
+        m_busy = false;
+        emitState(state().copyWith(TimeTrackingSettingsStatus::saved, stored));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        const QString text =
+            logError(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
+        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+    }
+}
+
+QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
+{
+    m_busy = true;
+    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    try {
+        const bool isSet = co_await guard(m_terminal->setExitPin(pin));
+        m_busy = false;
+        TimeTrackingSettings settings = state().settings;
+        settings.hasTerminalExitPin = isSet;
+        emitState(state().copyWith(TimeTrackingSettingsStatus::saved, settings));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_busy = false;
+        const QString text = logError(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
+        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+    }
+}

@@ -1,0 +1,49 @@
+#include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
+
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
+
+GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(InvoiceSettingsBloc &bloc, QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Rechnungs-Einstellungen"), parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("generalSettingsInvoiceSettingsScreen"));
+    CustomTextField::Options options;
+    options.label = QStringLiteral("Rechnungs Hinweis");
+    options.keyboardType = CustomKeyboardType::multiline;
+    options.required = true;
+    options.maxLength = 1000;
+    options.description =
+        QStringLiteral("Hier können Sie den Text bearbeiten, der unten auf Rechnungen abgebildet wird.\nVerfügbare "
+                       "Platzhalter: {rechnungsnummer}, {anrede}, {vorname}, {nachname}");
+    m_text = new CustomTextField(options);
+    m_text->setObjectName(QStringLiteral("invoiceTextField"));
+    // Filled once: the page has no change events, so the field keeps the typed text from here on.
+    m_text->setText(m_bloc.state().shop.invoiceText);
+    form()->addWidget(m_text);
+    finishForm();
+
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsInvoiceSettingsScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsInvoiceSettingsScreen::onState);
+}
+
+void GeneralSettingsInvoiceSettingsScreen::onState()
+{
+    const InvoiceSettingsState &state = m_bloc.state();
+    setBusy(state.status == InvoiceSettingsStatus::loading);
+    if (state.status == InvoiceSettingsStatus::error)
+        showErrorNotice(generateErrorMessage(QStringLiteral("Rechnungs-Einstellungen"), state.message, false,
+                                             QStringLiteral("der")));
+    else if (state.status == InvoiceSettingsStatus::saved)
+        showSavedNotice(QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
+}
+
+void GeneralSettingsInvoiceSettingsScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    m_bloc.add(InvoiceSettingsEvent::EditInvoiceSettings{buildInvoiceSettingsShop(m_bloc.newestShop(), m_text->text())});
+}

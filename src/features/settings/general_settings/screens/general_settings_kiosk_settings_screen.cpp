@@ -1,0 +1,141 @@
+#include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
+
+GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSettingsBloc &bloc, QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Kioskmode-Einstellungen"), parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("generalSettingsKioskSettingsScreen"));
+    const Shop &shop = m_bloc.state().shop;
+
+    // The PIN is a secret: password echo with an explicit reveal.
+    CustomTextField::Options pin;
+    pin.label = QStringLiteral("Kioskmode Pin");
+    pin.keyboardType = CustomKeyboardType::integer;
+    pin.required = shop.shopDetails.has_value();
+    pin.obscureText = true;
+    pin.revealToggle = true;
+    pin.description = QStringLiteral("Dieser Pin wird benötigt, um den lokalen Kioskmode zu verlassen, um zu "
+                                     "verhindern, dass Kunden auf Ihre Daten zugreifen können");
+    pin.validator = [this]() -> std::optional<QString> {
+        if (!m_bloc.state().shop.shopDetails || parseKioskPin(m_pin->text()))
+            return std::nullopt;
+        return QStringLiteral("Bitte eine Pin aus höchstens neun Ziffern eingeben");
+    };
+    m_pin = new CustomTextField(pin);
+    m_pin->setObjectName(QStringLiteral("kioskPinField"));
+    form()->addWidget(m_pin);
+
+    CustomTextField::Options email;
+    email.label = QStringLiteral("Kioskmode E-Mail Adresse");
+    email.description = QStringLiteral(
+        "Wenn ein neuer Auftrag über den Kioskmode angelegt wird, wird automatisch eine E-Mail Benachrichtigung an die "
+        "angegebene Adresse gesendet. Außerdem werden an diese E-Mail Adresse Benachrichtigungen über "
+        "Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail Adresse angegeben, wird auch keine "
+        "Benachrichtigung versendet.");
+    m_email = new CustomTextField(email);
+    m_email->setObjectName(QStringLiteral("kioskEmailField"));
+    form()->addWidget(m_email);
+    if (!shop.shopDetails) {
+        m_pin->setFieldEnabled(false);
+        m_email->setFieldEnabled(false);
+        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+    }
+
+    form()->addSpacing(15);
+    m_external = addSettingsSwitchRow(
+        form(), {.title = QStringLiteral("Externen Kioskmode aktivieren"),
+                 .heading = QStringLiteral("Externer Kioskmode"),
+                 .description = QStringLiteral(
+                     "Ist diese Option aktiviert, können Aufträge vom Kunden online angelegt werden."),
+                 .objectName = QStringLiteral("externalKioskSwitch"),
+                 .icon = IconKind::network});
+    m_copyLink = new ContainerIconButton({.text = QStringLiteral("Link kopieren"),
+                                          .tooltip = QStringLiteral("Über diesen Link kann\nauf den externen "
+                                                                    "Kioskmode\nzugegriffen werden"),
+                                          .icon = IconKind::network});
+    m_copyLink->setObjectName(QStringLiteral("copyKioskLinkButton"));
+    connect(m_copyLink, &QAbstractButton::clicked, this, &GeneralSettingsKioskSettingsScreen::copyLink);
+    form()->addWidget(m_copyLink, 0, Qt::AlignLeft);
+
+    form()->addSpacing(15);
+    m_prices = addSettingsSwitchRow(
+        form(), {.title = QStringLiteral("Preise anzeigen"),
+                 .heading = QStringLiteral("Preise im Kioskmode"),
+                 .description = QStringLiteral(
+                     "Ist diese Option aktiviert, werden im Kioskmode die für Geräte festgelegte Reparaturpreise "
+                     "angezeigt.\nDiese Option setzt aber voraus, dass Sie die Reparaturpreise regelmäßig überprüfen "
+                     "bzw. anpassen, da Kunden sonst unter Umständen falsche Preise angezeigt werden könnten."),
+                 .objectName = QStringLiteral("showPricesSwitch"),
+                 .icon = IconKind::euro});
+    form()->addSpacing(15);
+    m_forcePin = addSettingsSwitchRow(
+        form(), {.title = QStringLiteral("Passwort / Pin als Pflichtfeld"),
+                 .heading = QStringLiteral("Passwort / Pin als Pflichtfeld"),
+                 .description = QStringLiteral(
+                     "Ist diese Option aktiviert, sind Kunden dazu verpflichtet ein Passwort / Pin im Kioskmode "
+                     "einzugeben um weiter zu kommen. Sollten Sie keines festgelegt haben, müssten Sie in diesem Fall "
+                     "dann einen Platzhalter eingeben."),
+                 .objectName = QStringLiteral("forcePinSwitch"),
+                 .icon = IconKind::info});
+    finishForm();
+
+    // Filled once when the page opens; the switches keep what the user typed.
+    m_pin->setText(shop.shopDetails ? QString::number(shop.shopDetails->kioskPin) : QString());
+    m_email->setText(shop.shopDetails ? shop.shopDetails->kioskNotificationEmail.value_or(QString()) : QString());
+    const KioskSettingsState &state = m_bloc.state();
+    m_external->setChecked(state.enableExternalKiosk);
+    m_prices->setChecked(state.showPrices);
+    m_forcePin->setChecked(state.forcePin);
+    connect(m_external, &QCheckBox::toggled, this,
+            [this](bool on) { m_bloc.add(KioskSettingsEvent::ChangeEnableKiosk{on}); });
+    connect(m_prices, &QCheckBox::toggled, this,
+            [this](bool on) { m_bloc.add(KioskSettingsEvent::ChangeShowPrices{on}); });
+    connect(m_forcePin, &QCheckBox::toggled, this,
+            [this](bool on) { m_bloc.add(KioskSettingsEvent::ChangeForcePin{on}); });
+
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsKioskSettingsScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsKioskSettingsScreen::onState);
+}
+
+void GeneralSettingsKioskSettingsScreen::onState()
+{
+    const KioskSettingsState &state = m_bloc.state();
+    for (const auto &[toggle, on] : {std::pair{m_external, state.enableExternalKiosk},
+                                     std::pair{m_prices, state.showPrices}, std::pair{m_forcePin, state.forcePin}}) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(on);
+    }
+    setBusy(state.status == KioskSettingsStatus::loading);
+    if (state.status == KioskSettingsStatus::error)
+        showErrorNotice(generateErrorMessage(QStringLiteral("Kioskmode-Einstellungen"), state.message, false,
+                                             QStringLiteral("der")));
+    else if (state.status == KioskSettingsStatus::saved)
+        showSavedNotice(QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
+}
+
+void GeneralSettingsKioskSettingsScreen::copyLink()
+{
+    QGuiApplication::clipboard()->setText(kioskPublicLink(m_bloc.newestShop().shopNumber));
+    generateCustomFlushBar(this, QStringLiteral("Der Link wurde kopiert."), QStringLiteral("Kopiert"))->show();
+}
+
+void GeneralSettingsKioskSettingsScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    const int pin = parseKioskPin(m_pin->text()).value_or(0);
+    m_bloc.add(KioskSettingsEvent::EditKioskSettings{
+        buildKioskSettingsShop(m_bloc.state(), m_bloc.newestShop(), pin, m_email->text())});
+}

@@ -1,0 +1,82 @@
+#include "features/settings/general_settings/screens/general_settings_kva_screen.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "core/utils/german_number.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/kva_bloc.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
+
+GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Kostenvoranschlag-Einstellungen"), parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("generalSettingsKvaScreen"));
+    CustomTextField::Options footer;
+    footer.label = QStringLiteral("KVA Hinweis");
+    footer.keyboardType = CustomKeyboardType::multiline;
+    footer.required = true;
+    footer.maxLength = 1000;
+    footer.description =
+        QStringLiteral("Hier können Sie den Text bearbeiten, der unten auf Kostenvoranschlägen abgebildet wird.");
+    m_footer = new CustomTextField(footer);
+    m_footer->setObjectName(QStringLiteral("kvaFooterField"));
+    form()->addWidget(m_footer);
+
+    // Read as German input, so "1.234,50" is 1234.5; unreadable input is refused by the field.
+    CustomTextField::Options cost;
+    cost.label = QStringLiteral("Preis für abgelehnten KVA (in €)");
+    cost.keyboardType = CustomKeyboardType::decimal;
+    cost.required = true;
+    cost.description = QStringLiteral("Hier können Sie die Überprüfungspauschale festlegen, die Sie für einen KVA "
+                                      "verlangen möchten, falls dieser abgelehnt wird.");
+    m_cost = new CustomTextField(cost);
+    m_cost->setObjectName(QStringLiteral("kvaCostField"));
+    form()->addWidget(m_cost);
+
+    m_advanced = addSettingsSwitchRow(
+        form(), {.title = QStringLiteral("Erweiterte Kostenvoranschläge"),
+                 .description = QStringLiteral("Ist diese Option aktiviert, können für jeden Kostenvoranschlag mehrere "
+                                               "notwendige Positionen angegeben werden (ähnlich wie die optionalen "
+                                               "Positionen)"),
+                 .objectName = QStringLiteral("advancedKvaSwitch"),
+                 .icon = IconKind::receipt});
+    connect(m_advanced, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(KVAEvent::SetAdvancedKva{on}); });
+    finishForm();
+
+    // Filled once when the page opens: turning the switch keeps what the user typed.
+    const Shop &shop = m_bloc.state().shop;
+    m_footer->setText(shop.kvaFooter);
+    m_cost->setText(formatDecimal(shop.kvaCost));
+    m_advanced->setChecked(m_bloc.state().advancedKva);
+
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsKVAScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsKVAScreen::onState);
+}
+
+void GeneralSettingsKVAScreen::onState()
+{
+    const KVAState &state = m_bloc.state();
+    {
+        const QSignalBlocker blocker(m_advanced);
+        m_advanced->setChecked(state.advancedKva);
+    }
+    setBusy(state.status == KVAStatus::loading);
+    if (state.status == KVAStatus::error)
+        showErrorNotice(generateErrorMessage(QStringLiteral("Kostenvoranschlag-Einstellungen"), state.message, false,
+                                             QStringLiteral("der")));
+    else if (state.status == KVAStatus::saved)
+        showSavedNotice(QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
+}
+
+void GeneralSettingsKVAScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    const std::optional<double> cost = parseGermanNumber(m_cost->text());
+    if (!cost)
+        return; // the field has refused it already
+    m_bloc.add(KVAEvent::EditKVA{buildKvaShop(m_bloc.state(), m_bloc.newestShop(), m_footer->text(), *cost)});
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/settings/general_settings/screens/settings_page_frame.h"
+
+class MaintenanceSettingsBloc;
+class QCheckBox;
+
+// "Wartungs-Einstellungen": turns the maintenance contracts on or off.
+class GeneralSettingsMaintenanceSettingsScreen : public SettingsPageFrame {
+    Q_OBJECT
+
+public:
+    explicit GeneralSettingsMaintenanceSettingsScreen(MaintenanceSettingsBloc &bloc, QWidget *parent = nullptr);
+
+    void save();
+
+private:
+    void onState();
+
+    MaintenanceSettingsBloc &m_bloc;
+    QCheckBox *m_enabled = nullptr;
+};

@@ -1,0 +1,98 @@
+#include "features/settings/general_settings/screens/general_settings_order_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
+#include "features/settings/general_settings/screens/order_list_time_dialog.h"
+
+GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettingsBloc &bloc,
+                                                               std::shared_ptr<DialogService> dialogs, QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Bestelllisten-Einstellungen"), parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("generalSettingsOrderListScreen"));
+    form()->addWidget(settingsHeading(QStringLiteral("Bestellzeitpunkt:")));
+    form()->addWidget(settingsMutedLabel(QStringLiteral(
+        "Wählen Sie den Zeitpunkt, zu dem Sie über ausstehende Bestellungen informiert werden wollen.")));
+    auto *row = new QHBoxLayout();
+    m_clock = new QToolButton();
+    m_clock->setObjectName(QStringLiteral("orderListTimeButton"));
+    m_clock->setIcon(kitIcon(IconKind::update, palette().color(QPalette::Text)));
+    m_clock->setIconSize(QSize(28, 28));
+    m_clock->setToolTip(QStringLiteral("Benachrichtigungs-Zeitpunkt\nfestlegen"));
+    connect(m_clock, &QToolButton::clicked, this, [this] { chooseTime(); });
+    m_time = new QLabel();
+    m_time->setObjectName(QStringLiteral("orderListTimeLabel"));
+    row->addWidget(m_clock);
+    row->addWidget(m_time, 1);
+    form()->addLayout(row);
+
+    CustomTextField::Options email;
+    email.label = QStringLiteral("E-Mail Adresse");
+    email.description = QStringLiteral(
+        "Geben Sie optional eine E-Mail Adresse an, an die die Benachrichtigung verschickt werden soll. Ist keine "
+        "E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten hinterlegte E-Mail versendet.");
+    m_email = new CustomTextField(email);
+    m_email->setObjectName(QStringLiteral("orderListEmailField"));
+    const Shop &shop = m_bloc.state().shop;
+    m_email->setText(shop.shopDetails ? shop.shopDetails->orderListEmail.value_or(QString()) : QString());
+    form()->addWidget(m_email);
+    if (!shop.shopDetails) {
+        m_clock->setEnabled(false);
+        m_email->setFieldEnabled(false);
+        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+    }
+    finishForm();
+
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsOrderListScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsOrderListScreen::onState);
+    render();
+}
+
+void GeneralSettingsOrderListScreen::render()
+{
+    const OrderListSettingsState &state = m_bloc.state();
+    m_time->setText(state.orderListTime ? orderListTimeText(*state.orderListTime)
+                                        : QStringLiteral("Keine Benachrichtigung"));
+    setBusy(state.status == OrderListSettingsStatus::loading);
+}
+
+void GeneralSettingsOrderListScreen::onState()
+{
+    render();
+    const OrderListSettingsState &state = m_bloc.state();
+    if (state.status == OrderListSettingsStatus::error)
+        showErrorNotice(generateErrorMessage(QStringLiteral("Bestellliste-Einstellungen"), state.message, false,
+                                             QStringLiteral("der")));
+    else if (state.status == OrderListSettingsStatus::saved)
+        showSavedNotice(QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
+}
+
+QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()
+{
+    QPointer<GeneralSettingsOrderListScreen> self(this);
+    const std::optional<int> current = m_bloc.state().orderListTime;
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    const std::optional<int> chosen = co_await showOrderListTimeDialog(this, dialogs, current);
+    if (!self || !chosen)
+        co_return;
+    if (*chosen == -1)
+        self->m_bloc.add(OrderListSettingsEvent::ChangeOrderListTime{std::nullopt});
+    else
+        self->m_bloc.add(OrderListSettingsEvent::ChangeOrderListTime{*chosen});
+}
+
+void GeneralSettingsOrderListScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
+        buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), m_email->text())});
+}

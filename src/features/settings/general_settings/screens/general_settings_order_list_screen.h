@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "features/settings/general_settings/screens/settings_page_frame.h"
+
+class CustomTextField;
+class DialogService;
+class OrderListSettingsBloc;
+class QLabel;
+class QToolButton;
+
+// "Bestelllisten-Einstellungen": when and to which address the shop is told of pending orders.
+class GeneralSettingsOrderListScreen : public SettingsPageFrame {
+    Q_OBJECT
+
+public:
+    GeneralSettingsOrderListScreen(OrderListSettingsBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                   QWidget *parent = nullptr);
+
+    void save();
+    QCoro::Task<void> chooseTime();
+
+private:
+    void onState();
+    void render();
+
+    OrderListSettingsBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    QToolButton *m_clock = nullptr;
+    QLabel *m_time = nullptr;
+    CustomTextField *m_email = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/smtp_bloc.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
+
+namespace {
+
+CustomTextField *smtpScreenField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.keyboardType = kind;
+    options.required = required;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc, CurrentShopSource currentShop,
+                                                                 std::shared_ptr<DialogService> dialogs,
+                                                                 QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("SMTP-Client"), parent)
+    , m_bloc(bloc)
+    , m_currentShop(std::move(currentShop))
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("generalSettingsSmtpClientScreen"));
+    m_delete = new QToolButton();
+    m_delete->setObjectName(QStringLiteral("deleteSmtpButton"));
+    m_delete->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
+    m_delete->setIconSize(QSize(26, 26));
+    m_delete->setAutoRaise(true);
+    m_delete->setToolTip(QStringLiteral("SMTP-Client löschen"));
+    connect(m_delete, &QToolButton::clicked, this, [this] { remove(); });
+    appBar()->addAction(m_delete);
+
+    auto *intro = settingsMutedLabel(QStringLiteral(
+        "Wenn Sie den SMTP Server einrichten, werden Emails (wie Benachrichtigungen) in Ihrem Namen versand.\nSollten "
+        "Sie keinen SMTP Server eingerichtet haben, können Sie zwar Benachrichtigungen versenden, Antworten auf diese "
+        "Emails erreichen Sie dann aber nicht. "));
+    intro->setEnabled(true);
+    form()->addWidget(intro);
+    form()->addWidget(settingsMutedLabel(
+        QStringLiteral("Die Daten für Ihren spezifischen SMTP Client, erfahren Sie von Ihrem Email Provider.")));
+    m_username = smtpScreenField(QStringLiteral("Benutzername"), QStringLiteral("smtpUsernameField"),
+                                 CustomKeyboardType::text, true);
+    CustomTextField::Options sender;
+    sender.label = QStringLiteral("Absenderadresse");
+    sender.description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
+                                        "wenn der Benutzername nicht der E-Mail Adresse entspricht.");
+    m_sender = new CustomTextField(sender);
+    m_sender->setObjectName(QStringLiteral("smtpSenderField"));
+    // The password is a secret: password echo with an explicit reveal.
+    CustomTextField::Options password;
+    password.label = QStringLiteral("Passwort");
+    password.keyboardType = CustomKeyboardType::password;
+    password.required = true;
+    password.obscureText = true;
+    password.revealToggle = true;
+    m_password = new CustomTextField(password);
+    m_password->setObjectName(QStringLiteral("smtpPasswordField"));
+    m_host =
+        smtpScreenField(QStringLiteral("Host"), QStringLiteral("smtpHostField"), CustomKeyboardType::text, true);
+    CustomTextField::Options port;
+    port.label = QStringLiteral("Port");
+    port.keyboardType = CustomKeyboardType::integer;
+    port.required = true;
+    port.validator = [this]() -> std::optional<QString> {
+        if (parseSmtpPort(m_port->text()))
+            return std::nullopt;
+        return QStringLiteral("Bitte einen Port zwischen 1 und 65535 eingeben");
+    };
+    m_port = new CustomTextField(port);
+    m_port->setObjectName(QStringLiteral("smtpPortField"));
+    for (CustomTextField *field : {m_username, m_sender, m_password, m_host, m_port})
+        form()->addWidget(field);
+    form()->addSpacing(10);
+    m_ssl = addSettingsSwitchRow(
+        form(), {.title = QStringLiteral("SSL verwenden"),
+                 .description = QStringLiteral("SSL wird empfohlen. Sollte es zu Problemen mit dem SMTP Server kommen, "
+                                               "kann es helfen, SSL zu deaktivieren"),
+                 .objectName = QStringLiteral("sslSwitch"),
+                 .icon = IconKind::network});
+    connect(m_ssl, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(SMTPEvent::ChangeSSL{on}); });
+    form()->addSpacing(10);
+    m_test = new ContainerIconButton({.text = QStringLiteral("SMTP-Client testen"),
+                                      .icon = IconKind::upload,
+                                      .background = palette().color(QPalette::Highlight).darker(110)});
+    m_test->setObjectName(QStringLiteral("testSmtpButton"));
+    connect(m_test, &QAbstractButton::clicked, this, &GeneralSettingsSMTPClientScreen::test);
+    form()->addWidget(m_test);
+    finishForm();
+
+    // Filled once from the record the page was opened with; afterwards the fields keep the typed text.
+    if (const std::optional<ShopSmtp> &smtp = m_bloc.state().smtp) {
+        m_username->setText(smtp->username);
+        m_sender->setText(smtp->senderEmail);
+        m_password->setText(smtp->password);
+        m_host->setText(smtp->host);
+        m_port->setText(QString::number(smtp->port));
+    }
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsSMTPClientScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsSMTPClientScreen::onState);
+    render();
+}
+
+void GeneralSettingsSMTPClientScreen::render()
+{
+    const SMTPState &state = m_bloc.state();
+    m_delete->setVisible(state.smtp.has_value());
+    {
+        const QSignalBlocker blocker(m_ssl);
+        m_ssl->setChecked(state.ssl);
+    }
+    setBusy(state.status == SMTPStatus::loading);
+}
+
+void GeneralSettingsSMTPClientScreen::onState()
+{
+    render();
+    const SMTPState &state = m_bloc.state();
+    switch (state.status) {
+    case SMTPStatus::error:
+        m_removing = false;
+        showErrorNotice(generateErrorMessage(QStringLiteral("SMTP-Clients"), state.message, state.messageOverride,
+                                             QStringLiteral("des")));
+        break;
+    case SMTPStatus::saved:
+        if (m_removing) {
+            // Removed on the backend: the page is done.
+            m_removing = false;
+            Q_EMIT leaveRequested();
+            return;
+        }
+        showSavedNotice(QStringLiteral("der SMTP-Client wurde erfolgreich gespeichert"));
+        break;
+    case SMTPStatus::success: {
+        const Shop shop = newestShopOr(m_currentShop, Shop{});
+        generateCustomFlushBar(this,
+                               QStringLiteral("die Testmail wurde an die Email Adresse ") + shop.email +
+                                   QStringLiteral(" versendet"),
+                               QStringLiteral("Versendet"))
+            ->show();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Shop GeneralSettingsSMTPClientScreen::shopToSave() const
+{
+    const SmtpTexts texts{.username = m_username->text(),
+                          .senderEmail = m_sender->text(),
+                          .password = m_password->text(),
+                          .host = m_host->text(),
+                          .port = m_port->text()};
+    return buildSmtpShop(newestShopOr(m_currentShop, Shop{}), m_bloc.state(), texts);
+}
+
+void GeneralSettingsSMTPClientScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    m_bloc.add(SMTPEvent::EditSMTP{shopToSave()});
+}
+
+void GeneralSettingsSMTPClientScreen::test()
+{
+    if (!validateForm(formWidget()))
+        return;
+    const Shop shop = newestShopOr(m_currentShop, Shop{});
+    m_bloc.add(SMTPEvent::TestSMTP{shop.name, shop.email, shopToSave()});
+}
+
+QCoro::Task<void> GeneralSettingsSMTPClientScreen::remove()
+{
+    QPointer<GeneralSettingsSMTPClientScreen> self(this);
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    DeleteDialogRequest request{.noun = QStringLiteral("SMTP-Client"), .article = QStringLiteral("den")};
+    const bool confirmed = co_await dialogs->showDeleteDialog(this, request);
+    if (!self || !confirmed || self->m_bloc.state().status == SMTPStatus::loading)
+        co_return;
+    self->m_removing = true;
+    // The empty record stands for "no mail server"; the shop sends it as null.
+    const Shop shop = newestShopOr(self->m_currentShop, Shop{}).copyWith(
+        {.shopSmtp = std::make_optional(std::optional<ShopSmtp>(ShopSmtp{}))});
+    self->m_bloc.add(SMTPEvent::EditSMTP{shop});
+}

@@ -1,0 +1,255 @@
+#include "features/settings/general_settings/screens/general_settings_time_tracking_screen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "components/custom_list_tile.h"
+#include "components/custom_text_field.h"
+#include "core/utils/text_helpers.h"
+#include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
+#include "features/settings/general_settings/dialogs/terminal_pin_dialog.h"
+
+namespace {
+
+const QString timeTrackingApprovalNote =
+    QStringLiteral("Eine Zeit wird nur automatisch freigegeben, wenn dies für die Methode beim Ein- und beim "
+                   "Ausstempeln aktiviert ist.");
+
+} // namespace
+
+QCheckBox *GeneralSettingsTimeTrackingScreen::addSwitch(const QString &heading, const QString &description,
+                                                        const QString &title, const QString &name, QWidget **tile)
+{
+    auto *toggle = new QCheckBox();
+    toggle->setObjectName(name);
+    auto *row = new CustomListTile(
+        {.icon = IconKind::update, .title = title, .heading = heading, .description = description,
+         .trailingIsSwitch = true},
+        toggle);
+    connect(row, &CustomListTile::tapped, toggle, [toggle] { toggle->toggle(); });
+    connect(toggle, &QCheckBox::toggled, this, [this, toggle](bool on) {
+        TimeTrackingSettings settings = m_bloc.state().settings;
+        if (toggle == m_app)
+            settings.appStampingEnabled = on;
+        else if (toggle == m_manual)
+            settings.autoApproveManualEntries = on;
+        else if (toggle == m_gps)
+            settings.gpsEnabled = on;
+        else if (toggle == m_gpsApproval)
+            settings.autoApproveGpsEntries = on;
+        else if (toggle == m_terminal)
+            settings.autoApproveTerminalEntries = on;
+        else if (toggle == m_pauses)
+            settings.pausesEnabled = on;
+        else if (toggle == m_legalBreaks)
+            settings.deductLegalBreaks = on;
+        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
+    });
+    form()->addSpacing(10);
+    form()->addWidget(row);
+    if (tile)
+        *tile = row;
+    return toggle;
+}
+
+GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackingSettingsBloc &bloc,
+                                                                     std::shared_ptr<DialogService> dialogs,
+                                                                     QWidget *parent)
+    : SettingsPageFrame(QStringLiteral("Zeiterfassungs-Einstellungen"), parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(QStringLiteral("generalSettingsTimeTrackingScreen"));
+    m_app = addSwitch(QStringLiteral("Stempeln in der App"),
+                      QStringLiteral("Ist diese Option deaktiviert, können Mitarbeiter in der Stundora-App nicht mehr "
+                                     "ein- und ausstempeln oder Pausen starten, sondern nur am Stempel-Terminal "
+                                     "(Self-Check-In). Schichten, die laufende Zeit, Verlauf, Vertrag und Anträge sehen "
+                                     "sie weiterhin."),
+                      QStringLiteral("Stempeln in der Stundora-App erlauben"), QStringLiteral("appStampingSwitch"));
+    m_manual = addSwitch(QStringLiteral("Manuelle Einträge"),
+                         QStringLiteral("Ist diese Option aktiviert, müssen von Mitarbeitern in der Stundora-App "
+                                        "gestempelte oder nachgetragene Zeiten nicht geprüft werden."),
+                         QStringLiteral("Manuelle Einträge automatisch freigeben"),
+                         QStringLiteral("autoApproveManualSwitch"));
+    m_gps = addSwitch(QStringLiteral("GPS"),
+                      QStringLiteral("Ist diese Option aktiviert, sendet die Stundora-App beim Ein- und Ausstempeln den "
+                                     "Standort. Liegt er im Umkreis einer Filiale, gilt die Zeit als per GPS bestätigt. "
+                                     "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
+                                     "gespeichert."),
+                      QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"));
+    CustomTextField::Options radius;
+    radius.label = QStringLiteral("Umkreis um die Filiale (Meter)");
+    radius.keyboardType = CustomKeyboardType::integer;
+    radius.required = true;
+    radius.description = QStringLiteral(
+        "Empfohlen: 100–200 m. Die Koordinaten der Filialen werden unter Einstellungen › Filialen gepflegt.");
+    radius.validator = [this]() -> std::optional<QString> {
+        if (parseGpsRadius(m_radius->text()))
+            return std::nullopt;
+        return QStringLiteral("Bitte eine ganze Zahl zwischen 10 und 5000 eingeben");
+    };
+    m_radius = new CustomTextField(radius);
+    m_radius->setObjectName(QStringLiteral("gpsRadiusField"));
+    connect(m_radius, &CustomTextField::changed, this, [this] {
+        bool readable = false;
+        const int value = m_radius->text().trimmed().toInt(&readable);
+        if (!readable)
+            return;
+        TimeTrackingSettings settings = m_bloc.state().settings;
+        settings.gpsRadiusMeters = value;
+        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
+    });
+    form()->addWidget(m_radius);
+    m_gpsApproval = addSwitch(QStringLiteral("GPS-Einträge"),
+                              QStringLiteral("Ist diese Option aktiviert, müssen per Standort gestempelte Zeiten nicht "
+                                             "geprüft werden.\n") +
+                                  timeTrackingApprovalNote,
+                              QStringLiteral("GPS-Einträge automatisch freigeben"),
+                              QStringLiteral("autoApproveGpsSwitch"), &m_gpsApprovalTile);
+    m_terminal = addSwitch(QStringLiteral("Stempel-Terminal"),
+                           QStringLiteral("Ist diese Option aktiviert, müssen am Stempel-Terminal gestempelte Zeiten "
+                                          "nicht geprüft werden.\n") +
+                               timeTrackingApprovalNote,
+                           QStringLiteral("Self-Check-In-Einträge automatisch freigeben"),
+                           QStringLiteral("autoApproveTerminalSwitch"));
+
+    form()->addSpacing(10);
+    form()->addWidget(settingsMutedLabel(
+        QStringLiteral("Mit diesem PIN wird das Stempel-Terminal verlassen oder dessen Filiale geändert. Er ist "
+                       "unabhängig vom Kioskmode-PIN und kann nur von Admins festgelegt werden.")));
+    auto *trailing = new QWidget();
+    auto *trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    m_pinState = new QLabel();
+    m_pinState->setObjectName(QStringLiteral("terminalPinStateLabel"));
+    auto *arrow = new QLabel();
+    arrow->setPixmap(kitPixmap(IconKind::chevronRight, QColor(0x9E, 0x9E, 0x9E), 20, devicePixelRatioF()));
+    trailingRow->addWidget(m_pinState);
+    trailingRow->addWidget(arrow);
+    auto *pinTile = new CustomListTile({.icon = IconKind::settings, .title = QStringLiteral("Terminal-PIN")}, trailing);
+    pinTile->setObjectName(QStringLiteral("terminalPinTile"));
+    connect(pinTile, &CustomListTile::tapped, this, [this] { setTerminalPin(); });
+    form()->addWidget(pinTile);
+
+    m_pauses = addSwitch(QStringLiteral("Pausen"),
+                         QStringLiteral("Ist diese Option aktiviert, können Mitarbeiter in der Stundora-App Pausen "
+                                        "starten und beenden. Pausen zählen nicht als Arbeitszeit."),
+                         QStringLiteral("Pausen erlauben"), QStringLiteral("pausesSwitch"));
+    CustomTextField::Options pause;
+    pause.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)");
+    pause.keyboardType = CustomKeyboardType::integer;
+    pause.description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
+                                       "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden.");
+    pause.validator = [this]() -> std::optional<QString> {
+        if (m_pauseLimit->text().trimmed().isEmpty() || parsePauseLimit(m_pauseLimit->text()))
+            return std::nullopt;
+        return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+    };
+    m_pauseLimit = new CustomTextField(pause);
+    m_pauseLimit->setObjectName(QStringLiteral("pauseLimitField"));
+    connect(m_pauseLimit, &CustomTextField::changed, this, [this] {
+        const QString text = m_pauseLimit->text().trimmed();
+        TimeTrackingSettings settings = m_bloc.state().settings;
+        if (text.isEmpty()) {
+            settings.maxPauseMinutesPerDay = std::nullopt;
+        } else {
+            bool readable = false;
+            const int value = text.toInt(&readable);
+            if (!readable)
+                return; // the form refuses it on saving
+            settings.maxPauseMinutesPerDay = value;
+        }
+        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
+    });
+    form()->addWidget(m_pauseLimit);
+    m_legalBreaks = addSwitch(
+        QStringLiteral("Gesetzliche Mindestpause"),
+        QStringLiteral("Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
+                       "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
+                       "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
+        QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
+    finishForm();
+
+    const TimeTrackingSettings &settings = m_bloc.state().settings;
+    m_radius->setText(QString::number(settings.gpsRadiusMeters));
+    m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
+                                                         : QString());
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTimeTrackingScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTimeTrackingScreen::onState);
+    render();
+}
+
+void GeneralSettingsTimeTrackingScreen::render()
+{
+    const TimeTrackingSettingsState &state = m_bloc.state();
+    const TimeTrackingSettings &settings = state.settings;
+    const QList<std::pair<QCheckBox *, bool>> switches{{m_app, settings.appStampingEnabled},
+                                                       {m_manual, settings.autoApproveManualEntries},
+                                                       {m_gps, settings.gpsEnabled},
+                                                       {m_gpsApproval, settings.autoApproveGpsEntries},
+                                                       {m_terminal, settings.autoApproveTerminalEntries},
+                                                       {m_pauses, settings.pausesEnabled},
+                                                       {m_legalBreaks, settings.deductLegalBreaks}};
+    for (const auto &[toggle, on] : switches) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(on);
+    }
+    m_radius->setVisible(settings.gpsEnabled);
+    m_gpsApprovalTile->setVisible(settings.gpsEnabled);
+    m_pauseLimit->setVisible(settings.pausesEnabled);
+    m_pinState->setText(settings.hasTerminalExitPin ? QStringLiteral("Festgelegt") : QStringLiteral("Nicht festgelegt"));
+    setBusy(state.status == TimeTrackingSettingsStatus::initial || state.status == TimeTrackingSettingsStatus::loading);
+}
+
+void GeneralSettingsTimeTrackingScreen::onState()
+{
+    render();
+    const TimeTrackingSettingsState &state = m_bloc.state();
+    const bool saved = state.status == TimeTrackingSettingsStatus::saved;
+    if (saved || state.status == TimeTrackingSettingsStatus::loaded) {
+        const TimeTrackingSettings &settings = state.settings;
+        const QString pauseText = m_pauseLimit->text().trimmed();
+        const std::optional<int> shownPause =
+            pauseText.isEmpty() ? std::nullopt : std::optional<int>(pauseText.toInt());
+        if (shownPause != settings.maxPauseMinutesPerDay || (!pauseText.isEmpty() && !parsePauseLimit(pauseText)))
+            m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
+                                                                 : QString());
+        const QString radiusText = m_radius->text().trimmed();
+        bool readable = false;
+        const int shownRadius = radiusText.toInt(&readable);
+        if ((saved || !radiusText.isEmpty()) && (!readable || shownRadius != settings.gpsRadiusMeters))
+            m_radius->setText(QString::number(settings.gpsRadiusMeters));
+    }
+    if (state.status == TimeTrackingSettingsStatus::error)
+        showErrorNotice(generateErrorMessage(QStringLiteral("Zeiterfassungs-Einstellungen"), state.message, false,
+                                             QStringLiteral("der")));
+    else if (saved)
+        showSavedNotice(QStringLiteral("die Zeiterfassungs-Einstellungen wurden erfolgreich gespeichert"));
+}
+
+void GeneralSettingsTimeTrackingScreen::save()
+{
+    if (!validateForm(formWidget()))
+        return;
+    m_bloc.add(TimeTrackingSettingsEvent::SaveTimeTrackingSettings{});
+}
+
+QCoro::Task<void> GeneralSettingsTimeTrackingScreen::setTerminalPin()
+{
+    QPointer<GeneralSettingsTimeTrackingScreen> self(this);
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    TerminalPinDialog::Options options{
+        .title = QStringLiteral("Terminal-PIN festlegen"),
+        .text = QStringLiteral("Mit diesem PIN wird das Stempel-Terminal verlassen oder dessen Filiale geändert. Er "
+                               "besteht aus 4 bis 8 Ziffern, ist unabhängig vom Kioskmode-PIN und kann später nicht "
+                               "angezeigt, nur neu festgelegt werden."),
+        .pattern = terminalExitPinPattern(),
+        .errorText = QStringLiteral("Bitte 4 bis 8 Ziffern eingeben")};
+    const std::optional<QString> pin = co_await showTerminalPinDialog(this, dialogs, options);
+    if (!self || !pin)
+        co_return;
+    self->m_bloc.add(TimeTrackingSettingsEvent::SetTerminalExitPin{*pin});
+}

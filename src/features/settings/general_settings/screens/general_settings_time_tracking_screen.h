@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "features/settings/general_settings/screens/settings_page_frame.h"
+
+class CustomListTile;
+class CustomTextField;
+class DialogService;
+class QCheckBox;
+class QLabel;
+class TimeTrackingSettingsBloc;
+
+// "Zeiterfassungs-Einstellungen": stamping in the app, automatic approvals, GPS, pauses, the legal
+// minimum break and the terminal's exit PIN. Stores the time-tracking record, not the shop.
+class GeneralSettingsTimeTrackingScreen : public SettingsPageFrame {
+    Q_OBJECT
+
+public:
+    GeneralSettingsTimeTrackingScreen(TimeTrackingSettingsBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                      QWidget *parent = nullptr);
+
+    void save();
+    QCoro::Task<void> setTerminalPin();
+
+private:
+    void onState();
+    void render();
+    QCheckBox *addSwitch(const QString &heading, const QString &description, const QString &title,
+                         const QString &name, QWidget **tile = nullptr);
+
+    TimeTrackingSettingsBloc &m_bloc;
+    std::shared_ptr<DialogService> m_dialogs;
+    QCheckBox *m_app = nullptr;
+    QCheckBox *m_manual = nullptr;
+    QCheckBox *m_gps = nullptr;
+    CustomTextField *m_radius = nullptr;
+    QWidget *m_gpsApprovalTile = nullptr;
+    QCheckBox *m_gpsApproval = nullptr;
+    QCheckBox *m_terminal = nullptr;
+    QLabel *m_pinState = nullptr;
+    QCheckBox *m_pauses = nullptr;
+    CustomTextField *m_pauseLimit = nullptr;
+    QCheckBox *m_legalBreaks = nullptr;
+};
