@@ -135,7 +135,7 @@ private Q_SLOTS:
 
         HomeSideBar *sideBar = home->sideBar();
         QVERIFY(sideBar);
-        QCOMPARE(sideBar->buttons().size(), 10);
+        QCOMPARE(sideBar->buttons().size(), 11); // the demo shop offers maintenance
         for (SideBarButton *button : sideBar->buttons()) {
             QTest::mouseClick(button, Qt::LeftButton);
             const HomeStatus page = button->entry().page;

@@ -4,6 +4,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the pages are saved there.
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -108,9 +109,14 @@ private Q_SLOTS:
         QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!home->versionOverlay());
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QAbstractButton *general = nullptr;
-        QTRY_VERIFY(home->currentPage() &&
-                    (general = home->currentPage()->findChild<QAbstractButton *>(u"allgemeineEinstellungenButton"_s)));
+        QWidget *general = nullptr;
+        QTRY_VERIFY(home->currentPage() && [&] {
+            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+                if (label->text() == u"Allgemeine Einstellungen"_s)
+                    general = label->parentWidget();
+            }
+            return general != nullptr;
+        }());
         QTest::mouseClick(general, Qt::LeftButton);
         QTRY_VERIFY(hub());
 

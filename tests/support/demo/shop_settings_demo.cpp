@@ -9,7 +9,9 @@ MORVANTIS_DEMO_SEEDER(shop_settings, [](TestBackend &backend, const DemoSignIn &
     const QString number = QString::number(shop);
     Json details = backend.record(QStringLiteral("shops"), number).value_or(Json::object()).value("shop_details", Json());
     if (details.is_object()) {
-        details["kiosk_pin"] = 4711;
+        // The kiosk keeps a PIN the shop has already set.
+        if (!details.contains("kiosk_pin") || details["kiosk_pin"].is_null())
+            details["kiosk_pin"] = 4711;
         details["kiosk_notification_email"] = "kiosk@handyklinik-mitte.de";
         details["order_list_time"] = 450;
         details["order_list_email"] = "einkauf@handyklinik-mitte.de";
