@@ -15,6 +15,8 @@
 #include "features/branches/screens/branch_route.h"
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
+#include "features/loaners/screens/loaners_route.h"
+#include "features/loaners/screens/loaners_screen.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
 #include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
@@ -129,6 +131,21 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
                      [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     bloc->add(LoadMaintenance{});
     bloc->add(MaintenanceSubscribe{});
+    return page;
+}
+
+QWidget *homeLoanersPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    LoanersServices loaners{.api = services.api,
+                            .dialogs = services.dialogs,
+                            .store = services.store,
+                            .admin = user && user->admin,
+                            .narrow = services.store->state().mobileMode};
+    QWidget *page = buildLoanersPage(loaners);
+    if (auto *list = qobject_cast<LoanersScreen *>(page))
+        QObject::connect(list, &LoanersScreen::settingsRequested, list,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     return page;
 }
 
@@ -255,6 +272,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Filialen"_s, HomeStatus::branches},
         {u"Gerätedatenbank"_s, HomeStatus::devices},
         {u"Fehlerdatenbank"_s, HomeStatus::errors},
+        {u"Leihgeräte"_s, HomeStatus::loaners},
         {u"Statusverwaltung"_s, HomeStatus::status},
         {u"Zustandsdatenbank"_s, HomeStatus::conditions},
         {u"Auftragsabwicklung"_s, HomeStatus::processes},
@@ -377,11 +395,12 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildInvoicesPage(invoiceServicesOf(services));
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
+    case HomeStatus::loaners:
+        return homeLoanersPage(services);
     case HomeStatus::boughtDevices:
     case HomeStatus::pos:
     case HomeStatus::workers:
     case HomeStatus::localSettings:
-    case HomeStatus::loaners:
     case HomeStatus::offers:
     case HomeStatus::tokens:
     case HomeStatus::placeholder:
