@@ -15,6 +15,7 @@
 #include "features/branches/screens/branch_route.h"
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
+#include "features/bought_devices/screens/bought_devices_route.h"
 #include "features/loaners/screens/loaners_route.h"
 #include "features/loaners/screens/loaners_screen.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
@@ -147,6 +148,18 @@ QWidget *homeLoanersPage(const HomeServices &services)
         QObject::connect(list, &LoanersScreen::settingsRequested, list,
                          [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     return page;
+}
+
+QWidget *homeBoughtDevicesPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    BoughtDevicesServices bought{.api = services.api,
+                                 .dialogs = services.dialogs,
+                                 .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
+                                 .store = services.store,
+                                 .admin = user && user->admin,
+                                 .narrow = services.store->state().mobileMode};
+    return buildBoughtDevicesPage(bought);
 }
 
 QWidget *homeBranchesPage(const HomeServices &services)
@@ -398,6 +411,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::loaners:
         return homeLoanersPage(services);
     case HomeStatus::boughtDevices:
+        return homeBoughtDevicesPage(services);
     case HomeStatus::pos:
     case HomeStatus::workers:
     case HomeStatus::localSettings:

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+class DateTimePickers;
+class DialogService;
+class ExpressApiRepository;
+class QWidget;
+class StoreBloc;
+
+// What the pages of bought devices are built with.
+struct BoughtDevicesServices {
+    std::shared_ptr<ExpressApiRepository> api{};
+    std::shared_ptr<DialogService> dialogs{};
+    std::shared_ptr<DateTimePickers> pickers{};
+    StoreBloc *store = nullptr;
+    bool admin = false;
+    bool narrow = false;
+};
+
+// The home screen's page "Geräteankauf" with a fresh holder that loads and follows the purchases.
+QWidget *buildBoughtDevicesPage(const BoughtDevicesServices &services);
