@@ -25,6 +25,8 @@ QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &nam
     button->setObjectName(name);
     button->setIcon(kitIcon(icon, enabled ? themeColors().onSurface : themeColors().disabled));
     button->setToolTip(tooltip);
+    button->setIconSize(QSize(22, 22));
+    button->setMinimumSize(32, 32);
     button->setAutoRaise(true);
     button->setEnabled(enabled);
     return button;
@@ -116,8 +118,9 @@ int BoughtDevicesScreen::columnWidth(int column) const
     case 6:
         return 60;
     case 7:
+        return 130;
     case 8:
-        return 120;
+        return 150;
     default:
         return 0;
     }
