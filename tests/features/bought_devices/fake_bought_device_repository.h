@@ -29,6 +29,7 @@ public:
     QList<BoughtDevice> created;
     QList<std::pair<BoughtDevice, BoughtDevice>> updated;
     int nextId = 1;
+    QString pdfPath = QStringLiteral("/tmp/credit.pdf"); // what the document calls answer
 
     QCoro::Task<std::pair<qint64, QList<BoughtDevice>>> queryBoughtDevices(QString searchText, int offset,
                                                                            bool showSold) override
@@ -93,12 +94,12 @@ public:
     QCoro::Task<QString> getLabelPdf(QString id) override
     {
         co_await script.step(QStringLiteral("getLabelPdf ") + id);
-        co_return QStringLiteral("/tmp/label.pdf");
+        co_return pdfPath;
     }
     QCoro::Task<QString> getCreditNotePdf(QString id, bool letterhead) override
     {
         co_await script.step(QStringLiteral("getCreditNotePdf ") + id + (letterhead ? QStringLiteral(" true") : QStringLiteral(" false")));
-        co_return QStringLiteral("/tmp/credit.pdf");
+        co_return pdfPath;
     }
     QCoro::Task<void> downloadCsv(BoughtDeviceExportFilter filter, std::optional<QDateTime> start,
                                   std::optional<QDateTime> end) override
