@@ -32,6 +32,7 @@
 #include "features/home/screens/home_services.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "navigation/entry_points.h"
+#include "features/jobs/dialogs/signature_ui_dialog.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
@@ -156,7 +157,9 @@ QWidget *homeBoughtDevicesPage(const HomeServices &services)
     BoughtDevicesServices bought{.api = services.api,
                                  .dialogs = services.dialogs,
                                  .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
+                                 .files = services.files,
                                  .store = services.store,
+                                 .signHere = &showSignatureUiDialog,
                                  .admin = user && user->admin,
                                  .narrow = services.store->state().mobileMode};
     return buildBoughtDevicesPage(bought);

@@ -1,0 +1,203 @@
+// The purchase page over in-memory repositories: the till payout of a new cash purchase, the form's
+// checks, the sold view and its margin.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/hover_price_box.h"
+#include "features/bought_devices/blocs/add_bought_device_bloc.h"
+#include "features/bought_devices/fake_bought_device_repository.h"
+#include "features/bought_devices/screens/add_bought_device_screen.h"
+#include "navigation/entry_points.h"
+#include "support/fakes/fake_catalogue_repositories.h"
+#include "support/fakes/fake_record_repositories.h"
+#include "support/fakes/fake_signature_repository.h"
+#include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Customer pageSeller()
+{
+    Customer customer;
+    customer.customerNumber = u"K-5"_s;
+    customer.firstName = u"Anna"_s;
+    customer.lastName = u"Berg"_s;
+    return customer;
+}
+
+Device pageDevice()
+{
+    Device device;
+    device.deviceId = u"dev-1"_s;
+    device.group = u"Smartphone"_s;
+    device.manufacturer.name = u"Apple"_s;
+    device.model = u"iPhone 13"_s;
+    return device;
+}
+
+} // namespace
+
+class PurchasePageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
+    std::shared_ptr<FakeSignatureRepository> m_signatures;
+
+    std::unique_ptr<AddBoughtDeviceBloc> pageBloc(std::optional<BoughtDevice> stored = {})
+    {
+        return std::make_unique<AddBoughtDeviceBloc>(
+            std::move(stored),
+            AddBoughtDeviceBloc::Repositories{std::make_shared<FakeCustomerRepository>(),
+                                              std::make_shared<FakeDeviceRepository>(), m_devices, m_signatures},
+            Shop{});
+    }
+
+    void fillNewPurchase(AddBoughtDeviceScreen &screen, AddBoughtDeviceBloc &bloc, const QString &price)
+    {
+        bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(pageSeller()),
+                                             .device = PurchaseKeepClearOrSet<Device>(pageDevice())});
+        screen.findChild<CustomTextField *>(u"idTypeField"_s)->setText(u"Personalausweis"_s);
+        screen.findChild<CustomTextField *>(u"idNumberField"_s)->setText(u"L01X00T47"_s);
+        screen.findChild<CustomTextField *>(u"imeiField"_s)->setText(u"356938035643809"_s);
+        screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(price);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_devices = std::make_shared<FakeBoughtDeviceRepository>();
+        m_signatures = std::make_shared<FakeSignatureRepository>();
+    }
+
+    void theTillLineOfAPurchasePaysTheSellerOut()
+    {
+        BoughtDevice device;
+        device.device = pageDevice();
+        device.purchasePrice = 120;
+        device.imei = u"356938035643809"_s;
+        const ReceiptPosition line = purchaseTillLine(device);
+        QCOMPARE(line.name, u"Gerätankauf: Smartphone   Apple iPhone 13"_s);
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.unitPrice, -120.0);
+        QCOMPARE(line.totalPrice, -120.0);
+        QCOMPARE(line.taxRate, 0.0);
+        QCOMPARE(line.referenceDomain, ReferenceDomain::other);
+        QCOMPARE(line.receiptNumber, QString());
+    }
+
+    void onlyANewCashPurchaseOnATillUsesTheTillAndOnlyOnce_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<bool>("till");
+        QTest::addColumn<int>("tillOpened");
+        QTest::newRow("cash on a till") << u"Barzahlung"_s << true << 1;
+        QTest::newRow("cash without till keys") << u"Barzahlung"_s << false << 0;
+        QTest::newRow("transfer") << u"Überweisung"_s << true << 0;
+        QTest::newRow("voucher") << u"Gutschein"_s << true << 0;
+    }
+    void onlyANewCashPurchaseOnATillUsesTheTillAndOnlyOnce()
+    {
+        QFETCH(QString, payment);
+        QFETCH(bool, till);
+        QFETCH(int, tillOpened);
+        const auto previous = entryPoints().showPosDialog;
+        QList<QList<ReceiptPosition>> opened;
+        entryPoints().showPosDialog = [&opened](QWidget *, QList<ReceiptPosition> lines)
+            -> QCoro::Task<std::optional<PosDialogResult>> {
+            opened << lines;
+            co_return PosDialogResult{};
+        };
+        auto bloc = pageBloc();
+        PurchasePageServices services;
+        services.tillAvailable = [till]() -> QCoro::Task<bool> { co_return till; };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        fillNewPurchase(screen, *bloc, u"120"_s);
+        bloc->add(purchase_editor::ChangeData{.paymentMethod = payment});
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        QCOMPARE(opened.size(), tillOpened);
+        if (tillOpened)
+            QCOMPARE(opened[0][0].unitPrice, -120.0);
+        // The seller declines on the pad; saving again never pays out a second time.
+        m_signatures->answer(*bloc->state().jobToSign, u"delete"_s);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::error);
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        QCOMPARE(opened.size(), tillOpened);
+        entryPoints().showPosDialog = previous;
+    }
+
+    void aTillClosedWithoutSaleSavesNothing()
+    {
+        const auto previous = entryPoints().showPosDialog;
+        entryPoints().showPosDialog = [](QWidget *, QList<ReceiptPosition>)
+            -> QCoro::Task<std::optional<PosDialogResult>> { co_return std::nullopt; };
+        auto bloc = pageBloc();
+        PurchasePageServices services;
+        services.tillAvailable = []() -> QCoro::Task<bool> { co_return true; };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        fillNewPurchase(screen, *bloc, u"120"_s);
+        screen.submitBoughtDevice(false);
+        QTest::qWait(20);
+        QCOMPARE(bloc->state().status, AddBoughtDeviceStatus::initial);
+        QVERIFY(m_signatures->createdRequests.isEmpty());
+        entryPoints().showPosDialog = previous;
+    }
+
+    void theFormRefusesWhatIsMissingOrUnreadable()
+    {
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.findChild<CustomTextField *>(u"customerField"_s)->setText(u"Anna"_s);
+        screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(u"1,2,3"_s);
+        screen.findChild<CustomTextField *>(u"notesField"_s)->setText(QString(61, u'x'));
+        screen.submitBoughtDevice(false);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"customerField"_s)->errorText(),
+                 u"Es muss ein Kunde ausgewählt werden"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"idTypeField"_s)->errorText(),
+                 u"Ausweis Art kann nicht leer sein"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->errorText(),
+                 u"Bitte eine gültige Dezimalzahl eingeben"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"notesField"_s)->errorText(),
+                 u"Der eingegebene Text ist zu lang"_s);
+        QTest::qWait(10);
+        QVERIFY(m_signatures->createdRequests.isEmpty());
+    }
+
+    void aSoldPurchaseIsReadOnlyAndShowsItsMargin()
+    {
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-1"_s;
+        stored.number = u"17-25"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        stored.purchasePrice = 300;
+        SoldDevice sale;
+        sale.price = 250;
+        Customer buyer;
+        buyer.firstName = u"Max"_s;
+        sale.buyer = buyer;
+        stored.soldDevice = sale;
+        auto bloc = pageBloc(stored);
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.resize(1000, 900);
+        QCOMPARE(screen.findChild<CustomAppBar *>()->title(), u"Angekauftes Gerät 17-25 bearbeiten"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->text(), u"300,00"_s);
+        QVERIFY(!screen.findChild<QWidget *>(u"saveButton"_s)->isEnabled());
+        QVERIFY(!screen.findChild<QCheckBox *>(u"usedSwitch"_s)->isEnabled());
+        QVERIFY(!screen.findChild<QWidget *>(u"sellAction"_s));
+        QVERIFY(!screen.findChild<QWidget *>(u"addImageButton"_s));
+        QVERIFY(screen.findChild<QWidget *>(u"reactivateButton"_s)->isVisibleTo(&screen));
+        QCOMPARE(screen.findChild<QWidget *>(u"marginValue"_s)->toolTip(), u"-50,00 €"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"buyerValue"_s)->text(), buyer.toString());
+    }
+};
+
+MORVANTIS_TEST(PurchasePageTest)
+#include "purchase_page_test.moc"
