@@ -5,7 +5,11 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
+#include "device_repository/api_device_repository.h"
+#include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
+#include "features/bought_devices/screens/add_bought_device_screen.h"
+#include "signature_repository/api_signature_repository.h"
 #include "features/bought_devices/blocs/sell_bought_device_cubit.h"
 #include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
@@ -59,6 +63,44 @@ int main(int argc, char **argv)
             SellBoughtDeviceScreen screen(cubit, [] { return QList<Tax>{}; });
             screen.resize(900, 700);
             gallery::save(&screen, QStringLiteral("bought-device-sale"));
+        }
+        auto purchaseBloc = [&](std::optional<BoughtDevice> stored) {
+            return std::make_unique<AddBoughtDeviceBloc>(
+                std::move(stored),
+                AddBoughtDeviceBloc::Repositories{std::make_shared<ApiCustomerRepository>(api),
+                                                  std::make_shared<ApiDeviceRepository>(api), purchases,
+                                                  std::make_shared<ApiSignatureRepository>(api)},
+                Shop{});
+        };
+        auto storedPurchase = [&](const char *id) {
+            for (const Json &record : env.backend().records(QStringLiteral("bought-devices")))
+                if (record.value("bought_device_id", Json("")) == id)
+                    return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(record));
+            return BoughtDevice();
+        };
+        {
+            auto bloc = purchaseBloc(std::nullopt);
+            AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{.dialogs = dialogs});
+            screen.resize(1000, 1900);
+            gallery::save(&screen, QStringLiteral("purchase-new"));
+        }
+        {
+            auto bloc = purchaseBloc(storedPurchase("demo-bd3"));
+            AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{.dialogs = dialogs});
+            screen.resize(1000, 1100);
+            gallery::save(&screen, QStringLiteral("purchase-sold"));
+        }
+        {
+            auto bloc = purchaseBloc(std::nullopt);
+            AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{.dialogs = dialogs});
+            screen.resize(1000, 800);
+            screen.show();
+            BoughtDevice pending = storedPurchase("demo-bd1");
+            pending.boughtDeviceId.clear();
+            bloc->add(AddBoughtDevice{pending});
+            QTest::qWait(400);
+            gallery::save(&screen, QStringLiteral("purchase-waiting"), 300);
+            bloc->close();
         }
         auto loaners = std::make_shared<ApiLoanerRepository>(api);
         {
