@@ -11,8 +11,8 @@
 #include "app/morvantis.h"
 #include "app_test_support.h"
 #include "components/custom_text_field.h"
-#include "device_repository/entities/device_entity.h"
 #include "customer_repository/entities/customer_entity.h"
+#include "device_repository/entities/device_entity.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/sell_bought_device_cubit.h"
 #include "features/bought_devices/screens/add_bought_device_screen.h"
@@ -127,12 +127,9 @@ private Q_SLOTS:
         QTRY_VERIFY2(bloc->state().boughtDevice.has_value(), qPrintable(bloc->state().message.value_or(QString())));
         const QString id = bloc->state().boughtDevice->boughtDeviceId;
         QTRY_COMPARE(harness().backend().requests("GET", u"/bought-devices/credit-note-pdf/"_s + id).size(), 1);
-        QCOMPARE(harness()
-                     .backend()
-                     .requests("GET", u"/bought-devices/credit-note-pdf/"_s + id)
-                     .first()
-                     .query.toString(),
-                 u"bg=false"_s);
+        QCOMPARE(
+            harness().backend().requests("GET", u"/bought-devices/credit-note-pdf/"_s + id).first().query.toString(),
+            u"bg=false"_s);
 
         // Sold to a customer: the sale is saved and the invoice editor opens with the device.
         const BoughtDevice bought = *bloc->state().boughtDevice;
@@ -145,7 +142,8 @@ private Q_SLOTS:
         grab(u"sale"_s);
         sale->sell();
         QTRY_VERIFY(harness().view().findChild<AddInvoiceScreen *>());
-        const QList<BackendRequest> puts = harness().backend().requests("PUT", u"/bought-devices/"_s + bought.boughtDeviceId);
+        const QList<BackendRequest> puts =
+            harness().backend().requests("PUT", u"/bought-devices/"_s + bought.boughtDeviceId);
         QCOMPARE(puts.size(), 1);
         QVERIFY(puts[0].json().contains("sold_device"));
         grab(u"sale_invoice"_s);

@@ -135,10 +135,10 @@ private Q_SLOTS:
         QList<AddBoughtDeviceStatus> statuses;
         for (const auto &state : recorder.states)
             statuses << state.status;
-        QCOMPARE(statuses, (QList<AddBoughtDeviceStatus>{
-                               AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::awaitingSignature,
-                               AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::saved,
-                               AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::loaded}));
+        QCOMPARE(statuses,
+                 (QList<AddBoughtDeviceStatus>{AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::awaitingSignature,
+                                               AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::saved,
+                                               AddBoughtDeviceStatus::loading, AddBoughtDeviceStatus::loaded}));
     }
 
     void aWithdrawnRequestEndsTheWaitWithoutStoring()
@@ -276,8 +276,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QVariant, saved);
         BoughtDeviceExtraFieldInputs inputs;
-        inputs.entries.append({purchaseField(u"preis"_s, ExtraFieldCategory::money), std::make_shared<TextController>(typed), {}});
-        inputs.entries.append({purchaseField(u"text"_s, ExtraFieldCategory::text), std::make_shared<TextController>(u"frei"_s), {}});
+        inputs.entries.append(
+            {purchaseField(u"preis"_s, ExtraFieldCategory::money), std::make_shared<TextController>(typed), {}});
+        inputs.entries.append(
+            {purchaseField(u"text"_s, ExtraFieldCategory::text), std::make_shared<TextController>(u"frei"_s), {}});
         const QList<BoughtDeviceExtraFieldValue> values = AddBoughtDeviceBloc::extraFieldValues(inputs);
         QCOMPARE(values.size(), 2);
         if (saved.isValid())

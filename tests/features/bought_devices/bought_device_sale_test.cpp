@@ -96,8 +96,8 @@ private Q_SLOTS:
         const QList<Tax> withZero{{19, u"t19"_s}, {0, u"t0"_s}, {7, u"t7"_s}};
         const QList<Tax> withoutZero{{19, u"t19"_s}, {7, u"t7"_s}};
         QTest::newRow("private: the 0 % rate and the note") << false << withZero << 0.0 << 250.0 << true << false;
-        QTest::newRow("business: the first rate, net without tax") << true << withZero << 19.0 << 210.08 << false
-                                                                   << false;
+        QTest::newRow("business: the first rate, net without tax")
+            << true << withZero << 19.0 << 210.08 << false << false;
         QTest::newRow("private without 0 %: first rate, no note, said so")
             << false << withoutZero << 19.0 << 210.08 << false << true;
     }

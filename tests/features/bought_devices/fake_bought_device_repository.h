@@ -98,7 +98,8 @@ public:
     }
     QCoro::Task<QString> getCreditNotePdf(QString id, bool letterhead) override
     {
-        co_await script.step(QStringLiteral("getCreditNotePdf ") + id + (letterhead ? QStringLiteral(" true") : QStringLiteral(" false")));
+        co_await script.step(QStringLiteral("getCreditNotePdf ") + id +
+                             (letterhead ? QStringLiteral(" true") : QStringLiteral(" false")));
         co_return pdfPath;
     }
     QCoro::Task<void> downloadCsv(BoughtDeviceExportFilter filter, std::optional<QDateTime> start,

@@ -108,14 +108,16 @@ private Q_SLOTS:
         QFETCH(int, tillOpened);
         const auto previous = entryPoints().showPosDialog;
         QList<QList<ReceiptPosition>> opened;
-        entryPoints().showPosDialog = [&opened](QWidget *, QList<ReceiptPosition> lines)
-            -> QCoro::Task<std::optional<PosDialogResult>> {
+        entryPoints().showPosDialog =
+            [&opened](QWidget *, QList<ReceiptPosition> lines) -> QCoro::Task<std::optional<PosDialogResult>> {
             opened << lines;
             co_return PosDialogResult{};
         };
         auto bloc = pageBloc();
         PurchasePageServices services;
-        services.tillAvailable = [till]() -> QCoro::Task<bool> { co_return till; };
+        services.tillAvailable = [till]() -> QCoro::Task<bool> {
+            co_return till;
+        };
         AddBoughtDeviceScreen screen(*bloc, services);
         fillNewPurchase(screen, *bloc, u"120"_s);
         bloc->add(purchase_editor::ChangeData{.paymentMethod = payment});
@@ -136,11 +138,15 @@ private Q_SLOTS:
     void aTillClosedWithoutSaleSavesNothing()
     {
         const auto previous = entryPoints().showPosDialog;
-        entryPoints().showPosDialog = [](QWidget *, QList<ReceiptPosition>)
-            -> QCoro::Task<std::optional<PosDialogResult>> { co_return std::nullopt; };
+        entryPoints().showPosDialog = [](QWidget *,
+                                         QList<ReceiptPosition>) -> QCoro::Task<std::optional<PosDialogResult>> {
+            co_return std::nullopt;
+        };
         auto bloc = pageBloc();
         PurchasePageServices services;
-        services.tillAvailable = []() -> QCoro::Task<bool> { co_return true; };
+        services.tillAvailable = []() -> QCoro::Task<bool> {
+            co_return true;
+        };
         AddBoughtDeviceScreen screen(*bloc, services);
         fillNewPurchase(screen, *bloc, u"120"_s);
         screen.submitBoughtDevice(false);

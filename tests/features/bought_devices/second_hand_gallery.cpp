@@ -5,13 +5,11 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
-#include "device_repository/api_device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
-#include "features/bought_devices/screens/add_bought_device_screen.h"
-#include "signature_repository/api_signature_repository.h"
 #include "features/bought_devices/blocs/sell_bought_device_cubit.h"
 #include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
+#include "features/bought_devices/screens/add_bought_device_screen.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
 #include "features/bought_devices/screens/sell_bought_device_screen.h"
 #include "features/loaners/blocs/add_loaner_bloc.h"
@@ -19,6 +17,7 @@
 #include "features/loaners/screens/add_loaner_screen.h"
 #include "features/loaners/screens/loaners_screen.h"
 #include "loaner_repository/api_loaner_repository.h"
+#include "signature_repository/api_signature_repository.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_date_time_pickers.h"
@@ -116,7 +115,8 @@ int main(int argc, char **argv)
                 LoanerBloc bloc(loaners);
                 bloc.add(LoadLoaner{});
                 QTest::qWait(300);
-                return std::pair{bloc.state().totalDocumentCount.value_or(0), bloc.state().data.value_or(QList<Loaner>())};
+                return std::pair{bloc.state().totalDocumentCount.value_or(0),
+                                 bloc.state().data.value_or(QList<Loaner>())};
             }();
             Q_UNUSED(count);
             AddLoanerBloc bloc(all.value(0), std::make_shared<ApiDeviceRepository>(api), loaners);

@@ -71,6 +71,5 @@ MORVANTIS_DEMO_SEEDER(bought_devices, [](TestBackend &backend, const DemoSignIn 
                                    {"tax_rate", 0},
                                    {"reference", "demo-bd4"},
                                    {"reference_domain", "DEVICE"}}}};
-    backend.seedMany(QStringLiteral("bought-devices"),
-                     {available, business, soldToCustomer, soldAtTill});
+    backend.seedMany(QStringLiteral("bought-devices"), {available, business, soldToCustomer, soldAtTill});
 })

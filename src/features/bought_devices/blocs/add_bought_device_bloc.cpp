@@ -138,9 +138,9 @@ AddBoughtDeviceBloc::AddBoughtDeviceBloc(std::optional<BoughtDevice> boughtDevic
                                          std::optional<QString> initialIdNumber, std::optional<QString> initialIdType,
                                          std::shared_ptr<FileOpener> files, std::shared_ptr<PdfPrinter> printer,
                                          QObject *parent)
-    : Bloc<AddBoughtDeviceState>(
-          QStringLiteral("AddBoughtDeviceBloc"),
-          purchaseInitial(boughtDevice, shop, initialCustomer, initialIdNumber, initialIdType), parent)
+    : Bloc<AddBoughtDeviceState>(QStringLiteral("AddBoughtDeviceBloc"),
+                                 purchaseInitial(boughtDevice, shop, initialCustomer, initialIdNumber, initialIdType),
+                                 parent)
     , m_repositories(std::move(repositories))
     , m_files(std::move(files))
     , m_printer(std::move(printer))
@@ -270,10 +270,9 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
         } catch (const BlocClosed &) {
             throw;
         } catch (const std::exception &error) {
-            logger().warning(
-                QStringLiteral("Fehler beim Abbrechen eines bestehenden JobsToSign für einen Ankauf ") +
-                    QString::fromUtf8(error.what()),
-                QString::fromUtf8(error.what()), currentStackTrace());
+            logger().warning(QStringLiteral("Fehler beim Abbrechen eines bestehenden JobsToSign für einen Ankauf ") +
+                                 QString::fromUtf8(error.what()),
+                             QString::fromUtf8(error.what()), currentStackTrace());
         }
     }
     try {
@@ -286,8 +285,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
         request.signaturePad = purchasePadNumber();
         request.requestType = SignatureType::boughtDevice;
         request.boughtDevice = device;
-        request.boughtDeviceId = device.boughtDeviceId.isEmpty() ? std::nullopt
-                                                                  : std::optional<QString>(device.boughtDeviceId);
+        request.boughtDeviceId =
+            device.boughtDeviceId.isEmpty() ? std::nullopt : std::optional<QString>(device.boughtDeviceId);
         const JobToSign stored = co_await guard(signatures->createRequest(request));
         const QString id = stored.jobToSignId;
         TopicStream *stream = signatures->signature(purchasePadNumber(), id);
@@ -348,10 +347,11 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
     // Only the open request is answered; a late or repeated answer finds nothing pending.
     if (!state().jobToSign || state().jobToSign->jobToSignId != event.jobToSign.jobToSignId || m_saving) {
         if (!state().pendingBoughtDevice && !m_saving)
-            emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                        .pendingBoughtDevice = purchaseClearedDevice,
-                                        .jobToSign = purchaseClearedRequest,
-                                        .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+            emitState(
+                state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                  .pendingBoughtDevice = purchaseClearedDevice,
+                                  .jobToSign = purchaseClearedRequest,
+                                  .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
         co_return;
     }
     stopListening();
@@ -413,10 +413,11 @@ QCoro::Task<void> AddBoughtDeviceBloc::onCancelSignature()
             logError(QStringLiteral("Fehler bei einem Abbrechen der Unterschrift "), error);
         }
     }
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                .pendingBoughtDevice = purchaseClearedDevice,
-                                .jobToSign = purchaseClearedRequest,
-                                .message = QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")}));
+    emitState(
+        state().copyWith({.status = AddBoughtDeviceStatus::error,
+                          .pendingBoughtDevice = purchaseClearedDevice,
+                          .jobToSign = purchaseClearedRequest,
+                          .message = QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")}));
 }
 
 void AddBoughtDeviceBloc::add(const SkipBoughtDeviceSignature &)

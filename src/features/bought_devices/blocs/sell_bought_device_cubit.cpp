@@ -18,8 +18,8 @@ SellBoughtDeviceState sellInitial(BoughtDevice device, double projectedSalePrice
 } // namespace
 
 SellBoughtDeviceCubit::SellBoughtDeviceCubit(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
-                                             std::shared_ptr<CustomerRepository> customers,
-                                             double projectedSalePrice, QObject *parent)
+                                             std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
+                                             QObject *parent)
     : Bloc<SellBoughtDeviceState>(QStringLiteral("SellBoughtDeviceCubit"),
                                   sellInitial(std::move(device), projectedSalePrice), parent)
     , m_boughtDevices(std::move(boughtDevices))

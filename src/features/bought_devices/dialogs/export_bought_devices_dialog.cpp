@@ -48,8 +48,8 @@ ExportBoughtDevicesDialog::ExportBoughtDevicesDialog(BoughtDeviceBloc &bloc, std
     connect(close, &QToolButton::clicked, this, &ExportBoughtDevicesDialog::closeRequested);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    auto *hint = new QLabel(
-        QStringLiteral("Wählen Sie aus, welche angekauften Geräte Sie als CSV exportieren möchten."));
+    auto *hint =
+        new QLabel(QStringLiteral("Wählen Sie aus, welche angekauften Geräte Sie als CSV exportieren möchten."));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(hint);
@@ -106,8 +106,7 @@ ExportBoughtDevicesDialog::ExportBoughtDevicesDialog(BoughtDeviceBloc &bloc, std
     exportButton->setObjectName(QStringLiteral("exportButton"));
     connect(exportButton, &QAbstractButton::clicked, this, &ExportBoughtDevicesDialog::exportCsv);
     auto *cancel = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Abbrechen"), .background = themeColors().panel,
-        .foreground = themeColors().onSurface});
+        .text = QStringLiteral("Abbrechen"), .background = themeColors().panel, .foreground = themeColors().onSurface});
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, &ExportBoughtDevicesDialog::closeRequested);
     buttons->addWidget(exportButton);
@@ -148,8 +147,7 @@ QCoro::Task<void> ExportBoughtDevicesDialog::pickDate(bool start)
         co_return;
     QPointer<ExportBoughtDevicesDialog> self(this);
     const QDate shown = (start ? m_start : m_end).date();
-    const std::optional<QDate> picked =
-        co_await m_pickers->pickDate(this, shown, QDate(2023, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> picked = co_await m_pickers->pickDate(this, shown, QDate(2023, 1, 1), QDate(2100, 1, 1));
     if (!self || !picked)
         co_return;
     if (start)

@@ -161,15 +161,15 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     sold->addLayout(soldButtons);
     layout->addWidget(m_soldPart);
 
-    m_customerHeading = purchaseHeading(QStringLiteral("Kundendaten"),
-                                        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"),
-                                        layout);
+    m_customerHeading =
+        purchaseHeading(QStringLiteral("Kundendaten"),
+                        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), layout);
     CustomTextField::Options customerOptions;
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
     customerOptions.allowNone = true;
-    customerOptions.suggestions = [repository = m_bloc.customerRepository()](QString text)
-        -> QCoro::Task<SuggestionResult> {
+    customerOptions.suggestions = [repository =
+                                       m_bloc.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         CustomerQueryOptions options;
         options.showSupplier = false;
@@ -179,7 +179,9 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
             result.records.append(purchaseCustomerItem(customer));
         co_return result;
     };
-    customerOptions.onCreate = [this] { createCustomer(); };
+    customerOptions.onCreate = [this] {
+        createCustomer();
+    };
     customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
         if (!result || result->records.isEmpty())
             return;
@@ -191,18 +193,21 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         } else {
             m_customer->setText(QString());
             m_customer->setSelectedValue(std::nullopt);
-            m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(
+                purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
         }
     };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
         m_customer->setSelectedValue(std::nullopt);
-        m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+        m_bloc.add(
+            purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item || !item->value.canConvert<Customer>()) {
-            m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(
+                purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
             return;
         }
         const Customer customer = item->value.value<Customer>();
@@ -243,13 +248,14 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     m_idType = textField(QStringLiteral("Ausweis Art"), QStringLiteral("idTypeField"), true);
     m_idNumber = textField(QStringLiteral("Ausweis Nummer"), QStringLiteral("idNumberField"), true);
 
-    purchaseHeading(QStringLiteral("Gerätedaten"), QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"),
-                    layout);
+    purchaseHeading(QStringLiteral("Gerätedaten"),
+                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), layout);
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
-    deviceOptions.suggestions = [repository = m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
+    deviceOptions.suggestions = [repository =
+                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         try {
             const auto [count, devices] = co_await repository->queryDevices(text);
@@ -261,7 +267,9 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         }
         co_return result;
     };
-    deviceOptions.onCreate = [this] { createDevice(); };
+    deviceOptions.onCreate = [this] {
+        createDevice();
+    };
     deviceOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
         if (!result || result->records.isEmpty())
             return;
@@ -397,8 +405,8 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         }
     }
 
-    purchaseHeading(QStringLiteral("Ankaufsdaten"), QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"),
-                    layout);
+    purchaseHeading(QStringLiteral("Ankaufsdaten"),
+                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"), layout);
     m_price = textField(QStringLiteral("Ankaufspreis"), QStringLiteral("purchasePriceField"), true,
                         CustomKeyboardType::decimal);
     m_b2b = new QCheckBox();
@@ -412,8 +420,8 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     layout->addSpacing(10);
     layout->addWidget(m_b2b);
     layout->addWidget(m_b2bHint);
-    auto *paymentCaption = new QLabel(QStringLiteral("Auszahlungsmethode: <span style=\"color:%1\"> *</span>")
-                                          .arg(themeColors().error.name()));
+    auto *paymentCaption = new QLabel(
+        QStringLiteral("Auszahlungsmethode: <span style=\"color:%1\"> *</span>").arg(themeColors().error.name()));
     layout->addSpacing(10);
     layout->addWidget(paymentCaption);
     auto *tiles = new QHBoxLayout();
@@ -436,18 +444,20 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     tiles->addStretch();
     layout->addLayout(tiles);
 
-    purchaseHeading(QStringLiteral("Wiederverkaufsdaten"),
-                    QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
-                                   "später noch jederzeit bearbeitet / hinzugefügt werden)."),
-                    layout);
-    m_salePrice = textField(QStringLiteral("Verkaufspreis"), QStringLiteral("salePriceField"), false,
-                            CustomKeyboardType::decimal,
-                            QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann auch "
-                                           "beim Verkauf noch geändert werden."));
-    m_notes = textField(QStringLiteral("Hinweise"), QStringLiteral("notesField"), false, CustomKeyboardType::text,
-                        QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den "
-                                       "Etiketten angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
-                        60);
+    purchaseHeading(
+        QStringLiteral("Wiederverkaufsdaten"),
+        QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
+                       "später noch jederzeit bearbeitet / hinzugefügt werden)."),
+        layout);
+    m_salePrice =
+        textField(QStringLiteral("Verkaufspreis"), QStringLiteral("salePriceField"), false, CustomKeyboardType::decimal,
+                  QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann auch "
+                                 "beim Verkauf noch geändert werden."));
+    m_notes =
+        textField(QStringLiteral("Hinweise"), QStringLiteral("notesField"), false, CustomKeyboardType::text,
+                  QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den "
+                                 "Etiketten angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
+                  60);
 
     auto *buttons = new QHBoxLayout();
     m_saveButton = new ContainerIconButton(ContainerIconButton::Options{
@@ -497,15 +507,16 @@ void AddBoughtDeviceScreen::render()
     const AddBoughtDeviceState &state = m_bloc.state();
     const bool stored = state.boughtDevice.has_value();
     const bool sold = stored && state.boughtDevice->soldDevice.has_value();
-    m_appBar->setTitle(stored ? QStringLiteral("Angekauftes Gerät ") + state.boughtDevice->number.value_or(QStringLiteral("-")) +
+    m_appBar->setTitle(stored ? QStringLiteral("Angekauftes Gerät ") +
+                                    state.boughtDevice->number.value_or(QStringLiteral("-")) +
                                     QStringLiteral(" bearbeiten")
                               : QStringLiteral("Gerät ankaufen"));
     m_customer->setSelectedValue(state.customer ? std::optional(purchaseCustomerItem(*state.customer)) : std::nullopt);
     m_device->setSelectedValue(state.device ? std::optional(purchaseDeviceItem(*state.device)) : std::nullopt);
     m_editCustomer->setVisible(state.customer.has_value());
     m_customerHeading->setText(sold ? QStringLiteral("Kundendaten (Ankauf)") : QStringLiteral("Kundendaten"));
-    for (CustomTextField *field : {m_customer, m_idType, m_idNumber, m_device, m_imei, m_additions, m_defects, m_price,
-                                   m_salePrice, m_notes})
+    for (CustomTextField *field :
+         {m_customer, m_idType, m_idNumber, m_device, m_imei, m_additions, m_defects, m_price, m_salePrice, m_notes})
         field->setFieldEnabled(!sold);
     for (QWidget *input : m_extraInputs) {
         if (auto *field = qobject_cast<CustomTextField *>(input))
@@ -519,14 +530,16 @@ void AddBoughtDeviceScreen::render()
     }
     m_used->setEnabled(!sold);
     m_used->setText(state.usedDevice ? QStringLiteral("Gebrauchtgerät") : QStringLiteral("Neugerät"));
-    m_usedHint->setText(state.usedDevice ? QStringLiteral("Das Gerät ist gebraucht") : QStringLiteral("Das Gerät ist neu"));
+    m_usedHint->setText(state.usedDevice ? QStringLiteral("Das Gerät ist gebraucht")
+                                         : QStringLiteral("Das Gerät ist neu"));
     {
         const QSignalBlocker b2bBlocker(m_b2b);
         m_b2b->setChecked(state.b2b);
     }
     m_b2b->setEnabled(!sold);
     m_b2b->setText(state.b2b ? QStringLiteral("Verkauf B2B") : QStringLiteral("Verkauf B2C"));
-    m_b2bHint->setText(state.b2b ? QStringLiteral("Umsatzsteuer 19%") : QStringLiteral("Umsatzsteuer 0% (Steuerfreie Produkte)"));
+    m_b2bHint->setText(state.b2b ? QStringLiteral("Umsatzsteuer 19%")
+                                 : QStringLiteral("Umsatzsteuer 0% (Steuerfreie Produkte)"));
     const ThemeColors colors = themeColors();
     for (QPushButton *tile : m_paymentTiles) {
         const bool chosen = tile->text() == state.paymentMethod;
@@ -572,16 +585,18 @@ void AddBoughtDeviceScreen::render()
                                                            "unterschreiben.")),
                                  0, Qt::AlignHCenter);
                 if (state.jobToSign) {
-                    auto *here = new ContainerIconButton(ContainerIconButton::Options{
-                        .text = QStringLiteral("Hier unterschreiben"),
-                        .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
-                        .icon = IconKind::edit});
+                    auto *here = new ContainerIconButton(
+                        ContainerIconButton::Options{.text = QStringLiteral("Hier unterschreiben"),
+                                                     .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
+                                                     .icon = IconKind::edit});
                     here->setObjectName(QStringLiteral("signHereButton"));
                     connect(here, &QAbstractButton::clicked, this, [this] { signHere(); });
                     panel->addWidget(here, 0, Qt::AlignHCenter);
                 }
-                auto *skip = new ContainerIconButton(ContainerIconButton::Options{
-                    .text = QStringLiteral("Keine Unterschrift"), .background = colors.error, .foreground = colors.onError});
+                auto *skip =
+                    new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Keine Unterschrift"),
+                                                                         .background = colors.error,
+                                                                         .foreground = colors.onError});
                 skip->setObjectName(QStringLiteral("noSignatureButton"));
                 connect(skip, &QAbstractButton::clicked, this, &AddBoughtDeviceScreen::skipSignatureRequest);
                 panel->addWidget(skip, 0, Qt::AlignHCenter);
@@ -617,7 +632,8 @@ void AddBoughtDeviceScreen::rebuildActions()
         add(purchaseAction(IconKind::euro, QStringLiteral("Gerät verkaufen"), QStringLiteral("sellAction")),
             [this] { sell(); });
     if (!state.boughtDevice->seller.email.isEmpty())
-        add(purchaseAction(IconKind::upload, QStringLiteral("Gutschrift versenden"), QStringLiteral("sendCreditNoteAction")),
+        add(purchaseAction(IconKind::upload, QStringLiteral("Gutschrift versenden"),
+                           QStringLiteral("sendCreditNoteAction")),
             [this] { m_bloc.add(SendCreditNote{}); });
     if (!m_services.mobileMode || letterhead)
         add(purchaseAction(IconKind::print, QStringLiteral("Gutschrift drucken"), QStringLiteral("creditNoteAction")),
@@ -628,8 +644,8 @@ void AddBoughtDeviceScreen::rebuildActions()
             [this] { m_bloc.add(GenerateCreditNotePdf{true}); });
     add(purchaseAction(IconKind::inventory, QStringLiteral("Etikett drucken"), QStringLiteral("labelAction")),
         [this] { m_bloc.add(GenerateBoughtDeviceLabel{}); });
-    add(purchaseAction(IconKind::deleteForever, QStringLiteral("Angekauftes Gerät löschen"), QStringLiteral("deleteAction"),
-                       themeColors().error),
+    add(purchaseAction(IconKind::deleteForever, QStringLiteral("Angekauftes Gerät löschen"),
+                       QStringLiteral("deleteAction"), themeColors().error),
         [this] { confirmDelete(); });
 }
 
@@ -661,12 +677,12 @@ void AddBoughtDeviceScreen::rebuildSummary()
     auto *buyerLabel = new QLabel(buyer);
     buyerLabel->setObjectName(QStringLiteral("buyerValue"));
     buyerLabel->setWordWrap(true);
-    flow->addWidget(purchaseSummaryTile(IconKind::people, QStringLiteral("Verkauft an"), buyerLabel,
-                                        QStringLiteral("buyerTile")));
+    flow->addWidget(
+        purchaseSummaryTile(IconKind::people, QStringLiteral("Verkauft an"), buyerLabel, QStringLiteral("buyerTile")));
     auto *price = priceBox(sale.price, HoverPriceBox::Options{.center = false});
     price->setObjectName(QStringLiteral("salePriceValue"));
-    flow->addWidget(purchaseSummaryTile(IconKind::euro, QStringLiteral("Verkaufspreis"), price,
-                                        QStringLiteral("salePriceTile")));
+    flow->addWidget(
+        purchaseSummaryTile(IconKind::euro, QStringLiteral("Verkaufspreis"), price, QStringLiteral("salePriceTile")));
     const double margin = roundToCents(sale.price - stored->purchasePrice);
     auto *marginBox = priceBox(margin, HoverPriceBox::Options{.center = false});
     marginBox->setObjectName(QStringLiteral("marginValue"));
@@ -692,7 +708,8 @@ void AddBoughtDeviceScreen::rebuildImages()
         card->setObjectName(QStringLiteral("imageCard"));
         card->setFixedSize(120, 90);
         card->setAlignment(Qt::AlignCenter);
-        card->setStyleSheet(QStringLiteral("border: 2px dashed %1; border-radius: 8px;").arg(themeColors().outline.name()));
+        card->setStyleSheet(
+            QStringLiteral("border: 2px dashed %1; border-radius: 8px;").arg(themeColors().outline.name()));
         QPixmap picture;
         if (images[i].bytes && picture.loadFromData(*images[i].bytes))
             card->setPixmap(picture.scaled(116, 86, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
@@ -733,11 +750,11 @@ void AddBoughtDeviceScreen::onState()
     const AddBoughtDeviceState &state = m_bloc.state();
     switch (state.status) {
     case AddBoughtDeviceStatus::error:
-        generateCustomFlushBar(this,
-                               QStringLiteral("beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten ") +
-                                   (state.message && !state.message->isEmpty() ? u'(' + *state.message + u')'
-                                                                              : QString()),
-                               QStringLiteral("Fehler"), true)
+        generateCustomFlushBar(
+            this,
+            QStringLiteral("beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten ") +
+                (state.message && !state.message->isEmpty() ? u'(' + *state.message + u')' : QString()),
+            QStringLiteral("Fehler"), true)
             ->show();
         break;
     case AddBoughtDeviceStatus::saved:
@@ -782,8 +799,9 @@ std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm() const
 {
     const AddBoughtDeviceState &state = m_bloc.state();
     const std::optional<double> price = parseGermanNumber(m_price->text().trimmed());
-    const std::optional<double> salePrice =
-        m_salePrice->text().trimmed().isEmpty() ? std::optional<double>(0) : parseGermanNumber(m_salePrice->text().trimmed());
+    const std::optional<double> salePrice = m_salePrice->text().trimmed().isEmpty()
+                                                ? std::optional<double>(0)
+                                                : parseGermanNumber(m_salePrice->text().trimmed());
     if (!price || !salePrice || !state.customer || !state.device)
         return std::nullopt;
     BoughtDevice device;
@@ -940,8 +958,9 @@ QCoro::Task<void> AddBoughtDeviceScreen::confirmReactivate()
         co_return;
     QPointer<AddBoughtDeviceScreen> self(this);
     DeleteDialogRequest request{QStringLiteral("Ankauf ") + stored->number.value_or(QString()), QStringLiteral("der")};
-    request.customMessage = QStringLiteral("Der Verkauf dieses Ankaufs wird entfernt und das Gerät wird wieder als "
-                                           "verfügbar markiert. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
+    request.customMessage =
+        QStringLiteral("Der Verkauf dieses Ankaufs wird entfernt und das Gerät wird wieder als "
+                       "verfügbar markiert. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
     request.deleteReplacement = QStringLiteral("reaktivieren");
     const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, std::move(request));
     if (!self || !confirmed || m_bloc.isClosed())

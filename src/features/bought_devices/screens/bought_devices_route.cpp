@@ -7,23 +7,23 @@
 #include <QUuid>
 
 #include "bought_device_repository/api_bought_device_repository.h"
-#include "components/page_stack.h"
-#include "customer_repository/api_customer_repository.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
-#include "features/bought_devices/screens/sell_bought_device_screen.h"
-#include "features/store/blocs/store_bloc.h"
 #include "cash_register_repository/device_keys.h"
+#include "components/page_stack.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
+#include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
+#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
 #include "features/bought_devices/screens/add_bought_device_screen.h"
-#include "media_components/image_dialog.h"
-#include "signature_repository/api_signature_repository.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
+#include "features/bought_devices/screens/sell_bought_device_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "media_components/image_dialog.h"
 #include "navigation/entry_points.h"
+#include "signature_repository/api_signature_repository.h"
 
 namespace {
 
@@ -63,9 +63,10 @@ QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<
 {
     QPointer<StoreBloc> store(services.store);
     const Shop shop = store && store->state().store ? *store->state().store : Shop();
-    AddBoughtDeviceBloc::Repositories repositories{
-        std::make_shared<ApiCustomerRepository>(services.api), std::make_shared<ApiDeviceRepository>(services.api),
-        std::make_shared<ApiBoughtDeviceRepository>(services.api), std::make_shared<ApiSignatureRepository>(services.api)};
+    AddBoughtDeviceBloc::Repositories repositories{std::make_shared<ApiCustomerRepository>(services.api),
+                                                   std::make_shared<ApiDeviceRepository>(services.api),
+                                                   std::make_shared<ApiBoughtDeviceRepository>(services.api),
+                                                   std::make_shared<ApiSignatureRepository>(services.api)};
     auto *bloc = new AddBoughtDeviceBloc(std::move(device), repositories, shop, std::move(customer), idNumber, idType,
                                          services.files, std::make_shared<PurchaseLabelPrinter>(services.files));
     PurchasePageServices page;
@@ -85,7 +86,9 @@ QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<
         const bool done = co_await routeToSellBoughtDevice(from, std::move(sold), services);
         co_return done;
     };
-    page.shop = [store]() -> std::optional<Shop> { return store ? store->state().store : std::nullopt; };
+    page.shop = [store]() -> std::optional<Shop> {
+        return store ? store->state().store : std::nullopt;
+    };
     page.mobileMode = store && store->state().mobileMode;
     auto *screen = new AddBoughtDeviceScreen(*bloc, std::move(page));
     bloc->setParent(screen);
@@ -137,8 +140,8 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
     // its own repository with the partner connection.
     auto customers = std::make_shared<ApiCustomerRepository>(services.api);
     const double projected = device.projectedSalePrice;
-    auto *cubit = new SellBoughtDeviceCubit(std::move(device), std::make_shared<ApiBoughtDeviceRepository>(services.api),
-                                            customers, projected);
+    auto *cubit = new SellBoughtDeviceCubit(
+        std::move(device), std::make_shared<ApiBoughtDeviceRepository>(services.api), customers, projected);
     QPointer<StoreBloc> store(services.store);
     auto *page = new SellBoughtDeviceScreen(*cubit, [store]() -> QList<Tax> {
         return store && store->state().store ? store->state().store->taxRates : QList<Tax>();

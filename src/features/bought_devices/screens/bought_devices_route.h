@@ -1,16 +1,13 @@
 #pragma once
 
-#include <memory>
-
-#include <QCoro/QCoroTask>
-
-#include "bought_device_repository/models/bought_device.h"
-
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 
+#include "bought_device_repository/models/bought_device.h"
 #include "customer_repository/models/customer.h"
 #include "signature_repository/models/job_to_sign.h"
 

@@ -18,8 +18,7 @@
 
 namespace {
 
-QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip,
-                              bool enabled)
+QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip, bool enabled)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -220,8 +219,8 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
     };
     TableCell sellCell;
     sellCell.widget = [self, record, sold](QWidget *parent) -> QWidget * {
-        auto *button =
-            boughtListButton(parent, IconKind::euro, QStringLiteral("sellButton"), QStringLiteral("Gerät verkaufen"), !sold);
+        auto *button = boughtListButton(parent, IconKind::euro, QStringLiteral("sellButton"),
+                                        QStringLiteral("Gerät verkaufen"), !sold);
         QObject::connect(button, &QToolButton::clicked, button, [self, record] {
             if (self)
                 self->sellElement(record);

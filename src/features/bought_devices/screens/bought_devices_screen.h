@@ -31,8 +31,7 @@ public:
     };
 
     BoughtDevicesScreen(BoughtDeviceBloc &bloc, Routes routes, std::shared_ptr<DialogService> dialogs,
-                        std::shared_ptr<DateTimePickers> pickers, bool admin, bool narrow,
-                        QWidget *parent = nullptr);
+                        std::shared_ptr<DateTimePickers> pickers, bool admin, bool narrow, QWidget *parent = nullptr);
 
     CustomDataTable *table() const { return m_table; }
 

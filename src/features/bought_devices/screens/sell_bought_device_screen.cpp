@@ -31,8 +31,8 @@ QWidget *sellInfoTile(IconKind icon, const QString &title, const QString &value,
     tile->setObjectName(name);
     tile->setMinimumWidth(220);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
-                            .arg(name, themeColors().panel.name()));
+    tile->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, themeColors().panel.name()));
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(16, 12, 16, 12);
     auto *head = new QHBoxLayout();
@@ -105,8 +105,8 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
     customerOptions.allowNone = true;
-    customerOptions.suggestions = [repository = m_cubit.customerRepository()](QString text)
-        -> QCoro::Task<SuggestionResult> {
+    customerOptions.suggestions = [repository =
+                                       m_cubit.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         try {
             CustomerQueryOptions options;
@@ -121,7 +121,9 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
         }
         co_return result;
     };
-    customerOptions.onCreate = [this] { createCustomer(); };
+    customerOptions.onCreate = [this] {
+        createCustomer();
+    };
     customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
         if (!result || result->records.isEmpty())
             return;

@@ -102,9 +102,9 @@ QCoro::Task<void> AddLoanerBloc::onLoadDevices()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden eines Leihgerät Geräts "), error);
-        emitState(state().copyWith(AddLoanerStatus::error,
-                                   {.message = QStringLiteral("Fehler beim Laden des Geräts (") + text + u')',
-                                    .messageOverride = true}));
+        emitState(state().copyWith(
+            AddLoanerStatus::error,
+            {.message = QStringLiteral("Fehler beim Laden des Geräts (") + text + u')', .messageOverride = true}));
     }
 }
 

@@ -49,8 +49,9 @@ void LoanerBloc::onClose()
 void LoanerBloc::add(const LoanerSubscribe &)
 {
     QObject::disconnect(m_subscription);
-    m_subscription = connect(m_repository->loaner(), &TopicStream::message, this,
-                             [this](const TopicMessage &) { add(LoadLoaner{state().offset, state().query}); });
+    m_subscription = connect(m_repository->loaner(), &TopicStream::message, this, [this](const TopicMessage &) {
+        add(LoadLoaner{state().offset, state().query});
+    });
 }
 
 void LoanerBloc::add(const LoadLoaner &event)

@@ -98,7 +98,8 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
-    deviceOptions.suggestions = [repository = m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
+    deviceOptions.suggestions = [repository =
+                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         const auto [count, devices] = co_await repository->queryDevices(text);
         result.totalCount = int(count);
@@ -106,7 +107,9 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
             result.records.append(loanerDeviceItem(device));
         co_return result;
     };
-    deviceOptions.onCreate = [this] { createDevice(); };
+    deviceOptions.onCreate = [this] {
+        createDevice();
+    };
     deviceOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
         if (!result || highlighted < 0 || highlighted >= result->records.size())
             return;

@@ -39,8 +39,7 @@ QWidget *buildLoanersPage(const LoanersServices &services)
 {
     const bool imei = loanersShowImeiLabel(services.store);
     auto repository = std::make_shared<ApiLoanerRepository>(services.api);
-    auto *bloc = new LoanerBloc(repository, {},
-                                imei ? QStringLiteral("IMEI / SN") : QStringLiteral("Seriennummer"));
+    auto *bloc = new LoanerBloc(repository, {}, imei ? QStringLiteral("IMEI / SN") : QStringLiteral("Seriennummer"));
     auto *page = new LoanersScreen(
         *bloc,
         [services, repository](QWidget *from, std::optional<Loaner> loaner) -> QCoro::Task<void> {

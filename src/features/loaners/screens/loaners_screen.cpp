@@ -10,8 +10,8 @@
 #include "components/theme.h"
 #include "features/loaners/blocs/loaner_bloc.h"
 
-LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel,
-                             bool admin, bool narrow, QWidget *parent)
+LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
+                             bool narrow, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
     , m_openEditor(std::move(openEditor))

@@ -23,8 +23,8 @@ public:
     // Opens the job with that number and completes when it was left.
     using OpenJob = std::function<QCoro::Task<void>(QWidget *from, QString jobNumber)>;
 
-    LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
-                  bool narrow, QWidget *parent = nullptr);
+    LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin, bool narrow,
+                  QWidget *parent = nullptr);
 
     CustomDataTable *table() const { return m_table; }
 
