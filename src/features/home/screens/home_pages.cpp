@@ -288,12 +288,12 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Filialen"_s, HomeStatus::branches},
         {u"Gerätedatenbank"_s, HomeStatus::devices},
         {u"Fehlerdatenbank"_s, HomeStatus::errors},
-        {u"Leihgeräte"_s, HomeStatus::loaners},
         {u"Statusverwaltung"_s, HomeStatus::status},
         {u"Zustandsdatenbank"_s, HomeStatus::conditions},
         {u"Auftragsabwicklung"_s, HomeStatus::processes},
         {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
+        {u"Leihgeräte"_s, HomeStatus::loaners},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Support"_s, HomeStatus::support},
     };

@@ -497,6 +497,7 @@ private Q_SLOTS:
         QTest::newRow("Zustände") << u"zustandsdatenbankButton"_s << HomeStatus::conditions << u"conditionsScreen"_s;
         QTest::newRow("Abwicklungen") << u"auftragsabwicklungButton"_s << HomeStatus::processes
                                       << u"processesScreen"_s;
+        QTest::newRow("Leihgeräte") << u"leihgeraeteButton"_s << HomeStatus::loaners << u"loanersScreen"_s;
     }
     void theSettingsPageListsTheBuiltSettingsPages()
     {
@@ -517,7 +518,8 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s,
                                      u"Filialen"_s, u"Gerätedatenbank"_s,
                                      u"Fehlerdatenbank"_s, u"Statusverwaltung"_s, u"Zustandsdatenbank"_s,
-                                     u"Auftragsabwicklung"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
+                                     u"Auftragsabwicklung"_s, u"Backups"_s, u"Leihgeräte"_s, u"Kassen"_s,
+                                     u"Support"_s}));
         QVERIFY(texts.contains(u"Lagerfachverwaltung"_s));
 
         QTest::mouseClick(m_screen->currentPage()->findChild<QPushButton *>(button), Qt::LeftButton);
