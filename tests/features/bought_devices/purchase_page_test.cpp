@@ -176,6 +176,32 @@ private Q_SLOTS:
         QVERIFY(m_signatures->createdRequests.isEmpty());
     }
 
+    void picturesAreAppendedInOrderAndRemovedWithoutConfirmation()
+    {
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-1"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        stored.deviceImages = {
+            BoughtDeviceImage{u"img-1"_s, u"bd-1"_s, u"a.png"_s, u"https://cdn.example/a.png"_s, {}}};
+        auto bloc = pageBloc(stored);
+        PurchasePageServices services;
+        services.collectPictures = [](QWidget *) -> QCoro::Task<QList<QByteArray>> {
+            co_return QList<QByteArray>{"eins", "zwei", "drei"};
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        QTest::mouseClick(screen.findChild<QWidget *>(u"addImageButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().images.size(), 4);
+        QCOMPARE(bloc->state().images[1].bytes, QByteArray("eins"));
+        QCOMPARE(bloc->state().images[3].bytes, QByteArray("drei"));
+        QTRY_COMPARE(screen.findChildren<QWidget *>(u"removeImageButton"_s).size(), 4);
+        // The stored picture goes from the page only; the record keeps it until the next save.
+        QTest::mouseClick(screen.findChildren<QWidget *>(u"removeImageButton"_s).first(), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().images.size(), 3);
+        QCOMPARE(bloc->state().images[0].bytes, QByteArray("eins"));
+        QCOMPARE(bloc->state().boughtDevice->deviceImages.size(), 1);
+    }
+
     void aSoldPurchaseIsReadOnlyAndShowsItsMargin()
     {
         BoughtDevice stored;
@@ -199,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(!screen.findChild<QCheckBox *>(u"usedSwitch"_s)->isEnabled());
         QVERIFY(!screen.findChild<QWidget *>(u"sellAction"_s));
         QVERIFY(!screen.findChild<QWidget *>(u"addImageButton"_s));
+        QVERIFY(!screen.findChild<QWidget *>(u"removeImageButton"_s));
         QVERIFY(screen.findChild<QWidget *>(u"reactivateButton"_s)->isVisibleTo(&screen));
         QCOMPARE(screen.findChild<QWidget *>(u"marginValue"_s)->toolTip(), u"-50,00 €"_s);
         QCOMPARE(screen.findChild<QLabel *>(u"buyerValue"_s)->text(), buyer.toString());

@@ -27,6 +27,9 @@
 #include "device_repository/device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
+#include "features/master_data/screens/master_data_widgets.h"
+#include "media_components/image_pager_dialog.h"
+#include "media_components/picture_cache.h"
 #include "navigation/entry_points.h"
 
 namespace {
@@ -708,13 +711,24 @@ void AddBoughtDeviceScreen::rebuildImages()
         card->setObjectName(QStringLiteral("imageCard"));
         card->setFixedSize(120, 90);
         card->setAlignment(Qt::AlignCenter);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setProperty("imageIndex", i);
+        card->installEventFilter(this);
         card->setStyleSheet(
             QStringLiteral("border: 2px dashed %1; border-radius: 8px;").arg(themeColors().outline.name()));
         QPixmap picture;
-        if (images[i].bytes && picture.loadFromData(*images[i].bytes))
+        if (images[i].bytes && picture.loadFromData(*images[i].bytes)) {
             card->setPixmap(picture.scaled(116, 86, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        else
-            card->setPixmap(kitPixmap(IconKind::inventory, themeColors().muted, 36));
+        } else if (images[i].imageUrl && !images[i].imageUrl->isEmpty()) {
+            // Stored pictures load in the background; a failure shows the picture sign.
+            auto *stored = new UrlPicture(QSize(116, 86), MasterDataIcon::picture, MasterDataIcon::brokenPicture,
+                                          themeColors().muted, card);
+            stored->setAttribute(Qt::WA_TransparentForMouseEvents);
+            stored->move(2, 2);
+            stored->setUrl(*images[i].imageUrl);
+        } else {
+            card->setPixmap(masterDataPixmap(MasterDataIcon::picture, themeColors().muted, 36));
+        }
         if (editable) {
             auto *remove = new QToolButton(card);
             remove->setObjectName(QStringLiteral("removeImageButton"));
@@ -782,12 +796,31 @@ void AddBoughtDeviceScreen::onState()
 
 bool AddBoughtDeviceScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("imageIndex").isValid()) {
+        openViewer(watched->property("imageIndex").toInt());
+        return true;
+    }
     if (watched == m_signaturePanel && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         skipSignatureRequest();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AddBoughtDeviceScreen::openViewer(int position)
+{
+    const QList<BoughtDeviceImage> images = m_bloc.state().images;
+    if (images.isEmpty() || position < 0 || position >= images.size())
+        return;
+    QList<QByteArray> pictures;
+    for (const BoughtDeviceImage &image : images) {
+        if (image.bytes)
+            pictures << *image.bytes;
+        else
+            pictures << (image.imageUrl ? cachedPicture(*image.imageUrl).value_or(QByteArray()) : QByteArray());
+    }
+    showImagePager(this, pictures, position);
 }
 
 void AddBoughtDeviceScreen::skipSignatureRequest()

@@ -56,6 +56,8 @@ public:
 
     // Validates, pays a new cash purchase out at the till, and sends the save.
     QCoro::Task<void> submitBoughtDevice(bool startNext);
+    // Opens the full-screen viewer on every picture, at `position`.
+    void openViewer(int position);
     // "Keine Unterschrift" and Escape on the signature panel.
     void skipSignatureRequest();
 
