@@ -202,6 +202,22 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().boughtDevice->deviceImages.size(), 1);
     }
 
+    void aChosenCustomerShowsItsSigns()
+    {
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        Customer business = pageSeller();
+        business.b2bCode = u"B2B-7"_s;
+        business.notice = u"Zahlt nur bar"_s;
+        business.parentCustomers = {pageSeller(), pageSeller()};
+        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(business)});
+        QTRY_VERIFY(screen.findChild<QLabel *>(u"customerChosenSign"_s));
+        QCOMPARE(screen.findChild<QLabel *>(u"customerChosenSign"_s)->toolTip(), u"Es ist ein\nB2B Kunde ausgewählt"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"noticeSign"_s)->toolTip(), u"Zahlt nur bar"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"parentBadge"_s)->text(), u"2"_s);
+        QVERIFY(bloc->state().b2b);
+    }
+
     void aSoldPurchaseIsReadOnlyAndShowsItsMargin()
     {
         BoughtDevice stored;

@@ -222,6 +222,11 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(customer)});
         m_idType->focusInput();
     });
+    m_customerSigns = new QWidget();
+    m_customerSigns->setObjectName(QStringLiteral("customerSigns"));
+    new QHBoxLayout(m_customerSigns);
+    m_customerSigns->layout()->setContentsMargins(0, 0, 0, 0);
+    m_customer->setSuffix(m_customerSigns);
     auto *customerRow = new QHBoxLayout();
     customerRow->addWidget(m_customer, 1);
     m_editCustomer = new QToolButton();
@@ -302,6 +307,11 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(item->value.value<Device>())});
         m_imei->focusInput();
     });
+    m_deviceSign = new QLabel();
+    m_deviceSign->setObjectName(QStringLiteral("deviceChosenSign"));
+    m_deviceSign->setPixmap(masterDataPixmap(MasterDataIcon::smartphone, themeColors().primary, 20));
+    m_deviceSign->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
+    m_device->setSuffix(m_deviceSign);
     layout->addWidget(m_device);
     m_imei = textField(QStringLiteral("Imei / Seriennummer"), QStringLiteral("imeiField"), true);
     m_additions = textField(QStringLiteral("Mitgeliefertes Zubehör"), QStringLiteral("additionsField"), false);
@@ -517,6 +527,40 @@ void AddBoughtDeviceScreen::render()
     m_customer->setSelectedValue(state.customer ? std::optional(purchaseCustomerItem(*state.customer)) : std::nullopt);
     m_device->setSelectedValue(state.device ? std::optional(purchaseDeviceItem(*state.device)) : std::nullopt);
     m_editCustomer->setVisible(state.customer.has_value());
+    m_deviceSign->setVisible(state.device.has_value());
+    QLayout *signs = m_customerSigns->layout();
+    while (QLayoutItem *item = signs->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (state.customer) {
+        if (!state.customer->parentCustomers.isEmpty()) {
+            const int parents = int(state.customer->parentCustomers.size());
+            auto *badge = new QLabel(QString::number(parents));
+            badge->setObjectName(QStringLiteral("parentBadge"));
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setFixedSize(20, 20);
+            badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
+                                     .arg(themeColors().primary.name(), themeColors().onPrimary.name()));
+            badge->setToolTip(QString::number(parents) + QStringLiteral(" Übergeordnete\nKunden"));
+            signs->addWidget(badge);
+        }
+        if (state.customer->notice) {
+            auto *notice = new QLabel();
+            notice->setObjectName(QStringLiteral("noticeSign"));
+            notice->setPixmap(kitPixmap(IconKind::warning, themeColors().error, 20));
+            notice->setToolTip(*state.customer->notice);
+            signs->addWidget(notice);
+        }
+        const bool business = state.customer->b2bCode.has_value();
+        auto *kind = new QLabel();
+        kind->setObjectName(QStringLiteral("customerChosenSign"));
+        kind->setPixmap(kitPixmap(business ? IconKind::store : IconKind::people, themeColors().primary, 20));
+        kind->setToolTip(QStringLiteral("Es ist ein\n") + (business ? QStringLiteral("B2B ") : QString()) +
+                         QStringLiteral("Kunde ausgewählt"));
+        signs->addWidget(kind);
+    }
     m_customerHeading->setText(sold ? QStringLiteral("Kundendaten (Ankauf)") : QStringLiteral("Kundendaten"));
     for (CustomTextField *field :
          {m_customer, m_idType, m_idNumber, m_device, m_imei, m_additions, m_defects, m_price, m_salePrice, m_notes})

@@ -103,6 +103,8 @@ private:
     QLabel *m_customerHeading = nullptr;
     CustomTextField *m_customer = nullptr;
     QToolButton *m_editCustomer = nullptr;
+    QWidget *m_customerSigns = nullptr;
+    QLabel *m_deviceSign = nullptr;
     CustomTextField *m_idType = nullptr;
     CustomTextField *m_idNumber = nullptr;
     CustomTextField *m_device = nullptr;
