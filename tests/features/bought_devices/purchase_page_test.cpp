@@ -156,6 +156,41 @@ private Q_SLOTS:
         entryPoints().showPosDialog = previous;
     }
 
+    void theNextPurchaseStartsOnceTheSellerIsServed_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<AddBoughtDeviceStatus>("after");
+        QTest::newRow("with e-mail: after the mail notice") << u"anna@example.de"_s << AddBoughtDeviceStatus::sentEmail;
+        QTest::newRow("without: after the saved notice") << QString() << AddBoughtDeviceStatus::saved;
+    }
+    void theNextPurchaseStartsOnceTheSellerIsServed()
+    {
+        QFETCH(QString, email);
+        QFETCH(AddBoughtDeviceStatus, after);
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        fillNewPurchase(screen, *bloc, u"80"_s);
+        Customer seller = pageSeller();
+        seller.email = email;
+        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(seller),
+                                              .paymentMethod = u"PayPal"_s});
+        QList<AddBoughtDeviceStatus> statusAtNext;
+        QList<QString> presets;
+        connect(&screen, &AddBoughtDeviceScreen::nextPurchaseRequested, this,
+                [&](std::optional<Customer> customer, QString type, QString number) {
+                    statusAtNext << bloc->state().status;
+                    presets << customer.value_or(Customer()).email + u'|' + type + u'|' + number;
+                });
+        screen.submitBoughtDevice(true);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        screen.skipSignatureRequest();
+        QTRY_COMPARE(statusAtNext.size(), 1);
+        QCOMPARE(statusAtNext[0], after);
+        QCOMPARE(presets[0], email + u"|Personalausweis|L01X00T47"_s);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::loaded);
+        QCOMPARE(statusAtNext.size(), 1);
+    }
+
     void theFormRefusesWhatIsMissingOrUnreadable()
     {
         auto bloc = pageBloc();
