@@ -191,6 +191,20 @@ private Q_SLOTS:
         QCOMPARE(statusAtNext.size(), 1);
     }
 
+    void leavingThePageWithdrawsTheOpenPadRequest()
+    {
+        auto bloc = pageBloc();
+        {
+            AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+            fillNewPurchase(screen, *bloc, u"80"_s);
+            bloc->add(purchase_editor::ChangeData{.paymentMethod = u"PayPal"_s});
+            screen.submitBoughtDevice(false);
+            QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        }
+        QVERIFY(bloc->isClosed());
+        QTRY_VERIFY(m_signatures->script.calls.contains(u"cancelRequest jts-1 1 1"_s));
+    }
+
     void theFormRefusesWhatIsMissingOrUnreadable()
     {
         auto bloc = pageBloc();

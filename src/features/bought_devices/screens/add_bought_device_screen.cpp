@@ -140,6 +140,11 @@ AddBoughtDeviceScreen::AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, Purchase
     render();
 }
 
+AddBoughtDeviceScreen::~AddBoughtDeviceScreen()
+{
+    m_bloc.close();
+}
+
 void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
 {
     m_soldPart = new QWidget();

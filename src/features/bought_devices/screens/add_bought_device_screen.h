@@ -53,6 +53,8 @@ class AddBoughtDeviceScreen : public QWidget {
 
 public:
     AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, PurchasePageServices services, QWidget *parent = nullptr);
+    // Closes the holder, which withdraws a pad request still open.
+    ~AddBoughtDeviceScreen() override;
 
     // Validates, pays a new cash purchase out at the till, and sends the save.
     QCoro::Task<void> submitBoughtDevice(bool startNext);
