@@ -242,11 +242,32 @@ void installOfferAndBranchRoutes(TestBackend &backend)
     });
 }
 
+// Like the real backend, a stored purchase carries each extra-field value with the shop's field it
+// belongs to; a value of a field the shop does not know is not kept.
+void attachPurchaseExtraFields(TestBackend &backend, Json &device)
+{
+    if (!device.contains("bought_device_extra_fields") || !device["bought_device_extra_fields"].is_array())
+        return;
+    Json kept = Json::array();
+    for (Json value : device["bought_device_extra_fields"]) {
+        if (!value.contains("extra_field")) {
+            for (const Json &shop : backend.records(QStringLiteral("shops")))
+                for (const Json &field : shop.value("extra_fields", Json::array()))
+                    if (field.value("extra_field_id", Json()) == value.value("extra_field_id", Json()))
+                        value["extra_field"] = field;
+        }
+        if (value.contains("extra_field"))
+            kept.push_back(value);
+    }
+    device["bought_device_extra_fields"] = kept;
+}
+
 void installBoughtDeviceRoutes(TestBackend &backend)
 {
     CollectionConfig purchases = keyedBy("bought_device_id");
     purchases.onCreate = [&backend](Json &device) {
         numberPurchase(backend, device);
+        attachPurchaseExtraFields(backend, device);
     };
     backend.configureCollection(QStringLiteral("bought-devices"), purchases);
 
@@ -261,6 +282,18 @@ void installBoughtDeviceRoutes(TestBackend &backend)
                 matching.push_back(device);
         }
         return page(matching, request);
+    });
+
+    backend.route("PUT", QStringLiteral("/bought-devices/:id"), [&backend](const BackendRequest &request) {
+        Json changes = request.json();
+        attachPurchaseExtraFields(backend, changes);
+        changes.erase("bought_device_id");
+        if (changes.contains("sold_device") && changes["sold_device"].is_object() &&
+            !changes["sold_device"].contains("sold_device_id"))
+            changes["sold_device"]["sold_device_id"] = "sale-" + request.params.value(QStringLiteral("id")).toStdString();
+        const auto updated =
+            backend.updateRecord(QStringLiteral("bought-devices"), request.params.value(QStringLiteral("id")), changes);
+        return updated ? BackendResponse::json(*updated) : notFound();
     });
 
     backend.route("POST", QStringLiteral("/bought-devices/reactivate/:id"), [&backend](const BackendRequest &request) {

@@ -23,6 +23,9 @@
 #include "features/branches/screens/branch_route.h"
 #include "features/branches/screens/branchs_screen.h"
 #include "features/home/blocs/home_bloc.h"
+#include "features/bought_devices/screens/bought_devices_route.h"
+#include "features/loaners/screens/loaners_route.h"
+#include "features/loaners/screens/loaners_screen.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
 #include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
@@ -37,6 +40,7 @@
 #include "features/home/screens/home_services.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "navigation/entry_points.h"
+#include "features/jobs/dialogs/signature_ui_dialog.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
@@ -151,6 +155,35 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
     bloc->add(LoadMaintenance{});
     bloc->add(MaintenanceSubscribe{});
     return page;
+}
+
+QWidget *homeLoanersPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    LoanersServices loaners{.api = services.api,
+                            .dialogs = services.dialogs,
+                            .store = services.store,
+                            .admin = user && user->admin,
+                            .narrow = services.store->state().mobileMode};
+    QWidget *page = buildLoanersPage(loaners);
+    if (auto *list = qobject_cast<LoanersScreen *>(page))
+        QObject::connect(list, &LoanersScreen::settingsRequested, list,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    return page;
+}
+
+QWidget *homeBoughtDevicesPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    BoughtDevicesServices bought{.api = services.api,
+                                 .dialogs = services.dialogs,
+                                 .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
+                                 .files = services.files,
+                                 .store = services.store,
+                                 .signHere = &showSignatureUiDialog,
+                                 .admin = user && user->admin,
+                                 .narrow = services.store->state().mobileMode};
+    return buildBoughtDevicesPage(bought);
 }
 
 QWidget *homeBranchesPage(const HomeServices &services)
@@ -381,6 +414,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
         {u"Lokale Einstellungen"_s, HomeStatus::localSettings},
         {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
+        {u"Leihgeräte"_s, HomeStatus::loaners},
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Partneranbindungen"_s, HomeStatus::settings, &shownToAdmins, &buildPartnerConnectionsPage},
         {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
@@ -512,9 +546,11 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildInvoicesPage(invoiceServicesOf(services));
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
-    case HomeStatus::boughtDevices:
-    case HomeStatus::workers:
     case HomeStatus::loaners:
+        return homeLoanersPage(services);
+    case HomeStatus::boughtDevices:
+        return homeBoughtDevicesPage(services);
+    case HomeStatus::workers:
     case HomeStatus::offers:
     case HomeStatus::placeholder:
         return homePlaceholder(page);

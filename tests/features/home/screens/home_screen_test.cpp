@@ -539,6 +539,7 @@ private Q_SLOTS:
         QTest::newRow("Status") << u"Statusverwaltung"_s << HomeStatus::status << u"statusScreen"_s;
         QTest::newRow("Zustände") << u"Zustandsdatenbank"_s << HomeStatus::conditions << u"conditionsScreen"_s;
         QTest::newRow("Abwicklungen") << u"Auftragsabwicklung"_s << HomeStatus::processes << u"processesScreen"_s;
+        QTest::newRow("Leihgeräte") << u"Leihgeräte"_s << HomeStatus::loaners << u"loanersScreen"_s;
     }
     void theSettingsHubOpensTheBuiltSettingsPages()
     {

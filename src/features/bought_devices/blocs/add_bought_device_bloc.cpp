@@ -1,0 +1,612 @@
+#include "features/bought_devices/blocs/add_bought_device_bloc.h"
+
+#include <stdexcept>
+
+#include <QFile>
+
+#include "bought_device_repository/bought_device_repository.h"
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "core/topics/topic_stream.h"
+#include "core/utils/file_helpers.h"
+#include "core/utils/file_opener.h"
+#include "core/utils/german_number.h"
+#include "core/utils/pdf_printer.h"
+#include "signature_repository/signature_repository.h"
+
+BoughtDeviceExtraFieldInput *BoughtDeviceExtraFieldInputs::find(const QString &extraFieldId)
+{
+    for (BoughtDeviceExtraFieldInput &entry : entries)
+        if (entry.field.extraFieldId == extraFieldId)
+            return &entry;
+    return nullptr;
+}
+
+AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
+{
+    AddBoughtDeviceState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.boughtDevice)
+        next.boughtDevice = std::move(changes.boughtDevice);
+    if (changes.pendingBoughtDevice)
+        next.pendingBoughtDevice = *changes.pendingBoughtDevice;
+    if (changes.jobToSign)
+        next.jobToSign = *changes.jobToSign;
+    if (changes.customer)
+        next.customer = *changes.customer;
+    if (changes.device)
+        next.device = *changes.device;
+    if (changes.b2b)
+        next.b2b = *changes.b2b;
+    if (changes.usedDevice)
+        next.usedDevice = *changes.usedDevice;
+    if (changes.paymentMethod)
+        next.paymentMethod = *changes.paymentMethod;
+    if (changes.images)
+        next.images = std::move(*changes.images);
+    if (changes.message)
+        next.message = std::move(changes.message);
+    return next;
+}
+
+namespace {
+
+const PurchaseKeepClearOrSet<BoughtDevice> purchaseClearedDevice{std::optional<BoughtDevice>()};
+const PurchaseKeepClearOrSet<JobToSign> purchaseClearedRequest{std::optional<JobToSign>()};
+
+int purchasePadNumber()
+{
+    bool ok = false;
+    const int pad = cache().value(CacheKey::keypadNumber).toInt(&ok);
+    return ok ? pad : 1;
+}
+
+QString purchaseNumberText(double value)
+{
+    return QString::number(value, 'g', 15).replace(u'.', u',');
+}
+
+// Every field of the shop gets an input; the stored values are matched by the field's id, so a field
+// whose wording changed since the purchase keeps its value.
+std::shared_ptr<BoughtDeviceExtraFieldInputs> purchaseExtraFieldInputs(const Shop &shop,
+                                                                       const std::optional<BoughtDevice> &stored)
+{
+    auto inputs = std::make_shared<BoughtDeviceExtraFieldInputs>();
+    for (const ExtraField &field : shop.extraFields)
+        inputs->entries.append(BoughtDeviceExtraFieldInput{field, std::make_shared<TextController>(), {}});
+    if (!stored || !stored->extraFields)
+        return inputs;
+    for (const BoughtDeviceExtraFieldValue &stored : *stored->extraFields) {
+        BoughtDeviceExtraFieldInput *entry = inputs->find(stored.extraField.extraFieldId);
+        if (!entry)
+            continue;
+        entry->value = stored.value;
+        switch (entry->field.category) {
+        case ExtraFieldCategory::toggle:
+            if (!std::holds_alternative<bool>(entry->value))
+                entry->value = false;
+            break;
+        case ExtraFieldCategory::money:
+            if (const auto *amount = std::get_if<double>(&entry->value))
+                entry->text->setText(purchaseNumberText(*amount));
+            else if (const auto *text = std::get_if<QString>(&entry->value))
+                entry->text->setText(QString(*text).replace(u'.', u','));
+            else
+                entry->text->setText(QString());
+            break;
+        case ExtraFieldCategory::text:
+        case ExtraFieldCategory::multiline:
+        case ExtraFieldCategory::select:
+            if (const auto *text = std::get_if<QString>(&entry->value))
+                entry->text->setText(*text);
+            else
+                entry->text->setText(QString());
+            break;
+        }
+    }
+    return inputs;
+}
+
+AddBoughtDeviceState purchaseInitial(const std::optional<BoughtDevice> &stored, const Shop &shop,
+                                     const std::optional<Customer> &customer, const std::optional<QString> &idNumber,
+                                     const std::optional<QString> &idType)
+{
+    AddBoughtDeviceState state;
+    state.boughtDevice = stored;
+    if (stored) {
+        state.customer = stored->seller;
+        state.device = stored->device;
+        state.b2b = stored->isB2b;
+        state.usedDevice = stored->usedDevice;
+        state.paymentMethod = stored->paymentMethod;
+        state.images = stored->deviceImages;
+    } else {
+        state.customer = customer;
+        state.b2b = customer && customer->b2bCode.has_value();
+        state.initialIdType = idType.value_or(QString());
+        state.initialIdNumber = idNumber.value_or(QString());
+    }
+    state.extraFieldControllers = purchaseExtraFieldInputs(shop, stored);
+    return state;
+}
+
+} // namespace
+
+AddBoughtDeviceBloc::AddBoughtDeviceBloc(std::optional<BoughtDevice> boughtDevice, Repositories repositories, Shop shop,
+                                         std::optional<Customer> initialCustomer,
+                                         std::optional<QString> initialIdNumber, std::optional<QString> initialIdType,
+                                         std::shared_ptr<FileOpener> files, std::shared_ptr<PdfPrinter> printer,
+                                         QObject *parent)
+    : Bloc<AddBoughtDeviceState>(QStringLiteral("AddBoughtDeviceBloc"),
+                                 purchaseInitial(boughtDevice, shop, initialCustomer, initialIdNumber, initialIdType),
+                                 parent)
+    , m_repositories(std::move(repositories))
+    , m_files(std::move(files))
+    , m_printer(std::move(printer))
+{
+}
+
+QList<BoughtDeviceExtraFieldValue> AddBoughtDeviceBloc::extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs)
+{
+    QList<BoughtDeviceExtraFieldValue> values;
+    for (const BoughtDeviceExtraFieldInput &entry : inputs.entries) {
+        BoughtDeviceExtraFieldValue value{entry.field, {}};
+        switch (entry.field.category) {
+        case ExtraFieldCategory::money:
+            if (const std::optional<double> amount = parseGermanNumber(entry.text->text().trimmed()))
+                value.value = QString::number(roundToCents(*amount), 'f', 2);
+            break;
+        case ExtraFieldCategory::text:
+        case ExtraFieldCategory::multiline:
+            value.value = entry.text->text();
+            break;
+        case ExtraFieldCategory::select:
+        case ExtraFieldCategory::toggle:
+            value.value = entry.value;
+            break;
+        }
+        values.append(value);
+    }
+    return values;
+}
+
+void AddBoughtDeviceBloc::stopListening()
+{
+    QObject::disconnect(m_signatureSubscription);
+    m_signatureSubscription = {};
+}
+
+void AddBoughtDeviceBloc::onClose()
+{
+    stopListening();
+    // A request still open on a pad would wait there for a purchase nobody saves any more.
+    if (const std::optional<JobToSign> open = state().jobToSign) {
+        run(
+            [](std::shared_ptr<SignatureRepository> signatures, JobToSign request) -> QCoro::Task<void> {
+                co_await signatures->cancelRequest(request);
+            }(m_repositories.signatures, *open),
+            QStringLiteral("close"));
+    }
+}
+
+void AddBoughtDeviceBloc::failSignaturePath(const QString &sentence, const std::exception &error)
+{
+    const QString text = logError(sentence, error);
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                .pendingBoughtDevice = purchaseClearedDevice,
+                                .jobToSign = purchaseClearedRequest,
+                                .message = text}));
+}
+
+// ---- saving
+
+void AddBoughtDeviceBloc::add(const EditBoughtDevice &event)
+{
+    run(onEdit(event.boughtDevice), QStringLiteral("EditBoughtDevice"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onEdit(BoughtDevice device)
+{
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
+    try {
+        if (!state().boughtDevice)
+            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
+        const BoughtDevice stored = *state().boughtDevice;
+        const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->updateBoughtDevice(stored, device));
+        m_saving = false;
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                                    .boughtDevice = saved,
+                                    .pendingBoughtDevice = purchaseClearedDevice,
+                                    .jobToSign = purchaseClearedRequest,
+                                    .images = saved.deviceImages,
+                                    .message = QString()}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QStringLiteral("Fehler beim Speichern eines Angekauften Geräts "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const AddBoughtDevice &event)
+{
+    run(onAdd(event.boughtDevice), QStringLiteral("AddBoughtDevice"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
+{
+    if (m_saving)
+        co_return;
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
+    if (state().boughtDevice) {
+        m_saving = true;
+        try {
+            const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->createBoughtDevice(device));
+            m_saving = false;
+            emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                                        .boughtDevice = saved,
+                                        .images = saved.deviceImages,
+                                        .message = QString()}));
+            add(GenerateCreditNotePdf{false});
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            m_saving = false;
+            failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
+        }
+        co_return;
+    }
+    stopListening();
+    const std::shared_ptr<SignatureRepository> signatures = m_repositories.signatures;
+    if (const std::optional<JobToSign> previous = state().jobToSign) {
+        // The replaced request is deleted, so that no pad keeps offering it.
+        try {
+            co_await guard(signatures->cancelRequest(*previous));
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            logger().warning(QStringLiteral("Fehler beim Abbrechen eines bestehenden JobsToSign für einen Ankauf ") +
+                                 QString::fromUtf8(error.what()),
+                             QString::fromUtf8(error.what()), currentStackTrace());
+        }
+    }
+    try {
+        JobToSign request;
+        request.customer = device.seller;
+        request.device = device.device;
+        request.serialNumber = device.imei;
+        request.additions = device.additions;
+        request.repairCost = device.purchasePrice;
+        request.signaturePad = purchasePadNumber();
+        request.requestType = SignatureType::boughtDevice;
+        request.boughtDevice = device;
+        request.boughtDeviceId =
+            device.boughtDeviceId.isEmpty() ? std::nullopt : std::optional<QString>(device.boughtDeviceId);
+        const JobToSign stored = co_await guard(signatures->createRequest(request));
+        const QString id = stored.jobToSignId;
+        TopicStream *stream = signatures->signature(purchasePadNumber(), id);
+        m_signatureSubscription = connect(stream, &TopicStream::message, this, [this, id](const TopicMessage &message) {
+            const JobToSignReply reply = jobToSignReply(message, id);
+            if (reply == JobToSignReply::none)
+                return;
+            stopListening();
+            if (reply == JobToSignReply::withdrawn)
+                add(CancelBoughtDeviceSignature{});
+            else
+                add(BoughtDeviceSignatureReceived{message.record<JobToSign>(), std::nullopt});
+        });
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::awaitingSignature,
+                                    .pendingBoughtDevice = PurchaseKeepClearOrSet<BoughtDevice>(device),
+                                    .jobToSign = PurchaseKeepClearOrSet<JobToSign>(stored),
+                                    .message = QString()}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        failSignaturePath(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage für einen Ankauf "), error);
+    }
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::storePending(BoughtDevice pending, std::optional<QString> message)
+{
+    m_saving = true;
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+    try {
+        const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->createBoughtDevice(pending));
+        m_saving = false;
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                                    .boughtDevice = saved,
+                                    .pendingBoughtDevice = purchaseClearedDevice,
+                                    .jobToSign = purchaseClearedRequest,
+                                    .images = saved.deviceImages,
+                                    .message = message.value_or(QString())}));
+        if (state().customer && !state().customer->email.isEmpty())
+            emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
+        add(GenerateCreditNotePdf{false});
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
+    }
+}
+
+// ---- the signature
+
+void AddBoughtDeviceBloc::add(const BoughtDeviceSignatureReceived &event)
+{
+    run(onSignature(event), QStringLiteral("BoughtDeviceSignatureReceived"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived event)
+{
+    // Only the open request is answered; a late or repeated answer finds nothing pending.
+    if (!state().jobToSign || state().jobToSign->jobToSignId != event.jobToSign.jobToSignId || m_saving) {
+        if (!state().pendingBoughtDevice && !m_saving)
+            emitState(
+                state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                  .pendingBoughtDevice = purchaseClearedDevice,
+                                  .jobToSign = purchaseClearedRequest,
+                                  .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+        co_return;
+    }
+    stopListening();
+    const std::shared_ptr<SignatureRepository> signatures = m_repositories.signatures;
+    try {
+        co_await guard(signatures->cancelRequest(event.jobToSign));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Abbrechen einer Unterschriftsanfrage für einen Ankauf "), error);
+    }
+    const std::optional<BoughtDevice> pending = state().pendingBoughtDevice;
+    if (!pending) {
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .pendingBoughtDevice = purchaseClearedDevice,
+                                    .jobToSign = purchaseClearedRequest,
+                                    .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+        co_return;
+    }
+    QString signature = event.jobToSign.signature.value_or(QString());
+    if (event.signatureBytes && !event.signatureBytes->isEmpty()) {
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+        try {
+            const QByteArray bytes = *event.signatureBytes;
+            signature = co_await guard(signatures->uploadSignatureImage(bytes));
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            // Storing the purchase without the signature the seller just gave would lose it unnoticed.
+            failSignaturePath(QStringLiteral("Fehler beim Hochladen einer Unterschrift für einen Ankauf "), error);
+            co_return;
+        }
+    }
+    if (signature.isEmpty()) {
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .pendingBoughtDevice = purchaseClearedDevice,
+                                    .jobToSign = purchaseClearedRequest,
+                                    .message = QStringLiteral("Unterschrift wurde nicht übertragen.")}));
+        co_return;
+    }
+    co_await storePending(pending->copyWith(std::nullopt, signature), std::nullopt);
+}
+
+void AddBoughtDeviceBloc::add(const CancelBoughtDeviceSignature &)
+{
+    run(onCancelSignature(), QStringLiteral("CancelBoughtDeviceSignature"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onCancelSignature()
+{
+    stopListening();
+    if (const std::optional<JobToSign> request = state().jobToSign) {
+        // The pad deleted the request already; only the listening ends here.
+        try {
+            co_await guard(m_repositories.signatures->cancelRequest(*request, true, false));
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler bei einem Abbrechen der Unterschrift "), error);
+        }
+    }
+    emitState(
+        state().copyWith({.status = AddBoughtDeviceStatus::error,
+                          .pendingBoughtDevice = purchaseClearedDevice,
+                          .jobToSign = purchaseClearedRequest,
+                          .message = QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")}));
+}
+
+void AddBoughtDeviceBloc::add(const SkipBoughtDeviceSignature &)
+{
+    run(onSkip(), QStringLiteral("SkipBoughtDeviceSignature"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onSkip()
+{
+    if (m_saving)
+        co_return;
+    stopListening();
+    if (const std::optional<JobToSign> request = state().jobToSign) {
+        try {
+            co_await guard(m_repositories.signatures->cancelRequest(*request));
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler beim Überspringen einer Unterschriftsanfrage für einen Ankauf "), error);
+        }
+    }
+    const std::optional<BoughtDevice> pending = state().pendingBoughtDevice;
+    if (!pending) {
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .pendingBoughtDevice = purchaseClearedDevice,
+                                    .jobToSign = purchaseClearedRequest,
+                                    .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+        co_return;
+    }
+    co_await storePending(*pending, QStringLiteral("Der Ankauf wurde ohne Unterschrift abgeschlossen."));
+}
+
+// ---- a stored purchase
+
+void AddBoughtDeviceBloc::add(const ReactivateBoughtDevice &event)
+{
+    run(onReactivate(event.boughtDevice), QStringLiteral("ReactivateBoughtDevice"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onReactivate(BoughtDevice device)
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
+    try {
+        const BoughtDevice saved =
+            co_await guard(m_repositories.boughtDevices->reactivateBoughtDevice(device.boughtDeviceId));
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                                    .boughtDevice = saved,
+                                    .images = saved.deviceImages,
+                                    .message = QStringLiteral("Der Ankauf wurde reaktiviert.")}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Reaktivieren eines Ankaufs "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const ReloadBoughtDevice &event)
+{
+    run(onReload(event.boughtDeviceId), QStringLiteral("ReloadBoughtDevice"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onReload(QString id)
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
+    try {
+        const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->getBoughtDeviceById(id));
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                                    .boughtDevice = saved,
+                                    .images = saved.deviceImages,
+                                    .message = QString()}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Neuladen eines Ankaufs "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const DeleteBoughtDevice &event)
+{
+    run(onDelete(event.boughtDevice), QStringLiteral("DeleteBoughtDevice"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onDelete(BoughtDevice device)
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+    try {
+        co_await guard(m_repositories.boughtDevices->deleteBoughtDevice(device));
+        Q_EMIT deleted();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Angekauften Geräts "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const purchase_editor::ChangeData &event)
+{
+    std::optional<bool> b2b = event.b2b;
+    if (event.customer && *event.customer)
+        b2b = (*event.customer)->b2bCode.has_value();
+    emitState(state().copyWith({.customer = event.customer,
+                                .device = event.device,
+                                .b2b = b2b,
+                                .usedDevice = event.usedDevice,
+                                .paymentMethod = event.paymentMethod,
+                                .images = event.images}));
+}
+
+// ---- documents
+
+void AddBoughtDeviceBloc::add(const GenerateCreditNotePdf &event)
+{
+    run(onCreditNote(event.background), QStringLiteral("GenerateCreditNotePdf"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onCreditNote(bool background)
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+    try {
+        if (!state().boughtDevice)
+            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
+        const QString id = state().boughtDevice->boughtDeviceId;
+        const QString file = co_await guard(m_repositories.boughtDevices->getCreditNotePdf(id, background));
+        if (!file.isEmpty() && m_files)
+            openFile(file, *m_files);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::loaded}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Erstellen der PDF im Auftrag "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const GenerateBoughtDeviceLabel &)
+{
+    run(onLabel(), QStringLiteral("GenerateLabel"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onLabel()
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+    try {
+        if (!state().boughtDevice)
+            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
+        const QString id = state().boughtDevice->boughtDeviceId;
+        const QString file = co_await guard(m_repositories.boughtDevices->getLabelPdf(id));
+        if (!file.isEmpty() && m_printer) {
+            QFile saved(file);
+            if (!saved.open(QIODevice::ReadOnly))
+                throw std::runtime_error("Das Etikett konnte nicht gelesen werden");
+            const QByteArray bytes = saved.readAll();
+            if (!bytes.startsWith("%PDF"))
+                throw std::runtime_error("Das Etikett ist keine PDF-Datei");
+            m_printer->printPdf(bytes, QStringLiteral("Etikett"));
+        }
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::loaded}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Erstellen des Lables im Gerät "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
+    }
+}
+
+void AddBoughtDeviceBloc::add(const SendCreditNote &)
+{
+    run(onSendCreditNote(), QStringLiteral("SendCreditNote"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onSendCreditNote()
+{
+    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
+    try {
+        if (!state().boughtDevice)
+            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
+        const QString id = state().boughtDevice->boughtDeviceId;
+        co_await guard(m_repositories.boughtDevices->sendCreditNote(id));
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Senden der Rechnung "), error);
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .message = QStringLiteral("Fehler beim Senden der Rechnung (") + text + u')'}));
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QMetaObject>
+
+#include "core/bloc/bloc_base.h"
+#include "features/bought_devices/blocs/add_bought_device_state.h"
+#include "shop_repository/models/shop.h"
+
+class BoughtDeviceRepository;
+class CustomerRepository;
+class DeviceRepository;
+class FileOpener;
+class PdfPrinter;
+class SignatureRepository;
+
+struct EditBoughtDevice {
+    BoughtDevice boughtDevice;
+};
+struct AddBoughtDevice {
+    BoughtDevice boughtDevice;
+};
+struct BoughtDeviceSignatureReceived {
+    JobToSign jobToSign;
+    std::optional<QByteArray> signatureBytes{};
+};
+struct CancelBoughtDeviceSignature {};
+struct SkipBoughtDeviceSignature {};
+struct ReactivateBoughtDevice {
+    BoughtDevice boughtDevice;
+};
+struct ReloadBoughtDevice {
+    QString boughtDeviceId;
+};
+struct DeleteBoughtDevice {
+    BoughtDevice boughtDevice;
+};
+// The job and maintenance editors have a ChangeData of their own; the namespace keeps them apart.
+namespace purchase_editor {
+struct ChangeData {
+    PurchaseKeepClearOrSet<Customer> customer{};
+    PurchaseKeepClearOrSet<Device> device{};
+    std::optional<bool> b2b{};
+    std::optional<bool> usedDevice{};
+    std::optional<QString> paymentMethod{};
+    std::optional<QList<BoughtDeviceImage>> images{};
+};
+} // namespace purchase_editor
+struct GenerateCreditNotePdf {
+    bool background = false;
+};
+struct GenerateBoughtDeviceLabel {};
+struct SendCreditNote {};
+
+// The purchase page's holder: the purchase being edited, the seller's signature on a pad, saving,
+// the credit note and the label, the resale undone, deletion.
+class AddBoughtDeviceBloc : public Bloc<AddBoughtDeviceState> {
+    Q_OBJECT
+
+public:
+    struct Repositories {
+        std::shared_ptr<CustomerRepository> customers;
+        std::shared_ptr<DeviceRepository> devices;
+        std::shared_ptr<BoughtDeviceRepository> boughtDevices;
+        std::shared_ptr<SignatureRepository> signatures;
+    };
+
+    AddBoughtDeviceBloc(std::optional<BoughtDevice> boughtDevice, Repositories repositories, Shop shop,
+                        std::optional<Customer> initialCustomer = std::nullopt,
+                        std::optional<QString> initialIdNumber = std::nullopt,
+                        std::optional<QString> initialIdType = std::nullopt,
+                        std::shared_ptr<FileOpener> files = nullptr, std::shared_ptr<PdfPrinter> printer = nullptr,
+                        QObject *parent = nullptr);
+
+    std::shared_ptr<CustomerRepository> customerRepository() const { return m_repositories.customers; }
+    std::shared_ptr<DeviceRepository> deviceRepository() const { return m_repositories.devices; }
+
+    void add(const EditBoughtDevice &event);
+    void add(const AddBoughtDevice &event);
+    void add(const BoughtDeviceSignatureReceived &event);
+    void add(const CancelBoughtDeviceSignature &event);
+    void add(const SkipBoughtDeviceSignature &event);
+    void add(const ReactivateBoughtDevice &event);
+    void add(const ReloadBoughtDevice &event);
+    void add(const DeleteBoughtDevice &event);
+    void add(const purchase_editor::ChangeData &event);
+    void add(const GenerateCreditNotePdf &event);
+    void add(const GenerateBoughtDeviceLabel &event);
+    void add(const SendCreditNote &event);
+
+    // The extra-field values a save sends, one per field of the shop in its order: a money text that
+    // reads as a number with two decimals and a point ("12,5" gives "12.50"), none when it does not;
+    // text fields their text; select and toggle fields their value.
+    static QList<BoughtDeviceExtraFieldValue> extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs);
+
+Q_SIGNALS:
+    // The backend confirmed the deletion; the page closes on it.
+    void deleted();
+
+private:
+    QCoro::Task<void> onEdit(BoughtDevice device);
+    QCoro::Task<void> onAdd(BoughtDevice device);
+    QCoro::Task<void> onSignature(BoughtDeviceSignatureReceived event);
+    QCoro::Task<void> onCancelSignature();
+    QCoro::Task<void> onSkip();
+    QCoro::Task<void> onReactivate(BoughtDevice device);
+    QCoro::Task<void> onReload(QString id);
+    QCoro::Task<void> onDelete(BoughtDevice device);
+    QCoro::Task<void> onCreditNote(bool background);
+    QCoro::Task<void> onLabel();
+    QCoro::Task<void> onSendCreditNote();
+    QCoro::Task<void> storePending(BoughtDevice pending, std::optional<QString> message);
+    void stopListening();
+    void failSignaturePath(const QString &sentence, const std::exception &error);
+    void onClose() override;
+
+    Repositories m_repositories;
+    std::shared_ptr<FileOpener> m_files;
+    std::shared_ptr<PdfPrinter> m_printer;
+    QMetaObject::Connection m_signatureSubscription;
+    bool m_saving = false;
+};

@@ -1,0 +1,304 @@
+#include "features/bought_devices/screens/bought_devices_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/custom_data_table.h"
+#include "components/flush_bar.h"
+#include "components/hover_price_box.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/utils/german_number.h"
+#include "features/bought_devices/blocs/bought_device_bloc.h"
+#include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
+#include "features/master_data/screens/master_data_widgets.h"
+
+namespace {
+
+QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip, bool enabled)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(kitIcon(icon, enabled ? themeColors().onSurface : themeColors().disabled));
+    button->setToolTip(tooltip);
+    button->setIconSize(QSize(22, 22));
+    button->setMinimumSize(32, 32);
+    button->setAutoRaise(true);
+    button->setEnabled(enabled);
+    return button;
+}
+
+} // namespace
+
+BoughtDevicesScreen::BoughtDevicesScreen(BoughtDeviceBloc &bloc, Routes routes, std::shared_ptr<DialogService> dialogs,
+                                         std::shared_ptr<DateTimePickers> pickers, bool admin, bool narrow,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_routes(std::move(routes))
+    , m_dialogs(std::move(dialogs))
+    , m_pickers(std::move(pickers))
+{
+    setObjectName(QStringLiteral("boughtDevicesScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DataTableOptions options;
+    options.singular = QStringLiteral("Angekauftes Gerät");
+    options.plural = QStringLiteral("Angekaufte Geräte");
+    options.filterText = QStringLiteral("Alle");
+    options.admin = admin;
+    options.narrowLayout = narrow;
+    m_table = new CustomDataTable(*this, options);
+    m_table->setObjectName(QStringLiteral("boughtDevicesTable"));
+    m_soldFilter = new QToolButton();
+    m_soldFilter->setObjectName(QStringLiteral("soldFilterButton"));
+    m_soldFilter->setToolTip(QStringLiteral("Verkaufte anzeigen"));
+    m_soldFilter->setIconSize(QSize(24, 24));
+    m_soldFilter->setAutoRaise(true);
+    connect(m_soldFilter, &QToolButton::clicked, this, &BoughtDevicesScreen::toggleSold);
+    m_table->addFilterWidget(m_soldFilter);
+    layout->addWidget(m_table);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &BoughtDevicesScreen::onState);
+    onState();
+}
+
+void BoughtDevicesScreen::onState()
+{
+    const BoughtDeviceState &state = m_bloc.state();
+    m_table->setFilterText(state.showSold ? QStringLiteral("Verkaufte") : QStringLiteral("Alle"));
+    m_soldFilter->setIcon(kitIcon(IconKind::inventory, state.showSold ? themeColors().primary : themeColors().muted));
+    m_table->refresh();
+    if (state.status == BoughtDeviceStatus::error && state.message) {
+        generateCustomFlushBar(this, *state.message, QStringLiteral("Fehler"), true)->show();
+    } else if (state.status == BoughtDeviceStatus::csvSuccess) {
+        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
+                               QStringLiteral("Exportiert"))
+            ->show();
+    }
+}
+
+ListPageState BoughtDevicesScreen::listState() const
+{
+    const BoughtDeviceState &state = m_bloc.state();
+    return {state.offset.value_or(0), int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
+            state.status == BoughtDeviceStatus::loading};
+}
+
+int BoughtDevicesScreen::recordCount() const
+{
+    return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
+}
+
+QStringList BoughtDevicesScreen::dataColumns() const
+{
+    return {QString(),
+            QStringLiteral("Ankaufsnr."),
+            QStringLiteral("Gerät"),
+            QStringLiteral("IMEI / SN"),
+            QStringLiteral("Verkäufer"),
+            QStringLiteral("Käufer"),
+            QStringLiteral("B2B"),
+            QStringLiteral("Kaufpreis"),
+            QStringLiteral("Verkaufspreis"),
+            QString(),
+            QString()};
+}
+
+int BoughtDevicesScreen::columnWidth(int column) const
+{
+    switch (column) {
+    case 0:
+    case 9:
+    case 10:
+        return 50;
+    case 6:
+        return 60;
+    case 7:
+        return 130;
+    case 8:
+        return 150;
+    default:
+        return 0;
+    }
+}
+
+QString BoughtDevicesScreen::buyerText(const BoughtDevice &device)
+{
+    if (!device.soldDevice)
+        return QStringLiteral("-");
+    if (device.soldDevice->buyer)
+        return device.soldDevice->buyer->toShortString();
+    if (device.soldDevice->receiptPosition)
+        return u'#' + device.soldDevice->receiptPosition->receiptNumber;
+    return QStringLiteral("-");
+}
+
+QString BoughtDevicesScreen::salePriceToolTip(const BoughtDevice &device)
+{
+    if (!device.soldDevice && device.projectedSalePrice == 0)
+        return QStringLiteral("Kein Verkaufspreis verfügbar");
+    const double shown = device.soldDevice ? device.soldDevice->price : device.projectedSalePrice;
+    return QStringLiteral("Differenz: ") + formatAmount(roundToCents(shown - device.purchasePrice));
+}
+
+QList<TableCell> BoughtDevicesScreen::cells(int record) const
+{
+    const BoughtDevice &device = m_bloc.state().data->at(record);
+    QPointer<BoughtDevicesScreen> self(const_cast<BoughtDevicesScreen *>(this));
+    const bool sold = device.soldDevice.has_value();
+
+    TableCell available{.toolTip = sold ? QStringLiteral("Verkauft") : QStringLiteral("Verfügbar"),
+                        .alignment = Qt::AlignCenter};
+    available.widget = [sold](QWidget *parent) -> QWidget * {
+        auto *sign = new QLabel(parent);
+        sign->setObjectName(QStringLiteral("availabilitySign"));
+        sign->setPixmap(kitPixmap(sold ? IconKind::close : IconKind::check,
+                                  sold ? themeColors().error : themeColors().success, 22));
+        sign->setToolTip(sold ? QStringLiteral("Verkauft") : QStringLiteral("Verfügbar"));
+        sign->setAlignment(Qt::AlignCenter);
+        return sign;
+    };
+
+    TableCell model{.text = device.device.model};
+    if (device.device.imageUrl && !device.device.imageUrl->isEmpty()) {
+        model.widget = [url = *device.device.imageUrl, text = device.device.model](QWidget *parent) -> QWidget * {
+            auto *cell = new QWidget(parent);
+            auto *row = new QHBoxLayout(cell);
+            row->setContentsMargins(4, 0, 4, 0);
+            // Loaded in the background; a failure shows the grey picture sign.
+            auto *picture = new UrlPicture(QSize(40, 40), MasterDataIcon::picture, MasterDataIcon::picture,
+                                           themeColors().muted, cell);
+            picture->setObjectName(QStringLiteral("devicePicture"));
+            picture->setUrl(url);
+            auto *label = new QLabel(text, cell);
+            label->setWordWrap(true);
+            row->addWidget(picture);
+            row->addWidget(label, 1);
+            return cell;
+        };
+    }
+
+    TableCell b2b{.text = device.isB2b ? QStringLiteral("B2B") : QStringLiteral("B2C"), .alignment = Qt::AlignCenter};
+    b2b.widget = [business = device.isB2b](QWidget *parent) -> QWidget * {
+        auto *sign = new QLabel(parent);
+        sign->setPixmap(kitPixmap(business ? IconKind::store : IconKind::people, themeColors().onSurface, 22));
+        sign->setToolTip(business ? QStringLiteral("B2B") : QStringLiteral("B2C"));
+        sign->setAlignment(Qt::AlignCenter);
+        return sign;
+    };
+
+    TableCell purchase{.text = QStringLiteral("••••")};
+    purchase.widget = [price = device.purchasePrice](QWidget *parent) -> QWidget * {
+        auto *box = priceBox(price, HoverPriceBox::Options{.hidden = true}, parent);
+        box->setObjectName(QStringLiteral("purchasePriceBox"));
+        return box;
+    };
+
+    const double shownSale = sold ? device.soldDevice->price : device.projectedSalePrice;
+    const bool saleEnabled = sold || device.projectedSalePrice != 0;
+    const QString saleTip = salePriceToolTip(device);
+    TableCell sale{.text = formatAmount(shownSale), .toolTip = saleTip};
+    sale.widget = [shownSale, saleEnabled, saleTip](QWidget *parent) -> QWidget * {
+        auto *box = priceBox(shownSale, HoverPriceBox::Options{.enabled = saleEnabled}, parent);
+        box->setObjectName(QStringLiteral("salePriceBox"));
+        box->setToolTip(saleTip);
+        return box;
+    };
+
+    TableCell edit;
+    edit.widget = [self, record](QWidget *parent) -> QWidget * {
+        auto *button = boughtListButton(parent, IconKind::edit, QStringLiteral("editButton"), QString(), true);
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                self->addElement(record);
+        });
+        return button;
+    };
+    TableCell sellCell;
+    sellCell.widget = [self, record, sold](QWidget *parent) -> QWidget * {
+        auto *button = boughtListButton(parent, IconKind::euro, QStringLiteral("sellButton"),
+                                        QStringLiteral("Gerät verkaufen"), !sold);
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                self->sellElement(record);
+        });
+        return button;
+    };
+
+    return {available,
+            {.text = device.number.value_or(QStringLiteral("-"))},
+            model,
+            {.text = device.imei},
+            {.text = device.seller.toShortString()},
+            {.text = buyerText(device)},
+            b2b,
+            purchase,
+            sale,
+            edit,
+            sellCell};
+}
+
+void BoughtDevicesScreen::changePage(int offset, const QString &query)
+{
+    m_bloc.add(LoadBoughtDevices{.offset = offset, .query = query});
+}
+
+void BoughtDevicesScreen::queryData(const QString &text, bool reset)
+{
+    m_bloc.add(LoadBoughtDevices{.query = text, .reset = reset});
+}
+
+void BoughtDevicesScreen::toggleSold()
+{
+    m_bloc.add(LoadBoughtDevices{.showSold = !m_bloc.state().showSold, .reset = false});
+}
+
+void BoughtDevicesScreen::csvExport()
+{
+    [](QPointer<BoughtDevicesScreen> self) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        co_await showExportBoughtDevicesDialog(self, self->m_bloc, self->m_dialogs, self->m_pickers);
+    }(this);
+}
+
+void BoughtDevicesScreen::addElement(std::optional<int> record)
+{
+    std::optional<BoughtDevice> device;
+    if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
+        device = m_bloc.state().data->at(*record);
+    openPurchase(device);
+}
+
+void BoughtDevicesScreen::sellElement(int record)
+{
+    if (!m_bloc.state().data || record < 0 || record >= m_bloc.state().data->size())
+        return;
+    const BoughtDevice device = m_bloc.state().data->at(record);
+    if (device.soldDevice)
+        return;
+    sell(device);
+}
+
+QCoro::Task<void> BoughtDevicesScreen::openPurchase(std::optional<BoughtDevice> device)
+{
+    if (!m_routes.openPurchase)
+        co_return;
+    QPointer<BoughtDevicesScreen> self(this);
+    co_await m_routes.openPurchase(this, std::move(device));
+    if (self)
+        self->m_bloc.add(LoadBoughtDevices{.reset = false});
+}
+
+QCoro::Task<void> BoughtDevicesScreen::sell(BoughtDevice device)
+{
+    if (!m_routes.sell)
+        co_return;
+    QPointer<BoughtDevicesScreen> self(this);
+    const bool sold = co_await m_routes.sell(this, std::move(device));
+    if (self && sold)
+        self->m_bloc.add(LoadBoughtDevices{.reset = false});
+}

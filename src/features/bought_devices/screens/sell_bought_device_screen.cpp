@@ -1,0 +1,279 @@
+#include "features/bought_devices/screens/sell_bought_device_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/flow_layout.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/german_number.h"
+#include "customer_repository/customer_repository.h"
+#include "features/bought_devices/blocs/bought_device_invoice.h"
+#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "navigation/entry_points.h"
+
+namespace {
+
+QWidget *sellInfoTile(IconKind icon, const QString &title, const QString &value, const QString &name)
+{
+    auto *tile = new QWidget();
+    tile->setObjectName(name);
+    tile->setMinimumWidth(220);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, themeColors().panel.name()));
+    auto *layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto *head = new QHBoxLayout();
+    auto *sign = new QLabel();
+    sign->setPixmap(kitPixmap(icon, themeColors().primary, 22));
+    auto *caption = new QLabel(title);
+    caption->setFont(scaledFont(caption->font(), 1.0, QFont::Bold));
+    head->addWidget(sign);
+    head->addWidget(caption, 1);
+    layout->addLayout(head);
+    auto *text = new QLabel(value);
+    text->setObjectName(name + QStringLiteral("Value"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return tile;
+}
+
+QLabel *sellHeading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setFont(scaledFont(label->font(), 1.4, QFont::Bold));
+    return label;
+}
+
+SuggestionItem sellCustomerItem(const Customer &customer)
+{
+    return {customer.toString(), QVariant::fromValue(customer)};
+}
+
+} // namespace
+
+SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, TaxRates taxRates, QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(cubit)
+    , m_taxRates(std::move(taxRates))
+{
+    setObjectName(QStringLiteral("sellBoughtDeviceScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_appBar = new CustomAppBar(QStringLiteral("Gerät verkaufen"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { Q_EMIT leaveRequested(false); });
+    outer->addWidget(m_appBar);
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget();
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(30, 10, 30, 30);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+    m_scroll = scroll;
+
+    const BoughtDevice &device = m_cubit.state().boughtDevice;
+    auto *title = sellHeading(device.device.toString());
+    title->setObjectName(QStringLiteral("deviceHeading"));
+    layout->addWidget(title);
+    auto *tiles = new QWidget();
+    auto *flow = new FlowLayout(tiles, 16, 16);
+    flow->addWidget(sellInfoTile(IconKind::inventory, QStringLiteral("Gerät"),
+                                 device.device.toString() + QStringLiteral("  ") + device.imei,
+                                 QStringLiteral("deviceTile")));
+    flow->addWidget(sellInfoTile(device.isB2b ? IconKind::store : IconKind::people, QStringLiteral("Verkaufstyp"),
+                                 device.isB2b ? QStringLiteral("B2B") : QStringLiteral("B2C"),
+                                 QStringLiteral("saleTypeTile")));
+    layout->addWidget(tiles);
+    layout->addSpacing(20);
+
+    layout->addWidget(sellHeading(QStringLiteral("Kundendaten")));
+    CustomTextField::Options customerOptions;
+    customerOptions.label = QStringLiteral("Kunde");
+    customerOptions.required = true;
+    customerOptions.allowNone = true;
+    customerOptions.suggestions = [repository =
+                                       m_cubit.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        try {
+            CustomerQueryOptions options;
+            options.showSupplier = false;
+            const auto [count, customers] = co_await repository->queryCustomers(text, options);
+            result.totalCount = int(count);
+            for (const Customer &customer : customers)
+                result.records.append(sellCustomerItem(customer));
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Fehler beim Laden der Kunden: ") + QString::fromUtf8(error.what()),
+                           QString::fromUtf8(error.what()), currentStackTrace());
+        }
+        co_return result;
+    };
+    customerOptions.onCreate = [this] {
+        createCustomer();
+    };
+    customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || result->records.isEmpty())
+            return;
+        if (highlighted >= 0 && highlighted < result->records.size()) {
+            const QVariant value = result->records.at(highlighted).value;
+            if (value.canConvert<Customer>()) {
+                const Customer customer = value.value<Customer>();
+                m_cubit.changeCustomer(customer);
+                m_customer->setText(customer.toString());
+                m_customer->setSelectedValue(sellCustomerItem(customer));
+            }
+        } else {
+            m_cubit.changeCustomer(std::nullopt);
+            m_customer->setText(QString());
+            m_customer->setSelectedValue(std::nullopt);
+        }
+    };
+    m_customer = new CustomTextField(customerOptions);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        m_cubit.state().inputs.customer->setText(m_customer->text());
+        m_customer->setSelectedValue(std::nullopt);
+        m_cubit.changeCustomer(std::nullopt);
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item && item->value.canConvert<Customer>()) {
+            m_cubit.changeCustomer(item->value.value<Customer>());
+            m_customer->setSelectedValue(item);
+        } else {
+            m_cubit.changeCustomer(std::nullopt);
+        }
+        m_price->focusInput();
+    });
+    layout->addWidget(m_customer);
+    layout->addSpacing(20);
+
+    layout->addWidget(sellHeading(QStringLiteral("Verkaufsdaten")));
+    CustomTextField::Options priceOptions;
+    priceOptions.label = QStringLiteral("Verkaufspreis");
+    priceOptions.required = true;
+    priceOptions.keyboardType = CustomKeyboardType::decimal;
+    m_price = new CustomTextField(priceOptions);
+    m_price->setObjectName(QStringLiteral("priceField"));
+    m_price->setText(m_cubit.state().inputs.price->text());
+    connect(m_price, &CustomTextField::changed, this,
+            [this] { m_cubit.state().inputs.price->setText(m_price->text()); });
+    layout->addWidget(m_price);
+    layout->addSpacing(20);
+
+    m_sellButton = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Verkauf"), .icon = IconKind::euro});
+    m_sellButton->setObjectName(QStringLiteral("sellButton"));
+    connect(m_sellButton, &QAbstractButton::clicked, this, &SellBoughtDeviceScreen::sell);
+    layout->addWidget(m_sellButton, 0, Qt::AlignLeft);
+    layout->addStretch();
+
+    connect(&m_cubit, &BlocBase::stateChanged, this, &SellBoughtDeviceScreen::onState);
+    render();
+    QTimer::singleShot(0, this, [this] { m_customer->focusInput(); });
+}
+
+void SellBoughtDeviceScreen::render()
+{
+    const SellBoughtDeviceState &state = m_cubit.state();
+    if (state.customer) {
+        const QString text = state.customer->toString();
+        if (m_customer->text() != text)
+            m_customer->setText(text);
+        m_customer->setSelectedValue(sellCustomerItem(*state.customer));
+    }
+    const bool busy = state.status == SellBoughtDeviceStatus::loading;
+    m_sellButton->setEnabled(!busy);
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void SellBoughtDeviceScreen::onState()
+{
+    render();
+    const SellBoughtDeviceState &state = m_cubit.state();
+    if (state.status == SellBoughtDeviceStatus::error && state.message) {
+        generateCustomFlushBar(this, *state.message, QStringLiteral("Fehler"), true)->show();
+    } else if (state.status == SellBoughtDeviceStatus::success) {
+        generateCustomFlushBar(this, QStringLiteral("Das Gerät wurde erfolgreich verkauft."),
+                               QStringLiteral("Gerät verkauft"))
+            ->show();
+        handOver();
+    }
+}
+
+void SellBoughtDeviceScreen::sell()
+{
+    CustomTextField *firstFailing = nullptr;
+    for (CustomTextField *field : {m_customer, m_price}) {
+        if (field->validate() && !firstFailing)
+            firstFailing = field;
+    }
+    if (firstFailing) {
+        firstFailing->focusInput();
+        return;
+    }
+    const std::optional<double> price = parseGermanNumber(m_price->text());
+    if (!price)
+        return;
+    m_cubit.sellDevice(*price);
+}
+
+QCoro::Task<void> SellBoughtDeviceScreen::handOver()
+{
+    QPointer<SellBoughtDeviceScreen> self(this);
+    const SellBoughtDeviceState state = m_cubit.state();
+    const QList<Tax> rates = m_taxRates ? m_taxRates() : QList<Tax>();
+    BoughtDeviceInvoice invoice;
+    try {
+        invoice = boughtDeviceInvoice(state.boughtDevice, m_cubit.soldPrice(), rates);
+    } catch (const std::exception &error) {
+        // The sale is saved; only the invoice cannot be drawn up.
+        generateCustomFlushBar(window(), QString::fromUtf8(error.what()), QStringLiteral("Fehler"), true)->show();
+        Q_EMIT leaveRequested(true);
+        co_return;
+    }
+    if (invoice.warning)
+        generateCustomFlushBar(window(), *invoice.warning, QStringLiteral("Hinweis"))->show();
+    InvoiceRouteRequest request;
+    request.customer = state.customer;
+    request.positions = {invoice.position};
+    request.invoiceText = invoice.invoiceText;
+    co_await entryPoints().routeToInvoice(this, std::move(request));
+    if (self)
+        Q_EMIT self->leaveRequested(true);
+}
+
+QCoro::Task<void> SellBoughtDeviceScreen::createCustomer()
+{
+    QPointer<SellBoughtDeviceScreen> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_cubit.customerRepository();
+    request.closeOnSave = true;
+    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
+    if (!self)
+        co_return;
+    if (created) {
+        m_cubit.changeCustomer(*created);
+        m_customer->setText(created->toString());
+        m_customer->setSelectedValue(sellCustomerItem(*created));
+    }
+    m_customer->focusInput();
+}

@@ -1,0 +1,176 @@
+#include "features/loaners/blocs/add_loaner_bloc.h"
+
+#include <algorithm>
+
+#include "device_repository/device_repository.h"
+#include "loaner_repository/loaner_repository.h"
+
+AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus, Changes changes) const
+{
+    AddLoanerState next = *this;
+    next.status = nextStatus;
+    if (changes.loaner)
+        next.loaner = std::move(changes.loaner);
+    if (changes.device)
+        next.device = std::move(changes.device);
+    if (changes.loanerHistorie)
+        next.loanerHistorie = std::move(*changes.loanerHistorie);
+    if (changes.message)
+        next.message = std::move(changes.message);
+    next.messageOverride = changes.messageOverride;
+    return next;
+}
+
+AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}
+
+namespace {
+
+AddLoanerState addLoanerInitial(const std::optional<Loaner> &loaner)
+{
+    AddLoanerState state;
+    state.loaner = loaner;
+    state.loanerHistorie = loaner ? loaner->history : QList<LoanerHistory>();
+    return state;
+}
+
+} // namespace
+
+AddLoanerBloc::AddLoanerBloc(std::optional<Loaner> loaner, std::shared_ptr<DeviceRepository> devices,
+                             std::shared_ptr<LoanerRepository> loaners, QObject *parent)
+    : Bloc<AddLoanerState>(QStringLiteral("AddLoanerBloc"), addLoanerInitial(loaner), parent)
+    , m_devices(std::move(devices))
+    , m_loaners(std::move(loaners))
+{
+}
+
+void AddLoanerBloc::add(const AddHistorieLoaner &event)
+{
+    QList<LoanerHistory> history = state().loanerHistorie;
+    history.append(event.entry);
+    // Newest first; entries of the same moment keep the newer (added) one on top.
+    std::stable_sort(history.begin(), history.end(),
+                     [](const LoanerHistory &a, const LoanerHistory &b) { return a.date > b.date; });
+    const auto added = std::find(history.begin(), history.end(), event.entry);
+    if (added != history.end()) {
+        auto first = added;
+        while (first != history.begin() && (first - 1)->date == added->date)
+            --first;
+        std::rotate(first, added, added + 1);
+    }
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+}
+
+void AddLoanerBloc::add(const EditHistorieLoaner &event)
+{
+    QList<LoanerHistory> history = state().loanerHistorie;
+    if (event.index < 0 || event.index >= history.size())
+        return;
+    history[event.index] = event.entry;
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+}
+
+void AddLoanerBloc::add(const RemoveHistorieLoaner &event)
+{
+    QList<LoanerHistory> history = state().loanerHistorie;
+    if (event.index < 0 || event.index >= history.size())
+        return;
+    history.removeAt(event.index);
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+}
+
+void AddLoanerBloc::add(const loaner_editor::LoadDevices &)
+{
+    run(onLoadDevices(), QStringLiteral("LoadDevices"));
+}
+
+QCoro::Task<void> AddLoanerBloc::onLoadDevices()
+{
+    emitState(state().copyWith(AddLoanerStatus::loading));
+    try {
+        std::optional<Device> device;
+        if (state().loaner && !state().loaner->device.deviceId.isEmpty()) {
+            const QString id = state().loaner->device.deviceId;
+            device = co_await guard(m_devices->getDeviceById(id));
+        }
+        AddLoanerState next = state().copyWith(AddLoanerStatus::initial);
+        next.device = device;
+        emitState(next);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden eines Leihgerät Geräts "), error);
+        emitState(state().copyWith(
+            AddLoanerStatus::error,
+            {.message = QStringLiteral("Fehler beim Laden des Geräts (") + text + u')', .messageOverride = true}));
+    }
+}
+
+void AddLoanerBloc::add(const loaner_editor::ChangeDevice &event)
+{
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.device = event.device}));
+}
+
+void AddLoanerBloc::add(const AddLoaner &event)
+{
+    run(onSave(event.loaner, true), QStringLiteral("AddLoaner"));
+}
+
+void AddLoanerBloc::add(const EditLoaner &event)
+{
+    run(onSave(event.loaner, false), QStringLiteral("EditLoaner"));
+}
+
+QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
+{
+    // A second save while one runs would create the loaner twice.
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    emitState(state().copyWith(AddLoanerStatus::loading));
+    try {
+        // After the first save of a new loaner the state holds it: every later save changes it.
+        const bool creating = create && !state().loaner;
+        Loaner stored;
+        if (creating) {
+            stored = co_await guard(m_loaners->createLoaner(loaner));
+        } else {
+            const Loaner loaded = *state().loaner;
+            stored = co_await guard(m_loaners->updateLoaner(loaded, loaner));
+        }
+        m_saving = false;
+        // The saved history replaces the page's: its new entries now carry the backend's ids, so the
+        // next save does not send them as new entries again.
+        emitState(state().copyWith(AddLoanerStatus::saved, {.loaner = stored, .loanerHistorie = stored.history}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(AddLoanerStatus::error, {.message = text}));
+    }
+}
+
+void AddLoanerBloc::add(const DeleteLoaner &event)
+{
+    run(onDelete(event.loaner), QStringLiteral("DeleteLoaner"));
+}
+
+QCoro::Task<void> AddLoanerBloc::onDelete(Loaner loaner)
+{
+    emitState(state().copyWith(AddLoanerStatus::loading));
+    try {
+        co_await guard(m_loaners->deleteLoaner(loaner));
+        Q_EMIT deleted();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(
+            AddLoanerStatus::error,
+            {.message = QStringLiteral("Beim Löschen des Leihgeräts ist ein Fehler aufgetreten (") + text + u')',
+             .messageOverride = true}));
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "device_repository/models/device.h"
+#include "loaner_repository/models/loaner.h"
+
+class DeviceRepository;
+class LoanerRepository;
+
+enum class AddLoanerStatus { initial, loading, loaded, saved, error };
+
+struct AddLoanerState {
+    AddLoanerStatus status = AddLoanerStatus::initial;
+    std::optional<Loaner> loaner;
+    std::optional<Device> device;
+    QList<LoanerHistory> loanerHistorie;
+    bool messageOverride = false;
+    std::optional<QString> message;
+
+    bool operator==(const AddLoanerState &) const = default;
+
+    struct Changes {
+        std::optional<Loaner> loaner{};
+        std::optional<Device> device{};
+        std::optional<QList<LoanerHistory>> loanerHistorie{};
+        std::optional<QString> message{};
+        bool messageOverride = false; // falls back to false unless given
+    };
+    // Absent values keep the old ones; the chosen device cannot be cleared this way.
+    AddLoanerState copyWith(AddLoanerStatus nextStatus, Changes changes) const;
+    AddLoanerState copyWith(AddLoanerStatus nextStatus) const;
+};
+
+struct AddHistorieLoaner {
+    LoanerHistory entry;
+};
+struct EditHistorieLoaner {
+    LoanerHistory entry;
+    int index = 0;
+};
+struct RemoveHistorieLoaner {
+    int index = 0;
+};
+// Other editors have device events of their own names; the namespace keeps these apart.
+namespace loaner_editor {
+struct LoadDevices {};
+struct ChangeDevice {
+    std::optional<Device> device;
+};
+} // namespace loaner_editor
+struct EditLoaner {
+    Loaner loaner;
+};
+struct AddLoaner {
+    Loaner loaner;
+};
+struct DeleteLoaner {
+    Loaner loaner;
+};
+
+// The loaner editor's holder: the loaner's device and its history as edited on the page, saving and
+// deleting.
+class AddLoanerBloc : public Bloc<AddLoanerState> {
+    Q_OBJECT
+
+public:
+    AddLoanerBloc(std::optional<Loaner> loaner, std::shared_ptr<DeviceRepository> devices,
+                  std::shared_ptr<LoanerRepository> loaners, QObject *parent = nullptr);
+
+    std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
+
+    void add(const AddHistorieLoaner &event);
+    void add(const EditHistorieLoaner &event);
+    void add(const RemoveHistorieLoaner &event);
+    void add(const loaner_editor::LoadDevices &event);
+    void add(const loaner_editor::ChangeDevice &event);
+    void add(const EditLoaner &event);
+    void add(const AddLoaner &event);
+    void add(const DeleteLoaner &event);
+
+Q_SIGNALS:
+    // The backend confirmed the deletion; the page closes on it (a failure is an error state instead).
+    void deleted();
+
+private:
+    QCoro::Task<void> onLoadDevices();
+    QCoro::Task<void> onSave(Loaner loaner, bool create);
+    QCoro::Task<void> onDelete(Loaner loaner);
+
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<LoanerRepository> m_loaners;
+    bool m_saving = false;
+};

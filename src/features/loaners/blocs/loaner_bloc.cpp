@@ -1,0 +1,147 @@
+#include "features/loaners/blocs/loaner_bloc.h"
+
+#include "core/topics/topic_stream.h"
+#include "core/utils/file_helpers.h"
+#include "loaner_repository/loaner_repository.h"
+
+namespace {
+
+QVariant loanerCsvText(const QString &text)
+{
+    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
+    if (!text.isEmpty() && risky.contains(text.front()))
+        return QString(u'\'' + text);
+    return text;
+}
+
+QString loanerCsvHistory(const QList<LoanerHistory> &history)
+{
+    QStringList lines;
+    for (const LoanerHistory &entry : history)
+        lines << entry.date.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(": ") +
+                     entry.message;
+    return lines.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+LoanerBloc::LoanerBloc(std::shared_ptr<LoanerRepository> repository, CsvWriter writer, QString serialHeading,
+                       QObject *parent)
+    : Bloc<LoanerState>(QStringLiteral("LoanerBloc"), LoanerState{}, parent)
+    , m_repository(std::move(repository))
+    , m_writer(writer ? std::move(writer) : CsvWriter([](QList<QVariantList> rows) {
+        return saveCsvFile(QStringLiteral("Leihgeräte"), std::move(rows), nullptr);
+    }))
+    , m_serialHeading(std::move(serialHeading))
+{
+}
+
+void LoanerBloc::onClose()
+{
+    QObject::disconnect(m_subscription);
+    run(
+        [](std::shared_ptr<LoanerRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_repository),
+        QStringLiteral("cancelSubscription"));
+}
+
+void LoanerBloc::add(const LoanerSubscribe &)
+{
+    QObject::disconnect(m_subscription);
+    m_subscription = connect(m_repository->loaner(), &TopicStream::message, this, [this](const TopicMessage &) {
+        add(LoadLoaner{state().offset, state().query});
+    });
+}
+
+void LoanerBloc::add(const LoadLoaner &event)
+{
+    run(onLoad(event), QStringLiteral("LoadLoaner"));
+}
+
+QCoro::Task<void> LoanerBloc::onLoad(LoadLoaner event)
+{
+    const QString search = event.query.value_or(state().query.value_or(QString()));
+    const std::optional<qint64> previousTotal = state().totalDocumentCount;
+    LoanerState loading;
+    loading.status = LoanerStatus::loading;
+    loading.totalDocumentCount = state().totalDocumentCount;
+    loading.offset = state().offset;
+    loading.query = state().query;
+    emitState(loading);
+    const int offset =
+        clampListOffset(event.offset, previousTotal ? std::optional<int>(int(*previousTotal)) : std::nullopt);
+    const quint64 ticket = m_latestLoad.start();
+    try {
+        const auto [count, page] = co_await guard(m_repository->queryLoaners(search, offset));
+        // A newer search or page was asked for meanwhile: its answer decides what is shown.
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        LoanerState loaded;
+        loaded.status = LoanerStatus::loaded;
+        loaded.data = page;
+        loaded.totalDocumentCount = count;
+        loaded.offset = offset;
+        loaded.query = event.query;
+        emitState(loaded);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_latestLoad.isLatest(ticket))
+            co_return;
+        const QString text = logError(QString(), error);
+        LoanerState failed;
+        failed.status = LoanerStatus::error;
+        failed.totalDocumentCount = std::nullopt;
+        failed.offset = std::nullopt;
+        failed.message = text;
+        emitState(failed);
+    }
+}
+
+void LoanerBloc::add(const ExportCsvLoaner &)
+{
+    run(onExport(), QStringLiteral("ExportCsvLoaner"));
+}
+
+QCoro::Task<void> LoanerBloc::onExport()
+{
+    emitState(state().copyWith(LoanerStatus::loading));
+    try {
+        // Every loaner, page by page, not only the page on the screen.
+        QList<Loaner> all;
+        int offset = 0;
+        for (;;) {
+            const auto [count, page] = co_await guard(m_repository->queryLoaners(QString(), offset));
+            all.append(page);
+            offset += listPageSize;
+            if (page.isEmpty() || offset >= count)
+                break;
+        }
+        QList<QVariantList> rows = csvRows(all, m_serialHeading);
+        // Success is reported only once the file is written.
+        co_await guard(m_writer(rows));
+        emitState(state().copyWith(LoanerStatus::csvSuccess, std::move(rows)));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Leihgeräte "), error);
+        emitState(state().copyWith(LoanerStatus::error, std::nullopt,
+                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
+    }
+}
+
+QList<QVariantList> LoanerBloc::csvRows(const QList<Loaner> &loaners, const QString &serialHeading)
+{
+    QList<QVariantList> rows;
+    rows.append({QStringLiteral("Name"), QStringLiteral("Modell"), serialHeading, QStringLiteral("Auftrag"),
+                 QStringLiteral("Gruppe"), QStringLiteral("Hersteller"), QStringLiteral("Historie"),
+                 QStringLiteral("Leihgerät-ID")});
+    for (const Loaner &loaner : loaners) {
+        rows.append({loanerCsvText(loaner.name), loanerCsvText(loaner.device.model), loanerCsvText(loaner.imei),
+                     loanerCsvText(loaner.jobNumber.value_or(QString())), loanerCsvText(loaner.device.group),
+                     loanerCsvText(loaner.device.manufacturer.name), loanerCsvText(loanerCsvHistory(loaner.history)),
+                     loanerCsvText(loaner.loanerId)});
+    }
+    return rows;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QVariantList>
+
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/paged_list.h"
+#include "loaner_repository/models/loaner.h"
+
+class LoanerRepository;
+
+enum class LoanerStatus { loading, loaded, error, csvSuccess };
+
+struct LoanerState {
+    LoanerStatus status = LoanerStatus::loading;
+    std::optional<QList<Loaner>> data;
+    std::optional<qint64> totalDocumentCount = 0;
+    std::optional<int> offset = 0;
+    std::optional<QString> query;
+    std::optional<QList<QVariantList>> csvData;
+    std::optional<QString> message;
+
+    bool operator==(const LoanerState &) const = default;
+
+    // Keeps records, count, offset and search text; the rows and the message are kept unless given.
+    LoanerState copyWith(LoanerStatus nextStatus, std::optional<QList<QVariantList>> nextCsvData = std::nullopt,
+                         std::optional<QString> nextMessage = std::nullopt) const
+    {
+        LoanerState next = *this;
+        next.status = nextStatus;
+        if (nextCsvData)
+            next.csvData = std::move(nextCsvData);
+        if (nextMessage)
+            next.message = std::move(nextMessage);
+        return next;
+    }
+};
+
+struct LoanerSubscribe {};
+struct LoadLoaner {
+    std::optional<int> offset;
+    std::optional<QString> query;
+};
+struct ExportCsvLoaner {};
+
+// The loaner list's holder: one page of 25 loaners with search, live reload and the CSV of every
+// loaner.
+class LoanerBloc : public Bloc<LoanerState> {
+    Q_OBJECT
+
+public:
+    // Writes the rows of the export and returns the file's path (the program: Downloads).
+    using CsvWriter = std::function<QCoro::Task<QString>(QList<QVariantList>)>;
+
+    // `serialHeading` names the serial-number column of the export as the list names it.
+    explicit LoanerBloc(std::shared_ptr<LoanerRepository> repository, CsvWriter writer = {},
+                        QString serialHeading = QStringLiteral("Seriennummer"), QObject *parent = nullptr);
+
+    void add(const LoanerSubscribe &event);
+    void add(const LoadLoaner &event);
+    void add(const ExportCsvLoaner &event);
+
+    // The export's rows: a heading row, then per loaner the list's columns in order and its other plain
+    // fields; text that a spreadsheet would run as a formula is defused.
+    static QList<QVariantList> csvRows(const QList<Loaner> &loaners, const QString &serialHeading);
+
+private:
+    QCoro::Task<void> onLoad(LoadLoaner event);
+    QCoro::Task<void> onExport();
+    void onClose() override;
+
+    std::shared_ptr<LoanerRepository> m_repository;
+    CsvWriter m_writer;
+    QString m_serialHeading;
+    LatestRequest m_latestLoad;
+    QMetaObject::Connection m_subscription;
+};

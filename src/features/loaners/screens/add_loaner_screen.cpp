@@ -1,0 +1,306 @@
+#include "features/loaners/screens/add_loaner_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/utils/text_helpers.h"
+#include "device_repository/device_repository.h"
+#include "features/loaners/blocs/add_loaner_bloc.h"
+#include "history_components/history_editors.h"
+#include "history_components/history_row.h"
+#include "navigation/entry_points.h"
+
+namespace {
+
+// The rows' edits go to the holder as its events; the rows are rebuilt from the next state.
+class LoanerEditorHistory : public LoanerHistoryEditor {
+public:
+    explicit LoanerEditorHistory(AddLoanerBloc *bloc)
+        : m_bloc(bloc)
+    {
+    }
+    void editHistorieLoaner(const LoanerHistory &entry, int index) override
+    {
+        if (m_bloc)
+            m_bloc->add(EditHistorieLoaner{entry, index});
+    }
+    void removeHistorieLoaner(int index) override
+    {
+        if (m_bloc)
+            m_bloc->add(RemoveHistorieLoaner{index});
+    }
+
+private:
+    QPointer<AddLoanerBloc> m_bloc;
+};
+
+SuggestionItem loanerDeviceItem(const Device &device)
+{
+    return {device.toString(), QVariant::fromValue(device)};
+}
+
+} // namespace
+
+AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogService> dialogs, bool showImeiLabel,
+                                 bool mobileMode, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+    , m_mobileMode(mobileMode)
+    , m_historyEditor(std::make_shared<LoanerEditorHistory>(&bloc))
+{
+    setObjectName(QStringLiteral("addLoanerScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_appBar = new CustomAppBar(QStringLiteral("Leihgerät anlegen"));
+    m_appBar->setObjectName(QStringLiteral("loanerAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &AddLoanerScreen::leaveRequested);
+    m_deleteButton = new QToolButton();
+    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
+    m_deleteButton->setIconSize(QSize(24, 24));
+    m_deleteButton->setToolTip(QStringLiteral("Leihgerät löschen"));
+    m_deleteButton->setAutoRaise(true);
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    m_appBar->addAction(m_deleteButton);
+    outer->addWidget(m_appBar);
+
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget();
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(30, 10, 30, 30);
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+    m_scroll = scroll;
+
+    CustomTextField::Options nameOptions;
+    nameOptions.label = QStringLiteral("Name");
+    nameOptions.required = true;
+    m_name = new CustomTextField(nameOptions);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    layout->addWidget(m_name);
+
+    CustomTextField::Options deviceOptions;
+    deviceOptions.label = QStringLiteral("Gerät");
+    deviceOptions.required = true;
+    deviceOptions.suggestions = [repository =
+                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        const auto [count, devices] = co_await repository->queryDevices(text);
+        result.totalCount = int(count);
+        for (const Device &device : devices)
+            result.records.append(loanerDeviceItem(device));
+        co_return result;
+    };
+    deviceOptions.onCreate = [this] {
+        createDevice();
+    };
+    deviceOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || highlighted < 0 || highlighted >= result->records.size())
+            return;
+        const QVariant value = result->records.at(highlighted).value;
+        if (!value.canConvert<Device>())
+            return;
+        const Device device = value.value<Device>();
+        m_bloc.add(loaner_editor::ChangeDevice{device});
+        m_device->setText(device.toString());
+    };
+    m_device = new CustomTextField(deviceOptions);
+    m_device->setObjectName(QStringLiteral("deviceField"));
+    auto *chosen = new QLabel();
+    chosen->setObjectName(QStringLiteral("deviceChosenSign"));
+    chosen->setPixmap(kitPixmap(IconKind::check, themeColors().primary, 20));
+    chosen->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
+    m_device->setSuffix(chosen);
+    // Every edit drops the choice; the holder keeps a device until another one is chosen, so the field
+    // itself tells whether its text is a choice.
+    connect(m_device, &CustomTextField::changed, this, [this] {
+        m_device->setSelectedValue(std::nullopt);
+        m_bloc.add(loaner_editor::ChangeDevice{});
+        render();
+    });
+    connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (!item || !item->value.canConvert<Device>())
+            return;
+        m_bloc.add(loaner_editor::ChangeDevice{item->value.value<Device>()});
+        m_device->setSelectedValue(item);
+        m_imei->focusInput();
+        render();
+    });
+    layout->addWidget(m_device);
+
+    CustomTextField::Options imeiOptions;
+    imeiOptions.label = showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer");
+    imeiOptions.required = true;
+    m_imei = new CustomTextField(imeiOptions);
+    m_imei->setObjectName(QStringLiteral("imeiField"));
+    layout->addWidget(m_imei);
+
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Leihgerät"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveButton"));
+    connect(save, &QAbstractButton::clicked, this, &AddLoanerScreen::save);
+    layout->addSpacing(10);
+    layout->addWidget(save, 0, Qt::AlignLeft);
+
+    auto *heading = new QLabel(QStringLiteral("Historie:"));
+    heading->setFont(scaledFont(heading->font(), 1.3, QFont::Bold));
+    layout->addSpacing(20);
+    layout->addWidget(heading);
+    auto *add = new QToolButton();
+    add->setObjectName(QStringLiteral("addHistoryButton"));
+    add->setIcon(kitIcon(IconKind::add, themeColors().onPrimary));
+    add->setIconSize(QSize(24, 24));
+    add->setToolTip(QStringLiteral("Eintrag hinzufügen"));
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 6px; }")
+                           .arg(themeColors().primary.name()));
+    connect(add, &QToolButton::clicked, this, &AddLoanerScreen::addHistoryEntry);
+    layout->addWidget(add, 0, Qt::AlignLeft);
+    m_historyRows = new QVBoxLayout();
+    m_historyRows->setSpacing(10);
+    layout->addLayout(m_historyRows);
+    layout->addStretch();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddLoanerScreen::onState);
+    connect(&m_bloc, &AddLoanerBloc::deleted, this, &AddLoanerScreen::leaveRequested);
+    render();
+}
+
+void AddLoanerScreen::render()
+{
+    const AddLoanerState &state = m_bloc.state();
+    m_appBar->setTitle(QStringLiteral("Leihgerät ") +
+                       (state.loaner ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_deleteButton->setVisible(state.loaner.has_value());
+
+    const int status = int(state.status);
+    if (status != m_renderedStatus) {
+        // The inputs follow the record when it arrives, never while the user types.
+        if (state.status == AddLoanerStatus::initial) {
+            if (state.loaner) {
+                m_name->setText(state.loaner->name);
+                m_imei->setText(state.loaner->imei);
+            }
+            m_device->setText(state.device ? state.device->toString() : QString());
+            m_device->setSelectedValue(state.device ? std::optional(loanerDeviceItem(*state.device)) : std::nullopt);
+        } else if (state.status == AddLoanerStatus::loaded && state.device && m_device->selectedValue()) {
+            m_device->setText(state.device->toString());
+        }
+        m_renderedStatus = status;
+    }
+    if (auto *sign = findChild<QLabel *>(QStringLiteral("deviceChosenSign")))
+        sign->setVisible(m_device->selectedValue().has_value());
+
+    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
+        if (QWidget *row = item->widget())
+            row->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < state.loanerHistorie.size(); ++i)
+        m_historyRows->addWidget(new LoanerHistoryRow(state.loanerHistorie.at(i), i, m_historyEditor, m_mobileMode));
+
+    const bool busy = state.status == AddLoanerStatus::loading;
+    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void AddLoanerScreen::onState()
+{
+    // Rows are rebuilt from the state; an edit reported by a row finishes before its row goes.
+    QTimer::singleShot(0, this, &AddLoanerScreen::render);
+    const AddLoanerState &state = m_bloc.state();
+    if (state.status == AddLoanerStatus::error) {
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Leihgeräts"), state.message, state.messageOverride),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    } else if (state.status == AddLoanerStatus::saved) {
+        generateCustomFlushBar(this, QStringLiteral("das Leihgerät wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+    }
+}
+
+void AddLoanerScreen::addHistoryEntry()
+{
+    LoanerHistory entry;
+    entry.date = QDateTime::currentDateTime();
+    m_bloc.add(AddHistorieLoaner{entry});
+}
+
+void AddLoanerScreen::save()
+{
+    CustomTextField *firstFailing = nullptr;
+    for (CustomTextField *field : {m_name, m_device, m_imei}) {
+        if (field->validate() && !firstFailing)
+            firstFailing = field;
+    }
+    if (firstFailing || !m_device->selectedValue() || !m_bloc.state().device) {
+        if (firstFailing)
+            firstFailing->focusInput();
+        return;
+    }
+    const AddLoanerState &state = m_bloc.state();
+    Loaner loaner;
+    loaner.loanerId = state.loaner ? state.loaner->loanerId : QString();
+    loaner.name = m_name->text();
+    loaner.imei = m_imei->text();
+    loaner.device = *state.device;
+    loaner.history = state.loanerHistorie;
+    if (state.loaner)
+        m_bloc.add(EditLoaner{loaner});
+    else
+        m_bloc.add(AddLoaner{loaner});
+}
+
+QCoro::Task<void> AddLoanerScreen::confirmDelete()
+{
+    if (!m_bloc.state().loaner || !m_dialogs)
+        co_return;
+    QPointer<AddLoanerScreen> self(this);
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(
+        this, DeleteDialogRequest{QStringLiteral("Leihgerät"), QStringLiteral("das")});
+    if (!self || !confirmed || !m_bloc.state().loaner)
+        co_return;
+    // The page stays until the backend confirmed; a failure shows and the loaner is still there.
+    m_bloc.add(DeleteLoaner{*m_bloc.state().loaner});
+}
+
+QCoro::Task<void> AddLoanerScreen::createDevice()
+{
+    QPointer<AddLoanerScreen> self(this);
+    DeviceRouteRequest request;
+    request.devices = m_bloc.deviceRepository();
+    request.closeOnSave = true;
+    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(this, std::move(request));
+    if (!self)
+        co_return;
+    if (created) {
+        m_bloc.add(loaner_editor::ChangeDevice{*created});
+        m_device->setText(created->toString());
+        m_device->setSelectedValue(loanerDeviceItem(*created));
+        render();
+    }
+    m_device->focusInput();
+}

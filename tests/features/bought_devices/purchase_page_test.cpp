@@ -1,0 +1,301 @@
+// The purchase page over in-memory repositories: the till payout of a new cash purchase, the form's
+// checks, the sold view and its margin.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/hover_price_box.h"
+#include "features/bought_devices/blocs/add_bought_device_bloc.h"
+#include "features/bought_devices/fake_bought_device_repository.h"
+#include "features/bought_devices/screens/add_bought_device_screen.h"
+#include "navigation/entry_points.h"
+#include "support/fakes/fake_catalogue_repositories.h"
+#include "support/fakes/fake_record_repositories.h"
+#include "support/fakes/fake_signature_repository.h"
+#include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Customer pageSeller()
+{
+    Customer customer;
+    customer.customerNumber = u"K-5"_s;
+    customer.firstName = u"Anna"_s;
+    customer.lastName = u"Berg"_s;
+    return customer;
+}
+
+Device pageDevice()
+{
+    Device device;
+    device.deviceId = u"dev-1"_s;
+    device.group = u"Smartphone"_s;
+    device.manufacturer.name = u"Apple"_s;
+    device.model = u"iPhone 13"_s;
+    return device;
+}
+
+} // namespace
+
+class PurchasePageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
+    std::shared_ptr<FakeSignatureRepository> m_signatures;
+
+    std::unique_ptr<AddBoughtDeviceBloc> pageBloc(std::optional<BoughtDevice> stored = {})
+    {
+        return std::make_unique<AddBoughtDeviceBloc>(
+            std::move(stored),
+            AddBoughtDeviceBloc::Repositories{std::make_shared<FakeCustomerRepository>(),
+                                              std::make_shared<FakeDeviceRepository>(), m_devices, m_signatures},
+            Shop{});
+    }
+
+    void fillNewPurchase(AddBoughtDeviceScreen &screen, AddBoughtDeviceBloc &bloc, const QString &price)
+    {
+        bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(pageSeller()),
+                                             .device = PurchaseKeepClearOrSet<Device>(pageDevice())});
+        screen.findChild<CustomTextField *>(u"idTypeField"_s)->setText(u"Personalausweis"_s);
+        screen.findChild<CustomTextField *>(u"idNumberField"_s)->setText(u"L01X00T47"_s);
+        screen.findChild<CustomTextField *>(u"imeiField"_s)->setText(u"356938035643809"_s);
+        screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(price);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_devices = std::make_shared<FakeBoughtDeviceRepository>();
+        m_signatures = std::make_shared<FakeSignatureRepository>();
+    }
+
+    void theTillLineOfAPurchasePaysTheSellerOut()
+    {
+        BoughtDevice device;
+        device.device = pageDevice();
+        device.purchasePrice = 120;
+        device.imei = u"356938035643809"_s;
+        const ReceiptPosition line = purchaseTillLine(device);
+        QCOMPARE(line.name, u"Gerätankauf: Smartphone   Apple iPhone 13"_s);
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.unitPrice, -120.0);
+        QCOMPARE(line.totalPrice, -120.0);
+        QCOMPARE(line.taxRate, 0.0);
+        QCOMPARE(line.referenceDomain, ReferenceDomain::other);
+        QCOMPARE(line.receiptNumber, QString());
+    }
+
+    void onlyANewCashPurchaseOnATillUsesTheTillAndOnlyOnce_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<bool>("till");
+        QTest::addColumn<int>("tillOpened");
+        QTest::newRow("cash on a till") << u"Barzahlung"_s << true << 1;
+        QTest::newRow("cash without till keys") << u"Barzahlung"_s << false << 0;
+        QTest::newRow("transfer") << u"Überweisung"_s << true << 0;
+        QTest::newRow("voucher") << u"Gutschein"_s << true << 0;
+    }
+    void onlyANewCashPurchaseOnATillUsesTheTillAndOnlyOnce()
+    {
+        QFETCH(QString, payment);
+        QFETCH(bool, till);
+        QFETCH(int, tillOpened);
+        const auto previous = entryPoints().showPosDialog;
+        QList<QList<ReceiptPosition>> opened;
+        entryPoints().showPosDialog =
+            [&opened](QWidget *, QList<ReceiptPosition> lines) -> QCoro::Task<std::optional<PosDialogResult>> {
+            opened << lines;
+            co_return PosDialogResult{};
+        };
+        auto bloc = pageBloc();
+        PurchasePageServices services;
+        services.tillAvailable = [till]() -> QCoro::Task<bool> {
+            co_return till;
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        fillNewPurchase(screen, *bloc, u"120"_s);
+        bloc->add(purchase_editor::ChangeData{.paymentMethod = payment});
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        QCOMPARE(opened.size(), tillOpened);
+        if (tillOpened)
+            QCOMPARE(opened[0][0].unitPrice, -120.0);
+        // The seller declines on the pad; saving again never pays out a second time.
+        m_signatures->answer(*bloc->state().jobToSign, u"delete"_s);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::error);
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        QCOMPARE(opened.size(), tillOpened);
+        entryPoints().showPosDialog = previous;
+    }
+
+    void aTillClosedWithoutSaleSavesNothing()
+    {
+        const auto previous = entryPoints().showPosDialog;
+        entryPoints().showPosDialog = [](QWidget *,
+                                         QList<ReceiptPosition>) -> QCoro::Task<std::optional<PosDialogResult>> {
+            co_return std::nullopt;
+        };
+        auto bloc = pageBloc();
+        PurchasePageServices services;
+        services.tillAvailable = []() -> QCoro::Task<bool> {
+            co_return true;
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        fillNewPurchase(screen, *bloc, u"120"_s);
+        screen.submitBoughtDevice(false);
+        QTest::qWait(20);
+        QCOMPARE(bloc->state().status, AddBoughtDeviceStatus::initial);
+        QVERIFY(m_signatures->createdRequests.isEmpty());
+        entryPoints().showPosDialog = previous;
+    }
+
+    void theNextPurchaseStartsOnceTheSellerIsServed_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<AddBoughtDeviceStatus>("after");
+        QTest::newRow("with e-mail: after the mail notice") << u"anna@example.de"_s << AddBoughtDeviceStatus::sentEmail;
+        QTest::newRow("without: after the saved notice") << QString() << AddBoughtDeviceStatus::saved;
+    }
+    void theNextPurchaseStartsOnceTheSellerIsServed()
+    {
+        QFETCH(QString, email);
+        QFETCH(AddBoughtDeviceStatus, after);
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        fillNewPurchase(screen, *bloc, u"80"_s);
+        Customer seller = pageSeller();
+        seller.email = email;
+        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(seller),
+                                              .paymentMethod = u"PayPal"_s});
+        QList<AddBoughtDeviceStatus> statusAtNext;
+        QList<QString> presets;
+        connect(&screen, &AddBoughtDeviceScreen::nextPurchaseRequested, this,
+                [&](std::optional<Customer> customer, QString type, QString number) {
+                    statusAtNext << bloc->state().status;
+                    presets << customer.value_or(Customer()).email + u'|' + type + u'|' + number;
+                });
+        screen.submitBoughtDevice(true);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        screen.skipSignatureRequest();
+        QTRY_COMPARE(statusAtNext.size(), 1);
+        QCOMPARE(statusAtNext[0], after);
+        QCOMPARE(presets[0], email + u"|Personalausweis|L01X00T47"_s);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::loaded);
+        QCOMPARE(statusAtNext.size(), 1);
+    }
+
+    void leavingThePageWithdrawsTheOpenPadRequest()
+    {
+        auto bloc = pageBloc();
+        {
+            AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+            fillNewPurchase(screen, *bloc, u"80"_s);
+            bloc->add(purchase_editor::ChangeData{.paymentMethod = u"PayPal"_s});
+            screen.submitBoughtDevice(false);
+            QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        }
+        QVERIFY(bloc->isClosed());
+        QTRY_VERIFY(m_signatures->script.calls.contains(u"cancelRequest jts-1 1 1"_s));
+    }
+
+    void theFormRefusesWhatIsMissingOrUnreadable()
+    {
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.findChild<CustomTextField *>(u"customerField"_s)->setText(u"Anna"_s);
+        screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->setText(u"1,2,3"_s);
+        screen.findChild<CustomTextField *>(u"notesField"_s)->setText(QString(61, u'x'));
+        screen.submitBoughtDevice(false);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"customerField"_s)->errorText(),
+                 u"Es muss ein Kunde ausgewählt werden"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"idTypeField"_s)->errorText(),
+                 u"Ausweis Art kann nicht leer sein"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->errorText(),
+                 u"Bitte eine gültige Dezimalzahl eingeben"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"notesField"_s)->errorText(),
+                 u"Der eingegebene Text ist zu lang"_s);
+        QTest::qWait(10);
+        QVERIFY(m_signatures->createdRequests.isEmpty());
+    }
+
+    void picturesAreAppendedInOrderAndRemovedWithoutConfirmation()
+    {
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-1"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        stored.deviceImages = {
+            BoughtDeviceImage{u"img-1"_s, u"bd-1"_s, u"a.png"_s, u"https://cdn.example/a.png"_s, {}}};
+        auto bloc = pageBloc(stored);
+        PurchasePageServices services;
+        services.collectPictures = [](QWidget *) -> QCoro::Task<QList<QByteArray>> {
+            co_return QList<QByteArray>{"eins", "zwei", "drei"};
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        QTest::mouseClick(screen.findChild<QWidget *>(u"addImageButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().images.size(), 4);
+        QCOMPARE(bloc->state().images[1].bytes, QByteArray("eins"));
+        QCOMPARE(bloc->state().images[3].bytes, QByteArray("drei"));
+        QTRY_COMPARE(screen.findChildren<QWidget *>(u"removeImageButton"_s).size(), 4);
+        // The stored picture goes from the page only; the record keeps it until the next save.
+        QTest::mouseClick(screen.findChildren<QWidget *>(u"removeImageButton"_s).first(), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().images.size(), 3);
+        QCOMPARE(bloc->state().images[0].bytes, QByteArray("eins"));
+        QCOMPARE(bloc->state().boughtDevice->deviceImages.size(), 1);
+    }
+
+    void aChosenCustomerShowsItsSigns()
+    {
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        Customer business = pageSeller();
+        business.b2bCode = u"B2B-7"_s;
+        business.notice = u"Zahlt nur bar"_s;
+        business.parentCustomers = {pageSeller(), pageSeller()};
+        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(business)});
+        QTRY_VERIFY(screen.findChild<QLabel *>(u"customerChosenSign"_s));
+        QCOMPARE(screen.findChild<QLabel *>(u"customerChosenSign"_s)->toolTip(), u"Es ist ein\nB2B Kunde ausgewählt"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"noticeSign"_s)->toolTip(), u"Zahlt nur bar"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"parentBadge"_s)->text(), u"2"_s);
+        QVERIFY(bloc->state().b2b);
+    }
+
+    void aSoldPurchaseIsReadOnlyAndShowsItsMargin()
+    {
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-1"_s;
+        stored.number = u"17-25"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        stored.purchasePrice = 300;
+        SoldDevice sale;
+        sale.price = 250;
+        Customer buyer;
+        buyer.firstName = u"Max"_s;
+        sale.buyer = buyer;
+        stored.soldDevice = sale;
+        auto bloc = pageBloc(stored);
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.resize(1000, 900);
+        QCOMPARE(screen.findChild<CustomAppBar *>()->title(), u"Angekauftes Gerät 17-25 bearbeiten"_s);
+        QCOMPARE(screen.findChild<CustomTextField *>(u"purchasePriceField"_s)->text(), u"300,00"_s);
+        QVERIFY(!screen.findChild<QWidget *>(u"saveButton"_s)->isEnabled());
+        QVERIFY(!screen.findChild<QCheckBox *>(u"usedSwitch"_s)->isEnabled());
+        QVERIFY(!screen.findChild<QWidget *>(u"sellAction"_s));
+        QVERIFY(!screen.findChild<QWidget *>(u"addImageButton"_s));
+        QVERIFY(!screen.findChild<QWidget *>(u"removeImageButton"_s));
+        QVERIFY(screen.findChild<QWidget *>(u"reactivateButton"_s)->isVisibleTo(&screen));
+        QCOMPARE(screen.findChild<QWidget *>(u"marginValue"_s)->toolTip(), u"-50,00 €"_s);
+        QCOMPARE(screen.findChild<QLabel *>(u"buyerValue"_s)->text(), buyer.toString());
+    }
+};
+
+MORVANTIS_TEST(PurchasePageTest)
+#include "purchase_page_test.moc"
