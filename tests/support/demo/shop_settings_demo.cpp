@@ -83,12 +83,23 @@ MORVANTIS_DEMO_SEEDER(shop_settings, [](TestBackend &backend, const DemoSignIn &
                        {"field_name", "Akkuzustand"},
                        {"description", nullptr},
                        {"category", 0},
-                       {"required", true},
+                       {"required", false},
                        {"options", nullptr},
                        {"print_field", false},
                        {"export_field", true}}})},
     };
     if (details.is_object())
         update["shop_details"] = details;
+    // Other pages' demo may have given the shop checklist items and own fields already: they stay.
+    const Json stored = backend.record(QStringLiteral("shops"), number).value_or(Json::object());
+    for (const char *key : {"shop_checklists", "extra_fields"}) {
+        const Json existing = stored.value(key, Json::array());
+        if (!existing.is_array() || existing.empty())
+            continue;
+        Json merged = existing;
+        for (const Json &item : update[key])
+            merged.push_back(item);
+        update[key] = merged;
+    }
     backend.updateRecord(QStringLiteral("shops"), number, update);
 })
