@@ -49,6 +49,10 @@ public:
                                    : action == TerminalAction::pauseStart ? TerminalEmployeeState::paused
                                                                           : TerminalEmployeeState::working;
         }
+        for (TerminalEmployee &employee : status.employees) {
+            if (employee.email == email)
+                employee = result.employee;
+        }
         co_return result;
     }
     QCoro::Task<void> unlock(QString pin) override

@@ -223,6 +223,8 @@ void ApprovalsDialog::render()
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
         m_content = nullptr;
     }

@@ -283,6 +283,8 @@ void WorkTimesDialog::render()
 
     if (m_list) {
         m_listHolder->removeWidget(m_list);
+        m_list->hide();
+        m_list->setParent(nullptr);
         m_list->deleteLater();
         m_list = nullptr;
     }

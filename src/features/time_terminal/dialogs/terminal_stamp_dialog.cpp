@@ -289,7 +289,10 @@ QCoro::Task<void> TerminalStampDialog::send(TerminalAction action)
 void TerminalStampDialog::render()
 {
     if (m_content) {
+        // Out of the tree at once, deleted once the key that pressed it has returned.
         m_layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = new QWidget();
