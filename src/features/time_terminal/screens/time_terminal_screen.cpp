@@ -1,7 +1,7 @@
 #include "features/time_terminal/screens/time_terminal_screen.h"
 
 #include <QCloseEvent>
-#include <QGraphicsBlurEffect>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -72,6 +72,36 @@ QWidget *terminalBranchOption(IconKind icon, const QString &title, const QString
     QObject::connect(button, &QToolButton::clicked, button, std::move(choose));
     return button;
 }
+
+// The page behind an overlay, blurred and dimmed; a still picture, so the live page below keeps
+// drawing normally.
+class TerminalOverlayBackdrop : public QWidget {
+public:
+    TerminalOverlayBackdrop(const QPixmap &page, QWidget *parent)
+        : QWidget(parent)
+    {
+        const QSize size = page.size();
+        if (!size.isEmpty()) {
+            // Down and up again: a soft blur without a filter pass over the whole page.
+            const QImage small =
+                page.toImage().scaled(qMax(1, size.width() / 14), qMax(1, size.height() / 14), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+            m_picture = QPixmap::fromImage(small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!m_picture.isNull())
+            painter.drawPixmap(rect(), m_picture);
+        painter.fillRect(rect(), QColor(0, 0, 0, 70));
+    }
+
+private:
+    QPixmap m_picture;
+};
 
 } // namespace
 
@@ -163,7 +193,8 @@ void TimeTerminalScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_overlay)
-        m_overlay->setGeometry(rect());
+        renderOverlay(); // the backdrop is a picture of the page at its new size
+
 }
 
 bool TimeTerminalScreen::eventFilter(QObject *watched, QEvent *event)
@@ -616,17 +647,10 @@ void TimeTerminalScreen::renderOverlay()
     const TimeTerminalState &state = m_bloc.state();
     const bool firstRun = m_admin && state.status == TimeTerminalStatus::loaded && !state.hasExitPin;
     const bool exitOverlay = m_admin && !firstRun && m_exitPurpose.has_value();
-    m_content->setGraphicsEffect(nullptr);
     if (!firstRun && !exitOverlay)
         return;
-    auto *blur = new QGraphicsBlurEffect();
-    blur->setBlurRadius(20);
-    m_content->setGraphicsEffect(blur);
-
-    m_overlay = new QWidget(this);
+    m_overlay = new TerminalOverlayBackdrop(m_content->grab(), this);
     m_overlay->setObjectName(firstRun ? QStringLiteral("firstRunOverlay") : QStringLiteral("exitPinOverlay"));
-    m_overlay->setAttribute(Qt::WA_StyledBackground);
-    m_overlay->setStyleSheet(QStringLiteral("QWidget#%1 { background: rgba(0,0,0,90); }").arg(m_overlay->objectName()));
     m_overlay->setGeometry(rect());
     auto *centre = new QVBoxLayout(m_overlay);
     auto *card = new QFrame();
