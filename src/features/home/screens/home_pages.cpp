@@ -9,6 +9,7 @@
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "features/time_terminal/screens/time_terminal_screen.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
@@ -250,6 +251,7 @@ QWidget *homeScheduledWorkPage(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Stempel-Terminal"_s, HomeStatus::settings, &shownToAdmins, &buildTimeTerminalPage},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
@@ -410,6 +412,13 @@ void installHomeEntryPoints(const HomeServices &services)
         co_await showJobCalendarDialog(from, std::move(api), std::move(calendar), *branch, std::move(request.job),
                                        std::move(request.customer));
     };
+}
+
+QWidget *buildTimeTerminalPage(const HomeServices &services)
+{
+    const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
+    const std::optional<User> &user = services.myUser->state().user;
+    return buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)

@@ -53,4 +53,6 @@ QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The hidden game of the what's-new overlay; none while there is no game, and nothing is pushed.
 // The customers' self-registration station ("Kiosk Mode (nur Kunde)").
 QWidget *buildSelfAddCustomerPage(const HomeServices &services);
+// The stamping terminal, pushed above the home screen.
+QWidget *buildTimeTerminalPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);

@@ -514,7 +514,7 @@ private Q_SLOTS:
         for (QPushButton *entry : m_screen->currentPage()->findChildren<QPushButton *>())
             if (entry->isVisibleTo(m_screen->currentPage()))
                 shown << entry->text();
-        QCOMPARE(shown, (QStringList{u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s,
+        QCOMPARE(shown, (QStringList{u"Stempel-Terminal"_s, u"Kiosk Mode (nur Kunde)"_s, u"Allgemeine Einstellungen"_s,
                                      u"Filialen"_s, u"Gerätedatenbank"_s,
                                      u"Fehlerdatenbank"_s, u"Statusverwaltung"_s, u"Zustandsdatenbank"_s,
                                      u"Auftragsabwicklung"_s, u"Backups"_s, u"Kassen"_s, u"Support"_s}));
