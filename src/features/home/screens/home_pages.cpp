@@ -10,6 +10,8 @@
 #include "features/calendar/screens/calendar_page.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "features/time_terminal/screens/time_terminal_screen.h"
+#include "features/workers/screens/add_worker_screen.h"
+#include "features/workers/screens/workers_screen.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
@@ -149,6 +151,23 @@ QWidget *homeBranchesPage(const HomeServices &services)
                      [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});
+    return page;
+}
+
+WorkersServices homeWorkersServices(const HomeServices &services)
+{
+    return WorkersServices{.api = services.api,
+                           .dialogs = services.dialogs,
+                           .signedIn = services.myUser->state().user,
+                           .narrow = services.store && services.store->state().mobileMode};
+}
+
+QWidget *homeWorkersPage(const HomeServices &services)
+{
+    QWidget *page = buildWorkersPage(homeWorkersServices(services));
+    if (auto *screen = qobject_cast<WorkersScreen *>(page))
+        QObject::connect(screen, &WorkersScreen::settingsRequested, page,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     return page;
 }
 
@@ -379,9 +398,10 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildInvoicesPage(invoiceServicesOf(services));
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
+    case HomeStatus::workers:
+        return homeWorkersPage(services);
     case HomeStatus::boughtDevices:
     case HomeStatus::pos:
-    case HomeStatus::workers:
     case HomeStatus::localSettings:
     case HomeStatus::loaners:
     case HomeStatus::offers:
@@ -440,9 +460,9 @@ QWidget *buildMaintenancePage(const HomeServices &services, const QString &maint
     return buildMaintenanceEditor(request);
 }
 
-QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest &)
+QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request)
 {
-    return pushedPlaceholder(QStringLiteral("Profil bearbeiten"));
+    return buildAddWorkerPage(homeWorkersServices(services), request.branch, request.user);
 }
 
 QWidget *buildPartnerConnectionsPage(const HomeServices &)
