@@ -1,11 +1,11 @@
 #include <QTest>
 
 #include "api_repository/api_error.h"
-#include "support/test_main.h"
 #include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ private Q_SLOTS:
         m_branches->branches = {fakeBranch(1, QStringLiteral("Mitte")), fakeBranch(2, QStringLiteral("Nord"))};
         m_repository->vacations = {approvalsVacation(QStringLiteral("v2"), QDateTime(QDate(2026, 3, 9), QTime(0, 0))),
                                    approvalsVacation(QStringLiteral("v1"), QDateTime(QDate(2026, 3, 2), QTime(0, 0)))};
-        m_repository->trackedTimes = {
-            scheduledWorkTracked(QStringLiteral("t1"), QStringLiteral("anna@x.de"),
-                                 QDateTime(QDate(2026, 3, 3), QTime(8, 0)), QDateTime(QDate(2026, 3, 3), QTime(16, 0)),
-                                 TrackedTimeStatus::pending)};
+        m_repository->trackedTimes = {scheduledWorkTracked(
+            QStringLiteral("t1"), QStringLiteral("anna@x.de"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)),
+            QDateTime(QDate(2026, 3, 3), QTime(16, 0)), TrackedTimeStatus::pending)};
     }
 
     void loadSortsBothListsAndNamesBranchesOnlyWhenNeeded()

@@ -5,7 +5,6 @@
 #include <QToolButton>
 
 #include "components/container_icon_button.h"
-#include "support/test_main.h"
 #include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
@@ -15,6 +14,7 @@
 #include "support/fakes/fake_branch_repository.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace ScheduledWorkEvent;
 
@@ -59,23 +59,24 @@ private Q_SLOTS:
         vacation.endTime = QDateTime(QDate(2026, 3, 28), QTime(0, 0));
         vacation.status = VacationStatus::requested;
         m_repository->vacations = {Vacation(vacation)};
-        TrackedTime pending = scheduledWorkTracked(QStringLiteral("t1"), m_anna.email,
-                                                   QDateTime(QDate(2026, 3, 16), QTime(8, 0)),
-                                                   QDateTime(QDate(2026, 3, 16), QTime(16, 30)),
-                                                   TrackedTimeStatus::pending);
+        TrackedTime pending =
+            scheduledWorkTracked(QStringLiteral("t1"), m_anna.email, QDateTime(QDate(2026, 3, 16), QTime(8, 0)),
+                                 QDateTime(QDate(2026, 3, 16), QTime(16, 30)), TrackedTimeStatus::pending);
         pending.verificationMethodStart = VerificationMethod::terminal;
         pending.verificationMethodEnd = VerificationMethod::gps;
         pending.startBranchNumber = 1;
         pending.endBranchNumber = 1;
         pending.pauseMinutes = 30;
-        TrackedTime running = scheduledWorkTracked(QStringLiteral("t2"), m_anna.email,
-                                                   QDateTime(QDate(2026, 3, 18), QTime(7, 30)), std::nullopt,
-                                                   TrackedTimeStatus::ongoing);
+        TrackedTime running =
+            scheduledWorkTracked(QStringLiteral("t2"), m_anna.email, QDateTime(QDate(2026, 3, 18), QTime(7, 30)),
+                                 std::nullopt, TrackedTimeStatus::ongoing);
         m_repository->trackedTimes = {pending, running};
         m_dialogs = std::make_shared<ScriptedDialogService>();
         m_services.dialogs = m_dialogs;
         m_services.pickers = std::make_shared<ScriptedDateTimePickers>();
-        m_services.clock = [] { return approvalsScreensNow; };
+        m_services.clock = [] {
+            return approvalsScreensNow;
+        };
         const QList<User> workers{m_anna};
         m_plan = std::make_unique<ScheduledWorkBloc>(
             m_repository, [workers]() -> QCoro::Task<QList<User>> { co_return workers; },
@@ -98,7 +99,8 @@ private Q_SLOTS:
                  QStringLiteral("Arbeitszeiten (2)"));
         QCOMPARE(approvalsTexts(&dialog, QStringLiteral("periodLabel")),
                  QStringList{QStringLiteral("23.03.2026 - 27.03.2026")});
-        QCOMPARE(approvalsTexts(&dialog, QStringLiteral("dayCountLabel")), QStringList{QStringLiteral("5 Arbeitstage")});
+        QCOMPARE(approvalsTexts(&dialog, QStringLiteral("dayCountLabel")),
+                 QStringList{QStringLiteral("5 Arbeitstage")});
         approvalsGrab(&dialog, QStringLiteral("approvals_absences"));
         QTest::mouseClick(dialog.findChild<ContainerIconButton *>(QStringLiteral("approveButton")), Qt::LeftButton);
         QTRY_COMPARE(bloc.state().vacationReviewCount, 1);

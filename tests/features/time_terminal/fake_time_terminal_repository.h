@@ -45,9 +45,9 @@ public:
                 if (employee.email == email)
                     result.employee = employee;
             }
-            result.employee.state = action == TerminalAction::stop    ? TerminalEmployeeState::absent
-                                   : action == TerminalAction::pauseStart ? TerminalEmployeeState::paused
-                                                                          : TerminalEmployeeState::working;
+            result.employee.state = action == TerminalAction::stop         ? TerminalEmployeeState::absent
+                                    : action == TerminalAction::pauseStart ? TerminalEmployeeState::paused
+                                                                           : TerminalEmployeeState::working;
         }
         for (TerminalEmployee &employee : status.employees) {
             if (employee.email == email)

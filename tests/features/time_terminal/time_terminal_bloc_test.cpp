@@ -3,11 +3,11 @@
 
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
-#include "support/test_main.h"
 #include "fake_time_terminal_repository.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ private Q_SLOTS:
             << 1 << std::optional<int>() << TimeTerminalStatus::loaded << std::optional<int>(1) << std::optional<int>();
         QTest::newRow("two, nothing stored") << 2 << std::optional<int>() << TimeTerminalStatus::selectBranch
                                              << std::optional<int>() << std::optional<int>();
-        QTest::newRow("two, stored -1 shows all")
-            << 2 << std::optional<int>(-1) << TimeTerminalStatus::loaded << std::optional<int>() << std::optional<int>();
+        QTest::newRow("two, stored -1 shows all") << 2 << std::optional<int>(-1) << TimeTerminalStatus::loaded
+                                                  << std::optional<int>() << std::optional<int>();
         QTest::newRow("two, stored 2") << 2 << std::optional<int>(2) << TimeTerminalStatus::loaded
                                        << std::optional<int>(2) << std::optional<int>(2);
         QTest::newRow("two, deleted branch") << 2 << std::optional<int>(9) << TimeTerminalStatus::selectBranch

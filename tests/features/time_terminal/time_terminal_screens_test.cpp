@@ -9,13 +9,13 @@
 #include "components/custom_text_field.h"
 #include "components/display_elements.h"
 #include "core/local_cache.h"
-#include "support/test_main.h"
 #include "fake_time_terminal_repository.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/time_terminal/dialogs/terminal_stamp_dialog.h"
 #include "features/time_terminal/screens/time_terminal_screen.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ private Q_SLOTS:
     {
         m_bloc->add(LoadTimeTerminal{});
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
-        TerminalStampDialog dialog(*m_bloc, m_bloc->state().employees[0], TerminalStampTiming{.success = std::chrono::milliseconds(50)});
+        TerminalStampDialog dialog(*m_bloc, m_bloc->state().employees[0],
+                                   TerminalStampTiming{.success = std::chrono::milliseconds(50)});
         QSignalSpy closed(&dialog, &TerminalStampDialog::closeWith);
         for (const char *digit : {"1", "2", "3", "4"})
             QTest::keyClicks(&dialog, QString::fromLatin1(digit));
@@ -113,7 +114,8 @@ private Q_SLOTS:
         QVERIFY(m_terminal->pins.isEmpty());
         dialog.stamp(TerminalAction::stop);
         QTRY_COMPARE(dialog.phase(), TerminalStampDialog::Phase::success);
-        QVERIFY(terminalScreensText(&dialog, QStringLiteral("successLabel")).startsWith(QStringLiteral("Schönen Feierabend, Anna")));
+        QVERIFY(terminalScreensText(&dialog, QStringLiteral("successLabel"))
+                    .startsWith(QStringLiteral("Schönen Feierabend, Anna")));
         QCOMPARE(m_bloc->state().employees[0].state, TerminalEmployeeState::absent); // the tile knows at once
         QTRY_COMPARE(closed.size(), 1);
         const auto result = closed.first().first().value<std::optional<TerminalStampDialogResult>>();
@@ -124,7 +126,8 @@ private Q_SLOTS:
     {
         m_bloc->add(LoadTimeTerminal{});
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
-        TerminalStampDialog dialog(*m_bloc, m_bloc->state().employees[2], TerminalStampTiming{.idle = std::chrono::milliseconds(60)});
+        TerminalStampDialog dialog(*m_bloc, m_bloc->state().employees[2],
+                                   TerminalStampTiming{.idle = std::chrono::milliseconds(60)});
         QCOMPARE(dialog.phase(), TerminalStampDialog::Phase::noPin);
         QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("terminalNumpad")));
         QSignalSpy closed(&dialog, &TerminalStampDialog::closeWith);
@@ -138,10 +141,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
         QTest::newRow("already running") << TerminalStampFailure::alreadyRunning << QString()
-                                         << QStringLiteral("Du bist bereits eingestempelt. Die Anzeige wurde aktualisiert.");
-        QTest::newRow("expired sign-in") << TerminalStampFailure::other
-                                         << QStringLiteral("Die Anmeldung am Terminal ist abgelaufen. Bitte erneut anmelden.")
-                                         << QStringLiteral("Die Anmeldung am Terminal ist abgelaufen. Bitte erneut anmelden.");
+                                         << QStringLiteral(
+                                                "Du bist bereits eingestempelt. Die Anzeige wurde aktualisiert.");
+        QTest::newRow("expired sign-in")
+            << TerminalStampFailure::other
+            << QStringLiteral("Die Anmeldung am Terminal ist abgelaufen. Bitte erneut anmelden.")
+            << QStringLiteral("Die Anmeldung am Terminal ist abgelaufen. Bitte erneut anmelden.");
         QTest::newRow("other") << TerminalStampFailure::other << QStringLiteral("kaputt")
                                << QStringLiteral("Beim Stempeln ist ein Fehler aufgetreten. Bitte versuche es erneut.");
     }
@@ -153,7 +158,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         m_bloc->add(LoadTimeTerminal{});
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
-        m_terminal->stampFailure = TerminalStampException(failure, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        m_terminal->stampFailure =
+            TerminalStampException(failure, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
         TerminalStampDialog dialog(*m_bloc, m_bloc->state().employees[1]);
         QSignalSpy closed(&dialog, &TerminalStampDialog::closeWith);
         for (const char *digit : {"1", "2", "3", "4"})
@@ -194,7 +200,9 @@ private Q_SLOTS:
     {
         m_bloc->add(LoadTimeTerminal{});
         TimeTerminalScreen screen(*m_bloc, QStringLiteral("Handy Hospital"), true,
-                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] { return terminalScreensNow; }});
+                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] {
+                                                           return terminalScreensNow;
+                                                       }});
         QSignalSpy left(&screen, &TimeTerminalScreen::left);
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
         QCOMPARE(terminalScreensText(&screen, QStringLiteral("presentLabel")), QStringLiteral("1 von 3 anwesend"));
@@ -231,11 +239,14 @@ private Q_SLOTS:
         m_terminal->status.hasExitPin = false;
         m_bloc->add(LoadTimeTerminal{});
         TimeTerminalScreen screen(*m_bloc, QStringLiteral("Handy Hospital"), true,
-                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] { return terminalScreensNow; }});
+                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] {
+                                                           return terminalScreensNow;
+                                                       }});
         QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("firstRunOverlay")));
         QVERIFY(screen.canLeave());
         terminalScreensGrab(&screen, QStringLiteral("terminal_first_run"), QSize(1000, 700));
-        terminalScreensType(screen.findChild<CustomTextField *>(QStringLiteral("newExitPinField")), QStringLiteral("2468"));
+        terminalScreensType(screen.findChild<CustomTextField *>(QStringLiteral("newExitPinField")),
+                            QStringLiteral("2468"));
         terminalScreensType(screen.findChild<CustomTextField *>(QStringLiteral("repeatExitPinField")),
                             QStringLiteral("2469"));
         QTest::mouseClick(screen.findChild<ContainerIconButton *>(QStringLiteral("setExitPinButton")), Qt::LeftButton);
@@ -254,7 +265,9 @@ private Q_SLOTS:
     {
         m_bloc->add(LoadTimeTerminal{});
         TimeTerminalScreen screen(*m_bloc, QStringLiteral("Handy Hospital"), true,
-                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] { return terminalScreensNow; }});
+                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] {
+                                                           return terminalScreensNow;
+                                                       }});
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
         m_terminal->script.failWith(QStringLiteral("getStatus"), std::runtime_error("offline"));
         m_bloc->add(RefreshTimeTerminalStatus{});

@@ -62,7 +62,8 @@ public:
         co_return user;
     }
     QCoro::Task<User> updateUser(User previous, User edited, std::optional<QByteArray> picture = std::nullopt,
-                                 bool includePermissions = false, std::optional<QString> password = std::nullopt) override
+                                 bool includePermissions = false,
+                                 std::optional<QString> password = std::nullopt) override
     {
         sentUser = edited;
         sentPassword = password;
@@ -77,7 +78,8 @@ public:
     }
     QCoro::Task<bool> setTerminalPin(QString email, std::optional<QString> pin) override
     {
-        co_await script.step(QStringLiteral("setTerminalPin ") + email + (pin ? QStringLiteral(" set") : QStringLiteral(" removed")));
+        co_await script.step(QStringLiteral("setTerminalPin ") + email +
+                             (pin ? QStringLiteral(" set") : QStringLiteral(" removed")));
         co_return pin.has_value();
     }
     QCoro::Task<QList<UserPermissionDefinition>> getPermissionCatalog() override

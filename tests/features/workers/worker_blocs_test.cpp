@@ -1,13 +1,13 @@
 #include <QTest>
 
 #include "api_repository/api_error.h"
-#include "support/test_main.h"
 #include "fake_worker_user_repository.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/blocs/worker_bloc.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 class WorkerBlocsTest : public QObject {
     Q_OBJECT
@@ -19,8 +19,8 @@ private Q_SLOTS:
         m_branches = std::make_shared<FakeBranchRepository>();
         m_statuses = std::make_shared<FakeStatusRepository>();
         for (int i = 1; i <= 30; ++i)
-            m_users->users.append(workerRecord(QStringLiteral("w%1@x.de").arg(i), QStringLiteral("W%1").arg(i),
-                                               QStringLiteral("Test")));
+            m_users->users.append(
+                workerRecord(QStringLiteral("w%1@x.de").arg(i), QStringLiteral("W%1").arg(i), QStringLiteral("Test")));
         for (int i = 1; i <= 27; ++i)
             m_branches->branches.append(fakeBranch(i, QStringLiteral("Filiale %1").arg(i)));
         m_users->catalog = {{QStringLiteral("invoices"), QStringLiteral("Rechnungen"), QString(), true},
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         bloc.add(EditUser{worker, QString(), false});
         QTRY_COMPARE(bloc.state().status, AddWorkerStatus::saved);
-        QVERIFY(!m_users->sentPermissions); // a non-admin save sends none
+        QVERIFY(!m_users->sentPermissions);            // a non-admin save sends none
         QCOMPARE(m_users->sentPassword, std::nullopt); // an empty password is not sent
         bloc.add(EditUser{worker, QStringLiteral("geheim123"), true});
         QTRY_VERIFY(m_users->sentPermissions);
@@ -89,8 +89,9 @@ private Q_SLOTS:
         AddWorkerBloc bloc(std::nullopt, m_branches, m_statuses, m_users, m_users->users.first());
         bloc.add(EditUser{m_users->users.first(), QString(), true});
         QTRY_COMPARE(bloc.state().status, AddWorkerStatus::error);
-        QCOMPARE(bloc.state().message, QStringLiteral("Beim Speichern des Mitarbeiters ist ein Fehler aufgetreten: Ihnen "
-                                                      "fehlt die Berechtigung dafür (nur Admins)."));
+        QCOMPARE(bloc.state().message,
+                 QStringLiteral("Beim Speichern des Mitarbeiters ist ein Fehler aufgetreten: Ihnen "
+                                "fehlt die Berechtigung dafür (nur Admins)."));
         QVERIFY(bloc.state().messageOverride);
         bloc.add(ToggleNotificationCategory{InternalNotificationType::kvaAccepted});
         QVERIFY(!bloc.state().messageOverride);
@@ -116,8 +117,8 @@ private Q_SLOTS:
         bloc.add(DataChanged{std::nullopt, true});
         QCOMPARE(bloc.state().branch->branchNumber, 3);
         QVERIFY(bloc.state().admin);
-        bloc.add(AddUser{QStringLiteral("geheim123"), workerRecord(QStringLiteral("neu@x.de"), QStringLiteral("Neu"),
-                                                                   QStringLiteral("Ling")),
+        bloc.add(AddUser{QStringLiteral("geheim123"),
+                         workerRecord(QStringLiteral("neu@x.de"), QStringLiteral("Neu"), QStringLiteral("Ling")),
                          true});
         QTRY_COMPARE(bloc.state().status, AddWorkerStatus::saved);
         QCOMPARE(m_users->sentUser->branchNumber, 3);
@@ -130,7 +131,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::newRow("set") << std::optional<QString>(QStringLiteral("1234"))
                              << QStringLiteral("Der Stempel-PIN konnte nicht gespeichert werden.");
-        QTest::newRow("remove") << std::optional<QString>() << QStringLiteral("Der Stempel-PIN konnte nicht entfernt werden.");
+        QTest::newRow("remove") << std::optional<QString>()
+                                << QStringLiteral("Der Stempel-PIN konnte nicht entfernt werden.");
     }
 
     void terminalPinTexts()

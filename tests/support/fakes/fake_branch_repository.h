@@ -13,7 +13,7 @@ public:
     QList<std::optional<int>> counts; // the page size of every query
 
     QCoro::Task<std::pair<qint64, QList<Branch>>> queryBranchs(QString searchText, std::optional<int> count = 25,
-                                                                int offset = 0) override
+                                                               int offset = 0) override
     {
         counts.append(count);
         QList<Branch> answer;

@@ -111,8 +111,8 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
                                  wire::what(error), currentStackTrace());
             }
         }
-        ApprovalsState::Changes changes{.status = ApprovalsStatus::loaded, .vacations = vacations,
-                                        .trackedTimes = times};
+        ApprovalsState::Changes changes{
+            .status = ApprovalsStatus::loaded, .vacations = vacations, .trackedTimes = times};
         changes.branchNames = std::move(names);
         emitState(state().copyWith(std::move(changes)));
     } catch (const BlocClosed &) {

@@ -56,8 +56,8 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
 {
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("requestCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#requestCard { background: %1; border-radius: 8px; }")
-                            .arg(themeColors().panel.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#requestCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(TimeRecordParts::avatar(user, 20), 0, Qt::AlignTop);
@@ -77,10 +77,8 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
                                                                         .small = true,
                                                                         .horizontalPadding = 10});
     reject->setObjectName(QStringLiteral("rejectButton"));
-    auto *approve = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Genehmigen"),
-                                                                         .icon = IconKind::check,
-                                                                         .small = true,
-                                                                         .horizontalPadding = 10});
+    auto *approve = new ContainerIconButton(ContainerIconButton::Options{
+        .tooltip = QStringLiteral("Genehmigen"), .icon = IconKind::check, .small = true, .horizontalPadding = 10});
     approve->setObjectName(QStringLiteral("approveButton"));
     QObject::connect(reject, &QAbstractButton::clicked, card, [decide] { decide(false); });
     QObject::connect(approve, &QAbstractButton::clicked, card, [decide] { decide(true); });
@@ -118,8 +116,8 @@ QWidget *vacationDetails(const Vacation &vacation)
     }
     first->addWidget(TimeRecordParts::chip(type, color));
     const int days = vacation.weekdayCount();
-    first->addWidget(approvalsLine(QString::number(days) + (days == 1 ? QStringLiteral(" Arbeitstag")
-                                                                      : QStringLiteral(" Arbeitstage")),
+    first->addWidget(approvalsLine(QString::number(days) +
+                                       (days == 1 ? QStringLiteral(" Arbeitstag") : QStringLiteral(" Arbeitstage")),
                                    QStringLiteral("dayCountLabel")));
     first->addStretch();
     column->addLayout(first);
@@ -157,8 +155,9 @@ QWidget *trackedTimeDetails(const TrackedTime &time, const std::map<int, QString
         span += QStringLiteral(" · %1:%2 Std.").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }
     column->addWidget(approvalsLine(span, QStringLiteral("spanLabel")));
-    if (QWidget *pause = TimeRecordParts::pauseRow(time, QStringLiteral(" Min. gesetzl. Pause abgezogen"),
-                                                   QStringLiteral("Die maximale Pausenzeit pro Tag wurde überschritten")))
+    if (QWidget *pause =
+            TimeRecordParts::pauseRow(time, QStringLiteral(" Min. gesetzl. Pause abgezogen"),
+                                      QStringLiteral("Die maximale Pausenzeit pro Tag wurde überschritten")))
         column->addWidget(pause);
     column->addWidget(TimeRecordParts::verificationRow(time, names));
     return box;
@@ -260,11 +259,11 @@ void ApprovalsDialog::render()
         styleTab(m_timesTab, m_tab == 1);
         const bool empty = m_tab == 0 ? state.vacations.isEmpty() : state.trackedTimes.isEmpty();
         if (empty) {
-            m_content = m_tab == 0
-                            ? TimeRecordParts::messageElement(IconKind::calendar,
-                                                              QStringLiteral("Keine offenen Abwesenheitsanträge."))
-                            : TimeRecordParts::messageElement(IconKind::update,
-                                                              QStringLiteral("Keine offenen Arbeitszeiten."));
+            m_content =
+                m_tab == 0
+                    ? TimeRecordParts::messageElement(IconKind::calendar,
+                                                      QStringLiteral("Keine offenen Abwesenheitsanträge."))
+                    : TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine offenen Arbeitszeiten."));
         } else {
             auto *scroll = new QScrollArea();
             scroll->setObjectName(QStringLiteral("approvalsList"));

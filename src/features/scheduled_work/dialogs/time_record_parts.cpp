@@ -142,11 +142,10 @@ QWidget *pauseRow(const TrackedTime &time, const QString &breakSuffix, const QSt
     row->setContentsMargins(0, 0, 0, 0);
     if (showPause) {
         if (time.pauseExceeded) {
-            QWidget *item = timeRecordIconText(IconKind::warning, redAccent(),
-                                               QStringLiteral("Pause %1 / %2 Min.")
-                                                   .arg(time.pauseMinutes)
-                                                   .arg(time.maxPauseMinutes.value_or(0)),
-                                               true);
+            QWidget *item = timeRecordIconText(
+                IconKind::warning, redAccent(),
+                QStringLiteral("Pause %1 / %2 Min.").arg(time.pauseMinutes).arg(time.maxPauseMinutes.value_or(0)),
+                true);
             item->setToolTip(exceededTooltip);
             row->addWidget(item);
         } else {

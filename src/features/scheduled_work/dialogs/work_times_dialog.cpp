@@ -80,7 +80,11 @@ QWidget *workTimesTile(const QString &name, IconKind icon, const QString &label,
     column->setSpacing(0);
     auto *caption = new QLabel(label);
     QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+    else
+        small.setPixelSize(qRound(small.pixelSize() * 0.85));
     caption->setFont(small);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     auto *valueLabel = new QLabel(value);
@@ -268,10 +272,10 @@ void WorkTimesDialog::render()
         flow->addWidget(workTimesTile(QStringLiteral("balanceTile"), IconKind::euro, QStringLiteral("Saldo Monat"),
                                       formatHours(summary.balanceHours, true),
                                       workTimesBalanceColour(summary.balanceHours)));
-        flow->addWidget(workTimesTile(QStringLiteral("pendingTile"), IconKind::warning, QStringLiteral("Offen"),
-                                      formatHours(summary.pendingHours),
-                                      workTimesRounded(summary.pendingHours) >= 0.1 ? TimeRecordParts::orange()
-                                                                                     : QColor()));
+        flow->addWidget(
+            workTimesTile(QStringLiteral("pendingTile"), IconKind::warning, QStringLiteral("Offen"),
+                          formatHours(summary.pendingHours),
+                          workTimesRounded(summary.pendingHours) >= 0.1 ? TimeRecordParts::orange() : QColor()));
         flow->addWidget(workTimesTile(
             QStringLiteral("totalBalanceTile"), IconKind::cash, QStringLiteral("Gesamtsaldo"),
             formatHours(summary.totalBalanceHours, true), workTimesBalanceColour(summary.totalBalanceHours),
@@ -304,7 +308,8 @@ void WorkTimesDialog::render()
         busy->setObjectName(QStringLiteral("workTimesBusyIndicator"));
         centre->addWidget(busy, 0, Qt::AlignCenter);
     } else if (state.trackedTimes.isEmpty()) {
-        m_list = TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
+        m_list =
+            TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
     } else {
         auto *scroll = new QScrollArea();
         scroll->setObjectName(QStringLiteral("workTimesList"));
@@ -364,14 +369,17 @@ void WorkTimesDialog::render()
                 lines->addWidget(pause);
             lines->addWidget(TimeRecordParts::verificationRow(time, state.branchNames));
             row->addLayout(lines, 1);
-            auto *edit = new ContainerIconButton(ContainerIconButton::Options{
-                .tooltip = QStringLiteral("Bearbeiten"), .icon = IconKind::edit, .small = true, .horizontalPadding = 10});
+            auto *edit = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Bearbeiten"),
+                                                                              .icon = IconKind::edit,
+                                                                              .small = true,
+                                                                              .horizontalPadding = 10});
             edit->setObjectName(QStringLiteral("editWorkTimeButton"));
-            auto *remove = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
-                                                                                .icon = IconKind::deleteForever,
-                                                                                .background = TimeRecordParts::redAccent(),
-                                                                                .small = true,
-                                                                                .horizontalPadding = 10});
+            auto *remove =
+                new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
+                                                                     .icon = IconKind::deleteForever,
+                                                                     .background = TimeRecordParts::redAccent(),
+                                                                     .small = true,
+                                                                     .horizontalPadding = 10});
             remove->setObjectName(QStringLiteral("deleteWorkTimeButton"));
             connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
             const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +

@@ -146,7 +146,8 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
                          [](const Branch &a, const Branch &b) { return a.branchNumber < b.branchNumber; });
         if (branches.size() < 2) {
             TimeTerminalState::Changes changes{.branches = branches};
-            changes.branch = branches.isEmpty() ? OptionalChange<Branch>(cleared) : OptionalChange<Branch>(branches.first());
+            changes.branch =
+                branches.isEmpty() ? OptionalChange<Branch>(cleared) : OptionalChange<Branch>(branches.first());
             emitState(state().copyWith(std::move(changes)));
             co_await loadStatus();
             co_return;
@@ -178,8 +179,7 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
 QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
 {
     writeTerminalBranch(event.branch ? event.branch->branchNumber : -1);
-    TimeTerminalState::Changes changes{.status = TimeTerminalStatus::loading,
-                                       .employees = QList<TerminalEmployee>()};
+    TimeTerminalState::Changes changes{.status = TimeTerminalStatus::loading, .employees = QList<TerminalEmployee>()};
     changes.branch = event.branch ? OptionalChange<Branch>(*event.branch) : OptionalChange<Branch>(cleared);
     emitState(state().copyWith(std::move(changes)));
     try {

@@ -21,8 +21,8 @@ enum class TimeTerminalStatus { initial, loading, selectBranch, loaded, error };
 
 struct TimeTerminalState {
     TimeTerminalStatus status = TimeTerminalStatus::initial;
-    QList<Branch> branches;          // ascending by number
-    std::optional<Branch> branch;    // none: all branches
+    QList<Branch> branches;            // ascending by number
+    std::optional<Branch> branch;      // none: all branches
     QList<TerminalEmployee> employees; // the backend's order
     bool pausesEnabled = false;
     bool hasExitPin = true;

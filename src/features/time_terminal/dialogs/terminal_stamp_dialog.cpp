@@ -122,8 +122,9 @@ TerminalStampDialog::TerminalStampDialog(TimeTerminalBloc &bloc, TerminalEmploye
     m_successTimer = new QTimer(this);
     m_successTimer->setSingleShot(true);
     m_successTimer->setInterval(timing.success);
-    connect(m_successTimer, &QTimer::timeout, this,
-            [this] { close(TerminalStampDialogResult{m_stamped, std::nullopt}); });
+    connect(m_successTimer, &QTimer::timeout, this, [this] {
+        close(TerminalStampDialogResult{m_stamped, std::nullopt});
+    });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(24, 20, 24, 24);
     restartIdle();
@@ -339,7 +340,11 @@ void TerminalStampDialog::render()
         message->setWordWrap(true);
         QFont font = message->font();
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.4);
+        // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 1.4);
+        else
+            font.setPixelSize(qRound(font.pixelSize() * 1.4));
         message->setFont(font);
         column->addWidget(message);
     } else if (m_phase == Phase::noPin) {
@@ -352,7 +357,11 @@ void TerminalStampDialog::render()
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         QFont font = text->font();
-        font.setPointSizeF(font.pointSizeF() * 1.2);
+        // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 1.2);
+        else
+            font.setPixelSize(qRound(font.pixelSize() * 1.2));
         text->setFont(font);
         column->addWidget(text);
         auto *closeNoPin = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Schließen")});
@@ -380,12 +389,13 @@ void TerminalStampDialog::render()
             actionBox->addWidget(busy, 0, Qt::AlignCenter);
         } else {
             for (const TerminalAction action : actions()) {
-                auto *button = new ContainerIconButton(ContainerIconButton::Options{.text = stampActionLabel(action),
-                                                                                    .icon = stampActionIcon(action),
-                                                                                    .background = stampActionColour(action),
-                                                                                    .foreground = Qt::white,
-                                                                                    .expand = true,
-                                                                                    .enabled = m_pin.size() >= 4});
+                auto *button =
+                    new ContainerIconButton(ContainerIconButton::Options{.text = stampActionLabel(action),
+                                                                         .icon = stampActionIcon(action),
+                                                                         .background = stampActionColour(action),
+                                                                         .foreground = Qt::white,
+                                                                         .expand = true,
+                                                                         .enabled = m_pin.size() >= 4});
                 button->setObjectName(QStringLiteral("action-") + terminalActionWireValue(action));
                 button->setEnabled(m_pin.size() >= 4);
                 connect(button, &QAbstractButton::clicked, this, [this, action] { stamp(action); });
@@ -398,9 +408,9 @@ void TerminalStampDialog::render()
         keypad->setFixedWidth(320);
         auto *grid = new QGridLayout(keypad);
         grid->setSpacing(10);
-        const QStringList keys{QStringLiteral("1"), QStringLiteral("2"),     QStringLiteral("3"),
-                               QStringLiteral("4"), QStringLiteral("5"),     QStringLiteral("6"),
-                               QStringLiteral("7"), QStringLiteral("8"),     QStringLiteral("9"),
+        const QStringList keys{QStringLiteral("1"),     QStringLiteral("2"), QStringLiteral("3"),
+                               QStringLiteral("4"),     QStringLiteral("5"), QStringLiteral("6"),
+                               QStringLiteral("7"),     QStringLiteral("8"), QStringLiteral("9"),
                                QStringLiteral("clear"), QStringLiteral("0"), QStringLiteral("back")};
         for (int i = 0; i < keys.size(); ++i) {
             const QString key = keys[i];
@@ -441,9 +451,8 @@ void TerminalStampDialog::render()
         setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<std::optional<TerminalStampDialogResult>> showTerminalStampDialog(QWidget *context, DialogService &dialogs,
-                                                                              TimeTerminalBloc &bloc,
-                                                                              TerminalEmployee employee)
+QCoro::Task<std::optional<TerminalStampDialogResult>>
+showTerminalStampDialog(QWidget *context, DialogService &dialogs, TimeTerminalBloc &bloc, TerminalEmployee employee)
 {
     auto *body = new TerminalStampDialog(bloc, std::move(employee));
     auto *dialog = new CustomDialog(body, context);

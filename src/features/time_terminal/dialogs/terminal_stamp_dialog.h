@@ -75,6 +75,5 @@ private:
 };
 
 // Opens the dialog in the shared frame; a tap outside closes it with none.
-QCoro::Task<std::optional<TerminalStampDialogResult>> showTerminalStampDialog(QWidget *context, DialogService &dialogs,
-                                                                              TimeTerminalBloc &bloc,
-                                                                              TerminalEmployee employee);
+QCoro::Task<std::optional<TerminalStampDialogResult>>
+showTerminalStampDialog(QWidget *context, DialogService &dialogs, TimeTerminalBloc &bloc, TerminalEmployee employee);

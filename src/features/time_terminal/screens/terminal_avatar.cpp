@@ -32,8 +32,8 @@ void TerminalAvatar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    const bool present = m_employee.state == TerminalEmployeeState::working ||
-                         m_employee.state == TerminalEmployeeState::paused;
+    const bool present =
+        m_employee.state == TerminalEmployeeState::working || m_employee.state == TerminalEmployeeState::paused;
     if (present) {
         painter.setPen(QPen(terminalStateColour(m_employee.state), 3));
         painter.setBrush(Qt::NoBrush);

@@ -1,9 +1,9 @@
 #include "features/time_terminal/screens/time_terminal_screen.h"
 
 #include <QCloseEvent>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -42,7 +42,11 @@ QLabel *terminalScreenLabel(const QString &text, const QString &name, bool bold 
     label->setObjectName(name);
     QFont font = label->font();
     font.setBold(bold);
-    font.setPointSizeF(font.pointSizeF() * scale);
+    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * scale));
     label->setFont(font);
     if (colour.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
@@ -83,9 +87,8 @@ public:
         const QSize size = page.size();
         if (!size.isEmpty()) {
             // Down and up again: a soft blur without a filter pass over the whole page.
-            const QImage small =
-                page.toImage().scaled(qMax(1, size.width() / 14), qMax(1, size.height() / 14), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
+            const QImage small = page.toImage().scaled(qMax(1, size.width() / 14), qMax(1, size.height() / 14),
+                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_picture = QPixmap::fromImage(small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
     }
@@ -139,10 +142,9 @@ TimeTerminalScreen::TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName,
     m_refreshTimer->start();
 
     const auto pinField = [this](const QString &label, const QString &name) {
-        auto *field = new CustomTextField(CustomTextField::Options{.label = label,
-                                                                   .keyboardType = CustomKeyboardType::integer,
-                                                                   .obscureText = true},
-                                          this);
+        auto *field = new CustomTextField(
+            CustomTextField::Options{.label = label, .keyboardType = CustomKeyboardType::integer, .obscureText = true},
+            this);
         field->setObjectName(name);
         field->hide();
         return field;
@@ -194,7 +196,6 @@ void TimeTerminalScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_overlay)
         renderOverlay(); // the backdrop is a picture of the page at its new size
-
 }
 
 bool TimeTerminalScreen::eventFilter(QObject *watched, QEvent *event)
@@ -485,10 +486,10 @@ void TimeTerminalScreen::render()
         back->setAutoRaise(true);
         connect(back, &QToolButton::clicked, this, [this] { leave(); });
         m_contentLayout->addWidget(back, 0, Qt::AlignLeft);
-        m_contentLayout->addWidget(terminalScreenLabel(
-                                       QStringLiteral("Das Stempel-Terminal kann nur von Admins geöffnet werden."),
-                                       QStringLiteral("adminOnlyLabel"), false, 1.0, themeColors().muted),
-                                   1, Qt::AlignCenter);
+        m_contentLayout->addWidget(
+            terminalScreenLabel(QStringLiteral("Das Stempel-Terminal kann nur von Admins geöffnet werden."),
+                                QStringLiteral("adminOnlyLabel"), false, 1.0, themeColors().muted),
+            1, Qt::AlignCenter);
         renderOverlay();
         return;
     }
@@ -509,8 +510,8 @@ void TimeTerminalScreen::render()
     auto *shop = terminalScreenLabel(m_shopName, QStringLiteral("shopNameLabel"), true, small ? 1.3 : 1.8);
     names->addWidget(shop);
     if (state.branches.size() < 2) {
-        names->addWidget(terminalScreenLabel(QStringLiteral("Stempel-Terminal"), QStringLiteral("terminalLabel"),
-                                             false, 1.0, themeColors().muted));
+        names->addWidget(terminalScreenLabel(QStringLiteral("Stempel-Terminal"), QStringLiteral("terminalLabel"), false,
+                                             1.0, themeColors().muted));
     } else {
         auto *branchLine = new QToolButton();
         branchLine->setObjectName(QStringLiteral("branchLineButton"));
@@ -566,12 +567,13 @@ void TimeTerminalScreen::render()
             QStringLiteral("%1 von %2 anwesend").arg(state.presentCount()).arg(state.employees.size()),
             QStringLiteral("presentLabel"), true, 1.2));
         summary->addSpacing(12);
-        QLabel *hint = state.refreshFailed
-                           ? terminalScreenLabel(QStringLiteral("Keine Verbindung – Stand ") +
-                                                     (state.lastUpdate ? formatTime(*state.lastUpdate) : QString()),
-                                                 QStringLiteral("hintLabel"), false, 1.0, themeColors().error)
-                           : terminalScreenLabel(QStringLiteral("Tippe auf deinen Namen, um dich ein- oder auszustempeln."),
-                                                 QStringLiteral("hintLabel"), false, 1.0, themeColors().muted);
+        QLabel *hint =
+            state.refreshFailed
+                ? terminalScreenLabel(QStringLiteral("Keine Verbindung – Stand ") +
+                                          (state.lastUpdate ? formatTime(*state.lastUpdate) : QString()),
+                                      QStringLiteral("hintLabel"), false, 1.0, themeColors().error)
+                : terminalScreenLabel(QStringLiteral("Tippe auf deinen Namen, um dich ein- oder auszustempeln."),
+                                      QStringLiteral("hintLabel"), false, 1.0, themeColors().muted);
         hint->setWordWrap(true);
         summary->addWidget(hint, 1);
         body->addLayout(summary);
@@ -662,9 +664,11 @@ void TimeTerminalScreen::renderOverlay()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     const auto redButton = [](const QString &text, const QString &name) {
-        auto *button = new ContainerIconButton(ContainerIconButton::Options{
-            .text = text, .background = QColor(0xF4, 0x43, 0x36), .foreground = Qt::white, .small = true,
-            .horizontalPadding = 14});
+        auto *button = new ContainerIconButton(ContainerIconButton::Options{.text = text,
+                                                                            .background = QColor(0xF4, 0x43, 0x36),
+                                                                            .foreground = Qt::white,
+                                                                            .small = true,
+                                                                            .horizontalPadding = 14});
         button->setObjectName(name);
         return button;
     };
@@ -693,16 +697,18 @@ void TimeTerminalScreen::renderOverlay()
         m_newPin->show();
         m_repeatPin->show();
     } else {
-        auto *title = terminalScreenLabel(*m_exitPurpose == ExitPurpose::exit ? QStringLiteral("Stempel-Terminal verlassen")
-                                                                              : QStringLiteral("Filiale ändern"),
-                                          QStringLiteral("overlayTitleLabel"), true, 1.3);
+        auto *title =
+            terminalScreenLabel(*m_exitPurpose == ExitPurpose::exit ? QStringLiteral("Stempel-Terminal verlassen")
+                                                                    : QStringLiteral("Filiale ändern"),
+                                QStringLiteral("overlayTitleLabel"), true, 1.3);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         column->addWidget(m_exitPin);
         m_exitPin->show();
     }
     if (m_pinError) {
-        auto *error = terminalScreenLabel(*m_pinError, QStringLiteral("pinErrorLabel"), false, 1.0, themeColors().error);
+        auto *error =
+            terminalScreenLabel(*m_pinError, QStringLiteral("pinErrorLabel"), false, 1.0, themeColors().error);
         error->setAlignment(Qt::AlignCenter);
         error->setWordWrap(true);
         column->addWidget(error);

@@ -63,8 +63,8 @@ QMap<QString, bool> AddWorkerBloc::permissionsToSend(const AddWorkerState &state
 AddWorkerBloc::AddWorkerBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> branches,
                              std::shared_ptr<StatusRepository> statuses, std::shared_ptr<UserRepository> users,
                              std::optional<User> worker, QObject *parent)
-    : Bloc<AddWorkerState>(QStringLiteral("AddWorkerBloc"), AddWorkerState::inital(std::move(branch), std::move(worker)),
-                           parent)
+    : Bloc<AddWorkerState>(QStringLiteral("AddWorkerBloc"),
+                           AddWorkerState::inital(std::move(branch), std::move(worker)), parent)
     , m_branches(std::move(branches))
     , m_statuses(std::move(statuses))
     , m_users(std::move(users))
@@ -188,10 +188,10 @@ QCoro::Task<void> AddWorkerBloc::onUpload(QString path)
     if (!file.open(QIODevice::ReadOnly)) {
         const QString text = file.errorString();
         logger().error(text, text, currentStackTrace());
-        emitState(state().copyWith({.status = AddWorkerStatus::error,
-                                    .message = QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") +
-                                               text + QLatin1Char(')'),
-                                    .messageOverride = true}));
+        emitState(state().copyWith(
+            {.status = AddWorkerStatus::error,
+             .message = QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + QLatin1Char(')'),
+             .messageOverride = true}));
         co_return;
     }
     const QByteArray bytes = file.readAll();

@@ -112,19 +112,16 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
     m_dateError->hide();
     layout->addWidget(m_dateError);
 
-    m_hours = new CustomTextField({.label = QStringLiteral("Wochenstunden"),
-                                   .keyboardType = CustomKeyboardType::integer,
-                                   .required = true});
+    m_hours = new CustomTextField(
+        {.label = QStringLiteral("Wochenstunden"), .keyboardType = CustomKeyboardType::integer, .required = true});
     m_hours->setObjectName(QStringLiteral("hoursField"));
     m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
     m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
-    m_wage = new CustomTextField({.label = QStringLiteral("Stundenlohn (€)"),
-                                  .keyboardType = CustomKeyboardType::decimal,
-                                  .required = true});
+    m_wage = new CustomTextField(
+        {.label = QStringLiteral("Stundenlohn (€)"), .keyboardType = CustomKeyboardType::decimal, .required = true});
     m_wage->setObjectName(QStringLiteral("wageField"));
-    CustomTextField::Options vacationOptions{.label = QStringLiteral("Urlaubstage pro Jahr"),
-                                             .keyboardType = CustomKeyboardType::integer,
-                                             .required = true};
+    CustomTextField::Options vacationOptions{
+        .label = QStringLiteral("Urlaubstage pro Jahr"), .keyboardType = CustomKeyboardType::integer, .required = true};
     vacationOptions.validator = [this]() -> std::optional<QString> {
         if (!editContractIsWhole(m_vacation->text()))
             return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
@@ -154,14 +151,15 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
     auto *info = new QHBoxLayout();
     auto *infoIcon = new QLabel();
     infoIcon->setPixmap(kitPixmap(IconKind::info, themeColors().primary, 18));
-    auto *infoText = new QLabel(QStringLiteral("Hinweis: Notizen sind für den Mitarbeiter in der Stundora-App sichtbar."));
+    auto *infoText =
+        new QLabel(QStringLiteral("Hinweis: Notizen sind für den Mitarbeiter in der Stundora-App sichtbar."));
     infoText->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     info->addWidget(infoIcon);
     info->addWidget(infoText, 1);
     layout->addLayout(info);
     auto *buttons = new QHBoxLayout();
-    auto *save = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Vertrag"), .saveIcon = true, .saveSuffix = true});
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Vertrag"), .saveIcon = true, .saveSuffix = true});
     save->setObjectName(QStringLiteral("saveContractButton"));
     connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
     auto *cancel = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen")});
@@ -275,10 +273,10 @@ QCoro::Task<void> EditContractDialog::save()
     const QString notes = m_notes->text().trimmed();
     contract.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
 
-    if (m_contract && (m_contract->hoursPerWeek != contract.hoursPerWeek ||
-                       m_contract->paymentPerHour != contract.paymentPerHour ||
-                       m_contract->allowOvertime != contract.allowOvertime ||
-                       m_contract->vacationDaysPerYear != contract.vacationDaysPerYear)) {
+    if (m_contract &&
+        (m_contract->hoursPerWeek != contract.hoursPerWeek || m_contract->paymentPerHour != contract.paymentPerHour ||
+         m_contract->allowOvertime != contract.allowOvertime ||
+         m_contract->vacationDaysPerYear != contract.vacationDaysPerYear)) {
         QPointer<EditContractDialog> self(this);
         std::shared_ptr<DialogService> dialogs = m_dialogs;
         DeleteDialogRequest request{

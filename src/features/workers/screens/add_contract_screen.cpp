@@ -68,7 +68,8 @@ void AddContractScreen::onState()
         return;
     m_lastStatus = status;
     if (state.status == AddWorkerStatus::error)
-        generateCustomFlushBar(this, generateErrorMessage(QStringLiteral("Vertrags"), state.message, state.messageOverride),
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Vertrags"), state.message, state.messageOverride),
                                QStringLiteral("Fehler"), true)
             ->show();
 }
@@ -92,8 +93,8 @@ void AddContractScreen::render()
     QList<WorkContract> contracts = state.user ? state.user->workContracts : QList<WorkContract>();
     std::stable_sort(contracts.begin(), contracts.end(),
                      [](const WorkContract &a, const WorkContract &b) { return a.startDate > b.startDate; });
-    const bool active = std::any_of(contracts.begin(), contracts.end(),
-                                    [](const WorkContract &contract) { return !contract.endDate; });
+    const bool active =
+        std::any_of(contracts.begin(), contracts.end(), [](const WorkContract &contract) { return !contract.endDate; });
     auto *add = new QToolButton();
     add->setObjectName(QStringLiteral("addContractButton"));
     add->setIcon(kitIcon(IconKind::add, Qt::white));
@@ -118,14 +119,15 @@ void AddContractScreen::render()
         card->setObjectName(isActive ? QStringLiteral("activeContractCard") : QStringLiteral("contractCard"));
         card->setEnabled(true);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        card->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; border: 1px solid %2; }")
-                                .arg((isActive ? themeColors().surface : themeColors().panel).name(),
-                                     themeColors().outline.name()));
+        card->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border-radius: 12px; border: 1px solid %2; }")
+                .arg((isActive ? themeColors().surface : themeColors().panel).name(), themeColors().outline.name()));
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(16, 12, 16, 12);
         auto *head = new QHBoxLayout();
-        auto *period = new QLabel(addContractDate(contract.startDate) + QStringLiteral(" - ") +
-                                  (contract.endDate ? addContractDate(*contract.endDate) : QStringLiteral("unbefristet")));
+        auto *period =
+            new QLabel(addContractDate(contract.startDate) + QStringLiteral(" - ") +
+                       (contract.endDate ? addContractDate(*contract.endDate) : QStringLiteral("unbefristet")));
         period->setObjectName(QStringLiteral("periodLabel"));
         QFont bold = period->font();
         bold.setBold(true);
@@ -134,9 +136,10 @@ void AddContractScreen::render()
         if (isActive) {
             auto *badge = new QLabel(QStringLiteral("Aktiv"));
             badge->setObjectName(QStringLiteral("activeBadge"));
-            badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 1px 8px;"
-                                                " font-weight: bold; }")
-                                     .arg(themeColors().primary.name(), themeColors().onPrimary.name()));
+            badge->setStyleSheet(
+                QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 1px 8px;"
+                               " font-weight: bold; }")
+                    .arg(themeColors().primary.name(), themeColors().onPrimary.name()));
             head->addWidget(badge);
             auto *pen = new QLabel();
             pen->setPixmap(kitPixmap(IconKind::edit, themeColors().primary, 16));
@@ -145,15 +148,16 @@ void AddContractScreen::render()
         head->addStretch();
         lines->addLayout(head);
         lines->addWidget(addContractLine(QStringLiteral("Wochenstunden: ") + QString::number(contract.hoursPerWeek)));
-        lines->addWidget(addContractLine(QStringLiteral("Stundenlohn: ") +
-                                         QString::number(contract.paymentPerHour, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
-                                         QStringLiteral(" €")));
+        lines->addWidget(addContractLine(
+            QStringLiteral("Stundenlohn: ") +
+            QString::number(contract.paymentPerHour, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+            QStringLiteral(" €")));
         lines->addWidget(
             addContractLine(QStringLiteral("Urlaubstage pro Jahr: ") + QString::number(contract.vacationDaysPerYear)));
-        lines->addWidget(addContractLine(QStringLiteral("Max. Pause pro Tag: ") +
-                                         (contract.maxPausePerDayMinutes
-                                              ? QString::number(*contract.maxPausePerDayMinutes) + QStringLiteral(" Min.")
-                                              : QStringLiteral("Shop-Einstellung"))));
+        lines->addWidget(addContractLine(
+            QStringLiteral("Max. Pause pro Tag: ") +
+            (contract.maxPausePerDayMinutes ? QString::number(*contract.maxPausePerDayMinutes) + QStringLiteral(" Min.")
+                                            : QStringLiteral("Shop-Einstellung"))));
         lines->addWidget(addContractLine(QStringLiteral("Überstunden erlaubt: ") +
                                          (contract.allowOvertime ? QStringLiteral("Ja") : QStringLiteral("Nein"))));
         if (contract.notes && !contract.notes->isEmpty()) {

@@ -48,7 +48,11 @@ QLabel *addWorkerHeading(const QString &text)
     auto *label = new QLabel(text);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * 1.2));
     label->setFont(font);
     return label;
 }
@@ -84,19 +88,20 @@ QWidget *addWorkerCheckRow(const QString &name, bool checked, bool enabled, cons
 
 QString addWorkerCategoryLabel(int index)
 {
-    static const char *const labels[] = {"Auftrag erstellt (Kiosk)", "KVA angenommen", "KVA abgelehnt",
-                                         "Code ausgehändigt", "Kalendertermin erstellt",
-                                         "Auftrag-Kalendertermin erstellt"};
+    static const char *const labels[] = {
+        "Auftrag erstellt (Kiosk)", "KVA angenommen",          "KVA abgelehnt",
+        "Code ausgehändigt",        "Kalendertermin erstellt", "Auftrag-Kalendertermin erstellt"};
     return QString::fromUtf8(labels[index]);
 }
 
 QString addWorkerCategoryDescription(int index)
 {
-    static const char *const texts[] = {
-        "Ein neuer Auftrag wurde über den Kiosk-Modus erstellt.", "Ein Kostenvoranschlag wurde vom Kunden angenommen.",
-        "Ein Kostenvoranschlag wurde vom Kunden abgelehnt.", "Ein Sperrcode wurde vom Kunden online angeben.",
-        "Ein neuer Termin wurde vom Kunden online erstellt.",
-        "Ein neuer Termin für einen Auftrag wurde vom Kunden online erstellt."};
+    static const char *const texts[] = {"Ein neuer Auftrag wurde über den Kiosk-Modus erstellt.",
+                                        "Ein Kostenvoranschlag wurde vom Kunden angenommen.",
+                                        "Ein Kostenvoranschlag wurde vom Kunden abgelehnt.",
+                                        "Ein Sperrcode wurde vom Kunden online angeben.",
+                                        "Ein neuer Termin wurde vom Kunden online erstellt.",
+                                        "Ein neuer Termin für einen Auftrag wurde vom Kunden online erstellt."};
     return QString::fromUtf8(texts[index]);
 }
 
@@ -148,15 +153,16 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     m_picture->setToolTip(QStringLiteral("Profilbild hochladen"));
     m_picture->setFixedSize(80, 80);
     m_picture->setIconSize(QSize(80, 80));
-    m_picture->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 40px; }")
-                                 .arg(themeColors().primary.name()));
+    m_picture->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 40px; }").arg(themeColors().primary.name()));
     connect(m_picture, &QToolButton::clicked, this, [this] { pickPicture(); });
-    auto *removePicture = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Profilbild löschen"),
-                                                                               .icon = IconKind::deleteForever,
-                                                                               .background = themeColors().error,
-                                                                               .foreground = Qt::white,
-                                                                               .small = true,
-                                                                               .horizontalPadding = 10});
+    auto *removePicture =
+        new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Profilbild löschen"),
+                                                             .icon = IconKind::deleteForever,
+                                                             .background = themeColors().error,
+                                                             .foreground = Qt::white,
+                                                             .small = true,
+                                                             .horizontalPadding = 10});
     removePicture->setObjectName(QStringLiteral("removePictureButton"));
     connect(removePicture, &QAbstractButton::clicked, this, [this] { m_bloc.add(RemoveProfilePicture{}); });
     pictureRow->addWidget(m_picture);
@@ -203,8 +209,7 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
         Branch branch;
         branch.branchNumber = value.value(QStringLiteral("number")).toInt();
         branch.name = value.value(QStringLiteral("name")).toString();
-        m_bloc.add(DataChanged{branch, std::nullopt});
-        m_branch->setText(addWorkerBranchText(branch));
+        chooseBranch(branch);
     });
     connect(m_branch, &CustomTextField::changed, this, [this] {
         m_branch->setSelectedValue(std::nullopt);
@@ -230,6 +235,13 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
 CustomTextField *AddWorkerScreen::field(const QString &name) const
 {
     return findChild<CustomTextField *>(name);
+}
+
+void AddWorkerScreen::chooseBranch(const Branch &branch)
+{
+    m_bloc.add(DataChanged{branch, std::nullopt});
+    m_branch->setText(addWorkerBranchText(branch));
+    m_branch->setSelectedValue(SuggestionItem{addWorkerBranchText(branch), branch.branchNumber});
 }
 
 bool AddWorkerScreen::ownProfile() const
@@ -281,8 +293,9 @@ void AddWorkerScreen::onState()
         return;
     m_lastStatus = status;
     if (state.status == AddWorkerStatus::error) {
-        generateCustomFlushBar(this, generateErrorMessage(QStringLiteral("Mitarbeiters"), state.message, state.messageOverride),
-                               QStringLiteral("Fehler"), true)
+        generateCustomFlushBar(
+            this, generateErrorMessage(QStringLiteral("Mitarbeiters"), state.message, state.messageOverride),
+            QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == AddWorkerStatus::terminalPinSaved) {
         const bool hasPin = state.user && state.user->hasTerminalPin;
@@ -344,12 +357,15 @@ void AddWorkerScreen::render()
             QStringLiteral("adminCheckBox"), state.admin, true, QStringLiteral("Administrator"),
             QStringLiteral("Da Administratoren neue Mitarbeiter anlegen und bestehende bearbeiten können,\nwird "
                            "empfohlen, nur einen Administrator anzulegen."),
-            [this] { m_bloc.add(DataChanged{m_bloc.state().branch, !m_bloc.state().admin}); }));
+            [this] {
+                m_bloc.add(DataChanged{m_bloc.state().branch, !m_bloc.state().admin});
+            }));
         if (!state.permissionCatalog.isEmpty()) {
             column->addSpacing(10);
             column->addWidget(addWorkerHeading(QStringLiteral("Berechtigungen:")));
-            column->addWidget(addWorkerGrey(state.admin ? QStringLiteral("Administratoren haben alle Berechtigungen.")
-                                                        : QStringLiteral("Legen Sie fest, was dieser Mitarbeiter darf.")));
+            column->addWidget(addWorkerGrey(state.admin
+                                                ? QStringLiteral("Administratoren haben alle Berechtigungen.")
+                                                : QStringLiteral("Legen Sie fest, was dieser Mitarbeiter darf.")));
             for (const UserPermissionDefinition &entry : state.permissionCatalog) {
                 const bool checked = state.admin || state.permissions.value(entry.key, entry.defaultValue);
                 const QString key = entry.key;
@@ -364,10 +380,10 @@ void AddWorkerScreen::render()
                                                        "Push-Benachrichtigungen (Mobil) erhalten soll.")));
         for (int i = 0; i < internalNotificationTypeCount; ++i) {
             const auto category = InternalNotificationType(i);
-            column->addWidget(addWorkerCheckRow(QStringLiteral("notification_%1").arg(i),
-                                                state.notificationCategoriesEnabled.value(category, false), true,
-                                                addWorkerCategoryLabel(i), addWorkerCategoryDescription(i),
-                                                [this, category] { m_bloc.add(ToggleNotificationCategory{category}); }));
+            column->addWidget(addWorkerCheckRow(
+                QStringLiteral("notification_%1").arg(i), state.notificationCategoriesEnabled.value(category, false),
+                true, addWorkerCategoryLabel(i), addWorkerCategoryDescription(i),
+                [this, category] { m_bloc.add(ToggleNotificationCategory{category}); }));
         }
         column->addSpacing(10);
         column->addWidget(addWorkerHeading(QStringLiteral("Blockierte Status:")));
@@ -390,18 +406,21 @@ void AddWorkerScreen::render()
             QFont bold = pinState->font();
             bold.setBold(hasPin);
             pinState->setFont(bold);
-            pinState->setStyleSheet(QStringLiteral("color: %1;")
-                                        .arg(hasPin ? QStringLiteral("#4CAF50") : themeColors().muted.name()));
+            pinState->setStyleSheet(
+                QStringLiteral("color: %1;").arg(hasPin ? QStringLiteral("#4CAF50") : themeColors().muted.name()));
             column->addWidget(pinState);
             auto *pinButtons = new QHBoxLayout();
             auto *setPinButton = new ContainerIconButton(ContainerIconButton::Options{
-                .text = hasPin ? QStringLiteral("PIN ändern") : QStringLiteral("PIN festlegen"), .icon = IconKind::inventory});
+                .text = hasPin ? QStringLiteral("PIN ändern") : QStringLiteral("PIN festlegen"),
+                .icon = IconKind::inventory});
             setPinButton->setObjectName(QStringLiteral("setPinButton"));
             connect(setPinButton, &QAbstractButton::clicked, this, [this] { setPin(); });
             pinButtons->addWidget(setPinButton);
             if (hasPin) {
-                auto *removePinButton = new ContainerIconButton(ContainerIconButton::Options{
-                    .text = QStringLiteral("PIN entfernen"), .icon = IconKind::update, .background = themeColors().error});
+                auto *removePinButton =
+                    new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("PIN entfernen"),
+                                                                         .icon = IconKind::update,
+                                                                         .background = themeColors().error});
                 removePinButton->setObjectName(QStringLiteral("removePinButton"));
                 connect(removePinButton, &QAbstractButton::clicked, this, [this] { removePin(); });
                 pinButtons->addWidget(removePinButton);

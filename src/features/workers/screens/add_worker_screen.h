@@ -23,6 +23,8 @@ public:
     AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, QWidget *parent = nullptr);
 
     CustomTextField *field(const QString &name) const;
+    // What choosing a suggestion of "Filiale" does.
+    void chooseBranch(const Branch &branch);
     void save();
 
 Q_SIGNALS:

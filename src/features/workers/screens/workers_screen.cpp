@@ -64,8 +64,13 @@ int WorkersScreen::recordCount() const
 
 QStringList WorkersScreen::dataColumns() const
 {
-    return {QStringLiteral("#"),        QString(),              QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-            QStringLiteral("Email"),    QStringLiteral("Admin"), QString()};
+    return {QStringLiteral("#"),
+            QString(),
+            QStringLiteral("Vorname"),
+            QStringLiteral("Nachname"),
+            QStringLiteral("Email"),
+            QStringLiteral("Admin"),
+            QString()};
 }
 
 int WorkersScreen::columnWidth(int column) const
@@ -122,8 +127,9 @@ QList<TableCell> WorkersScreen::cells(int record) const
         circle->setObjectName(QStringLiteral("workerPicture"));
         circle->setFixedSize(35, 35);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 17px; font-weight: bold; }")
-                                  .arg(themeColors().primary.name()));
+        circle->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: white; border-radius: 17px; font-weight: bold; }")
+                .arg(themeColors().primary.name()));
         return circle;
     };
     TableCell admin{.text = worker.admin ? QStringLiteral("Ja") : QStringLiteral("Nein"), .alignment = Qt::AlignCenter};
@@ -131,7 +137,8 @@ QList<TableCell> WorkersScreen::cells(int record) const
     admin.widget = [isAdmin](QWidget *parent) {
         auto *box = new QLabel(parent);
         box->setObjectName(isAdmin ? QStringLiteral("adminIcon") : QStringLiteral("noAdminIcon"));
-        box->setPixmap(kitPixmap(IconKind::checkBox, isAdmin ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E), 22));
+        box->setPixmap(
+            kitPixmap(IconKind::checkBox, isAdmin ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E), 22));
         box->setAlignment(Qt::AlignCenter);
         return box;
     };
@@ -148,8 +155,8 @@ QList<TableCell> WorkersScreen::cells(int record) const
         });
         return button;
     };
-    return {branchCell, picture, {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email}, admin,
-            edit};
+    return {branchCell, picture, {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email},
+            admin,      edit};
 }
 
 bool WorkersScreen::canAdd() const
@@ -186,16 +193,15 @@ QWidget *buildWorkersPage(WorkersServices services)
     auto *bloc = new WorkerBloc(std::make_shared<ApiBranchRepository>(services.api),
                                 std::make_shared<ApiUserRepository>(services.api));
     WorkersServices editorServices = services;
-    auto *page = new WorkersScreen(*bloc, std::move(services),
-                                   [editorServices](QWidget *from, std::optional<Branch> branch,
-                                                    std::optional<User> worker) -> QCoro::Task<void> {
-                                       PageStack *stack = PageStack::of(from);
-                                       if (!stack)
-                                           co_return;
-                                       QWidget *editor = buildAddWorkerPage(editorServices, std::move(branch),
-                                                                            std::move(worker));
-                                       co_await stack->pushAndWait(editor);
-                                   });
+    auto *page = new WorkersScreen(
+        *bloc, std::move(services),
+        [editorServices](QWidget *from, std::optional<Branch> branch, std::optional<User> worker) -> QCoro::Task<void> {
+            PageStack *stack = PageStack::of(from);
+            if (!stack)
+                co_return;
+            QWidget *editor = buildAddWorkerPage(editorServices, std::move(branch), std::move(worker));
+            co_await stack->pushAndWait(editor);
+        });
     bloc->setParent(page);
     QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
     bloc->add(LoadBranchesWorker{});
