@@ -161,9 +161,10 @@ private Q_SLOTS:
         QCOMPARE(EditContractDialog::wageText(12), QStringLiteral("12,0"));
         EditContractDialog dialog(bloc, m_dialogs, nullptr, worker.email, running);
         // Notes alone ask nothing.
-        workersScreensType(dialog.field(QStringLiteral("notesField")), QStringLiteral("Frühdienst"));
+        dialog.field(QStringLiteral("notesField"))->setText(QStringLiteral("Frühdienst"));
         dialog.save();
         QTRY_VERIFY(m_users->script.calls.contains(QStringLiteral("updateWorkContract c2")));
+        QTRY_COMPARE(bloc.state().status, AddWorkerStatus::saved);
         QCOMPARE(m_dialogs->deleteRequests.size(), 0);
         // A new wage asks first; refused, nothing is sent.
         workersScreensType(dialog.field(QStringLiteral("wageField")), QStringLiteral("13"));

@@ -227,7 +227,8 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     m_overlay = new LoadingOverlay(this);
     m_overlay->hide();
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddWorkerScreen::onState);
-    fillForm();
+    // The first draw fills the form from the worker, even when the holder has started loading already.
+    fillForm(true);
     render();
     learnWhetherBranchesExist();
 }
@@ -266,10 +267,10 @@ QCoro::Task<void> AddWorkerScreen::learnWhetherBranchesExist()
     }
 }
 
-void AddWorkerScreen::fillForm()
+void AddWorkerScreen::fillForm(bool firstDraw)
 {
     const AddWorkerState &state = m_bloc.state();
-    if (state.status != AddWorkerStatus::initial || !state.user)
+    if ((!firstDraw && state.status != AddWorkerStatus::initial) || !state.user)
         return;
     m_firstName->setText(state.user->firstName);
     m_lastName->setText(state.user->lastName);
@@ -282,7 +283,7 @@ void AddWorkerScreen::fillForm()
 void AddWorkerScreen::onState()
 {
     const AddWorkerState &state = m_bloc.state();
-    fillForm();
+    fillForm(false);
     render();
     const int status = int(state.status);
     if (state.deleted) {
@@ -541,8 +542,8 @@ QWidget *buildAddWorkerPage(WorkersServices services, std::optional<Branch> bran
     auto *bloc = new AddWorkerBloc(std::move(branch), std::make_shared<ApiBranchRepository>(services.api),
                                    std::make_shared<ApiStatusRepository>(services.api),
                                    std::make_shared<ApiUserRepository>(services.api), std::move(worker));
-    bloc->add(LoadStatusUser{});
     auto *page = new AddWorkerScreen(*bloc, std::move(services));
+    bloc->add(LoadStatusUser{});
     bloc->setParent(page);
     QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
     QObject::connect(page, &AddWorkerScreen::closeRequested, page, [page] {

@@ -34,7 +34,7 @@ Q_SIGNALS:
 private:
     void onState();
     void render();
-    void fillForm();
+    void fillForm(bool firstDraw);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> setPin();
     QCoro::Task<void> removePin();
