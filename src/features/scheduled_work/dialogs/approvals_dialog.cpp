@@ -1,5 +1,7 @@
 #include "features/scheduled_work/dialogs/approvals_dialog.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -307,4 +309,18 @@ QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, Sch
     dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
     QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await services.dialogs->showDialog(dialog);
+}
+
+void ApprovalsDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

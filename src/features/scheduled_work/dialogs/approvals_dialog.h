@@ -23,8 +23,12 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
+    bool m_restyling = false;
     void onState();
     void selectTab(int tab);
 

@@ -1,5 +1,7 @@
 #include "features/scheduled_work/dialogs/work_times_dialog.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <cmath>
 
 #include <QComboBox>
@@ -428,4 +430,18 @@ QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan,
     dialog->setObjectName(QStringLiteral("workTimesDialogFrame"));
     QObject::connect(body, &WorkTimesDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await dialogs->showDialog(dialog);
+}
+
+void WorkTimesDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

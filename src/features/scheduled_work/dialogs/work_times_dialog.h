@@ -32,9 +32,13 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void onState();
     void render();
+    bool m_restyling = false;
     QCoro::Task<void> deleteEntry(TrackedTime time, QString text);
     QCoro::Task<void> editEntry(std::optional<TrackedTime> time);
 

@@ -1,5 +1,6 @@
 #include "features/time_terminal/dialogs/terminal_stamp_dialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -466,4 +467,18 @@ showTerminalStampDialog(QWidget *context, DialogService &dialogs, TimeTerminalBl
                      });
     co_await dialogs.showDialog(dialog);
     co_return *result;
+}
+
+void TerminalStampDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

@@ -49,6 +49,7 @@ Q_SIGNALS:
     void closeWith(std::optional<TerminalStampDialogResult> result);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -58,6 +59,7 @@ private:
     void restartIdle();
     void inlineError(const QString &text);
     void render();
+    bool m_restyling = false;
     QList<TerminalAction> actions() const;
 
     QPointer<TimeTerminalBloc> m_bloc;

@@ -1,5 +1,6 @@
 #include "features/time_terminal/screens/time_terminal_screen.h"
 
+#include <QEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -752,4 +753,18 @@ QWidget *buildTimeTerminalPage(std::shared_ptr<ExpressApiRepository> api, std::s
     bloc->setParent(page);
     QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
     return page;
+}
+
+void TimeTerminalScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

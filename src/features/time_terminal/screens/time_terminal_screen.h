@@ -53,6 +53,7 @@ Q_SIGNALS:
     void left();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -61,6 +62,7 @@ protected:
 private:
     void onState();
     void render();
+    bool m_restyling = false;
     void renderOverlay();
     void closeExitOverlay();
     QCoro::Task<void> confirmExitPin();

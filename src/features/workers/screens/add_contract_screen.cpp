@@ -1,5 +1,7 @@
 #include "features/workers/screens/add_contract_screen.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include <QLabel>
@@ -179,4 +181,18 @@ QCoro::Task<void> AddContractScreen::edit(std::optional<WorkContract> contract)
     const QString email = m_bloc.state().user ? m_bloc.state().user->email : QString();
     std::shared_ptr<DialogService> dialogs = m_services.dialogs;
     co_await showEditContractDialog(this, m_bloc, dialogs, email, std::move(contract));
+}
+
+void AddContractScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

@@ -21,9 +21,13 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void onState();
     void render();
+    bool m_restyling = false;
     QCoro::Task<void> edit(std::optional<WorkContract> contract);
 
     AddWorkerBloc &m_bloc;

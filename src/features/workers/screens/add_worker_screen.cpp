@@ -1,5 +1,7 @@
 #include "features/workers/screens/add_worker_screen.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -551,4 +553,18 @@ QWidget *buildAddWorkerPage(WorkersServices services, std::optional<Branch> bran
             stack->pop(page);
     });
     return page;
+}
+
+void AddWorkerScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
 }

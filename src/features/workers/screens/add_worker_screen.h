@@ -31,9 +31,13 @@ Q_SIGNALS:
     // Back navigation, or the backend confirmed a deletion.
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void onState();
     void render();
+    bool m_restyling = false;
     void fillForm(bool firstDraw);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> setPin();
