@@ -102,6 +102,8 @@ private Q_SLOTS:
         AddWorkerBloc bloc(m_branches->branches.first(), m_branches, m_statuses, m_users, m_anna);
         bloc.add(LoadStatusUser{});
         AddWorkerScreen screen(bloc, WorkersServices{.dialogs = m_dialogs, .signedIn = m_admin});
+        screen.resize(900, 1100);
+        screen.show(); // laid out, so that a click lands on the check box
         QTRY_COMPARE(bloc.state().status, AddWorkerStatus::loaded);
         QTRY_VERIFY(screen.findChild<QCheckBox *>(QStringLiteral("permission_invoices")));
         QVERIFY(screen.findChild<QWidget *>(QStringLiteral("setPinButton")));

@@ -221,6 +221,7 @@ void ApprovalsDialog::onState()
 
 void ApprovalsDialog::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
@@ -316,8 +317,10 @@ void ApprovalsDialog::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

@@ -29,6 +29,7 @@ protected:
 private:
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     void onState();
     void selectTab(int tab);
 

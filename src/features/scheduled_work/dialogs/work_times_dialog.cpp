@@ -236,6 +236,7 @@ void WorkTimesDialog::onState()
 
 void WorkTimesDialog::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     const WorkTimesState &state = m_workTimes->state();
     m_workerSelector->clear();
     int current = -1;
@@ -437,8 +438,10 @@ void WorkTimesDialog::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

@@ -39,6 +39,7 @@ private:
     void onState();
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     QCoro::Task<void> deleteEntry(TrackedTime time, QString text);
     QCoro::Task<void> editEntry(std::optional<TrackedTime> time);
 

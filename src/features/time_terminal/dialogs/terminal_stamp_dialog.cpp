@@ -290,6 +290,7 @@ QCoro::Task<void> TerminalStampDialog::send(TerminalAction action)
 
 void TerminalStampDialog::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     if (m_content) {
         // Out of the tree at once, deleted once the key that pressed it has returned.
         m_layout->removeWidget(m_content);
@@ -474,8 +475,10 @@ void TerminalStampDialog::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

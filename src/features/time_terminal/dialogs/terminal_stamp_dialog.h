@@ -60,6 +60,7 @@ private:
     void inlineError(const QString &text);
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     QList<TerminalAction> actions() const;
 
     QPointer<TimeTerminalBloc> m_bloc;

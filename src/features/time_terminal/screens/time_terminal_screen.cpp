@@ -459,6 +459,7 @@ QCoro::Task<void> TimeTerminalScreen::openEmployee(TerminalEmployee employee)
 
 void TimeTerminalScreen::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     const TimeTerminalState &state = m_bloc.state();
     // The overlay's fields live on; take them out before the old widgets go.
     for (CustomTextField *field : {m_exitPin, m_newPin, m_repeatPin}) {
@@ -760,8 +761,10 @@ void TimeTerminalScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

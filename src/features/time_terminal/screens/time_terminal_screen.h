@@ -63,6 +63,7 @@ private:
     void onState();
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     void renderOverlay();
     void closeExitOverlay();
     QCoro::Task<void> confirmExitPin();

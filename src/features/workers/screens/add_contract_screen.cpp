@@ -78,6 +78,7 @@ void AddContractScreen::onState()
 
 void AddContractScreen::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     const AddWorkerState &state = m_bloc.state();
     m_overlay->setVisible(state.status == AddWorkerStatus::loading);
     if (m_overlay->isVisible())
@@ -188,8 +189,10 @@ void AddContractScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

@@ -28,6 +28,7 @@ private:
     void onState();
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     QCoro::Task<void> edit(std::optional<WorkContract> contract);
 
     AddWorkerBloc &m_bloc;

@@ -317,6 +317,7 @@ void AddWorkerScreen::onState()
 
 void AddWorkerScreen::render()
 {
+    m_drawnDark = Theme::instance().isDark();
     const AddWorkerState &state = m_bloc.state();
     const bool stored = state.user.has_value();
     const bool admin = m_services.signedInAdmin();
@@ -560,8 +561,10 @@ void AddWorkerScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
     // the application has finished restyling its widgets (replacing them during that walk would crash).
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
         m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
         QTimer::singleShot(0, this, [this] {
             m_restyling = false;
             render();

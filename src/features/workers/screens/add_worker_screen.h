@@ -38,6 +38,7 @@ private:
     void onState();
     void render();
     bool m_restyling = false;
+    bool m_drawnDark = false;
     void fillForm(bool firstDraw);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> setPin();

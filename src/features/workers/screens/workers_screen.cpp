@@ -1,6 +1,7 @@
 #include "features/workers/screens/workers_screen.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,50 @@
 #include "features/workers/blocs/worker_bloc.h"
 #include "features/workers/screens/add_worker_screen.h"
 #include "user_repository/api_user_repository.h"
+
+namespace {
+
+// A painted cell element (branch badge, initials circle): no style sheet, so a page of 25 rows builds
+// within a frame.
+class WorkersCellBadge : public QWidget {
+public:
+    WorkersCellBadge(QString text, QColor fill, QColor ink, QSize size, qreal radius, bool bold, QWidget *parent)
+        : QWidget(parent)
+        , m_text(std::move(text))
+        , m_fill(std::move(fill))
+        , m_ink(std::move(ink))
+        , m_radius(radius)
+        , m_bold(bold)
+    {
+        setFixedSize(size);
+    }
+
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
+        QFont font = painter.font();
+        font.setBold(m_bold);
+        painter.setFont(font);
+        painter.setPen(m_ink);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_fill;
+    QColor m_ink;
+    qreal m_radius;
+    bool m_bold;
+};
+
+} // namespace
 
 WorkersScreen::WorkersScreen(WorkerBloc &bloc, WorkersServices services, OpenEditor openEditor, QWidget *parent)
     : QWidget(parent)
@@ -108,28 +153,20 @@ QList<TableCell> WorkersScreen::cells(int record) const
                          .toolTip = branch ? QStringLiteral("Mitarbeiter in der\nFiliale: ") + branch->name
                                            : QStringLiteral("Mitarbeiter in keiner\nFiliale"),
                          .alignment = Qt::AlignCenter};
-    branchCell.widget = [own, text = branchCell.text, tip = branchCell.toolTip](QWidget *parent) {
-        auto *badge = new QLabel(text, parent);
+    branchCell.widget = [own, text = branchCell.text, tip = branchCell.toolTip](QWidget *parent) -> QWidget * {
+        const ThemeColors &colors = themeColors();
+        auto *badge = new WorkersCellBadge(text, own ? colors.primary : colors.surfaceContainerHighest,
+                                           own ? colors.onPrimary : colors.onSurface, QSize(60, 30), 4, false, parent);
         badge->setObjectName(own ? QStringLiteral("ownBranchBadge") : QStringLiteral("branchBadge"));
         badge->setToolTip(tip);
-        badge->setFixedSize(60, 30);
-        badge->setAlignment(Qt::AlignCenter);
-        const ThemeColors &colors = themeColors();
-        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 4px; background: %1; color: %2; }")
-                                 .arg((own ? colors.primary : colors.surfaceContainerHighest).name(QColor::HexArgb),
-                                      (own ? colors.onPrimary : colors.onSurface).name(QColor::HexArgb)));
         return badge;
     };
     const QString initials = worker.firstName.left(1) + worker.lastName.left(1);
     TableCell picture{.text = initials, .alignment = Qt::AlignCenter};
-    picture.widget = [initials](QWidget *parent) {
-        auto *circle = new QLabel(initials, parent);
+    picture.widget = [initials](QWidget *parent) -> QWidget * {
+        auto *circle =
+            new WorkersCellBadge(initials, themeColors().primary, Qt::white, QSize(35, 35), 17.5, true, parent);
         circle->setObjectName(QStringLiteral("workerPicture"));
-        circle->setFixedSize(35, 35);
-        circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(
-            QStringLiteral("QLabel { background: %1; color: white; border-radius: 17px; font-weight: bold; }")
-                .arg(themeColors().primary.name()));
         return circle;
     };
     TableCell admin{.text = worker.admin ? QStringLiteral("Ja") : QStringLiteral("Nein"), .alignment = Qt::AlignCenter};
