@@ -278,3 +278,24 @@ QCoro::Task<void> saveCache() {
     logger().info(QStringLiteral("saved cache"));
     co_return;
 }
+
+std::optional<int> readStoredInteger(const QString &key) {
+    const std::unique_ptr<QSettings> store = openStore();
+    if (store->status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be read");
+    const QVariant value = store->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    const std::optional<int> number = wholeNumber(value);
+    if (!number)
+        failLoad(key, "a whole number");
+    return number;
+}
+
+void writeStoredInteger(const QString &key, int value) {
+    const std::unique_ptr<QSettings> store = openStore();
+    store->setValue(key, value);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be written");
+}

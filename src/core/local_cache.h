@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 #include <QCoro/QCoroTask>
@@ -39,3 +40,10 @@ QCoro::Task<void> saveCache();
 
 // The preference store file (INI); tests point it at a temporary file. Empty means the platform default.
 void setPreferenceStorePath(const QString &path);
+
+// One whole-number preference read straight from the store (texts of digits count too), for values
+// that are never held in memory; none when absent. Throws PreferenceError when the stored value is no
+// whole number or the store cannot be read.
+std::optional<int> readStoredInteger(const QString &key);
+// Throws PreferenceError when the store cannot be written.
+void writeStoredInteger(const QString &key, int value);

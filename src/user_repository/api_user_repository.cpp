@@ -92,11 +92,11 @@ QCoro::Task<void> ApiUserRepository::cancelSubscription() {
     return m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count) {
+QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count, int offset) {
     QString path = QStringLiteral("/users?");
     if (count)
         path += QStringLiteral("take=") + QString::number(*count);
-    path += QStringLiteral("&skip=0&all=");
+    path += QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=");
     const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
     co_return parseRecordList<User>(response, userDataText, readUser);
 }

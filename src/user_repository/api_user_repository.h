@@ -20,7 +20,7 @@ public:
     TopicStream *user() override;
     QCoro::Task<void> cancelSubscription() override;
 
-    QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int> count = 25) override;
+    QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int> count = 25, int offset = 0) override;
     QCoro::Task<User> getUser(QString email) override;
     QCoro::Task<User> createUser(User user, std::optional<QString> password = std::nullopt,
                                  bool includePermissions = false) override;

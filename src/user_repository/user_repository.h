@@ -32,8 +32,8 @@ public:
     virtual TopicStream *user() = 0;
     virtual QCoro::Task<void> cancelSubscription() = 0;
 
-    // Total count and users from the start; `count` none asks for every user.
-    virtual QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int> count = 25) = 0;
+    // Total count and the users from `offset` on; `count` none asks for every user.
+    virtual QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int> count = 25, int offset = 0) = 0;
     virtual QCoro::Task<User> getUser(QString email) = 0;
     // `password` for a new user; `includePermissions` sends the permission map too.
     virtual QCoro::Task<User> createUser(User user, std::optional<QString> password = std::nullopt,

@@ -148,18 +148,23 @@ private Q_SLOTS:
 
     void queryUsersAsksFromTheStart_data() {
         QTest::addColumn<std::optional<int>>("count");
+        QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("query");
-        QTest::newRow("default page") << std::optional<int>(25) << QStringLiteral("take=25&skip=0&all=");
-        QTest::newRow("every user") << std::optional<int>() << QStringLiteral("skip=0&all=");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default page") << std::optional<int>(25) << 0 << QStringLiteral("take=25&skip=0&all=") << 2;
+        QTest::newRow("every user") << std::optional<int>() << 0 << QStringLiteral("skip=0&all=") << 2;
+        QTest::newRow("second page") << std::optional<int>(25) << 1 << QStringLiteral("take=25&skip=1&all=") << 1;
     }
     void queryUsersAsksFromTheStart() {
         QFETCH(std::optional<int>, count);
+        QFETCH(int, offset);
         QFETCH(QString, query);
+        QFETCH(int, expected);
         m_env->signIn(QStringLiteral("anna@example.de"));
         m_env->backend().addUser(userRecord("ben@example.de", "Ben"), password);
-        const auto [total, users] = await(m_repository->queryUsers(count));
+        const auto [total, users] = await(m_repository->queryUsers(count, offset));
         QCOMPARE(total, 2);
-        QCOMPARE(users.size(), 2);
+        QCOMPARE(users.size(), expected);
         const BackendRequest request = m_env->backend().requests("GET", QStringLiteral("/users")).last();
         // The query as the backend parsed it: the "&" right after "?" of a query without "take" is gone.
         QCOMPARE(request.query.toString(QUrl::FullyEncoded), query);

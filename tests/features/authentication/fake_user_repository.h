@@ -49,7 +49,7 @@ public:
     }
     QCoro::Task<void> cancelSubscription() override { co_await step(QStringLiteral("cancelSubscription")); }
 
-    QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int>) override { unused(); }
+    QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int>, int) override { unused(); }
     QCoro::Task<User> getUser(QString) override { unused(); }
     QCoro::Task<User> createUser(User, std::optional<QString>, bool) override { unused(); }
     QCoro::Task<User> updateUser(User, User, std::optional<QByteArray>, bool, std::optional<QString>) override {

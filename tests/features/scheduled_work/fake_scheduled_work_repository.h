@@ -63,7 +63,12 @@ public:
     {
         co_await script.step(QStringLiteral("deleteVacation ") + absence.vacationId);
     }
-    QCoro::Task<Vacation> reviewVacation(Vacation absence, VacationStatus) override { co_return absence; }
+    QCoro::Task<Vacation> reviewVacation(Vacation absence, VacationStatus status) override
+    {
+        co_await script.step(QStringLiteral("reviewVacation ") + absence.vacationId +
+                             (status == VacationStatus::approved ? QStringLiteral(" approved") : QStringLiteral(" rejected")));
+        co_return absence;
+    }
     QCoro::Task<std::pair<qint64, QList<TrackedTime>>> queryTrackedTimes(std::optional<QDateTime>,
                                                                          std::optional<QDateTime>,
                                                                          QList<TrackedTimeStatus>,
@@ -92,7 +97,12 @@ public:
     {
         co_await script.step(QStringLiteral("deleteTrackedTime ") + time.trackedTimeId);
     }
-    QCoro::Task<TrackedTime> reviewTrackedTime(TrackedTime time, TrackedTimeStatus) override { co_return time; }
+    QCoro::Task<TrackedTime> reviewTrackedTime(TrackedTime time, TrackedTimeStatus status) override
+    {
+        co_await script.step(QStringLiteral("reviewTrackedTime ") + time.trackedTimeId +
+                             (status == TrackedTimeStatus::verified ? QStringLiteral(" verified") : QStringLiteral(" rejected")));
+        co_return time;
+    }
     QCoro::Task<TrackedTimeSummary> getTrackedTimeSummary(QDate, QDate, QString userEmail) override
     {
         const TrackedTimeSummary answer = summaries[userEmail];

@@ -1,6 +1,9 @@
 // Demo records of the work plan: three more workers with contracts, a week of shifts, absences and
 // worked times (verified, waiting for review and one still running), legal breaks deducted.
 
+#include <algorithm>
+#include <cctype>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -157,5 +160,35 @@ MORVANTIS_DEMO_SEEDER(work_plan, [](TestBackend &backend, const DemoSignIn &sign
                          workPlanTracked("demo-t6", tim, workPlanPastDay(0),
                                          std::max(0, QTime::currentTime().hour() - 2), 0, -1, 0, 0, 0),
                      });
-    backend.seed(QStringLiteral("time-tracking-settings"), Json{{"id", "shop"}, {"deduct_legal_breaks", true}});
+    backend.seed(QStringLiteral("time-tracking-settings"),
+                 Json{{"id", "shop"}, {"deduct_legal_breaks", true}, {"pauses_enabled", true}});
+
+    // Stamping PINs of the three workers above ("1234"), as the backend keeps them apart from the users.
+    for (const char *email : {jonas, leyla, tim})
+        backend.seed(QStringLiteral("terminal-pins"), Json{{"id", email}, {"pin", "1234"}});
+    // A second open request and a second time waiting for review, for the approvals.
+    backend.seed(QStringLiteral("vacations"), Json{{"vacation_id", "demo-v4"},
+                                                   {"user_email", leyla},
+                                                   {"start_time", midnight(14)},
+                                                   {"end_time", midnight(19)},
+                                                   {"vacation_type", 0},
+                                                   {"description", "Sommerurlaub"},
+                                                   {"status", 0}});
+    backend.seed(QStringLiteral("tracked-times"),
+                 workPlanTracked("demo-t7", tim, workPlanPastDay(4), 14, 0, 20, 15, 1, 20));
+    // The rest of the team, so that the workers list pages: 30 workers with the admin and the three above.
+    static const char *const firstNames[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hannes", "Ida",
+                                             "Jan", "Kim", "Lukas", "Mia", "Noah", "Olga", "Paul", "Quirin", "Rosa",
+                                             "Sven", "Tara", "Uwe", "Vera", "Wim", "Xenia", "Yusuf", "Zoe"};
+    for (int i = 0; i < 26; ++i) {
+        const std::string first = firstNames[i];
+        std::string lower = first;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string email = lower + ".team@handyklinik-mitte.de";
+        Json user = workPlanUser(email.c_str(), first.c_str(), "Team", 1 + i % 2, Json::array());
+        user["has_terminal_pin"] = i % 3 != 0;
+        backend.addUser(user, QStringLiteral("demo-passwort"));
+        if (i % 3 != 0)
+            backend.seed(QStringLiteral("terminal-pins"), Json{{"id", email}, {"pin", "1234"}});
+    }
 })

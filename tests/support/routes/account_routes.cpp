@@ -129,6 +129,29 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
         return page(backend.records(QStringLiteral("user-permissions")), request);
     });
 
+    // Contracts are stored and joined into their worker's record, as the backend answers the worker.
+    const auto joinContracts = [&backend](const std::string &email) {
+        Json contracts = Json::array();
+        for (const Json &contract : backend.records(QStringLiteral("work-contracts"))) {
+            if (contract.value("user_email", std::string()) == email)
+                contracts.push_back(contract);
+        }
+        backend.updateRecord(QStringLiteral("users"), QString::fromStdString(email), {{"work_contracts", contracts}});
+    };
+    backend.route("POST", QStringLiteral("/work-contracts"), [&backend, joinContracts](const BackendRequest &request) {
+        const Json stored = backend.createRecord(QStringLiteral("work-contracts"), request.json());
+        joinContracts(stored.value("user_email", std::string()));
+        return BackendResponse::json(stored, 201);
+    });
+    backend.route("PUT", QStringLiteral("/work-contracts/:id"), [&backend, joinContracts](const BackendRequest &request) {
+        const std::optional<Json> stored =
+            backend.updateRecord(QStringLiteral("work-contracts"), request.params.value(QStringLiteral("id")), request.json());
+        if (!stored)
+            return BackendResponse::error(404, QStringLiteral("Contract not found"));
+        joinContracts(stored->value("user_email", std::string()));
+        return BackendResponse::json(*stored);
+    });
+
     backend.route("PUT", QStringLiteral("/users/:email/terminal-pin"), [&backend](const BackendRequest &request) {
         const Json body = request.json();
         const bool hasPin = body.contains("pin") && body["pin"].is_string() && !body["pin"].get<std::string>().empty();
@@ -136,6 +159,11 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
             QStringLiteral("users"), request.params.value(QStringLiteral("email")), {{"has_terminal_pin", hasPin}});
         if (!updated)
             return BackendResponse::error(404, QStringLiteral("User not found"));
+        // Kept apart from the user record, which every client reads: the terminal routes check it.
+        const QString email = request.params.value(QStringLiteral("email"));
+        backend.deleteRecord(QStringLiteral("terminal-pins"), email);
+        if (hasPin)
+            backend.seed(QStringLiteral("terminal-pins"), Json{{"id", email.toStdString()}, {"pin", body["pin"]}});
         return BackendResponse::json({{"email", (*updated)["email"]}, {"has_terminal_pin", hasPin}});
     });
 

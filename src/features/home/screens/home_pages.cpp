@@ -15,6 +15,9 @@
 #include "components/dialog_service.h"
 #include "features/calendar/screens/calendar_page.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "features/time_terminal/screens/time_terminal_screen.h"
+#include "features/workers/screens/add_worker_screen.h"
+#include "features/workers/screens/workers_screen.h"
 #include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
@@ -202,6 +205,23 @@ QWidget *homeBranchesPage(const HomeServices &services)
                      [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});
+    return page;
+}
+
+WorkersServices homeWorkersServices(const HomeServices &services)
+{
+    return WorkersServices{.api = services.api,
+                           .dialogs = services.dialogs,
+                           .signedIn = services.myUser->state().user,
+                           .narrow = services.store && services.store->state().mobileMode};
+}
+
+QWidget *homeWorkersPage(const HomeServices &services)
+{
+    QWidget *page = buildWorkersPage(homeWorkersServices(services));
+    if (auto *screen = qobject_cast<WorkersScreen *>(page))
+        QObject::connect(screen, &WorkersScreen::settingsRequested, page,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     return page;
 }
 
@@ -402,6 +422,7 @@ QWidget *homeSettingsHub(const HomeServices &services)
 const QList<SettingsPageEntry> &builtSettingsPages()
 {
     static const QList<SettingsPageEntry> entries{
+        {u"Stempel-Terminal"_s, HomeStatus::settings, &shownToAdmins, &buildTimeTerminalPage},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
@@ -546,11 +567,12 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return buildInvoicesPage(invoiceServicesOf(services));
     case HomeStatus::scheduledWork:
         return homeScheduledWorkPage(services);
+    case HomeStatus::workers:
+        return homeWorkersPage(services);
     case HomeStatus::loaners:
         return homeLoanersPage(services);
     case HomeStatus::boughtDevices:
         return homeBoughtDevicesPage(services);
-    case HomeStatus::workers:
     case HomeStatus::offers:
     case HomeStatus::placeholder:
         return homePlaceholder(page);
@@ -592,6 +614,13 @@ QWidget *buildKioskWithJobPage(const HomeServices &services)
                                    makeCustomerRepository(customerServicesOf(services), true)});
 }
 
+QWidget *buildTimeTerminalPage(const HomeServices &services)
+{
+    const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
+    const std::optional<User> &user = services.myUser->state().user;
+    return buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
+}
+
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)
 {
     return buildSelfAddCustomerPage(customerServicesOf(services));
@@ -611,9 +640,9 @@ QWidget *buildMaintenancePage(const HomeServices &services, const QString &maint
     return buildMaintenanceEditor(request);
 }
 
-QWidget *buildProfileEditorPage(const HomeServices &, const ProfileEditorRequest &)
+QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request)
 {
-    return pushedPlaceholder(QStringLiteral("Profil bearbeiten"));
+    return buildAddWorkerPage(homeWorkersServices(services), request.branch, request.user);
 }
 
 QWidget *buildPartnerConnectionsPage(const HomeServices &services)

@@ -59,4 +59,6 @@ QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The customers' self-registration station ("Kiosk Mode (nur Kunde)").
 QWidget *buildSelfAddCustomerPage(const HomeServices &services);
 QWidget *buildKioskWithJobPage(const HomeServices &services);
+// The stamping terminal, pushed above the home screen.
+QWidget *buildTimeTerminalPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);

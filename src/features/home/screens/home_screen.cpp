@@ -378,7 +378,10 @@ QCoro::Task<void> HomeScreen::editProfile()
                                  .users = std::make_shared<ApiUserRepository>(m_services.api),
                                  .user = m_services.myUser->state().user};
     try {
-        const auto [count, branches] = co_await request.branches->queryBranchs(QString());
+        // Every branch: the user's own may come after the first page.
+        const QString search;
+        const std::optional<int> all;
+        const auto [count, branches] = co_await request.branches->queryBranchs(search, all);
         Q_UNUSED(count)
         request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
     } catch (const std::exception &error) {

@@ -18,7 +18,10 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/home/blocs/home_event.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
+#include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
+#include "features/scheduled_work/dialogs/approvals_dialog.h"
+#include "features/scheduled_work/dialogs/work_times_dialog.h"
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
 #include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
@@ -106,17 +109,21 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     connect(reload, &QToolButton::clicked, this, [this] {
         if (m_services.user)
             m_bloc.add(LoadScheduledWork{*m_services.user, std::nullopt, std::nullopt});
+        if (m_services.isAdmin() && m_approvals)
+            m_approvals->add(LoadApprovals{});
     });
     buttons->addWidget(reload);
     if (admin) {
-        // The approvals and the monthly work times open their placeholders until their dialogs exist.
         auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
                                                                                .tooltip = QStringLiteral("Anträge"),
                                                                                .small = true,
                                                                                .horizontalPadding = 12});
         approvals->setObjectName(QStringLiteral("approvalsButton"));
-        connect(approvals, &QAbstractButton::clicked, this,
-                [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Anträge")); });
+        m_approvalsButton = approvals;
+        connect(approvals, &QAbstractButton::clicked, this, [this] {
+            if (m_approvals)
+                showApprovalsDialog(this, *m_approvals, m_services);
+        });
         buttons->addWidget(approvals);
         auto *workTimes =
             new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Arbeitszeiten"),
@@ -125,7 +132,7 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
                                                                  .horizontalPadding = 10});
         workTimes->setObjectName(QStringLiteral("workTimesButton"));
         connect(workTimes, &QAbstractButton::clicked, this,
-                [this] { navigation::showPlaceholderDialog(this, QStringLiteral("Arbeitszeiten")); });
+                [this] { showWorkTimesDialog(this, m_bloc, m_approvals, m_services); });
         buttons->addWidget(workTimes);
         auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
                                                                              .icon = IconKind::calendar,
@@ -213,6 +220,31 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
             &ScheduledWorkView::renderEntries);
     render();
     renderEntries();
+}
+
+void ScheduledWorkView::setApprovalsBloc(ApprovalsBloc *approvals)
+{
+    m_approvals = approvals;
+    if (!approvals)
+        return;
+    m_seenReviewCount = approvals->state().vacationReviewCount;
+    const auto update = [this] {
+        if (!m_approvals)
+            return;
+        const ApprovalsState &state = m_approvals->state();
+        if (m_approvalsButton) {
+            const int open = state.openCount();
+            m_approvalsButton->setLabel(open > 0 ? QStringLiteral("Anträge (%1 offen)").arg(open)
+                                                 : QStringLiteral("Anträge"));
+        }
+        if (state.vacationReviewCount != m_seenReviewCount) {
+            m_seenReviewCount = state.vacationReviewCount;
+            if (m_services.user)
+                m_bloc.add(LoadScheduledWork{*m_services.user, std::nullopt, std::nullopt});
+        }
+    };
+    connect(approvals, &BlocBase::stateChanged, this, update);
+    update();
 }
 
 QAbstractButton *ScheduledWorkView::optionButton(const QString &name, const QString &tooltip, int icon)
@@ -318,8 +350,11 @@ QCoro::Task<void> ScheduledWorkView::openTrackedTime(TrackedTime time)
     QPointer<WorkTimesBloc> guardWorkTimes(workTimes);
     std::optional<TrackedTime> edited = time;
     co_await showEditTrackedTimeDialog(this, *workTimes, m_services, edited);
-    if (guardWorkTimes && guardWorkTimes->state().changeCount > 0 && bloc)
+    if (guardWorkTimes && guardWorkTimes->state().changeCount > 0 && bloc) {
         bloc->add(ReloadScheduledWork{});
+        if (self && self->m_approvals)
+            self->m_approvals->add(LoadApprovals{});
+    }
     if (guardWorkTimes) {
         guardWorkTimes->close();
         guardWorkTimes->deleteLater();
@@ -353,9 +388,16 @@ QWidget *buildScheduledWorkPage(std::shared_ptr<ExpressApiRepository> api, Sched
     auto branches = std::make_shared<ApiBranchRepository>(api);
     auto *bloc = new ScheduledWorkBloc(repository, users, branches, services.clock);
     const std::optional<User> user = services.user;
+    const bool admin = services.isAdmin();
+    auto *approvals = new ApprovalsBloc(branches, repository);
     auto *page = new ScheduledWorkView(*bloc, std::move(services), home);
     bloc->setParent(page);
+    approvals->setParent(page);
     QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
+    QObject::connect(page, &QObject::destroyed, approvals, [approvals] { approvals->close(); });
+    page->setApprovalsBloc(approvals);
+    if (admin)
+        approvals->add(LoadApprovals{});
     if (user)
         bloc->add(LoadScheduledWork{*user, std::nullopt, std::nullopt});
     bloc->add(LoadScheduledWorkWorkers{});

@@ -8,7 +8,9 @@
 
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
+class ApprovalsBloc;
 class AvailableWorkersPanel;
+class ContainerIconButton;
 class BusyIndicator;
 class ExpressApiRepository;
 class HomeBloc;
@@ -31,6 +33,8 @@ public:
                       QWidget *parent = nullptr);
 
     ScheduledWorkTimeGrid *grid() const { return m_grid; }
+    // The page's approvals: counted on the approvals button, and a decided absence reloads the week.
+    void setApprovalsBloc(ApprovalsBloc *approvals);
     // Opens a worked time in its editor on a holder of its own and reloads the week after a change.
     QCoro::Task<void> openTrackedTime(TrackedTime time);
 
@@ -53,6 +57,9 @@ private:
     QAbstractButton *m_dayButton = nullptr;
     QAbstractButton *m_displayButton = nullptr;
     QAbstractButton *m_workersButton = nullptr;
+    QPointer<ApprovalsBloc> m_approvals;
+    ContainerIconButton *m_approvalsButton = nullptr;
+    int m_seenReviewCount = 0;
     bool m_wasError = false;
     std::optional<QString> m_shownMessage;
 };

@@ -283,8 +283,9 @@ private Q_SLOTS:
         HomeTopBar *bar = m_screen->topBar();
         bar->findChild<QAction *>(u"editProfileAction"_s)->trigger();
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
-        QCOMPARE(m_env->backend().requestCount("GET", u"/branches"_s), 1);
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->pushedPages().first())->title(), u"Profil bearbeiten"_s);
+        // Every branch is asked for, so that the user's own is found beyond the first page.
+        QVERIFY(!m_env->backend().requests("GET", u"/branches"_s).first().query.hasQueryItem(u"take"_s));
+        QCOMPARE(m_window->pushedPages().first()->objectName(), u"addWorkerScreen"_s);
         bar->findChild<QAction *>(u"logoutAction"_s)->trigger();
         QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::unauthenticated);
         QCOMPARE(m_env->backend().requestCount("POST", u"/auth/logout"_s), 1);

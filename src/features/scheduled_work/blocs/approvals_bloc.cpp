@@ -1,0 +1,167 @@
+#include "features/scheduled_work/blocs/approvals_bloc.h"
+
+#include <algorithm>
+
+#include "api_repository/api_error.h"
+#include "branch_repository/branch_repository.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "scheduled_work_repository/scheduled_work_repository.h"
+
+namespace approvals_detail {
+
+template <typename T> void sortByStart(QList<T> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const T &a, const T &b) { return a.startTime < b.startTime; });
+}
+
+} // namespace approvals_detail
+
+ApprovalsState ApprovalsState::copyWith(Changes changes) const
+{
+    ApprovalsState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.vacations)
+        next.vacations = std::move(*changes.vacations);
+    if (changes.trackedTimes)
+        next.trackedTimes = std::move(*changes.trackedTimes);
+    if (changes.branchNames)
+        next.branchNames = std::move(*changes.branchNames);
+    if (changes.vacationReviewCount)
+        next.vacationReviewCount = *changes.vacationReviewCount;
+    if (changes.message)
+        next.message = changes.message;
+    next.actionError = std::move(changes.actionError);
+    return next;
+}
+
+QString approvalsErrorMessage(const std::exception &error)
+{
+    if (dynamic_cast<const ConflictError *>(&error))
+        return QStringLiteral("Der Antrag kann nicht bearbeitet werden, da er sich mit einem anderen Eintrag "
+                              "überschneidet oder bereits bearbeitet wurde.");
+    if (dynamic_cast<const NotFoundError *>(&error))
+        return QStringLiteral("Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.");
+    if (const auto *api = dynamic_cast<const ApiError *>(&error)) {
+        if (!api->errors().isEmpty())
+            return api->errors();
+    }
+    return wire::what(error);
+}
+
+ApprovalsBloc::ApprovalsBloc(std::shared_ptr<BranchRepository> branches,
+                             std::shared_ptr<ScheduledWorkRepository> repository, QObject *parent)
+    : Bloc<ApprovalsState>(QStringLiteral("ApprovalsBloc"), {}, parent)
+    , m_branches(std::move(branches))
+    , m_repository(std::move(repository))
+{
+}
+
+void ApprovalsBloc::add(const LoadApprovals &)
+{
+    run(onLoad(), QStringLiteral("LoadApprovals"));
+}
+
+void ApprovalsBloc::add(const ReviewVacationRequest &event)
+{
+    run(onReviewVacation(event), QStringLiteral("ReviewVacationRequest"));
+}
+
+void ApprovalsBloc::add(const ReviewTrackedTimeEntry &event)
+{
+    run(onReviewTrackedTime(event), QStringLiteral("ReviewTrackedTimeEntry"));
+}
+
+QCoro::Task<void> ApprovalsBloc::onLoad()
+{
+    emitState(state().copyWith({.status = ApprovalsStatus::loading}));
+    try {
+        const QList<VacationStatus> vacationStatuses{VacationStatus::requested};
+        const QList<TrackedTimeStatus> timeStatuses{TrackedTimeStatus::pending};
+        const std::optional<QDateTime> noBound;
+        auto vacationsTask = m_repository->queryVacations(noBound, noBound, vacationStatuses);
+        auto timesTask = m_repository->queryTrackedTimes(noBound, noBound, timeStatuses);
+        auto [vacationCount, vacations] = co_await guard(std::move(vacationsTask));
+        auto [timeCount, times] = co_await guard(std::move(timesTask));
+        Q_UNUSED(vacationCount);
+        Q_UNUSED(timeCount);
+        approvals_detail::sortByStart(vacations);
+        approvals_detail::sortByStart(times);
+
+        std::optional<std::map<int, QString>> names;
+        const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
+            return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
+        });
+        if (anyBranch && m_branches) {
+            try {
+                const QString search;
+                const std::optional<int> all;
+                auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
+                Q_UNUSED(total);
+                std::map<int, QString> map;
+                for (const Branch &branch : branches)
+                    map[branch.branchNumber] = branch.name;
+                names = std::move(map);
+            } catch (const BlocClosed &) {
+                throw;
+            } catch (const std::exception &error) {
+                logger().warning(QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ") +
+                                     wire::what(error),
+                                 wire::what(error), currentStackTrace());
+            }
+        }
+        ApprovalsState::Changes changes{
+            .status = ApprovalsStatus::loaded, .vacations = vacations, .trackedTimes = times};
+        changes.branchNames = std::move(names);
+        emitState(state().copyWith(std::move(changes)));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Laden der Anträge "), error);
+        emitState(state().copyWith({.status = ApprovalsStatus::error, .message = approvalsErrorMessage(error)}));
+    }
+}
+
+QCoro::Task<void> ApprovalsBloc::onReviewVacation(ReviewVacationRequest event)
+{
+    const QString id = event.vacation.vacationId;
+    QList<Vacation> without = state().vacations;
+    without.removeIf([&id](const Vacation &vacation) { return vacation.vacationId == id; });
+    emitState(state().copyWith({.vacations = without}));
+    try {
+        const Vacation vacation = event.vacation;
+        const VacationStatus decision = event.approve ? VacationStatus::approved : VacationStatus::rejected;
+        co_await guard(m_repository->reviewVacation(vacation, decision));
+        emitState(state().copyWith({.vacationReviewCount = state().vacationReviewCount + 1}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Bearbeiten des Urlaubsantrags "), error);
+        QList<Vacation> back = state().vacations;
+        back.append(event.vacation);
+        approvals_detail::sortByStart(back);
+        emitState(state().copyWith({.vacations = back, .actionError = approvalsErrorMessage(error)}));
+    }
+}
+
+QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry event)
+{
+    const QString id = event.trackedTime.trackedTimeId;
+    QList<TrackedTime> without = state().trackedTimes;
+    without.removeIf([&id](const TrackedTime &time) { return time.trackedTimeId == id; });
+    emitState(state().copyWith({.trackedTimes = without}));
+    try {
+        const TrackedTime time = event.trackedTime;
+        const TrackedTimeStatus decision = event.approve ? TrackedTimeStatus::verified : TrackedTimeStatus::rejected;
+        co_await guard(m_repository->reviewTrackedTime(time, decision));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Bearbeiten der Arbeitszeit "), error);
+        QList<TrackedTime> back = state().trackedTimes;
+        back.append(event.trackedTime);
+        approvals_detail::sortByStart(back);
+        emitState(state().copyWith({.trackedTimes = back, .actionError = approvalsErrorMessage(error)}));
+    }
+}

@@ -1,0 +1,329 @@
+#include "features/scheduled_work/dialogs/approvals_dialog.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "features/scheduled_work/blocs/approvals_bloc.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
+#include "features/scheduled_work/dialogs/time_record_parts.h"
+
+namespace {
+
+QString approvalsDate(const QDateTime &time)
+{
+    return time.toLocalTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString approvalsTime(const QDateTime &time)
+{
+    return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+}
+
+QString approvalsWeekday(const QDate &day)
+{
+    static const char *const names[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+    return QString::fromLatin1(names[day.dayOfWeek() - 1]);
+}
+
+QString approvalsName(const std::optional<User> &user, const QString &email)
+{
+    if (!user)
+        return email;
+    return user->firstName + QLatin1Char(' ') + user->lastName;
+}
+
+QLabel *approvalsLine(const QString &text, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Avatar, name and detail lines, then reject and approve.
+QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QWidget *details,
+                       std::function<void(bool)> decide)
+{
+    auto *card = new QFrame();
+    card->setObjectName(QStringLiteral("requestCard"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#requestCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addWidget(TimeRecordParts::avatar(user, 20), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout();
+    column->setSpacing(4);
+    auto *name = new QLabel(approvalsName(user, email));
+    name->setObjectName(QStringLiteral("nameLabel"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    column->addWidget(name);
+    column->addWidget(details);
+    row->addLayout(column, 1);
+    auto *reject = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Ablehnen"),
+                                                                        .icon = IconKind::close,
+                                                                        .background = TimeRecordParts::redAccent(),
+                                                                        .small = true,
+                                                                        .horizontalPadding = 10});
+    reject->setObjectName(QStringLiteral("rejectButton"));
+    auto *approve = new ContainerIconButton(ContainerIconButton::Options{
+        .tooltip = QStringLiteral("Genehmigen"), .icon = IconKind::check, .small = true, .horizontalPadding = 10});
+    approve->setObjectName(QStringLiteral("approveButton"));
+    QObject::connect(reject, &QAbstractButton::clicked, card, [decide] { decide(false); });
+    QObject::connect(approve, &QAbstractButton::clicked, card, [decide] { decide(true); });
+    row->addWidget(reject, 0, Qt::AlignVCenter);
+    row->addWidget(approve, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *vacationDetails(const Vacation &vacation)
+{
+    auto *box = new QWidget();
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *first = new QHBoxLayout();
+    QString type;
+    QColor color;
+    switch (vacation.vacationType) {
+    case VacationType::vacation:
+        type = QStringLiteral("Urlaub");
+        color = TimeRecordParts::green();
+        break;
+    case VacationType::overtime:
+        type = QStringLiteral("Überstundenabbau");
+        color = TimeRecordParts::blue();
+        break;
+    case VacationType::sickLeave:
+        type = QStringLiteral("Krankheit");
+        color = TimeRecordParts::redAccent();
+        break;
+    case VacationType::other:
+        type = QStringLiteral("Sonstiges");
+        color = TimeRecordParts::grey();
+        break;
+    }
+    first->addWidget(TimeRecordParts::chip(type, color));
+    const int days = vacation.weekdayCount();
+    first->addWidget(approvalsLine(QString::number(days) +
+                                       (days == 1 ? QStringLiteral(" Arbeitstag") : QStringLiteral(" Arbeitstage")),
+                                   QStringLiteral("dayCountLabel")));
+    first->addStretch();
+    column->addLayout(first);
+    const QDate startDay = vacation.startTime.toLocalTime().date();
+    QString period = approvalsDate(vacation.startTime);
+    if (vacation.lastDay() != startDay)
+        period += QStringLiteral(" - ") + vacation.lastDay().toString(QStringLiteral("dd.MM.yyyy"));
+    if (!vacation.isAllDay())
+        period += QStringLiteral(" · ") + approvalsTime(vacation.startTime) + QStringLiteral(" - ") +
+                  approvalsTime(vacation.endTime);
+    column->addWidget(approvalsLine(period, QStringLiteral("periodLabel")));
+    if (vacation.description && !vacation.description->isEmpty())
+        column->addWidget(approvalsLine(*vacation.description, QStringLiteral("descriptionLabel")));
+    return box;
+}
+
+QWidget *trackedTimeDetails(const TrackedTime &time, const std::map<int, QString> &names)
+{
+    auto *box = new QWidget();
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QDate day = time.startTime.toLocalTime().date();
+    column->addWidget(approvalsLine(approvalsWeekday(day) + QStringLiteral(", ") + approvalsDate(time.startTime),
+                                    QStringLiteral("dayLabel")));
+    QString span = approvalsTime(time.startTime) + QStringLiteral(" - ");
+    if (!time.endTime)
+        span += QStringLiteral("läuft");
+    else if (time.endTime->toLocalTime().date() != day)
+        span += approvalsDate(*time.endTime) + QLatin1Char(' ') + approvalsTime(*time.endTime);
+    else
+        span += approvalsTime(*time.endTime);
+    if (const auto worked = time.workedDuration()) {
+        const qint64 minutes = worked->count() / 60000;
+        span += QStringLiteral(" · %1:%2 Std.").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    column->addWidget(approvalsLine(span, QStringLiteral("spanLabel")));
+    if (QWidget *pause =
+            TimeRecordParts::pauseRow(time, QStringLiteral(" Min. gesetzl. Pause abgezogen"),
+                                      QStringLiteral("Die maximale Pausenzeit pro Tag wurde überschritten")))
+        column->addWidget(pause);
+    column->addWidget(TimeRecordParts::verificationRow(time, names));
+    return box;
+}
+
+} // namespace
+
+ApprovalsDialog::ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("approvalsDialog"));
+    const QSize limits = dialogConstraits(parent);
+    setMinimumWidth(qMin(limits.width(), 640));
+    setMinimumHeight(qMin(700, limits.height()));
+    setMaximumHeight(qMin(700, limits.height()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    QToolButton *close = ScheduledWorkParts::addHeading(layout, QStringLiteral("Anträge"),
+                                                        QStringLiteral("Prüfen Sie Abwesenheiten und Arbeitszeiten "
+                                                                       "Ihrer Mitarbeiter."));
+    connect(close, &QToolButton::clicked, this, &ApprovalsDialog::closeRequested);
+
+    m_toggle = new QWidget();
+    m_toggle->setObjectName(QStringLiteral("approvalsToggle"));
+    auto *toggleRow = new QHBoxLayout(m_toggle);
+    toggleRow->setContentsMargins(0, 8, 0, 8);
+    toggleRow->setSpacing(0);
+    m_vacationsTab = new QPushButton();
+    m_vacationsTab->setObjectName(QStringLiteral("vacationsTabButton"));
+    m_timesTab = new QPushButton();
+    m_timesTab->setObjectName(QStringLiteral("trackedTimesTabButton"));
+    for (QPushButton *tab : {m_vacationsTab, m_timesTab}) {
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(34);
+        toggleRow->addWidget(tab, 1);
+    }
+    connect(m_vacationsTab, &QPushButton::clicked, this, [this] { selectTab(0); });
+    connect(m_timesTab, &QPushButton::clicked, this, [this] { selectTab(1); });
+    layout->addWidget(m_toggle);
+    m_body = new QVBoxLayout();
+    layout->addLayout(m_body, 1);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &ApprovalsDialog::onState);
+    render();
+}
+
+void ApprovalsDialog::selectTab(int tab)
+{
+    m_tab = tab;
+    render();
+}
+
+void ApprovalsDialog::onState()
+{
+    if (const std::optional<QString> &failure = m_bloc.state().actionError)
+        generateCustomFlushBar(this, *failure, QStringLiteral("Fehler"), true)->show();
+    render();
+}
+
+void ApprovalsDialog::render()
+{
+    m_drawnDark = Theme::instance().isDark();
+    const ApprovalsState &state = m_bloc.state();
+    if (m_content) {
+        m_body->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
+    const bool spinner = state.status == ApprovalsStatus::initial ||
+                         (state.status == ApprovalsStatus::loading && state.openCount() == 0);
+    m_toggle->setVisible(state.status != ApprovalsStatus::error && !spinner);
+    if (state.status == ApprovalsStatus::error) {
+        auto *retry = new ContainerIconButton(
+            ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QAbstractButton::clicked, this, [this] { m_bloc.add(LoadApprovals{}); });
+        m_content = TimeRecordParts::messageElement(
+            IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+            retry);
+    } else if (spinner) {
+        m_content = new QWidget();
+        auto *centre = new QVBoxLayout(m_content);
+        auto *busy = new BusyIndicator(40);
+        busy->setObjectName(QStringLiteral("approvalsBusyIndicator"));
+        centre->addWidget(busy, 0, Qt::AlignCenter);
+    } else {
+        m_vacationsTab->setText(QStringLiteral("Abwesenheiten (%1)").arg(state.vacations.size()));
+        m_timesTab->setText(QStringLiteral("Arbeitszeiten (%1)").arg(state.trackedTimes.size()));
+        const QColor primary = themeColors().primary;
+        const auto styleTab = [&](QPushButton *tab, bool selected) {
+            tab->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3;"
+                                              " font-weight: %4; padding: 6px; }")
+                                   .arg(primary.name(), selected ? primary.name() : QStringLiteral("transparent"),
+                                        selected ? themeColors().onPrimary.name() : themeColors().onSurface.name(),
+                                        selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        };
+        styleTab(m_vacationsTab, m_tab == 0);
+        styleTab(m_timesTab, m_tab == 1);
+        const bool empty = m_tab == 0 ? state.vacations.isEmpty() : state.trackedTimes.isEmpty();
+        if (empty) {
+            m_content =
+                m_tab == 0
+                    ? TimeRecordParts::messageElement(IconKind::calendar,
+                                                      QStringLiteral("Keine offenen Abwesenheitsanträge."))
+                    : TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine offenen Arbeitszeiten."));
+        } else {
+            auto *scroll = new QScrollArea();
+            scroll->setObjectName(QStringLiteral("approvalsList"));
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto *list = new QWidget();
+            auto *column = new QVBoxLayout(list);
+            column->setSpacing(10);
+            QPointer<ApprovalsBloc> bloc(&m_bloc);
+            if (m_tab == 0) {
+                for (const Vacation &vacation : state.vacations) {
+                    column->addWidget(approvalsCard(vacation.user, vacation.userEmail, vacationDetails(vacation),
+                                                    [bloc, vacation](bool approve) {
+                                                        if (bloc)
+                                                            bloc->add(ReviewVacationRequest{vacation, approve});
+                                                    }));
+                }
+            } else {
+                for (const TrackedTime &time : state.trackedTimes) {
+                    column->addWidget(approvalsCard(time.user, time.userEmail,
+                                                    trackedTimeDetails(time, state.branchNames),
+                                                    [bloc, time](bool approve) {
+                                                        if (bloc)
+                                                            bloc->add(ReviewTrackedTimeEntry{time, approve});
+                                                    }));
+                }
+            }
+            column->addStretch();
+            scroll->setWidget(list);
+            m_content = scroll;
+        }
+    }
+    m_body->addWidget(m_content, 1);
+}
+
+QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, ScheduledWorkServices services)
+{
+    bloc.add(LoadApprovals{});
+    auto *body = new ApprovalsDialog(bloc);
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
+    QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    co_await services.dialogs->showDialog(dialog);
+}
+
+void ApprovalsDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
+    // the application has finished restyling its widgets (replacing them during that walk would crash).
+    // Only a real change of the theme counts: other palette notices come with every redraw.
+    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
+        m_restyling = true;
+        m_drawnDark = Theme::instance().isDark();
+        QTimer::singleShot(0, this, [this] {
+            m_restyling = false;
+            render();
+        });
+    }
+}

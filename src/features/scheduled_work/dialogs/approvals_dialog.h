@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "features/scheduled_work/dialogs/scheduled_work_services.h"
+
+class ApprovalsBloc;
+class QPushButton;
+class QVBoxLayout;
+class QLabel;
+
+// "Anträge": the open absence requests and the tracked times waiting for review, on two tabs, one
+// card per item with approve and reject buttons. Works on the page's holder; creates none.
+class ApprovalsDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent = nullptr);
+
+    int selectedTab() const { return m_tab; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void render();
+    bool m_restyling = false;
+    bool m_drawnDark = false;
+    void onState();
+    void selectTab(int tab);
+
+    ApprovalsBloc &m_bloc;
+    int m_tab = 0;
+    QWidget *m_toggle = nullptr;
+    QPushButton *m_vacationsTab = nullptr;
+    QPushButton *m_timesTab = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QWidget *m_content = nullptr;
+};
+
+// Sends LoadApprovals, opens the dialog on the same holder and completes when it is closed.
+QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, ScheduledWorkServices services);

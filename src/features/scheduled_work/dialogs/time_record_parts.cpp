@@ -1,0 +1,191 @@
+#include "features/scheduled_work/dialogs/time_record_parts.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
+
+#include "components/icons.h"
+#include "components/theme.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
+
+namespace TimeRecordParts {
+
+QColor blue()
+{
+    return QColor(0x21, 0x96, 0xF3);
+}
+QColor orange()
+{
+    return QColor(0xFF, 0x98, 0x00);
+}
+QColor green()
+{
+    return QColor(0x4C, 0xAF, 0x50);
+}
+QColor redAccent()
+{
+    return QColor(0xFF, 0x52, 0x52);
+}
+QColor grey()
+{
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+QWidget *chip(const QString &text, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("chipLabel"));
+    QColor fill = color;
+    fill.setAlphaF(0.15);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,38); border-radius: 6px;"
+                                        " padding: 2px 8px; font-weight: bold; }")
+                             .arg(color.name())
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue()));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return label;
+}
+
+QString methodLabel(VerificationMethod method, std::optional<int> branch, const std::map<int, QString> &names)
+{
+    QString base;
+    switch (method) {
+    case VerificationMethod::tag:
+        base = QStringLiteral("NFC-Tag");
+        break;
+    case VerificationMethod::gps:
+        base = QStringLiteral("GPS");
+        break;
+    case VerificationMethod::manual:
+        base = QStringLiteral("Manuell");
+        break;
+    case VerificationMethod::terminal:
+        base = QStringLiteral("Terminal");
+        break;
+    }
+    if ((method == VerificationMethod::gps || method == VerificationMethod::terminal) && branch) {
+        const auto it = names.find(*branch);
+        base += QStringLiteral(" · ") +
+                (it != names.end() ? it->second : QStringLiteral("Filiale ") + QString::number(*branch));
+    }
+    return base;
+}
+
+namespace {
+
+IconKind timeRecordMethodIcon(VerificationMethod method)
+{
+    switch (method) {
+    case VerificationMethod::tag:
+        return IconKind::network;
+    case VerificationMethod::gps:
+        return IconKind::store;
+    case VerificationMethod::manual:
+        return IconKind::edit;
+    case VerificationMethod::terminal:
+        break;
+    }
+    return IconKind::inventory;
+}
+
+QWidget *timeRecordIconText(IconKind icon, const QColor &color, const QString &text, bool bold = false)
+{
+    auto *box = new QWidget();
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(4);
+    auto *iconLabel = new QLabel();
+    iconLabel->setPixmap(kitPixmap(icon, color, 16));
+    auto *textLabel = new QLabel(text);
+    textLabel->setObjectName(QStringLiteral("itemLabel"));
+    if (bold) {
+        QFont font = textLabel->font();
+        font.setBold(true);
+        textLabel->setFont(font);
+        textLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    }
+    row->addWidget(iconLabel);
+    row->addWidget(textLabel);
+    return box;
+}
+
+} // namespace
+
+QWidget *verificationRow(const TrackedTime &time, const std::map<int, QString> &names)
+{
+    auto *box = new QWidget();
+    box->setObjectName(QStringLiteral("verificationRow"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QString first = methodLabel(time.verificationMethodStart, time.startBranchNumber, names);
+    row->addWidget(timeRecordIconText(timeRecordMethodIcon(time.verificationMethodStart), themeColors().muted, first));
+    if (time.verificationMethodEnd) {
+        const QString second = methodLabel(*time.verificationMethodEnd, time.endBranchNumber, names);
+        if (second != first)
+            row->addWidget(
+                timeRecordIconText(timeRecordMethodIcon(*time.verificationMethodEnd), themeColors().muted, second));
+    }
+    row->addStretch();
+    return box;
+}
+
+QWidget *pauseRow(const TrackedTime &time, const QString &breakSuffix, const QString &exceededTooltip)
+{
+    const bool showPause = time.pauseMinutes >= 1 || time.pauseExceeded;
+    const bool showBreak = time.deductedBreakMinutes > 0;
+    if (!showPause && !showBreak)
+        return nullptr;
+    auto *box = new QWidget();
+    box->setObjectName(QStringLiteral("pauseRow"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (showPause) {
+        if (time.pauseExceeded) {
+            QWidget *item = timeRecordIconText(
+                IconKind::warning, redAccent(),
+                QStringLiteral("Pause %1 / %2 Min.").arg(time.pauseMinutes).arg(time.maxPauseMinutes.value_or(0)),
+                true);
+            item->setToolTip(exceededTooltip);
+            row->addWidget(item);
+        } else {
+            row->addWidget(timeRecordIconText(IconKind::receipt, themeColors().muted,
+                                              QStringLiteral("Pause %1 Min.").arg(time.pauseMinutes)));
+        }
+    }
+    if (showBreak) {
+        auto *label = new QLabel((showPause ? QStringLiteral("+ ") : QString()) +
+                                 QString::number(time.deductedBreakMinutes) + breakSuffix);
+        label->setObjectName(QStringLiteral("legalBreakLabel"));
+        row->addWidget(label);
+    }
+    row->addStretch();
+    return box;
+}
+
+QWidget *messageElement(IconKind icon, const QString &text, QAbstractButton *button)
+{
+    auto *box = new QWidget();
+    box->setObjectName(QStringLiteral("messageElement"));
+    auto *column = new QVBoxLayout(box);
+    column->addStretch();
+    auto *iconLabel = new QLabel();
+    iconLabel->setPixmap(kitPixmap(icon, grey(), 56));
+    column->addWidget(iconLabel, 0, Qt::AlignHCenter);
+    auto *textLabel = new QLabel(text);
+    textLabel->setObjectName(QStringLiteral("messageLabel"));
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
+    column->addWidget(textLabel);
+    if (button)
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return box;
+}
+
+QWidget *avatar(const std::optional<User> &user, int radius)
+{
+    return ScheduledWorkParts::workerAvatar(user, radius);
+}
+
+} // namespace TimeRecordParts

@@ -1,0 +1,213 @@
+#include "features/time_terminal/blocs/time_terminal_bloc.h"
+
+#include <algorithm>
+
+#include "branch_repository/branch_repository.h"
+#include "core/json/wire.h"
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
+
+namespace {
+
+const QString terminalLoadFailedText = QStringLiteral("Das Stempel-Terminal konnte nicht geladen werden.");
+
+std::optional<int> readTerminalBranch()
+{
+    try {
+        return readStoredInteger(terminalBranchPreferenceKey);
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filiale des Stempel-Terminals konnte nicht gelesen werden ") +
+                         wire::what(error));
+        return std::nullopt;
+    }
+}
+
+void writeTerminalBranch(int number)
+{
+    try {
+        writeStoredInteger(terminalBranchPreferenceKey, number);
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filiale des Stempel-Terminals konnte nicht gespeichert werden ") +
+                         wire::what(error));
+    }
+}
+
+} // namespace
+
+TimeTerminalState TimeTerminalState::copyWith(Changes changes) const
+{
+    TimeTerminalState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.branches)
+        next.branches = std::move(*changes.branches);
+    next.branch = changes.branch.applyTo(branch);
+    if (changes.employees)
+        next.employees = std::move(*changes.employees);
+    if (changes.pausesEnabled)
+        next.pausesEnabled = *changes.pausesEnabled;
+    if (changes.hasExitPin)
+        next.hasExitPin = *changes.hasExitPin;
+    if (changes.lastUpdate)
+        next.lastUpdate = changes.lastUpdate;
+    if (changes.refreshFailed)
+        next.refreshFailed = *changes.refreshFailed;
+    next.message = std::move(changes.message);
+    return next;
+}
+
+std::optional<int> TimeTerminalState::filterBranchNumber() const
+{
+    if (branches.size() >= 2 && branch)
+        return branch->branchNumber;
+    return std::nullopt;
+}
+
+int TimeTerminalState::presentCount() const
+{
+    return int(std::count_if(employees.begin(), employees.end(), [](const TerminalEmployee &employee) {
+        return employee.state == TerminalEmployeeState::working || employee.state == TerminalEmployeeState::paused;
+    }));
+}
+
+TimeTerminalBloc::TimeTerminalBloc(std::shared_ptr<BranchRepository> branches,
+                                   std::shared_ptr<ApiTimeTerminalRepository> terminal, Clock clock, QObject *parent)
+    : Bloc<TimeTerminalState>(QStringLiteral("TimeTerminalBloc"), {}, parent)
+    , m_branches(std::move(branches))
+    , m_terminal(std::move(terminal))
+    , m_clock(std::move(clock))
+{
+}
+
+QDateTime TimeTerminalBloc::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void TimeTerminalBloc::add(const LoadTimeTerminal &)
+{
+    run(onLoad(), QStringLiteral("LoadTimeTerminal"));
+}
+
+void TimeTerminalBloc::add(const SelectTimeTerminalBranch &event)
+{
+    run(onSelect(event), QStringLiteral("SelectTimeTerminalBranch"));
+}
+
+void TimeTerminalBloc::add(const ChangeTimeTerminalBranch &)
+{
+    if (state().branches.size() >= 2)
+        emitState(state().copyWith({.status = TimeTerminalStatus::selectBranch}));
+}
+
+void TimeTerminalBloc::add(const RefreshTimeTerminalStatus &)
+{
+    run(onRefresh(), QStringLiteral("RefreshTimeTerminalStatus"));
+}
+
+void TimeTerminalBloc::add(const TimeTerminalEmployeeStamped &event)
+{
+    QList<TerminalEmployee> employees = state().employees;
+    for (TerminalEmployee &employee : employees) {
+        if (employee.email == event.employee.email)
+            employee = event.employee;
+    }
+    emitState(state().copyWith({.employees = employees}));
+    add(RefreshTimeTerminalStatus{});
+}
+
+void TimeTerminalBloc::add(const TimeTerminalExitPinSet &)
+{
+    emitState(state().copyWith({.hasExitPin = true}));
+}
+
+QCoro::Task<void> TimeTerminalBloc::loadStatus()
+{
+    const std::optional<int> filter = state().filterBranchNumber();
+    const TerminalStatus status = co_await guard(m_terminal->getStatus(filter));
+    emitState(state().copyWith({.status = TimeTerminalStatus::loaded,
+                                .employees = status.employees,
+                                .pausesEnabled = status.pausesEnabled,
+                                .hasExitPin = status.hasExitPin,
+                                .lastUpdate = now(),
+                                .refreshFailed = false}));
+}
+
+QCoro::Task<void> TimeTerminalBloc::onLoad()
+{
+    emitState(state().copyWith({.status = TimeTerminalStatus::loading}));
+    try {
+        const QString search;
+        const std::optional<int> all;
+        auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
+        Q_UNUSED(total);
+        std::stable_sort(branches.begin(), branches.end(),
+                         [](const Branch &a, const Branch &b) { return a.branchNumber < b.branchNumber; });
+        if (branches.size() < 2) {
+            TimeTerminalState::Changes changes{.branches = branches};
+            changes.branch =
+                branches.isEmpty() ? OptionalChange<Branch>(cleared) : OptionalChange<Branch>(branches.first());
+            emitState(state().copyWith(std::move(changes)));
+            co_await loadStatus();
+            co_return;
+        }
+        const std::optional<int> stored = readTerminalBranch();
+        std::optional<Branch> found;
+        if (stored) {
+            for (const Branch &branch : branches) {
+                if (branch.branchNumber == *stored)
+                    found = branch;
+            }
+        }
+        if (!stored || (*stored != -1 && !found)) {
+            emitState(state().copyWith({.status = TimeTerminalStatus::selectBranch, .branches = branches}));
+            co_return;
+        }
+        TimeTerminalState::Changes changes{.branches = branches};
+        changes.branch = found ? OptionalChange<Branch>(*found) : OptionalChange<Branch>(cleared);
+        emitState(state().copyWith(std::move(changes)));
+        co_await loadStatus();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
+        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+    }
+}
+
+QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
+{
+    writeTerminalBranch(event.branch ? event.branch->branchNumber : -1);
+    TimeTerminalState::Changes changes{.status = TimeTerminalStatus::loading, .employees = QList<TerminalEmployee>()};
+    changes.branch = event.branch ? OptionalChange<Branch>(*event.branch) : OptionalChange<Branch>(cleared);
+    emitState(state().copyWith(std::move(changes)));
+    try {
+        co_await loadStatus();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
+        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+    }
+}
+
+QCoro::Task<void> TimeTerminalBloc::onRefresh()
+{
+    const TimeTerminalStatus status = state().status;
+    if (status == TimeTerminalStatus::selectBranch || status == TimeTerminalStatus::loading)
+        co_return;
+    try {
+        co_await loadStatus();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Status des Stempel-Terminals konnte nicht aktualisiert werden ") +
+                             wire::what(error),
+                         wire::what(error), currentStackTrace());
+        if (state().status == TimeTerminalStatus::loaded)
+            emitState(state().copyWith({.refreshFailed = true}));
+        else
+            emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+    }
+}

@@ -1,0 +1,52 @@
+#include "features/time_terminal/screens/terminal_avatar.h"
+
+#include <QPainter>
+
+#include "components/theme.h"
+
+QColor terminalStateColour(TerminalEmployeeState state)
+{
+    switch (state) {
+    case TerminalEmployeeState::working:
+        return QColor(0x4C, 0xAF, 0x50);
+    case TerminalEmployeeState::paused:
+        return QColor(0xFF, 0xC1, 0x07);
+    case TerminalEmployeeState::away:
+        return QColor(0x9C, 0x27, 0xB0);
+    case TerminalEmployeeState::absent:
+        break;
+    }
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+TerminalAvatar::TerminalAvatar(TerminalEmployee employee, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_employee(std::move(employee))
+{
+    setObjectName(QStringLiteral("terminalAvatar"));
+    setFixedSize(size, size);
+}
+
+void TerminalAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const bool present =
+        m_employee.state == TerminalEmployeeState::working || m_employee.state == TerminalEmployeeState::paused;
+    if (present) {
+        painter.setPen(QPen(terminalStateColour(m_employee.state), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(outer);
+    }
+    const QRectF disc = QRectF(rect()).adjusted(6, 6, -6, -6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themeColors().primary);
+    painter.drawEllipse(disc);
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, int(width() * 0.3)));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(themeColors().onPrimary);
+    painter.drawText(disc, Qt::AlignCenter, m_employee.initials());
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QWidget>
+
+#include "features/time_terminal/blocs/time_terminal_bloc.h"
+
+class CustomTextField;
+class DialogService;
+class QLabel;
+class QStackedLayout;
+class QTimer;
+class QVBoxLayout;
+class ContainerIconButton;
+
+struct TimeTerminalServices {
+    std::shared_ptr<DialogService> dialogs{};
+    std::function<QDateTime()> clock{};
+    std::chrono::milliseconds refreshInterval{30000};
+
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+};
+
+// The full-screen stamping terminal: the shop's name, a large clock, who is present and one tile per
+// employee. It stands unattended: the back arrow, Escape and closing the window are one attempt to
+// leave, which needs the shop's exit PIN (or none, while the shop has none yet).
+class TimeTerminalScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class ExitPurpose { exit, changeBranch };
+
+    TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName, bool admin, TimeTerminalServices services,
+                       QWidget *parent = nullptr);
+    ~TimeTerminalScreen() override;
+
+    // A way out was asked for (back arrow, Escape, window close): leaves when allowed, else asks for the PIN.
+    void requestLeave();
+    void openExitOverlay(ExitPurpose purpose);
+    std::optional<ExitPurpose> exitPurpose() const { return m_exitPurpose; }
+    bool canLeave() const;
+    void tick();
+    QCoro::Task<void> openEmployee(TerminalEmployee employee);
+
+Q_SIGNALS:
+    // The page was left; it is popped from its stack when it stands on one.
+    void left();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onState();
+    void render();
+    bool m_restyling = false;
+    bool m_drawnDark = false;
+    void renderOverlay();
+    void closeExitOverlay();
+    QCoro::Task<void> confirmExitPin();
+    QCoro::Task<void> saveFirstExitPin();
+    QCoro::Task<void> askForBranch();
+    void leave();
+    bool narrow() const;
+
+    TimeTerminalBloc &m_bloc;
+    QString m_shopName;
+    bool m_admin;
+    TimeTerminalServices m_services;
+    QDateTime m_now;
+    QTimer *m_clockTimer = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    bool m_branchDialogOpen = false;
+    std::optional<ExitPurpose> m_exitPurpose;
+    bool m_exitAllowed = false;
+    bool m_busy = false;
+    bool m_left = false;
+    std::optional<QString> m_pinError;
+    TimeTerminalStatus m_lastStatus = TimeTerminalStatus::initial;
+    bool m_lastHasExitPin = true;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QWidget *m_header = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_overlay = nullptr;
+    QLabel *m_clockLabel = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    CustomTextField *m_exitPin = nullptr;
+    CustomTextField *m_newPin = nullptr;
+    CustomTextField *m_repeatPin = nullptr;
+    QWidget *m_watchedWindow = nullptr;
+};
+
+// The settings entry's page: a new holder on the shared client, loaded at once.
+class ExpressApiRepository;
+QWidget *buildTimeTerminalPage(std::shared_ptr<ExpressApiRepository> api, std::shared_ptr<DialogService> dialogs,
+                               QString shopName, bool admin);

@@ -1,0 +1,328 @@
+#include "features/workers/blocs/add_worker_bloc.h"
+
+#include <QFile>
+
+#include "api_repository/api_error.h"
+#include "branch_repository/branch_repository.h"
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "status_repository/status_repository.h"
+#include "user_repository/user_repository.h"
+
+AddWorkerState AddWorkerState::inital(std::optional<Branch> branch, std::optional<User> worker)
+{
+    AddWorkerState state;
+    state.branch = std::move(branch);
+    if (worker) {
+        state.admin = worker->admin;
+        state.blockedStatuses = worker->blockedStatuses;
+        state.notificationCategoriesEnabled = worker->notificationCategoriesEnabled;
+        state.permissions = worker->permissions;
+    }
+    state.user = std::move(worker);
+    return state;
+}
+
+AddWorkerState AddWorkerState::copyWith(Changes changes) const
+{
+    AddWorkerState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.user)
+        next.user = std::move(changes.user);
+    if (changes.admin)
+        next.admin = *changes.admin;
+    next.branch = changes.branch.applyTo(branch);
+    next.image = changes.image.applyTo(image);
+    if (changes.removedImage)
+        next.removedImage = *changes.removedImage;
+    if (changes.blockedStatuses)
+        next.blockedStatuses = std::move(*changes.blockedStatuses);
+    if (changes.statuses)
+        next.statuses = std::move(*changes.statuses);
+    if (changes.notificationCategoriesEnabled)
+        next.notificationCategoriesEnabled = std::move(*changes.notificationCategoriesEnabled);
+    if (changes.permissionCatalog)
+        next.permissionCatalog = std::move(*changes.permissionCatalog);
+    if (changes.permissions)
+        next.permissions = std::move(*changes.permissions);
+    if (changes.message)
+        next.message = changes.message;
+    next.messageOverride = changes.messageOverride;
+    return next;
+}
+
+QMap<QString, bool> AddWorkerBloc::permissionsToSend(const AddWorkerState &state)
+{
+    QMap<QString, bool> result;
+    for (const UserPermissionDefinition &entry : state.permissionCatalog)
+        result.insert(entry.key, state.permissions.value(entry.key, entry.defaultValue));
+    return result;
+}
+
+AddWorkerBloc::AddWorkerBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> branches,
+                             std::shared_ptr<StatusRepository> statuses, std::shared_ptr<UserRepository> users,
+                             std::optional<User> worker, QObject *parent)
+    : Bloc<AddWorkerState>(QStringLiteral("AddWorkerBloc"),
+                           AddWorkerState::inital(std::move(branch), std::move(worker)), parent)
+    , m_branches(std::move(branches))
+    , m_statuses(std::move(statuses))
+    , m_users(std::move(users))
+{
+}
+
+void AddWorkerBloc::add(const LoadStatusUser &)
+{
+    run(onLoad(), QStringLiteral("LoadStatusUser"));
+}
+
+void AddWorkerBloc::add(const UploadProfilePicture &event)
+{
+    run(onUpload(event.path), QStringLiteral("UploadProfilePicture"));
+}
+
+void AddWorkerBloc::add(const RemoveProfilePicture &)
+{
+    emitState(state().copyWith({.image = cleared, .removedImage = true}));
+}
+
+void AddWorkerBloc::add(const DataChanged &event)
+{
+    if (event.admin) {
+        emitState(state().copyWith({.status = AddWorkerStatus::loaded, .admin = *event.admin}));
+        return;
+    }
+    AddWorkerState::Changes changes{.status = AddWorkerStatus::loaded};
+    changes.branch = event.branch ? OptionalChange<Branch>(*event.branch) : OptionalChange<Branch>(cleared);
+    emitState(state().copyWith(std::move(changes)));
+}
+
+void AddWorkerBloc::add(const ToggleBlockedStatus &event)
+{
+    QList<Status> blocked = state().blockedStatuses;
+    const qsizetype index = blocked.indexOf(event.status);
+    if (index >= 0)
+        blocked.removeAt(index);
+    else
+        blocked.append(event.status);
+    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .blockedStatuses = blocked}));
+}
+
+void AddWorkerBloc::add(const ToggleNotificationCategory &event)
+{
+    NotificationCategories categories = state().notificationCategoriesEnabled;
+    categories[event.category] = !categories.value(event.category, false);
+    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .notificationCategoriesEnabled = categories}));
+}
+
+void AddWorkerBloc::add(const TogglePermission &event)
+{
+    QMap<QString, bool> permissions = state().permissions;
+    permissions[event.key] = !permissions.value(event.key, false);
+    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .permissions = permissions}));
+}
+
+void AddWorkerBloc::add(const EditUser &event)
+{
+    run(onEdit(event), QStringLiteral("EditUser"));
+}
+
+void AddWorkerBloc::add(const AddUser &event)
+{
+    run(onAdd(event), QStringLiteral("AddUser"));
+}
+
+void AddWorkerBloc::add(const SaveContract &event)
+{
+    run(onSaveContract(event.contract), QStringLiteral("SaveContract"));
+}
+
+void AddWorkerBloc::add(const SetWorkerTerminalPin &event)
+{
+    if (!state().user)
+        return;
+    run(onSetPin(event.pin), QStringLiteral("SetWorkerTerminalPin"));
+}
+
+void AddWorkerBloc::add(const DeleteUser &event)
+{
+    run(onDelete(event.worker), QStringLiteral("DeleteUser"));
+}
+
+QCoro::Task<void> AddWorkerBloc::onLoad()
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        const QString search;
+        const std::optional<int> all;
+        auto [total, statuses] = co_await guard(m_statuses->queryStatus(search, all));
+        Q_UNUSED(total);
+        QList<UserPermissionDefinition> catalog;
+        try {
+            catalog = co_await guard(m_users->getPermissionCatalog());
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler beim Laden der Berechtigungen "), error);
+        }
+        AddWorkerState withCatalog = state();
+        withCatalog.permissionCatalog = catalog;
+        m_statusesLoaded = true;
+        emitState(state().copyWith({.status = AddWorkerStatus::loaded,
+                                    .statuses = statuses,
+                                    .permissionCatalog = catalog,
+                                    .permissions = permissionsToSend(withCatalog)}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Status "), error);
+        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+        Q_UNUSED(text);
+    }
+}
+
+QCoro::Task<void> AddWorkerBloc::onUpload(QString path)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString text = file.errorString();
+        logger().error(text, text, currentStackTrace());
+        emitState(state().copyWith(
+            {.status = AddWorkerStatus::error,
+             .message = QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + QLatin1Char(')'),
+             .messageOverride = true}));
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .image = bytes, .removedImage = false}));
+}
+
+AddWorkerState AddWorkerBloc::errorState(const std::exception &error) const
+{
+    if (const auto *forbidden = dynamic_cast<const ForbiddenError *>(&error)) {
+        return state().copyWith(
+            {.status = AddWorkerStatus::error,
+             .message = QStringLiteral("Beim Speichern des Mitarbeiters ist ein Fehler aufgetreten: Ihnen fehlt die "
+                                       "Berechtigung dafür (") +
+                        forbidden->errors() + QStringLiteral(")."),
+             .messageOverride = true});
+    }
+    return state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)});
+}
+
+User AddWorkerBloc::workerToSave(const User &entered, bool filterBlocked) const
+{
+    User worker = entered;
+    if (state().branch)
+        worker.branchNumber = state().branch->branchNumber;
+    worker.admin = state().admin;
+    if (filterBlocked && m_statusesLoaded) {
+        QList<Status> blocked;
+        for (const Status &status : state().statuses) {
+            if (state().blockedStatuses.contains(status))
+                blocked.append(status);
+        }
+        worker.blockedStatuses = blocked;
+    } else {
+        // Without the shop's statuses a filter would drop every blocked status; keep them as they are.
+        worker.blockedStatuses = state().blockedStatuses;
+    }
+    worker.notificationCategoriesEnabled = state().notificationCategoriesEnabled;
+    worker.permissions = permissionsToSend(state());
+    return worker;
+}
+
+QCoro::Task<void> AddWorkerBloc::onEdit(EditUser event)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        const User previous = state().user.value_or(event.worker);
+        const User worker = workerToSave(event.worker, true);
+        const std::optional<QByteArray> picture = state().image;
+        const bool includePermissions = event.signedInAdmin && !state().permissionCatalog.isEmpty();
+        // An empty field leaves the password as it is, so no empty password is ever sent.
+        const std::optional<QString> password =
+            event.password.isEmpty() ? std::nullopt : std::optional<QString>(event.password);
+        const User saved = co_await guard(m_users->updateUser(previous, worker, picture, includePermissions, password));
+        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = saved}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Bearbeiten eines Mitarbeiters "), error);
+        emitState(errorState(error));
+    }
+}
+
+QCoro::Task<void> AddWorkerBloc::onAdd(AddUser event)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        const User worker = workerToSave(event.worker, false);
+        const bool includePermissions = event.signedInAdmin && !state().permissionCatalog.isEmpty();
+        const std::optional<QString> password =
+            event.password.isEmpty() ? std::nullopt : std::optional<QString>(event.password);
+        const User created = co_await guard(m_users->createUser(worker, password, includePermissions));
+        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = created}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Erstellen eines Mitarbeiters "), error);
+        emitState(errorState(error));
+    }
+}
+
+QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        if (contract.workContractId.isEmpty())
+            co_await guard(m_users->createWorkContract(contract));
+        else
+            co_await guard(m_users->updateWorkContract(contract));
+        const QString email = state().user ? state().user->email : contract.userEmail;
+        const User fetched = co_await guard(m_users->getUser(email));
+        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = fetched}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Speichern eines Vertrags "), error);
+        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+    }
+}
+
+QCoro::Task<void> AddWorkerBloc::onSetPin(std::optional<QString> pin)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        const QString email = state().user->email;
+        const bool hasPin = co_await guard(m_users->setTerminalPin(email, pin));
+        User stored = *state().user;
+        stored.hasTerminalPin = hasPin;
+        emitState(state().copyWith({.status = AddWorkerStatus::terminalPinSaved, .user = stored}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Speichern des Stempel-PINs "), error);
+        emitState(state().copyWith({.status = AddWorkerStatus::error,
+                                    .message = pin ? QStringLiteral("Der Stempel-PIN konnte nicht gespeichert werden.")
+                                                   : QStringLiteral("Der Stempel-PIN konnte nicht entfernt werden."),
+                                    .messageOverride = true}));
+    }
+}
+
+QCoro::Task<void> AddWorkerBloc::onDelete(User worker)
+{
+    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    try {
+        co_await guard(m_users->deleteUser(worker));
+        AddWorkerState next = state().copyWith({.status = AddWorkerStatus::loaded});
+        next.deleted = true;
+        emitState(next);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Löschen eines Mitarbeiters "), error);
+        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+    }
+}

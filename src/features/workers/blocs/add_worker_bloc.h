@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "branch_repository/models/branch.h"
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/optional_change.h"
+#include "status_repository/models/status.h"
+#include "user_repository/models/user.h"
+#include "user_repository/models/user_permission_definition.h"
+#include "user_repository/models/work_contract.h"
+
+class BranchRepository;
+class StatusRepository;
+class UserRepository;
+
+enum class AddWorkerStatus { initial, loading, loaded, saved, terminalPinSaved, error };
+
+struct AddWorkerState {
+    AddWorkerStatus status = AddWorkerStatus::initial;
+    std::optional<User> user; // the stored worker; none until a new one was created
+    bool admin = false;
+    std::optional<Branch> branch;
+    std::optional<QByteArray> image; // chosen here; every save of a stored worker uploads it
+    bool removedImage = false;
+    QList<Status> blockedStatuses;
+    QList<Status> statuses; // every job status of the shop
+    NotificationCategories notificationCategoriesEnabled;
+    QList<UserPermissionDefinition> permissionCatalog;
+    QMap<QString, bool> permissions;
+    std::optional<QString> message;
+    bool messageOverride = false; // never carried over
+    // The backend confirmed the deletion of the stored worker; the editor closes only then.
+    bool deleted = false;
+
+    bool operator==(const AddWorkerState &) const = default;
+
+    static AddWorkerState inital(std::optional<Branch> branch, std::optional<User> worker);
+
+    struct Changes {
+        std::optional<AddWorkerStatus> status{};
+        std::optional<User> user{};
+        std::optional<bool> admin{};
+        OptionalChange<Branch> branch{};
+        OptionalChange<QByteArray> image{};
+        std::optional<bool> removedImage{};
+        std::optional<QList<Status>> blockedStatuses{};
+        std::optional<QList<Status>> statuses{};
+        std::optional<NotificationCategories> notificationCategoriesEnabled{};
+        std::optional<QList<UserPermissionDefinition>> permissionCatalog{};
+        std::optional<QMap<QString, bool>> permissions{};
+        std::optional<QString> message{};
+        bool messageOverride = false;
+    };
+    AddWorkerState copyWith(Changes changes) const;
+};
+
+struct LoadStatusUser {};
+struct UploadProfilePicture {
+    QString path;
+};
+struct RemoveProfilePicture {};
+struct DataChanged {
+    std::optional<Branch> branch;
+    std::optional<bool> admin; // given: only the flag changes
+};
+struct ToggleBlockedStatus {
+    Status status;
+};
+struct ToggleNotificationCategory {
+    InternalNotificationType category;
+};
+struct TogglePermission {
+    QString key;
+};
+struct EditUser {
+    User worker;
+    QString password; // empty: unchanged
+    bool signedInAdmin = false;
+};
+struct AddUser {
+    QString password;
+    User worker;
+    bool signedInAdmin = false;
+};
+struct SaveContract {
+    WorkContract contract;
+};
+struct SetWorkerTerminalPin {
+    std::optional<QString> pin; // none removes the PIN
+};
+struct DeleteUser {
+    User worker;
+};
+
+// One worker being created or edited, with everything the editor changes before saving, the lists it
+// offers, and the worker's create, update, delete, contracts and stamping PIN.
+class AddWorkerBloc : public Bloc<AddWorkerState> {
+    Q_OBJECT
+
+public:
+    AddWorkerBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> branches,
+                  std::shared_ptr<StatusRepository> statuses, std::shared_ptr<UserRepository> users,
+                  std::optional<User> worker, QObject *parent = nullptr);
+
+    void add(const LoadStatusUser &event);
+    void add(const UploadProfilePicture &event);
+    void add(const RemoveProfilePicture &event);
+    void add(const DataChanged &event);
+    void add(const ToggleBlockedStatus &event);
+    void add(const ToggleNotificationCategory &event);
+    void add(const TogglePermission &event);
+    void add(const EditUser &event);
+    void add(const AddUser &event);
+    void add(const SaveContract &event);
+    void add(const SetWorkerTerminalPin &event);
+    void add(const DeleteUser &event);
+
+    std::shared_ptr<BranchRepository> branchRepository() const { return m_branches; }
+
+    // One entry per catalogue entry, in catalogue order: the edited value, else the default.
+    static QMap<QString, bool> permissionsToSend(const AddWorkerState &state);
+
+private:
+    QCoro::Task<void> onLoad();
+    QCoro::Task<void> onUpload(QString path);
+    QCoro::Task<void> onEdit(EditUser event);
+    QCoro::Task<void> onAdd(AddUser event);
+    QCoro::Task<void> onSaveContract(WorkContract contract);
+    QCoro::Task<void> onSetPin(std::optional<QString> pin);
+    QCoro::Task<void> onDelete(User worker);
+    AddWorkerState errorState(const std::exception &error) const;
+    User workerToSave(const User &entered, bool filterBlocked) const;
+
+    std::shared_ptr<BranchRepository> m_branches;
+    std::shared_ptr<StatusRepository> m_statuses;
+    std::shared_ptr<UserRepository> m_users;
+    bool m_statusesLoaded = false;
+};

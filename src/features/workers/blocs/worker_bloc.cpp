@@ -1,0 +1,82 @@
+#include "features/workers/blocs/worker_bloc.h"
+
+#include "branch_repository/branch_repository.h"
+#include "core/json/wire.h"
+#include "user_repository/user_repository.h"
+
+WorkerState WorkerState::copyWith(Changes changes) const
+{
+    WorkerState next = *this;
+    if (changes.status)
+        next.status = *changes.status;
+    if (changes.data)
+        next.data = std::move(changes.data);
+    if (changes.totalDocumentCount)
+        next.totalDocumentCount = *changes.totalDocumentCount;
+    if (changes.offset)
+        next.offset = *changes.offset;
+    if (changes.branches)
+        next.branches = std::move(changes.branches);
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
+
+WorkerBloc::WorkerBloc(std::shared_ptr<BranchRepository> branches, std::shared_ptr<UserRepository> users,
+                       QObject *parent)
+    : Bloc<WorkerState>(QStringLiteral("WorkerBloc"), {}, parent)
+    , m_branches(std::move(branches))
+    , m_users(std::move(users))
+{
+}
+
+void WorkerBloc::add(const LoadBranchesWorker &)
+{
+    run(onLoadBranches(), QStringLiteral("LoadBranchesWorker"));
+}
+
+void WorkerBloc::add(const LoadWorker &event)
+{
+    run(onLoadWorker(event), QStringLiteral("LoadWorker"));
+}
+
+QCoro::Task<void> WorkerBloc::onLoadBranches()
+{
+    emitState(state().copyWith({.status = WorkerStatus::loading}));
+    try {
+        // Every branch, so that a worker of the 26th branch still shows it.
+        const QString search;
+        const std::optional<int> all;
+        auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
+        Q_UNUSED(total);
+        emitState(state().copyWith({.branches = branches}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        logError(QString(), error);
+        emitState(state().copyWith(
+            {.status = WorkerStatus::error, .message = QStringLiteral("Filialen konnten nicht geladen werden")}));
+    }
+}
+
+QCoro::Task<void> WorkerBloc::onLoadWorker(LoadWorker event)
+{
+    const quint64 ticket = m_latest.start();
+    const int offset = clampListOffset(event.offset, state().totalDocumentCount);
+    emitState(state().copyWith({.status = WorkerStatus::loading}));
+    try {
+        const std::optional<int> count = listPageSize;
+        auto [total, users] = co_await guard(m_users->queryUsers(count, offset));
+        if (!m_latest.isLatest(ticket))
+            co_return;
+        emitState(state().copyWith(
+            {.status = WorkerStatus::loaded, .data = users, .totalDocumentCount = total, .offset = offset}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_latest.isLatest(ticket))
+            co_return;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith({.status = WorkerStatus::error, .message = text}));
+    }
+}

@@ -1,0 +1,310 @@
+#include "features/workers/dialogs/edit_contract_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "features/workers/blocs/add_worker_bloc.h"
+
+namespace {
+
+QString editContractDate(const QDateTime &date)
+{
+    return date.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+bool editContractIsWhole(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0;
+}
+
+} // namespace
+
+QString EditContractDialog::wageText(double wage)
+{
+    QString text = QString::number(wage, 'g', 15);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                       std::shared_ptr<DateTimePickers> pickers, QString email,
+                                       std::optional<WorkContract> contract, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+    , m_pickers(std::move(pickers))
+    , m_email(std::move(email))
+    , m_contract(std::move(contract))
+{
+    setObjectName(QStringLiteral("editContractDialog"));
+    setMinimumWidth(480);
+    setMaximumWidth(700);
+    m_start = m_contract ? m_contract->startDate : QDateTime::currentDateTime();
+    m_end = m_contract ? m_contract->endDate : std::nullopt;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    auto *head = new QHBoxLayout();
+    auto *title = new QLabel(m_contract ? QStringLiteral("Vertrag bearbeiten") : QStringLiteral("Vertrag hinzufügen"));
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont big = title->font();
+    big.setPixelSize(25);
+    big.setBold(true);
+    title->setFont(big);
+    auto *close = new QToolButton();
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] { Q_EMIT finished(false); });
+    head->addWidget(title, 1);
+    head->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(head);
+    auto *hint = new QLabel(QStringLiteral("Legen Sie die Konditionen des Arbeitsvertrags fest."));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    layout->addWidget(hint);
+
+    const auto dateRow = [this, layout](const QString &caption, const QString &name, QLabel **value) {
+        auto *row = new QHBoxLayout();
+        auto *button = new QToolButton();
+        button->setObjectName(name + QStringLiteral("Button"));
+        button->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
+        button->setAutoRaise(true);
+        auto *label = new QLabel(caption);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        *value = new QLabel();
+        (*value)->setObjectName(name + QStringLiteral("Label"));
+        row->addWidget(button);
+        row->addWidget(label);
+        row->addWidget(*value, 1);
+        layout->addLayout(row);
+        return std::make_pair(button, row);
+    };
+    auto [startButton, startRow] = dateRow(QStringLiteral("Beginn"), QStringLiteral("startDate"), &m_startLabel);
+    Q_UNUSED(startRow);
+    connect(startButton, &QToolButton::clicked, this, [this] { pickStart(); });
+    auto [endButton, endRow] = dateRow(QStringLiteral("Ende"), QStringLiteral("endDate"), &m_endLabel);
+    connect(endButton, &QToolButton::clicked, this, [this] { pickEnd(); });
+    m_clearEnd = new QToolButton();
+    m_clearEnd->setObjectName(QStringLiteral("clearEndButton"));
+    m_clearEnd->setToolTip(QStringLiteral("Ende entfernen"));
+    m_clearEnd->setIcon(kitIcon(IconKind::close, themeColors().error));
+    m_clearEnd->setAutoRaise(true);
+    connect(m_clearEnd, &QToolButton::clicked, this, [this] { setEndDate(std::nullopt); });
+    endRow->addWidget(m_clearEnd);
+    m_dateError = new QLabel();
+    m_dateError->setObjectName(QStringLiteral("dateErrorLabel"));
+    m_dateError->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
+    m_dateError->hide();
+    layout->addWidget(m_dateError);
+
+    m_hours = new CustomTextField(
+        {.label = QStringLiteral("Wochenstunden"), .keyboardType = CustomKeyboardType::integer, .required = true});
+    m_hours->setObjectName(QStringLiteral("hoursField"));
+    m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
+    m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
+    m_wage = new CustomTextField(
+        {.label = QStringLiteral("Stundenlohn (€)"), .keyboardType = CustomKeyboardType::decimal, .required = true});
+    m_wage->setObjectName(QStringLiteral("wageField"));
+    CustomTextField::Options vacationOptions{
+        .label = QStringLiteral("Urlaubstage pro Jahr"), .keyboardType = CustomKeyboardType::integer, .required = true};
+    vacationOptions.validator = [this]() -> std::optional<QString> {
+        if (!editContractIsWhole(m_vacation->text()))
+            return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+        return std::nullopt;
+    };
+    m_vacation = new CustomTextField(vacationOptions);
+    m_vacation->setObjectName(QStringLiteral("vacationField"));
+    CustomTextField::Options pauseOptions{.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
+                                          .keyboardType = CustomKeyboardType::integer,
+                                          .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu "
+                                                                        "verwenden.")};
+    pauseOptions.validator = [this]() -> std::optional<QString> {
+        if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
+            return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+        return std::nullopt;
+    };
+    m_pause = new CustomTextField(pauseOptions);
+    m_pause->setObjectName(QStringLiteral("pauseField"));
+    m_notes = new CustomTextField({.label = QStringLiteral("Notizen"), .keyboardType = CustomKeyboardType::multiline});
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    layout->addWidget(m_hours);
+    layout->addWidget(m_overtime);
+    layout->addWidget(m_wage);
+    layout->addWidget(m_vacation);
+    layout->addWidget(m_pause);
+    layout->addWidget(m_notes);
+    auto *info = new QHBoxLayout();
+    auto *infoIcon = new QLabel();
+    infoIcon->setPixmap(kitPixmap(IconKind::info, themeColors().primary, 18));
+    auto *infoText =
+        new QLabel(QStringLiteral("Hinweis: Notizen sind für den Mitarbeiter in der Stundora-App sichtbar."));
+    infoText->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    info->addWidget(infoIcon);
+    info->addWidget(infoText, 1);
+    layout->addLayout(info);
+    auto *buttons = new QHBoxLayout();
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Vertrag"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveContractButton"));
+    connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
+    auto *cancel = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen")});
+    cancel->setObjectName(QStringLiteral("cancelContractButton"));
+    connect(cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT finished(false); });
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    if (m_contract) {
+        m_hours->setText(QString::number(m_contract->hoursPerWeek));
+        m_wage->setText(wageText(m_contract->paymentPerHour));
+        m_vacation->setText(QString::number(m_contract->vacationDaysPerYear));
+        m_pause->setText(m_contract->maxPausePerDayMinutes ? QString::number(*m_contract->maxPausePerDayMinutes)
+                                                           : QString());
+        m_notes->setText(m_contract->notes.value_or(QString()));
+        m_overtime->setChecked(m_contract->allowOvertime);
+    } else {
+        m_overtime->setChecked(true);
+    }
+    refreshDates();
+}
+
+CustomTextField *EditContractDialog::field(const QString &name) const
+{
+    return findChild<CustomTextField *>(name);
+}
+
+void EditContractDialog::refreshDates()
+{
+    m_startLabel->setText(editContractDate(m_start));
+    m_endLabel->setText(m_end ? editContractDate(*m_end) : QStringLiteral("unbefristet"));
+    m_clearEnd->setVisible(m_end.has_value());
+}
+
+void EditContractDialog::setStartDate(const QDate &day)
+{
+    m_start = QDateTime(day, QTime(0, 0));
+    m_dateError->hide();
+    refreshDates();
+}
+
+void EditContractDialog::setEndDate(const std::optional<QDate> &day)
+{
+    m_end = day ? std::optional<QDateTime>(QDateTime(*day, QTime(0, 0))) : std::nullopt;
+    m_dateError->hide();
+    refreshDates();
+}
+
+QCoro::Task<void> EditContractDialog::pickStart()
+{
+    if (!m_pickers)
+        co_return;
+    QPointer<EditContractDialog> self(this);
+    std::shared_ptr<DateTimePickers> pickers = m_pickers;
+    const QDate first(2023, 1, 1);
+    const QDate last(2100, 1, 1);
+    const QDate initial = std::clamp(m_start.date(), first, last);
+    const std::optional<QDate> picked = co_await pickers->pickDate(this, initial, first, last);
+    if (self && picked)
+        self->setStartDate(*picked);
+}
+
+QCoro::Task<void> EditContractDialog::pickEnd()
+{
+    if (!m_pickers)
+        co_return;
+    QPointer<EditContractDialog> self(this);
+    std::shared_ptr<DateTimePickers> pickers = m_pickers;
+    const QDate first(2023, 1, 1);
+    const QDate last(2100, 1, 1);
+    const QDate initial = std::clamp((m_end ? *m_end : m_start).date(), first, last);
+    const std::optional<QDate> picked = co_await pickers->pickDate(this, initial, first, last);
+    if (self && picked)
+        self->setEndDate(*picked);
+}
+
+QCoro::Task<void> EditContractDialog::save()
+{
+    std::optional<QString> problem;
+    for (CustomTextField *field : {m_hours, m_wage, m_vacation, m_pause}) {
+        if (const auto message = field->validate(); message && !problem)
+            problem = message;
+    }
+    // A contract cannot end before it begins; the backend would count negative days.
+    if (m_end && m_end->date() < m_start.date()) {
+        m_dateError->setText(QStringLiteral("Das Ende darf nicht vor dem Beginn liegen."));
+        m_dateError->show();
+        problem = m_dateError->text();
+    }
+    if (problem)
+        co_return;
+    bool ok = false;
+    const int hours = m_hours->text().trimmed().toInt(&ok);
+    if (!ok) {
+        m_hours->validate();
+        co_return;
+    }
+    WorkContract contract;
+    contract.workContractId = m_contract ? m_contract->workContractId : QString();
+    contract.userEmail = m_email;
+    contract.startDate = m_start;
+    contract.endDate = m_end;
+    contract.allowOvertime = m_overtime->isChecked();
+    contract.hoursPerWeek = hours;
+    contract.paymentPerHour = QString(m_wage->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    contract.vacationDaysPerYear = m_vacation->text().trimmed().toInt();
+    const QString pause = m_pause->text().trimmed();
+    contract.maxPausePerDayMinutes = pause.isEmpty() ? std::nullopt : std::optional<int>(pause.toInt());
+    const QString notes = m_notes->text().trimmed();
+    contract.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+
+    if (m_contract &&
+        (m_contract->hoursPerWeek != contract.hoursPerWeek || m_contract->paymentPerHour != contract.paymentPerHour ||
+         m_contract->allowOvertime != contract.allowOvertime ||
+         m_contract->vacationDaysPerYear != contract.vacationDaysPerYear)) {
+        QPointer<EditContractDialog> self(this);
+        std::shared_ptr<DialogService> dialogs = m_dialogs;
+        DeleteDialogRequest request{
+            .noun = QStringLiteral("Vertrag"),
+            .article = QStringLiteral("der"),
+            .customMessage = QStringLiteral(
+                "Die Änderung der Wochenstunden, des Stundenlohns, der Urlaubstage oder der Überstundenregelung "
+                "erfordert einen neuen Vertrag. Der aktuelle Vertrag wird automatisch mit heutigem Datum beendet und "
+                "ein neuer Vertrag mit den geänderten Konditionen ab morgen erstellt."),
+            .deleteReplacement = QStringLiteral("ändern"),
+            .maxWidth = 700};
+        const bool confirmed = co_await dialogs->showDeleteDialog(this, request);
+        if (!self || !confirmed)
+            co_return;
+    }
+    m_bloc.add(SaveContract{contract});
+    Q_EMIT finished(true);
+}
+
+QCoro::Task<bool> showEditContractDialog(QWidget *context, AddWorkerBloc &bloc, std::shared_ptr<DialogService> dialogs,
+                                         QString email, std::optional<WorkContract> contract)
+{
+    auto pickers = std::make_shared<WidgetDateTimePickers>(*dialogs);
+    auto *body = new EditContractDialog(bloc, dialogs, pickers, std::move(email), std::move(contract));
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(QStringLiteral("editContractDialogFrame"));
+    QObject::connect(body, &EditContractDialog::finished, dialog,
+                     [dialog](bool saved) { dialog->done(saved ? QDialog::Accepted : QDialog::Rejected); });
+    const int result = co_await dialogs->showDialog(dialog);
+    co_return result == QDialog::Accepted;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "branch_repository/models/branch.h"
+#include "features/workers/screens/workers_services.h"
+
+class AddWorkerBloc;
+class CustomAppBar;
+class CustomTextField;
+class LoadingOverlay;
+class QToolButton;
+class QVBoxLayout;
+
+// The page on which a worker is created or edited: picture, names, e-mail, password and branch for
+// everybody; for an administrator also the administrator flag, permissions, notifications, blocked
+// statuses, the stamping PIN and the work contracts.
+class AddWorkerScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, QWidget *parent = nullptr);
+
+    CustomTextField *field(const QString &name) const;
+    // What choosing a suggestion of "Filiale" does.
+    void chooseBranch(const Branch &branch);
+    void save();
+
+Q_SIGNALS:
+    // Back navigation, or the backend confirmed a deletion.
+    void closeRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onState();
+    void render();
+    bool m_restyling = false;
+    bool m_drawnDark = false;
+    void fillForm(bool firstDraw);
+    QCoro::Task<void> pickPicture();
+    QCoro::Task<void> setPin();
+    QCoro::Task<void> removePin();
+    QCoro::Task<void> deleteWorker();
+    QCoro::Task<void> openContracts();
+    QCoro::Task<void> learnWhetherBranchesExist();
+    bool ownProfile() const;
+
+    AddWorkerBloc &m_bloc;
+    WorkersServices m_services;
+    CustomAppBar *m_bar = nullptr;
+    QToolButton *m_delete = nullptr;
+    QToolButton *m_picture = nullptr;
+    CustomTextField *m_firstName = nullptr;
+    CustomTextField *m_lastName = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_password = nullptr;
+    CustomTextField *m_branch = nullptr;
+    QVBoxLayout *m_sections = nullptr;
+    QWidget *m_sectionWidget = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
+    bool m_hasBranches = true;
+    int m_lastStatus = -1;
+};
+
+// The editor page on a new holder: for `worker` (none: a new worker) with its `branch`.
+QWidget *buildAddWorkerPage(WorkersServices services, std::optional<Branch> branch, std::optional<User> worker);

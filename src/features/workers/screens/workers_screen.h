@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "branch_repository/models/branch.h"
+#include "components/list_page.h"
+#include "features/workers/screens/workers_services.h"
+
+class CustomDataTable;
+class WorkerBloc;
+
+// "Mitarbeiter": the shop's users with branch, picture, names, e-mail and administrator flag; the
+// entry to the worker editor. The list reloads whenever the editor closes.
+class WorkersScreen : public QWidget, public ListPage {
+    Q_OBJECT
+
+public:
+    using OpenEditor = std::function<QCoro::Task<void>(QWidget *from, std::optional<Branch>, std::optional<User>)>;
+
+    WorkersScreen(WorkerBloc &bloc, WorkersServices services, OpenEditor openEditor, QWidget *parent = nullptr);
+
+    CustomDataTable *table() const { return m_table; }
+
+    ListPageState listState() const override;
+    int recordCount() const override;
+    QStringList dataColumns() const override;
+    int columnWidth(int column) const override;
+    QList<TableCell> cells(int record) const override;
+    bool canAdd() const override;
+    void changePage(int offset, const QString &query) override;
+    void addElement(std::optional<int> record) override;
+
+Q_SIGNALS:
+    void settingsRequested();
+
+private:
+    QCoro::Task<void> openEditor(std::optional<User> worker);
+    void onState();
+    std::optional<Branch> branchOf(const User &worker) const;
+
+    WorkerBloc &m_bloc;
+    WorkersServices m_services;
+    OpenEditor m_openEditor;
+    CustomDataTable *m_table = nullptr;
+    bool m_wasError = false;
+};
+
+// The home screen's workers page on a new holder, loaded at once.
+QWidget *buildWorkersPage(WorkersServices services);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "user_repository/models/user.h"
+
+class DialogService;
+class ExpressApiRepository;
+
+// What the workers pages are opened with besides their holders.
+struct WorkersServices {
+    std::shared_ptr<ExpressApiRepository> api{};
+    std::shared_ptr<DialogService> dialogs{};
+    std::optional<User> signedIn{};
+    bool narrow = false;
+
+    bool signedInAdmin() const { return signedIn && signedIn->admin; }
+};
