@@ -45,6 +45,12 @@ Q_SIGNALS:
 std::shared_ptr<ExpressApiRepository> &storedInstance()
 {
     static std::shared_ptr<ExpressApiRepository> instance;
+    // Gone with the application object, not after it: the network stack needs it to shut down.
+    static const bool cleanupRegistered = [] {
+        qAddPostRoutine([] { instance.reset(); });
+        return true;
+    }();
+    Q_UNUSED(cleanupRegistered)
     return instance;
 }
 
@@ -194,12 +200,6 @@ std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
     if (!stored) {
         stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
-        // Gone with the application object, not after it: the network stack needs it to shut down.
-        static const bool cleanupRegistered = [] {
-            qAddPostRoutine([] { storedInstance().reset(); });
-            return true;
-        }();
-        Q_UNUSED(cleanupRegistered)
     }
     return stored;
 }

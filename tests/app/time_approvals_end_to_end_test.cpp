@@ -5,6 +5,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, every screen is saved there in light and dark.
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,8 +149,14 @@ private Q_SLOTS:
 
         // The terminal from the settings page: the first exit PIN, a stamp, and leaving with the PIN.
         homeBloc->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QPushButton *terminalEntry = nullptr;
-        QTRY_VERIFY((terminalEntry = home->currentPage()->findChild<QPushButton *>(u"stempelTerminalButton"_s)));
+        QWidget *terminalEntry = nullptr;
+        QTRY_VERIFY(home->currentPage() && [&] {
+            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
+                if (label->text() == u"Stempel-Terminal"_s)
+                    terminalEntry = label->parentWidget();
+            }
+            return terminalEntry != nullptr;
+        }());
         QTest::mouseClick(terminalEntry, Qt::LeftButton);
         TimeTerminalScreen *terminal = nullptr;
         QTRY_VERIFY((terminal = timeApprovalsTopLevel<TimeTerminalScreen>()));

@@ -167,10 +167,21 @@ MORVANTIS_TEST_BACKEND_EXTENSION(time_terminal, [](TestBackend &backend) {
         return BackendResponse::json({{"unlocked", true}});
     });
 
+    // The backend keeps the PIN to itself; the time-tracking settings only learn that one is set.
     backend.route("PUT", QStringLiteral("/time-terminal/exit-pin"), [&backend](const BackendRequest &request) {
+        const Json body = request.json();
+        const auto pin = body.find("pin");
+        const bool valid = pin != body.end() && pin->is_string() && pin->get<std::string>().size() >= 4 &&
+                           pin->get<std::string>().size() <= 8 &&
+                           pin->get<std::string>().find_first_not_of("0123456789") == std::string::npos;
+        if (!valid)
+            return BackendResponse::error(400, QStringLiteral("Der PIN muss aus 4 bis 8 Ziffern bestehen"));
         backend.deleteRecord(QStringLiteral("terminal-exit-pin"), QStringLiteral("shop"));
-        backend.seed(QStringLiteral("terminal-exit-pin"),
-                     Json{{"id", "shop"}, {"pin", request.json().value("pin", Json(nullptr))}});
+        backend.seed(QStringLiteral("terminal-exit-pin"), Json{{"id", "shop"}, {"pin", *pin}});
+        const QString settings = QStringLiteral("time-tracking-settings");
+        const Json flag = {{"id", "shop"}, {"has_terminal_exit_pin", true}};
+        if (!backend.updateRecord(settings, QStringLiteral("shop"), flag))
+            backend.seed(settings, flag);
         return BackendResponse::json({{"has_terminal_exit_pin", true}});
     });
 })

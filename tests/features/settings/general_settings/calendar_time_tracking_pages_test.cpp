@@ -3,13 +3,14 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "branch_repository/api_branch_repository.h"
 #include "components/custom_text_field.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
-#include "features/settings/general_settings/dialogs/terminal_pin_dialog.h"
+#include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/settings/general_settings/screens/general_settings_calendar_screen.h"
 #include "features/settings/general_settings/screens/general_settings_time_tracking_screen.h"
 #include "general_settings_fixture.h"
@@ -251,23 +252,25 @@ private Q_SLOTS:
                  std::string("0815"));
     }
 
-    void thePinDialogWantsTheSameDigitsTwice()
+    void theExitPinDialogWantsTheSameFourToEightDigitsTwice()
     {
-        TerminalPinDialog dialog({.title = u"Terminal-PIN festlegen"_s,
-                                  .text = QString(),
-                                  .pattern = terminalExitPinPattern(),
-                                  .errorText = u"Bitte 4 bis 8 Ziffern eingeben"_s});
-        auto *pin = dialog.findChild<CustomTextField *>(u"terminalPinField"_s);
-        auto *repeat = dialog.findChild<CustomTextField *>(u"terminalPinRepeatField"_s);
-        QVERIFY(pin->obscureText());
-        pin->setText(u"123"_s);
-        repeat->setText(u"123"_s);
-        QCOMPARE(dialog.confirm(), std::nullopt);
-        QCOMPARE(dialog.findChild<QLabel *>(u"terminalPinMessage"_s)->text(), u"Bitte 4 bis 8 Ziffern eingeben"_s);
-        pin->setText(u"1234"_s);
-        QCOMPARE(dialog.confirm(), std::nullopt);
-        repeat->setText(u"1234"_s);
-        QCOMPARE(dialog.confirm(), std::optional<QString>(u"1234"_s));
+        TerminalPinDialog dialog(TerminalPinDialog::exitPinConfig());
+        QSignalSpy saved(&dialog, &TerminalPinDialog::saved);
+        QVERIFY(dialog.pinField()->obscureText());
+        dialog.pinField()->setText(u"123"_s);
+        dialog.repeatField()->setText(u"123"_s);
+        dialog.save();
+        dialog.pinField()->setText(u"123456789"_s);
+        dialog.repeatField()->setText(u"123456789"_s);
+        dialog.save();
+        dialog.pinField()->setText(u"1234"_s);
+        dialog.repeatField()->setText(u"1235"_s);
+        dialog.save();
+        QCOMPARE(saved.size(), 0);
+        dialog.repeatField()->setText(u"1234"_s);
+        dialog.save();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().first().toString(), u"1234"_s);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 #include "features/settings/general_settings/dialogs/edit_groups_dialog.h"
-#include "features/settings/general_settings/dialogs/terminal_pin_dialog.h"
+#include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
@@ -100,12 +100,7 @@ int main(int argc, char **argv)
         gallery::save(&newField, QStringLiteral("extra_field_editor_new"), 300);
         CustomDialog times(new OrderListTimeDialog(450), &editorWindow);
         gallery::save(&times, QStringLiteral("order_list_time_dialog"), 300);
-        CustomDialog pin(new TerminalPinDialog({.title = QStringLiteral("Terminal-PIN festlegen"),
-                                                .text = QStringLiteral("Mit diesem PIN wird das Stempel-Terminal "
-                                                                       "verlassen oder dessen Filiale geändert."),
-                                                .pattern = terminalExitPinPattern(),
-                                                .errorText = QStringLiteral("Bitte 4 bis 8 Ziffern eingeben")}),
-                         &editorWindow);
+        CustomDialog pin(new TerminalPinDialog(TerminalPinDialog::exitPinConfig()), &editorWindow);
         gallery::save(&pin, QStringLiteral("terminal_pin_dialog"), 300);
     });
 }

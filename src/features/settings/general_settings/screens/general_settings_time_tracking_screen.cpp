@@ -10,7 +10,7 @@
 #include "components/custom_text_field.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
-#include "features/settings/general_settings/dialogs/terminal_pin_dialog.h"
+#include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 
 namespace {
 
@@ -241,14 +241,9 @@ QCoro::Task<void> GeneralSettingsTimeTrackingScreen::setTerminalPin()
 {
     QPointer<GeneralSettingsTimeTrackingScreen> self(this);
     std::shared_ptr<DialogService> dialogs = m_dialogs;
-    TerminalPinDialog::Options options{
-        .title = QStringLiteral("Terminal-PIN festlegen"),
-        .text = QStringLiteral("Mit diesem PIN wird das Stempel-Terminal verlassen oder dessen Filiale geändert. Er "
-                               "besteht aus 4 bis 8 Ziffern, ist unabhängig vom Kioskmode-PIN und kann später nicht "
-                               "angezeigt, nur neu festgelegt werden."),
-        .pattern = terminalExitPinPattern(),
-        .errorText = QStringLiteral("Bitte 4 bis 8 Ziffern eingeben")};
-    const std::optional<QString> pin = co_await showTerminalPinDialog(this, dialogs, options);
+    // Named locals: GCC 12 may destroy temporaries of an awaited call twice.
+    TerminalPinDialog::Config config = TerminalPinDialog::exitPinConfig();
+    const std::optional<QString> pin = co_await showTerminalPinDialog(this, *dialogs, std::move(config));
     if (!self || !pin)
         co_return;
     self->m_bloc.add(TimeTrackingSettingsEvent::SetTerminalExitPin{*pin});
