@@ -16,6 +16,7 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "job_repository/job_repository.h"
@@ -276,6 +277,9 @@ void installJobToolEntryPoints()
     points.showInvoiceSelectionDialog = jobsShowInvoiceSelectionDialog;
     points.showCustomerDialog = jobsShowCustomerDialog;
     points.showTrackingDialog = jobsShowTrackingDialog;
+    points.showJobSumDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<void> {
+        co_await showJobSumDialog(from, request.editor);
+    };
     installOrderItemsDialog();
     installBillingStatusSelector();
 }
