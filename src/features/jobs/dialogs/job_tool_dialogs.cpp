@@ -18,6 +18,7 @@
 #include "components/theme.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "job_repository/job_repository.h"
 #include "navigation/entry_points.h"
@@ -279,6 +280,9 @@ void installJobToolEntryPoints()
     points.showTrackingDialog = jobsShowTrackingDialog;
     points.showJobSumDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<void> {
         co_await showJobSumDialog(from, request.editor);
+    };
+    points.showThirdPartyDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        co_return co_await showThirdPartyDialog(from, request.editor);
     };
     installOrderItemsDialog();
     installBillingStatusSelector();
