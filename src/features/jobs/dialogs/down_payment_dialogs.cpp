@@ -66,6 +66,9 @@ DownPaymentDialog::DownPaymentDialog(AddJobBloc *editor, QWidget *parent)
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidget(m_buttons);
+    scroller->viewport()->setAutoFillBackground(false);
+    m_buttons->setAutoFillBackground(false);
+    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroller->setMinimumHeight(m_buttons->sizeHint().height());
     content()->addWidget(scroller);
     m_buttons = scroller;
