@@ -116,7 +116,7 @@ QCoro::Task<void> placeholderRouteToMaintenance(QWidget *from, MaintenanceEditor
     co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Wartung"));
 }
 
-QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from)
+QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from, JobEditorDialogRequest)
 {
     co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
     co_return false;

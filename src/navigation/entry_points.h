@@ -201,7 +201,7 @@ struct EntryPoints {
     // "Preis der Reparatur": sets or removes the price set by hand; completes when closed.
     std::function<QCoro::Task<void>(QWidget *from, JobEditorDialogRequest request)> showJobSumDialog;
     // Whether the job's loaner came back: true for "Zurückgegeben".
-    std::function<QCoro::Task<bool>(QWidget *from)> showLoanerNotReturnedDialog;
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showLoanerNotReturnedDialog;
     // "Leihgerät": true after a loaner was chosen or released.
     std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showLoanerDialog;
     // "Lieferschein erstellen": true after a note was drawn up or deleted.

@@ -17,6 +17,8 @@
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/loaner_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/widgets/billing_status_badge.h"
@@ -283,6 +285,14 @@ void installJobToolEntryPoints()
     };
     points.showThirdPartyDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
         co_return co_await showThirdPartyDialog(from, request.editor);
+    };
+    points.showLoanerDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        co_return co_await showLoanerDialog(from, request.editor);
+    };
+    points.showLoanerNotReturnedDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        const std::optional<Loaner> &loaner = request.editor->state().loaner;
+        QString name = loaner ? loaner->name : QString();
+        co_return co_await showLoanerNotReturnedDialog(from, std::move(name));
     };
     installOrderItemsDialog();
     installBillingStatusSelector();

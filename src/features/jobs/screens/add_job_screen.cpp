@@ -1786,7 +1786,8 @@ QCoro::Task<void> AddJobScreen::askLoanerReturned(AddJobState state)
 {
     Q_UNUSED(state)
     QPointer<AddJobScreen> self(this);
-    const bool returned = co_await entryPoints().showLoanerNotReturnedDialog(this);
+    const JobEditorDialogRequest request{m_bloc};
+    const bool returned = co_await entryPoints().showLoanerNotReturnedDialog(this, request);
     if (returned && self && m_bloc)
         saveJob(true);
 }
