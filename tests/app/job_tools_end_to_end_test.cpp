@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QToolButton>
 
 #include "app_test_support.h"
@@ -147,7 +148,7 @@ private Q_SLOTS:
                                      (pay = till->findChild<QWidget *>(u"payCashButton"_s)) && pay->isVisible() &&
                                      pay->isEnabled(),
                                  10000);
-        PosBloc *dialogTill = till->findChild<PosBloc *>();
+        QPointer<PosBloc> dialogTill = till->findChild<PosBloc *>();
         if (dialogTill) {
             QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
             QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
@@ -161,7 +162,10 @@ private Q_SLOTS:
         QTest::keyClicks(cashBody, u"5000"_s);
         QTest::keyClick(cashBody, Qt::Key_Return);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!harness.backend().requests("PUT", u"/jobs/120002"_s).isEmpty(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!harness.backend().requests("PUT", u"/jobs/120002"_s).isEmpty(),
+                                  dialogTill ? qPrintable(dialogTill->state().message.value_or(u"-"_s))
+                                             : "the till dialog closed without a save",
+                                  15000);
         const Json sent = harness.backend().requests("PUT", u"/jobs/120002"_s).last().json();
         QVERIFY(sent.contains("down_payment_sum") && sent.at("down_payment_sum").is_number());
         QCOMPARE(sent.at("down_payment_sum").get<double>(), 50.0);
