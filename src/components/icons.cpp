@@ -78,6 +78,20 @@ const char *drawing(IconKind kind)
         return R"(<path d="M12 3.5L21.5 20h-19zM12 10v4.5"/><circle cx="12" cy="17.2" r="0.6" fill="C"/>)";
     case IconKind::store:
         return R"(<path d="M4 9.5V20h16V9.5M3 9.5L5 4h14l2 5.5a3 3 0 0 1-6 0 3 3 0 0 1-6 0 3 3 0 0 1-6 0zM10 20v-5h4v5"/>)";
+    case IconKind::devices:
+        return R"(<rect x="2.5" y="5" width="13" height="10" rx="1"/><path d="M2.5 18h13"/><rect x="17.5" y="8" width="4" height="11" rx="1"/>)";
+    case IconKind::send:
+        return R"(<path d="M3 20.5L21.5 12 3 3.5l2.5 8.5zM5.5 12h8"/>)";
+    case IconKind::shoppingBag:
+        return R"(<path d="M5 7.5h14l-1 13H6zM9 10V6.5a3 3 0 0 1 6 0V10"/>)";
+    case IconKind::contentCopy:
+        return R"(<rect x="8.5" y="7.5" width="11" height="13" rx="1.5"/><path d="M15.5 3.5H6a1.5 1.5 0 0 0-1.5 1.5v11.5"/>)";
+    case IconKind::repeat:
+        return R"(<path d="M4.5 11V9.5a2 2 0 0 1 2-2h13M16.5 4.5l3 3-3 3M19.5 13v1.5a2 2 0 0 1-2 2h-13M7.5 19.5l-3-3 3-3"/>)";
+    case IconKind::pointOfSale:
+        return R"(<rect x="6" y="2.5" width="12" height="5" rx="1"/><path d="M12 7.5v3M4.5 10.5h15l1 10h-17zM8 14h2M14 14h2M8 17h8"/>)";
+    case IconKind::checklist:
+        return R"(<path d="M3.5 6.5l1.5 1.5 3-3M3.5 14.5l1.5 1.5 3-3M11 7h9.5M11 15h9.5"/>)";
     case IconKind::network:
         return R"(<rect x="9" y="3" width="6" height="5" rx="1"/><rect x="3" y="16" width="6" height="5" rx="1"/><rect x="15" y="16" width="6" height="5" rx="1"/><path d="M12 8v4M6 16v-4h12v4"/>)";
     }

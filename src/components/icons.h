@@ -42,6 +42,13 @@ enum class IconKind {
     warning,
     store,
     network,
+    devices,
+    send,
+    shoppingBag,
+    contentCopy,
+    repeat,
+    pointOfSale,
+    checklist,
 };
 
 QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio = 1.0);

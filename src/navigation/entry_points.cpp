@@ -99,7 +99,24 @@ QCoro::Task<void> placeholderJobSumDialog(QWidget *from, JobEditorDialogRequest)
     co_await navigation::showPlaceholderDialog(from, QStringLiteral("Preis der Reparatur"));
 }
 
-QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from)
+QCoro::Task<bool> placeholderLoanerDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
+    co_return false;
+}
+
+QCoro::Task<bool> placeholderThirdPartyDialog(QWidget *from, JobEditorDialogRequest)
+{
+    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Lieferschein erstellen"));
+    co_return false;
+}
+
+QCoro::Task<void> placeholderRouteToMaintenance(QWidget *from, MaintenanceEditorRequest)
+{
+    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Wartung"));
+}
+
+QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from, JobEditorDialogRequest)
 {
     co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
     co_return false;
@@ -132,6 +149,9 @@ EntryPoints::EntryPoints()
     , showPartDialog(placeholderPartDialog)
     , showJobSumDialog(placeholderJobSumDialog)
     , showLoanerNotReturnedDialog(placeholderLoanerNotReturnedDialog)
+    , showLoanerDialog(placeholderLoanerDialog)
+    , showThirdPartyDialog(placeholderThirdPartyDialog)
+    , routeToMaintenance(placeholderRouteToMaintenance)
 {
 }
 

@@ -162,6 +162,15 @@ struct BillingStatusSelectorRequest {
 // A hook is a `std::function` field of `EntryPoints` taking the widget it is opened from first (for
 // its window's page stack or as the dialog's parent), then the page's own arguments; its default
 // (in entry_points.cpp) opens the placeholder. Keep each hook's arguments to what its page needs.
+// The maintenance editor: the contract when there is one, otherwise a new contract for the customer,
+// device and serial number given.
+struct MaintenanceEditorRequest {
+    std::optional<Maintenance> maintenance{};
+    std::optional<Customer> customer{};
+    std::optional<Device> device{};
+    std::optional<QString> imei{};
+};
+
 struct EntryPoints {
     EntryPoints();
 
@@ -192,7 +201,13 @@ struct EntryPoints {
     // "Preis der Reparatur": sets or removes the price set by hand; completes when closed.
     std::function<QCoro::Task<void>(QWidget *from, JobEditorDialogRequest request)> showJobSumDialog;
     // Whether the job's loaner came back: true for "Zurückgegeben".
-    std::function<QCoro::Task<bool>(QWidget *from)> showLoanerNotReturnedDialog;
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showLoanerNotReturnedDialog;
+    // "Leihgerät": true after a loaner was chosen or released.
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showLoanerDialog;
+    // "Lieferschein erstellen": true after a note was drawn up or deleted.
+    std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showThirdPartyDialog;
+    // Completes when the maintenance editor was left.
+    std::function<QCoro::Task<void>(QWidget *from, MaintenanceEditorRequest request)> routeToMaintenance;
 };
 
 // The program's one set of entry points.

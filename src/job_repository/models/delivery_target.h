@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+#include <QMetaType>
 #include <QString>
 
 // The recipient of delivery notes, such as an outside workshop.
@@ -23,3 +24,4 @@ struct DeliveryTarget {
     // The id takes no part: a target is the same recipient whatever record it was read from.
     bool operator==(const DeliveryTarget &other) const;
 };
+Q_DECLARE_METATYPE(DeliveryTarget)

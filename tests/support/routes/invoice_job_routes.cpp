@@ -406,6 +406,19 @@ void storeJobEstimates(TestBackend &backend, Json &job)
     }
 }
 
+// Like the real backend, a job saved with the number of its down payment's receipt comes back with
+// that receipt.
+void attachDownPaymentReceipt(TestBackend &backend, Json &job)
+{
+    if (!job.contains("down_payment_receipt_number"))
+        return;
+    const Json &number = job["down_payment_receipt_number"];
+    std::optional<Json> receipt;
+    if (number.is_string())
+        receipt = backend.record(QStringLiteral("receipts"), QString::fromStdString(number.get<std::string>()));
+    job["down_payment_receipt"] = receipt ? *receipt : Json(nullptr);
+}
+
 bool matchesAny(const BackendRequest &request, const char *key, const Json &value)
 {
     const QStringList wanted = request.query.allQueryItemValues(QString::fromLatin1(key), QUrl::FullyDecoded);
@@ -491,6 +504,7 @@ void installJobRoutes(TestBackend &backend)
         numberHistoryImages(changes);
         attachExtraFields(backend, changes);
         storeJobEstimates(backend, changes);
+        attachDownPaymentReceipt(backend, changes);
         const auto updated =
             backend.updateRecord(QStringLiteral("jobs"), request.params.value(QStringLiteral("number")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();

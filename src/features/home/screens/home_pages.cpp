@@ -592,6 +592,14 @@ void installHomeEntryPoints(const HomeServices &services)
         PosScreenServices till = homePosServices(services);
         co_return co_await showPosDialog(from, std::move(positions), std::move(till));
     };
+    entryPoints().routeToMaintenance = [services](QWidget *from, MaintenanceEditorRequest request) -> QCoro::Task<void> {
+        MaintenanceRouteRequest editor = homeMaintenanceRequest(services);
+        editor.maintenance = std::move(request.maintenance);
+        editor.customer = std::move(request.customer);
+        editor.device = std::move(request.device);
+        editor.imei = std::move(request.imei);
+        co_await routeToMaintenance(from, std::move(editor));
+    };
     entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
         std::optional<int> branch = request.branchNumber;
         if (!branch && services.myUser->state().user)

@@ -16,7 +16,11 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/loaner_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "job_repository/job_repository.h"
 #include "navigation/entry_points.h"
@@ -276,6 +280,20 @@ void installJobToolEntryPoints()
     points.showInvoiceSelectionDialog = jobsShowInvoiceSelectionDialog;
     points.showCustomerDialog = jobsShowCustomerDialog;
     points.showTrackingDialog = jobsShowTrackingDialog;
+    points.showJobSumDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<void> {
+        co_await showJobSumDialog(from, request.editor);
+    };
+    points.showThirdPartyDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        co_return co_await showThirdPartyDialog(from, request.editor);
+    };
+    points.showLoanerDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        co_return co_await showLoanerDialog(from, request.editor);
+    };
+    points.showLoanerNotReturnedDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        const std::optional<Loaner> &loaner = request.editor->state().loaner;
+        QString name = loaner ? loaner->name : QString();
+        co_return co_await showLoanerNotReturnedDialog(from, std::move(name));
+    };
     installOrderItemsDialog();
     installBillingStatusSelector();
 }

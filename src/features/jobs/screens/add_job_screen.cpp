@@ -42,6 +42,7 @@
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
 #include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/screens/checklist.h"
+#include "features/jobs/screens/secondary_actions.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
@@ -968,27 +969,12 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
     actionLayout->addWidget(m_cardButton);
     layout->addWidget(actionRow);
 
-    // Until the job tools' secondary actions exist, the checklist has its own button here.
-    auto *checklist = new ContainerIconButton(
-        {.text = QStringLiteral("Wareneingangs- / ausgangsprüfung"), .icon = IconKind::checkBox, .small = true}, form);
-    checklist->setObjectName(QStringLiteral("checklistButton"));
-    connect(checklist, &QAbstractButton::clicked, this, [this] { openChecklist(); });
-    // Likewise the cost estimates of a saved job.
-    auto *kva = new ContainerIconButton(
-        {.text = QStringLiteral("Kostenvoranschlag"), .icon = IconKind::euro, .small = true}, form);
-    kva->setObjectName(QStringLiteral("kvaButton"));
-    connect(kva, &QAbstractButton::clicked, this, [this] { m_bloc->add(LoadKvaInfos{true}); });
-    m_kvaButton = kva;
-    auto *toolRow = new QWidget(form);
-    auto *toolRowLayout = new QHBoxLayout(toolRow);
-    toolRowLayout->setContentsMargins(0, 10, 0, 0);
-    toolRowLayout->setSpacing(10);
-    checklist->setParent(toolRow);
-    kva->setParent(toolRow);
-    toolRowLayout->addWidget(checklist);
-    toolRowLayout->addWidget(kva);
-    toolRowLayout->addStretch();
-    layout->addWidget(toolRow);
+    // The job's tools; rebuilt whenever the saved job changes (see updateSecondaryActions).
+    m_secondaryActions = new QWidget(form);
+    m_secondaryActions->setObjectName(QStringLiteral("secondaryActions"));
+    auto *actionsLayout = new QVBoxLayout(m_secondaryActions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_secondaryActions);
 
     auto *historyHead = new QWidget(form);
     auto *historyHeadLayout = new QHBoxLayout(historyHead);
@@ -1217,7 +1203,7 @@ void AddJobScreen::applyState(const AddJobState &state)
     m_codeOnlineButton->setVisible(state.job.has_value());
     m_partsButton->setVisible(state.job.has_value());
     m_cardButton->setVisible(state.job.has_value());
-    m_kvaButton->setVisible(state.job.has_value());
+    updateSecondaryActions(state);
 
     QList<SuggestionItem> chips;
     for (const Error &error : state.errors)
@@ -1646,6 +1632,31 @@ QCoro::Task<void> AddJobScreen::createError()
     m_errors->focusInput();
 }
 
+QString AddJobScreen::serialText() const
+{
+    return m_serial ? m_serial->text() : QString();
+}
+
+void AddJobScreen::updateSecondaryActions(const AddJobState &state)
+{
+    // The buttons capture the saved job as it is now, so they are built again whenever it changes.
+    if (m_secondaryActionsBuilt && m_secondaryActionsJob == state.job)
+        return;
+    m_secondaryActionsBuilt = true;
+    m_secondaryActionsJob = state.job;
+    auto *layout = static_cast<QVBoxLayout *>(m_secondaryActions->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    const Shop current = shop();
+    const bool reduced = current.shopDetails && current.shopDetails->reducedColor;
+    layout->addWidget(buildSecondaryActionsGrid(generateSecondaryActions(this, state.job), reduced, m_secondaryActions));
+}
+
 void AddJobScreen::openChecklist()
 {
     PageStack *stack = PageStack::of(this);
@@ -1775,7 +1786,8 @@ QCoro::Task<void> AddJobScreen::askLoanerReturned(AddJobState state)
 {
     Q_UNUSED(state)
     QPointer<AddJobScreen> self(this);
-    const bool returned = co_await entryPoints().showLoanerNotReturnedDialog(this);
+    const JobEditorDialogRequest request{m_bloc};
+    const bool returned = co_await entryPoints().showLoanerNotReturnedDialog(this, request);
     if (returned && self && m_bloc)
         saveJob(true);
 }

@@ -56,6 +56,13 @@ public:
     ~AddJobScreen() override;
 
     AddJobBloc *bloc() const { return m_bloc; }
+    const AddJobScreenServices &services() const { return m_services; }
+    // The shop the editor works for (the store's, else the holder's).
+    Shop currentShop() const { return shop(); }
+    // The text now in the serial/IMEI input.
+    QString serialText() const;
+    // Pushes the checklist page; leaving it hands the items to the holder and saves a saved job.
+    void openChecklist();
 
     // The texts of the inputs as they stand.
     AddJobFormSnapshot formSnapshot() const;
@@ -71,7 +78,7 @@ public:
     bool isScrollBlocked() const { return m_scrollBlocked; }
 
 Q_SIGNALS:
-    // The page wants to be closed (a deleted job).
+    // The page wants to be closed (a deleted job, a job handed to the till).
     void closeRequested();
 
 protected:
@@ -102,7 +109,6 @@ private:
     QCoro::Task<void> createDevice();
     QCoro::Task<void> createError();
     QCoro::Task<void> showHelpDialog();
-    void openChecklist();
     KvaDialogContext kvaContext() const;
     QCoro::Task<void> openEstimates(AddJobState state);
     QCoro::Task<void> chooseEstimateOptions(AddJobState state);
@@ -116,6 +122,7 @@ private:
     void updateCustomerBadges(const AddJobState &state);
     void updateAppointments(const AddJobState &state);
     void updateHistory(const AddJobState &state);
+    void updateSecondaryActions(const AddJobState &state);
 
     void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;
@@ -174,7 +181,9 @@ private:
     QLabel *m_noticeBadge = nullptr;
     QWidget *m_appointments = nullptr;
     QList<CalendarEvent> m_shownAppointments;
-    QWidget *m_kvaButton = nullptr;
+    QWidget *m_secondaryActions = nullptr;
+    bool m_secondaryActionsBuilt = false;
+    std::optional<Job> m_secondaryActionsJob;
     CustomTextField *m_status = nullptr;
     ContainerIconButton *m_notifyButton = nullptr;
     CustomTextField *m_storage = nullptr;

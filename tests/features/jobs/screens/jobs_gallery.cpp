@@ -14,7 +14,9 @@
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_status_dialog.h"
 #include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/find_price_dialog.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
@@ -230,6 +232,54 @@ void drawJobEditorGallery()
     screen.reset();
 }
 
+// The job's tools below the form, the down payment (new and recorded), the repair price and the
+// delivery note to an outside workshop (new and stored).
+void drawJobToolsGallery()
+{
+    AddJobFixture fixture;
+    ShopDetails details;
+    details.enableMaintenance = true;
+    fixture.shop.shopDetails = details;
+    Job job = fixture.storedJob(u"4711"_s);
+    job.process = fixture.processes->mainProcess;
+    job.jobSum = 149.9;
+    fixture.jobs->jobs.insert(job.jobNumber, job);
+    fixture.openLoaded(job);
+    auto *bloc = fixture.bloc.release();
+    auto screen = std::make_unique<AddJobScreen>(bloc, true, AddJobScreenServices{});
+    screen->resize(1100, 800);
+    screen->show();
+    QTest::qWait(150);
+    auto *scroll = screen->findChild<QScrollArea *>(u"addJobScrollArea"_s);
+    if (QWidget *grid = screen->findChild<QWidget *>(u"secondaryActionsGrid"_s))
+        scroll->ensureWidgetVisible(grid, 0, 200);
+    gallery::save(screen.get(), u"job-secondary-actions"_s, 200);
+
+    QCoro::connect(showDownPaymentDialog(screen.get(), bloc), screen.get(), [](auto) {});
+    grabDialog(u"down-payment"_s);
+    QCoro::connect(showJobSumDialog(screen.get(), bloc), screen.get(), [] {});
+    grabDialog(u"job-sum"_s);
+    QCoro::connect(showThirdPartyDialog(screen.get(), bloc), screen.get(), [](bool) {});
+    grabDialog(u"third-party-new"_s);
+
+    DeliveryNote note;
+    note.deliveryNoteId = u"dn-1"_s;
+    note.deliveryTarget.company = u"Platinen Profis"_s;
+    note.deliveryTarget.contactPerson = u"Frau Lötkolben"_s;
+    note.deliveryTarget.street = u"Lötweg 3"_s;
+    note.deliveryTarget.plzCity = u"12345 Musterstadt"_s;
+    note.goal = u"Begutachtung"_s;
+    note.details = u"Wasserschaden, bitte Gutachten für die Versicherung"_s;
+    bloc->add(ChangeData{.deliveryNote = note, .downPaymentDate = QDateTime::currentDateTime(),
+                         .downPaymentSum = 50.0});
+    QTest::qWait(50);
+    QCoro::connect(showThirdPartyDialog(screen.get(), bloc), screen.get(), [](bool) {});
+    grabDialog(u"third-party-stored"_s);
+    QCoro::connect(showDownPaymentDialog(screen.get(), bloc), screen.get(), [](auto) {});
+    grabDialog(u"down-payment-recorded"_s);
+    screen.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -238,5 +288,6 @@ int main(int argc, char **argv)
         installJobToolEntryPoints();
         drawJobsGallery();
         drawJobEditorGallery();
+        drawJobToolsGallery();
     });
 }

@@ -1,0 +1,286 @@
+#include "features/jobs/dialogs/third_party_dialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/generators.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "job_repository/job_repository.h"
+
+namespace {
+
+const QStringList &thirdPartyTasks()
+{
+    static const QStringList tasks{QStringLiteral("Reparatur"), QStringLiteral("Diagnose / Kostenschätzung"),
+                                   QStringLiteral("Begutachtung")};
+    return tasks;
+}
+
+SuggestionItem thirdPartyTargetItem(const DeliveryTarget &target)
+{
+    return SuggestionItem{target.toString(), QVariant::fromValue(target)};
+}
+
+} // namespace
+
+ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
+    : JobDialogBody(QStringLiteral("Lieferschein erstellen"),
+                    QStringLiteral("Erstellen Sie einen Lieferschein um das Gerät an eine andere Werkstatt zur "
+                                   "Reparatur weiterzugeben.\nDie Mitarbeiter dieser Werkstatt, können dann online den "
+                                   "aktuellen Status der Reparatur vermerken"),
+                    600, parent)
+    , m_editor(editor)
+{
+    setObjectName(QStringLiteral("thirdPartyDialog"));
+    const AddJobState &state = editor->state();
+    if (state.deliveryNote)
+        m_target = state.deliveryNote->deliveryTarget;
+    // A stored note keeps its task; starting at "Reparatur" would overwrite it on the next save.
+    m_task = state.deliveryNote && !state.deliveryNote->goal.isEmpty() ? state.deliveryNote->goal
+                                                                       : thirdPartyTasks().first();
+
+    std::shared_ptr<JobRepository> jobs = editor->repositories().job;
+    QPointer<ThirdPartyDialog> self(this);
+    CustomTextField::Options workshop;
+    workshop.label = QStringLiteral("Werkstatt");
+    workshop.description = QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schonmal beauftragt haben");
+    workshop.topSpacing = 0;
+    workshop.allowNone = true;
+    workshop.allowFreeText = true;
+    workshop.suggestions = [jobs, self](QString text) -> QCoro::Task<SuggestionResult> {
+        const auto [count, found] = co_await jobs->queryDeliveryTargets(text);
+        SuggestionResult result{int(count), {}};
+        for (const DeliveryTarget &target : found)
+            result.records << thirdPartyTargetItem(target);
+        // The chosen workshop stays reachable at the top while nothing was typed.
+        if (self && self->m_target && text.isEmpty() &&
+            (result.records.isEmpty() || result.records.first().text != self->m_target->toString()))
+            result.records.prepend(thirdPartyTargetItem(*self->m_target));
+        co_return result;
+    };
+    workshop.onDeleteSuggestion = [self](SuggestionItem item) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QString id = item.value.value<DeliveryTarget>().deliveryTargetId;
+        co_await self->deleteTarget(id);
+    };
+    workshop.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
+        if (!self || !result || highlighted < 0)
+            return;
+        if (highlighted < result->records.size())
+            self->chooseTarget(result->records.at(highlighted).value.value<DeliveryTarget>());
+        else
+            self->chooseTarget(std::nullopt);
+    };
+    m_workshop = new CustomTextField(workshop, this);
+    m_workshop->setObjectName(QStringLiteral("workshopField"));
+    m_workshopMark = new QLabel(this);
+    m_workshopMark->setObjectName(QStringLiteral("workshopChosenMark"));
+    m_workshopMark->setPixmap(kitPixmap(IconKind::store, themeColors().primary, 20, devicePixelRatioF()));
+    m_workshopMark->setToolTip(QStringLiteral("Es ist eine\nWerkstatt ausgewählt"));
+    m_workshop->setSuffix(m_workshopMark);
+    connect(m_workshop, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        chooseTarget(item ? std::optional(item->value.value<DeliveryTarget>()) : std::nullopt);
+        if (item)
+            m_company->focusInput();
+    });
+    connect(m_workshop, &CustomTextField::changed, this, [this] {
+        if (m_target && m_workshop->text() != m_target->toString()) {
+            m_target.reset();
+            m_workshop->setSelectedValue(std::nullopt);
+            m_workshopMark->setVisible(false);
+            m_newWorkshop->setVisible(true);
+            refit();
+        }
+    });
+    content()->addWidget(m_workshop);
+
+    m_newWorkshop = new QWidget(this);
+    m_newWorkshop->setObjectName(QStringLiteral("newWorkshopFields"));
+    auto *fields = new QVBoxLayout(m_newWorkshop);
+    fields->setContentsMargins(0, 0, 0, 0);
+    m_company = new CustomTextField({.label = QStringLiteral("Firma"), .required = true}, m_newWorkshop);
+    m_company->setObjectName(QStringLiteral("companyField"));
+    m_contact = new CustomTextField({.label = QStringLiteral("Ansprechpartner")}, m_newWorkshop);
+    m_contact->setObjectName(QStringLiteral("contactPersonField"));
+    m_street = new CustomTextField({.label = QStringLiteral("Straße / Hausnummer"), .required = true}, m_newWorkshop);
+    m_street->setObjectName(QStringLiteral("streetField"));
+    m_plzCity = new CustomTextField({.label = QStringLiteral("PLZ / Ort"), .required = true}, m_newWorkshop);
+    m_plzCity->setObjectName(QStringLiteral("plzCityField"));
+    for (CustomTextField *field : {m_company, m_contact, m_street, m_plzCity})
+        fields->addWidget(field);
+    content()->addWidget(m_newWorkshop);
+
+    auto *heading = new QLabel(QStringLiteral("Beauftragung:"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+    content()->addSpacing(20);
+    content()->addWidget(heading);
+    content()->addWidget(jobDialogGreyLabel(
+        QStringLiteral("Spezifizieren Sie den Auftrag, den Sie der Werkstatt geben möchten"), this));
+
+    CustomTextField::Options task;
+    task.label = QStringLiteral("Aufgabe");
+    task.description = QStringLiteral("Wählen Sie eine Aktion, die von der Werkstatt durchgeführt werden soll");
+    task.required = true;
+    task.allowFreeText = true;
+    task.suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result{int(thirdPartyTasks().size()), {}};
+        for (const QString &choice : thirdPartyTasks())
+            result.records << SuggestionItem{choice, choice};
+        co_return result;
+    };
+    task.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
+        if (self && result && highlighted >= 0 && highlighted < result->records.size())
+            self->chooseTask(result->records.at(highlighted).text);
+    };
+    // Typing empties the task; an empty task fails like any required field.
+    task.validator = [self]() -> std::optional<QString> {
+        if (self && self->m_task.isEmpty())
+            return QStringLiteral("Aufgabe kann nicht leer sein");
+        return std::nullopt;
+    };
+    m_taskField = new CustomTextField(task, this);
+    m_taskField->setObjectName(QStringLiteral("taskField"));
+    m_taskField->setText(m_task);
+    connect(m_taskField, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        chooseTask(item ? item->text : QString());
+        m_details->focusInput();
+    });
+    connect(m_taskField, &CustomTextField::changed, this, [this] {
+        m_task.clear(); // only typing emits: choosing writes the field silently
+    });
+    content()->addWidget(m_taskField);
+
+    m_details = new CustomTextField(
+        {.label = QStringLiteral("Freitext"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 300}, this);
+    m_details->setObjectName(QStringLiteral("detailsField"));
+    if (state.deliveryNote)
+        m_details->setText(state.deliveryNote->details);
+    content()->addWidget(m_details);
+
+    auto *buttons = new QWidget(this);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 20, 0, 0);
+    row->setSpacing(10);
+    auto *createButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein erstellen"), .small = true,
+                                                  .horizontalPadding = 20},
+                                                 buttons);
+    createButton->setObjectName(QStringLiteral("createDeliveryNoteButton"));
+    createButton->setToolTip(QStringLiteral("Der Lieferschein\nwird als PDF generiert"));
+    connect(createButton, &ContainerIconButton::clicked, this, [this] { create(); });
+    row->addWidget(createButton);
+    if (state.deliveryNote) {
+        auto *deleteButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein löschen"),
+                                                      .background = QColor(0xFFF44336u),
+                                                      .foreground = QColor(Qt::white), .small = true,
+                                                      .horizontalPadding = 20},
+                                                     buttons);
+        deleteButton->setObjectName(QStringLiteral("deleteDeliveryNoteButton"));
+        deleteButton->setToolTip(
+            QStringLiteral("Der Lieferschein\nwird gelöscht und der\nexterne Zugang deaktiviert"));
+        connect(deleteButton, &ContainerIconButton::clicked, this, [this] { remove(); });
+        row->addWidget(deleteButton);
+    }
+    row->addStretch();
+    content()->addWidget(buttons);
+
+    chooseTarget(m_target);
+}
+
+void ThirdPartyDialog::chooseTarget(const std::optional<DeliveryTarget> &target)
+{
+    m_target = target;
+    m_workshop->setText(target ? target->toString() : QString());
+    m_workshop->setSelectedValue(target ? std::optional(thirdPartyTargetItem(*target)) : std::nullopt);
+    m_workshopMark->setVisible(target.has_value());
+    m_newWorkshop->setVisible(!target.has_value());
+    refit();
+}
+
+void ThirdPartyDialog::chooseTask(const QString &task)
+{
+    m_task = task;
+    m_taskField->setText(task);
+}
+
+void ThirdPartyDialog::create()
+{
+    // The hidden fields of a new workshop are checked only while they are the target.
+    bool valid = true;
+    QList<CustomTextField *> checked{m_taskField, m_details};
+    if (!m_target)
+        checked = QList<CustomTextField *>{m_company, m_contact, m_street, m_plzCity} + checked;
+    for (auto it = checked.crbegin(); it != checked.crend(); ++it) {
+        if ((*it)->validate())
+            valid = false;
+    }
+    if (!valid)
+        return;
+    const AddJobState &state = m_editor->state();
+    DeliveryNote note;
+    note.deliveryNoteId = state.deliveryNote ? state.deliveryNote->deliveryNoteId : QString();
+    if (m_target) {
+        note.deliveryTarget = *m_target;
+    } else {
+        note.deliveryTarget.company = m_company->text();
+        note.deliveryTarget.contactPerson = m_contact->text();
+        note.deliveryTarget.street = m_street->text();
+        note.deliveryTarget.plzCity = m_plzCity->text();
+    }
+    note.goal = m_task;
+    note.details = m_details->text();
+    const qint64 pin = state.job && state.job->externalAccessPin ? *state.job->externalAccessPin : generateJobPin(6);
+    m_editor->add(ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(note), .pin = OptionalChange<qint64>(pin)});
+    m_editor->add(GenerateDeliveryNotePdf{});
+    Q_EMIT done();
+}
+
+void ThirdPartyDialog::remove()
+{
+    m_editor->add(ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(cleared),
+                             .pin = OptionalChange<qint64>(cleared)});
+    Q_EMIT done();
+}
+
+QCoro::Task<void> ThirdPartyDialog::deleteTarget(QString deliveryTargetId)
+{
+    QPointer<ThirdPartyDialog> self(this);
+    std::shared_ptr<JobRepository> jobs = m_editor->repositories().job;
+    try {
+        co_await jobs->deleteDeliveryTarget(deliveryTargetId);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        logger().error(QStringLiteral("Fehler beim Löschen einer Firma ") + text, text, currentStackTrace());
+        if (self)
+            generateCustomFlushBar(self, QStringLiteral("Beim Löschen der Firma ist ein Fehler aufgetreten (") + text +
+                                             QStringLiteral(")"),
+                                   QStringLiteral("Fehler"), true);
+    }
+    if (self)
+        self->chooseTarget(std::nullopt);
+}
+
+QCoro::Task<bool> showThirdPartyDialog(QWidget *from, AddJobBloc *editor)
+{
+    auto *body = new ThirdPartyDialog(editor);
+    QDialog *frame = nullptr;
+    bool confirmed = false;
+    QObject::connect(body, &ThirdPartyDialog::done, body, [&confirmed, &frame] {
+        confirmed = true;
+        frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+    co_return confirmed;
+}

@@ -1,0 +1,195 @@
+// The real program against the test backend with the demo shop, this workstation registered as a
+// till with a receipt-printer and a card-terminal double: a worker opens a saved demo job, takes a
+// 50 € down payment in cash through the till dialog, and then hands the job to the till, whose page
+// shows the repair lines and the down payment taken off.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the editor's tools and the till dialog are saved there.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
+#include "components/custom_text_field.h"
+#include "core/storage/in_memory_key_store.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/home/screens/version_overlay.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "navigation/entry_points.h"
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/routes/till_routes.h"
+#include "support/test_main.h"
+#include "support/zvt_test_terminal.h"
+
+using namespace Qt::StringLiterals;
+
+class JobToolsEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    AddJobScreen *editor() { return m_harness->view().findChild<AddJobScreen *>(); }
+
+    static QDialog *openDialogWith(const QString &body)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(body))
+                return dialog;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
+        const QString publicKey = await(DeviceKeys::createPublicKey());
+        seedTill(m_harness->backend(), u"pc-1"_s, publicKey);
+        m_harness->backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                                          Json{{"name", "Kasse Theke"},
+                                               {"zvt_address", "127.0.0.1"},
+                                               {"zvt_port", m_terminal->serverPort()},
+                                               {"printer_address", "127.0.0.1"},
+                                               {"printer_port", m_printer->serverPort()}});
+    }
+
+    void cleanup()
+    {
+        m_harness.reset();
+        programTillEnvironment() = PosBlocEnvironment{};
+        m_terminal.reset();
+        m_printer.reset();
+    }
+
+    void aDownPaymentPaidAtTheTillComesOffTheRepairAtTheTill()
+    {
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1500, 900));
+        PrinterTransportOptions transport;
+        transport.settlePause = std::chrono::milliseconds(10);
+        transport.closePause = std::chrono::milliseconds(20);
+        programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
+        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
+        QTRY_VERIFY(home->versionOverlay());
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!home->versionOverlay());
+        QTRY_COMPARE_WITH_TIMEOUT(harness.app().store().state().status, StoreStatus::success, 5000);
+
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->text() == u"Aufträge"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
+                                                JobRouteRequest{.jobNumber = u"120002"_s}),
+                       home, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(editor() && editor()->isVisible(), 10000);
+        AddJobBloc *bloc = editor()->bloc();
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().status == AddJobStatus::loaded, 10000);
+        QVERIFY(!bloc->state().job->downPaymentDate);
+        const QList<Error> errors = bloc->state().errors;
+        QVERIFY(!errors.isEmpty());
+        QTRY_VERIFY(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s));
+        grab(harness.view().window(), u"job_tools_grid"_s);
+
+        // The down payment, paid in cash through the till dialog.
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s), Qt::LeftButton);
+        QDialog *downPayment = nullptr;
+        QTRY_VERIFY((downPayment = openDialogWith(u"downPaymentDialog"_s)));
+        downPayment->findChild<CustomTextField *>(u"downPaymentAmountField"_s)->setText(u"50"_s);
+        QTest::mouseClick(downPayment->findChild<QWidget *>(u"toTillButton"_s), Qt::LeftButton);
+
+        QDialog *opening = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opening = openDialogWith(u"cashDrawerOpeningDialog"_s)), 10000);
+        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
+        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        QDialog *till = nullptr;
+        QWidget *pay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((till = openDialogWith(u"posDialog"_s)) &&
+                                     (pay = till->findChild<QWidget *>(u"payCashButton"_s)) && pay->isVisible() &&
+                                     pay->isEnabled(),
+                                 10000);
+        QPointer<PosBloc> dialogTill = till->findChild<PosBloc *>();
+        if (dialogTill) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+            QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
+            QCOMPARE(dialogTill->state().receiptPositions.first().name, u"Anzahlung"_s);
+        }
+        grab(till, u"job_tools_down_payment_till"_s);
+        QTest::mouseClick(pay, Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = openDialogWith(u"cashPaymentDialog"_s)));
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, u"5000"_s);
+        QTest::keyClick(cashBody, Qt::Key_Return);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(!harness.backend().requests("PUT", u"/jobs/120002"_s).isEmpty(),
+                                  dialogTill ? qPrintable(dialogTill->state().message.value_or(u"-"_s))
+                                             : "the till dialog closed without a save",
+                                  15000);
+        const Json sent = harness.backend().requests("PUT", u"/jobs/120002"_s).last().json();
+        QVERIFY(sent.contains("down_payment_sum") && sent.at("down_payment_sum").is_number());
+        QCOMPARE(sent.at("down_payment_sum").get<double>(), 50.0);
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().job->downPaymentReceipt.has_value(), 10000);
+        const QString receiptNumber = bloc->state().job->downPaymentReceipt->receiptNumber;
+        QVERIFY(!receiptNumber.isEmpty());
+
+        // The hand-over: the till page takes the repair lines and the down payment off.
+        QTRY_VERIFY(editor()->findChild<QWidget *>(u"toTillActionButton"_s));
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"toTillActionButton"_s), Qt::LeftButton);
+        Pos *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<Pos *>(home->currentPage())), 10000);
+        PosBloc *pageTill = page->findChild<PosBloc *>();
+        QVERIFY(pageTill);
+        QTRY_VERIFY_WITH_TIMEOUT(pageTill->state().receiptPositions.size() == errors.size() + 1, 15000);
+        const QList<ReceiptPosition> lines = pageTill->state().receiptPositions;
+        for (int index = 0; index < errors.size(); ++index)
+            QCOMPARE(lines.at(index).name, u"Reparatur des Fehlers: "_s + errors.at(index).name);
+        QCOMPARE(lines.last().name, u"Anzahlung"_s);
+        QCOMPARE(lines.last().totalPrice, -50.0);
+        QCOMPARE(lines.last().reference, std::optional<QString>(receiptNumber));
+        grab(harness.view().window(), u"job_tools_till_page"_s);
+    }
+};
+
+MORVANTIS_TEST(JobToolsEndToEndTest)
+#include "job_tools_end_to_end_test.moc"

@@ -1,0 +1,210 @@
+// The delivery note to an outside workshop: what the dialog opens with, its checks, the PIN it hands
+// over and the deletion.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../blocs/add_job_fixture.h"
+#include "components/custom_text_field.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
+#include "support/test_main.h"
+
+namespace {
+
+DeliveryNote thirdPartyTestNote()
+{
+    DeliveryNote note;
+    note.deliveryNoteId = QStringLiteral("dn-1");
+    note.deliveryTarget.deliveryTargetId = QStringLiteral("t-1");
+    note.deliveryTarget.company = QStringLiteral("Platinen Profis");
+    note.deliveryTarget.street = QStringLiteral("Lötweg 3");
+    note.deliveryTarget.plzCity = QStringLiteral("12345 Musterstadt");
+    note.goal = QStringLiteral("Diagnose / Kostenschätzung");
+    note.details = QStringLiteral("Wasserschaden");
+    return note;
+}
+
+} // namespace
+
+class ThirdPartyDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AddJobFixture> m_fixture;
+
+    AddJobBloc &openJob(std::function<void(Job &)> adjust = {})
+    {
+        Job job = m_fixture->storedJob(QStringLiteral("4711"));
+        job.process = m_fixture->processes->mainProcess;
+        if (adjust)
+            adjust(job);
+        m_fixture->jobs->jobs.insert(job.jobNumber, job);
+        m_fixture->open(job);
+        m_fixture->bloc->add(LoadData{std::nullopt, true, false});
+        (void)QTest::qWaitFor([&] { return m_fixture->bloc->state().status == AddJobStatus::loaded; });
+        return *m_fixture->bloc;
+    }
+
+    static CustomTextField *field(QWidget &dialog, const QString &name)
+    {
+        return dialog.findChild<CustomTextField *>(name);
+    }
+
+    static void fillNewWorkshop(QWidget &dialog)
+    {
+        field(dialog, QStringLiteral("companyField"))->setText(QStringLiteral("Platinen Profis"));
+        field(dialog, QStringLiteral("streetField"))->setText(QStringLiteral("Lötweg 3"));
+        field(dialog, QStringLiteral("plzCityField"))->setText(QStringLiteral("12345 Musterstadt"));
+    }
+
+    static void press(QWidget &dialog, const QString &name)
+    {
+        QTest::mouseClick(dialog.findChild<QWidget *>(name), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<AddJobFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void aJobWithoutNoteOpensEmpty()
+    {
+        AddJobBloc &editor = openJob();
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        QCOMPARE(field(dialog, QStringLiteral("workshopField"))->text(), QString());
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("newWorkshopFields"))->isVisible());
+        QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("workshopChosenMark"))->isVisible());
+        QCOMPARE(field(dialog, QStringLiteral("taskField"))->text(), QStringLiteral("Reparatur"));
+        QCOMPARE(field(dialog, QStringLiteral("detailsField"))->text(), QString());
+        QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("deleteDeliveryNoteButton")));
+    }
+
+    void aStoredNoteOpensWithItsWorkshopTaskAndText()
+    {
+        AddJobBloc &editor = openJob([](Job &job) { job.deliveryNotes = {thirdPartyTestNote()}; });
+        QTRY_VERIFY(editor.state().deliveryNote.has_value());
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        QCOMPARE(field(dialog, QStringLiteral("workshopField"))->text(),
+                 thirdPartyTestNote().deliveryTarget.toString());
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("workshopChosenMark"))->isVisible());
+        QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("newWorkshopFields"))->isVisible());
+        QCOMPARE(field(dialog, QStringLiteral("taskField"))->text(), QStringLiteral("Diagnose / Kostenschätzung"));
+        QCOMPARE(field(dialog, QStringLiteral("detailsField"))->text(), QStringLiteral("Wasserschaden"));
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("deleteDeliveryNoteButton"))->isVisible());
+
+        // Re-saving keeps the stored task and the note's id.
+        QSignalSpy done(&dialog, &ThirdPartyDialog::done);
+        press(dialog, QStringLiteral("createDeliveryNoteButton"));
+        QCOMPARE(done.size(), 1);
+        QTRY_COMPARE(editor.state().deliveryNote->goal, QStringLiteral("Diagnose / Kostenschätzung"));
+        QCOMPARE(editor.state().deliveryNote->deliveryNoteId, QStringLiteral("dn-1"));
+        QCOMPARE(editor.state().deliveryNote->deliveryTarget.deliveryTargetId, QStringLiteral("t-1"));
+    }
+
+    void failedChecksKeepTheDialogOpenAndSendNothing_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<int>("detailsLength");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty company") << QString() << 0 << QStringLiteral("companyField")
+                                       << QStringLiteral("Firma kann nicht leer sein");
+        QTest::newRow("301 characters") << QStringLiteral("Profis") << 301 << QStringLiteral("detailsField")
+                                        << QStringLiteral("Der eingegebene Text ist zu lang");
+    }
+
+    void failedChecksKeepTheDialogOpenAndSendNothing()
+    {
+        QFETCH(QString, company);
+        QFETCH(int, detailsLength);
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        AddJobBloc &editor = openJob();
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        fillNewWorkshop(dialog);
+        field(dialog, QStringLiteral("companyField"))->setText(company);
+        field(dialog, QStringLiteral("detailsField"))->setText(QString(detailsLength, u'x'));
+        QSignalSpy done(&dialog, &ThirdPartyDialog::done);
+        press(dialog, QStringLiteral("createDeliveryNoteButton"));
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(field(dialog, failing)->errorText(), message);
+        QTest::qWait(20);
+        QCOMPARE(editor.state().deliveryNote, std::nullopt);
+        QCOMPARE(editor.state().pin, std::nullopt);
+    }
+
+    void anEmptiedTaskFailsLikeARequiredField()
+    {
+        AddJobBloc &editor = openJob();
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        fillNewWorkshop(dialog);
+        CustomTextField *task = field(dialog, QStringLiteral("taskField"));
+        task->focusInput();
+        QTest::keyClick(task->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(task->inputWidget(), QStringLiteral("Irgendwas"));
+        QCOMPARE(dialog.chosenTask(), QString());
+        // Typed text that is no choice counts as no task.
+        QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Aufgabe kann nicht leer sein")));
+        task->setText(QString());
+        QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Aufgabe kann nicht leer sein")));
+        QCOMPARE(editor.state().deliveryNote, std::nullopt);
+    }
+
+    void theJobsPinIsKeptAndANewOneHasSixDigitsOneToEight_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::newRow("job has a PIN") << std::optional<qint64>(424242);
+        QTest::newRow("job has none") << std::optional<qint64>();
+    }
+
+    void theJobsPinIsKeptAndANewOneHasSixDigitsOneToEight()
+    {
+        QFETCH(std::optional<qint64>, stored);
+        AddJobBloc &editor = openJob([&](Job &job) { job.externalAccessPin = stored; });
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        fillNewWorkshop(dialog);
+        field(dialog, QStringLiteral("detailsField"))->setText(QString(300, u'y'));
+        QSignalSpy done(&dialog, &ThirdPartyDialog::done);
+        press(dialog, QStringLiteral("createDeliveryNoteButton"));
+        QCOMPARE(done.size(), 1);
+        QTRY_VERIFY(editor.state().pin.has_value());
+        if (stored) {
+            QCOMPARE(editor.state().pin, stored);
+        } else {
+            const QString digits = QString::number(*editor.state().pin);
+            QCOMPARE(digits.size(), 6);
+            for (QChar digit : digits)
+                QVERIFY2(digit >= u'1' && digit <= u'8', qPrintable(digits));
+        }
+        const DeliveryNote note = *editor.state().deliveryNote;
+        QCOMPARE(note.deliveryNoteId, QString());
+        QCOMPARE(note.deliveryTarget.deliveryTargetId, QString());
+        QCOMPARE(note.deliveryTarget.company, QStringLiteral("Platinen Profis"));
+        QCOMPARE(note.goal, QStringLiteral("Reparatur"));
+        QCOMPARE(note.details.size(), 300);
+    }
+
+    void deletingClearsNoteAndPinWithoutAnyCheck()
+    {
+        AddJobBloc &editor = openJob([](Job &job) {
+            job.deliveryNotes = {thirdPartyTestNote()};
+            job.externalAccessPin = 424242;
+        });
+        QTRY_VERIFY(editor.state().deliveryNote.has_value());
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        field(dialog, QStringLiteral("detailsField"))->setText(QString(400, u'z'));
+        QSignalSpy done(&dialog, &ThirdPartyDialog::done);
+        press(dialog, QStringLiteral("deleteDeliveryNoteButton"));
+        QCOMPARE(done.size(), 1);
+        QTRY_COMPARE(editor.state().deliveryNote, std::nullopt);
+        QCOMPARE(editor.state().pin, std::nullopt);
+    }
+};
+
+MORVANTIS_TEST(ThirdPartyDialogTest)
+#include "third_party_dialog_test.moc"
