@@ -179,8 +179,9 @@ function(morvantis_register_test name label timeout)
         LABELS ${label}
         TIMEOUT ${timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;TZ=Europe/Berlin;MORVANTIS_TEST=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
-    # A benchmark measures frame times: it runs while no other test loads the machine.
-    if(label STREQUAL "benchmark")
+    # A benchmark measures frame times, and a whole-program test waits on real timers and sockets: each
+    # runs while no other test loads the machine.
+    if(label STREQUAL "benchmark" OR label STREQUAL "app")
         set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
     endif()
 endfunction()

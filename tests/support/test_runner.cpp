@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -75,6 +77,15 @@ int main(int argc, char *argv[])
     if (selected.empty()) {
         std::fprintf(stderr, "No test class named %s\n", only.constData());
         return 1;
+    }
+    // Settings, caches and files stay in a folder of this run: a test never finds what another test
+    // process (or the developer's own program) stored, say a workstation registered as a till.
+    QTemporaryDir home;
+    if (home.isValid()) {
+        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const QByteArray folder = QFile::encodeName(home.path()) + '/' + QByteArray(variable).toLower();
+            qputenv(variable, folder);
+        }
     }
     // One application for the whole run, of the most demanding kind any selected class needs.
     AppKind kind = AppKind::Core;

@@ -11,6 +11,7 @@
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 class BoughtDeviceListBenchmark : public QObject {
     Q_OBJECT
@@ -59,7 +60,7 @@ private Q_SLOTS:
         }
         QCOMPARE(page->recordCount(), 25);
         qInfo() << "longest redraw" << best << "ms";
-        QVERIFY2(best <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(best)));
+        QVERIFY2(best <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(best)));
     }
 };
 

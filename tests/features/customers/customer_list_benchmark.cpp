@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 #include "components/page_stack.h"
 #include "features/customers/blocs/customer_bloc.h"
 #include "features/customers/fake_customer_repositories.h"
@@ -54,7 +55,7 @@ private Q_SLOTS:
         longest = best;
         QCOMPARE(page->recordCount(), 25);
         qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_test_fakes.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 class InvoiceListBenchmark : public QObject {
     Q_OBJECT
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(page->recordCount(), 25);
         QCOMPARE(bloc.state().totalDocumentCount, 10000);
         qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "features/loaners/screens/loaners_screen.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         }
         QCOMPARE(page->recordCount(), 25);
         qInfo() << "longest redraw" << best << "ms";
-        QVERIFY2(best <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(best)));
+        QVERIFY2(best <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(best)));
     }
 };
 

@@ -22,6 +22,7 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ private Q_SLOTS:
         // a frame.
         QSKIP("frame budget checked in optimised builds only");
 #endif
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("the UI thread stalled for %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("the UI thread stalled for %1 ms").arg(longest)));
     }
 
     void readingTenThousandRowsNeverStalls()
@@ -125,7 +126,7 @@ private Q_SLOTS:
         const qint64 longest = watch.stop();
         QCOMPARE(bloc->state().csvRows->size(), 10000);
         qInfo() << "longest stall" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("the UI thread stalled for %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("the UI thread stalled for %1 ms").arg(longest)));
     }
 
     void pagingThroughTenThousandDevicesStaysWithinAFrame()
@@ -164,7 +165,7 @@ private Q_SLOTS:
         }
         QCOMPARE(page->recordCount(), 25);
         qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "support/fakes/fake_record_repositories.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
         longest = best;
         QCOMPARE(page->recordCount(), 25);
         qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
     }
 
     void pagingThroughTenThousandPiecesStaysWithinAFrame()
@@ -127,7 +128,7 @@ private Q_SLOTS:
         longest = best;
         QCOMPARE(page->piecesTable()->rowCount(), 25);
         qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_screen_rig.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         }
         QVERIFY(redraws > 40);
         qInfo("slowest redraw of %d: %lld ms", redraws, slowest);
-        QVERIFY2(slowest <= 16, qPrintable(u"a redraw took %1 ms"_s.arg(slowest)));
+        QVERIFY2(slowest <= frameBudgetMs, qPrintable(u"a redraw took %1 ms"_s.arg(slowest)));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 using namespace ScheduledWorkEvent;
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(view.grid()->entries().size() >= 600);
         longest = best;
         qInfo() << "longest stall" << longest << "ms";
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("the UI thread was held %1 ms").arg(longest)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("the UI thread was held %1 ms").arg(longest)));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "file_handling_repository/api_file_handling_repository.h"
@@ -78,8 +79,8 @@ private Q_SLOTS:
         QVERIFY(page.customerSection()->builtRows() > before);
         qInfo() << "longest redraw" << longest << "ms, longest scroll step" << longestStep << "ms, rows built"
                 << page.customerSection()->builtRows();
-        QVERIFY2(longest <= 16, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
-        QVERIFY2(longestStep <= 16, qPrintable(QStringLiteral("a scroll step took %1 ms").arg(longestStep)));
+        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        QVERIFY2(longestStep <= frameBudgetMs, qPrintable(QStringLiteral("a scroll step took %1 ms").arg(longestStep)));
         bloc.close();
     }
 };

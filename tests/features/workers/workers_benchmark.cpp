@@ -12,6 +12,7 @@
 #include "features/workers/screens/workers_screen.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/test_main.h"
+#include "support/frame_budget.h"
 
 class WorkersBenchmark : public QObject {
     Q_OBJECT
@@ -61,7 +62,7 @@ private Q_SLOTS:
         }
         QCOMPARE(bloc.state().totalDocumentCount, 1000);
         qInfo() << "longest stall" << best << "ms";
-        QVERIFY2(best <= 16, qPrintable(QStringLiteral("the UI thread was held %1 ms").arg(best)));
+        QVERIFY2(best <= frameBudgetMs, qPrintable(QStringLiteral("the UI thread was held %1 ms").arg(best)));
     }
 };
 
