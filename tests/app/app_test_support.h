@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/app_view.h"
 #include "app/application.h"
@@ -18,6 +19,8 @@
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
+#include "features/home/screens/home_screen.h"
+#include "features/home/screens/version_overlay.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
 
@@ -87,6 +90,25 @@ public:
         auto *button = screen->findChild<QAbstractButton *>(QStringLiteral("signInButton"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // From the welcome screen: signs in through the form, waits for the home screen and closes its
+    // what's-new overlay. The home screen, or null when a step did not come in time.
+    HomeScreen *signInToHome(const QString &email, const QString &password)
+    {
+        if (!QTest::qWaitFor([this] { return screen() == RootScreen::welcome; }))
+            return nullptr;
+        signInThroughForm(email, password);
+        if (!QTest::qWaitFor([this] { return screen() == RootScreen::home; }, 10000))
+            return nullptr;
+        auto *home = qobject_cast<HomeScreen *>(morvantis()->currentScreen());
+        if (!home || !QTest::qWaitFor([home] { return home->versionOverlay() != nullptr; }))
+            return nullptr;
+        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(QStringLiteral("versionCloseButton")),
+                          Qt::LeftButton);
+        if (!QTest::qWaitFor([home] { return home->versionOverlay() == nullptr; }))
+            return nullptr;
+        return home;
     }
 
     QList<RootScreen> screens;

@@ -57,13 +57,8 @@ private Q_SLOTS:
     void anAppointmentAContractAndABranch()
     {
         harness().start();
-        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
-        harness().signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
-        HomeScreen *home = homeScreen();
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!home->versionOverlay());
+        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
 
         // The calendar: a tap on Thursday 14:00 opens the appointment dialog; saving stores it.
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::calendar});

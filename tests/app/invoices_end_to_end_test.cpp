@@ -121,13 +121,8 @@ private Q_SLOTS:
         harness.start(QSize(1400, 900));
         if (dark)
             harness.app().store().add(ChangeLightness{true});
-        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
-        harness.signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
-        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!home->versionOverlay());
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
 
         for (SideBarButton *button : home->sideBar()->buttons()) {
             if (button->entry().page == HomeStatus::invoices)

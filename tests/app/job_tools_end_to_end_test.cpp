@@ -105,13 +105,8 @@ private Q_SLOTS:
         transport.settlePause = std::chrono::milliseconds(10);
         transport.closePause = std::chrono::milliseconds(20);
         programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-        QTRY_COMPARE(harness.screen(), RootScreen::welcome);
-        harness.signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
-        auto *home = qobject_cast<HomeScreen *>(harness.morvantis()->currentScreen());
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!home->versionOverlay());
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(harness.app().store().state().status, StoreStatus::success, 5000);
 
         for (SideBarButton *button : home->sideBar()->buttons()) {

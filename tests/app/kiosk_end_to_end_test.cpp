@@ -213,13 +213,8 @@ private Q_SLOTS:
     {
         m_shade = u"light"_s;
         harness().start();
-        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
-        harness().signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
-        auto *home = qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen());
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!home->versionOverlay());
+        auto *home = harness().signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
         QWidget *entry = nullptr;
         QTRY_VERIFY(home->currentPage() && [&] {

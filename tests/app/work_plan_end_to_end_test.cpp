@@ -79,13 +79,8 @@ private Q_SLOTS:
     void anAdminPlansAndCorrectsTheWeek()
     {
         harness().start({1400, 900});
-        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
-        harness().signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
-        HomeScreen *home = homeScreen();
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!home->versionOverlay());
+        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
 
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::scheduledWork});
         ScheduledWorkView *view = nullptr;
