@@ -37,32 +37,6 @@ using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
 
-// Calls `action` on a left click of the widget it watches.
-class TapFilter : public QObject {
-public:
-    TapFilter(QWidget *target, std::function<void()> action)
-        : QObject(target)
-        , m_action(std::move(action))
-    {
-        target->installEventFilter(this);
-        target->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_action();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
 ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent, bool expand = true)
 {
     auto *button =
@@ -170,7 +144,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; padding: 10px; "
                                            "border-radius: 8px; }")
                                 .arg(pos_ui::red.name()));
-    new TapFilter(m_banner, [this] { startDay(); });
+    pos_ui::onLeftClick(m_banner, [this] { startDay(); });
     pageLayout->addWidget(m_banner);
 
     auto *columns = new QHBoxLayout;
@@ -283,11 +257,11 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_partsTab->setObjectName(QStringLiteral("partsTabLabel"));
     m_devicesTab = pos_ui::headingLabel(QStringLiteral("Gebrauchte Geräte"), catalogue);
     m_devicesTab->setObjectName(QStringLiteral("devicesTabLabel"));
-    new TapFilter(m_partsTab, [this] {
+    pos_ui::onLeftClick(m_partsTab, [this] {
         if (m_bloc)
             m_bloc->add(ChangePosTab{true});
     });
-    new TapFilter(m_devicesTab, [this] {
+    pos_ui::onLeftClick(m_devicesTab, [this] {
         if (m_bloc)
             m_bloc->add(ChangePosTab{false});
     });
@@ -515,7 +489,7 @@ void Pos::renderCatalogue(const PosState &state)
                     m_bloc->add(ToggleFavorite{part});
             });
             row->addWidget(star);
-            new TapFilter(tile, [this, part] { addPart(part); });
+            pos_ui::onLeftClick(tile, [this, part] { addPart(part); });
             m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
             m_tileWidgets << tile;
             m_availabilityLabels << availability;
@@ -568,7 +542,7 @@ void Pos::renderCatalogue(const PosState &state)
         tax->setAlignment(Qt::AlignCenter);
         priceColumn->addWidget(tax);
         row->addLayout(priceColumn);
-        new TapFilter(tile, [this, device] { addBoughtDevice(device); });
+        pos_ui::onLeftClick(tile, [this, device] { addBoughtDevice(device); });
         m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
         m_tileWidgets << tile;
         m_availabilityLabels << nullptr;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -9,7 +10,41 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace {
+
+class TillClickFilter : public QObject {
+public:
+    TillClickFilter(QWidget *target, std::function<void()> action)
+        : QObject(target)
+        , m_action(std::move(action))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
 namespace pos_ui {
+
+void onLeftClick(QWidget *target, std::function<void()> action)
+{
+    new TillClickFilter(target, std::move(action));
+}
 
 QLabel *mutedLabel(const QString &text, QWidget *parent)
 {

@@ -26,6 +26,9 @@ void setTextColor(QLabel *label, const QColor &color); // invalid: the normal te
 // A heading with a cancel icon ("closeButton") in the top right corner; no icon without `onClose`.
 QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose);
 
+// Runs `action` on each left click of `target` (tiles, banners, cells) and shows the pointing hand.
+void onLeftClick(QWidget *target, std::function<void()> action);
+
 // A rounded panel in the panel colour; children are laid out by the caller.
 class Panel : public QFrame {
     Q_OBJECT

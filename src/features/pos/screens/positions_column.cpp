@@ -23,32 +23,6 @@
 
 namespace pos_positions_column {
 
-// Runs `action` on a left click of `target`.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QWidget *target, std::function<void()> action)
-        : QObject(target)
-        , m_action(std::move(action))
-    {
-        target->installEventFilter(this);
-        target->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_action();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
 QString rateText(double rate)
 {
     return QString::number(rate, 'f', 2) + QStringLiteral(" %");
@@ -242,7 +216,7 @@ void PositionsColumn::renderRows(const PosState &state)
             auto *quantity = new QLabel(QString::number(position.quantity, 'f', 2) + QStringLiteral(" x"), row);
             quantity->setObjectName(QStringLiteral("quantityLabel"));
             quantity->setFont(scaledFont(font(), 1.5));
-            new ClickFilter(quantity, [self, position] {
+            pos_ui::onLeftClick(quantity, [self, position] {
                 // Serial-numbered pieces change only by adding or removing pieces.
                 if (!self || !self->m_bloc || (position.part && position.part->useSerial))
                     return;
@@ -251,11 +225,11 @@ void PositionsColumn::renderRows(const PosState &state)
             });
             rowLayout->addWidget(quantity);
             QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
-            new ClickFilter(unit, editPrice);
+            pos_ui::onLeftClick(unit, editPrice);
             rowLayout->addWidget(unit);
         }
         QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
-        new ClickFilter(total, editPrice);
+        pos_ui::onLeftClick(total, editPrice);
         rowLayout->addWidget(total);
         rowLayout->addWidget(new DeleteKey(
             [self, position](bool removeAll) {
