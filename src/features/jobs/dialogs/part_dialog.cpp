@@ -12,7 +12,7 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
-#include "components/loading_overlay.h"
+#include "components/busy_indicator.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"
@@ -46,6 +46,25 @@ QLabel *partDialogLine(const QString &text, QWidget *parent, bool bold = false)
     return label;
 }
 
+// The progress stands over the dialog but lets input through: a scanner keeps typing the next label
+// while a look-up runs, and every key of the search starts a search of its own.
+void partDialogShowBusy(QWidget *host, QPointer<BusyIndicator> &busy, bool loading)
+{
+    if (loading && !busy) {
+        busy = new BusyIndicator(36, host);
+        busy->setObjectName(QStringLiteral("partBusy"));
+        busy->setAttribute(Qt::WA_TransparentForMouseEvents);
+        busy->setFocusPolicy(Qt::NoFocus);
+    }
+    if (!busy)
+        return;
+    const QSize size = busy->sizeHint();
+    busy->setGeometry(QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size));
+    busy->setVisible(loading);
+    if (loading)
+        busy->raise();
+}
+
 } // namespace
 
 PartDialog::PartDialog(AddJobBloc *editor, QWidget *parent)
@@ -66,8 +85,18 @@ PartDialog::PartDialog(AddJobBloc *editor, QWidget *parent)
 
     m_field = new CustomTextField({.label = QStringLiteral("Teile ID"), .topSpacing = 0}, this);
     m_field->setObjectName(QStringLiteral("partIdField"));
-    content()->addWidget(m_field);
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(m_field, 1);
+    auto *search = new QToolButton(this);
+    search->setObjectName(QStringLiteral("partSearchButton"));
+    search->setAutoRaise(true);
+    search->setIcon(kitIcon(IconKind::search, Theme::instance().colors().primary));
+    search->setToolTip(QStringLiteral("Lagerplatz finden oder\nDienstleistungen hinzufügen"));
+    fieldRow->addWidget(search, 0, Qt::AlignBottom);
+    content()->addLayout(fieldRow);
     connect(m_field, &CustomTextField::submitted, this, &PartDialog::submitEnteredId);
+    connect(search, &QToolButton::clicked, this,
+            [this] { QCoro::connect(showPartSearchDialog(this, m_bloc), this, [](bool) {}); });
 
     m_count = partDialogLine(QString(), this, true);
     m_count->setObjectName(QStringLiteral("partCount"));
@@ -162,12 +191,117 @@ void PartDialog::render()
         }
         m_cards->addWidget(card);
     }
-    const bool loading = state.status == AddPartJobStatus::loading;
-    if (loading && !m_overlay)
-        m_overlay = new LoadingOverlay(this);
-    if (m_overlay)
-        m_overlay->setVisible(loading);
+    partDialogShowBusy(this, m_busy, state.status == AddPartJobStatus::loading);
     refit();
+}
+
+PartSearchDialog::PartSearchDialog(AddPartJobBloc *bloc, QWidget *parent)
+    : JobDialogBody(QStringLiteral("Teile finden"),
+                    QStringLiteral("Finden Sie heraus wo ein bestimmtes Teil gelagert ist\noder fügen Sie direkt eine "
+                                   "Dienstleistung hinzu."),
+                    700, parent)
+    , m_bloc(bloc)
+{
+    setObjectName(QStringLiteral("partSearchDialog"));
+    auto *field = new CustomTextField({.label = QStringLiteral("Suchtext"), .topSpacing = 0}, this);
+    field->setObjectName(QStringLiteral("partSearchField"));
+    content()->addWidget(field);
+    content()->addWidget(
+        jobDialogGreyLabel(QStringLiteral("Suchen Sie nach Produktnummer oder Produktbezeichnung"), this));
+    connect(field, &CustomTextField::changed, this, [this, field] { m_bloc->add(QueryParts{field->text()}); });
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(10);
+    content()->addSpacing(10);
+    content()->addLayout(m_rows);
+    content()->addSpacing(10);
+    content()->addWidget(jobDialogGreyLabel(
+        QStringLiteral("Erscheint das gesuchte Teil nicht?\nVersuchen Sie die Suche weiter einzugrenzen"), this));
+    connect(m_bloc, &AddPartJobBloc::stateChanged, this, [this] {
+        if (m_bloc->state().status == AddPartJobStatus::error)
+            generateCustomFlushBar(this, m_bloc->state().message.value_or(QString()), QStringLiteral("Fehler"), true);
+        render();
+    });
+    render();
+}
+
+void PartSearchDialog::render()
+{
+    const AddPartJobState &state = m_bloc->state();
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const ThemeColors &colors = Theme::instance().colors();
+    for (const Part &part : state.queryResults) {
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("partSearchRow"));
+        row->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QHBoxLayout(row);
+        auto *availability = new QVBoxLayout;
+        auto *icon = new QLabel(row);
+        icon->setObjectName(QStringLiteral("partAvailabilityIcon"));
+        switch (part.partStatus) {
+        case PartAvailabilityStatus::available:
+            icon->setPixmap(kitPixmap(IconKind::check, QColor(0xFF4CAF50u), 24, devicePixelRatioF()));
+            icon->setToolTip(QStringLiteral("Genügend Teile\nauf Lager"));
+            break;
+        case PartAvailabilityStatus::warning:
+            icon->setPixmap(kitPixmap(IconKind::warning, QColor(0xFFFFC107u), 24, devicePixelRatioF()));
+            icon->setToolTip(QStringLiteral("Nicht genügend Teile\nauf Lager"));
+            break;
+        default:
+            icon->setPixmap(kitPixmap(IconKind::close, QColor(0xFFF44336u), 24, devicePixelRatioF()));
+            icon->setToolTip(QStringLiteral("Keine Teile\nauf Lager"));
+            break;
+        }
+        availability->addWidget(icon, 0, Qt::AlignHCenter);
+        availability->addWidget(partDialogLine(QString::number(part.availableCount), row, true), 0, Qt::AlignHCenter);
+        layout->addLayout(availability);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        const QString storage = part.storage.isEmpty() ? QStringLiteral("-") : part.storage;
+        lines->addWidget(partDialogLine(QStringLiteral("Lagerfach: ") + storage, row, true));
+        lines->addWidget(partDialogLine(QStringLiteral("Produktnummer: ") + part.partNumber, row));
+        lines->addWidget(partDialogLine(QStringLiteral("Produktbezeichnung: ") + part.name, row));
+        if (!part.description.isEmpty()) {
+            auto *description = partDialogLine(part.description, row);
+            description->setWordWrap(true);
+            description->setStyleSheet(QStringLiteral("color: %1;").arg(colors.muted.name()));
+            description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2);
+            lines->addWidget(description);
+        }
+        layout->addLayout(lines, 1);
+        // Pieces of a serial-numbered part are taken by their label, never "any piece" from the search.
+        if (part.service || !part.useSerial) {
+            auto *add = new QToolButton(row);
+            add->setObjectName(QStringLiteral("addSearchedPartButton"));
+            add->setAutoRaise(true);
+            add->setIcon(kitIcon(IconKind::add, colors.primary));
+            add->setToolTip(QStringLiteral("direkt hinzufügen"));
+            layout->addWidget(add, 0, Qt::AlignVCenter);
+            connect(add, &QToolButton::clicked, this, [this, part] {
+                m_bloc->add(AddPartBySearchedPart{part});
+                Q_EMIT partAdded();
+            });
+        }
+        m_rows->addWidget(row);
+    }
+    partDialogShowBusy(this, m_busy, state.status == AddPartJobStatus::loading);
+    refit();
+}
+
+QCoro::Task<bool> showPartSearchDialog(QWidget *from, AddPartJobBloc *bloc)
+{
+    auto *body = new PartSearchDialog(bloc);
+    QDialog *frame = nullptr;
+    bool added = false;
+    QObject::connect(body, &PartSearchDialog::partAdded, body, [&added, &frame] {
+        added = true;
+        frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+    co_return added;
 }
 
 QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor)

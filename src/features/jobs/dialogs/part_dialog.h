@@ -8,7 +8,7 @@
 class AddJobBloc;
 class AddPartJobBloc;
 class CustomTextField;
-class LoadingOverlay;
+class BusyIndicator;
 class QLabel;
 class QVBoxLayout;
 
@@ -35,8 +35,30 @@ private:
     CustomTextField *m_field = nullptr;
     QLabel *m_count = nullptr;
     QVBoxLayout *m_cards = nullptr;
-    QPointer<LoadingOverlay> m_overlay;
+    QPointer<BusyIndicator> m_busy;
 };
+
+// "Teile finden": where a part is stored, and services or parts without serial numbers added directly to
+// the used-parts dialog's list (same state holder).
+class PartSearchDialog : public JobDialogBody {
+    Q_OBJECT
+
+public:
+    explicit PartSearchDialog(AddPartJobBloc *bloc, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void partAdded();
+
+private:
+    void render();
+
+    AddPartJobBloc *m_bloc;
+    QVBoxLayout *m_rows = nullptr;
+    QPointer<BusyIndicator> m_busy;
+};
+
+// True when a part was added.
+QCoro::Task<bool> showPartSearchDialog(QWidget *from, AddPartJobBloc *bloc);
 
 // True after "Bestätigen" gave the editor the list; false when closed in any other way.
 QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor);

@@ -198,6 +198,56 @@ private Q_SLOTS:
         QCOMPARE(countLine(dialog), QStringLiteral("Verwendete Teile (1):"));
     }
 
+    void searchOffersDirectAddingOnlyWithoutSerialNumbersOrForServices_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("part with serial numbers") << false << true << false;
+        QTest::newRow("part without serial numbers") << false << false << true;
+        QTest::newRow("service with serial numbers") << true << true << true;
+    }
+
+    void searchOffersDirectAddingOnlyWithoutSerialNumbersOrForServices()
+    {
+        QFETCH(bool, service);
+        QFETCH(bool, serial);
+        QFETCH(bool, offered);
+        AddJobBloc &editor = openJob();
+        Part part;
+        part.partNumber = QStringLiteral("SRV-1");
+        part.name = QStringLiteral("Reinigung");
+        part.service = service;
+        part.useSerial = serial;
+        m_fixture->parts->storedParts = {part};
+        IndividualPart piece = partDialogTestPiece(QStringLiteral("SRV00001"));
+        piece.part = part;
+        m_fixture->parts->individualParts = {piece};
+        AddPartJobBloc bloc(std::nullopt, editor.repositories().part);
+        PartSearchDialog dialog(&bloc);
+        dialog.show();
+        auto *field = dialog.findChild<CustomTextField *>(QStringLiteral("partSearchField"));
+        field->focusInput();
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Re"));
+        QTRY_COMPARE(bloc.state().status, AddPartJobStatus::loaded);
+        QCOMPARE(m_fixture->parts->script.calls.filter(QStringLiteral("queryParts")),
+                 QStringList({QStringLiteral("queryParts R"), QStringLiteral("queryParts Re")}));
+        QLabel *storage = nullptr;
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Lagerfach: -"))
+                storage = label;
+        QVERIFY(storage != nullptr);
+        auto *add = dialog.findChild<QWidget *>(QStringLiteral("addSearchedPartButton"));
+        QCOMPARE(add != nullptr, offered);
+        if (!offered)
+            return;
+        QSignalSpy added(&dialog, &PartSearchDialog::partAdded);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(added.size(), 1);
+        QTRY_COMPARE(bloc.state().individualParts.size(), 1);
+        QCOMPARE(bloc.state().individualParts.first().shortId, QStringLiteral("SRV00001"));
+    }
+
     void anOlderSearchAnsweringLateIsDropped()
     {
         AddJobBloc &editor = openJob();

@@ -16,6 +16,7 @@
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/find_price_dialog.h"
+#include "features/jobs/blocs/job_add_part_bloc.h"
 #include "features/jobs/dialogs/part_dialog.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
@@ -274,6 +275,28 @@ void drawJobToolsGallery()
     grabDialog(u"third-party-new"_s);
     QCoro::connect(showPartDialog(screen.get(), bloc), screen.get(), [](bool) {});
     grabDialog(u"used-parts"_s);
+    {
+        Part free;
+        free.partNumber = u"SRV-REIN"_s;
+        free.name = u"Reinigung"_s;
+        free.description = u"Innenreinigung nach Wasserschaden"_s;
+        free.service = true;
+        free.availableCount = 0;
+        free.partStatus = PartAvailabilityStatus::notAvailable;
+        Part serial;
+        serial.partNumber = u"DIS-IP13"_s;
+        serial.name = u"Display iPhone 13"_s;
+        serial.storage = u"A-12"_s;
+        serial.useSerial = true;
+        serial.availableCount = 2;
+        serial.partStatus = PartAvailabilityStatus::warning;
+        fixture.parts->storedParts = {serial, free};
+        AddPartJobBloc search(std::nullopt, fixture.parts);
+        search.add(QueryParts{u"i"_s});
+        QTest::qWait(50);
+        QCoro::connect(showPartSearchDialog(screen.get(), &search), screen.get(), [](bool) {});
+        grabDialog(u"part-search"_s);
+    }
 
     DeliveryNote note;
     note.deliveryNoteId = u"dn-1"_s;
