@@ -20,6 +20,7 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/dialogs/loaner_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
+#include "features/jobs/dialogs/part_dialog.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "job_repository/job_repository.h"
@@ -285,6 +286,9 @@ void installJobToolEntryPoints()
     };
     points.showThirdPartyDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
         co_return co_await showThirdPartyDialog(from, request.editor);
+    };
+    points.showPartDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
+        co_return co_await showPartDialog(from, request.editor);
     };
     points.showLoanerDialog = [](QWidget *from, JobEditorDialogRequest request) -> QCoro::Task<bool> {
         co_return co_await showLoanerDialog(from, request.editor);

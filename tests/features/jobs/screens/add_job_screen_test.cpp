@@ -1,6 +1,7 @@
 // The job editor page on its state holder with in-memory repositories: titles, the save through the
 // signature overlay, the signature on this workstation, the price cell and the quick intake.
 
+#include <QSignalSpy>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>

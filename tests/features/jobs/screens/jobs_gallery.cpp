@@ -16,6 +16,8 @@
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/find_price_dialog.h"
+#include "features/jobs/blocs/job_add_part_bloc.h"
+#include "features/jobs/dialogs/part_dialog.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
@@ -243,6 +245,16 @@ void drawJobToolsGallery()
     Job job = fixture.storedJob(u"4711"_s);
     job.process = fixture.processes->mainProcess;
     job.jobSum = 149.9;
+    IndividualPart display;
+    display.shortId = u"DIS00001"_s;
+    display.part.partNumber = u"DIS-IP13"_s;
+    display.part.name = u"Display iPhone 13"_s;
+    display.part.description = u"OLED-Display mit Rahmen, Originalqualität"_s;
+    IndividualPart battery;
+    battery.shortId = u"AKK00003"_s;
+    battery.part.partNumber = u"AKK-IP13"_s;
+    battery.part.name = u"Akku iPhone 13"_s;
+    job.individualParts = QList<IndividualPart>{display, battery};
     fixture.jobs->jobs.insert(job.jobNumber, job);
     fixture.openLoaded(job);
     auto *bloc = fixture.bloc.release();
@@ -261,6 +273,30 @@ void drawJobToolsGallery()
     grabDialog(u"job-sum"_s);
     QCoro::connect(showThirdPartyDialog(screen.get(), bloc), screen.get(), [](bool) {});
     grabDialog(u"third-party-new"_s);
+    QCoro::connect(showPartDialog(screen.get(), bloc), screen.get(), [](bool) {});
+    grabDialog(u"used-parts"_s);
+    {
+        Part free;
+        free.partNumber = u"SRV-REIN"_s;
+        free.name = u"Reinigung"_s;
+        free.description = u"Innenreinigung nach Wasserschaden"_s;
+        free.service = true;
+        free.availableCount = 0;
+        free.partStatus = PartAvailabilityStatus::notAvailable;
+        Part serial;
+        serial.partNumber = u"DIS-IP13"_s;
+        serial.name = u"Display iPhone 13"_s;
+        serial.storage = u"A-12"_s;
+        serial.useSerial = true;
+        serial.availableCount = 2;
+        serial.partStatus = PartAvailabilityStatus::warning;
+        fixture.parts->storedParts = {serial, free};
+        AddPartJobBloc search(std::nullopt, fixture.parts);
+        search.add(QueryParts{u"i"_s});
+        QTest::qWait(50);
+        QCoro::connect(showPartSearchDialog(screen.get(), &search), screen.get(), [](bool) {});
+        grabDialog(u"part-search"_s);
+    }
 
     DeliveryNote note;
     note.deliveryNoteId = u"dn-1"_s;
