@@ -172,6 +172,10 @@ private Q_SLOTS:
             QTest::mouseMove(area, QPoint(x, 120 + (x % 50 == 0 ? -30 : 30)));
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, 120));
         grab(area->window(), u"job_editor_signature_dialog"_s);
+        // Every status the editor passes through from here, to see the creation's reload below.
+        QList<AddJobStatus> statuses;
+        const QMetaObject::Connection watch =
+            connect(bloc, &BlocBase::stateChanged, this, [&statuses, bloc] { statuses << bloc->state().status; });
         QTest::mouseClick(area->window()->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
 
         (void)QTest::qWaitFor(
@@ -189,8 +193,11 @@ private Q_SLOTS:
         const QString number = bloc->state().job->jobNumber;
         QVERIFY(!number.isEmpty());
         // The backend announces the new job on its topic, and the editor reloads it once; a status picked
-        // while that reload runs would be replaced by it.
-        QTest::qWait(1000);
+        // while that reload runs would be replaced by it. On a busy machine the announcement comes late.
+        (void)QTest::qWaitFor(
+            [&] { return statuses.lastIndexOf(AddJobStatus::loading) > statuses.indexOf(AddJobStatus::created); },
+            5000);
+        disconnect(watch);
         QTRY_VERIFY(bloc->state().status != AddJobStatus::loading);
 
         QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
