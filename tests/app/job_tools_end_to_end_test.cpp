@@ -145,6 +145,9 @@ private Q_SLOTS:
                                  10000);
         QPointer<PosBloc> dialogTill = till->findChild<PosBloc *>();
         if (dialogTill) {
+            // On a busy machine the day's opening may still be on its way when the pay button shows.
+            QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().cashDrawerSession.has_value(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(dialogTill->state().status, PosStatus::loaded, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
             QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
             QCOMPARE(dialogTill->state().receiptPositions.first().name, u"Anzahlung"_s);
