@@ -3,12 +3,15 @@
 #include <QCoroCore>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/custom_dialog.h"
+#include "components/dialog_service.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -202,4 +205,18 @@ void NetworkDeviceList::render()
     // The list shows its rows up to 400 high and scrolls beyond.
     m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
     Q_EMIT changed();
+}
+
+QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body)
+{
+    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
+    QObject::connect(body, &PairingDialogBody::finished, dialog, [dialog](bool chosen) {
+        if (dialog)
+            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
+    });
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
 }

@@ -27,6 +27,21 @@ void paintText(QLabel *label, const QString &text, const QColor &color);
 
 } // namespace pairing_ui
 
+// The body of a pairing dialog: it says when it is done, and whether a device was taken.
+class PairingDialogBody : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+Q_SIGNALS:
+    // `chosen` when a device was taken over (here or in a dialog opened from here).
+    void finished(bool chosen);
+};
+
+// Opens `body` in the shared dialog frame over `context` until it is done; true when it took a device.
+QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body);
+
 // What a list of devices found on the network shows and names. Object names are "<kind>ListSection",
 // "<kind>List", "<kind>Row" and "<kind>EntryButton"; the row's action button is `actionName`.
 struct NetworkDeviceListTexts {

@@ -96,7 +96,7 @@ int printerPortOf(const QString &text)
 // --- scan dialog -----------------------------------------------------------------------------------
 
 PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWidget *parent)
-    : QWidget(parent)
+    : PairingDialogBody(parent)
     , m_services(withDefaultPrinterServices(std::move(services)))
 {
     setObjectName(QStringLiteral("printerPairingDialog"));
@@ -182,7 +182,7 @@ void PrinterPairingDialog::openManual()
 // --- manual dialog ---------------------------------------------------------------------------------
 
 ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices services, QWidget *parent)
-    : QWidget(parent)
+    : PairingDialogBody(parent)
     , m_services(withDefaultPrinterServices(std::move(services)))
 {
     setObjectName(QStringLiteral("manualPrinterPairingDialog"));
@@ -268,29 +268,10 @@ void ManualPrinterPairingDialog::render()
 
 QCoro::Task<void> showPrinterPairingDialog(QWidget *context, PrinterPairingServices services)
 {
-    auto *body = new PrinterPairingDialog(std::move(services));
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &PrinterPairingDialog::finished, dialog, [dialog](bool chosen) {
-        if (dialog)
-            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
-    });
-    dialog->open();
-    co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    co_await showPairingDialog(context, new PrinterPairingDialog(std::move(services)));
 }
 
 QCoro::Task<bool> showManualPrinterPairingDialog(QWidget *context, PrinterPairingServices services)
 {
-    auto *body = new ManualPrinterPairingDialog(std::move(services));
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &ManualPrinterPairingDialog::finished, dialog, [dialog](bool chosen) {
-        if (dialog)
-            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
-    });
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return co_await showPairingDialog(context, new ManualPrinterPairingDialog(std::move(services)));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "features/cash_register_clients/dialogs/network_device_list.h"
+
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
@@ -32,17 +34,13 @@ PrinterPairingServices withDefaultPrinterServices(PrinterPairingServices service
 int printerPortOf(const QString &text);
 
 // Scans the local network for printers; each found address can print a test receipt or be chosen.
-class PrinterPairingDialog : public QWidget {
+class PrinterPairingDialog : public PairingDialogBody {
     Q_OBJECT
 
 public:
     explicit PrinterPairingDialog(PrinterPairingServices services, QWidget *parent = nullptr);
 
     QStringList foundPrinters() const;
-
-Q_SIGNALS:
-    // The dialog is done; `chosen` when a printer was taken (here or in the manual dialog).
-    void finished(bool chosen);
 
 private:
     void scan();
@@ -56,16 +54,13 @@ private:
 };
 
 // Takes a printer address and port typed by hand, with a test print.
-class ManualPrinterPairingDialog : public QWidget {
+class ManualPrinterPairingDialog : public PairingDialogBody {
     Q_OBJECT
 
 public:
     explicit ManualPrinterPairingDialog(PrinterPairingServices services, QWidget *parent = nullptr);
 
     bool isTesting() const { return m_testing; }
-
-Q_SIGNALS:
-    void finished(bool chosen);
 
 private:
     void testPrint();

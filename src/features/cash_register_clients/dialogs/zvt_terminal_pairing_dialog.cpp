@@ -169,7 +169,7 @@ QColor zvtStatusColor(const QString &status, std::optional<bool> passed)
 // --- scan dialog -----------------------------------------------------------------------------------
 
 ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent)
-    : QWidget(parent)
+    : PairingDialogBody(parent)
     , m_services(withDefaultZvtServices(std::move(services)))
 {
     setObjectName(QStringLiteral("zvtTerminalPairingDialog"));
@@ -303,7 +303,7 @@ void ZvtTerminalPairingDialog::render()
 // --- manual dialog ---------------------------------------------------------------------------------
 
 ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent)
-    : QWidget(parent)
+    : PairingDialogBody(parent)
     , m_services(withDefaultZvtServices(std::move(services)))
 {
     setObjectName(QStringLiteral("manualZvtTerminalPairingDialog"));
@@ -409,29 +409,10 @@ void ManualZvtTerminalPairingDialog::render()
 
 QCoro::Task<void> showZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services)
 {
-    auto *body = new ZvtTerminalPairingDialog(std::move(services));
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &ZvtTerminalPairingDialog::finished, dialog, [dialog](bool chosen) {
-        if (dialog)
-            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
-    });
-    dialog->open();
-    co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    co_await showPairingDialog(context, new ZvtTerminalPairingDialog(std::move(services)));
 }
 
 QCoro::Task<bool> showManualZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services)
 {
-    auto *body = new ManualZvtTerminalPairingDialog(std::move(services));
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &ManualZvtTerminalPairingDialog::finished, dialog, [dialog](bool chosen) {
-        if (dialog)
-            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
-    });
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return co_await showPairingDialog(context, new ManualZvtTerminalPairingDialog(std::move(services)));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "features/cash_register_clients/dialogs/network_device_list.h"
+
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
@@ -40,7 +42,7 @@ int zvtPortOf(const QString &text);
 QColor zvtStatusColor(const QString &status, std::optional<bool> passed);
 
 // Scans the local network for terminals and lets the user test one and pick it.
-class ZvtTerminalPairingDialog : public QWidget {
+class ZvtTerminalPairingDialog : public PairingDialogBody {
     Q_OBJECT
 
 public:
@@ -48,10 +50,6 @@ public:
 
     QStringList foundHosts() const;
     bool isTesting() const { return m_testing; }
-
-Q_SIGNALS:
-    // The dialog is done; `chosen` when a terminal was taken over (here or in the manual dialog).
-    void finished(bool chosen);
 
 private:
     void loadTerminals();
@@ -73,16 +71,13 @@ private:
 };
 
 // Takes a terminal address and port typed by hand, with the pairing test.
-class ManualZvtTerminalPairingDialog : public QWidget {
+class ManualZvtTerminalPairingDialog : public PairingDialogBody {
     Q_OBJECT
 
 public:
     explicit ManualZvtTerminalPairingDialog(ZvtPairingServices services, QWidget *parent = nullptr);
 
     bool isTesting() const { return m_testing; }
-
-Q_SIGNALS:
-    void finished(bool chosen);
 
 private:
     bool fieldsValid();
