@@ -1,5 +1,7 @@
 #include "api_repository/api_web_socket_client.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -156,6 +158,8 @@ void ApiWebSocketClient::onConnected()
     m_backoff.reset();
     if (!m_topics.isEmpty())
         sendFrame("subscribe", m_topics);
+    if (std::exchange(m_everConnected, true))
+        Q_EMIT reconnected();
 }
 
 void ApiWebSocketClient::onDisconnected()

@@ -62,6 +62,8 @@ public:
 Q_SIGNALS:
     // After `dispose`, once the socket is closed; the client may then be deleted.
     void finished();
+    // A connection stands again after an earlier one was lost (not after the first connect).
+    void reconnected();
 
 public:
     // The REST base URL with "ws" in place of "http" and the token as the "token" query value.
@@ -85,6 +87,7 @@ private:
     QString m_token; // the token of the latest socket; a 1008 close means the backend refused it
     ReconnectBackoff m_backoff;
     bool m_disposed = false;
+    bool m_everConnected = false;
     // Coroutines resuming after this client is gone check it before touching `this`.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

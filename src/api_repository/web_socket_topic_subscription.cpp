@@ -50,6 +50,7 @@ QCoro::Task<void> WebSocketTopicSubscription::connectClient(int generation)
     if (!d->client) {
         d->client = new ApiWebSocketClient(d->api, this);
         d->client->setMessageHandler([this](const nlohmann::ordered_json &message) { handleMessage(message); });
+        connect(d->client, &ApiWebSocketClient::reconnected, &m_stream, &TopicStream::announceReconnect);
     }
     const QPointer<ApiWebSocketClient> client = d->client;
     QString failure;

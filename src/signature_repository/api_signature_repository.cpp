@@ -67,6 +67,7 @@ TopicStream *ApiSignatureRepository::signature(int signaturePad, std::optional<Q
             else if (jobToSignId && request.jobToSignId == *jobToSignId)
                 target->publish(message);
         });
+    QObject::connect(source, &TopicStream::reconnected, target, &TopicStream::announceReconnect);
     m_views.push_back(std::move(view));
     return target;
 }

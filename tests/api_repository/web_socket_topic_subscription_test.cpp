@@ -321,7 +321,11 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         listen();
+        int reconnects = 0;
+        connect(m_subscription->stream(), &TopicStream::reconnected, this, [&reconnects] { ++reconnects; });
         QTRY_VERIFY(subscribed());
+        QVERIFY(sentinelArrives());
+        QCOMPARE(reconnects, 0);
         if (code < 0)
             backend().abortWebSockets();
         else
@@ -330,6 +334,8 @@ private Q_SLOTS:
         QTRY_VERIFY(subscribed());
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/auth/refresh")), 0);
         QVERIFY(sentinelArrives());
+        // Listeners that keep copies of records hear that updates may have been missed.
+        QCOMPARE(reconnects, 1);
     }
 
     void reconnectDelaysDoubleUpToTheMaximum()

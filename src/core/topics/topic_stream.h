@@ -27,7 +27,11 @@ public:
     using QObject::QObject;
 
     void publish(const TopicMessage &message) { Q_EMIT this->message(message); }
+    void announceReconnect() { Q_EMIT reconnected(); }
 
 Q_SIGNALS:
     void message(const TopicMessage &message);
+    // The connection behind the stream stood again after it had been lost; changes made while it was
+    // down never arrive as messages, so listeners that keep a copy of records load them again.
+    void reconnected();
 };
