@@ -73,6 +73,7 @@
 #include "features/settings/screens/support_screen.h"
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
+#include "features/television/screens/television_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -439,6 +440,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Kassen"_s, HomeStatus::cashRegisterClients},
         {u"Partneranbindungen"_s, HomeStatus::settings, &shownToAdmins, &buildPartnerConnectionsPage},
         {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
+        {u"TV-Modus"_s, HomeStatus::settings, nullptr, &buildTelevisionPage},
         {u"Support"_s, HomeStatus::support},
     };
     return entries;
@@ -627,6 +629,17 @@ QWidget *buildTimeTerminalPage(const HomeServices &services)
     const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
     const std::optional<User> &user = services.myUser->state().user;
     return buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
+}
+
+QWidget *buildTelevisionPage(const HomeServices &services)
+{
+    std::optional<Shop> shop = services.store ? services.store->state().store : std::nullopt;
+    TelevisionScreen *screen = buildTelevisionScreen(services.api, std::move(shop));
+    QObject::connect(screen, &TelevisionScreen::leaveRequested, screen, [screen] {
+        if (auto *stack = PageStack::of(screen))
+            stack->pop(screen);
+    });
+    return screen;
 }
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)

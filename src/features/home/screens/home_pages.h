@@ -61,4 +61,6 @@ QWidget *buildSelfAddCustomerPage(const HomeServices &services);
 QWidget *buildKioskWithJobPage(const HomeServices &services);
 // The stamping terminal, pushed above the home screen.
 QWidget *buildTimeTerminalPage(const HomeServices &services);
+// The waiting-room display of offers and the job count, pushed above the home screen.
+QWidget *buildTelevisionPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);

@@ -1,0 +1,154 @@
+#include "features/television/blocs/television_bloc.h"
+
+#include <algorithm>
+
+#include <QTimer>
+
+#include "core/topics/topic_stream.h"
+#include "job_repository/job_repository.h"
+#include "offer_repository/offer_repository.h"
+
+TelevisionBloc::TelevisionBloc(std::shared_ptr<JobRepository> jobs, std::shared_ptr<OfferRepository> offers,
+                               std::optional<Shop> shop, TelevisionRetryDelays retry, QObject *parent)
+    : Bloc<TelevisionState>(QStringLiteral("TelevisionBloc"), TelevisionState{}, parent)
+    , m_jobs(std::move(jobs))
+    , m_offers(std::move(offers))
+    , m_shop(std::move(shop))
+    , m_delays(retry)
+{
+    for (Retry *load : {&m_offersRetry, &m_countRetry}) {
+        load->timer = new QTimer(this);
+        load->timer->setSingleShot(true);
+        load->next = m_delays.first;
+    }
+    connect(m_offersRetry.timer, &QTimer::timeout, this, [this] { add(TelevisionLoadOffers{}); });
+    connect(m_countRetry.timer, &QTimer::timeout, this, [this] { add(TelevisionLoadCount{}); });
+}
+
+TelevisionBloc::~TelevisionBloc() = default;
+
+void TelevisionBloc::onClose()
+{
+    m_offersRetry.timer->stop();
+    m_countRetry.timer->stop();
+    const bool subscribed = bool(m_jobMessages);
+    QObject::disconnect(m_jobMessages);
+    QObject::disconnect(m_reconnects);
+    if (!subscribed)
+        return;
+    // A failure ends in the log (run catches it) and the close goes on.
+    run(
+        [](std::shared_ptr<JobRepository> jobs) -> QCoro::Task<void> {
+            co_await jobs->cancelSubscription();
+        }(m_jobs),
+        QStringLiteral("cancelSubscription"));
+}
+
+void TelevisionBloc::add(const TelevisionLoadOffers &)
+{
+    if (isClosed())
+        return;
+    run(onLoadOffers(), QStringLiteral("TelevisionLoadOffers"));
+}
+
+void TelevisionBloc::add(const TelevisionLoadCount &)
+{
+    if (isClosed())
+        return;
+    run(onLoadCount(), QStringLiteral("TelevisionLoadCount"));
+}
+
+void TelevisionBloc::scheduleRetry(Retry &retry)
+{
+    if (isClosed())
+        return;
+    retry.timer->start(retry.next);
+    retry.next = std::min(retry.next * 2, m_delays.longest);
+}
+
+void TelevisionBloc::succeeded(Retry &retry)
+{
+    retry.timer->stop();
+    retry.next = m_delays.first;
+}
+
+// Failures are not logged: the display retries on its own and shows nothing of them.
+QCoro::Task<void> TelevisionBloc::onLoadOffers()
+{
+    const quint64 ticket = m_offersRetry.requests.start();
+    emitState(state().copyWith(TelevisionStatus::loading));
+    try {
+        const auto [count, offers] = co_await guard(m_offers->listOffers(0, true));
+        Q_UNUSED(count)
+        if (!m_offersRetry.requests.isLatest(ticket))
+            co_return;
+        succeeded(m_offersRetry);
+        emitState(state().copyWith(TelevisionStatus::loaded, std::nullopt, std::nullopt, offers));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_offersRetry.requests.isLatest(ticket))
+            co_return;
+        emitState(state().copyWith(TelevisionStatus::error, std::nullopt, QString::fromUtf8(error.what())));
+        scheduleRetry(m_offersRetry);
+    }
+}
+
+QCoro::Task<void> TelevisionBloc::onLoadCount()
+{
+    const quint64 ticket = m_countRetry.requests.start();
+    emitState(state().copyWith(TelevisionStatus::loading));
+    if (!m_shop || !m_shop->shopDetails) {
+        // Asking again cannot help: the shop the display was opened with stays the same.
+        emitState(state().copyWith(TelevisionStatus::error, std::nullopt,
+                                   QStringLiteral("Die Daten des Shops fehlen.")));
+        co_return;
+    }
+    try {
+        JobQueryOptions closedJobs;
+        closedJobs.count = 1;
+        closedJobs.offset = 0;
+        closedJobs.showArchived = true;
+        const QString noSearch;
+        const auto [total, page] = co_await guard(m_jobs->queryJobs(noSearch, closedJobs));
+        Q_UNUSED(page)
+        if (!m_countRetry.requests.isLatest(ticket))
+            co_return;
+        succeeded(m_countRetry);
+        emitState(state().copyWith(TelevisionStatus::loaded, m_shop->shopDetails->jobOffset + int(total)));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_countRetry.requests.isLatest(ticket))
+            co_return;
+        emitState(state().copyWith(TelevisionStatus::error, std::nullopt, QString::fromUtf8(error.what())));
+        scheduleRetry(m_countRetry);
+    }
+}
+
+void TelevisionBloc::add(const TelevisionSubscribeJobs &)
+{
+    if (isClosed() || m_jobMessages)
+        return;
+    TopicStream *stream = m_jobs->job();
+    // Only a new job is one more job done; a change or deletion of an existing one is not.
+    m_jobMessages = connect(stream, &TopicStream::message, this, [this](const TopicMessage &message) {
+        if (message.event == QLatin1String("create") && message.data.isValid())
+            add(TelevisionAnimation{});
+    });
+    // Jobs created while the connection was down never arrive as messages: count them afresh.
+    m_reconnects = connect(stream, &TopicStream::reconnected, this, [this] {
+        add(TelevisionLoadOffers{});
+        add(TelevisionLoadCount{});
+    });
+}
+
+void TelevisionBloc::add(const TelevisionAnimation &)
+{
+    emitState(state().copyWith(TelevisionStatus::animation, state().count + 1));
+}
+
+void TelevisionBloc::add(const TelevisionAnimationEnd &)
+{
+    emitState(state().copyWith(TelevisionStatus::loaded));
+}
