@@ -74,6 +74,8 @@
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
 #include "features/television/screens/television_screen.h"
+#include "features/offers/screens/offers_route.h"
+#include "features/offers/screens/offers_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +175,14 @@ QWidget *homeLoanersPage(const HomeServices &services)
     if (auto *list = qobject_cast<LoanersScreen *>(page))
         QObject::connect(list, &LoanersScreen::settingsRequested, list,
                          [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    return page;
+}
+
+QWidget *homeOffersPage(const HomeServices &services)
+{
+    OffersScreen *page = buildOffersPage(services.api, services.dialogs);
+    QObject::connect(page, &OffersScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     return page;
 }
 
@@ -576,6 +586,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::boughtDevices:
         return homeBoughtDevicesPage(services);
     case HomeStatus::offers:
+        return homeOffersPage(services);
     case HomeStatus::placeholder:
         return homePlaceholder(page);
     }

@@ -1,0 +1,210 @@
+#include "features/offers/blocs/add_offer_bloc.h"
+
+#include <stdexcept>
+
+#include <QFile>
+
+#include "offer_repository/offer_repository.h"
+
+AddOfferState AddOfferState::copyWith(AddOfferStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}
+
+AddOfferState AddOfferState::copyWith(AddOfferStatus nextStatus, Changes changes) const
+{
+    AddOfferState next = *this;
+    next.status = nextStatus;
+    if (changes.offer)
+        next.offer = std::move(changes.offer);
+    if (changes.firstColor)
+        next.firstColor = *changes.firstColor;
+    if (changes.secondColor)
+        next.secondColor = *changes.secondColor;
+    if (changes.textColor)
+        next.textColor = *changes.textColor;
+    if (changes.disableJobCount)
+        next.disableJobCount = *changes.disableJobCount;
+    if (changes.enabled)
+        next.enabled = *changes.enabled;
+    if (changes.line1)
+        next.line1 = std::move(*changes.line1);
+    if (changes.line2)
+        next.line2 = std::move(*changes.line2);
+    if (changes.line3)
+        next.line3 = std::move(*changes.line3);
+    if (changes.image)
+        next.image = std::move(*changes.image);
+    if (changes.imageName)
+        next.imageName = std::move(*changes.imageName);
+    if (changes.imageUrl)
+        next.imageUrl = std::move(*changes.imageUrl);
+    if (changes.message)
+        next.message = std::move(changes.message);
+    next.messageOverride = changes.messageOverride;
+    return next;
+}
+
+AddOfferState AddOfferState::initial(const std::optional<Offer> &offer, quint32 primary, quint32 secondary)
+{
+    AddOfferState state;
+    state.offer = offer;
+    if (!offer) {
+        state.firstColor = primary;
+        state.secondColor = secondary;
+        return state;
+    }
+    state.firstColor = offer->color1;
+    state.secondColor = offer->color2;
+    state.textColor = offer->textColor;
+    state.disableJobCount = offer->disableJobCount;
+    state.enabled = offer->enabled;
+    state.line1 = offer->line1;
+    state.line2 = offer->line2;
+    state.line3 = offer->line3;
+    state.imageName = offer->backgroundImage;
+    state.imageUrl = offer->backgroundImageUrl;
+    return state;
+}
+
+AddOfferBloc::AddOfferBloc(quint32 primary, quint32 secondary, std::shared_ptr<OfferRepository> repository,
+                           std::optional<Offer> offer, QObject *parent)
+    : Bloc<AddOfferState>(QStringLiteral("AddOfferBloc"), AddOfferState::initial(offer, primary, secondary), parent)
+    , m_repository(std::move(repository))
+{
+}
+
+void AddOfferBloc::add(const offer_editor::ChangeData &event)
+{
+    emitState(state().copyWith(AddOfferStatus::loaded, {.firstColor = event.firstColor,
+                                                        .secondColor = event.secondColor,
+                                                        .textColor = event.textColor,
+                                                        .disableJobCount = event.disableJobCount,
+                                                        .enabled = event.enabled,
+                                                        .line1 = event.line1,
+                                                        .line2 = event.line2,
+                                                        .line3 = event.line3}));
+}
+
+void AddOfferBloc::add(const InitializedOffers &)
+{
+    emitState(state().copyWith(AddOfferStatus::loaded));
+}
+
+void AddOfferBloc::add(const UploadImage &event)
+{
+    emitState(state().copyWith(AddOfferStatus::loading));
+    try {
+        if (event.path.isEmpty())
+            throw std::runtime_error("Es wurde keine Datei ausgewählt.");
+        QFile file(event.path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            throw std::runtime_error("Die Datei ist leer.");
+        emitState(state().copyWith(AddOfferStatus::loaded, {.image = std::optional<QByteArray>(bytes),
+                                                            .imageName = std::optional<QString>(),
+                                                            .imageUrl = std::optional<QString>()}));
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(
+            AddOfferStatus::error,
+            {.messageOverride = true,
+             .message = QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + u')'}));
+    }
+}
+
+void AddOfferBloc::add(const RemoveImage &)
+{
+    if (state().image) {
+        emitState(state().copyWith(AddOfferStatus::loaded, {.image = std::optional<QByteArray>()}));
+        return;
+    }
+    if (state().imageUrl) {
+        emitState(state().copyWith(AddOfferStatus::loaded, {.imageName = std::optional<QString>(),
+                                                            .imageUrl = std::optional<QString>()}));
+        return;
+    }
+    emitState(state().copyWith(AddOfferStatus::loaded));
+}
+
+Offer AddOfferBloc::withPicture(Offer offer) const
+{
+    if (!state().image)
+        offer.backgroundImage = state().imageName;
+    return offer;
+}
+
+void AddOfferBloc::add(const AddOffer &event)
+{
+    if (isClosed())
+        return;
+    run(onSave(event.offer, true), QStringLiteral("AddOffer"));
+}
+
+void AddOfferBloc::add(const EditOffer &event)
+{
+    if (isClosed())
+        return;
+    run(onSave(event.offer, false), QStringLiteral("EditOffer"));
+}
+
+QCoro::Task<void> AddOfferBloc::onSave(Offer offer, bool create)
+{
+    // A second save while one runs would create the offer twice.
+    if (m_saving || m_deleting)
+        co_return;
+    m_saving = true;
+    emitState(state().copyWith(AddOfferStatus::loading));
+    try {
+        // After the first save of a new offer the state holds it: every later save changes it.
+        const bool creating = create && !state().offer;
+        const Offer toSend = withPicture(std::move(offer));
+        const std::optional<QByteArray> picture = state().image;
+        Offer stored;
+        if (creating) {
+            stored = co_await guard(m_repository->createOffer(toSend, picture));
+        } else {
+            const Offer loaded = *state().offer;
+            stored = co_await guard(m_repository->updateOffer(loaded, toSend, picture));
+        }
+        m_saving = false;
+        emitState(state().copyWith(AddOfferStatus::saved, {.offer = stored}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_saving = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(AddOfferStatus::error, {.message = text}));
+    }
+}
+
+void AddOfferBloc::add(const DeleteOffer &event)
+{
+    if (isClosed())
+        return;
+    run(onDelete(event.offer), QStringLiteral("DeleteOffer"));
+}
+
+QCoro::Task<void> AddOfferBloc::onDelete(Offer offer)
+{
+    if (m_deleting || m_saving)
+        co_return;
+    m_deleting = true;
+    emitState(state().copyWith(AddOfferStatus::loading));
+    try {
+        co_await guard(m_repository->deleteOffer(offer));
+        m_deleting = false;
+        Q_EMIT deleted();
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_deleting = false;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(
+            AddOfferStatus::error,
+            {.messageOverride = true,
+             .message = QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten (") + text + u')'}));
+    }
+}

@@ -1,0 +1,127 @@
+#include "features/offers/blocs/offer_bloc.h"
+
+#include <algorithm>
+
+#include "core/topics/topic_stream.h"
+#include "offer_repository/offer_repository.h"
+
+OfferState OfferState::copyWith(OfferStatus nextStatus) const
+{
+    return copyWith(nextStatus, Changes{});
+}
+
+OfferState OfferState::copyWith(OfferStatus nextStatus, Changes changes) const
+{
+    OfferState next = *this;
+    next.status = nextStatus;
+    if (changes.data)
+        next.data = std::move(changes.data);
+    if (changes.totalDocumentCount)
+        next.totalDocumentCount = changes.totalDocumentCount;
+    if (changes.offset)
+        next.offset = *changes.offset;
+    if (changes.message)
+        next.message = std::move(changes.message);
+    return next;
+}
+
+int OfferState::pageNumber() const
+{
+    return (offset + listPageSize - 1) / listPageSize + 1;
+}
+
+int OfferState::pageCount() const
+{
+    const qint64 total = totalDocumentCount.value_or(0);
+    return int((total + listPageSize - 1) / listPageSize);
+}
+
+OfferBloc::OfferBloc(std::shared_ptr<OfferRepository> repository, QObject *parent)
+    : Bloc<OfferState>(QStringLiteral("OfferBloc"), OfferState{}, parent)
+    , m_repository(std::move(repository))
+{
+}
+
+void OfferBloc::onClose()
+{
+    const bool subscribed = bool(m_subscription);
+    QObject::disconnect(m_subscription);
+    QObject::disconnect(m_reconnects);
+    if (!subscribed)
+        return;
+    run(
+        [](std::shared_ptr<OfferRepository> repository) -> QCoro::Task<void> {
+            co_await repository->cancelSubscription();
+        }(m_repository),
+        QStringLiteral("cancelSubscription"));
+}
+
+void OfferBloc::add(const OfferSubscribe &)
+{
+    if (isClosed() || m_subscription)
+        return;
+    TopicStream *stream = m_repository->offer();
+    m_subscription = connect(stream, &TopicStream::message, this, [this](const TopicMessage &) { add(LoadOffers{}); });
+    // Changes made while the connection was down never arrive as messages.
+    m_reconnects = connect(stream, &TopicStream::reconnected, this, [this] { add(LoadOffers{}); });
+}
+
+void OfferBloc::add(const LoadOffers &event)
+{
+    if (isClosed())
+        return;
+    run(onLoad(event.offset), QStringLiteral("LoadOffers"));
+}
+
+int OfferBloc::offsetToLoad(std::optional<int> requested, std::optional<qint64> total)
+{
+    if (!requested || *requested < 0)
+        return 0;
+    const qint64 count = total.value_or(0);
+    const int lastPage = count > 0 ? int((count - 1) / listPageSize) * listPageSize : 0;
+    return std::min(*requested, lastPage);
+}
+
+QCoro::Task<void> OfferBloc::onLoad(std::optional<int> requested)
+{
+    const quint64 ticket = m_loads.start();
+    emitState(state().copyWith(OfferStatus::loading));
+    const int offset = offsetToLoad(requested, state().totalDocumentCount);
+    try {
+        const auto [count, offers] = co_await guard(m_repository->listOffers(offset, false));
+        if (!m_loads.isLatest(ticket))
+            co_return;
+        emitState(state().copyWith(OfferStatus::loaded,
+                                   {.data = offers, .totalDocumentCount = count, .offset = offset}));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (!m_loads.isLatest(ticket))
+            co_return;
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(OfferStatus::error, {.message = text}));
+    }
+}
+
+void OfferBloc::add(const DeleteOfferOverview &event)
+{
+    if (isClosed())
+        return;
+    run(onDelete(event.offer), QStringLiteral("DeleteOfferOverview"));
+}
+
+// The first page is loaded only once the backend has deleted the offer, so it never shows it again.
+QCoro::Task<void> OfferBloc::onDelete(Offer offer)
+{
+    emitState(state().copyWith(OfferStatus::loading));
+    try {
+        co_await guard(m_repository->deleteOffer(offer));
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(QString(), error);
+        emitState(state().copyWith(OfferStatus::error, {.message = text}));
+        co_return;
+    }
+    co_await onLoad(std::nullopt);
+}

@@ -1,0 +1,402 @@
+#include "features/offers/screens/add_offer_screen.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/loading_overlay.h"
+#include "components/theme.h"
+#include "core/utils/text_helpers.h"
+#include "features/offers/blocs/add_offer_bloc.h"
+#include "media_components/media_icons.h"
+#include "offer_components/offer_card.h"
+
+namespace add_offer_screen {
+
+enum ColorSlot { firstSlot = 0, secondSlot = 1, textSlot = 2 };
+
+// Keeps its one child in 16:9 at the full width.
+class PreviewFrame : public QWidget {
+public:
+    PreviewFrame()
+    {
+        setObjectName(QStringLiteral("offerPreviewFrame"));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width * 9 / 16; }
+    QSize sizeHint() const override { return {640, 360}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
+
+QPixmap colorCircle(quint32 argb)
+{
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(themeColors().outline, 1));
+    painter.setBrush(QColor::fromRgba(argb));
+    painter.drawEllipse(QRectF(0.5, 0.5, 39, 39));
+    return pixmap;
+}
+
+QLabel *sectionLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QWidget *switchWithText(QCheckBox *box, const QString &text)
+{
+    auto *holder = new QWidget();
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(box);
+    auto *description = new QLabel(text);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(themeColors().muted.name()));
+    layout->addWidget(description);
+    return holder;
+}
+
+} // namespace add_offer_screen
+
+AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService> dialogs, BinaryDownloader download,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_dialogs(std::move(dialogs))
+    , m_download(std::move(download))
+{
+    using namespace add_offer_screen;
+    setObjectName(QStringLiteral("addOfferScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_appBar = new CustomAppBar(QStringLiteral("Angebot anlegen"));
+    m_appBar->setObjectName(QStringLiteral("offerAppBar"));
+    connect(m_appBar, &CustomAppBar::backRequested, this, &AddOfferScreen::leaveRequested);
+    m_deleteButton = new QToolButton();
+    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
+    m_deleteButton->setIconSize(QSize(24, 24));
+    m_deleteButton->setToolTip(QStringLiteral("Angebot löschen"));
+    m_deleteButton->setAutoRaise(true);
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    m_appBar->addAction(m_deleteButton);
+    outer->addWidget(m_appBar);
+
+    auto *page = new QScrollArea();
+    page->setObjectName(QStringLiteral("offerEditorScroll"));
+    page->setWidgetResizable(true);
+    page->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget();
+    m_body = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    m_body->setContentsMargins(20, 20, 20, 20);
+    m_body->setSpacing(40);
+    page->setWidget(content);
+    m_formScroll = page;
+    outer->addWidget(page, 1);
+
+    m_previewBox = new PreviewFrame();
+    m_body->addWidget(m_previewBox, 2, Qt::AlignTop);
+
+    auto *form = new QWidget();
+    form->setObjectName(QStringLiteral("offerForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QStringList lineNames{QStringLiteral("line1Field"), QStringLiteral("line2Field"),
+                                QStringLiteral("line3Field")};
+    for (int line = 0; line < 3; ++line) {
+        CustomTextField::Options options;
+        options.label = QStringLiteral("Zeile %1").arg(line + 1);
+        m_lines[line] = new CustomTextField(options);
+        m_lines[line]->setObjectName(lineNames.at(line));
+        connect(m_lines[line], &CustomTextField::changed, this, [this, line] {
+            offer_editor::ChangeData change;
+            const QString text = m_lines[line]->text();
+            (line == 0 ? change.line1 : line == 1 ? change.line2 : change.line3) = text;
+            m_bloc.add(change);
+        });
+        layout->addWidget(m_lines[line]);
+    }
+    layout->addSpacing(20);
+    layout->addWidget(sectionLabel(QStringLiteral("Hintergrund:")));
+    layout->addSpacing(10);
+    layout->addWidget(colorRow(firstSlot, QStringLiteral("Linke Farbe auswählen"), &m_firstDot));
+    layout->addSpacing(10);
+    layout->addWidget(colorRow(secondSlot, QStringLiteral("Rechte Farbe auswählen"), &m_secondDot));
+    layout->addSpacing(20);
+    layout->addWidget(sectionLabel(QStringLiteral("Text:")));
+    layout->addSpacing(10);
+    layout->addWidget(colorRow(textSlot, QStringLiteral("Textfarbe auswählen"), &m_textDot));
+
+    layout->addSpacing(40);
+    m_enabled = new QCheckBox(QStringLiteral("aktiviert"));
+    m_enabled->setObjectName(QStringLiteral("enabledCheckBox"));
+    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(offer_editor::ChangeData{.enabled = on}); });
+    layout->addWidget(switchWithText(
+        m_enabled,
+        QStringLiteral("Ist ein Angebot aktiviert wird es auf dem Unterschriftenpad und dem Fernseher-Modus angezeigt.")));
+    layout->addSpacing(20);
+    m_hideCount = new QCheckBox(QStringLiteral("Auftragszahl ausblenden"));
+    m_hideCount->setObjectName(QStringLiteral("disableJobCountCheckBox"));
+    connect(m_hideCount, &QCheckBox::toggled, this,
+            [this](bool on) { m_bloc.add(offer_editor::ChangeData{.disableJobCount = on}); });
+    layout->addWidget(switchWithText(
+        m_hideCount,
+        QStringLiteral("Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet.")));
+
+    layout->addSpacing(40);
+    auto *pictures = new QHBoxLayout();
+    pictures->setSpacing(10);
+    auto *upload = new QToolButton();
+    upload->setObjectName(QStringLiteral("uploadPictureButton"));
+    upload->setToolTip(QStringLiteral("Bild hochladen"));
+    upload->setIcon(mediaIcon(MediaIcon::image, themeColors().onPrimary));
+    upload->setIconSize(QSize(24, 24));
+    upload->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 8px; }")
+                              .arg(themeColors().primary.name()));
+    connect(upload, &QToolButton::clicked, this, [this] { pickPicture(); });
+    pictures->addWidget(upload);
+    m_removePicture = new QToolButton();
+    m_removePicture->setObjectName(QStringLiteral("removePictureButton"));
+    m_removePicture->setToolTip(QStringLiteral("Bild löschen"));
+    m_removePicture->setIcon(kitIcon(IconKind::deleteForever, Qt::white));
+    m_removePicture->setIconSize(QSize(24, 24));
+    connect(m_removePicture, &QToolButton::clicked, this, [this] {
+        if (m_bloc.state().image || m_bloc.state().imageUrl)
+            m_bloc.add(RemoveImage{});
+    });
+    pictures->addWidget(m_removePicture);
+    pictures->addStretch();
+    layout->addLayout(pictures);
+
+    layout->addSpacing(40);
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Angebot"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveButton"));
+    connect(save, &QAbstractButton::clicked, this, &AddOfferScreen::save);
+    layout->addWidget(save, 0, Qt::AlignLeft);
+    layout->addStretch();
+    m_body->addWidget(form, 3);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddOfferScreen::onState);
+    // The page closes only once the backend has deleted the offer; a failure keeps it open.
+    connect(&m_bloc, &AddOfferBloc::deleted, this, &AddOfferScreen::leaveRequested);
+
+    // An existing offer's lines go into the inputs once, before anything is typed.
+    if (m_bloc.state().status == AddOfferStatus::initial && m_bloc.state().offer) {
+        const AddOfferState &state = m_bloc.state();
+        m_lines[0]->setText(state.line1);
+        m_lines[1]->setText(state.line2);
+        m_lines[2]->setText(state.line3);
+        m_bloc.add(InitializedOffers{});
+    }
+    render();
+}
+
+QWidget *AddOfferScreen::colorRow(int which, const QString &tooltip, QLabel **dot)
+{
+    auto *row = new QWidget();
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    *dot = new QLabel();
+    (*dot)->setFixedSize(40, 40);
+    layout->addWidget(*dot);
+    auto *button = new QToolButton();
+    static const QStringList names{QStringLiteral("firstColorButton"), QStringLiteral("secondColorButton"),
+                                   QStringLiteral("textColorButton")};
+    button->setObjectName(names.at(which));
+    button->setToolTip(tooltip);
+    button->setIcon(kitIcon(IconKind::edit, themeColors().onSurface));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [this, which] { pickColor(which); });
+    layout->addWidget(button);
+    layout->addStretch();
+    return row;
+}
+
+bool AddOfferScreen::isWide() const
+{
+    return window()->width() > 1200;
+}
+
+void AddOfferScreen::arrange()
+{
+    const bool wide = isWide();
+    m_body->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_body->setAlignment(m_previewBox, wide ? Qt::AlignTop : (Qt::AlignTop | Qt::AlignHCenter));
+    m_body->setSpacing(wide ? 40 : 20);
+    m_body->setStretch(0, wide ? 2 : 0);
+    m_body->setStretch(1, wide ? 3 : 0);
+    if (m_previewColumns != (wide ? 2 : 1))
+        render();
+}
+
+void AddOfferScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void AddOfferScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    arrange();
+}
+
+void AddOfferScreen::render()
+{
+    using namespace add_offer_screen;
+    const AddOfferState &state = m_bloc.state();
+    m_appBar->setTitle(QStringLiteral("Angebot ") +
+                       (state.offer ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    m_deleteButton->setVisible(state.offer.has_value());
+
+    OfferData shown;
+    shown.line1 = state.line1;
+    shown.line2 = state.line2;
+    shown.line3 = state.line3;
+    shown.color1 = state.firstColor;
+    shown.color2 = state.secondColor;
+    shown.textColor = state.textColor;
+    shown.disableJobCount = state.disableJobCount;
+    shown.enabled = state.enabled;
+    shown.backgroundImage = state.imageName;
+    shown.backgroundImageUrl = state.imageUrl;
+    m_previewColumns = isWide() ? 2 : 1;
+    delete m_preview;
+    m_preview = new OfferCard(Offer(shown), m_previewColumns, state.image, m_download, m_previewBox);
+    m_preview->setObjectName(QStringLiteral("offerPreview"));
+    m_preview->setGeometry(m_previewBox->rect());
+    m_preview->show();
+
+    m_firstDot->setPixmap(colorCircle(state.firstColor));
+    m_secondDot->setPixmap(colorCircle(state.secondColor));
+    m_textDot->setPixmap(colorCircle(state.textColor));
+    {
+        const QSignalBlocker blockEnabled(m_enabled);
+        const QSignalBlocker blockCount(m_hideCount);
+        m_enabled->setChecked(state.enabled);
+        m_hideCount->setChecked(state.disableJobCount);
+    }
+    const bool hasPicture = state.image || state.imageUrl;
+    m_removePicture->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 8px; }")
+                                       .arg((hasPicture ? themeColors().error : themeColors().disabled).name()));
+
+    const bool busy = state.status == AddOfferStatus::loading;
+    if (busy && !m_overlay && isVisible()) {
+        m_overlay = new LoadingOverlay(this);
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void AddOfferScreen::onState()
+{
+    render();
+    const AddOfferState &state = m_bloc.state();
+    if (state.status == AddOfferStatus::error) {
+        generateCustomFlushBar(this, generateErrorMessage(QStringLiteral("Angebots"), state.message, state.messageOverride),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+    } else if (state.status == AddOfferStatus::saved) {
+        generateCustomFlushBar(this, QStringLiteral("das Angebot wurde erfolgreich gespeichert"),
+                               QStringLiteral("Gespeichert"))
+            ->show();
+    }
+}
+
+void AddOfferScreen::save()
+{
+    const AddOfferState &state = m_bloc.state();
+    OfferData data;
+    data.line1 = m_lines[0]->text();
+    data.line2 = m_lines[1]->text();
+    data.line3 = m_lines[2]->text();
+    data.color1 = state.firstColor;
+    data.color2 = state.secondColor;
+    data.textColor = state.textColor;
+    data.disableJobCount = state.disableJobCount;
+    data.enabled = state.enabled;
+    data.offerId = state.offer ? state.offer->offerId : QString();
+    if (state.offer)
+        m_bloc.add(EditOffer{Offer(data)});
+    else
+        m_bloc.add(AddOffer{Offer(data)});
+}
+
+QCoro::Task<void> AddOfferScreen::pickColor(int which)
+{
+    using namespace add_offer_screen;
+    QPointer<AddOfferScreen> self(this);
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    const AddOfferState &state = m_bloc.state();
+    const QString title = which == firstSlot    ? QStringLiteral("Linke Farbe:")
+                          : which == secondSlot ? QStringLiteral("Rechte Farbe:")
+                                                : QStringLiteral("Textfarbe:");
+    const quint32 current = which == firstSlot ? state.firstColor : which == secondSlot ? state.secondColor
+                                                                                         : state.textColor;
+    const std::optional<QColor> initial = QColor::fromRgba(current);
+    const std::optional<QColor> chosen = co_await dialogs->showColorPickerDialog(this, title, initial);
+    if (!self || !chosen)
+        co_return;
+    offer_editor::ChangeData change;
+    (which == firstSlot ? change.firstColor : which == secondSlot ? change.secondColor : change.textColor) =
+        chosen->rgba();
+    self->m_bloc.add(change);
+}
+
+QCoro::Task<void> AddOfferScreen::pickPicture()
+{
+    QPointer<AddOfferScreen> self(this);
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    const QString path = co_await dialogs->pickOpenFile(this, QStringLiteral("Bild hochladen"),
+                                                        QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    // A cancelled picker is no choice at all: the editor stays as it was.
+    if (!self || path.isEmpty())
+        co_return;
+    self->m_bloc.add(UploadImage{path});
+}
+
+QCoro::Task<void> AddOfferScreen::confirmDelete()
+{
+    if (!m_bloc.state().offer)
+        co_return;
+    QPointer<AddOfferScreen> self(this);
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    DeleteDialogRequest request{.noun = QStringLiteral("Angebot"), .article = QStringLiteral("das")};
+    const bool confirmed = co_await dialogs->showDeleteDialog(this, request);
+    if (!self || !confirmed || !self->m_bloc.state().offer)
+        co_return;
+    self->m_bloc.add(DeleteOffer{*self->m_bloc.state().offer});
+}

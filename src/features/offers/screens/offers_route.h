@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "offer_repository/models/offer.h"
+
+class DialogService;
+class ExpressApiRepository;
+class OfferRepository;
+class OffersScreen;
+class QWidget;
+
+// The editor page for `offer` (none: a new one) on the list's repository, starting with the theme's
+// colours; it pops itself when left or once its offer was deleted.
+QWidget *buildOfferEditor(std::shared_ptr<OfferRepository> repository, std::shared_ptr<DialogService> dialogs,
+                          std::optional<Offer> offer);
+
+// The offers page with a new holder that loads the first page and follows the topic "offers".
+OffersScreen *buildOffersPage(std::shared_ptr<ExpressApiRepository> api, std::shared_ptr<DialogService> dialogs);
