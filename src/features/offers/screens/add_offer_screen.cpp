@@ -252,10 +252,12 @@ void AddOfferScreen::arrange()
 {
     const bool wide = isWide();
     m_body->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_body->setAlignment(m_previewBox, wide ? Qt::AlignTop : (Qt::AlignTop | Qt::AlignHCenter));
+    // Stacked, the preview spans the width; a narrower one would leave the height it is given empty.
+    m_body->setAlignment(m_previewBox, wide ? Qt::AlignTop : Qt::Alignment());
     m_body->setSpacing(wide ? 40 : 20);
     m_body->setStretch(0, wide ? 2 : 0);
-    m_body->setStretch(1, wide ? 3 : 0);
+    // Stacked, the form takes the height left over, so the preview sits right above it.
+    m_body->setStretch(1, wide ? 3 : 1);
     if (m_previewColumns != (wide ? 2 : 1))
         render();
 }
