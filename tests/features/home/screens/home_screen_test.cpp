@@ -541,6 +541,7 @@ private Q_SLOTS:
         QTest::newRow("Zustände") << u"Zustandsdatenbank"_s << HomeStatus::conditions << u"conditionsScreen"_s;
         QTest::newRow("Abwicklungen") << u"Auftragsabwicklung"_s << HomeStatus::processes << u"processesScreen"_s;
         QTest::newRow("Leihgeräte") << u"Leihgeräte"_s << HomeStatus::loaners << u"loanersScreen"_s;
+        QTest::newRow("Angebote") << u"Angebote"_s << HomeStatus::offers << u"offersScreen"_s;
     }
     void theSettingsHubOpensTheBuiltSettingsPages()
     {
@@ -566,7 +567,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("pushed");
         QTest::newRow("built") << u"Kiosk Mode (nur Kunde)"_s << u"selfAddCustomer"_s;
-        QTest::newRow("not built yet") << u"TV-Modus"_s << QString();
+        QTest::newRow("not built yet") << u"Unterschriftenpad"_s << QString();
+        QTest::newRow("television") << u"TV-Modus"_s << u"televisionScreen"_s;
     }
     void stationTilesPushTheirPageAndLeaveTheHubBelow()
     {
