@@ -160,8 +160,8 @@ void OfferCarousel::layoutPages()
         }
         const double scale = 1.0 - m_options.enlargeCenterPage * std::min(std::abs(distance), 1.0);
         const double centreX = width() / 2.0 + distance * pageWidth;
-        const QRectF area(centreX - pageWidth * scale / 2, height() / 2.0 - pageHeight * scale / 2,
-                          pageWidth * scale, pageHeight * scale);
+        const QRectF area(centreX - pageWidth * scale / 2, height() / 2.0 - pageHeight * scale / 2, pageWidth * scale,
+                          pageHeight * scale);
         page->setGeometry(area.toRect());
         page->show();
     }

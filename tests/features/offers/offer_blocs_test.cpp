@@ -74,8 +74,8 @@ private Q_SLOTS:
         QTest::newRow("forward to the last page") << 30 << QList<int>{1} << 25 << QStringLiteral("2 / 2");
         QTest::newRow("forward past the last page stays") << 30 << QList<int>{1, 1, 1} << 25 << QStringLiteral("2 / 2");
         QTest::newRow("forward, back") << 60 << QList<int>{1, 1, -1} << 25 << QStringLiteral("2 / 3");
-        QTest::newRow("the page button goes to the first page") << 60 << QList<int>{1, 1, 0} << 0
-                                                                 << QStringLiteral("1 / 3");
+        QTest::newRow("the page button goes to the first page")
+            << 60 << QList<int>{1, 1, 0} << 0 << QStringLiteral("1 / 3");
     }
 
     void paging()
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<std::optional<QString>>("sentName");
         QTest::addColumn<bool>("sentBytes");
-        QTest::newRow("untouched keeps the stored picture") << QStringList{} << std::optional<QString>(u"bg.png"_s)
-                                                            << false;
+        QTest::newRow("untouched keeps the stored picture")
+            << QStringList{} << std::optional<QString>(u"bg.png"_s) << false;
         QTest::newRow("removed") << QStringList{u"remove"_s} << std::optional<QString>() << false;
         QTest::newRow("a new picture replaces it") << QStringList{u"pick"_s} << std::optional<QString>() << true;
         QTest::newRow("a new picture removed again leaves none")

@@ -264,9 +264,9 @@ private Q_SLOTS:
         const AddOfferState &after = fixture.bloc.state();
         const QList<quint32> colours{after.firstColor, after.secondColor, after.textColor};
         QCOMPARE(colours.count(0xff123456u), 1);
-        QCOMPARE(int(colours.indexOf(0xff123456u)), int(button == u"firstColorButton"_s   ? 0
+        QCOMPARE(int(colours.indexOf(0xff123456u)), int(button == u"firstColorButton"_s    ? 0
                                                         : button == u"secondColorButton"_s ? 1
-                                                                                          : 2));
+                                                                                           : 2));
     }
 
     void theSwitchesReachTheStateAndThePreview()

@@ -64,8 +64,8 @@ QList<Offer> galleryOffers()
                          QStringLiteral("für alle Smartphones"), 0xff1565c0, 0xff8e24aa, true),
             galleryOffer(2, QStringLiteral("Akku schwach?"), QStringLiteral("Neuer Akku ab 49 €"),
                          QStringLiteral("Termin an der Kasse"), 0xff2e7d32, 0xfff9a825, false),
-            galleryOffer(3, QStringLiteral("Gebrauchtgeräte"), QStringLiteral("Geprüft mit Garantie"), {}, 0, 0,
-                         true, true),
+            galleryOffer(3, QStringLiteral("Gebrauchtgeräte"), QStringLiteral("Geprüft mit Garantie"), {}, 0, 0, true,
+                         true),
             galleryOffer(4, QStringLiteral("Schutzfolie"), QStringLiteral("gratis"),
                          QStringLiteral("zu jeder Reparatur"), 0xffc62828, 0xffff8f00, true)};
 }
@@ -75,7 +75,9 @@ void offersPage()
     auto repository = std::make_shared<ScriptedOfferRepository>();
     repository->offers = galleryOffers();
     OfferBloc bloc(repository);
-    const BinaryDownloader download = [](QString url) { return galleryDownload(url); };
+    const BinaryDownloader download = [](QString url) {
+        return galleryDownload(url);
+    };
     OffersScreen screen(
         bloc, [](QWidget *, std::optional<Offer>) -> QCoro::Task<void> { co_return; },
         std::make_shared<ScriptedDialogService>(), download);
@@ -89,7 +91,9 @@ void editor(std::optional<Offer> offer, int width, const QString &name)
 {
     auto repository = std::make_shared<ScriptedOfferRepository>();
     AddOfferBloc bloc(themeColors().primary.rgba(), themeColors().secondary.rgba(), repository, offer);
-    const BinaryDownloader download = [](QString url) { return galleryDownload(url); };
+    const BinaryDownloader download = [](QString url) {
+        return galleryDownload(url);
+    };
     AddOfferScreen screen(bloc, std::make_shared<ScriptedDialogService>(), download);
     screen.resize(width, 900);
     if (!offer)

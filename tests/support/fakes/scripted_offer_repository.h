@@ -75,9 +75,10 @@ private:
     {
         if (picture)
             offer.backgroundImage = QStringLiteral("offers-%1.png").arg(nextId++);
-        offer.backgroundImageUrl = offer.backgroundImage && !offer.backgroundImage->isEmpty()
-                                       ? std::optional(QStringLiteral("https://files.example/") + *offer.backgroundImage)
-                                       : std::nullopt;
+        offer.backgroundImageUrl =
+            offer.backgroundImage && !offer.backgroundImage->isEmpty()
+                ? std::optional(QStringLiteral("https://files.example/") + *offer.backgroundImage)
+                : std::nullopt;
         return offer;
     }
 };

@@ -94,10 +94,10 @@ MORVANTIS_TEST_BACKEND_EXTENSION(offer_pictures, [](TestBackend &backend) {
         completeOfferPicture(backend, changes);
         const std::optional<Json> updated =
             backend.updateRecord(QStringLiteral("offers"), request.params.value(QStringLiteral("id")), changes);
-        return updated ? BackendResponse::json(*updated) : BackendResponse::error(404, QStringLiteral("Record not found"));
+        return updated ? BackendResponse::json(*updated)
+                       : BackendResponse::error(404, QStringLiteral("Record not found"));
     });
-    backend.route(
-        "GET", QStringLiteral("/offer-pictures/:name"),
-        [](const BackendRequest &) { return BackendResponse::raw(200, demoOfferPicture(), "image/bmp"); },
-        {.requiresAuth = false});
+    backend.route("GET", QStringLiteral("/offer-pictures/:name"),
+                  [](const BackendRequest &) { return BackendResponse::raw(200, demoOfferPicture(), "image/bmp"); },
+                  {.requiresAuth = false});
 })

@@ -122,8 +122,8 @@ void AddOfferBloc::add(const RemoveImage &)
         return;
     }
     if (state().imageUrl) {
-        emitState(state().copyWith(AddOfferStatus::loaded, {.imageName = std::optional<QString>(),
-                                                            .imageUrl = std::optional<QString>()}));
+        emitState(state().copyWith(AddOfferStatus::loaded,
+                                   {.imageName = std::optional<QString>(), .imageUrl = std::optional<QString>()}));
         return;
     }
     emitState(state().copyWith(AddOfferStatus::loaded));

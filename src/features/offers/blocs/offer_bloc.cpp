@@ -91,8 +91,8 @@ QCoro::Task<void> OfferBloc::onLoad(std::optional<int> requested)
         const auto [count, offers] = co_await guard(m_repository->listOffers(offset, false));
         if (!m_loads.isLatest(ticket))
             co_return;
-        emitState(state().copyWith(OfferStatus::loaded,
-                                   {.data = offers, .totalDocumentCount = count, .offset = offset}));
+        emitState(
+            state().copyWith(OfferStatus::loaded, {.data = offers, .totalDocumentCount = count, .offset = offset}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

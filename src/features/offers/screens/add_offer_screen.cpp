@@ -158,10 +158,12 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
     layout->addSpacing(40);
     m_enabled = new QCheckBox(QStringLiteral("aktiviert"));
     m_enabled->setObjectName(QStringLiteral("enabledCheckBox"));
-    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(offer_editor::ChangeData{.enabled = on}); });
+    connect(m_enabled, &QCheckBox::toggled, this,
+            [this](bool on) { m_bloc.add(offer_editor::ChangeData{.enabled = on}); });
     layout->addWidget(switchWithText(
         m_enabled,
-        QStringLiteral("Ist ein Angebot aktiviert wird es auf dem Unterschriftenpad und dem Fernseher-Modus angezeigt.")));
+        QStringLiteral(
+            "Ist ein Angebot aktiviert wird es auf dem Unterschriftenpad und dem Fernseher-Modus angezeigt.")));
     layout->addSpacing(20);
     m_hideCount = new QCheckBox(QStringLiteral("Auftragszahl ausblenden"));
     m_hideCount->setObjectName(QStringLiteral("disableJobCountCheckBox"));
@@ -169,7 +171,8 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
             [this](bool on) { m_bloc.add(offer_editor::ChangeData{.disableJobCount = on}); });
     layout->addWidget(switchWithText(
         m_hideCount,
-        QStringLiteral("Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet.")));
+        QStringLiteral(
+            "Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet.")));
 
     layout->addSpacing(40);
     auto *pictures = new QHBoxLayout();
@@ -328,7 +331,8 @@ void AddOfferScreen::onState()
     render();
     const AddOfferState &state = m_bloc.state();
     if (state.status == AddOfferStatus::error) {
-        generateCustomFlushBar(this, generateErrorMessage(QStringLiteral("Angebots"), state.message, state.messageOverride),
+        generateCustomFlushBar(this,
+                               generateErrorMessage(QStringLiteral("Angebots"), state.message, state.messageOverride),
                                QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == AddOfferStatus::saved) {
@@ -366,15 +370,17 @@ QCoro::Task<void> AddOfferScreen::pickColor(int which)
     const QString title = which == firstSlot    ? QStringLiteral("Linke Farbe:")
                           : which == secondSlot ? QStringLiteral("Rechte Farbe:")
                                                 : QStringLiteral("Textfarbe:");
-    const quint32 current = which == firstSlot ? state.firstColor : which == secondSlot ? state.secondColor
-                                                                                         : state.textColor;
+    const quint32 current = which == firstSlot    ? state.firstColor
+                            : which == secondSlot ? state.secondColor
+                                                  : state.textColor;
     const std::optional<QColor> initial = QColor::fromRgba(current);
     const std::optional<QColor> chosen = co_await dialogs->showColorPickerDialog(this, title, initial);
     if (!self || !chosen)
         co_return;
     offer_editor::ChangeData change;
-    (which == firstSlot ? change.firstColor : which == secondSlot ? change.secondColor : change.textColor) =
-        chosen->rgba();
+    (which == firstSlot    ? change.firstColor
+     : which == secondSlot ? change.secondColor
+                           : change.textColor) = chosen->rgba();
     self->m_bloc.add(change);
 }
 
@@ -382,8 +388,8 @@ QCoro::Task<void> AddOfferScreen::pickPicture()
 {
     QPointer<AddOfferScreen> self(this);
     std::shared_ptr<DialogService> dialogs = m_dialogs;
-    const QString path = co_await dialogs->pickOpenFile(this, QStringLiteral("Bild hochladen"),
-                                                        QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    const QString path = co_await dialogs->pickOpenFile(
+        this, QStringLiteral("Bild hochladen"), QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     // A cancelled picker is no choice at all: the editor stays as it was.
     if (!self || path.isEmpty())
         co_return;

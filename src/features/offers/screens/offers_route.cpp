@@ -12,8 +12,8 @@ QWidget *buildOfferEditor(std::shared_ptr<OfferRepository> repository, std::shar
                           std::optional<Offer> offer)
 {
     const ThemeColors &colors = themeColors();
-    auto *bloc = new AddOfferBloc(colors.primary.rgba(), colors.secondary.rgba(), std::move(repository),
-                                  std::move(offer));
+    auto *bloc =
+        new AddOfferBloc(colors.primary.rgba(), colors.secondary.rgba(), std::move(repository), std::move(offer));
     auto *screen = new AddOfferScreen(*bloc, std::move(dialogs));
     bloc->setParent(screen);
     QObject::connect(screen, &AddOfferScreen::leaveRequested, screen, [screen] {

@@ -100,8 +100,8 @@ QCoro::Task<void> TelevisionBloc::onLoadCount()
     emitState(state().copyWith(TelevisionStatus::loading));
     if (!m_shop || !m_shop->shopDetails) {
         // Asking again cannot help: the shop the display was opened with stays the same.
-        emitState(state().copyWith(TelevisionStatus::error, std::nullopt,
-                                   QStringLiteral("Die Daten des Shops fehlen.")));
+        emitState(
+            state().copyWith(TelevisionStatus::error, std::nullopt, QStringLiteral("Die Daten des Shops fehlen.")));
         co_return;
     }
     try {

@@ -112,6 +112,7 @@ void FlipCounter::paintEvent(QPaintEvent *)
         if (!leading || digit != 0)
             painter.drawText(cell.translated(0, -shift), Qt::AlignCenter, QString::number(digit));
         if (shift > 0)
-            painter.drawText(cell.translated(0, lineHeight - shift), Qt::AlignCenter, QString::number((digit + 1) % 10));
+            painter.drawText(cell.translated(0, lineHeight - shift), Qt::AlignCenter,
+                             QString::number((digit + 1) % 10));
     }
 }

@@ -76,8 +76,7 @@ TelevisionScreen::TelevisionScreen(TelevisionBloc &bloc, TelevisionTimings timin
             return new television_screen::OfferPage(offer, download, parent);
         },
         this);
-    connect(m_carousel, &OfferCarousel::pageChanged, this,
-            [this](int, const Offer &offer) { onPageChanged(offer); });
+    connect(m_carousel, &OfferCarousel::pageChanged, this, [this](int, const Offer &offer) { onPageChanged(offer); });
 
     m_celebration = new CelebrationOverlay(this);
     m_celebration->hide();
@@ -182,8 +181,8 @@ void TelevisionScreen::applyCounterLook()
 {
     m_column->setVisible(!(m_currentOffer && m_currentOffer->disableJobCount));
     m_columnOpacity->setOpacity(isCelebrating() ? 1.0 : 0.7);
-    m_title->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                               .arg(m_counterColor.name(QColor::HexArgb)));
+    m_title->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(m_counterColor.name(QColor::HexArgb)));
     m_counter->setColor(m_counterColor);
 }
 
