@@ -89,6 +89,13 @@ private Q_SLOTS:
         QVERIFY(screen.counterColumn()->isVisible());
         QCOMPARE(screen.counterColor(), QColor(0xff00e676));
         QCOMPARE(screen.counter()->color(), QColor(0xff00e676));
+
+        // Offers loaded again (after a lost connection) start over without an offer in front.
+        fixture.offers->offers.removeFirst();
+        fixture.bloc.add(TelevisionLoadOffers{});
+        QTRY_COMPARE(screen.carousel()->pageCount(), 2);
+        QVERIFY(!screen.currentOffer());
+        QCOMPARE(screen.counter()->color(), QColor(Qt::white));
     }
 
     void withoutOffersCounterAndBackArrowStay()

@@ -23,7 +23,7 @@ void completeOfferPicture(TestBackend &backend, Json &offer)
               : Json(nullptr);
 }
 
-void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+void appendOfferPictureBytes(QByteArray &bytes, quint32 value, int size)
 {
     for (int index = 0; index < size; ++index)
         bytes.append(char((value >> (8 * index)) & 0xff));
@@ -37,16 +37,16 @@ QByteArray demoOfferPicture()
     const int height = 270;
     const int rowSize = (width * 3 + 3) / 4 * 4;
     QByteArray bytes("BM");
-    appendLittleEndian(bytes, quint32(54 + rowSize * height), 4);
-    appendLittleEndian(bytes, 0, 4);
-    appendLittleEndian(bytes, 54, 4);
-    appendLittleEndian(bytes, 40, 4);
-    appendLittleEndian(bytes, quint32(width), 4);
-    appendLittleEndian(bytes, quint32(height), 4);
-    appendLittleEndian(bytes, 1, 2);
-    appendLittleEndian(bytes, 24, 2);
+    appendOfferPictureBytes(bytes, quint32(54 + rowSize * height), 4);
+    appendOfferPictureBytes(bytes, 0, 4);
+    appendOfferPictureBytes(bytes, 54, 4);
+    appendOfferPictureBytes(bytes, 40, 4);
+    appendOfferPictureBytes(bytes, quint32(width), 4);
+    appendOfferPictureBytes(bytes, quint32(height), 4);
+    appendOfferPictureBytes(bytes, 1, 2);
+    appendOfferPictureBytes(bytes, 24, 2);
     for (int index = 0; index < 6; ++index)
-        appendLittleEndian(bytes, index == 2 || index == 3 ? 2835 : 0, 4);
+        appendOfferPictureBytes(bytes, index == 2 || index == 3 ? 2835 : 0, 4);
     for (int row = 0; row < height; ++row) {
         const int y = height - 1 - row; // bottom-up
         QByteArray line;

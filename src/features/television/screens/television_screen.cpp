@@ -155,7 +155,12 @@ double TelevisionScreen::counterOpacity() const
 void TelevisionScreen::onState()
 {
     const TelevisionState &state = m_bloc.state();
-    m_carousel->setOffers(state.offers);
+    if (state.offers != m_carousel->offers()) {
+        // A new list starts again at its first page, before which no offer is in front.
+        m_carousel->setOffers(state.offers);
+        m_currentOffer.reset();
+        m_counterColor = Qt::white;
+    }
     m_counter->setValue(state.count);
     if (state.status == TelevisionStatus::animation) {
         // Every new job starts the celebration from its beginning.
