@@ -16,6 +16,7 @@ public:
     QList<JobToSign> createdRequests;
     QString uploadedFileName = QStringLiteral("signature-upload.png");
     int nextId = 1;
+    QStringList codes; // as the pad sent them
 
     // The pad's message about `request` ("update" when it answered, "delete" when it was withdrawn),
     // sent to every view a requester opened, whatever request it asked for: the requester must pick
@@ -60,8 +61,9 @@ public:
         QList<JobToSign> open = createdRequests;
         co_return open;
     }
-    QCoro::Task<void> setCode(QString, JobToSign request) override
+    QCoro::Task<void> setCode(QString code, JobToSign request) override
     {
+        codes << code;
         const QString call = QStringLiteral("setCode ") + request.jobToSignId;
         co_await script.step(call);
     }
