@@ -194,7 +194,7 @@ void SignaturePadUi::arrange()
         if (changed) {
             m_columns->setDirection(QBoxLayout::LeftToRight);
             m_columns->setSpacing(35);
-            m_columns->setAlignment(m_textScroll, Qt::AlignTop);
+            m_columns->setAlignment(m_textScroll, Qt::Alignment());
             m_page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_textScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             m_buttons->setDirection(QBoxLayout::LeftToRight);

@@ -61,6 +61,7 @@ QHBoxLayout *codeDialogButtons(QWidget *body, QVBoxLayout *layout, ContainerIcon
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto *strip = new QWidget();
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);

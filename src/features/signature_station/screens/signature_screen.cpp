@@ -65,7 +65,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
         setMinimumWidth(200);
-        setAttribute(Qt::WA_StyledBackground);
+        setMinimumHeight(210);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(20, 24, 20, 24);
         column->setSpacing(12);
@@ -454,6 +454,8 @@ QWidget *SignatureScreen::buildOffers()
 
 void SignatureScreen::showPinPrompt()
 {
+    m_pinCard->setStyleSheet(QStringLiteral("#stationPinCard{background:%1;border-radius:12px;}")
+                                 .arg(themeColors().surface.name()));
     if (!m_pinShown) {
         m_pinShown = true;
         auto *blur = new QGraphicsBlurEffect(m_body);
