@@ -97,8 +97,6 @@ private Q_SLOTS:
         m_harness = std::make_unique<AppHarness>();
         m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
         completeDemoShops(harness().backend());
-        // The demo's waiting requests would come first; this test sends its own.
-        harness().backend().clearCollection(u"jobs-to-sign"_s);
     }
     void cleanup()
     {
@@ -123,8 +121,14 @@ private Q_SLOTS:
         QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_VERIFY(station());
         QTRY_COMPARE(station()->bloc()->state().keypadNumber, 1);
-        QTRY_COMPARE(station()->shownView(), u"offers"_s);
+        // The demo's waiting requests come first; withdrawn elsewhere, they leave the station.
+        QTRY_COMPARE(station()->bloc()->state().jobsToSign.size(), 3);
+        QCOMPARE(station()->shownView(), u"signature"_s);
+        grab(u"00_demo_request"_s);
         QTRY_VERIFY(harness().backend().subscribedTopics().contains(u"jobsToSign"_s));
+        for (const Json &demo : harness().backend().records(u"jobs-to-sign"_s))
+            harness().backend().deleteRecord(u"jobs-to-sign"_s, QString::fromStdString(demo["job_to_sign_id"].get<std::string>()));
+        QTRY_COMPARE(station()->shownView(), u"offers"_s);
         grab(u"01_idle"_s);
 
         const Json customer = harness().backend().records(u"customers"_s).front();
