@@ -15,11 +15,11 @@
 #include "components/custom_text_field.h"
 #include "components/signature_pad.h"
 #include "core/topics/topic_stream.h"
+#include "customer_repository/entities/customer_entity.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 #include "features/signature_station/dialogs/signature_pad_ui.h"
 #include "features/signature_station/screens/signature_screen.h"
-#include "customer_repository/entities/customer_entity.h"
 #include "signature_repository/api_signature_repository.h"
 #include "signature_repository/entities/job_to_sign_entity.h"
 #include "support/demo_data.h"
@@ -127,7 +127,8 @@ private Q_SLOTS:
         grab(u"00_demo_request"_s);
         QTRY_VERIFY(harness().backend().subscribedTopics().contains(u"jobsToSign"_s));
         for (const Json &demo : harness().backend().records(u"jobs-to-sign"_s))
-            harness().backend().deleteRecord(u"jobs-to-sign"_s, QString::fromStdString(demo["job_to_sign_id"].get<std::string>()));
+            harness().backend().deleteRecord(u"jobs-to-sign"_s,
+                                             QString::fromStdString(demo["job_to_sign_id"].get<std::string>()));
         QTRY_COMPARE(station()->shownView(), u"offers"_s);
         grab(u"01_idle"_s);
 
@@ -138,7 +139,8 @@ private Q_SLOTS:
         const std::optional<JobToSign> signature =
             requester.send(stationE2eRequest(SignatureType::jobCreated, 1, customer));
         QVERIFY(signature);
-        const std::optional<JobToSign> code = requester.send(stationE2eRequest(SignatureType::codeRequest, 1, customer));
+        const std::optional<JobToSign> code =
+            requester.send(stationE2eRequest(SignatureType::codeRequest, 1, customer));
         QVERIFY(code);
         QTRY_COMPARE(station()->bloc()->state().jobsToSign.size(), 2);
         QCOMPARE(station()->bloc()->state().jobsToSign.first().jobToSignId, signature->jobToSignId);
@@ -158,7 +160,8 @@ private Q_SLOTS:
         QTRY_COMPARE(station()->shownView(), u"confirmed"_s);
         grab(u"03_confirmed"_s);
         QCOMPARE(harness().backend().requests("GET", u"/jobs-to-sign/file-upload-url"_s).size(), 1);
-        const QList<BackendRequest> puts = harness().backend().requests("PUT", u"/jobs-to-sign/"_s + signature->jobToSignId);
+        const QList<BackendRequest> puts =
+            harness().backend().requests("PUT", u"/jobs-to-sign/"_s + signature->jobToSignId);
         QCOMPARE(puts.size(), 1);
         const QString fileName = QString::fromStdString(puts.first().json()["signature"].get<std::string>());
         QVERIFY(!fileName.isEmpty());

@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
 #include "features/signature_station/blocs/signature_bloc.h"
@@ -12,6 +11,7 @@
 #include "support/api_test_environment.h"
 #include "support/fakes/fake_signature_repository.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace signature_station;
 using namespace std::chrono_literals;
@@ -132,7 +132,9 @@ private Q_SLOTS:
     void aMessageWhileConfirmingOrFailingShowsTheQueueAgain()
     {
         start({stationRequest(u"a"_qs)});
-        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] { return QByteArray("png"); }});
+        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] {
+                                               return QByteArray("png");
+                                           }});
         QTRY_COMPARE(bloc().state().status, SignatureStatus::confirmed);
         QTest::qWait(20);
         QCOMPARE(bloc().state().status, SignatureStatus::confirmed);
@@ -195,8 +197,11 @@ private Q_SLOTS:
     {
         start({stationRequest(u"a"_qs)});
         StateRecorder<SignatureBloc> recorder(bloc());
-        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] { return QByteArray(); }});
-        QCOMPARE(stationStatuses(recorder.states), (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::error}));
+        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] {
+                                               return QByteArray();
+                                           }});
+        QCOMPARE(stationStatuses(recorder.states),
+                 (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::error}));
         QCOMPARE(bloc().state().message, u"Could not process signature"_qs);
         QCOMPARE(stationQueueIds(bloc().state()), QStringList{u"a"_qs});
         QTest::qWait(10);
@@ -207,15 +212,18 @@ private Q_SLOTS:
     {
         start({stationRequest(u"a"_qs), stationRequest(u"b"_qs)});
         StateRecorder<SignatureBloc> recorder(bloc());
-        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] { return QByteArray("png"); }});
+        bloc().add(ProcessSignatureRequest{stationRequest(u"a"_qs), [] {
+                                               return QByteArray("png");
+                                           }});
         QTRY_COMPARE(bloc().state().status, SignatureStatus::confirmed);
         QVERIFY(m_signatures->script.calls.contains(u"uploadSignature a"_qs));
         QVERIFY(m_delays.asked.contains(500ms));
         QCOMPARE(stationQueueIds(bloc().state()), QStringList{u"b"_qs});
         bloc().add(SkipAnimation{});
         bloc().add(SkipAnimation{});
-        QCOMPARE(stationStatuses(recorder.states),
-                 (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::confirmed, SignatureStatus::loaded}));
+        QCOMPARE(
+            stationStatuses(recorder.states),
+            (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::confirmed, SignatureStatus::loaded}));
     }
 
     void failedAnswersKeepTheRequestFirst_data()
@@ -235,7 +243,9 @@ private Q_SLOTS:
         m_signatures->script.failWith(method, std::runtime_error("Failed to set code in jobToSign: kaputt"));
         const JobToSign first = stationRequest(u"a"_qs);
         if (method == u"uploadSignature"_qs)
-            bloc().add(ProcessSignatureRequest{first, [] { return QByteArray("png"); }});
+            bloc().add(ProcessSignatureRequest{first, [] {
+                                                   return QByteArray("png");
+                                               }});
         else if (method == u"setCode"_qs)
             bloc().add(ProcessCodeRequest{first, u"97531"_qs});
         else
@@ -263,10 +273,12 @@ private Q_SLOTS:
     {
         m_signatures->script.failWith(u"listJobsToSign"_qs, NetworkError("Netzwerkfehler"));
         m_offers->script.failWith(u"listOffers"_qs, NetworkError("Netzwerkfehler"));
+        StateRecorder<SignatureBloc> recorder(bloc());
         bloc().add(LoadOffers{});
         bloc().add(LoadJobsToSign{});
         QTRY_VERIFY(m_signatures->script.calls.count(u"listJobsToSign 1"_qs) >= 5);
-        QCOMPARE(bloc().state().status, SignatureStatus::error);
+        // Each failed try shows its error; the retries go on behind it.
+        QVERIFY(stationStatuses(recorder.states).count(SignatureStatus::error) >= 5);
         m_signatures->script.succeed(u"listJobsToSign"_qs);
         m_offers->script.succeed(u"listOffers"_qs);
         m_signatures->createdRequests = {stationRequest(u"a"_qs)};
@@ -302,7 +314,8 @@ private Q_SLOTS:
         QSignalSpy closed(&bloc(), &BlocBase::closed);
         bloc().close();
         QCOMPARE(closed.size(), 1);
-        QTRY_COMPARE(int(m_env->logText().count(u"Fehler beim Beenden der Unterschriftsanfragen: keine Verbindung"_qs)), 1);
+        QTRY_COMPARE(int(m_env->logText().count(u"Fehler beim Beenden der Unterschriftsanfragen: keine Verbindung"_qs)),
+                     1);
         QVERIFY(bloc().isClosed());
     }
 };

@@ -4,8 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-#include "support/test_main.h"
 #include "features/signature_station/blocs/signature_declaration.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -61,13 +61,16 @@ private Q_SLOTS:
         full.repairCost = 0.0;
         QTest::newRow("two faults, accessories, a release of 0")
             << full << true
-            << QStringList{QString(),
-                           u"- Übergabe des Gerätes (iPhone 15) mit der IMEI Nummer / Seriennummer: 356938035643809 zur "
-                           u"Reparatur der Fehler: \"Displaybruch\", \"Akku\""_s,
-                           QString(),
-                           u"- Für den Zeitraum der Reparatur in der Werkstatt verbleibendes Zubehör: \"Hülle\""_s,
-                           QString(), u"- Freigabe der Reparatur bis zu einem Betrag von: 0,00 €"_s, QString(),
-                           u"- Verarbeitung Ihrer persönlichen Daten nach DSGVO"_s};
+            << QStringList{
+                   QString(),
+                   u"- Übergabe des Gerätes (iPhone 15) mit der IMEI Nummer / Seriennummer: 356938035643809 zur "
+                   u"Reparatur der Fehler: \"Displaybruch\", \"Akku\""_s,
+                   QString(),
+                   u"- Für den Zeitraum der Reparatur in der Werkstatt verbleibendes Zubehör: \"Hülle\""_s,
+                   QString(),
+                   u"- Freigabe der Reparatur bis zu einem Betrag von: 0,00 €"_s,
+                   QString(),
+                   u"- Verarbeitung Ihrer persönlichen Daten nach DSGVO"_s};
 
         JobToSign emptyAccessories = handover;
         emptyAccessories.additions = QString();
@@ -77,7 +80,9 @@ private Q_SLOTS:
             << QStringList{QString(),
                            u"- Übergabe des Gerätes (iPhone 15) mit der Seriennummer: 356938035643809 zur Reparatur "
                            u"des Fehlers: \"Displaybruch\""_s,
-                           QString(), u"- Freigabe der Reparatur bis zu einem Betrag von: 80,00 €"_s, QString(),
+                           QString(),
+                           u"- Freigabe der Reparatur bis zu einem Betrag von: 80,00 €"_s,
+                           QString(),
                            u"- Verarbeitung Ihrer persönlichen Daten nach DSGVO"_s};
 
         JobToSign handBack = declarationRequest(SignatureType::jobArchived);
@@ -96,11 +101,16 @@ private Q_SLOTS:
         purchase.boughtDevice = bought;
         QTest::newRow("purchase without device and serial")
             << purchase << false
-            << QStringList{QString(), u"- Ankauf des Gerätes (-) mit der Seriennummer: -"_s,
-                           u"- Sie (Lea Sommer) sind der Eigentümer des Gerätes und sind berechtigt, dieses zu verkaufen."_s,
-                           QString(), u"- Auszahlungsbetrag: 120,50 €"_s, QString(),
-                           u"- Zustand / besondere Merkmale: \"Kratzer\""_s, QString(),
-                           u"- Verarbeitung Ihrer persönlichen Daten nach DSGVO"_s};
+            << QStringList{
+                   QString(),
+                   u"- Ankauf des Gerätes (-) mit der Seriennummer: -"_s,
+                   u"- Sie (Lea Sommer) sind der Eigentümer des Gerätes und sind berechtigt, dieses zu verkaufen."_s,
+                   QString(),
+                   u"- Auszahlungsbetrag: 120,50 €"_s,
+                   QString(),
+                   u"- Zustand / besondere Merkmale: \"Kratzer\""_s,
+                   QString(),
+                   u"- Verarbeitung Ihrer persönlichen Daten nach DSGVO"_s};
 
         QTest::newRow("a code request is never signed")
             << declarationRequest(SignatureType::codeRequest) << false << QStringList{};

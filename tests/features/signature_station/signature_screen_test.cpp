@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
@@ -29,6 +28,7 @@
 #include "offer_components/offer_carousel.h"
 #include "station_fakes.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 using namespace signature_station;
@@ -164,17 +164,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("view");
         QTest::addColumn<bool>("black");
         QTest::addColumn<bool>("closeMark");
-        QTest::newRow("nothing open: the offers on the surface")
-            << QList<JobToSign>{} << u"offers"_s << false << false;
+        QTest::newRow("nothing open: the offers on the surface") << QList<JobToSign>{} << u"offers"_s << false << false;
         QTest::newRow("only a code request: the chooser on the surface")
             << QList<JobToSign>{stationRequest(u"c"_s, SignatureType::codeRequest)} << u"code"_s << false << true;
         QTest::newRow("a code request before a signature: chooser on black")
-            << QList<JobToSign>{stationRequest(u"c"_s, SignatureType::codeRequest), stationRequest(u"s"_s)}
-            << u"code"_s << true << true;
-        QTest::newRow("a signature first")
-            << QList<JobToSign>{stationRequest(u"s"_s, SignatureType::jobArchived),
-                                stationRequest(u"c"_s, SignatureType::codeRequest)}
-            << u"signature"_s << true << false;
+            << QList<JobToSign>{stationRequest(u"c"_s, SignatureType::codeRequest), stationRequest(u"s"_s)} << u"code"_s
+            << true << true;
+        QTest::newRow("a signature first") << QList<JobToSign>{stationRequest(u"s"_s, SignatureType::jobArchived),
+                                                               stationRequest(u"c"_s, SignatureType::codeRequest)}
+                                           << u"signature"_s << true << false;
         QTest::newRow("a purchase") << QList<JobToSign>{stationRequest(u"b"_s, SignatureType::boughtDevice)}
                                     << u"signature"_s << true << false;
     }
@@ -241,7 +239,8 @@ private Q_SLOTS:
     void failuresShowInAFlushBar()
     {
         openStation({stationRequest(u"s"_s)});
-        m_signatures->script.failWith(u"uploadSignature"_s, std::runtime_error("Failed to upload signature image: 503"));
+        m_signatures->script.failWith(u"uploadSignature"_s,
+                                      std::runtime_error("Failed to upload signature image: 503"));
         auto *page = m_screen->findChild<SignaturePadUi *>();
         drawOn(page->pad());
         QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
@@ -268,7 +267,8 @@ private Q_SLOTS:
     void aSignatureConfirmsThenShowsTheNextRequest()
     {
         m_offers->enabled = {stationOffer(u"o1"_s, u"Displaytausch ab 49 €"_s)};
-        openStation({screenRequest(u"s"_s, SignatureType::jobCreated), stationRequest(u"c"_s, SignatureType::codeRequest)});
+        openStation(
+            {screenRequest(u"s"_s, SignatureType::jobCreated), stationRequest(u"c"_s, SignatureType::codeRequest)});
         grab(u"signature_page"_s);
         auto *page = m_screen->findChild<SignaturePadUi *>();
         QVERIFY(page->isWide());
@@ -459,8 +459,10 @@ private Q_SLOTS:
             QSKIP("only for looking at the pages");
         Theme::instance().setDarkMode(true);
         Theme::instance().applyTo(qApp);
-        m_offers->enabled = {stationOffer(u"o1"_s, u"Displaytausch ab 49 €"_s), stationOffer(u"o2"_s, u"Akku-Check gratis"_s)};
-        openStation({stationRequest(u"c"_s, SignatureType::codeRequest), screenRequest(u"b"_s, SignatureType::boughtDevice)});
+        m_offers->enabled = {stationOffer(u"o1"_s, u"Displaytausch ab 49 €"_s),
+                             stationOffer(u"o2"_s, u"Akku-Check gratis"_s)};
+        openStation(
+            {stationRequest(u"c"_s, SignatureType::codeRequest), screenRequest(u"b"_s, SignatureType::boughtDevice)});
         grab(u"code_pad"_s);
         QTest::mouseClick(m_screen->findChild<QWidget *>(u"pinCodeCard"_s), Qt::LeftButton);
         QWidget *dialog = nullptr;

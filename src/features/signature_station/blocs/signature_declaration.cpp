@@ -32,7 +32,8 @@ SignatureDeclaration signatureDeclaration(const JobToSign &request, bool showIme
     declaration.intro += QStringLiteral(" unterschreiben für:");
 
     const QString label = showImeiLabel ? QStringLiteral("IMEI Nummer / Seriennummer") : QStringLiteral("Seriennummer");
-    const QString model = request.device && !request.device->model.isEmpty() ? request.device->model : QStringLiteral("-");
+    const QString model =
+        request.device && !request.device->model.isEmpty() ? request.device->model : QStringLiteral("-");
     const QString serial = declarationHasText(request.serialNumber) ? *request.serialNumber : QStringLiteral("-");
     QStringList &lines = declaration.lines;
     const auto bullet = [&lines](const QString &text) {

@@ -24,7 +24,7 @@ struct SignatureState {
     SignatureStatus status = SignatureStatus::loaded;
     QList<Offer> offers{};
     QList<JobToSign> jobsToSign{};
-    int keypadNumber = 1; // fixed for the life of the holder
+    int keypadNumber = 1;             // fixed for the life of the holder
     std::optional<QString> message{}; // the last error's text, kept until the next error
 
     bool operator==(const SignatureState &) const = default;

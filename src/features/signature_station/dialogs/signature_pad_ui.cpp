@@ -36,7 +36,8 @@ QScrollArea *padUiScroll(QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:black;} QScrollArea > QWidget > QWidget{background:black;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{background:black;} QScrollArea > QWidget > QWidget{background:black;}"));
     return scroll;
 }
 
@@ -50,8 +51,8 @@ SignaturePadUi::SignaturePadUi(JobToSign request, SignatureBloc *bloc, std::opti
     setObjectName(QStringLiteral("signaturePadUi"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#signaturePadUi{background:black;}"));
-    const SignatureDeclaration declaration = signatureDeclaration(
-        m_request, shop && shop->showImeiLabel, shop ? shop->notices : QList<ShopNotice>());
+    const SignatureDeclaration declaration =
+        signatureDeclaration(m_request, shop && shop->showImeiLabel, shop ? shop->notices : QList<ShopNotice>());
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -129,13 +130,13 @@ SignaturePadUi::SignaturePadUi(JobToSign request, SignatureBloc *bloc, std::opti
     m_buttons->setContentsMargins(0, 0, 0, 0);
     m_buttons->setSpacing(10);
     const auto button = [strip](const QString &label, IconKind icon, const QColor &fill, const QString &name) {
-        auto *created = new ContainerIconButton(
-            {.text = label, .icon = icon, .background = fill, .foreground = Qt::white}, strip);
+        auto *created =
+            new ContainerIconButton({.text = label, .icon = icon, .background = fill, .foreground = Qt::white}, strip);
         created->setObjectName(name);
         return created;
     };
-    ContainerIconButton *cancelButton =
-        button(QStringLiteral("Abbrechen"), IconKind::cancel, QColor(0xf4, 0x43, 0x36), QStringLiteral("signatureCancelButton"));
+    ContainerIconButton *cancelButton = button(QStringLiteral("Abbrechen"), IconKind::cancel, QColor(0xf4, 0x43, 0x36),
+                                               QStringLiteral("signatureCancelButton"));
     ContainerIconButton *clearButton = button(QStringLiteral("Feld leeren"), IconKind::close, QColor(0xff, 0xc1, 0x07),
                                               QStringLiteral("signatureClearButton"));
     ContainerIconButton *confirmButton = button(QStringLiteral("Bestätigen"), IconKind::check, QColor(0x4c, 0xaf, 0x50),
@@ -161,7 +162,9 @@ void SignaturePadUi::confirm()
 {
     if (m_bloc) {
         const QPointer<SignaturePad> pad(m_pad);
-        m_bloc->add(ProcessSignatureRequest{m_request, [pad] { return pad ? pad->toPng() : QByteArray(); }});
+        m_bloc->add(ProcessSignatureRequest{m_request, [pad] {
+                                                return pad ? pad->toPng() : QByteArray();
+                                            }});
         return;
     }
     if (!m_pad->isEmpty())

@@ -119,10 +119,11 @@ PasswordDialog::PasswordDialog(SignatureBloc *bloc, bool numbersOnly, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     codeDialogHeader(this, layout, numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"));
-    layout->addWidget(codeDialogGrey(QStringLiteral("Geben Sie in das unten stehende Feld ") +
-                                         (numbersOnly ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
-                                         QStringLiteral(" ein, damit wir Ihr Gerät vollständig auf Funktion prüfen können."),
-                                     this));
+    layout->addWidget(
+        codeDialogGrey(QStringLiteral("Geben Sie in das unten stehende Feld ") +
+                           (numbersOnly ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
+                           QStringLiteral(" ein, damit wir Ihr Gerät vollständig auf Funktion prüfen können."),
+                       this));
     // Masked like every code the customer types, with a way to look at it.
     m_field = new CustomTextField({.label = numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
                                    .keyboardType = numbersOnly ? CustomKeyboardType::integer : CustomKeyboardType::text,

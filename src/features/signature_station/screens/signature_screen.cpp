@@ -242,7 +242,8 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
     cancel->setObjectName(QStringLiteral("pinCancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, &SignatureScreen::hidePinPrompt);
     auto *confirm = new ContainerIconButton(
-        {.text = QStringLiteral("Bestätigen"), .foreground = Qt::white, .small = true, .horizontalPadding = 16}, m_pinCard);
+        {.text = QStringLiteral("Bestätigen"), .foreground = Qt::white, .small = true, .horizontalPadding = 16},
+        m_pinCard);
     confirm->setObjectName(QStringLiteral("pinConfirmButton"));
     connect(confirm, &QAbstractButton::clicked, this, &SignatureScreen::confirmPin);
     buttons->addWidget(cancel);
@@ -269,9 +270,8 @@ SignatureScreen::~SignatureScreen()
 QColor SignatureScreen::backgroundColor() const
 {
     const QList<JobToSign> &queue = m_bloc->state().jobsToSign;
-    const bool signing = std::any_of(queue.begin(), queue.end(), [](const JobToSign &job) {
-        return job.requestType != SignatureType::codeRequest;
-    });
+    const bool signing = std::any_of(
+        queue.begin(), queue.end(), [](const JobToSign &job) { return job.requestType != SignatureType::codeRequest; });
     return signing ? QColor(Qt::black) : themeColors().surface;
 }
 
@@ -418,8 +418,9 @@ QWidget *SignatureScreen::buildConfirmation()
     column->addWidget(m_check, 0, Qt::AlignHCenter);
     QLabel *text = stationText(QStringLiteral("Ihre Unterschrift wurde gesendet"), 2.0, true, view);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(
-        backgroundColor() == QColor(Qt::black) ? QStringLiteral("white") : themeColors().onSurface.name()));
+    text->setStyleSheet(
+        QStringLiteral("color:%1;")
+            .arg(backgroundColor() == QColor(Qt::black) ? QStringLiteral("white") : themeColors().onSurface.name()));
     column->addWidget(text);
     column->addSpacing(20);
     auto *okay = new ContainerIconButton({.text = QStringLiteral("Okay")}, view);
@@ -454,8 +455,8 @@ QWidget *SignatureScreen::buildOffers()
 
 void SignatureScreen::showPinPrompt()
 {
-    m_pinCard->setStyleSheet(QStringLiteral("#stationPinCard{background:%1;border-radius:12px;}")
-                                 .arg(themeColors().surface.name()));
+    m_pinCard->setStyleSheet(
+        QStringLiteral("#stationPinCard{background:%1;border-radius:12px;}").arg(themeColors().surface.name()));
     if (!m_pinShown) {
         m_pinShown = true;
         auto *blur = new QGraphicsBlurEffect(m_body);
@@ -494,8 +495,8 @@ void SignatureScreen::confirmPin()
 
 QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, StoreBloc *store, int keypadNumber)
 {
-    auto *bloc = new SignatureBloc(std::make_shared<ApiOfferRepository>(api), std::make_shared<ApiSignatureRepository>(api),
-                                   keypadNumber);
+    auto *bloc = new SignatureBloc(std::make_shared<ApiOfferRepository>(api),
+                                   std::make_shared<ApiSignatureRepository>(api), keypadNumber);
     auto *screen = new SignatureScreen(bloc, store);
     bloc->add(LoadOffers{});
     bloc->add(LoadJobsToSign{});
