@@ -285,6 +285,24 @@ private Q_SLOTS:
         grab(u"code_pad"_s);
     }
 
+    // After a stored signature the station returns by itself, or at once on "Okay".
+    void theConfirmationReturnsByItselfAfterFiveSeconds()
+    {
+        openStation({stationRequest(u"s"_s), stationRequest(u"t"_s)});
+        auto *page = m_screen->findChild<SignaturePadUi *>();
+        drawOn(page->pad());
+        QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->shownView(), u"confirmed"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->shownView(), u"signature"_s, 7000);
+        QCOMPARE(m_screen->findChild<SignaturePadUi *>()->request().jobToSignId, u"t"_s);
+        drawOn(m_screen->findChild<SignaturePadUi *>()->pad());
+        QTest::mouseClick(m_screen->findChild<SignaturePadUi *>()->findChild<QWidget *>(u"signatureConfirmButton"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_screen->shownView(), u"confirmed"_s);
+        QTest::mouseClick(m_screen->findChild<QWidget *>(u"confirmationOkayButton"_s), Qt::LeftButton);
+        QCOMPARE(m_screen->shownView(), u"offers"_s);
+    }
+
     void signaturePageLayoutSwitchesAboveAThousand_data()
     {
         QTest::addColumn<int>("width");
