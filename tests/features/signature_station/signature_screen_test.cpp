@@ -504,6 +504,19 @@ private Q_SLOTS:
         QTest::keyClick(m_screen, Qt::Key_Escape);
         QTRY_COMPARE(m_screen->shownView(), u"signature"_s);
         grab(u"signature_page_narrow"_s);
+        auto *page = m_screen->findChild<SignaturePadUi *>();
+        drawOn(page->pad());
+        QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->shownView(), u"confirmed"_s);
+        grab(u"confirmation"_s);
+        std::optional<QByteArray> signature;
+        [](QWidget *context, StoreBloc *store, std::optional<QByteArray> *out) -> QCoro::Task<void> {
+            *out = co_await showSignatureUiDialog(context, screenRequest(u"l"_s, SignatureType::jobArchived), store);
+        }(m_stack.get(), m_store.get(), &signature);
+        QTRY_VERIFY((dialog = shownDialog(u"signatureDialog"_s)));
+        grab(u"local_signature_dialog"_s, dialog);
+        QTest::mouseClick(dialog->findChild<QWidget *>(u"signatureCancelButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(u"signatureDialog"_s));
     }
 };
 
