@@ -48,6 +48,12 @@ void SignaturePad::setPenColor(const QColor &color)
     update();
 }
 
+void SignaturePad::setFieldColor(const QColor &color)
+{
+    m_field = color;
+    update();
+}
+
 QByteArray SignaturePad::toPng() const
 {
     if (m_strokes.isEmpty())
@@ -75,7 +81,7 @@ void SignaturePad::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(frame, Qt::white);
+    painter.fillPath(frame, m_field);
     painter.setPen(QPen(QColor(0xbd, 0xbd, 0xbd), 1));
     painter.drawPath(frame);
     const int baseline = height() * 3 / 4;

@@ -22,6 +22,8 @@ public:
     const QList<QPolygonF> &strokes() const { return m_strokes; }
 
     void setPenColor(const QColor &color);
+    // The ground the customer signs on; white unless set.
+    void setFieldColor(const QColor &color);
 
 Q_SIGNALS:
     void changed();
@@ -41,5 +43,6 @@ private:
 
     QList<QPolygonF> m_strokes;
     QColor m_pen = Qt::black;
+    QColor m_field = Qt::white;
     bool m_drawing = false;
 };

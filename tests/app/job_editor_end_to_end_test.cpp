@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app_test_support.h"
+#include "components/signature_pad.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
@@ -23,7 +24,6 @@
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
 #include "features/jobs/dialogs/kva_selection_dialog.h"
-#include "features/jobs/dialogs/signature_ui_dialog.h"
 #include "features/jobs/screens/checklist.h"
 #include "navigation/entry_points.h"
 #include "features/jobs/screens/add_job_screen.h"
@@ -162,10 +162,10 @@ private Q_SLOTS:
         QTRY_VERIFY(editor()->findChild<QWidget *>(u"signHereButton"_s)->isVisible());
         grab(harness().view().window(), u"job_editor_waiting_for_signature"_s);
         QTest::mouseClick(editor()->findChild<QWidget *>(u"signHereButton"_s), Qt::LeftButton);
-        SignatureArea *area = nullptr;
+        SignaturePad *area = nullptr;
         QTRY_VERIFY(
-            (area = harness().view().window()->findChild<SignatureArea *>()) ||
-            (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignatureArea *>() : nullptr));
+            (area = harness().view().window()->findChild<SignaturePad *>(u"signaturePad"_s)) ||
+            (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignaturePad *>(u"signaturePad"_s) : nullptr));
         QTRY_VERIFY(area->isVisible());
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 120));
         for (int x = 50; x <= 300; x += 25)

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "assets/assets.h"
+#include "components/station_pin.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -217,9 +218,7 @@ void SelfAddCustomer::hidePinDialog()
 
 bool SelfAddCustomer::pinMatches(const QString &typed, int kioskPin)
 {
-    bool ok = false;
-    const qlonglong number = typed.trimmed().toLongLong(&ok);
-    return ok && number == kioskPin;
+    return stationPinMatches(typed, kioskPin);
 }
 
 void SelfAddCustomer::confirmPin()

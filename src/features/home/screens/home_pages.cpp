@@ -43,7 +43,6 @@
 #include "features/home/screens/home_services.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "navigation/entry_points.h"
-#include "features/jobs/dialogs/signature_ui_dialog.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "components/placeholder_page.h"
 #include "features/onboarding/screens/onboarding.h"
@@ -69,8 +68,11 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/home/screens/home_navigation.h"
 #include "user_repository/api_user_repository.h"
+#include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "features/settings/screens/support_screen.h"
+#include "features/signature_station/dialogs/signature_pad_ui.h"
+#include "features/signature_station/screens/signature_screen.h"
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
 #include "features/television/screens/television_screen.h"
@@ -194,7 +196,10 @@ QWidget *homeBoughtDevicesPage(const HomeServices &services)
                                  .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
                                  .files = services.files,
                                  .store = services.store,
-                                 .signHere = &showSignatureUiDialog,
+                                 .signHere =
+                                     [store = services.store](QWidget *context, JobToSign request) {
+                                         return showSignatureUiDialog(context, std::move(request), store);
+                                     },
                                  .admin = user && user->admin,
                                  .narrow = services.store->state().mobileMode};
     return buildBoughtDevicesPage(bought);
@@ -436,6 +441,7 @@ const QList<SettingsPageEntry> &builtSettingsPages()
         {u"Stempel-Terminal"_s, HomeStatus::settings, &shownToAdmins, &buildTimeTerminalPage},
         {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
         {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
+        {u"Unterschriftenpad"_s, HomeStatus::settings, nullptr, &buildSignatureStationPage},
         {u"Allgemeine Einstellungen"_s, HomeStatus::general},
         {u"Filialen"_s, HomeStatus::branches},
         {u"Gerätedatenbank"_s, HomeStatus::devices},
@@ -633,6 +639,14 @@ QWidget *buildKioskWithJobPage(const HomeServices &services)
 {
     return buildInternalKioskPage({services.api, services.store, services.myUser,
                                    makeCustomerRepository(customerServicesOf(services), true)});
+}
+
+QWidget *buildSignatureStationPage(const HomeServices &services)
+{
+    // The pad number is read when the station opens; a workstation that never set one is pad 1.
+    bool known = false;
+    const int pad = cache().value(CacheKey::keypadNumber).toInt(&known);
+    return buildSignatureStationPage(services.api, services.store, known ? pad : 1);
 }
 
 QWidget *buildTimeTerminalPage(const HomeServices &services)

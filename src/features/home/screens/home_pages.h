@@ -59,6 +59,8 @@ QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
 // The customers' self-registration station ("Kiosk Mode (nur Kunde)").
 QWidget *buildSelfAddCustomerPage(const HomeServices &services);
 QWidget *buildKioskWithJobPage(const HomeServices &services);
+// The signature station for this workstation's pad number, pushed above the home screen.
+QWidget *buildSignatureStationPage(const HomeServices &services);
 // The stamping terminal, pushed above the home screen.
 QWidget *buildTimeTerminalPage(const HomeServices &services);
 // The waiting-room display of offers and the job count, pushed above the home screen.

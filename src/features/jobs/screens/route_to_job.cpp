@@ -18,9 +18,9 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
-#include "features/jobs/dialogs/signature_ui_dialog.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/store/blocs/store_bloc.h"
+#include "features/signature_station/dialogs/signature_pad_ui.h"
 #include "invoice_repository/api_invoice_repository.h"
 #include "job_repository/api_job_repository.h"
 #include "kva_repository/api_kva_repository.h"
@@ -114,7 +114,10 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
                                 editorServices);
     auto *page = new AddJobScreen(
         bloc, existing,
-        AddJobScreenServices{services.store, services.myUser, services.home, services.dialogs, &showSignatureUiDialog});
+        AddJobScreenServices{services.store, services.myUser, services.home, services.dialogs,
+                             [store = services.store](QWidget *context, JobToSign signed_) {
+                                 return showSignatureUiDialog(context, std::move(signed_), store);
+                             }});
     QPointer<PageStack> guardedStack(stack);
     QObject::connect(page, &AddJobScreen::closeRequested, stack, [guardedStack, page] {
         if (guardedStack)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
+#include "components/station_pin.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
@@ -130,9 +131,7 @@ KioskModeSelectTarget::~KioskModeSelectTarget()
 
 bool KioskModeSelectTarget::pinMatches(const QString &typed, int kioskPin)
 {
-    bool ok = false;
-    const qlonglong number = typed.trimmed().toLongLong(&ok);
-    return ok && number == kioskPin;
+    return stationPinMatches(typed, kioskPin);
 }
 
 KioskMode *KioskModeSelectTarget::hostPage() const

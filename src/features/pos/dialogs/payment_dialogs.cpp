@@ -339,7 +339,7 @@ void SplitPaymentDialog::showEvent(QShowEvent *event)
 
 // --- card ---------------------------------------------------------------------------------------------
 
-CheckMarkAnimation::CheckMarkAnimation(QWidget *parent)
+PaymentCheckMark::PaymentCheckMark(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(100, 100);
@@ -352,13 +352,13 @@ CheckMarkAnimation::CheckMarkAnimation(QWidget *parent)
     });
 }
 
-void CheckMarkAnimation::play()
+void PaymentCheckMark::play()
 {
     m_progress = 0;
     m_timer.start();
 }
 
-void CheckMarkAnimation::paintEvent(QPaintEvent *)
+void PaymentCheckMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -409,7 +409,7 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     m_icon = new QLabel(status);
     m_icon->setAlignment(Qt::AlignCenter);
     m_waiting = new BusyIndicator(30, status);
-    m_check = new CheckMarkAnimation(status);
+    m_check = new PaymentCheckMark(status);
     statusLayout->addWidget(m_icon, 0, Qt::AlignHCenter);
     statusLayout->addWidget(m_waiting, 0, Qt::AlignHCenter);
     statusLayout->addWidget(m_check, 0, Qt::AlignHCenter);

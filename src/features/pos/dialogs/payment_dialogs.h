@@ -90,11 +90,11 @@ private:
 };
 
 // The check mark played once when a card payment went through: drawn, not loaded.
-class CheckMarkAnimation : public QWidget {
+class PaymentCheckMark : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CheckMarkAnimation(QWidget *parent = nullptr);
+    explicit PaymentCheckMark(QWidget *parent = nullptr);
     void play();
 
 protected:
@@ -139,7 +139,7 @@ private:
     bool m_done = false;
     QLabel *m_icon = nullptr;
     QWidget *m_waiting = nullptr;
-    CheckMarkAnimation *m_check = nullptr;
+    PaymentCheckMark *m_check = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_subLabel = nullptr;
     QWidget *m_buttonRow = nullptr;
