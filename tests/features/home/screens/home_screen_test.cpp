@@ -567,7 +567,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("pushed");
         QTest::newRow("built") << u"Kiosk Mode (nur Kunde)"_s << u"selfAddCustomer"_s;
-        QTest::newRow("not built yet") << u"Unterschriftenpad"_s << QString();
+        QTest::newRow("signature station") << u"Unterschriftenpad"_s << u"signatureScreen"_s;
         QTest::newRow("television") << u"TV-Modus"_s << u"televisionScreen"_s;
     }
     void stationTilesPushTheirPageAndLeaveTheHubBelow()
