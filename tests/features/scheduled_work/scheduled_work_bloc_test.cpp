@@ -153,6 +153,14 @@ private Q_SLOTS:
         bloc->add(ToggleScheduledWorkDisplay{});
         QCOMPARE(planTitles(bloc->state()).first(), QStringLiteral("Anna Öztürk|Gearbeitet"));
         QCOMPARE(bloc->state().calendarEntries->entries().first().endTime->time(), QTime(23, 59));
+
+        // Later loads take the branch names from the cache, which must still hold them every time.
+        for (int round = 0; round < 2; ++round) {
+            bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
+            QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loading);
+            QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
+            QCOMPARE(bloc->state().branchNames.size(), size_t(1));
+        }
     }
 
     void aWorkerSeesShiftsButNoTrackedTimesNorOthersSickLeave()

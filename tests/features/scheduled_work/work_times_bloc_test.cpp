@@ -72,6 +72,25 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, WorkTimesStatus::loaded);
     }
 
+    void branchNamesAreLoadedOnceAndKeptForLaterLoads()
+    {
+        m_repository->trackedTimes[1].startBranchNumber = 1;
+        int loads = 0;
+        WorkTimesBloc::BranchNamesLoader loader = [&loads]() -> QCoro::Task<std::map<int, QString>> {
+            ++loads;
+            co_return std::map<int, QString>{{1, QStringLiteral("Mitte")}};
+        };
+        WorkTimesBloc bloc(m_repository, false, loader, {m_anna}, [] { return workTimesNow; });
+        for (int round = 0; round < 3; ++round) {
+            StateRecorder<WorkTimesBloc> recorder(bloc);
+            bloc.add(LoadWorkTimes{});
+            QTRY_VERIFY(!recorder.states.isEmpty() && recorder.states.last().status == WorkTimesStatus::loaded);
+            QVERIFY2(bloc.state().branchNames.count(1) == 1, qPrintable(QString::number(round)));
+            QCOMPARE(bloc.state().branchNames.at(1), QStringLiteral("Mitte"));
+        }
+        QCOMPARE(loads, 1);
+    }
+
     void anOlderWorkersAnswerIsDropped()
     {
         WorkTimesBloc bloc(m_repository, false, {}, {m_anna, m_bert}, [] { return workTimesNow; });

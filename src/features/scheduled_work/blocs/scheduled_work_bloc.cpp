@@ -457,8 +457,11 @@ QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> Schedule
 
 QCoro::Task<std::map<int, QString>> ScheduledWorkBloc::loadBranchNames()
 {
-    if (m_cachedBranchNames)
-        co_return *m_cachedBranchNames;
+    if (m_cachedBranchNames) {
+        // Returned as a copy: handing the member itself to co_return would move the cache away.
+        std::map<int, QString> cached = *m_cachedBranchNames;
+        co_return cached;
+    }
     try {
         std::map<int, QString> names = co_await m_branchNamesLoader();
         m_cachedBranchNames = names;

@@ -161,8 +161,11 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
 
 QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(const QList<TrackedTime> &times)
 {
-    if (m_cachedBranchNames)
-        co_return m_cachedBranchNames;
+    if (m_cachedBranchNames) {
+        // Returned as a copy: handing the member itself to co_return would move the cache away.
+        std::optional<std::map<int, QString>> cached = m_cachedBranchNames;
+        co_return cached;
+    }
     const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
         return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
     });
