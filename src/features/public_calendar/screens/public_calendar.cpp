@@ -221,7 +221,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_forward->setIconSize(QSize(28, 28));
     connect(m_forward, &QToolButton::clicked, this, [this] { m_bloc->add(ChangeSelectedWeek{+1}); });
     weekLayout->addWidget(m_forward);
-    column->addWidget(weekRow);
+    column->addWidget(weekRow, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
     m_noSlots = textLabel(QStringLiteral("In dieser Woche sind leider keine Termine mehr verfügbar. Prüfen Sie die "
@@ -231,15 +231,15 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_noSlots->setObjectName(QStringLiteral("noSlotsLabel"));
     m_noSlots->setMaximumWidth(520);
     m_noSlots->setContentsMargins(0, 40, 0, 0);
-    column->addWidget(m_noSlots);
+    column->addWidget(m_noSlots, 0, Qt::AlignHCenter);
     m_slotColumn = new QWidget(content);
     m_slotColumn->setObjectName(QStringLiteral("slotColumn"));
     m_slotColumn->setMaximumWidth(520);
-    m_slotColumn->setMinimumWidth(qMin(520, 320));
+    m_slotColumn->setMinimumWidth(320);
     m_slotLayout = new QVBoxLayout(m_slotColumn);
     m_slotLayout->setContentsMargins(0, 0, 0, 0);
     m_slotLayout->setSpacing(10);
-    column->addWidget(m_slotColumn);
+    column->addWidget(m_slotColumn, 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_bookingView->setWidget(content);
     outer->addWidget(m_bookingView);
@@ -248,7 +248,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_successView->setObjectName(QStringLiteral("bookedView"));
     auto *success = new QVBoxLayout(m_successView);
     success->setContentsMargins(20, 20, 20, 20);
-    success->setAlignment(Qt::AlignCenter);
+    success->addStretch(1);
     m_successIcon = new QLabel(m_successView);
     m_successIcon->setAlignment(Qt::AlignCenter);
     success->addWidget(m_successIcon);
@@ -260,6 +260,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
                                    16, false, true, m_successView);
     bookedText->setObjectName(QStringLiteral("bookedTextLabel"));
     success->addWidget(bookedText);
+    success->addStretch(1);
     outer->addWidget(m_successView);
 
     connect(m_bloc, &BlocBase::stateChanged, this, &PublicCalendar::onState);
