@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -104,6 +105,10 @@ private Q_SLOTS:
         QCOMPARE(pinField->text(), u"1234"_qs);
         auto *edit = qobject_cast<QLineEdit *>(pinField->inputWidget());
         QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(pinField->findChild<QToolButton *>(u"pinVisibilityButton"_qs), Qt::LeftButton);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(pinField->findChild<QToolButton *>(u"pinVisibilityButton"_qs), Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
 

@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -31,6 +34,7 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     outer->addStretch(1);
     auto *column = new QWidget(this);
     column->setMaximumWidth(700);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -66,11 +70,26 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     pinOptions.required = true;
     pinOptions.labelAsHint = true;
     pinOptions.obscureText = true;
-    pinOptions.revealToggle = true;
     pinOptions.finishOnTapOutside = false;
     m_pin = new CustomTextField(pinOptions, column);
     m_pin->setObjectName(QStringLiteral("pinField"));
     connect(m_pin, &CustomTextField::submitted, this, &ThirdPartyLogin::leadOn);
+    // The crossed-out eye while the PIN is hidden, the open eye while it shows.
+    auto *eye = new QToolButton(m_pin);
+    eye->setObjectName(QStringLiteral("pinVisibilityButton"));
+    eye->setAutoRaise(true);
+    eye->setCursor(Qt::PointingHandCursor);
+    const auto showEye = [this, eye] {
+        eye->setIcon(kitIcon(m_pin->obscureText() ? IconKind::visibilityOff : IconKind::visibility,
+                             themeColors().muted));
+        eye->setToolTip(m_pin->obscureText() ? QStringLiteral("Pin anzeigen") : QStringLiteral("Pin verbergen"));
+    };
+    showEye();
+    connect(eye, &QToolButton::clicked, this, [this, showEye] {
+        m_pin->setObscureText(!m_pin->obscureText());
+        showEye();
+    });
+    m_pin->setSuffix(eye);
     layout->addWidget(m_pin);
     layout->addSpacing(40);
 
@@ -79,7 +98,12 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     connect(show, &QAbstractButton::clicked, this, &ThirdPartyLogin::leadOn);
     layout->addWidget(show, 0, Qt::AlignHCenter);
 
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred, as wide as the window allows up to 700.
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(2);
 }
 
