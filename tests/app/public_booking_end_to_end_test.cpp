@@ -162,6 +162,7 @@ private Q_SLOTS:
         QTest::mouseClick(body->findChild<ContainerIconButton *>(u"bookButton"_s), Qt::LeftButton);
         QTRY_VERIFY(page->findChild<QWidget *>(u"bookedView"_s)->isVisible());
         QTRY_VERIFY(!bookingDialog());
+        QTRY_VERIFY(!harness().view().findChild<FlushBar *>());
         grab(u"05_booked"_s);
 
         const QString path = u"/calendar-events/public/%1"_s.arg(m_demo.shopNumber);

@@ -51,6 +51,17 @@ QPixmap bookedPixmap(int size)
     return pixmap;
 }
 
+// Holds `widget` in the middle, as wide as the page allows up to the widget's maximum width.
+QHBoxLayout *centredRow(QWidget *widget)
+{
+    widget->setSizePolicy(QSizePolicy::Expanding, widget->sizePolicy().verticalPolicy());
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    return row;
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -178,7 +189,6 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     QLabel *heading = textLabel(QStringLiteral("Buchen Sie einen Termin"), 25, true, false, content);
     heading->setObjectName(QStringLiteral("headingLabel"));
@@ -221,7 +231,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_forward->setIconSize(QSize(28, 28));
     connect(m_forward, &QToolButton::clicked, this, [this] { m_bloc->add(ChangeSelectedWeek{+1}); });
     weekLayout->addWidget(m_forward);
-    column->addWidget(weekRow, 0, Qt::AlignHCenter);
+    column->addLayout(centredRow(weekRow));
     column->addSpacing(16);
 
     m_noSlots = textLabel(QStringLiteral("In dieser Woche sind leider keine Termine mehr verfügbar. Prüfen Sie die "
@@ -231,7 +241,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_noSlots->setObjectName(QStringLiteral("noSlotsLabel"));
     m_noSlots->setMaximumWidth(520);
     m_noSlots->setContentsMargins(0, 40, 0, 0);
-    column->addWidget(m_noSlots, 0, Qt::AlignHCenter);
+    column->addLayout(centredRow(m_noSlots));
     m_slotColumn = new QWidget(content);
     m_slotColumn->setObjectName(QStringLiteral("slotColumn"));
     m_slotColumn->setMaximumWidth(520);
@@ -239,7 +249,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_slotLayout = new QVBoxLayout(m_slotColumn);
     m_slotLayout->setContentsMargins(0, 0, 0, 0);
     m_slotLayout->setSpacing(10);
-    column->addWidget(m_slotColumn, 0, Qt::AlignHCenter);
+    column->addLayout(centredRow(m_slotColumn));
     column->addStretch(1);
     m_bookingView->setWidget(content);
     outer->addWidget(m_bookingView);
@@ -305,9 +315,14 @@ QString PublicCalendar::weekdayShortName(const QDate &date)
 void PublicCalendar::onState()
 {
     const PublicCalendarState &state = m_bloc->state();
-    if (state.status == PublicCalendarStatus::error)
-        generateCustomFlushBar(this, errorText(state.message.value_or(QString())), QStringLiteral("Fehler"), true)
-            ->show();
+    if (state.status == PublicCalendarStatus::error) {
+        m_errorBar = generateCustomFlushBar(this, errorText(state.message.value_or(QString())),
+                                            QStringLiteral("Fehler"), true);
+        m_errorBar->show();
+    } else if (state.status == PublicCalendarStatus::saved && m_errorBar) {
+        // An earlier failure must not stand under the confirmation of the booking that went through.
+        m_errorBar->dismiss();
+    }
     render();
 }
 

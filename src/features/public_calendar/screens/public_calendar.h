@@ -5,12 +5,14 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include "components/kit_button.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
 class DialogService;
+class FlushBar;
 class ExpressApiRepository;
 class PublicCalendarBloc;
 class QLabel;
@@ -108,6 +110,7 @@ private:
     QVBoxLayout *m_slotLayout = nullptr;
     QLabel *m_noSlots = nullptr;
     QLabel *m_successIcon = nullptr;
+    QPointer<FlushBar> m_errorBar;
 };
 
 struct PublicCalendarPageServices {
