@@ -45,14 +45,13 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     heading->setFont(TextStyle{40, 700}.font(heading->font()));
     layout->addWidget(heading);
     layout->addSpacing(20);
-    auto *hint = new QLabel(QStringLiteral("Sie finden die geforderten Daten auf dem Lieferschein, der dem Paket "
+    auto *hint = m_hint = new QLabel(QStringLiteral("Sie finden die geforderten Daten auf dem Lieferschein, der dem Paket "
                                            "beiliegt.\nSollten Sie die Daten nicht finden, kontaktieren Sie bitte den "
                                            "Sender."),
                             column);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(hint);
     layout->addSpacing(20);
 
@@ -75,21 +74,15 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     m_pin->setObjectName(QStringLiteral("pinField"));
     connect(m_pin, &CustomTextField::submitted, this, &ThirdPartyLogin::leadOn);
     // The crossed-out eye while the PIN is hidden, the open eye while it shows.
-    auto *eye = new QToolButton(m_pin);
-    eye->setObjectName(QStringLiteral("pinVisibilityButton"));
-    eye->setAutoRaise(true);
-    eye->setCursor(Qt::PointingHandCursor);
-    const auto showEye = [this, eye] {
-        eye->setIcon(kitIcon(m_pin->obscureText() ? IconKind::visibilityOff : IconKind::visibility,
-                             themeColors().muted));
-        eye->setToolTip(m_pin->obscureText() ? QStringLiteral("Pin anzeigen") : QStringLiteral("Pin verbergen"));
-    };
-    showEye();
-    connect(eye, &QToolButton::clicked, this, [this, showEye] {
+    m_eye = new QToolButton(m_pin);
+    m_eye->setObjectName(QStringLiteral("pinVisibilityButton"));
+    m_eye->setAutoRaise(true);
+    m_eye->setCursor(Qt::PointingHandCursor);
+    connect(m_eye, &QToolButton::clicked, this, [this] {
         m_pin->setObscureText(!m_pin->obscureText());
-        showEye();
+        restyle();
     });
-    m_pin->setSuffix(eye);
+    m_pin->setSuffix(m_eye);
     layout->addWidget(m_pin);
     layout->addSpacing(40);
 
@@ -105,6 +98,21 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(2);
+    restyle();
+}
+
+void ThirdPartyLogin::restyle()
+{
+    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    m_eye->setIcon(kitIcon(m_pin->obscureText() ? IconKind::visibilityOff : IconKind::visibility, themeColors().muted));
+    m_eye->setToolTip(m_pin->obscureText() ? QStringLiteral("Pin anzeigen") : QStringLiteral("Pin verbergen"));
+}
+
+void ThirdPartyLogin::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_eye)
+        restyle();
 }
 
 QString ThirdPartyLogin::jobLocation(const QString &store, const QString &jobNumber, const QString &pin)

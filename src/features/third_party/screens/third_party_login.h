@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class CustomTextField;
+class QLabel;
+class QToolButton;
 
 // The sign-in page of an outside workshop: job number and PIN from the delivery note lead to the
 // job's page. Nothing is checked here; the job page decides.
@@ -27,13 +29,17 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void firstShown();
+    void restyle();
 
     QString m_store;
     std::optional<QString> m_errorMessage;
     CustomTextField *m_jobNumber = nullptr;
     CustomTextField *m_pin = nullptr;
+    QLabel *m_hint = nullptr;
+    QToolButton *m_eye = nullptr;
     bool m_shown = false;
 };
