@@ -41,9 +41,7 @@ class PublicBookingEndToEndTest : public QObject {
         if (folder.isEmpty())
             return;
         QTest::qWait(300);
-        (widget ? widget : &harness().view())
-            ->grab()
-            .save(folder + u"/public_"_s + m_shade + u'_' + name + u".png"_s);
+        (widget ? widget : &harness().view())->grab().save(folder + u"/public_"_s + m_shade + u'_' + name + u".png"_s);
     }
 
     void useShade(bool dark)
@@ -125,10 +123,10 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = bookingDialog()));
         auto *body = dialog->findChild<BookTimeslotDialog *>();
         const QList<std::pair<QString, QString>> typed{{u"titleField"_s, u"Akku tauschen"_s},
-                                                      {u"descriptionField"_s, u"Akku schwach nach zwei Jahren"_s},
-                                                      {u"emailField"_s, u"lea.sommer@example.de"_s},
-                                                      {u"firstNameField"_s, u"Lea"_s},
-                                                      {u"lastNameField"_s, u"Sommer"_s}};
+                                                       {u"descriptionField"_s, u"Akku schwach nach zwei Jahren"_s},
+                                                       {u"emailField"_s, u"lea.sommer@example.de"_s},
+                                                       {u"firstNameField"_s, u"Lea"_s},
+                                                       {u"lastNameField"_s, u"Sommer"_s}};
         for (const auto &[name, text] : typed)
             QTest::keyClicks(body->findChild<CustomTextField *>(name)->inputWidget(), text);
         grab(u"03_dialog"_s, dialog);

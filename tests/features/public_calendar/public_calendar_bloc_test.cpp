@@ -92,17 +92,16 @@ private Q_SLOTS:
     void groupsTheSlotsByWeekdayAndSelectsTheEarliestDay()
     {
         const QDate tuesday(2026, 12, 15);
-        m_repository->slotsByWeek[51] = {publicSlotFixture(tuesday.addDays(2), 9),
-                                         publicSlotFixture(tuesday, 14), publicSlotFixture(tuesday, 10)};
+        m_repository->slotsByWeek[51] = {publicSlotFixture(tuesday.addDays(2), 9), publicSlotFixture(tuesday, 14),
+                                         publicSlotFixture(tuesday, 10)};
         auto bloc = makeBloc(bookingNow(2026, 12, 14));
         StateRecorder recorder(*bloc);
         bloc->add(ChangeSelectedWeekday{4});
         bloc->add(LoadAvailableTimesWeek{});
         QTRY_COMPARE(bloc->state().status, PublicCalendarStatus::loaded);
 
-        const QList<PublicCalendarDay> expected{
-            {1, {publicSlotFixture(tuesday, 10), publicSlotFixture(tuesday, 14)}},
-            {3, {publicSlotFixture(tuesday.addDays(2), 9)}}};
+        const QList<PublicCalendarDay> expected{{1, {publicSlotFixture(tuesday, 10), publicSlotFixture(tuesday, 14)}},
+                                                {3, {publicSlotFixture(tuesday.addDays(2), 9)}}};
         QCOMPARE(bloc->state().timeslots, expected);
         QCOMPARE(bloc->state().selectedWeekday, 1);
         // The day picked before the load is replaced by the earliest day of the loaded week.

@@ -15,8 +15,10 @@ int main(int argc, char **argv)
         const QDateTime now(QDate(2026, 12, 15), QTime(10, 0));
         auto repository = std::make_shared<FakePublicCalendarRepository>();
         const QDate tuesday(2026, 12, 15);
-        repository->slotsByWeek[51] = {publicSlotFixture(tuesday, 15), publicSlotFixture(tuesday, 15, 30, 30),
-                                       publicSlotFixture(tuesday, 16), publicSlotFixture(tuesday, 16, 30, 30),
+        repository->slotsByWeek[51] = {publicSlotFixture(tuesday, 15),
+                                       publicSlotFixture(tuesday, 15, 30, 30),
+                                       publicSlotFixture(tuesday, 16),
+                                       publicSlotFixture(tuesday, 16, 30, 30),
                                        publicSlotFixture(tuesday.addDays(1), 14),
                                        publicSlotFixture(tuesday.addDays(3), 10, 45)};
         repository->slotsByWeek[53] = {publicSlotFixture(QDate(2027, 1, 1), 10, 60)};

@@ -35,8 +35,8 @@ class PublicCalendarScreensTest : public QObject {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1000, 800);
         const QDateTime now = m_now;
-        auto *bloc = new PublicCalendarBloc(1, std::move(job), std::move(repository), std::move(plz), 7,
-                                            [now] { return now; });
+        auto *bloc =
+            new PublicCalendarBloc(1, std::move(job), std::move(repository), std::move(plz), 7, [now] { return now; });
         m_page = new PublicCalendar(bloc, nullptr, std::make_shared<WidgetDialogService>(), m_window.get());
         m_page->resize(m_window->size());
         m_window->show();
@@ -74,12 +74,16 @@ class PublicCalendarScreensTest : public QObject {
     BookTimeslotDialog *tapFirstSlot()
     {
         PublicCalendarSlotCard *card = nullptr;
-        [&] { QTRY_VERIFY((card = m_page->findChild<PublicCalendarSlotCard *>())); }();
+        [&] {
+            QTRY_VERIFY((card = m_page->findChild<PublicCalendarSlotCard *>()));
+        }();
         if (!card)
             return nullptr;
         QTest::mouseClick(card, Qt::LeftButton);
         QDialog *dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = openDialog())); }();
+        [&] {
+            QTRY_VERIFY((dialog = openDialog()));
+        }();
         return dialog ? dialog->findChild<BookTimeslotDialog *>() : nullptr;
     }
 
@@ -142,8 +146,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chip");
         QTest::newRow("today") << QDateTime(QDate(2026, 12, 15), QTime(10, 0)) << QDate(2026, 12, 15)
                                << u"Di Heute*"_qs;
-        QTest::newRow("today late in the evening") << QDateTime(QDate(2026, 12, 15), QTime(23, 0))
-                                                   << QDate(2026, 12, 15) << u"Di Heute*"_qs;
+        QTest::newRow("today late in the evening")
+            << QDateTime(QDate(2026, 12, 15), QTime(23, 0)) << QDate(2026, 12, 15) << u"Di Heute*"_qs;
         QTest::newRow("later this year") << QDateTime(QDate(2026, 12, 15), QTime(10, 0)) << QDate(2026, 12, 18)
                                          << u"Fr 18.12*"_qs;
         QTest::newRow("January seen in December shows its year")
@@ -164,8 +168,8 @@ private Q_SLOTS:
     void aChipShowsTheSlotsOfItsDay()
     {
         const QDate tuesday(2026, 12, 15);
-        m_repository->slotsByWeek[51] = {publicSlotFixture(tuesday.addDays(3), 9, 45),
-                                         publicSlotFixture(tuesday, 15), publicSlotFixture(tuesday, 14)};
+        m_repository->slotsByWeek[51] = {publicSlotFixture(tuesday.addDays(3), 9, 45), publicSlotFixture(tuesday, 15),
+                                         publicSlotFixture(tuesday, 14)};
         showPage(m_repository);
         QTRY_COMPARE(chipTexts(), (QStringList{u"Di Heute*"_qs, u"Fr 18.12"_qs}));
         QCOMPARE(slotTitles(), (QStringList{u"14:00 – 14:30"_qs, u"15:00 – 15:30"_qs}));
@@ -191,7 +195,7 @@ private Q_SLOTS:
         m_repository->script.failWith(u"getAvailableTimeslots"_qs, TooManyRequestsError());
         QTest::mouseClick(m_page->findChild<QToolButton *>(u"nextWeekButton"_qs), Qt::LeftButton);
         QTRY_COMPARE(lastFlushBarMessage(), u"Beim Laden der Termine ist ein Fehler aufgetreten. (Zu viele Anfragen. "
-                                             "Bitte versuchen Sie es später erneut.)"_qs);
+                                            "Bitte versuchen Sie es später erneut.)"_qs);
         QCOMPARE(m_window->findChildren<FlushBar *>().size(), 1);
         QCOMPARE(m_window->findChild<FlushBar *>()->title(), u"Fehler"_qs);
         QCOMPARE(slotTitles(), QStringList{u"09:00 – 09:30"_qs});
@@ -213,10 +217,10 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<CustomTextField *>(u"titleField"_qs)->errorText(), u"Titel kann nicht leer sein"_qs);
 
         const QList<std::pair<QString, QString>> typed{{u"titleField"_qs, u"Display gesprungen"_qs},
-                                                      {u"descriptionField"_qs, u"Nach einem Sturz"_qs},
-                                                      {u"emailField"_qs, u"lea.sommer@example.de"_qs},
-                                                      {u"firstNameField"_qs, u"Lea"_qs},
-                                                      {u"zipField"_qs, u"10435"_qs}};
+                                                       {u"descriptionField"_qs, u"Nach einem Sturz"_qs},
+                                                       {u"emailField"_qs, u"lea.sommer@example.de"_qs},
+                                                       {u"firstNameField"_qs, u"Lea"_qs},
+                                                       {u"zipField"_qs, u"10435"_qs}};
         for (const auto &[name, text] : typed)
             QTest::keyClicks(dialog->findChild<CustomTextField *>(name)->inputWidget(), text);
 
@@ -289,13 +293,12 @@ private Q_SLOTS:
         // A workstation that is signed in still books as the public page does.
         env.signIn();
         const Json shop{{"shop_number", 7},
-                        {"public_calendar_time_slots",
-                         Json::array({{{"public_calendar_time_slot_id", "p1"},
-                                       {"branch_number", 1},
-                                       {"weekday", 2},
-                                       {"start_time", "2000-01-01T09:00:00.000"},
-                                       {"end_time", "2000-01-01T10:00:00.000"},
-                                       {"duration_minutes", 30}}})}};
+                        {"public_calendar_time_slots", Json::array({{{"public_calendar_time_slot_id", "p1"},
+                                                                     {"branch_number", 1},
+                                                                     {"weekday", 2},
+                                                                     {"start_time", "2000-01-01T09:00:00.000"},
+                                                                     {"end_time", "2000-01-01T10:00:00.000"},
+                                                                     {"duration_minutes", 30}}})}};
         env.backend().seed(u"shops"_qs, shop);
         m_now = QDateTime::currentDateTime();
         showPage(std::make_shared<ApiCalendarRepository>(env.api()), u"A/1"_qs, u"10115"_qs);

@@ -49,8 +49,7 @@ private Q_SLOTS:
         bloc->add(AddHistoryEntry{QStringLiteral("Werkstatt"), QStringLiteral("Eingang")});
         m_now = m_now.addSecs(3600);
         bloc->add(AddHistoryEntry{QStringLiteral("Werkstatt"), QStringLiteral("Display getauscht")});
-        QCOMPARE(messages(bloc->state()),
-                 (QStringList{u"Werkstatt:Display getauscht"_qs, u"Werkstatt:Eingang"_qs}));
+        QCOMPARE(messages(bloc->state()), (QStringList{u"Werkstatt:Display getauscht"_qs, u"Werkstatt:Eingang"_qs}));
         const JobHistory &entry = bloc->state().jobHistory->first();
         QVERIFY(entry.external);
         QVERIFY(!entry.isPublic);

@@ -12,8 +12,8 @@ int main(int argc, char **argv)
         {
             QWidget window;
             window.resize(1000, 700);
-            auto *login = new ThirdPartyLogin(QStringLiteral("1001"), QStringLiteral("Die Pin ist nicht korrekt"),
-                                              &window);
+            auto *login =
+                new ThirdPartyLogin(QStringLiteral("1001"), QStringLiteral("Die Pin ist nicht korrekt"), &window);
             login->resize(window.size());
             gallery::save(&window, QStringLiteral("workshop-login"), 400);
         }

@@ -68,10 +68,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("location");
-        QTest::newRow("plain, by the button") << u"7"_qs << u"A-1"_qs << u"123456"_qs << false
-                                              << u"/frontend/worker/store/7/A-1/123456"_qs;
-        QTest::newRow("plain, by Enter in the PIN") << u"7"_qs << u"A-1"_qs << u"123456"_qs << true
-                                                    << u"/frontend/worker/store/7/A-1/123456"_qs;
+        QTest::newRow("plain, by the button")
+            << u"7"_qs << u"A-1"_qs << u"123456"_qs << false << u"/frontend/worker/store/7/A-1/123456"_qs;
+        QTest::newRow("plain, by Enter in the PIN")
+            << u"7"_qs << u"A-1"_qs << u"123456"_qs << true << u"/frontend/worker/store/7/A-1/123456"_qs;
         QTest::newRow("slash, question mark and blank stay in the job number")
             << u"7"_qs << u"A/1?x #2"_qs << u"42"_qs << false << u"/frontend/worker/store/7/A%2F1%3Fx%20%232/42"_qs;
         QTest::newRow("empty inputs give empty segments")

@@ -25,8 +25,7 @@ public:
     static inline const QString tooManyRequestsText =
         QStringLiteral("Zu viele Anfragen. Bitte versuchen Sie es später erneut.");
     static inline const QString conflictText = QStringLiteral("Dieser Termin ist nicht mehr verfügbar.");
-    static inline const QString forbiddenText =
-        QStringLiteral("Sie sind nicht autorisiert diesen Termin zu buchen.");
+    static inline const QString forbiddenText = QStringLiteral("Sie sind nicht autorisiert diesen Termin zu buchen.");
 
     // The first week is the one holding today's date of `clock` (the system clock when none).
     PublicCalendarBloc(int branch, std::optional<QString> job, std::shared_ptr<CalendarRepository> repository,

@@ -106,11 +106,10 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
                              pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year()),
                              QStringLiteral("dateLabel"), daysAheadText(day, m_bloc.today()),
                              QStringLiteral("daysAheadLabel"), cards));
-    flow->addWidget(infoCard(QStringLiteral("timeCard"), IconKind::update,
-                             formatTime(m_slot.startTime) + QStringLiteral(" – ") + formatTime(m_slot.endTime),
-                             QStringLiteral("timeLabel"),
-                             QString::number(m_slot.durationMinutes) + QStringLiteral(" Minuten"),
-                             QStringLiteral("durationLabel"), cards));
+    flow->addWidget(infoCard(
+        QStringLiteral("timeCard"), IconKind::update,
+        formatTime(m_slot.startTime) + QStringLiteral(" – ") + formatTime(m_slot.endTime), QStringLiteral("timeLabel"),
+        QString::number(m_slot.durationMinutes) + QStringLiteral(" Minuten"), QStringLiteral("durationLabel"), cards));
     const bool forJob = state.job && state.plz;
     if (forJob)
         flow->addWidget(infoCard(QStringLiteral("jobCard"), IconKind::receipt, QStringLiteral("Auftrag ") + *state.job,
@@ -137,12 +136,12 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
                            QStringLiteral("Geben Sie eine E-Mail Adresse an, damit wir Ihnen die Terminbestätigung "
                                           "und Benachrichtigungen über eventuelle Änderungen senden können."));
         form->addWidget(m_email);
-        m_firstName = addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
-                               int(CustomKeyboardType::text), false);
-        m_lastName = addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
-                              int(CustomKeyboardType::text), false);
-        m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text),
-                            false);
+        m_firstName =
+            addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), int(CustomKeyboardType::text), false);
+        m_lastName =
+            addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), int(CustomKeyboardType::text), false);
+        m_street =
+            addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text), false);
         m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"), int(CustomKeyboardType::integer), false);
         m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"), int(CustomKeyboardType::text), false);
         m_telephone = addField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
@@ -233,7 +232,9 @@ void BookTimeslotDialog::resizeEvent(QResizeEvent *event)
 
 CalendarEvent BookTimeslotDialog::appointment() const
 {
-    const auto typed = [](const CustomTextField *field) { return field ? field->text() : QString(); };
+    const auto typed = [](const CustomTextField *field) {
+        return field ? field->text() : QString();
+    };
     CalendarEventData data;
     data.title = typed(m_title);
     data.description = typed(m_description);

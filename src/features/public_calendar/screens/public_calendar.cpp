@@ -316,8 +316,8 @@ void PublicCalendar::onState()
 {
     const PublicCalendarState &state = m_bloc->state();
     if (state.status == PublicCalendarStatus::error) {
-        m_errorBar = generateCustomFlushBar(this, errorText(state.message.value_or(QString())),
-                                            QStringLiteral("Fehler"), true);
+        m_errorBar =
+            generateCustomFlushBar(this, errorText(state.message.value_or(QString())), QStringLiteral("Fehler"), true);
         m_errorBar->show();
     } else if (state.status == PublicCalendarStatus::saved && m_errorBar) {
         // An earlier failure must not stand under the confirmation of the booking that went through.
@@ -376,7 +376,8 @@ void PublicCalendar::render()
         auto *chip = new PublicCalendarDayChip(weekdayShortName(date), chipDateText(date, today),
                                                date.dayOfWeek() - 1 == state.selectedWeekday, m_chipStrip);
         const int weekday = date.dayOfWeek() - 1;
-        connect(chip, &QAbstractButton::clicked, this, [this, weekday] { m_bloc->add(ChangeSelectedWeekday{weekday}); });
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, weekday] { m_bloc->add(ChangeSelectedWeekday{weekday}); });
         m_chipLayout->addWidget(chip);
     }
     m_chipLayout->addStretch(1);

@@ -1,10 +1,10 @@
 #include "features/third_party/screens/third_party_login.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
@@ -45,10 +45,11 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     heading->setFont(TextStyle{40, 700}.font(heading->font()));
     layout->addWidget(heading);
     layout->addSpacing(20);
-    auto *hint = m_hint = new QLabel(QStringLiteral("Sie finden die geforderten Daten auf dem Lieferschein, der dem Paket "
-                                           "beiliegt.\nSollten Sie die Daten nicht finden, kontaktieren Sie bitte den "
-                                           "Sender."),
-                            column);
+    auto *hint = m_hint =
+        new QLabel(QStringLiteral("Sie finden die geforderten Daten auf dem Lieferschein, der dem Paket "
+                                  "beiliegt.\nSollten Sie die Daten nicht finden, kontaktieren Sie bitte den "
+                                  "Sender."),
+                   column);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -118,8 +119,7 @@ void ThirdPartyLogin::changeEvent(QEvent *event)
 QString ThirdPartyLogin::jobLocation(const QString &store, const QString &jobNumber, const QString &pin)
 {
     using third_party_login::segment;
-    return QStringLiteral("/frontend/worker/store/") + segment(store) + u'/' + segment(jobNumber) + u'/' +
-           segment(pin);
+    return QStringLiteral("/frontend/worker/store/") + segment(store) + u'/' + segment(jobNumber) + u'/' + segment(pin);
 }
 
 void ThirdPartyLogin::leadOn()
