@@ -285,12 +285,13 @@ void BookTimeslotDialog::onState()
     m_error->setVisible(!m_error->text().isEmpty());
 }
 
-QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc, DialogService &dialogs,
-                                         PublicCalendarTimeSlot slot)
+QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc,
+                                         std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot)
 {
     auto *body = new BookTimeslotDialog(bloc, std::move(slot), context);
     auto *dialog = new CustomDialog(body, context);
     dialog->setObjectName(QStringLiteral("bookTimeslotDialogFrame"));
     QObject::connect(body, &BookTimeslotDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs.showDialog(dialog);
+    // The service is held here, so it outlives the page that may go while the dialog is open.
+    co_await dialogs->showDialog(dialog);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -64,5 +66,5 @@ private:
 };
 
 // Shows the booking dialog for `slot` modally over `context`; completes when it closes.
-QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc, DialogService &dialogs,
-                                         PublicCalendarTimeSlot slot);
+QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc,
+                                         std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot);

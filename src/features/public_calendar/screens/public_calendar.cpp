@@ -397,7 +397,7 @@ void PublicCalendar::openBooking(const PublicCalendarTimeSlot &slot)
 {
     if (!m_dialogs)
         return;
-    showBookTimeslotDialog(this, *m_bloc, *m_dialogs, slot);
+    showBookTimeslotDialog(this, *m_bloc, m_dialogs, slot);
 }
 
 void PublicCalendar::changeEvent(QEvent *event)
