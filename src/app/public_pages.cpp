@@ -8,17 +8,14 @@
 #include "app/not_found.h"
 #include "components/dialog_service.h"
 #include "core/logging/logger.h"
-#include "components/placeholder_page.h"
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
+#include "features/public_calendar/screens/public_calendar.h"
 #include "features/settings/screens/authentication_redirect_lexoffice.h"
 #include "features/store/blocs/store_bloc.h"
+#include "features/third_party/screens/third_party_job.h"
+#include "features/third_party/screens/third_party_login.h"
 
 namespace {
-
-QWidget *stationPlaceholder(const QString &title)
-{
-    return new PlaceholderPage(title, PlaceholderPage::Kind::homePage);
-}
 
 // The routing's own page for a location that matches no route; not the "404" page.
 QWidget *unknownLocationPage(const QString &location)
@@ -62,13 +59,21 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
     }
     if (const auto *calendar = std::get_if<PublicCalendarLocation>(&location)) {
         services.store->add(GetStoreExternalUser{calendar->shopNumber});
-        return stationPlaceholder(QStringLiteral("Terminbuchung"));
+        return buildPublicCalendarPage({services.api, services.store, services.dialogs}, calendar->shopNumber,
+                                       calendar->branch, calendar->job, calendar->plz);
     }
-    if (std::holds_alternative<WorkshopLoginLocation>(location))
-        return stationPlaceholder(QStringLiteral("Werkstatt-Login"));
-    if (std::holds_alternative<WorkshopJobLocation>(location)) {
+    if (const auto *login = std::get_if<WorkshopLoginLocation>(&location)) {
+        auto *page = new ThirdPartyLogin(login->store, login->errorMessage);
+        // Replacing the route deletes this page, so it happens after the page's own handling is over.
+        QObject::connect(page, &ThirdPartyLogin::leadTo, page, [page](const QString &next) {
+                if (auto *view = qobject_cast<AppView *>(page->window()))
+                    view->router().go(next);
+            }, Qt::QueuedConnection);
+        return page;
+    }
+    if (const auto *job = std::get_if<WorkshopJobLocation>(&location)) {
         // No job is shown here: a job view for an outside workshop needs its access check first.
-        return stationPlaceholder(QStringLiteral("Werkstatt-Auftrag"));
+        return buildThirdPartyJobPage(job->store, job->jobNumber);
     }
     if (const auto *lexoffice = std::get_if<LexofficeReturnLocation>(&location))
         return new AuthenticationRedirectLexoffice(services.api, lexoffice->query);

@@ -9,8 +9,8 @@
 #include "app/not_found.h"
 #include "app/public_pages.h"
 #include "app/routes.h"
-#include "components/placeholder_page.h"
 #include "features/store/blocs/store_bloc.h"
+#include "features/third_party/screens/third_party_login.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
@@ -144,6 +144,47 @@ private Q_SLOTS:
         QCOMPARE(m_env->backend().requestCount("GET", u"/shops/public/7"_s), 1);
     }
 
+    void theBookingPageAsksForItsBranchWithoutToken_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("branch not a number") << u"/frontend/calendar/store/7?branch=x"_s << u"10"_s;
+        QTest::newRow("no branch") << u"/frontend/calendar/store/7"_s << u"10"_s;
+        QTest::newRow("branch 3") << u"/frontend/calendar/store/7?branch=3"_s << u"3"_s;
+    }
+    void theBookingPageAsksForItsBranchWithoutToken()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, branch);
+        m_env->signIn();
+        m_env->backend().seed(u"shops"_s, homeShopRecord(7));
+        std::unique_ptr<QWidget> page(buildPublicPage(matchLocation(location), services()));
+        const QString path = u"/public-calendar-timeslots/public/7"_s;
+        QTRY_COMPARE(m_env->backend().requests("GET", path).size(), 1);
+        const BackendRequest asked = m_env->backend().requests("GET", path).first();
+        QCOMPARE(asked.queryValue(u"branch_number"_s), branch);
+        QVERIFY(!asked.hasHeader("authorization"));
+    }
+
+    void aTypedJobNumberLeadsToALocationThatDecodesBackExactly_data()
+    {
+        QTest::addColumn<QString>("jobNumber");
+        QTest::newRow("slash") << u"A/1"_s;
+        QTest::newRow("dash") << u"A-1"_s;
+        QTest::newRow("query and fragment signs") << u"Nr. 5?x=1#y"_s;
+        QTest::newRow("umlaut, blank, percent and plus") << u"Ä/ß 100% a+b"_s;
+        QTest::newRow("dot segments") << u".."_s;
+    }
+    void aTypedJobNumberLeadsToALocationThatDecodesBackExactly()
+    {
+        QFETCH(QString, jobNumber);
+        const RouteMatch match = matchLocation(ThirdPartyLogin::jobLocation(u"7"_s, jobNumber, u"123456"_s));
+        const auto *job = std::get_if<WorkshopJobLocation>(&match);
+        QVERIFY2(job, qPrintable(describe(match)));
+        QCOMPARE(job->store, u"7"_s);
+        QCOMPARE(job->jobNumber, jobNumber);
+    }
+
     void theWorkshopJobPageNeverPassesThePinOn()
     {
         std::unique_ptr<QWidget> page(
@@ -179,7 +220,7 @@ private Q_SLOTS:
     void theNotFoundRouteIsReachedByName()
     {
         AppView view(services(), u"/frontend/worker/store/5"_s);
-        QVERIFY(qobject_cast<PlaceholderPage *>(view.routePage()));
+        QVERIFY(qobject_cast<ThirdPartyLogin *>(view.routePage()));
         view.router().goNamed(u"notFound"_s);
         QCOMPARE(view.router().location(), u"/404"_s);
         QVERIFY(qobject_cast<NotFound *>(view.routePage()));

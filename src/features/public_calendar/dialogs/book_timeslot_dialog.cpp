@@ -1,0 +1,297 @@
+#include "features/public_calendar/dialogs/book_timeslot_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/flow_layout.h"
+#include "components/icons.h"
+#include "components/style.h"
+#include "components/theme.h"
+#include "core/utils/text_helpers.h"
+#include "features/public_calendar/blocs/public_calendar_bloc.h"
+
+namespace book_timeslot_dialog {
+
+QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(TextStyle{pixelSize, bold ? 700 : 400}.font(label->font()));
+    if (grey)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    return label;
+}
+
+// A card of the slot's facts: an icon badge, a bold line and a grey one.
+QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const QString &lineName,
+                  const QString &detail, const QString &detailName, QWidget *parent)
+{
+    auto *card = new ShadowBox(parent);
+    card->setObjectName(name);
+    card->setPadding(14, 10);
+    auto *row = new QHBoxLayout(card);
+    auto *badge = new QLabel(card);
+    badge->setPixmap(kitPixmap(icon, themeColors().primary, 28));
+    row->addWidget(badge);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    QLabel *first = dialogLabel(line, 15, true, false, card);
+    first->setObjectName(lineName);
+    first->setWordWrap(false);
+    texts->addWidget(first);
+    QLabel *second = dialogLabel(detail, 13, false, true, card);
+    second->setObjectName(detailName);
+    second->setWordWrap(false);
+    texts->addWidget(second);
+    row->addLayout(texts);
+    return card;
+}
+
+} // namespace book_timeslot_dialog
+
+using namespace book_timeslot_dialog;
+
+BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarTimeSlot slot, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_slot(std::move(slot))
+{
+    setObjectName(QStringLiteral("bookTimeslotDialog"));
+    const PublicCalendarState &state = m_bloc.state();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("bookingScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget();
+    content->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(10);
+
+    auto *headingRow = new QHBoxLayout();
+    QLabel *heading = dialogLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
+    heading->setObjectName(QStringLiteral("bookingHeadingLabel"));
+    headingRow->addWidget(heading, 1);
+    auto *close = new QToolButton(content);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoRaise(true);
+    close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
+    close->setIconSize(QSize(26, 26));
+    connect(close, &QToolButton::clicked, this, &BookTimeslotDialog::closeRequested);
+    headingRow->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(headingRow);
+    layout->addWidget(dialogLabel(QStringLiteral("Geben Sie hier weitere Informationen zu Ihrem Anliegen an, damit "
+                                                 "wir Ihnen vor Ort noch schneller helfen können."),
+                                  14, false, true, content));
+
+    auto *cards = new QWidget(content);
+    auto *flow = new FlowLayout(cards, 12, 12);
+    const QDateTime start = m_slot.startTime.toLocalTime();
+    const QDate day = start.date();
+    flow->addWidget(infoCard(QStringLiteral("dateCard"), IconKind::calendar,
+                             pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year()),
+                             QStringLiteral("dateLabel"), daysAheadText(day, m_bloc.today()),
+                             QStringLiteral("daysAheadLabel"), cards));
+    flow->addWidget(infoCard(
+        QStringLiteral("timeCard"), IconKind::update,
+        formatTime(m_slot.startTime) + QStringLiteral(" – ") + formatTime(m_slot.endTime), QStringLiteral("timeLabel"),
+        QString::number(m_slot.durationMinutes) + QStringLiteral(" Minuten"), QStringLiteral("durationLabel"), cards));
+    const bool forJob = state.job && state.plz;
+    if (forJob)
+        flow->addWidget(infoCard(QStringLiteral("jobCard"), IconKind::receipt, QStringLiteral("Auftrag ") + *state.job,
+                                 QStringLiteral("jobLabel"), QStringLiteral("Plz: ") + *state.plz,
+                                 QStringLiteral("plzLabel"), cards));
+    layout->addWidget(cards);
+
+    if (!forJob) {
+        m_form = new QWidget(content);
+        m_form->setObjectName(QStringLiteral("bookingForm"));
+        auto *form = new QVBoxLayout(m_form);
+        form->setContentsMargins(0, 0, 0, 0);
+        m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), int(CustomKeyboardType::text), true,
+                           QStringLiteral("Geben Sie hier eine kurze Beschreibung Ihres Problems an."), 30);
+        form->addWidget(m_title);
+        m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
+                                 int(CustomKeyboardType::multiline), true,
+                                 QStringLiteral("Beschreiben Sie Ihr Problem etwas genauer, damit wir Ihnen vor Ort "
+                                                "schneller helfen können."),
+                                 500);
+        form->addWidget(m_description);
+        m_email = addField(QStringLiteral("E-Mail Adresse"), QStringLiteral("emailField"),
+                           int(CustomKeyboardType::email), true,
+                           QStringLiteral("Geben Sie eine E-Mail Adresse an, damit wir Ihnen die Terminbestätigung "
+                                          "und Benachrichtigungen über eventuelle Änderungen senden können."));
+        form->addWidget(m_email);
+        m_firstName =
+            addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), int(CustomKeyboardType::text), false);
+        m_lastName =
+            addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), int(CustomKeyboardType::text), false);
+        m_street =
+            addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text), false);
+        m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"), int(CustomKeyboardType::integer), false);
+        m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"), int(CustomKeyboardType::text), false);
+        m_telephone = addField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
+                               int(CustomKeyboardType::phone), false);
+        m_contactGrid = new QGridLayout();
+        m_contactGrid->setHorizontalSpacing(20);
+        m_contactGrid->setContentsMargins(0, 0, 0, 0);
+        form->addLayout(m_contactGrid);
+        placeContactFields(false);
+        layout->addWidget(m_form);
+    }
+
+    m_error = dialogLabel(QString(), 14, false, false, content);
+    m_error->setObjectName(QStringLiteral("bookingErrorLabel"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    m_bookButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Buchen")}, content);
+    m_bookButton->setObjectName(QStringLiteral("bookButton"));
+    connect(m_bookButton, &QAbstractButton::clicked, this, &BookTimeslotDialog::book);
+    layout->addSpacing(10);
+    layout->addWidget(m_bookButton, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    const QSize limits = dialogConstraits(parent);
+    setMinimumWidth(qMin(limits.width(), 720));
+    setMaximumWidth(limits.width());
+    const int wanted = content->sizeHint().height() + 4;
+    setMinimumHeight(qMin(wanted, limits.height()));
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &BookTimeslotDialog::onState);
+}
+
+QString BookTimeslotDialog::daysAheadText(const QDate &slotDay, const QDate &today)
+{
+    const qint64 days = today.daysTo(slotDay);
+    if (days == 0)
+        return QStringLiteral("Heute");
+    return QStringLiteral("In ") + QString::number(days) + QStringLiteral(" Tagen");
+}
+
+CustomTextField *BookTimeslotDialog::addField(const QString &label, const QString &name, int keyboard, bool required,
+                                              const QString &description, std::optional<int> maxLength)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.keyboardType = CustomKeyboardType(keyboard);
+    options.required = required;
+    options.description = description;
+    options.maxLength = maxLength;
+    if (options.keyboardType == CustomKeyboardType::multiline)
+        options.minHeight = 90;
+    auto *field = new CustomTextField(options, m_form);
+    field->setObjectName(name);
+    return field;
+}
+
+void BookTimeslotDialog::placeContactFields(bool twoColumns)
+{
+    if (!m_contactGrid || m_columns == (twoColumns ? 2 : 1))
+        return;
+    m_columns = twoColumns ? 2 : 1;
+    const QList<CustomTextField *> left{m_firstName, m_lastName, m_street};
+    const QList<CustomTextField *> right{m_zip, m_city, m_telephone};
+    for (CustomTextField *field : left + right)
+        m_contactGrid->removeWidget(field);
+    for (int row = 0; row < 3; ++row) {
+        if (twoColumns) {
+            m_contactGrid->addWidget(left[row], row, 0);
+            m_contactGrid->addWidget(right[row], row, 1);
+        } else {
+            m_contactGrid->addWidget(left[row], row, 0);
+            m_contactGrid->addWidget(right[row], row + 3, 0);
+        }
+    }
+}
+
+void BookTimeslotDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The content is the dialog less its margins.
+    placeContactFields(event->size().width() - 48 >= 600);
+}
+
+CalendarEvent BookTimeslotDialog::appointment() const
+{
+    const auto typed = [](const CustomTextField *field) {
+        return field ? field->text() : QString();
+    };
+    CalendarEventData data;
+    data.title = typed(m_title);
+    data.description = typed(m_description);
+    data.email = typed(m_email);
+    data.category = std::nullopt;
+    data.confirmed = false;
+    data.startTime = m_slot.startTime;
+    data.endTime = m_slot.endTime;
+    data.branchNumber = m_bloc.state().branch;
+    data.firstName = typed(m_firstName);
+    data.lastName = typed(m_lastName);
+    data.street = typed(m_street);
+    data.zip = typed(m_zip);
+    data.city = typed(m_city);
+    data.telephone = typed(m_telephone);
+    return CalendarEvent(data);
+}
+
+void BookTimeslotDialog::book()
+{
+    if (m_pending)
+        return;
+    if (m_form && !validateForm(m_form))
+        return;
+    m_error->hide();
+    m_pending = true;
+    m_bookButton->setBusy(true);
+    m_bloc.add(BookTimeslot{appointment()});
+    // The holder ignores a booking while another one runs; nothing started means nothing to wait for.
+    if (!m_bloc.state().booking && m_bloc.state().status != PublicCalendarStatus::saved) {
+        m_pending = false;
+        m_bookButton->setBusy(false);
+    }
+}
+
+void BookTimeslotDialog::onState()
+{
+    const PublicCalendarState &state = m_bloc.state();
+    if (!m_pending || state.booking)
+        return;
+    m_pending = false;
+    m_bookButton->setBusy(false);
+    if (state.status == PublicCalendarStatus::saved) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    m_error->setText(state.message.value_or(QString()));
+    m_error->setVisible(!m_error->text().isEmpty());
+}
+
+QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc,
+                                         std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot)
+{
+    auto *body = new BookTimeslotDialog(bloc, std::move(slot), context);
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(QStringLiteral("bookTimeslotDialogFrame"));
+    QObject::connect(body, &BookTimeslotDialog::closeRequested, dialog, &QDialog::reject);
+    // The service is held here, so it outlives the page that may go while the dialog is open.
+    co_await dialogs->showDialog(dialog);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include "calendar_repository/models/calendar_event.h"
+#include "shop_repository/models/public_calendar_time_slot.h"
+
+class ContainerIconButton;
+class CustomTextField;
+class DialogService;
+class PublicCalendarBloc;
+class QGridLayout;
+class QLabel;
+
+// The booking form for one slot. Without both a job number and a postcode it asks for the problem
+// and the contact data; "Buchen" checks the required inputs, sends the booking and keeps the dialog,
+// with everything typed, open until the backend confirmed it. A failure is shown here and on the page.
+class BookTimeslotDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarTimeSlot slot, QWidget *parent = nullptr);
+
+    // "Heute" for a slot on today's date, else "In 3 Tagen": calendar days, not 24-hour periods.
+    static QString daysAheadText(const QDate &slotDay, const QDate &today);
+
+    bool hasForm() const { return m_form != nullptr; }
+    // The appointment "Buchen" sends, from the slot, the page's branch and the inputs.
+    CalendarEvent appointment() const;
+
+    void book();
+
+Q_SIGNALS:
+    // Closes the dialog: the close icon, or the booking confirmed.
+    void closeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onState();
+    void placeContactFields(bool twoColumns);
+    CustomTextField *addField(const QString &label, const QString &name, int keyboard, bool required,
+                              const QString &description = {}, std::optional<int> maxLength = {});
+
+    PublicCalendarBloc &m_bloc;
+    PublicCalendarTimeSlot m_slot;
+    QWidget *m_form = nullptr;
+    QGridLayout *m_contactGrid = nullptr;
+    int m_columns = 0;
+    CustomTextField *m_title = nullptr;
+    CustomTextField *m_description = nullptr;
+    CustomTextField *m_email = nullptr;
+    CustomTextField *m_firstName = nullptr;
+    CustomTextField *m_lastName = nullptr;
+    CustomTextField *m_street = nullptr;
+    CustomTextField *m_zip = nullptr;
+    CustomTextField *m_city = nullptr;
+    CustomTextField *m_telephone = nullptr;
+    QLabel *m_error = nullptr;
+    ContainerIconButton *m_bookButton = nullptr;
+    bool m_pending = false;
+};
+
+// Shows the booking dialog for `slot` modally over `context`; completes when it closes.
+QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc,
+                                         std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot);

@@ -1,0 +1,224 @@
+// The real program against the test backend with the demo shop, started on a public location: a
+// customer books a free slot after another one was taken meanwhile, and an outside workshop signs in
+// with a job number holding a slash.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, every page and dialog is saved there, light and dark.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_test_support.h"
+#include "components/container_icon_button.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/theme.h"
+#include "features/public_calendar/blocs/public_calendar_bloc.h"
+#include "features/public_calendar/dialogs/book_timeslot_dialog.h"
+#include "features/public_calendar/screens/public_calendar.h"
+#include "features/third_party/screens/third_party_job.h"
+#include "features/third_party/screens/third_party_login.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class PublicBookingEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+    QString m_shade;
+
+    AppHarness &harness() { return *m_harness; }
+
+    void grab(const QString &name, QWidget *widget = nullptr)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        (widget ? widget : &harness().view())->grab().save(folder + u"/public_"_s + m_shade + u'_' + name + u".png"_s);
+    }
+
+    void useShade(bool dark)
+    {
+        m_shade = dark ? u"dark"_s : u"light"_s;
+        if (dark) {
+            Theme::instance().setDarkMode(true);
+            Theme::instance().applyTo(qApp);
+        }
+    }
+
+    QDialog *bookingDialog()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == u"bookTimeslotDialogFrame"_s && top->isVisible())
+                return qobject_cast<QDialog *>(top);
+        }
+        return nullptr;
+    }
+
+    QStringList slotTitles(PublicCalendar *page)
+    {
+        QStringList titles;
+        for (auto *card : page->findChildren<PublicCalendarSlotCard *>())
+            titles << card->title();
+        return titles;
+    }
+
+    static void dark_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
+            QTest::newRow("dark") << true;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(harness().backend());
+    }
+    void cleanup()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(top))
+                delete top;
+        }
+        m_harness.reset();
+        Theme::instance().reset();
+    }
+
+    void aCustomerBooksAFreeSlotAfterAnotherWasTaken_data() { dark_data(); }
+    void aCustomerBooksAFreeSlotAfterAnotherWasTaken()
+    {
+        QFETCH(bool, dark);
+        harness().start({1280, 860},
+                        {u"morvantis"_s, u"/frontend/calendar/store/%1?branch=1"_s.arg(m_demo.shopNumber)});
+        PublicCalendar *page = nullptr;
+        QTRY_VERIFY((page = harness().view().findChild<PublicCalendar *>()));
+        QTRY_VERIFY(page->findChild<QLabel *>(u"greetingLabel"_s)->text().contains(u"Handyklinik Mitte"_s));
+        useShade(dark);
+        QTRY_COMPARE(page->bloc()->state().status, PublicCalendarStatus::loaded);
+        grab(u"01_this_week"_s);
+
+        // Next week's periods all lie ahead, whatever today is.
+        QTest::mouseClick(page->findChild<QToolButton *>(u"nextWeekButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->bloc()->state().status, PublicCalendarStatus::loaded);
+        QTRY_VERIFY(slotTitles(page).size() >= 2);
+        QCOMPARE(page->findChild<QLabel *>(u"weeksAheadLabel"_s)->text(), u"Termine in der nächsten Woche"_s);
+        grab(u"02_next_week"_s);
+
+        const QList<PublicCalendarSlotCard *> cards = page->findChildren<PublicCalendarSlotCard *>();
+        const PublicCalendarTimeSlot taken = cards.at(0)->slot();
+        const PublicCalendarTimeSlot free = cards.at(1)->slot();
+        QTest::mouseClick(cards.at(0), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = bookingDialog()));
+        auto *body = dialog->findChild<BookTimeslotDialog *>();
+        const QList<std::pair<QString, QString>> typed{{u"titleField"_s, u"Akku tauschen"_s},
+                                                       {u"descriptionField"_s, u"Akku schwach nach zwei Jahren"_s},
+                                                       {u"emailField"_s, u"lea.sommer@example.de"_s},
+                                                       {u"firstNameField"_s, u"Lea"_s},
+                                                       {u"lastNameField"_s, u"Sommer"_s}};
+        for (const auto &[name, text] : typed)
+            QTest::keyClicks(body->findChild<CustomTextField *>(name)->inputWidget(), text);
+        grab(u"03_dialog"_s, dialog);
+
+        // Someone else books the same slot meanwhile.
+        harness().backend().seed(u"calendar-events"_s,
+                                 {{"calendar_event_id", "taken-meanwhile"},
+                                  {"title", "Telefonische Buchung"},
+                                  {"category", "MANUAL"},
+                                  {"confirmed", true},
+                                  {"start_time", taken.startTime.toString(Qt::ISODate).toStdString()},
+                                  {"end_time", taken.endTime.toString(Qt::ISODate).toStdString()},
+                                  {"branch_number", 1}});
+        QTest::mouseClick(body->findChild<ContainerIconButton *>(u"bookButton"_s), Qt::LeftButton);
+        FlushBar *bar = nullptr;
+        QTRY_VERIFY((bar = harness().view().findChild<FlushBar *>()));
+        QCOMPARE(bar->message(),
+                 u"Beim Laden der Termine ist ein Fehler aufgetreten. (Dieser Termin ist nicht mehr verfügbar.)"_s);
+        QVERIFY(bookingDialog());
+        for (const auto &[name, text] : typed)
+            QCOMPARE(body->findChild<CustomTextField *>(name)->text(), text);
+        grab(u"04_taken"_s);
+        QTest::mouseClick(body->findChild<QToolButton *>(u"closeButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!bookingDialog());
+
+        QTest::mouseClick(page->findChildren<PublicCalendarSlotCard *>().at(1), Qt::LeftButton);
+        QTRY_VERIFY((dialog = bookingDialog()));
+        body = dialog->findChild<BookTimeslotDialog *>();
+        for (const auto &[name, text] : typed)
+            QTest::keyClicks(body->findChild<CustomTextField *>(name)->inputWidget(), text);
+        QTest::mouseClick(body->findChild<ContainerIconButton *>(u"bookButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QWidget *>(u"bookedView"_s)->isVisible());
+        QTRY_VERIFY(!bookingDialog());
+        QTRY_VERIFY(!harness().view().findChild<FlushBar *>());
+        grab(u"05_booked"_s);
+
+        const QString path = u"/calendar-events/public/%1"_s.arg(m_demo.shopNumber);
+        const QList<BackendRequest> posts = harness().backend().requests("POST", path);
+        QCOMPARE(posts.size(), 2);
+        for (const BackendRequest &post : posts) {
+            QVERIFY(!post.hasHeader("authorization"));
+            QVERIFY(post.query.isEmpty());
+        }
+        std::optional<Json> booked;
+        for (const Json &entry : harness().backend().records(u"calendar-events"_s)) {
+            if (entry.value("title", std::string()) == "Akku tauschen")
+                booked = entry;
+        }
+        QVERIFY(booked);
+        QCOMPARE(booked->value("category", std::string()), std::string("PUBLIC"));
+        QCOMPARE(booked->value("email", std::string()), std::string("lea.sommer@example.de"));
+        QCOMPARE(booked->value("branch_number", 0), 1);
+        QCOMPARE(QDateTime::fromString(QString::fromStdString(booked->value("start_time", std::string())),
+                                       Qt::ISODateWithMs),
+                 free.startTime.toLocalTime());
+    }
+
+    void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact_data() { dark_data(); }
+    void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact()
+    {
+        QFETCH(bool, dark);
+        harness().start({1280, 860}, {u"morvantis"_s, u"/frontend/worker/store/%1?errorMessage=Die%20Pin%20ist%20"
+                                                      u"nicht%20korrekt"_s.arg(m_demo.shopNumber)});
+        ThirdPartyLogin *login = nullptr;
+        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        useShade(dark);
+        FlushBar *bar = nullptr;
+        QTRY_VERIFY((bar = harness().view().findChild<FlushBar *>()));
+        QCOMPARE(bar->message(), u"Die Pin ist nicht korrekt"_s);
+        auto *jobNumber = login->findChild<CustomTextField *>(u"jobNumberField"_s);
+        QTRY_VERIFY(jobNumber->inputHasFocus());
+        QTest::keyClicks(jobNumber->inputWidget(), u"A/1"_s);
+        auto *pin = login->findChild<CustomTextField *>(u"pinField"_s);
+        QTest::keyClicks(pin->inputWidget(), u"482913"_s);
+        grab(u"06_workshop_login"_s);
+        harness().backend().clearRequests();
+
+        QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
+        QTRY_VERIFY(harness().view().findChild<ThirdPartyJob *>());
+        const QString location = harness().view().router().location();
+        QCOMPARE(location, u"/frontend/worker/store/%1/A%2F1/482913"_s.arg(m_demo.shopNumber));
+        const RouteMatch match = matchLocation(location);
+        QVERIFY(std::holds_alternative<WorkshopJobLocation>(match));
+        QCOMPARE(std::get<WorkshopJobLocation>(match).jobNumber, u"A/1"_s);
+        QVERIFY(!harness().view().findChild<ThirdPartyLogin *>());
+        QVERIFY(harness().view().findChild<ThirdPartyJob *>()->overlay()->isVisible());
+        grab(u"07_workshop_job"_s);
+        // The job page asks nothing of the backend, least of all with the PIN.
+        QTest::qWait(50);
+        QCOMPARE(harness().backend().requests().size(), 0);
+    }
+};
+
+MORVANTIS_TEST(PublicBookingEndToEndTest)
+#include "public_booking_end_to_end_test.moc"
