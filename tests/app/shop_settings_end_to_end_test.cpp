@@ -11,6 +11,7 @@
 
 #include "app/morvantis.h"
 #include "app_test_support.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
