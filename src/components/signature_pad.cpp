@@ -61,7 +61,7 @@ QByteArray SignaturePad::toPng() const
     QRectF bounds;
     for (const QPolygonF &stroke : m_strokes)
         bounds = bounds.united(stroke.boundingRect());
-    const QRect crop = bounds.adjusted(-10, -10, 10, 10).toAlignedRect();
+    const QRect crop = bounds.adjusted(-3, -3, 3, 3).toAlignedRect();
     QImage image(crop.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

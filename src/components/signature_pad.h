@@ -7,8 +7,8 @@
 #include <QWidget>
 
 // A field to sign in with the mouse, a finger or a pen. Strokes are kept so that the pad can be
-// emptied; the picture is the strokes alone, black on a transparent ground, cropped to what was drawn
-// with a small margin, as the stations store signatures.
+// emptied; the picture is the strokes alone, 3 pixels wide, black on a transparent ground, cropped to
+// what was drawn with a margin of 3 pixels, as the stations store signatures.
 class SignaturePad : public QWidget {
     Q_OBJECT
 

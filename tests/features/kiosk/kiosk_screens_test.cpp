@@ -390,7 +390,8 @@ private Q_SLOTS:
         QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(150, 120));
         const QImage image = QImage::fromData(pad.toPng(), "PNG");
         QVERIFY(!image.isNull());
-        QVERIFY(image.width() < 150 && image.height() < 100);
+        // The strokes' bounds (100 x 70) and 3 pixels around them.
+        QCOMPARE(image.size(), QSize(106, 76));
         pad.clear();
         QVERIFY(pad.toPng().isEmpty());
     }
