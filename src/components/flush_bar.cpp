@@ -126,6 +126,14 @@ void FlushBar::show()
     m_timer->start();
 }
 
+void FlushBar::dismissAll(QWidget *window)
+{
+    if (!window)
+        return;
+    for (FlushBar *bar : window->findChildren<FlushBar *>(Qt::FindDirectChildrenOnly))
+        bar->dismiss();
+}
+
 void FlushBar::dismiss()
 {
     if (m_dismissing)

@@ -22,6 +22,9 @@ public:
     void show();
     // Slides it out and deletes it.
     void dismiss();
+    // Dismisses every bar over the window, so that a customer-facing station opens without the staff's
+    // notices still floating over it.
+    static void dismissAll(QWidget *window);
 
     bool isError() const { return m_error; }
     int durationMs() const { return m_error ? errorDurationMs : noticeDurationMs; }

@@ -2,10 +2,12 @@
 // visibility follow the offer in front, the celebration restarts for every new job and reports its
 // end, and every way out leaves the display.
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "components/flush_bar.h"
 #include "features/television/blocs/television_bloc.h"
 #include "features/television/screens/celebration_overlay.h"
 #include "features/television/screens/flip_counter.h"
@@ -164,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(left.count(), 1);
         QTest::keyClick(screen, Qt::Key_Escape);
         QCOMPARE(left.count(), 1);
+    }
+
+    // A notice the staff's last save left over the window never floats over the customers' display.
+    void staffNoticesGoWhenTheDisplayOpens()
+    {
+        auto jobs = std::make_shared<FakeJobRepository>();
+        auto offers = std::make_shared<ScriptedOfferRepository>();
+        TelevisionBloc bloc(jobs, offers, screenShop(0));
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *notice = new FlushBar(&window, QStringLiteral("das Angebot wurde erfolgreich gespeichert"),
+                                    QStringLiteral("Gespeichert"), false);
+        notice->show();
+        QPointer<FlushBar> watched(notice);
+        auto *screen = new TelevisionScreen(bloc, {}, {}, &window);
+        screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 2000); // well before the notice would go by itself
     }
 };
 

@@ -308,6 +308,7 @@ void SignatureScreen::showEvent(QShowEvent *event)
     if (!m_watchedWindow && window() != this) {
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
+        FlushBar::dismissAll(m_watchedWindow);
     }
     setFocus();
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "features/television/blocs/television_bloc.h"
@@ -217,6 +218,7 @@ void TelevisionScreen::showEvent(QShowEvent *event)
             m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = top;
         top->installEventFilter(this);
+        FlushBar::dismissAll(top);
     }
     setFocus(Qt::OtherFocusReason);
 }
