@@ -262,6 +262,10 @@ private Q_SLOTS:
         QCOMPARE(m_stack->window()->findChild<FlushBar *>()->message(),
                  u"es ist ein Fehler aufgetreten (Could not process signature)"_s);
         QCOMPARE(m_screen->shownView(), u"signature"_s);
+        // Pressing again while the bar still says so adds no second one.
+        QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(m_stack->window()->findChildren<FlushBar *>().size(), 1);
     }
 
     void aSignatureConfirmsThenShowsTheNextRequest()

@@ -1,5 +1,7 @@
 #include "features/signature_station/screens/signature_screen.h"
 
+#include <algorithm>
+
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,7 +345,13 @@ void SignatureScreen::onState()
     if (state.status == SignatureStatus::error && isVisible()) {
         const QString text = QStringLiteral("es ist ein Fehler aufgetreten ") +
                              (state.message ? u'(' + *state.message + u')' : QString());
-        generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+        // Retried loads fail again and again while the backend is away; one bar says it.
+        const QList<FlushBar *> shown = window()->findChildren<FlushBar *>(Qt::FindDirectChildrenOnly);
+        const bool alreadyShown = std::any_of(shown.begin(), shown.end(), [&text](const FlushBar *bar) {
+            return bar->isError() && bar->message() == text;
+        });
+        if (!alreadyShown)
+            generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
     }
     if (state.status == SignatureStatus::confirmed && static_cast<int>(state.status) != m_lastStatus) {
         if (m_check)
