@@ -17,6 +17,7 @@
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/window_close_guard.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
@@ -65,6 +66,15 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
 {
     setObjectName(QStringLiteral("kioskStartPage"));
     setFocusPolicy(Qt::StrongFocus);
+    // Closing the window is a leave attempt like the back arrow.
+    m_closeGuard = new WindowCloseGuard(this, [this] {
+        if (!m_context.bloc->state().external) {
+            if (KioskMode *host = hostPage())
+                host->leave();
+            showPinOverlay();
+        }
+        return true;
+    });
     context.bloc->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -123,11 +133,7 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
     onStore();
 }
 
-KioskModeSelectTarget::~KioskModeSelectTarget()
-{
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-}
+KioskModeSelectTarget::~KioskModeSelectTarget() = default;
 
 bool KioskModeSelectTarget::pinMatches(const QString &typed, int kioskPin)
 {
@@ -144,30 +150,6 @@ KioskMode *KioskModeSelectTarget::hostPage() const
             return host;
     }
     return nullptr;
-}
-
-void KioskModeSelectTarget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Closing the window is a leave attempt like the back arrow.
-    if (!m_watchedWindow && window() != this) {
-        m_watchedWindow = window();
-        m_watchedWindow->installEventFilter(this);
-    }
-}
-
-bool KioskModeSelectTarget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Close) {
-        event->ignore();
-        if (!m_context.bloc->state().external) {
-            if (KioskMode *host = hostPage())
-                host->leave();
-            showPinOverlay();
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void KioskModeSelectTarget::keyPressEvent(QKeyEvent *event)
@@ -347,10 +329,7 @@ void KioskModeSelectTarget::confirmPin()
     hidePinOverlay();
     if (!matches)
         return;
-    if (m_watchedWindow) {
-        m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = nullptr;
-    }
+    m_closeGuard->release();
     Q_EMIT left();
     if (PageStack *stack = PageStack::of(this))
         stack->pop(this);

@@ -14,6 +14,7 @@ class ExpressApiRepository;
 class KioskMode;
 class QLabel;
 class QVBoxLayout;
+class WindowCloseGuard;
 
 // The kiosk's start page: the shop's logo and name, the repair tile and the business tile. The
 // internal kiosk is left only with the shop's kiosk PIN (back arrow, Escape and closing the window ask
@@ -40,10 +41,8 @@ Q_SIGNALS:
     void notFoundRequested();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void onStore();
@@ -66,7 +65,7 @@ private:
     bool m_pinShown = false;
     bool m_welcomeBuilt = false;
     int m_lastStatus = -1;
-    QWidget *m_watchedWindow = nullptr;
+    WindowCloseGuard *m_closeGuard = nullptr;
 };
 
 struct KioskPageServices {

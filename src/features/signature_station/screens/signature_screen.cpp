@@ -22,6 +22,7 @@
 #include "components/station_pin.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/window_close_guard.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 #include "features/signature_station/dialogs/signature_pad_ui.h"
 #include "features/signature_station/dialogs/station_code_dialogs.h"
@@ -190,6 +191,12 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
     , m_store(store)
 {
     setObjectName(QStringLiteral("signatureScreen"));
+    // Closing the window is a leave attempt like the back control.
+    m_closeGuard = new WindowCloseGuard(this, [this] {
+        showPinPrompt();
+        return true;
+    });
+    connect(m_closeGuard, &WindowCloseGuard::attached, this, [](QWidget *window) { FlushBar::dismissAll(window); });
     setFocusPolicy(Qt::StrongFocus);
     m_bloc->setParent(this);
     m_body = new QWidget(this);
@@ -264,8 +271,6 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
 
 SignatureScreen::~SignatureScreen()
 {
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
     m_bloc->close();
 }
 
@@ -306,23 +311,7 @@ void SignatureScreen::placeLayers()
 void SignatureScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Closing the window is a leave attempt like the back control.
-    if (!m_watchedWindow && window() != this) {
-        m_watchedWindow = window();
-        m_watchedWindow->installEventFilter(this);
-        FlushBar::dismissAll(m_watchedWindow);
-    }
     setFocus();
-}
-
-bool SignatureScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Close) {
-        event->ignore();
-        showPinPrompt();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SignatureScreen::keyPressEvent(QKeyEvent *event)
@@ -494,10 +483,7 @@ void SignatureScreen::confirmPin()
     hidePinPrompt();
     if (!matches)
         return;
-    if (m_watchedWindow) {
-        m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = nullptr;
-    }
+    m_closeGuard->release();
     if (PageStack *stack = PageStack::of(this))
         stack->pop(this);
 }

@@ -14,6 +14,7 @@ class LoadingOverlay;
 class OfferCarousel;
 class QToolButton;
 class QVBoxLayout;
+class WindowCloseGuard;
 class SignatureBloc;
 class SignaturePadUi;
 class StoreBloc;
@@ -69,7 +70,6 @@ public:
     QColor backgroundColor() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -101,7 +101,7 @@ private:
     QWidget *m_pinCard = nullptr;
     CustomTextField *m_pin = nullptr;
     bool m_pinShown = false;
-    QPointer<QWidget> m_watchedWindow;
+    WindowCloseGuard *m_closeGuard = nullptr;
     int m_lastStatus = -1;
     std::optional<QString> m_lastMessage;
 };

@@ -12,6 +12,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/style.h"
+#include "components/window_close_guard.h"
 #include "features/television/blocs/television_bloc.h"
 #include "features/television/screens/celebration_overlay.h"
 #include "features/television/screens/flip_counter.h"
@@ -64,6 +65,14 @@ TelevisionScreen::TelevisionScreen(TelevisionBloc &bloc, TelevisionTimings timin
     , m_download(std::move(download))
 {
     setObjectName(QStringLiteral("televisionScreen"));
+    // Closing the window leaves the display like its back arrow.
+    auto *closeGuard = new WindowCloseGuard(this, [this] {
+        if (m_left || !isVisible())
+            return false;
+        leave();
+        return true;
+    });
+    connect(closeGuard, &WindowCloseGuard::attached, this, [](QWidget *window) { FlushBar::dismissAll(window); });
     setFocusPolicy(Qt::StrongFocus);
 
     OfferCarouselOptions options;
@@ -137,11 +146,7 @@ TelevisionScreen::TelevisionScreen(TelevisionBloc &bloc, TelevisionTimings timin
     placeLayers();
 }
 
-TelevisionScreen::~TelevisionScreen()
-{
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-}
+TelevisionScreen::~TelevisionScreen() = default;
 
 bool TelevisionScreen::isCelebrating() const
 {
@@ -212,25 +217,7 @@ void TelevisionScreen::resizeEvent(QResizeEvent *event)
 void TelevisionScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Closing the window leaves the display like its back arrow.
-    if (QWidget *top = window(); top && top != this && top != m_watchedWindow) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = top;
-        top->installEventFilter(this);
-        FlushBar::dismissAll(top);
-    }
     setFocus(Qt::OtherFocusReason);
-}
-
-bool TelevisionScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_left && isVisible()) {
-        event->ignore();
-        leave();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TelevisionScreen::keyPressEvent(QKeyEvent *event)

@@ -58,7 +58,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onState();
@@ -79,7 +78,6 @@ private:
     QVariantAnimation *m_animation = nullptr;
     QColor m_counterColor = Qt::white;
     std::optional<Offer> m_currentOffer;
-    QPointer<QWidget> m_watchedWindow;
     bool m_left = false;
 };
 

@@ -23,6 +23,7 @@
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/window_close_guard.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/text_helpers.h"
@@ -118,6 +119,14 @@ TimeTerminalScreen::TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName,
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("timeTerminalScreen"));
+    // Closing the window is a way out as well.
+    new WindowCloseGuard(this, [this] {
+        if (m_left || !m_admin || canLeave())
+            return false;
+        if (!m_exitPurpose)
+            openExitOverlay(ExitPurpose::exit);
+        return true;
+    });
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     m_now = m_services.now();
@@ -168,11 +177,7 @@ TimeTerminalScreen::TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName,
     QTimer::singleShot(0, this, [this] { askForBranch(); });
 }
 
-TimeTerminalScreen::~TimeTerminalScreen()
-{
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
-}
+TimeTerminalScreen::~TimeTerminalScreen() = default;
 
 bool TimeTerminalScreen::narrow() const
 {
@@ -182,13 +187,6 @@ bool TimeTerminalScreen::narrow() const
 void TimeTerminalScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Closing the window is a way out as well.
-    if (QWidget *top = window(); top && top != this && top != m_watchedWindow) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = top;
-        top->installEventFilter(this);
-    }
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -197,19 +195,6 @@ void TimeTerminalScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_overlay)
         renderOverlay(); // the backdrop is a picture of the page at its new size
-}
-
-bool TimeTerminalScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_left && m_admin) {
-        if (!canLeave()) {
-            event->ignore();
-            if (!m_exitPurpose)
-                openExitOverlay(ExitPurpose::exit);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TimeTerminalScreen::keyPressEvent(QKeyEvent *event)

@@ -55,7 +55,6 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -97,7 +96,6 @@ private:
     CustomTextField *m_exitPin = nullptr;
     CustomTextField *m_newPin = nullptr;
     CustomTextField *m_repeatPin = nullptr;
-    QWidget *m_watchedWindow = nullptr;
 };
 
 // The settings entry's page: a new holder on the shared client, loaded at once.
