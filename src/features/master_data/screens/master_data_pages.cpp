@@ -216,6 +216,28 @@ template <typename Page> Page *finishListPage(Page *page, BlocBase *bloc, const 
     return page;
 }
 
+// A catalogue's list page, whose import button opens the import of the same records: the table and
+// the import use the same German words.
+CatalogListScreen *newCatalogListPage(CatalogListAdapter adapter, const MasterDataServices &services,
+                                      const CsvImportRouteRequest &import, const QString &objectName)
+{
+    adapter.csvImport = [services, import](QWidget *from) { return openCsvImport(from, services, import); };
+    auto *page = new CatalogListScreen(std::move(adapter),
+                                       masterDataTableOptions(services, import.singularLabel, import.pluralLabel));
+    page->setObjectName(objectName);
+    return page;
+}
+
+// Hands the holder to the page, then loads the first page and follows the catalogue's topic.
+template <typename Record>
+QWidget *startCatalogListPage(CatalogListScreen *page, CatalogListBloc<Record> *bloc, const MasterDataServices &services)
+{
+    finishListPage(page, bloc, services);
+    bloc->add(LoadCatalogPage{});
+    bloc->add(CatalogSubscribe{});
+    return page;
+}
+
 // The branch badge of a storage place: the branch's number in a small box, filled in the primary
 // colour for the signed-in user's own branch.
 QWidget *storageBranchBadge(QWidget *parent, const std::optional<Branch> &branch, bool own)
@@ -291,10 +313,7 @@ QWidget *buildDevicesPage(const MasterDataServices &services)
                          [page, devices] { openBrandLogos(page, devices); });
         page->table()->addExtraButton(logos);
     }
-    finishListPage(page, bloc, services);
-    bloc->add(LoadCatalogPage{});
-    bloc->add(CatalogSubscribe{});
-    return page;
+    return startCatalogListPage(page, bloc, services);
 }
 
 QWidget *buildErrorsPage(const MasterDataServices &services)
@@ -312,21 +331,14 @@ QWidget *buildErrorsPage(const MasterDataServices &services)
         ErrorRouteRequest request{.errors = bloc->repository(), .error = catalogRecord<Error>(bloc, record)};
         return routeToError(from, services, std::move(request));
     };
-    adapter.csvImport = [services](QWidget *from) {
-        return openCsvImport(from, services,
-                             {.category = CsvImportCategory::error,
-                              .singularLabel = QStringLiteral("Fehler"),
-                              .pluralLabel = QStringLiteral("Fehler"),
-                              .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
-                              .attributes = Error::csvFields()});
-    };
-    auto *page = new CatalogListScreen(
-        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Fehler"), QStringLiteral("Fehler")));
-    page->setObjectName(QStringLiteral("errorsScreen"));
-    finishListPage(page, bloc, services);
-    bloc->add(LoadCatalogPage{});
-    bloc->add(CatalogSubscribe{});
-    return page;
+    auto *page = newCatalogListPage(std::move(adapter), services,
+                                    {.category = CsvImportCategory::error,
+                                     .singularLabel = QStringLiteral("Fehler"),
+                                     .pluralLabel = QStringLiteral("Fehler"),
+                                     .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
+                                     .attributes = Error::csvFields()},
+                                    QStringLiteral("errorsScreen"));
+    return startCatalogListPage(page, bloc, services);
 }
 
 QWidget *buildStatusPage(const MasterDataServices &services)
@@ -371,21 +383,14 @@ QWidget *buildStatusPage(const MasterDataServices &services)
     adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
         return openStatusEditor(from, services, bloc->repository(), catalogRecord<Status>(bloc, record));
     };
-    adapter.csvImport = [services](QWidget *from) {
-        return openCsvImport(from, services,
-                             {.category = CsvImportCategory::status,
-                              .singularLabel = QStringLiteral("Status"),
-                              .pluralLabel = QStringLiteral("Status"),
-                              .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
-                              .attributes = Status::csvFields()});
-    };
-    auto *page = new CatalogListScreen(
-        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Status"), QStringLiteral("Status")));
-    page->setObjectName(QStringLiteral("statusScreen"));
-    finishListPage(page, bloc, services);
-    bloc->add(LoadCatalogPage{});
-    bloc->add(CatalogSubscribe{});
-    return page;
+    auto *page = newCatalogListPage(std::move(adapter), services,
+                                    {.category = CsvImportCategory::status,
+                                     .singularLabel = QStringLiteral("Status"),
+                                     .pluralLabel = QStringLiteral("Status"),
+                                     .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
+                                     .attributes = Status::csvFields()},
+                                    QStringLiteral("statusScreen"));
+    return startCatalogListPage(page, bloc, services);
 }
 
 QWidget *buildConditionsPage(const MasterDataServices &services)
@@ -403,21 +408,14 @@ QWidget *buildConditionsPage(const MasterDataServices &services)
     adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
         return openConditionEditor(from, services, bloc->repository(), catalogRecord<Condition>(bloc, record));
     };
-    adapter.csvImport = [services](QWidget *from) {
-        return openCsvImport(from, services,
-                             {.category = CsvImportCategory::condition,
-                              .singularLabel = QStringLiteral("Zustand"),
-                              .pluralLabel = QStringLiteral("Zustände"),
-                              .templateFileId = QStringLiteral("649f34631f25ea2324dd"),
-                              .attributes = Condition::csvFields()});
-    };
-    auto *page = new CatalogListScreen(
-        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Zustand"), QStringLiteral("Zustände")));
-    page->setObjectName(QStringLiteral("conditionsScreen"));
-    finishListPage(page, bloc, services);
-    bloc->add(LoadCatalogPage{});
-    bloc->add(CatalogSubscribe{});
-    return page;
+    auto *page = newCatalogListPage(std::move(adapter), services,
+                                    {.category = CsvImportCategory::condition,
+                                     .singularLabel = QStringLiteral("Zustand"),
+                                     .pluralLabel = QStringLiteral("Zustände"),
+                                     .templateFileId = QStringLiteral("649f34631f25ea2324dd"),
+                                     .attributes = Condition::csvFields()},
+                                    QStringLiteral("conditionsScreen"));
+    return startCatalogListPage(page, bloc, services);
 }
 
 QWidget *buildProcessesPage(const MasterDataServices &services)
@@ -441,22 +439,14 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
     adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
         return openProcessEditor(from, services, bloc->repository(), catalogRecord<Process>(bloc, record));
     };
-    adapter.csvImport = [services](QWidget *from) {
-        return openCsvImport(from, services,
-                             {.category = CsvImportCategory::process,
-                              .singularLabel = QStringLiteral("Auftragsabwicklung"),
-                              .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
-                              .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
-                              .attributes = Process::csvFields()});
-    };
-    auto *page =
-        new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Auftragsabwicklung"),
-                                                                         QStringLiteral("Auftragsabwicklungen")));
-    page->setObjectName(QStringLiteral("processesScreen"));
-    finishListPage(page, bloc, services);
-    bloc->add(LoadCatalogPage{});
-    bloc->add(CatalogSubscribe{});
-    return page;
+    auto *page = newCatalogListPage(std::move(adapter), services,
+                                    {.category = CsvImportCategory::process,
+                                     .singularLabel = QStringLiteral("Auftragsabwicklung"),
+                                     .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
+                                     .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
+                                     .attributes = Process::csvFields()},
+                                    QStringLiteral("processesScreen"));
+    return startCatalogListPage(page, bloc, services);
 }
 
 QWidget *buildStoragePlacesPage(const MasterDataServices &services)
@@ -555,17 +545,13 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
             place = data->at(*record);
         return openStoragePlaceEditor(from, services, guarded, std::move(place));
     };
-    adapter.csvImport = [services](QWidget *from) {
-        return openCsvImport(from, services,
-                             {.category = CsvImportCategory::storage,
-                              .singularLabel = QStringLiteral("Lagerfach"),
-                              .pluralLabel = QStringLiteral("Lagerfächer"),
-                              .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
-                              .attributes = StoragePlace::csvFields()});
-    };
-    auto *page = new CatalogListScreen(std::move(adapter), masterDataTableOptions(services, QStringLiteral("Lagerfach"),
-                                                                                  QStringLiteral("Lagerfächer")));
-    page->setObjectName(QStringLiteral("storagePlacesScreen"));
+    auto *page = newCatalogListPage(std::move(adapter), services,
+                                    {.category = CsvImportCategory::storage,
+                                     .singularLabel = QStringLiteral("Lagerfach"),
+                                     .pluralLabel = QStringLiteral("Lagerfächer"),
+                                     .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
+                                     .attributes = StoragePlace::csvFields()},
+                                    QStringLiteral("storagePlacesScreen"));
     auto *filter = new QToolButton();
     filter->setObjectName(QStringLiteral("allBranchesFilterButton"));
     filter->setToolTip(QStringLiteral("Alle Filialen\nanzeigen"));
