@@ -226,18 +226,9 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
     warningLayout->addWidget(m_warningText, 1);
     layout->addWidget(m_warning);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *openButton = new ContainerIconButton({.text = QStringLiteral("Öffnen")}, this);
-    openButton->setObjectName(QStringLiteral("openButton"));
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = pos_ui::red, .foreground = Qt::white}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(openButton);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(openButton, &ContainerIconButton::clicked, this, [this] { open(); });
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(); });
+    pos_ui::addActionRow(
+        layout, this, QStringLiteral("Öffnen"), QStringLiteral("openButton"), [this] { open(); },
+        [this] { Q_EMIT finished(); });
     render();
 }
 
@@ -426,18 +417,9 @@ DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double
     m_reason->setObjectName(QStringLiteral("reasonField"));
     layout->addWidget(m_reason);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *closeButton = new ContainerIconButton({.text = QStringLiteral("Abschließen")}, this);
-    closeButton->setObjectName(QStringLiteral("closeDayButton"));
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = pos_ui::red, .foreground = Qt::white}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(closeButton);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(closeButton, &ContainerIconButton::clicked, this, [this] { close(); });
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(std::nullopt); });
+    pos_ui::addActionRow(
+        layout, this, QStringLiteral("Abschließen"), QStringLiteral("closeDayButton"), [this] { close(); },
+        [this] { Q_EMIT finished(std::nullopt); });
     recount();
 }
 

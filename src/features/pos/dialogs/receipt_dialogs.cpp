@@ -69,19 +69,10 @@ AnnulationDialog::AnnulationDialog(PosBloc &bloc, QWidget *parent)
                                    this);
     m_number->setObjectName(QStringLiteral("receiptNumberField"));
     layout->addWidget(m_number);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *annulate = new ContainerIconButton({.text = QStringLiteral("Stornieren")}, this);
-    annulate->setObjectName(QStringLiteral("annulateButton"));
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = pos_ui::red, .foreground = Qt::white}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(annulate);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(annulate, &ContainerIconButton::clicked, this, [this] { this->annulate(); });
+    pos_ui::addActionRow(
+        layout, this, QStringLiteral("Stornieren"), QStringLiteral("annulateButton"), [this] { this->annulate(); },
+        [this] { Q_EMIT finished(); });
     connect(m_number, &CustomTextField::submitted, this, [this] { this->annulate(); });
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(); });
 }
 
 void AnnulationDialog::annulate()
@@ -188,18 +179,9 @@ PrintMultipleReceipts::PrintMultipleReceipts(PosBloc &bloc, std::shared_ptr<Date
                                        [this] { Q_EMIT finished(); });
     m_range = new ReceiptRangeRows(std::move(pickers), now, this);
     layout->addWidget(m_range);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *print = new ContainerIconButton({.text = QStringLiteral("Drucken")}, this);
-    print->setObjectName(QStringLiteral("printButton"));
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = pos_ui::red, .foreground = Qt::white}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(print);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(print, &ContainerIconButton::clicked, this, [this] { this->print(); });
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(); });
+    pos_ui::addActionRow(
+        layout, this, QStringLiteral("Drucken"), QStringLiteral("printButton"), [this] { this->print(); },
+        [this] { Q_EMIT finished(); });
 }
 
 void PrintMultipleReceipts::print()
@@ -224,18 +206,9 @@ DsfinVkExportDialog::DsfinVkExportDialog(PosBloc &bloc, std::shared_ptr<DateTime
         [this] { Q_EMIT finished(); });
     m_range = new ReceiptRangeRows(std::move(pickers), now, this);
     layout->addWidget(m_range);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *start = new ContainerIconButton({.text = QStringLiteral("Export starten")}, this);
-    start->setObjectName(QStringLiteral("startExportButton"));
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = pos_ui::red, .foreground = Qt::white}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(start);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(start, &ContainerIconButton::clicked, this, [this] { startExport(); });
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(); });
+    pos_ui::addActionRow(
+        layout, this, QStringLiteral("Export starten"), QStringLiteral("startExportButton"), [this] { startExport(); },
+        [this] { Q_EMIT finished(); });
 
     auto *section = new QHBoxLayout;
     section->addWidget(pos_ui::headingLabel(QStringLiteral("Exportierte Daten"), this));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -87,6 +88,23 @@ QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::funct
         row->addWidget(close, 0, Qt::AlignTop);
     }
     return row;
+}
+
+void addActionRow(QBoxLayout *layout, QWidget *owner, const QString &actionText, const QString &actionName,
+                  const std::function<void()> &onAction, const std::function<void()> &onCancel)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *action = new ContainerIconButton({.text = actionText}, owner);
+    action->setObjectName(actionName);
+    auto *cancel = new ContainerIconButton(
+        {.text = QStringLiteral("Abbrechen"), .background = red, .foreground = Qt::white}, owner);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(action);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(action, &ContainerIconButton::clicked, owner, onAction);
+    QObject::connect(cancel, &ContainerIconButton::clicked, owner, onCancel);
 }
 
 Panel::Panel(QWidget *parent)

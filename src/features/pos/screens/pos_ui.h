@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QString>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QWidget;
@@ -25,6 +26,11 @@ QLabel *headingLabel(const QString &text, QWidget *parent);
 void setTextColor(QLabel *label, const QColor &color); // invalid: the normal text colour
 // A heading with a cancel icon ("closeButton") in the top right corner; no icon without `onClose`.
 QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose);
+
+// A dialog's closing row, to the right: the action button (`actionName`) and a red "Abbrechen"
+// ("cancelButton"), each running its function when clicked.
+void addActionRow(QBoxLayout *layout, QWidget *owner, const QString &actionText, const QString &actionName,
+                  const std::function<void()> &onAction, const std::function<void()> &onCancel);
 
 // Runs `action` on each left click of `target` (tiles, banners, cells) and shows the pointing hand.
 void onLeftClick(QWidget *target, std::function<void()> action);
