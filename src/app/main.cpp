@@ -7,6 +7,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Every local time the program builds asks the C library for the zone, and with TZ unset it looks
+    // at /etc/localtime on the disk each time: once per date in a list of a thousand jobs. Naming the
+    // same file explicitly lets it read the zone once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvantis"));
     QApplication::setOrganizationName(QStringLiteral("Morvantis"));

@@ -80,21 +80,23 @@ std::optional<int> readInteger(QString text)
 }
 
 // A cell the column's type cannot read stops the import with the cell named: importing it as empty
-// would silently clear the field in the backend.
-[[noreturn]] void refuseCsvCell(const QString &text, const QString &place, const QString &expected)
+// would silently clear the field in the backend. The message is put together only for such a cell.
+struct RefusedCell {
+    QString text;
+    QString expected;
+};
+
+[[noreturn]] void throwRefusal(const RefusedCell &refusal, const QString &place)
 {
     throw CsvImportError(
-        QStringLiteral("Der Wert \"%1\" %2 ist %3.").arg(text, place, expected).toStdString());
+        QStringLiteral("Der Wert \"%1\" %2 ist %3.").arg(refusal.text, place, refusal.expected).toStdString());
 }
 
-} // namespace
-
-Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute &attribute, const QString &place)
+Json readCell(const std::optional<QString> &cell, const CsvImportAttribute &attribute)
 {
     const QString text = cell.value_or(QString()).trimmed();
     if (text.isEmpty())
         return attribute.type == CsvImportAttributeType::kommaList ? Json::array() : Json(nullptr);
-    const QString where = place.isEmpty() ? QStringLiteral("für \"%1\"").arg(attribute.label) : place;
     switch (attribute.type) {
     case CsvImportAttributeType::generic:
     case CsvImportAttributeType::genericOptional:
@@ -102,15 +104,15 @@ Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute 
     case CsvImportAttributeType::integer:
         if (const auto value = readInteger(text))
             return *value;
-        refuseCsvCell(text, where, QStringLiteral("keine ganze Zahl"));
+        throw RefusedCell{text, QStringLiteral("keine ganze Zahl")};
     case CsvImportAttributeType::boolean:
         if (const auto value = readBool(text))
             return *value;
-        refuseCsvCell(text, where, QStringLiteral("kein Ja/Nein-Wert (ja, nein, wahr, falsch, 1 oder 0)"));
+        throw RefusedCell{text, QStringLiteral("kein Ja/Nein-Wert (ja, nein, wahr, falsch, 1 oder 0)")};
     case CsvImportAttributeType::hexColor:
         if (const auto color = readHexColor(text))
             return wire::toStd(*color);
-        refuseCsvCell(text, where, QStringLiteral("keine Farbe (z. B. #FF0000)"));
+        throw RefusedCell{text, QStringLiteral("keine Farbe (z. B. #FF0000)")};
     case CsvImportAttributeType::kommaList:
         return readKommaList(text);
     case CsvImportAttributeType::errorPrice:
@@ -118,6 +120,17 @@ Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute 
         break;
     }
     return nullptr;
+}
+
+} // namespace
+
+Json parseCsvValue(const std::optional<QString> &cell, const CsvImportAttribute &attribute, const QString &place)
+{
+    try {
+        return readCell(cell, attribute);
+    } catch (const RefusedCell &refusal) {
+        throwRefusal(refusal, place.isEmpty() ? QStringLiteral("für \"%1\"").arg(attribute.label) : place);
+    }
 }
 
 Json readErrorPrices(const CsvImportAttribute &attribute, const QStringList &header, const QStringList &row)
@@ -186,27 +199,41 @@ Json buildCsvRecords(const QList<CsvImportAttribute> &attributes, const QStringL
             break;
         }
 
+    // Per column once, not per cell: which attribute reads which cell and under which name a refused
+    // cell is reported. The place text itself is built only when a cell is refused.
+    struct ColumnReader {
+        const CsvImportAttribute *attribute;
+        std::string key;
+        QString columnName;
+    };
+    std::vector<ColumnReader> readers;
+    for (const CsvImportAttribute &attribute : attributes) {
+        if (attribute.type == CsvImportAttributeType::customerSummary || !attribute.dataColumn)
+            continue;
+        const int column = *attribute.dataColumn;
+        const QString heading = column >= 0 && column < header.size() ? header.at(column).trimmed() : QString();
+        readers.push_back({&attribute, wire::toStd(attribute.key), heading.isEmpty() ? attribute.label : heading});
+    }
+
     Json records = Json::array();
     for (qsizetype rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
         const QStringList &row = rows.at(rowIndex);
         Json record = Json::object();
-        for (const CsvImportAttribute &attribute : attributes) {
-            if (attribute.type == CsvImportAttributeType::customerSummary || !attribute.dataColumn)
-                continue;
-            const std::string key = wire::toStd(attribute.key);
+        for (const ColumnReader &reader : readers) {
+            const CsvImportAttribute &attribute = *reader.attribute;
             if (attribute.type == CsvImportAttributeType::errorPrice) {
-                record[key] = readErrorPrices(attribute, header, row);
+                record[reader.key] = readErrorPrices(attribute, header, row);
                 continue;
             }
             const int column = *attribute.dataColumn;
             const std::optional<QString> cell =
                 column >= 0 && column < row.size() ? std::optional<QString>(row.at(column)) : std::nullopt;
-            const QString columnName = column >= 0 && column < header.size() && !header.at(column).trimmed().isEmpty()
-                                           ? header.at(column).trimmed()
-                                           : attribute.label;
-            const QString place =
-                QStringLiteral("im Datensatz %1, Spalte \"%2\",").arg(rowIndex + 1).arg(columnName);
-            record[key] = parseCsvValue(cell, attribute, place);
+            try {
+                record[reader.key] = readCell(cell, attribute);
+            } catch (const RefusedCell &refusal) {
+                throwRefusal(refusal,
+                             QStringLiteral("im Datensatz %1, Spalte \"%2\",").arg(rowIndex + 1).arg(reader.columnName));
+            }
         }
         if (summaryKey) {
             const std::optional<QString> summary = generateCustomerSummary(record);

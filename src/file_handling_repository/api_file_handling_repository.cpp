@@ -1,7 +1,6 @@
 #include "file_handling_repository/api_file_handling_repository.h"
 
 #include <chrono>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "api_repository/express_api_repository.h"
 #include "core/json/wire.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/run_on_worker.h"
 #include "csv_import/csv_records.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
@@ -239,27 +239,36 @@ QCoro::Task<void> ApiFileHandlingRepository::uploadCsvFile(QString kind, QList<C
 {
     const std::shared_ptr<Private> d = this->d;
     const QString entity = csvEntityName(kind);
-    Json records = buildCsvRecords(attributes, header, rows);
+    // Ten thousand rows take longer than several frames to convert and to write out, so both run on a
+    // worker thread. Each task is named before it is awaited: GCC 12 destroys the temporaries of an
+    // awaited expression twice, here the lambda holding the rows.
+    QCoro::Task<Json> converting =
+        runOnWorker([attributes = std::move(attributes), header = std::move(header), rows = std::move(rows)] {
+            return buildCsvRecords(attributes, header, rows);
+        });
+    Json records = co_await std::move(converting);
     if (entity == QStringLiteral("Device"))
         records = co_await d->prepareDeviceRecords(std::move(records), wipe, progress);
 
-    Json data = Json::object();
-    data[wire::toStd(entity)] = std::move(records);
+    const QDateTime timestamp = d->now();
     // The hash covers exactly the text that stands as "data" in the body, so the body is put together
     // from that very text.
-    const QByteArray dataText = wire::dump(data);
-    Json meta = Json::object();
-    meta["version"] = 1;
-    meta["timestamp"] = wire::toStd(backupTimestamp(d->now()));
-    meta["entities"] = Json::array({wire::toStd(entity)});
-    meta["hash"] = wire::toStd(sha256Hex(dataText));
-    const QByteArray metaText = wire::dump(meta);
-    std::printf("{\"meta\":%s}\n", metaText.constData());
-    std::fflush(stdout);
+    QCoro::Task<QByteArray> writing = runOnWorker([entity, timestamp, records = std::move(records)]() mutable -> QByteArray {
+        Json data = Json::object();
+        data[wire::toStd(entity)] = std::move(records);
+        const QByteArray dataText = wire::dump(data);
+        Json meta = Json::object();
+        meta["version"] = 1;
+        meta["timestamp"] = wire::toStd(backupTimestamp(timestamp));
+        meta["entities"] = Json::array({wire::toStd(entity)});
+        meta["hash"] = wire::toStd(sha256Hex(dataText));
+        return QByteArrayLiteral("{\"meta\":") + wire::dump(meta) + QByteArrayLiteral(",\"data\":") + dataText +
+               '}';
+    });
+    QByteArray body = co_await std::move(writing);
 
     if (progress)
         progress(QStringLiteral("CSV-Datei wird hochgeladen"));
-    QByteArray body = QByteArrayLiteral("{\"meta\":") + metaText + QByteArrayLiteral(",\"data\":") + dataText + '}';
     const QString path =
         QStringLiteral("/backup?mode=") + (wipe ? QStringLiteral("replace") : QStringLiteral("upsert"));
     co_await d->api->authenticatedMultipartUpload(path, std::move(body), QStringLiteral("backup_import.rep"));

@@ -124,9 +124,9 @@ QCoro::Task<std::optional<Job>> ApiJobRepository::getJobByReturnCard(QString ret
 QCoro::Task<QString> ApiJobRepository::uploadImage(QByteArray bytes)
 {
     const bool pdf = isPdf(bytes);
-    const auto answer = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get,
-        QStringLiteral("/jobs/file-upload-url") + (pdf ? QStringLiteral("?file_type=pdf") : QString()));
+    const QString uploadUrlPath =
+        QStringLiteral("/jobs/file-upload-url") + (pdf ? QStringLiteral("?file_type=pdf") : QString());
+    const auto answer = co_await m_api->authenticatedApiRequestSingle(RequestType::get, uploadUrlPath);
     const QString fileName = wire::requireString(answer, "fileName");
     const QString uploadUrl = wire::requireString(answer, "uploadUrl");
     const QString contentType = pdf ? QStringLiteral("application/pdf") : ExpressApiRepository::imageMimeType(bytes);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/utils/run_on_worker.h"
 
 namespace {
 
@@ -157,19 +157,8 @@ QByteArray compressImageIfNeeded(const QByteArray &input)
 
 QCoro::Task<QByteArray> compressImageOffThread(QByteArray input)
 {
-    struct Outcome {
-        QByteArray bytes;
-        std::string error;
-    };
-    // Exceptions do not cross QtConcurrent as themselves; the message travels in the outcome.
-    const Outcome outcome = co_await QtConcurrent::run([input] {
-        try {
-            return Outcome{compressImageIfNeeded(input), {}};
-        } catch (const std::exception &error) {
-            return Outcome{{}, error.what()};
-        }
-    });
-    if (!outcome.error.empty())
-        throw std::runtime_error(outcome.error);
-    co_return outcome.bytes;
+    // Named before it is awaited: GCC 12 destroys the temporaries of an awaited expression twice.
+    QCoro::Task<QByteArray> compressing =
+        runOnWorker([input = std::move(input)] { return compressImageIfNeeded(input); });
+    co_return co_await std::move(compressing);
 }

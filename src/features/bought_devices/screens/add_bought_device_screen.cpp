@@ -1025,8 +1025,8 @@ QCoro::Task<void> AddBoughtDeviceScreen::confirmDelete()
     if (!stored || !m_services.dialogs)
         co_return;
     QPointer<AddBoughtDeviceScreen> self(this);
-    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(
-        this, DeleteDialogRequest{QStringLiteral("Angekaufte Gerät"), QStringLiteral("das")});
+    const DeleteDialogRequest request{QStringLiteral("Angekaufte Gerät"), QStringLiteral("das")};
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed || m_bloc.isClosed())
         co_return;
     // The page closes once the backend confirmed (the holder's `deleted`); a failure shows instead.

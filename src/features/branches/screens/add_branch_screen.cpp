@@ -335,8 +335,8 @@ QCoro::Task<void> AddBranchScreen::pickPdf()
 QCoro::Task<void> AddBranchScreen::confirmDelete()
 {
     QPointer<AddBranchScreen> self(this);
-    const bool confirmed = co_await m_dialogs->showDeleteDialog(
-        this, DeleteDialogRequest{QStringLiteral("Filiale"), QStringLiteral("die")});
+    const DeleteDialogRequest request{QStringLiteral("Filiale"), QStringLiteral("die")};
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed || !self->m_bloc.state().branch)
         co_return;
     // The page stays until the backend confirmed; a failure shows and the branch is still there.

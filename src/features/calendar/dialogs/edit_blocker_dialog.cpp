@@ -156,7 +156,8 @@ QCoro::Task<void> EditBlockerDialog::ask(int which)
         which == 0 ? self->pickStartDate(*picked) : self->pickEndDate(*picked);
         co_return;
     }
-    const auto picked = co_await pickers.pickTime(this, (which == 2 ? m_startTime : m_endTime).time());
+    const QTime shown = (which == 2 ? m_startTime : m_endTime).time();
+    const auto picked = co_await pickers.pickTime(this, shown);
     if (!self || !picked)
         co_return;
     which == 2 ? self->pickStartTime(*picked) : self->pickEndTime(*picked);

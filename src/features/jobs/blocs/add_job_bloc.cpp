@@ -341,8 +341,8 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
         }
         std::optional<StoragePlace> place;
         try {
-            const auto page = co_await guard(
-                repositories.storagePlace->queryStoragePlaces(QString(), StoragePlaceQuery{.showOnlyFree = true}));
+            const StoragePlaceQuery freePlaces{.showOnlyFree = true};
+            const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freePlaces));
             if (!page.second.isEmpty())
                 place = page.second.first();
         } catch (const std::exception &error) {
@@ -441,8 +441,8 @@ QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)
         if (place && !place->allowedCategories.isEmpty() && !place->allowedCategories.contains(given.group)) {
             std::optional<StoragePlace> found;
             try {
-                const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(
-                    QString(), StoragePlaceQuery{.showOnlyFree = true, .specificGroup = given.group}));
+                const StoragePlaceQuery freeOfGroup{.showOnlyFree = true, .specificGroup = given.group};
+                const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freeOfGroup));
                 if (!page.second.isEmpty())
                     found = page.second.first();
             } catch (const std::exception &error) {

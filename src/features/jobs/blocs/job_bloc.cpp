@@ -237,8 +237,8 @@ QCoro::Task<void> JobBloc::topicReloads()
     do {
         m_topicReloadPending = false;
         const JobState &current = state();
-        co_await guard(
-            onLoadJob(LoadJob{.offset = current.offset, .query = current.query, .showArchived = current.showArchived}));
+        const LoadJob reload{.offset = current.offset, .query = current.query, .showArchived = current.showArchived};
+        co_await guard(onLoadJob(reload));
     } while (m_topicReloadPending && !isClosed());
     m_topicReloadRunning = false;
 }

@@ -1579,8 +1579,8 @@ QCoro::Task<void> AddJobScreen::deleteJob()
     if (!m_bloc || !m_bloc->state().job || !m_services.dialogs)
         co_return;
     QPointer<AddJobScreen> self(this);
-    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(
-        this, DeleteDialogRequest{QStringLiteral("Auftrag"), QStringLiteral("der")});
+    const DeleteDialogRequest request{QStringLiteral("Auftrag"), QStringLiteral("der")};
+    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, request);
     // The page closes once the backend confirmed the deletion (the holder's `deleted`).
     if (confirmed && self && m_bloc && m_bloc->state().job)
         m_bloc->add(DeleteJob{*m_bloc->state().job});
@@ -1954,7 +1954,8 @@ void AddJobScreen::updateHistory(const AddJobState &state)
     options.mobileMode = mobileMode();
     DialogService *dialogs = m_services.dialogs.get();
     options.collectImages = [dialogs](QWidget *context) -> QCoro::Task<QList<QByteArray>> {
-        co_return co_await showImageDialog(context, ImageSources{.dialogs = dialogs});
+        const ImageSources sources{.dialogs = dialogs};
+        co_return co_await showImageDialog(context, sources);
     };
     const Job *stored = m_historyJob ? &*m_historyJob : nullptr;
     for (int i = 0; i < m_shownHistory.size(); ++i) {

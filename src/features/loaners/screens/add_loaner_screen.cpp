@@ -279,8 +279,8 @@ QCoro::Task<void> AddLoanerScreen::confirmDelete()
     if (!m_bloc.state().loaner || !m_dialogs)
         co_return;
     QPointer<AddLoanerScreen> self(this);
-    const bool confirmed = co_await m_dialogs->showDeleteDialog(
-        this, DeleteDialogRequest{QStringLiteral("Leihgerät"), QStringLiteral("das")});
+    const DeleteDialogRequest request{QStringLiteral("Leihgerät"), QStringLiteral("das")};
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed || !m_bloc.state().loaner)
         co_return;
     // The page stays until the backend confirmed; a failure shows and the loaner is still there.

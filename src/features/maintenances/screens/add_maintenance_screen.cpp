@@ -437,8 +437,8 @@ QCoro::Task<void> AddMaintenanceScreen::pickDate(bool last)
 QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
 {
     QPointer<AddMaintenanceScreen> self(this);
-    const bool confirmed = co_await m_dialogs->showDeleteDialog(
-        this, DeleteDialogRequest{QStringLiteral("Wartung"), QStringLiteral("die")});
+    const DeleteDialogRequest request{QStringLiteral("Wartung"), QStringLiteral("die")};
+    const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed)
         co_return;
     // The page stays until the backend confirmed; a failure shows and the contract is still there.

@@ -188,7 +188,7 @@ QCoro::Task<void> openCsvImport(QWidget *from, MasterDataServices services, CsvI
 
 QCoro::Task<void> openDeviceImport(QWidget *from, MasterDataServices services)
 {
-    co_await showB2BOrB2CDialog(from, [services](QWidget *origin, bool b2b) {
+    const std::function<QCoro::Task<void>(QWidget *, bool)> openImport = [services](QWidget *origin, bool b2b) {
         CsvImportRouteRequest request{.category = CsvImportCategory::device,
                                       .singularLabel = QStringLiteral("Gerät"),
                                       .pluralLabel =
@@ -196,7 +196,8 @@ QCoro::Task<void> openDeviceImport(QWidget *from, MasterDataServices services)
                                       .templateFileId = QStringLiteral("649f2d02e2ca99070c87"),
                                       .attributes = b2b ? Device::csvFieldsB2B() : Device::csvFields()};
         return openCsvImport(origin, services, std::move(request));
-    });
+    };
+    co_await showB2BOrB2CDialog(from, openImport);
 }
 
 QCoro::Task<void> openJobOfStoragePlace(QWidget *from, QString jobNumber)

@@ -435,8 +435,9 @@ QCoro::Task<void> PosBloc::onLoadBoughtDevices(QString query)
     }
     const quint64 request = ++m_boughtDevicesRequest;
     try {
-        const std::pair<qint64, QList<BoughtDevice>> answer = co_await guard(
-            m_boughtDevices->queryBoughtDevices(state().boughtDeviceQuery, newQuery ? 0 : int(loaded.size())));
+        const int skip = newQuery ? 0 : int(loaded.size());
+        const std::pair<qint64, QList<BoughtDevice>> answer =
+            co_await guard(m_boughtDevices->queryBoughtDevices(state().boughtDeviceQuery, skip));
         if (request != m_boughtDevicesRequest)
             co_return;
         QList<BoughtDevice> devices = newQuery ? QList<BoughtDevice>() : loaded;

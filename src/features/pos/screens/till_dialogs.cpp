@@ -83,8 +83,11 @@ QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPayment
                                                                                        double amount)
 {
     auto *body = new CardPaymentDialog(*bloc, amount);
+    const std::function<void(QDialog *)> installEscapeFilter = [body](QDialog *dialog) {
+        new CardEscapeFilter(dialog, body);
+    };
     co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>(),
-                                     [body](QDialog *dialog) { new CardEscapeFilter(dialog, body); });
+                                     installEscapeFilter);
 }
 
 QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context, double total)

@@ -309,8 +309,8 @@ QCoro::Task<void> EditVacationDialog::askDay(bool start)
 QCoro::Task<void> EditVacationDialog::askTime(bool start)
 {
     QPointer<EditVacationDialog> self(this);
-    const std::optional<QTime> picked =
-        co_await m_services.pickers->pickTime(this, start ? m_startTime.time() : m_endTime.time());
+    const QTime shown = start ? m_startTime.time() : m_endTime.time();
+    const std::optional<QTime> picked = co_await m_services.pickers->pickTime(this, shown);
     if (!self || !picked)
         co_return;
     if (start)
