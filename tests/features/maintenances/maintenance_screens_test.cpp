@@ -52,22 +52,31 @@ private Q_SLOTS:
 
     void rowsAreColouredByHowSoonTheyAreDue_data()
     {
-        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("due");
         QTest::addColumn<QColor>("colour");
+        const QDateTime june(QDate(2025, 6, 2), QTime(12, 0));
         const qint64 day = 86400;
-        QTest::newRow("6 d 23 h") << 6 * day + 23 * 3600 << QColor::fromRgba(0xFFF44336);
-        QTest::newRow("13 d 23 h") << 13 * day + 23 * 3600 << QColor::fromRgba(0xFFFFC107);
-        QTest::newRow("14 d") << 14 * day << QColor();
-        QTest::newRow("due yesterday") << -day << QColor::fromRgba(0xFFF44336);
+        QTest::newRow("6 d 23 h") << june << june.addSecs(6 * day + 23 * 3600) << QColor::fromRgba(0xFFF44336);
+        QTest::newRow("13 d 23 h") << june << june.addSecs(13 * day + 23 * 3600) << QColor::fromRgba(0xFFFFC107);
+        QTest::newRow("14 d") << june << june.addSecs(14 * day) << QColor();
+        QTest::newRow("due yesterday") << june << june.addSecs(-day) << QColor::fromRgba(0xFFF44336);
+        // Across the clock changes the calendar decides, not the hours in between.
+        const QDateTime spring(QDate(2025, 3, 24), QTime(12, 0));
+        QTest::newRow("7 calendar days over the spring change")
+            << spring << QDateTime(QDate(2025, 3, 31), QTime(12, 0)) << QColor::fromRgba(0xFFFFC107);
+        const QDateTime autumn(QDate(2025, 10, 20), QTime(12, 0));
+        QTest::newRow("half an hour short of 7 days over the autumn change")
+            << autumn << QDateTime(QDate(2025, 10, 27), QTime(11, 30)) << QColor::fromRgba(0xFFF44336);
     }
     void rowsAreColouredByHowSoonTheyAreDue()
     {
-        QFETCH(qint64, seconds);
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, due);
         QFETCH(QColor, colour);
-        const QDateTime now(QDate(2025, 6, 2), QTime(12, 0));
         Maintenance maintenance;
         maintenance.repeatTime = 0;
-        maintenance.lastMaintenance = now.addSecs(seconds);
+        maintenance.lastMaintenance = due;
         const auto shown = MaintenancesScreen::dueColor(MaintenanceBloc::daysUntilDue(maintenance, now));
         QCOMPARE(shown.value_or(QColor()), colour);
     }
@@ -117,6 +126,10 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, MaintenanceStatus::loaded);
         QCOMPARE(screen.recordCount(), 25);
         QCOMPARE(screen.cells(0)[2].text, QStringLiteral("28.10.2025"));
+        bool hinted = false;
+        for (auto *field : screen.findChildren<CustomTextField *>())
+            hinted = hinted || field->options().hintText == QStringLiteral("Suche nach einer Wartung");
+        QVERIFY(hinted);
         bloc.add(LoadMaintenance{50, std::nullopt});
         QTRY_COMPARE(bloc.state().offset, 25);
         QCOMPARE(screen.recordCount(), 15);

@@ -195,6 +195,7 @@ QWidget *homeBoughtDevicesPage(const HomeServices &services)
                                  .dialogs = services.dialogs,
                                  .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
                                  .files = services.files,
+                                 .printer = services.printer,
                                  .store = services.store,
                                  .signHere =
                                      [store = services.store](QWidget *context, JobToSign request) {
