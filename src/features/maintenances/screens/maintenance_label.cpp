@@ -6,6 +6,26 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+namespace {
+
+// Number and name (or firm), without the contact data a label on a device should not carry.
+QString customerLine(const std::optional<Customer> &customer)
+{
+    if (!customer)
+        return {};
+    QStringList parts;
+    if (customer->customerNumber)
+        parts << *customer->customerNumber;
+    if (customer->firm && !customer->firm->isEmpty())
+        parts << *customer->firm;
+    const QString name = QString(customer->firstName + u' ' + customer->lastName).trimmed();
+    if (!name.isEmpty())
+        parts << name;
+    return parts.join(u' ');
+}
+
+} // namespace
+
 QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shopName)
 {
     QByteArray bytes;
@@ -24,11 +44,6 @@ QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shop
     const qreal margin = 2.0 / 25.4 * writer.resolution();
     const QRectF area = page.adjusted(margin, margin, -margin, -margin);
 
-    const QString device = contract.device ? contract.device->toString() : QString();
-    const QString deviceLine =
-        contract.serialNumber.isEmpty() ? device
-                                        : (device.isEmpty() ? contract.serialNumber
-                                                            : device + QStringLiteral(" · ") + contract.serialNumber);
     struct Line {
         QString text;
         qreal points;
@@ -37,13 +52,16 @@ QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shop
     const QList<Line> lines{
         {shopName, 7, true},
         {QStringLiteral("Wartung Nr. ") + contract.maintenanceId, 8, true},
-        {contract.customer ? contract.customer->toString() : QString(), 8, false},
-        {deviceLine, 8, false},
+        {customerLine(contract.customer), 8, false},
+        {contract.device ? contract.device->toString() : QString(), 8, false},
+        {contract.serialNumber.isEmpty() ? QString() : QStringLiteral("SN: ") + contract.serialNumber, 7, false},
         {QStringLiteral("Nächste Wartung: ") + contract.nextMaintenance().toLocalTime().toString(u"dd.MM.yyyy"), 9,
          true},
     };
     qreal y = area.top();
     for (const Line &line : lines) {
+        if (line.text.isEmpty())
+            continue;
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(line.points);
         font.setBold(line.bold);

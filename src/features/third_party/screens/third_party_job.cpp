@@ -238,7 +238,7 @@ void ThirdPartyJob::renderHistory()
         auto *edit = new QToolButton(card);
         edit->setObjectName(QStringLiteral("editEntryButton"));
         edit->setToolTip(QStringLiteral("Eintrag bearbeiten"));
-        edit->setIcon(kitIcon(IconKind::edit, colors.onSurface));
+        edit->setIcon(kitIcon(IconKind::edit, colors.primary));
         edit->setAutoRaise(true);
         connect(edit, &QToolButton::clicked, this, [this, i] { startEditing(int(i)); });
         auto *remove = new QToolButton(card);
