@@ -5,6 +5,7 @@
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
+class PdfPrinter;
 class StoreBloc;
 
 // What every page of the program is built with: the one REST client, the process-wide shop state and
@@ -14,4 +15,5 @@ struct AppServices {
     StoreBloc *store = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
+    std::shared_ptr<PdfPrinter> printer{};
 };

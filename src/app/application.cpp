@@ -9,6 +9,7 @@
 #include "features/pos/screens/pos_program.h"
 #include "features/store/blocs/store_bloc.h"
 #include "platform/desktop_file_opener.h"
+#include "platform/printing/desktop_pdf_printer.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "user_repository/api_user_repository.h"
@@ -33,7 +34,8 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments)
     m_services = AppServices{.api = api,
                              .store = m_store.get(),
                              .dialogs = std::make_shared<WidgetDialogService>(),
-                             .files = std::make_shared<DesktopFileOpener>()};
+                             .files = std::make_shared<DesktopFileOpener>(),
+                             .printer = std::make_shared<DesktopPdfPrinter>()};
     // Tills reach their card terminal and receipt printer over TCP and open saved receipts and exports
     // on the desktop.
     programTillEnvironment().zvtServiceFactory = tcpZvtServiceFactory();

@@ -209,7 +209,8 @@ QWidget *Morvantis::build(RootScreen screen)
                               .partner = m_session->partner(),
                               .home = m_session->home(),
                               .dialogs = m_services.dialogs,
-                              .files = m_services.files};
+                              .files = m_services.files,
+                              .printer = m_services.printer};
         installHomeEntryPoints(services);
         installJobEditorEntryPoint(JobEditorServices{.api = services.api,
                                                      .store = services.store,
@@ -217,7 +218,8 @@ QWidget *Morvantis::build(RootScreen screen)
                                                      .partner = services.partner,
                                                      .home = services.home,
                                                      .dialogs = services.dialogs,
-                                                     .files = services.files});
+                                                     .files = services.files,
+                                                     .printer = services.printer});
         return new HomeScreen(services);
     }
     }

@@ -72,8 +72,18 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
         return page;
     }
     if (const auto *job = std::get_if<WorkshopJobLocation>(&location)) {
-        // No job is shown here: a job view for an outside workshop needs its access check first.
-        return buildThirdPartyJobPage(job->store, job->jobNumber);
+        auto *page = static_cast<ThirdPartyJob *>(
+            buildThirdPartyJobPage(services.api, job->store, job->jobNumber, job->pin));
+        // A job the workshop may not see leads back to the sign-in, which shows why. Replacing the route
+        // deletes this page, so it happens after the page's own handling is over.
+        QObject::connect(page, &ThirdPartyJob::signInRequested, page, [page, store = job->store](const QString &message) {
+                if (auto *view = qobject_cast<AppView *>(page->window()))
+                    view->router().go(QStringLiteral("/frontend/worker/store/") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(store)) +
+                                      QStringLiteral("?errorMessage=") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(message)));
+            }, Qt::QueuedConnection);
+        return page;
     }
     if (const auto *lexoffice = std::get_if<LexofficeReturnLocation>(&location))
         return new AuthenticationRedirectLexoffice(services.api, lexoffice->query);

@@ -76,7 +76,7 @@ RouteMatch matchLocation(const QString &location)
     if (is({"frontend", "worker", "store"}) && segments.size() == 4)
         return WorkshopLoginLocation{segments[3], queryValue(query, QStringLiteral("errorMessage"))};
     if (is({"frontend", "worker", "store"}) && segments.size() == 6)
-        return WorkshopJobLocation{segments[3], segments[4]};
+        return WorkshopJobLocation{segments[3], segments[4], segments[5]};
     if (is({"frontend", "customer", "store"}) && segments.size() == 6)
         return CustomerLinkLocation{segments[3], segments[4]};
     return UnknownLocation{location};

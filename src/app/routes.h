@@ -44,6 +44,8 @@ struct WorkshopLoginLocation {
 struct WorkshopJobLocation {
     QString store;
     QString jobNumber;
+    // Sent to the backend for its check, never shown or logged.
+    QString pin;
     bool operator==(const WorkshopJobLocation &) const = default;
 };
 

@@ -299,3 +299,23 @@ void writeStoredInteger(const QString &key, int value) {
     if (store->status() != QSettings::NoError)
         throw PreferenceError("preference store cannot be written");
 }
+
+std::optional<QString> readStoredText(const QString &key) {
+    const std::unique_ptr<QSettings> store = openStore();
+    if (store->status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be read");
+    const QVariant value = store->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        failLoad(key, "a text");
+    return value.toString();
+}
+
+void writeStoredText(const QString &key, const QString &value) {
+    const std::unique_ptr<QSettings> store = openStore();
+    store->setValue(key, value);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be written");
+}

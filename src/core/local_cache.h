@@ -47,3 +47,8 @@ void setPreferenceStorePath(const QString &path);
 std::optional<int> readStoredInteger(const QString &key);
 // Throws PreferenceError when the store cannot be written.
 void writeStoredInteger(const QString &key, int value);
+// One text preference read straight from the store; none when absent. Throws PreferenceError when the
+// stored value is no text or the store cannot be read.
+std::optional<QString> readStoredText(const QString &key);
+// Throws PreferenceError when the store cannot be written.
+void writeStoredText(const QString &key, const QString &value);

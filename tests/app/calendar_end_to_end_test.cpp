@@ -13,7 +13,10 @@
 #include "components/page_stack.h"
 #include "features/branches/screens/add_branch_screen.h"
 #include "features/branches/screens/branchs_screen.h"
+#include "components/container_icon_button.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
+#include "features/customers/screens/add_customer_screen.h"
+#include "features/jobs/screens/add_job_screen.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
 #include "features/home/blocs/home_bloc.h"
@@ -114,6 +117,68 @@ private Q_SLOTS:
         branch->geocode();
         QTRY_COMPARE(branch->findChild<CustomTextField *>(u"latitudeField"_s)->text(), u"52,5076"_s);
         grab(u"branch_editor"_s);
+    }
+
+    void anAppointmentCreatesItsCustomerAndAContractItsJob()
+    {
+        harness().start();
+        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::calendar});
+        CalendarView *calendar = nullptr;
+        QTRY_VERIFY((calendar = qobject_cast<CalendarView *>(home->currentPage())));
+        QTRY_VERIFY(calendar->weekView());
+        CalendarEventWidget *week = calendar->weekView();
+        QTRY_VERIFY(!week->tiles().isEmpty());
+        week->tapAt(week->geometry().slotRect(2, 10).center(), false);
+        EditEventDialog *dialog = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if ((dialog = widget->findChild<EditEventDialog *>()))
+                    return true;
+            return false;
+        }());
+        dialog->findChild<CustomTextField *>(u"titleField"_s)->setText(u"Akkutausch"_s);
+        dialog->findChild<CustomTextField *>(u"emailField"_s)->setText(u"lena.vogt@example.de"_s);
+        dialog->findChild<CustomTextField *>(u"firstNameField"_s)->setText(u"Lena"_s);
+        dialog->findChild<CustomTextField *>(u"lastNameField"_s)->setText(u"Vogt"_s);
+
+        // "Kunde aus Termin erstellen": the customer editor opens with the appointment's data.
+        QTest::mouseClick(dialog->findChild<QWidget *>(u"createCustomerButton"_s), Qt::LeftButton);
+        AddCustomerScreen *editor = nullptr;
+        QTRY_VERIFY((editor = harness().view().findChild<AddCustomerScreen *>()));
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(!dialog->window()->isVisible());
+        QCOMPARE(editor->findChild<CustomTextField *>(u"lastNameField"_s)->text(), u"Vogt"_s);
+        QCOMPARE(editor->findChild<CustomTextField *>(u"firstNameField"_s)->text(), u"Lena"_s);
+        editor->findChild<ContainerIconButton *>(u"saveButton"_s)->click();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/customers"_s).size(), 1);
+
+        // Saved, the editor closes; the dialog comes back and the appointment gets the new customer.
+        QTRY_VERIFY(dialog->window()->isVisible());
+        const std::vector<Json> customers = harness().backend().records(u"customers"_s);
+        const auto created = std::find_if(customers.cbegin(), customers.cend(),
+                                          [](const Json &customer) { return customer.value("last_name", "") == "Vogt"; });
+        QVERIFY(created != customers.cend());
+        dialog->save();
+        QTRY_COMPARE(harness().backend().requests("POST", u"/calendar-events"_s).size(), 1);
+        const Json event = harness().backend().requests("POST", u"/calendar-events"_s).first().json();
+        QVERIFY(event.value("customer_number", Json()) == created->value("customer_number", Json()));
+        QVERIFY(event.value("last_name", "") == "Vogt");
+
+        // "Wartung durchführen" on a contract opens the job editor.
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::maintenance});
+        MaintenancesScreen *maintenances = nullptr;
+        QTRY_VERIFY((maintenances = qobject_cast<MaintenancesScreen *>(home->currentPage())));
+        QTRY_VERIFY(maintenances->recordCount() > 0);
+        maintenances->addElement(0);
+        AddMaintenanceScreen *contract = nullptr;
+        QTRY_VERIFY((contract = harness().view().findChild<AddMaintenanceScreen *>()));
+        QTRY_VERIFY(contract->findChild<QWidget *>(u"performMaintenanceButton"_s)->isVisible());
+        contract->findChild<ContainerIconButton *>(u"performMaintenanceButton"_s)->click();
+        AddJobScreen *job = nullptr;
+        QTRY_VERIFY((job = harness().view().findChild<AddJobScreen *>()));
+        QTRY_VERIFY(!job->findChild<CustomTextField *>(u"customerField"_s)->text().isEmpty());
     }
 };
 

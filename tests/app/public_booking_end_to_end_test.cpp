@@ -18,6 +18,7 @@
 #include "features/public_calendar/blocs/public_calendar_bloc.h"
 #include "features/public_calendar/dialogs/book_timeslot_dialog.h"
 #include "features/public_calendar/screens/public_calendar.h"
+#include "features/third_party/blocs/third_party_bloc.h"
 #include "features/third_party/screens/third_party_job.h"
 #include "features/third_party/screens/third_party_login.h"
 #include "support/demo_data.h"
@@ -212,11 +213,56 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<WorkshopJobLocation>(match));
         QCOMPARE(std::get<WorkshopJobLocation>(match).jobNumber, u"A/1"_s);
         QVERIFY(!harness().view().findChild<ThirdPartyLogin *>());
-        QVERIFY(harness().view().findChild<ThirdPartyJob *>()->overlay()->isVisible());
+        // No such job: back on the sign-in with the reason, the job number whole in the request.
+        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        QList<BackendRequest> asked;
+        for (const BackendRequest &request : harness().backend().requests())
+            if (request.method == "POST" && request.fullPath.contains(u"/jobs/public/external/"_s))
+                asked.append(request);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().segments, (QStringList{u"jobs"_s, u"public"_s, u"external"_s,
+                                                      QString::number(m_demo.shopNumber), u"A/1"_s}));
+        QVERIFY(!asked.first().fullPath.contains(u"482913"_s));
+        QTRY_VERIFY([&] {
+            for (FlushBar *shown : harness().view().window()->findChildren<FlushBar *>())
+                if (shown->message() == ThirdPartyBloc::wrongPinMessage && shown->title() == u"Fehler"_s)
+                    return true;
+            return false;
+        }());
+    }
+
+    void aWorkshopRecordsItsRepairOnTheDemoJob_data() { dark_data(); }
+    void aWorkshopRecordsItsRepairOnTheDemoJob()
+    {
+        QFETCH(bool, dark);
+        harness().start({1280, 900}, {u"morvantis"_s, u"/frontend/worker/store/%1"_s.arg(m_demo.shopNumber)});
+        ThirdPartyLogin *login = nullptr;
+        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        useShade(dark);
+        QTest::keyClicks(login->findChild<CustomTextField *>(u"jobNumberField"_s)->inputWidget(), u"130001"_s);
+        auto *pin = login->findChild<CustomTextField *>(u"pinField"_s);
+        QTest::keyClicks(pin->inputWidget(), u"482913"_s);
+        QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
+        ThirdPartyJob *page = nullptr;
+        QTRY_VERIFY((page = harness().view().findChild<ThirdPartyJob *>()));
+        QTRY_VERIFY(page->findChild<QLabel *>(u"jobNumberLabel"_s)->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(u"jobNumberLabel"_s)->text(), u"Auftrag 130001"_s);
+        QVERIFY(page->findChild<QLabel *>(u"taskLabel"_s)->text().contains(u"Displayeinheit tauschen"_s));
         grab(u"07_workshop_job"_s);
-        // The job page asks nothing of the backend, least of all with the PIN.
-        QTest::qWait(50);
-        QCOMPARE(harness().backend().requests().size(), 0);
+
+        page->findChild<CustomTextField *>(u"creatorField"_s)->setText(u"Jana Lötfeld"_s);
+        page->findChild<CustomTextField *>(u"messageField"_s)->setText(u"Display getauscht, Funktion geprüft"_s);
+        page->findChild<ContainerIconButton *>(u"addEntryButton"_s)->click();
+        page->findChild<ContainerIconButton *>(u"saveButton"_s)->click();
+        FlushBar *bar = nullptr;
+        QTRY_VERIFY((bar = harness().view().window()->findChild<FlushBar *>()));
+        QCOMPARE(bar->title(), u"Gespeichert"_s);
+        const Json stored = *harness().backend().record(u"jobs"_s, u"130001"_s);
+        int external = 0;
+        for (const Json &entry : stored["history"])
+            external += entry.value("external", false) && !entry.value("public", true) ? 1 : 0;
+        QCOMPARE(external, 2);
+        grab(u"08_workshop_saved"_s);
     }
 };
 

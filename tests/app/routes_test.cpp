@@ -185,11 +185,12 @@ private Q_SLOTS:
         QCOMPARE(job->jobNumber, jobNumber);
     }
 
-    void theWorkshopJobPageNeverPassesThePinOn()
+    void theWorkshopJobPageSendsThePinInTheBodyOnly()
     {
         std::unique_ptr<QWidget> page(
             buildPublicPage(matchLocation(u"/frontend/worker/store/5/A-100/9911"_s), services()));
-        QTest::qWait(20);
+        QTRY_COMPARE(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).size(), 1);
+        QVERIFY(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).first().json()["pin"] == "9911");
         for (const BackendRequest &request : m_env->backend().requests())
             QVERIFY2(!request.fullPath.contains(u"9911"_s) && !request.query.toString().contains(u"9911"_s),
                      qPrintable(request.fullPath));

@@ -86,6 +86,25 @@ private Q_SLOTS:
             return record.value("last_name", "") == "Smith" && record.value("category", "") == "person";
         }));
     }
+
+    void closingTheWindowAsksForThePinAndDropsTheRegistration()
+    {
+        ApiTestEnvironment env;
+        env.signIn();
+        PageStack stack;
+        stack.resize(1000, 800);
+        stack.show();
+        auto *kiosk = new SelfAddCustomer({.api = env.api()});
+        stack.setRoot(kiosk);
+        QTest::mouseClick(kiosk->findChild<QWidget *>(QStringLiteral("flagTile_english")), Qt::LeftButton);
+        QTRY_COMPARE(stack.pushedPages().size(), 1);
+        stack.top()->findChild<CustomTextField *>(QStringLiteral("lastNameField"))->setText(QStringLiteral("Smith"));
+
+        QVERIFY(!stack.close());
+        QVERIFY(stack.isVisible());
+        QTRY_COMPARE(stack.pushedPages().size(), 0);
+        QVERIFY(kiosk->pinDialogShown());
+    }
 };
 
 MORVANTIS_TEST(CustomerKioskTest)

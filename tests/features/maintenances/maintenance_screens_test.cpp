@@ -5,8 +5,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QBuffer>
+#include <QPdfDocument>
+
+#include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "core/local_cache.h"
+#include "core/utils/pdf_printer.h"
+#include "features/maintenances/screens/maintenance_label.h"
+#include "history_components/history_row.h"
+#include "navigation/entry_points.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/api_device_repository.h"
@@ -23,12 +33,34 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+namespace {
+
+class RecordingPdfPrinter : public PdfPrinter {
+public:
+    void printPdf(const QByteArray &document, const QString &title) override { printed.append({document, title}); }
+    QList<QPair<QByteArray, QString>> printed;
+};
+
+QWidget *maintenanceSuggestionRow(QWidget *field, const QString &text)
+{
+    for (QWidget *row : field->findChildren<QWidget *>(QStringLiteral("suggestionRow"))) {
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == text && row->isVisible())
+                return row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 class MaintenanceScreensTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<ScriptedDialogService> m_dialogs = std::make_shared<ScriptedDialogService>();
     std::shared_ptr<ScriptedDateTimePickers> m_pickers = std::make_shared<ScriptedDateTimePickers>();
+    EntryPoints m_savedPoints = entryPoints();
 
     std::unique_ptr<AddMaintenanceBloc> editorBloc(std::optional<QString> id = {})
     {
@@ -48,26 +80,39 @@ private Q_SLOTS:
         m_env->backend().seed(QStringLiteral("customers"), maintenanceTestCustomer());
         m_env->backend().seed(QStringLiteral("devices"), maintenanceTestDevice());
     }
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        m_env.reset();
+        entryPoints() = m_savedPoints;
+    }
 
     void rowsAreColouredByHowSoonTheyAreDue_data()
     {
-        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("due");
         QTest::addColumn<QColor>("colour");
+        const QDateTime june(QDate(2025, 6, 2), QTime(12, 0));
         const qint64 day = 86400;
-        QTest::newRow("6 d 23 h") << 6 * day + 23 * 3600 << QColor::fromRgba(0xFFF44336);
-        QTest::newRow("13 d 23 h") << 13 * day + 23 * 3600 << QColor::fromRgba(0xFFFFC107);
-        QTest::newRow("14 d") << 14 * day << QColor();
-        QTest::newRow("due yesterday") << -day << QColor::fromRgba(0xFFF44336);
+        QTest::newRow("6 d 23 h") << june << june.addSecs(6 * day + 23 * 3600) << QColor::fromRgba(0xFFF44336);
+        QTest::newRow("13 d 23 h") << june << june.addSecs(13 * day + 23 * 3600) << QColor::fromRgba(0xFFFFC107);
+        QTest::newRow("14 d") << june << june.addSecs(14 * day) << QColor();
+        QTest::newRow("due yesterday") << june << june.addSecs(-day) << QColor::fromRgba(0xFFF44336);
+        // Across the clock changes the calendar decides, not the hours in between.
+        const QDateTime spring(QDate(2025, 3, 24), QTime(12, 0));
+        QTest::newRow("7 calendar days over the spring change")
+            << spring << QDateTime(QDate(2025, 3, 31), QTime(12, 0)) << QColor::fromRgba(0xFFFFC107);
+        const QDateTime autumn(QDate(2025, 10, 20), QTime(12, 0));
+        QTest::newRow("half an hour short of 7 days over the autumn change")
+            << autumn << QDateTime(QDate(2025, 10, 27), QTime(11, 30)) << QColor::fromRgba(0xFFF44336);
     }
     void rowsAreColouredByHowSoonTheyAreDue()
     {
-        QFETCH(qint64, seconds);
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, due);
         QFETCH(QColor, colour);
-        const QDateTime now(QDate(2025, 6, 2), QTime(12, 0));
         Maintenance maintenance;
         maintenance.repeatTime = 0;
-        maintenance.lastMaintenance = now.addSecs(seconds);
+        maintenance.lastMaintenance = due;
         const auto shown = MaintenancesScreen::dueColor(MaintenanceBloc::daysUntilDue(maintenance, now));
         QCOMPARE(shown.value_or(QColor()), colour);
     }
@@ -117,6 +162,10 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, MaintenanceStatus::loaded);
         QCOMPARE(screen.recordCount(), 25);
         QCOMPARE(screen.cells(0)[2].text, QStringLiteral("28.10.2025"));
+        bool hinted = false;
+        for (auto *field : screen.findChildren<CustomTextField *>())
+            hinted = hinted || field->options().hintText == QStringLiteral("Suche nach einer Wartung");
+        QVERIFY(hinted);
         bloc.add(LoadMaintenance{50, std::nullopt});
         QTRY_COMPARE(bloc.state().offset, 25);
         QCOMPARE(screen.recordCount(), 15);
@@ -173,6 +222,120 @@ private Q_SLOTS:
         screen.save();
         QTRY_COMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).size(), 1);
         QCOMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).first().json()["repeat_interval"].get<int>(), 365);
+    }
+
+    void theEditorOpensTheJobTheCustomerAndTheHistoryItOffers()
+    {
+        m_env->backend().seed(QStringLiteral("maintenances"), maintenanceTestRecord("m1", "2025-05-01T10:00:00", 180));
+        m_env->backend().seed(QStringLiteral("jobs"), Json{{"job_number", "A-2001"},
+                                                           {"device", maintenanceTestDevice()},
+                                                           {"serial_number", "356712110934521"},
+                                                           {"maintenance_id", "m1"},
+                                                           {"closed_at", "2025-05-02T09:00:00.000Z"}});
+        QList<JobRouteRequest> jobs;
+        entryPoints().routeToJob = [&jobs](QWidget *, JobRouteRequest request) -> QCoro::Task<void> {
+            jobs.append(request);
+            co_return;
+        };
+        QList<CustomerRouteRequest> customers;
+        std::optional<Customer> toCreate;
+        entryPoints().routeToCustomer = [&](QWidget *, CustomerRouteRequest request) -> QCoro::Task<void> {
+            customers.append(request);
+            if (toCreate)
+                cache().insert(QStringLiteral("createdCustomer"), QVariant::fromValue(*toCreate));
+            co_return;
+        };
+        auto bloc = editorBloc(QStringLiteral("m1"));
+        AddMaintenanceScreen screen(*bloc, m_dialogs, m_pickers, nullptr);
+        screen.resize(900, 800);
+        screen.show();
+        bloc->add(LoadMaintenanceInfo{});
+        QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
+
+        // The chosen customer and device show as icons; the customer is edited in its own editor.
+        auto *badge = screen.findChild<QLabel *>(QStringLiteral("customerBadge"));
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->toolTip(), QStringLiteral("Es ist ein\nKunde ausgewählt"));
+        QVERIFY(screen.findChild<QLabel *>(QStringLiteral("deviceBadge"))->isVisible());
+        QVERIFY(!screen.findChild<QLabel *>(QStringLiteral("customerNoticeBadge"))->isVisible());
+        screen.findChild<ContainerIconButton *>(QStringLiteral("editCustomerButton"))->click();
+        QTRY_COMPARE(customers.size(), 1);
+        QCOMPARE(customers.first().customer->customerNumber, QStringLiteral("10001"));
+
+        // "Wartung durchführen" starts a job from the contract.
+        screen.findChild<ContainerIconButton *>(QStringLiteral("performMaintenanceButton"))->click();
+        QTRY_COMPARE(jobs.size(), 1);
+        QVERIFY(jobs.first().maintenance.has_value());
+        QCOMPARE(jobs.first().maintenance->maintenanceId, QStringLiteral("m1"));
+        QVERIFY(!jobs.first().jobNumber);
+
+        // The history lists the contract's jobs; "Anzeigen" opens one.
+        QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("historyToggleButton")), Qt::LeftButton);
+        QTRY_VERIFY(screen.findChild<JobHistoryOverviewRow *>());
+        auto *row = screen.findChild<JobHistoryOverviewRow *>();
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("jobNumberLabel"))->text(), QStringLiteral("A-2001"));
+        QTest::mouseClick(row->findChild<CustomDataCell *>(QStringLiteral("showJobCell")), Qt::LeftButton);
+        QTRY_COMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.last().jobNumber, QStringLiteral("A-2001"));
+
+        // "Kunde erstellen" puts the customer created in the editor into the contract.
+        CustomerData created;
+        created.customerNumber = QStringLiteral("10077");
+        created.firstName = QStringLiteral("Lena");
+        created.lastName = QStringLiteral("Vogt");
+        toCreate = Customer(created);
+        auto *field = screen.findChild<CustomTextField *>(QStringLiteral("customerField"));
+        field->focusInput();
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Vogt"));
+        QTRY_VERIFY(!bloc->state().customer);
+        QTRY_VERIFY(maintenanceSuggestionRow(field, QStringLiteral("Kunde erstellen")));
+        QTest::mouseClick(maintenanceSuggestionRow(field, QStringLiteral("Kunde erstellen")), Qt::LeftButton);
+        QTRY_COMPARE(customers.size(), 2);
+        QVERIFY(customers.last().closeOnSave);
+        QVERIFY(!customers.last().customer);
+        QTRY_VERIFY(bloc->state().customer.has_value());
+        QCOMPARE(bloc->state().customer->customerNumber, QStringLiteral("10077"));
+        QVERIFY(!cache().contains(QStringLiteral("createdCustomer")));
+    }
+
+    void theLabelGoesToThePrinter()
+    {
+        m_env->backend().seed(QStringLiteral("maintenances"), maintenanceTestRecord("m1", "2025-05-01T10:00:00", 180));
+        auto printer = std::make_shared<RecordingPdfPrinter>();
+        auto bloc = editorBloc(QStringLiteral("m1"));
+        bloc->setLabelPrinting(
+            [](const Maintenance &contract) { return drawMaintenanceLabel(contract, QStringLiteral("Handy-Klinik")); },
+            printer);
+        AddMaintenanceScreen screen(*bloc, m_dialogs, m_pickers, nullptr);
+        bloc->add(LoadMaintenanceInfo{});
+        QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
+        QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("labelButton")), Qt::LeftButton);
+        QTRY_COMPARE(printer->printed.size(), 1);
+        QCOMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
+        QCOMPARE(printer->printed.first().second, QStringLiteral("Wartung m1"));
+
+        QBuffer buffer;
+        buffer.setData(printer->printed.first().first);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument label;
+        label.load(&buffer);
+        QCOMPARE(label.pageCount(), 1);
+        const QSizeF size = label.pagePointSize(0);
+        QVERIFY(std::abs(size.width() - 62 / 25.4 * 72) < 1 && std::abs(size.height() - 29 / 25.4 * 72) < 1);
+        const QString text = label.getAllText(0).text();
+        for (const QString &part : {QStringLiteral("Handy-Klinik"), QStringLiteral("Wartung Nr. m1"),
+                                    QStringLiteral("Müller"), QStringLiteral("iPhone 13"),
+                                    QStringLiteral("Nächste Wartung: 28.10.2025")})
+            QVERIFY2(text.contains(part), qPrintable(text));
+
+        // Without a printer the button ends in an error instead of a busy page.
+        auto unprinted = editorBloc(QStringLiteral("m1"));
+        unprinted->add(LoadMaintenanceInfo{});
+        QTRY_COMPARE(unprinted->state().status, AddMaintenanceStatus::loaded);
+        unprinted->add(GenerateMaintenanceLable{});
+        QTRY_COMPARE(unprinted->state().status, AddMaintenanceStatus::error);
+        QCOMPARE(unprinted->state().message,
+                 QStringLiteral("Fehler beim Erstellen des Etiketts (Es ist kein Drucker eingerichtet)"));
     }
 };
 

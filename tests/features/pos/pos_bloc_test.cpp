@@ -356,6 +356,18 @@ private Q_SLOTS:
         QCOMPARE(state().receiptPositions.at(0).quantity, 2.0);
     }
 
+    void aLineTheFiscalUnitCannotOpenATransactionForShowsAnError()
+    {
+        QVERIFY(signIn());
+        m_script->failWith(QStringLiteral("startTransaction"), std::runtime_error("TSE nicht erreichbar"));
+        scan(QStringLiteral("CBL-1-XXXX"));
+        QTRY_COMPARE(state().status, PosStatus::error);
+        QCOMPARE(state().message, QStringLiteral("Die Position konnte nicht hinzugefügt werden: die Transaktion "
+                                                 "konnte nicht gestartet werden (TSE nicht erreichbar)"));
+        QVERIFY(state().receiptPositions.isEmpty());
+        QVERIFY(!state().activeTransaction);
+    }
+
     void servicesAreNeverShortOfStock()
     {
         const Part service = posTestPart(QStringLiteral("SRV-1"), QStringLiteral("Diagnose"), 29, 0, false, true);

@@ -171,12 +171,45 @@ private Q_SLOTS:
         QVERIFY(!rows[2].localItem);
         QCOMPARE(backend().requestCount("GET", QStringLiteral("/invoices")), 2);
 
-        m_bloc->add(lexoffice_sync::SyncInvoices{1001});
+        m_bloc->add(lexoffice_sync::SyncInvoices{1001, true});
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successInvoice);
         const Json records = uploaded("Invoice");
         QCOMPARE(records.size(), size_t(2));
         QVERIFY(records[0]["invoice_number"] == "RE-40");
         QVERIFY(records[1]["invoice_number"] == "RE-29");
+    }
+
+    void issuedInvoicesKeepTheirSumsUnlessTheUserChoseOtherwise_data()
+    {
+        QTest::addColumn<bool>("overwriteIssued");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("default") << false << QStringList{QStringLiteral("RE-3"), QStringLiteral("RE-2")};
+        QTest::newRow("chosen") << true
+                                << QStringList{QStringLiteral("RE-3"), QStringLiteral("RE-1"), QStringLiteral("RE-2")};
+    }
+    void issuedInvoicesKeepTheirSumsUnlessTheUserChoseOtherwise()
+    {
+        QFETCH(bool, overwriteIssued);
+        QFETCH(QStringList, written);
+        Json draft = syncInvoiceJson(QStringLiteral("RE-2"), 200, "lx");
+        draft["status"] = "draft";
+        backend().seedMany(QStringLiteral("invoices"), {syncInvoiceJson(QStringLiteral("RE-1"), 100, "lx"), draft});
+        Json changedDraft = syncInvoiceJson(QStringLiteral("RE-2"), 250, "lx");
+        changedDraft["status"] = "draft";
+        backend().seedMany(QStringLiteral("lexware-office-invoices"),
+                           {syncInvoiceJson(QStringLiteral("RE-1"), 150, "lx"), changedDraft,
+                            syncInvoiceJson(QStringLiteral("RE-3"), 30, "lx")});
+        m_bloc->add(lexoffice_sync::LoadInvoices{});
+        QTRY_COMPARE(m_bloc->state().invoices.size(), 3);
+        QCOMPARE(issuedInvoicesToOverwrite(m_bloc->state().invoices), QStringList{QStringLiteral("RE-1")});
+
+        m_bloc->add(lexoffice_sync::SyncInvoices{1001, overwriteIssued});
+        QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successInvoice);
+        const Json records = uploaded("Invoice");
+        QStringList numbers;
+        for (const Json &record : records)
+            numbers.append(QString::fromStdString(record["invoice_number"].get<std::string>()));
+        QCOMPARE(numbers, written);
     }
 
     void aFailedLoadIsReported_data()

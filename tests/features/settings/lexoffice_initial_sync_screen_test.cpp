@@ -108,6 +108,36 @@ private Q_SLOTS:
         QTRY_VERIFY(customers()->findChild<ContainerIconButton *>(QStringLiteral("loadButton"))->isVisible());
     }
 
+    void issuedInvoicesAreNamedAndLeftAloneByDefault()
+    {
+        std::vector<Json> local;
+        std::vector<Json> lexware;
+        for (int i = 1; i <= 7; ++i) {
+            local.push_back(syncInvoiceJson(QStringLiteral("RE-%1").arg(i), 100, "lx"));
+            lexware.push_back(syncInvoiceJson(QStringLiteral("RE-%1").arg(i), 120, "lx"));
+        }
+        backend().seedMany(QStringLiteral("invoices"), local);
+        backend().seedMany(QStringLiteral("lexware-office-invoices"), lexware);
+        LexofficeSyncSection *invoices = m_page->invoiceSection();
+        invoices->findChild<ContainerIconButton *>(QStringLiteral("loadButton"))->click();
+        QTRY_COMPARE(m_bloc->state().invoices.size(), 7);
+
+        // Synchronise, but keep the issued ones: nothing is left to write.
+        m_dialogs->deleteAnswers.enqueue(true);
+        m_dialogs->deleteAnswers.enqueue(false);
+        invoices->findChild<ContainerIconButton *>(QStringLiteral("syncButton"))->click();
+        QTRY_COMPARE(m_dialogs->deleteRequests.size(), 2);
+        QCOMPARE(m_dialogs->deleteRequests.first().customMessage,
+                 QStringLiteral("Es werden 0 Rechnungen hinzugefügt und 7 überschrieben.\n\n7 davon sind bereits "
+                                "ausgestellte Rechnungen (Nr. RE-1, RE-2, RE-3, RE-4, RE-5 und 2 weitere). Sie bleiben "
+                                "unverändert, wenn Sie es nicht ausdrücklich wählen."));
+        QCOMPARE(m_dialogs->deleteRequests.last().deleteReplacement, QStringLiteral("überschreiben"));
+        QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successInvoice);
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/backup")), 0);
+        for (const Json &invoice : backend().records(QStringLiteral("invoices")))
+            QCOMPARE(invoice["sum_gross"].get<double>(), 100.0);
+    }
+
     void aFailureShowsOnceAndKeepsTheRows()
     {
         customers()->findChild<ContainerIconButton *>(QStringLiteral("loadButton"))->click();

@@ -1,9 +1,13 @@
-// The outside workshop's job holder: loading only marks the page busy, and the history it edits stays
-// newest first, keeps dates on edits and ignores indexes it does not hold.
+// The outside workshop's job holder: the job shows only with the right PIN, which travels in the body;
+// saving sends the status and the workshop's own entries; the history it edits stays newest first, keeps
+// dates on edits and ignores indexes it does not hold.
 
 #include <QTest>
 
 #include "features/third_party/blocs/third_party_bloc.h"
+#include "features/third_party/workshop_test_records.h"
+#include "job_repository/external_job_repository.h"
+#include "support/api_test_environment.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -13,10 +17,12 @@ class ThirdPartyBlocTest : public QObject {
     Q_OBJECT
 
     QDateTime m_now;
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::shared_ptr<ExternalJobRepository> m_repository;
 
     std::unique_ptr<ThirdPartyBloc> makeBloc()
     {
-        return std::make_unique<ThirdPartyBloc>(QStringLiteral("7"), [this] { return m_now; });
+        return std::make_unique<ThirdPartyBloc>(QStringLiteral("7"), m_repository, [this] { return m_now; });
     }
 
     static QStringList messages(const ThirdPartyState &state)
@@ -28,19 +34,96 @@ class ThirdPartyBlocTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0)); }
+    void init()
+    {
+        m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
+        m_env = std::make_unique<ApiTestEnvironment>();
+        seedWorkshopTestData(m_env->backend());
+        m_repository = std::make_shared<ApiExternalJobRepository>(m_env->api());
+    }
+    void cleanup()
+    {
+        m_repository.reset();
+        m_env.reset();
+    }
 
-    void loadingAndSavingOnlyMarkThePageBusy()
+    void theJobShowsOnlyWithTheRightPin_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("right PIN") << "W-1" << "482913" << QString();
+        QTest::newRow("leading zero") << "W-1" << "0482913" << QString();
+        QTest::newRow("wrong PIN") << "W-1" << "482914" << ThirdPartyBloc::wrongPinMessage;
+        QTest::newRow("empty PIN") << "W-1" << "" << ThirdPartyBloc::wrongPinMessage;
+        QTest::newRow("unknown job") << "W-9" << "482913" << ThirdPartyBloc::wrongPinMessage;
+        QTest::newRow("access switched off") << "W-2" << "482913" << ThirdPartyBloc::accessClosedMessage;
+    }
+    void theJobShowsOnlyWithTheRightPin()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, pin);
+        QFETCH(QString, refusal);
+        auto bloc = makeBloc();
+        QCOMPARE(bloc->state().store, QStringLiteral("7"));
+        bloc->add(LoadThirdPartyJob{job, pin});
+        QCOMPARE(bloc->state().status, ThirdPartyStatus::loading);
+        QTRY_VERIFY(bloc->state().status != ThirdPartyStatus::loading);
+        const QList<BackendRequest> sent = m_env->backend().requests("POST", QStringLiteral("/jobs/public/external/7/") + job);
+        QCOMPARE(sent.size(), 1);
+        // No staff token, and the PIN only in the body.
+        QVERIFY(sent.first().header("authorization").isEmpty());
+        QVERIFY(!sent.first().fullPath.contains(QStringLiteral("4829")));
+        QVERIFY(sent.first().json()["pin"] == pin.toStdString());
+        if (refusal.isEmpty()) {
+            QCOMPARE(bloc->state().status, ThirdPartyStatus::loaded);
+            QCOMPARE(bloc->state().job->jobNumber, QStringLiteral("W-1"));
+            QCOMPARE(bloc->state().selectedStatus->name, QStringLiteral("In Reparatur"));
+            QCOMPARE(bloc->state().statuses.size(), 2);
+            // Of the history only the workshop's own entry.
+            QCOMPARE(messages(bloc->state()), QStringList{u"Jana:Gerät eingegangen"_qs});
+        } else {
+            QCOMPARE(bloc->state().status, ThirdPartyStatus::error);
+            QCOMPARE(bloc->state().message, refusal);
+            QVERIFY(bloc->state().backToSignIn);
+            QVERIFY(!bloc->state().job);
+        }
+        QVERIFY(!m_env->logText().contains(QStringLiteral("482913")));
+    }
+
+    void savingSendsTheStatusAndTheWorkshopsEntries()
     {
         auto bloc = makeBloc();
-        QCOMPARE(bloc->state().status, ThirdPartyStatus::loaded);
-        QCOMPARE(bloc->state().store, QStringLiteral("7"));
-        bloc->add(LoadThirdPartyJob{QStringLiteral("A/1")});
-        QCOMPARE(bloc->state().status, ThirdPartyStatus::loading);
-        QVERIFY(!bloc->state().jobHistory);
-        bloc->add(CreateThirdPartyKva{});
+        bloc->add(LoadThirdPartyJob{QStringLiteral("W-1"), QStringLiteral("482913")});
+        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::loaded);
+        bloc->add(ChangeStatus{bloc->state().statuses.at(1)});
+        bloc->add(AddHistoryEntry{QStringLiteral("Jana"), QStringLiteral("Display getauscht")});
+        bloc->add(EditHistoryEntry{1, QStringLiteral("Jana"), QStringLiteral("Gerät eingegangen, Rahmen verbogen")});
         bloc->add(SaveThirdPartyJob{});
-        QCOMPARE(bloc->state().status, ThirdPartyStatus::loading);
+        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::saved);
+
+        const Json stored = *m_env->backend().record(QStringLiteral("jobs"), QStringLiteral("W-1"));
+        QVERIFY(stored["status"]["status_index"] == 4);
+        QStringList history;
+        for (const Json &entry : stored["history"])
+            history << QString::fromStdString(entry["message"].get<std::string>()) +
+                           (entry["external"].get<bool>() ? u" (extern)"_qs : QString()) +
+                           (entry["public"].get<bool>() ? u" (öffentlich)"_qs : QString());
+        QCOMPARE(history, (QStringList{u"Versendet (öffentlich)"_qs, u"Display getauscht (extern)"_qs,
+                                       u"Gerät eingegangen, Rahmen verbogen (extern)"_qs}));
+        QCOMPARE(messages(bloc->state()),
+                 (QStringList{u"Jana:Display getauscht"_qs, u"Jana:Gerät eingegangen, Rahmen verbogen"_qs}));
+        QVERIFY(!bloc->state().jobHistory->first().jobHistoryId.isEmpty());
+
+        // A failed save keeps the page and its edits, and says so.
+        m_env->backend().respond("PUT", QStringLiteral("/jobs/public/external/7/W-1"),
+                                 BackendResponse::error(500, QStringLiteral("Datenbank nicht erreichbar")));
+        bloc->add(RemoveHistoryEntry{0});
+        bloc->add(SaveThirdPartyJob{});
+        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::error);
+        QVERIFY(!bloc->state().backToSignIn);
+        QVERIFY(bloc->state().message->startsWith(QStringLiteral("Die Änderungen konnten nicht gespeichert werden (")));
+        QCOMPARE(bloc->state().jobHistory->size(), 1);
     }
 
     void historyEntriesAreTheWorkshopsAndNewestFirst()
@@ -86,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-MORVANTIS_GUILESS_TEST(ThirdPartyBlocTest)
+MORVANTIS_TEST(ThirdPartyBlocTest)
 #include "third_party_bloc_test.moc"

@@ -1,6 +1,8 @@
 // The outside workshop's pages: the sign-in page's error bar, focus, PIN input and the location it
-// leads to, and the job page that stays busy.
+// leads to, and the job page: shown only after the PIN was accepted, then status, entries and saving.
 
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,6 +16,9 @@
 #include "features/third_party/blocs/third_party_bloc.h"
 #include "features/third_party/screens/third_party_job.h"
 #include "features/third_party/screens/third_party_login.h"
+#include "features/third_party/workshop_test_records.h"
+#include "job_repository/external_job_repository.h"
+#include "support/api_test_environment.h"
 #include "support/test_main.h"
 
 class ThirdPartyScreensTest : public QObject {
@@ -112,17 +117,70 @@ private Q_SLOTS:
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
 
-    void theJobPageStaysBusy()
+    void theJobPageShowsTheJobAndSavesTheWorkshopsWork()
     {
-        auto *bloc = new ThirdPartyBloc(u"7"_qs);
+        ApiTestEnvironment env;
+        seedWorkshopTestData(env.backend());
+        auto *bloc = new ThirdPartyBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
         ThirdPartyJob page(bloc);
-        page.resize(800, 600);
+        page.resize(900, 800);
         page.show();
-        bloc->add(third_party::LoadThirdPartyJob{u"A/1"_qs});
+        bloc->add(third_party::LoadThirdPartyJob{u"W-1"_qs, u"482913"_qs});
         QVERIFY(page.overlay()->isVisible());
-        QCOMPARE(page.findChildren<QLabel *>(u"jobNumberLabel"_qs).size(), 0);
-        for (const QLabel *label : page.findChildren<QLabel *>())
-            QVERIFY2(!label->text().contains(u"A/1"_qs), qPrintable(label->text()));
+        // Nothing of the job before the backend accepted the PIN.
+        QVERIFY(!page.findChild<QLabel *>(u"jobNumberLabel"_qs)->isVisible());
+        QTRY_VERIFY(page.findChild<QLabel *>(u"jobNumberLabel"_qs)->isVisible());
+        QVERIFY(!page.overlay()->isVisible());
+        QCOMPARE(page.findChild<QLabel *>(u"jobNumberLabel"_qs)->text(), u"Auftrag W-1"_qs);
+        QVERIFY(page.findChild<QLabel *>(u"deviceLabel"_qs)->text().contains(u"iPhone 13"_qs));
+        QVERIFY(page.findChild<QLabel *>(u"deviceLabel"_qs)->text().contains(u"356938035643809"_qs));
+        QCOMPARE(page.findChild<QLabel *>(u"faultLabel"_qs)->text(), u"Kein Bild nach Sturz"_qs);
+        QCOMPARE(page.findChild<QLabel *>(u"taskLabel"_qs)->text(), u"Reparatur\nDisplayeinheit tauschen"_qs);
+        auto *status = page.findChild<QComboBox *>(u"statusComboBox"_qs);
+        QCOMPARE(status->currentText(), u"In Reparatur"_qs);
+        QCOMPARE(page.findChildren<QFrame *>(u"historyEntry"_qs).size(), 1);
+
+        // Pick a status, write an entry, change the old one, remove nothing, save.
+        status->setCurrentIndex(1);
+        Q_EMIT status->activated(1);
+        QCOMPARE(bloc->state().selectedStatus->name, u"Fertig zur Abholung"_qs);
+        page.findChild<CustomTextField *>(u"creatorField"_qs)->setText(u"Jana"_qs);
+        page.findChild<CustomTextField *>(u"messageField"_qs)->setText(u"Display getauscht"_qs);
+        page.findChild<ContainerIconButton *>(u"addEntryButton"_qs)->click();
+        QTRY_COMPARE(page.findChildren<QFrame *>(u"historyEntry"_qs).size(), 2);
+        QTest::mouseClick(page.findChildren<QToolButton *>(u"editEntryButton"_qs).at(1), Qt::LeftButton);
+        QCOMPARE(page.findChild<CustomTextField *>(u"messageField"_qs)->text(), u"Gerät eingegangen"_qs);
+        QCOMPARE(page.findChild<ContainerIconButton *>(u"addEntryButton"_qs)->label(), u"Eintrag ändern"_qs);
+        page.findChild<CustomTextField *>(u"messageField"_qs)->setText(u"Gerät eingegangen, Rahmen verbogen"_qs);
+        page.findChild<ContainerIconButton *>(u"addEntryButton"_qs)->click();
+        QTRY_COMPARE(bloc->state().jobHistory->at(1).message, u"Gerät eingegangen, Rahmen verbogen"_qs);
+        page.findChild<ContainerIconButton *>(u"saveButton"_qs)->click();
+        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::saved);
+        QTRY_VERIFY(!page.findChildren<FlushBar *>().isEmpty());
+        QCOMPARE(page.findChildren<FlushBar *>().first()->title(), u"Gespeichert"_qs);
+        const Json stored = *env.backend().record(u"jobs"_qs, u"W-1"_qs);
+        QVERIFY(stored["status"]["status_index"] == 4);
+        QCOMPARE(stored["history"].size(), size_t(3));
+
+        // Removing the new entry and saving again leaves the shop's and the edited one.
+        QTest::mouseClick(page.findChildren<QToolButton *>(u"removeEntryButton"_qs).at(0), Qt::LeftButton);
+        QTRY_COMPARE(page.findChildren<QFrame *>(u"historyEntry"_qs).size(), 1);
+        page.findChild<ContainerIconButton *>(u"saveButton"_qs)->click();
+        QTRY_COMPARE(env.backend().record(u"jobs"_qs, u"W-1"_qs)->at("history").size(), size_t(2));
+    }
+
+    void aRefusedPinLeadsBackToTheSignIn()
+    {
+        ApiTestEnvironment env;
+        seedWorkshopTestData(env.backend());
+        auto *bloc = new ThirdPartyBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
+        ThirdPartyJob page(bloc);
+        page.show();
+        QSignalSpy back(&page, &ThirdPartyJob::signInRequested);
+        bloc->add(third_party::LoadThirdPartyJob{u"W-1"_qs, u"111111"_qs});
+        QTRY_COMPARE(back.size(), 1);
+        QCOMPARE(back.first().first().toString(), ThirdPartyBloc::wrongPinMessage);
+        QVERIFY(!page.findChild<QLabel *>(u"jobNumberLabel"_qs)->isVisible());
         QVERIFY(page.findChildren<FlushBar *>().isEmpty());
     }
 };

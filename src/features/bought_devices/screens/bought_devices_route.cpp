@@ -1,10 +1,6 @@
 #include "features/bought_devices/screens/bought_devices_route.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QUuid>
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/device_keys.h"
@@ -25,39 +21,6 @@
 #include "navigation/entry_points.h"
 #include "signature_repository/api_signature_repository.h"
 
-namespace {
-
-// Until printing through the print dialog is built, a label is handed to the desktop's PDF viewer,
-// from which it can be printed.
-class PurchaseLabelPrinter : public PdfPrinter {
-public:
-    explicit PurchaseLabelPrinter(std::shared_ptr<FileOpener> files)
-        : m_files(std::move(files))
-    {
-    }
-
-    void printPdf(const QByteArray &document, const QString &) override
-    {
-        if (!m_files)
-            return;
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        const QString path = QDir(folder).filePath(QStringLiteral("etikett-") +
-                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
-            logger().error(QStringLiteral("Fehler beim Schreiben des Etiketts"), path);
-            return;
-        }
-        file.close();
-        m_files->openFile(path);
-    }
-
-private:
-    std::shared_ptr<FileOpener> m_files;
-};
-
-} // namespace
-
 QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<BoughtDevice> device,
                            std::optional<Customer> customer, QString idType, QString idNumber)
 {
@@ -68,7 +31,7 @@ QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<
                                                    std::make_shared<ApiBoughtDeviceRepository>(services.api),
                                                    std::make_shared<ApiSignatureRepository>(services.api)};
     auto *bloc = new AddBoughtDeviceBloc(std::move(device), repositories, shop, std::move(customer), idNumber, idType,
-                                         services.files, std::make_shared<PurchaseLabelPrinter>(services.files));
+                                         services.files, services.printer);
     PurchasePageServices page;
     page.dialogs = services.dialogs;
     page.tillAvailable = []() -> QCoro::Task<bool> {

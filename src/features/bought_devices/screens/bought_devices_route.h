@@ -13,6 +13,7 @@
 
 class DateTimePickers;
 class FileOpener;
+class PdfPrinter;
 class DialogService;
 class ExpressApiRepository;
 class QWidget;
@@ -24,6 +25,7 @@ struct BoughtDevicesServices {
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<DateTimePickers> pickers{};
     std::shared_ptr<FileOpener> files{};
+    std::shared_ptr<PdfPrinter> printer{};
     StoreBloc *store = nullptr;
     // The seller signs on this workstation (the job editor's signature dialog).
     std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *, JobToSign)> signHere{};

@@ -18,9 +18,9 @@ struct CalendarServices {
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<DateTimePickers> pickers{};
     std::function<QDateTime()> clock{};
-    // Opens the customer editor for a new customer filled with these values; completes when it closed.
-    // Without one a placeholder page titled "Kunde" is pushed.
-    std::function<QCoro::Task<void>(QWidget *from, Customer prefill)> createCustomer{};
+    // Opens the customer editor for a new customer filled with these values; completes when it closed,
+    // with the customer saved there (none when the user backed out). Without one nothing opens.
+    std::function<QCoro::Task<std::optional<Customer>>(QWidget *from, Customer prefill)> createCustomer{};
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };

@@ -290,6 +290,8 @@ void EditEventDialog::save()
     else if (m_request.job)
         data.jobNumber = m_request.job->jobNumber;
     data.createdAt = std::nullopt;
+    if (m_customerNumber)
+        data.customerNumber = m_customerNumber;
     m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
     Q_EMIT closeRequested();
 }
@@ -322,10 +324,32 @@ QCoro::Task<void> EditEventDialog::createCustomer()
     data.telephone = m_telephone->text();
     data.category = QStringLiteral("person");
     const Customer prefill(data);
-    if (m_services.createCustomer)
-        co_await m_services.createCustomer(this, prefill);
-    else
-        co_await navigation::pushPlaceholderAndWait(this, QStringLiteral("Kunde"));
+    if (!m_services.createCustomer)
+        co_return;
+    QPointer<EditEventDialog> self(this);
+    // The editor opens as a page of the window under this modal dialog: the dialog steps aside meanwhile
+    // and comes back with its values.
+    QPointer<QWidget> frame = window() != this ? window() : nullptr;
+    if (frame)
+        frame->hide();
+    const std::optional<Customer> created = co_await m_services.createCustomer(this, prefill);
+    if (frame)
+        frame->show();
+    if (!self || !created)
+        co_return;
+    // The appointment belongs to the new customer, with the data as saved in the editor.
+    m_customerNumber = created->customerNumber;
+    const auto take = [](CustomTextField *field, const QString &value) {
+        if (!value.isEmpty())
+            field->setText(value);
+    };
+    take(m_firstName, created->firstName);
+    take(m_lastName, created->lastName);
+    take(m_street, created->street);
+    take(m_zip, created->plz);
+    take(m_city, created->city);
+    take(m_email, created->email);
+    take(m_telephone, created->telephone);
 }
 
 QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,

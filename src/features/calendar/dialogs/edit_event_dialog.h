@@ -47,6 +47,8 @@ private:
     CalendarBloc &m_bloc;
     CalendarServices m_services;
     ShowEditCalendarEventDialog m_request;
+    // The customer created from the appointment's data.
+    std::optional<QString> m_customerNumber;
     QDateTime m_date;
     QDateTime m_startTime;
     QDateTime m_endTime;

@@ -17,6 +17,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
+#include "components/window_close_guard.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/customers/blocs/add_customer_bloc.h"
@@ -72,6 +73,13 @@ SelfAddCustomer::SelfAddCustomer(CustomerServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("selfAddCustomer"));
     setFocusPolicy(Qt::StrongFocus);
+    // Closing the window is a leave attempt like the back arrow; a registration under way is dropped so
+    // that the next customer never sees it.
+    m_closeGuard = new WindowCloseGuard(this, [this] {
+        closeRegistration();
+        showPinDialog();
+        return true;
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget(this);
@@ -228,9 +236,21 @@ void SelfAddCustomer::confirmPin()
     hidePinDialog();
     if (!matches)
         return;
+    m_closeGuard->release();
     Q_EMIT left();
     if (PageStack *stack = PageStack::of(this))
         stack->pop(this);
+}
+
+void SelfAddCustomer::closeRegistration()
+{
+    PageStack *stack = PageStack::of(this);
+    if (!stack)
+        return;
+    const QList<QWidget *> pushed = stack->pushedPages();
+    const qsizetype own = pushed.indexOf(this);
+    for (qsizetype i = pushed.size() - 1; i > own; --i)
+        stack->pop(pushed.at(i));
 }
 
 QCoro::Task<void> SelfAddCustomer::registerCustomer(Language language)

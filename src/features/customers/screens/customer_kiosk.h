@@ -9,9 +9,11 @@
 class CustomTextField;
 class QBoxLayout;
 class QLabel;
+class WindowCloseGuard;
 
 // The kiosk self-registration: customers pick a language by its flag and fill in the customer form in
-// that language. Staff leave it with the shop's kiosk PIN; Escape and the back arrow only ask for it.
+// that language. Staff leave it with the shop's kiosk PIN; Escape, the back arrow and closing the window
+// only ask for it.
 class SelfAddCustomer : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ private:
     void showPinDialog();
     void hidePinDialog();
     void confirmPin();
+    void closeRegistration();
     QCoro::Task<void> registerCustomer(Language language);
 
     CustomerServices m_services;
@@ -49,6 +52,7 @@ private:
     QWidget *m_pinCard = nullptr;
     CustomTextField *m_pin = nullptr;
     bool m_pinShown = false;
+    WindowCloseGuard *m_closeGuard = nullptr;
 };
 
 // The kiosk page as the settings page opens it.

@@ -141,6 +141,7 @@ MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
     request.api = services.api;
     request.dialogs = services.dialogs;
     request.store = services.store;
+    request.printer = services.printer;
     return request;
 }
 
@@ -195,6 +196,7 @@ QWidget *homeBoughtDevicesPage(const HomeServices &services)
                                  .dialogs = services.dialogs,
                                  .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
                                  .files = services.files,
+                                 .printer = services.printer,
                                  .store = services.store,
                                  .signHere =
                                      [store = services.store](QWidget *context, JobToSign request) {
@@ -278,6 +280,13 @@ CalendarServices homeCalendarServices(const HomeServices &services)
     CalendarServices calendar;
     calendar.dialogs = services.dialogs;
     calendar.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    calendar.createCustomer = [](QWidget *from, Customer prefill) -> QCoro::Task<std::optional<Customer>> {
+        CustomerRouteRequest request;
+        request.prefillCustomer = std::move(prefill);
+        request.closeOnSave = true;
+        const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(from, request);
+        co_return created;
+    };
     return calendar;
 }
 

@@ -6,6 +6,7 @@ class AuthenticationBloc;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
+class PdfPrinter;
 class HomeBloc;
 class MyUserBloc;
 class PartnerBloc;
@@ -25,4 +26,5 @@ struct HomeServices {
     HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
+    std::shared_ptr<PdfPrinter> printer{};
 };

@@ -1,5 +1,7 @@
 #include "features/jobs/blocs/kva_editing.h"
 
+#include <algorithm>
+
 #include "core/utils/german_number.h"
 
 namespace kvaedit {
@@ -24,7 +26,11 @@ qint64 storedVersion(const std::optional<Kva> &opened, const std::optional<Job> 
         return opened->version;
     if (!job || job->kvas.isEmpty())
         return 0;
-    return job->kvas.first().version + 1;
+    // The backend's list order is no promise: two estimates must never share a version.
+    qint64 highest = job->kvas.first().version;
+    for (const Kva &kva : job->kvas)
+        highest = std::max(highest, kva.version);
+    return highest + 1;
 }
 
 KvaPosition emptyOption(int index, const QString &priceText)

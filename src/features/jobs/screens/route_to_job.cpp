@@ -1,10 +1,6 @@
 #include "features/jobs/screens/route_to_job.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QUuid>
 
 #include "api_repository/express_api_repository.h"
 #include "components/page_stack.h"
@@ -32,35 +28,6 @@
 #include "storage_place_repository/api_storage_place_repository.h"
 
 namespace jobroute {
-
-// Until printing through the print dialog is built, a label is handed to the desktop's PDF viewer,
-// from which it can be printed.
-class ViewerPdfPrinter : public PdfPrinter {
-public:
-    explicit ViewerPdfPrinter(std::shared_ptr<FileOpener> files)
-        : m_files(std::move(files))
-    {
-    }
-
-    void printPdf(const QByteArray &document, const QString &) override
-    {
-        if (!m_files)
-            return;
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        const QString path = QDir(folder).filePath(QStringLiteral("etikett-") +
-                                                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
-            logger().error(QStringLiteral("Fehler beim Schreiben des Etiketts"), path);
-            return;
-        }
-        file.close();
-        m_files->openFile(path);
-    }
-
-private:
-    std::shared_ptr<FileOpener> m_files;
-};
 
 std::optional<QString> lexwareHost(PartnerBloc *partner)
 {
@@ -106,7 +73,7 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
 
     AddJobServices editorServices;
     editorServices.fileOpener = services.files;
-    editorServices.pdfPrinter = std::make_shared<jobroute::ViewerPdfPrinter>(services.files);
+    editorServices.pdfPrinter = services.printer;
 
     std::optional<QString> number = request.jobNumber;
     const bool existing = request.job || request.jobNumber;

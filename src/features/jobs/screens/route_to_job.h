@@ -9,6 +9,7 @@
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
+class PdfPrinter;
 class HomeBloc;
 class MyUserBloc;
 class PartnerBloc;
@@ -25,6 +26,8 @@ struct JobEditorServices {
     HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
+    // Labels go to the print dialog; none prints nothing.
+    std::shared_ptr<PdfPrinter> printer{};
 };
 
 // Pushes the job editor above the pages of `from`'s window: a new job without `job` and `jobNumber`,

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/bloc/paged_list.h"
+#include "core/utils/pdf_printer.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
 #include "features/maintenances/blocs/maintenance_reminder.h"
@@ -305,6 +306,12 @@ QCoro::Task<void> AddMaintenanceBloc::onSendEmail(Shop shop)
     }
 }
 
+void AddMaintenanceBloc::setLabelPrinting(LabelDrawer draw, std::shared_ptr<PdfPrinter> printer)
+{
+    m_drawLabel = std::move(draw);
+    m_printer = std::move(printer);
+}
+
 void AddMaintenanceBloc::add(const GenerateMaintenanceLable &)
 {
     run(onLabel(), QStringLiteral("GenerateMaintenanceLable"));
@@ -314,9 +321,25 @@ QCoro::Task<void> AddMaintenanceBloc::onLabel()
 {
     emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
     try {
-        // The backend offers no label for contracts; saying so ends the busy state honestly instead of
-        // pretending a label was made.
-        throw std::runtime_error("Für Wartungen ist kein Etikett verfügbar");
+        // The backend offers no label for contracts: the label is drawn here.
+        const AddMaintenanceState &current = state();
+        if (!current.maintenance)
+            throw std::runtime_error("Die Wartung ist noch nicht gespeichert");
+        if (!m_drawLabel || !m_printer)
+            throw std::runtime_error("Es ist kein Drucker eingerichtet");
+        Maintenance contract = *current.maintenance;
+        contract.customer = current.customer;
+        contract.device = current.device;
+        contract.serialNumber = current.inputs.serialNumber->text();
+        contract.lastMaintenance = current.lastMaintenance;
+        contract.repeatTime = cycleBetween(current.lastMaintenance, current.nextMaintenance);
+        const QByteArray label = m_drawLabel(contract);
+        if (label.isEmpty())
+            throw std::runtime_error("Das Etikett konnte nicht gezeichnet werden");
+        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
+        // The print dialog is modal; the page must not sit under the busy overlay meanwhile.
+        const std::shared_ptr<PdfPrinter> printer = m_printer;
+        printer->printPdf(label, QStringLiteral("Wartung ") + contract.maintenanceId);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen eines Wartungsetikett "), error);
         emitState(state().copyWith({.status = AddMaintenanceStatus::error,

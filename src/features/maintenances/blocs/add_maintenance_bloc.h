@@ -13,6 +13,7 @@ class CustomerRepository;
 class DeviceRepository;
 class JobRepository;
 class MaintenanceRepository;
+class PdfPrinter;
 
 // The maintenance editor's holder: loads a contract with its customer and device, keeps the last and
 // next date and the cycle consistent while they are edited, saves, deletes, pages through the jobs
@@ -35,6 +36,11 @@ public:
                        QObject *parent = nullptr);
 
     const Repositories &repositories() const { return m_repositories; }
+
+    // Draws a contract's label as a PDF (the contract as shown, with its current customer and device).
+    using LabelDrawer = std::function<QByteArray(const Maintenance &)>;
+    // What the label button uses; without both, the label ends in an error.
+    void setLabelPrinting(LabelDrawer draw, std::shared_ptr<PdfPrinter> printer);
 
     void add(const LoadMaintenanceInfo &event);
     void add(const maintenance_editor::ChangeData &event);
@@ -67,5 +73,7 @@ private:
     Repositories m_repositories;
     std::function<QDateTime()> m_clock;
     Reminder m_reminder;
+    LabelDrawer m_drawLabel;
+    std::shared_ptr<PdfPrinter> m_printer;
     bool m_saving = false;
 };

@@ -148,6 +148,14 @@ QList<QVariantList> MaintenanceBloc::csvRows(const QList<Maintenance> &maintenan
 
 qint64 MaintenanceBloc::daysUntilDue(const Maintenance &maintenance, const QDateTime &now)
 {
-    const qint64 micro = now.msecsTo(maintenance.nextMaintenance()) * 1000;
-    return micro / 86'400'000'000LL;
+    // Whole calendar days in local time, truncated toward zero like the job list counts them, so that
+    // the week of a clock change colours a contract as the calendar shows its date.
+    const QDateTime due = maintenance.nextMaintenance().toLocalTime();
+    const QDateTime current = now.toLocalTime();
+    qint64 days = current.date().daysTo(due.date());
+    if (days > 0 && due.time() < current.time())
+        --days;
+    else if (days < 0 && due.time() > current.time())
+        ++days;
+    return days;
 }

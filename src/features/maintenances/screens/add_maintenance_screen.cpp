@@ -23,6 +23,7 @@
 #include "device_repository/device_repository.h"
 #include "features/maintenances/blocs/add_maintenance_bloc.h"
 #include "features/store/blocs/store_bloc.h"
+#include "history_components/history_row.h"
 #include "navigation/entry_points.h"
 
 namespace {
@@ -107,11 +108,36 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
             return std::nullopt;
         return QStringLiteral("Es muss ein Kunde ausgewählt werden");
     };
-    customerOptions.onCreate = [this] {
-        navigation::pushPlaceholder(this, QStringLiteral("Kunde"));
-    };
+    customerOptions.onCreate = [this] { createCustomer(); };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
+    auto *customerBadges = new QWidget(m_customer);
+    auto *customerBadgesLayout = new QHBoxLayout(customerBadges);
+    customerBadgesLayout->setContentsMargins(0, 0, 0, 0);
+    customerBadgesLayout->setSpacing(6);
+    m_noticeBadge = new QLabel(customerBadges);
+    m_noticeBadge->setObjectName(QStringLiteral("customerNoticeBadge"));
+    m_customerBadge = new QLabel(customerBadges);
+    m_customerBadge->setObjectName(QStringLiteral("customerBadge"));
+    customerBadgesLayout->addWidget(m_noticeBadge);
+    customerBadgesLayout->addWidget(m_customerBadge);
+    m_customer->setSuffix(customerBadges);
+    m_editCustomerButton =
+        new ContainerIconButton({.text = QStringLiteral("Bearbeiten"),
+                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                 .small = true});
+    m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
+    connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<Customer> customer = m_bloc.state().customer;
+        if (!customer)
+            return;
+        entryPoints().routeToCustomer(this,
+                                      CustomerRouteRequest{.customerRepository = m_bloc.repositories().customers,
+                                                           .jobRepository = m_bloc.repositories().jobs,
+                                                           .customer = *customer,
+                                                           .closeOnSave = true});
+    });
+    m_customer->setTooltipWidget(m_editCustomerButton);
     bind(m_customer, state.inputs.customer);
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)
@@ -145,6 +171,10 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     };
     m_device = new CustomTextField(deviceOptions);
     m_device->setObjectName(QStringLiteral("deviceField"));
+    m_deviceBadge = new QLabel(m_device);
+    m_deviceBadge->setObjectName(QStringLiteral("deviceBadge"));
+    m_deviceBadge->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
+    m_device->setSuffix(m_deviceBadge);
     bind(m_device, state.inputs.device);
     connect(m_device, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().device)
@@ -245,8 +275,17 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
                                      .tooltip = QStringLiteral("Es wird ein neuer Auftrag\naus der Wartung erstellt"),
                                      .icon = IconKind::update});
     repeat->setObjectName(QStringLiteral("performMaintenanceButton"));
-    connect(repeat, &QAbstractButton::clicked, this,
-            [this] { navigation::pushPlaceholder(this, QStringLiteral("Auftrag")); });
+    connect(repeat, &QAbstractButton::clicked, this, [this] {
+        const std::optional<Maintenance> contract = m_bloc.state().maintenance;
+        if (!contract)
+            return;
+        JobRouteRequest request;
+        request.jobs = m_bloc.repositories().jobs;
+        request.customers = m_bloc.repositories().customers;
+        request.devices = m_bloc.repositories().devices;
+        request.maintenance = *contract;
+        entryPoints().routeToJob(this, std::move(request));
+    });
     m_actionButtons = {notifyNow, repeat};
     layout->addWidget(m_actions);
 
@@ -349,15 +388,17 @@ void AddMaintenanceScreen::render()
     }
     if (state.showHistory && state.maintenanceJobHistorie) {
         for (const Job &job : *state.maintenanceJobHistorie) {
-            auto *row = new QLabel((job.closedAt ? maintenanceEditorDate(job.closedAt->toLocalTime())
-                                                 : QStringLiteral("Nicht abgeschlossen")) +
-                                   QStringLiteral("   ") + job.jobNumber + QStringLiteral("   ") +
-                                   (job.device ? job.device->model : QStringLiteral("Kein Gerät")) +
-                                   QStringLiteral("   ") + job.serialNumber);
-            row->setObjectName(QStringLiteral("historyRow"));
+            auto *row = new JobHistoryOverviewRow(job);
+            connect(row, &JobHistoryOverviewRow::openJobRequested, this, [this](const QString &jobNumber) {
+                JobRouteRequest request;
+                request.jobNumber = jobNumber;
+                request.jobs = m_bloc.repositories().jobs;
+                entryPoints().routeToJob(this, std::move(request));
+            });
             m_historyRows->addWidget(row);
         }
     }
+    updateBadges();
     const bool busy = state.status == AddMaintenanceStatus::loading;
     // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
     if (busy && !m_overlay && m_scroll->isVisible()) {
@@ -367,6 +408,42 @@ void AddMaintenanceScreen::render()
         m_overlay->deleteLater();
         m_overlay = nullptr;
     }
+}
+
+void AddMaintenanceScreen::updateBadges()
+{
+    const AddMaintenanceState &state = m_bloc.state();
+    const ThemeColors &colors = themeColors();
+    const std::optional<Customer> &customer = state.customer;
+    if (customer) {
+        const bool b2b = customer->b2bCode.has_value();
+        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
+        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
+                                    QStringLiteral("Kunde ausgewählt"));
+        m_noticeBadge->setPixmap(kitPixmap(IconKind::warning, QColor(0xFFFFC107u), 20));
+        m_noticeBadge->setToolTip(customer->notice.value_or(QString()));
+    }
+    m_customerBadge->setVisible(customer.has_value());
+    m_noticeBadge->setVisible(customer && customer->notice && !customer->notice->isEmpty());
+    m_editCustomerButton->setVisible(customer.has_value());
+    if (state.device)
+        m_deviceBadge->setPixmap(kitPixmap(IconKind::devices, colors.primary, 20));
+    m_deviceBadge->setVisible(state.device.has_value());
+}
+
+QCoro::Task<void> AddMaintenanceScreen::createCustomer()
+{
+    QPointer<AddMaintenanceScreen> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_bloc.repositories().customers;
+    request.jobRepository = m_bloc.repositories().jobs;
+    request.closeOnSave = true;
+    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
+    if (!self)
+        co_return;
+    if (created)
+        self->m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(*created)});
+    self->m_customer->focusInput();
 }
 
 void AddMaintenanceScreen::onState()

@@ -43,6 +43,8 @@ private:
     void onState();
     QCoro::Task<void> pickDate(bool last);
     QCoro::Task<void> confirmDelete();
+    QCoro::Task<void> createCustomer();
+    void updateBadges();
     void relayoutActions();
 
     AddMaintenanceBloc &m_bloc;
@@ -53,6 +55,10 @@ private:
     QToolButton *m_labelButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
     CustomTextField *m_customer = nullptr;
+    QLabel *m_noticeBadge = nullptr;
+    QLabel *m_customerBadge = nullptr;
+    QLabel *m_deviceBadge = nullptr;
+    ContainerIconButton *m_editCustomerButton = nullptr;
     CustomTextField *m_device = nullptr;
     CustomTextField *m_serial = nullptr;
     CustomTextField *m_cycle = nullptr;

@@ -8,6 +8,8 @@
 #include "device_repository/api_device_repository.h"
 #include "features/maintenances/blocs/add_maintenance_bloc.h"
 #include "features/maintenances/screens/add_maintenance_screen.h"
+#include "features/maintenances/screens/maintenance_label.h"
+#include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
 #include "maintenance_repository/api_maintenance_repository.h"
 
@@ -20,6 +22,12 @@ QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request)
         std::make_shared<ApiCustomerRepository>(api), std::make_shared<ApiDeviceRepository>(api),
         std::make_shared<ApiJobRepository>(api), std::make_shared<ApiMaintenanceRepository>(api)};
     auto *bloc = new AddMaintenanceBloc(request.maintenance, request.maintenanceId, repositories);
+    bloc->setLabelPrinting(
+        [store = QPointer<StoreBloc>(request.store)](const Maintenance &contract) {
+            const QString shop = store && store->state().store ? store->state().store->name : QString();
+            return drawMaintenanceLabel(contract, shop);
+        },
+        request.printer);
     auto pickers = std::make_shared<WidgetDateTimePickers>(*request.dialogs);
     auto *screen = new AddMaintenanceScreen(*bloc, request.dialogs, pickers, request.store);
     bloc->setParent(screen);

@@ -13,6 +13,7 @@
 
 class DialogService;
 class ExpressApiRepository;
+class PdfPrinter;
 class QWidget;
 class StoreBloc;
 
@@ -22,6 +23,8 @@ struct MaintenanceRouteRequest {
     std::shared_ptr<ExpressApiRepository> api{};
     std::shared_ptr<DialogService> dialogs{};
     StoreBloc *store = nullptr;
+    // The contract's label goes to the print dialog.
+    std::shared_ptr<PdfPrinter> printer{};
     std::optional<Maintenance> maintenance{};
     std::optional<QString> maintenanceId{};
     std::optional<Customer> customer{};

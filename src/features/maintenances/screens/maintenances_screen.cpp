@@ -23,6 +23,7 @@ MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEdi
     DataTableOptions options;
     options.singular = QStringLiteral("Wartung");
     options.plural = QStringLiteral("Wartungen");
+    options.article = QStringLiteral("einer");
     options.backButton = true;
     options.admin = admin;
     options.narrowLayout = narrow;

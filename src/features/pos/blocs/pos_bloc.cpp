@@ -546,11 +546,13 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
         const QPointer<PosBloc> self(this);
         const std::shared_ptr<CashRegisterRepository> cashRegister = m_cashRegister;
         std::optional<Receipt> transaction;
+        QString failure;
         try {
             transaction = co_await cashRegister->startTransaction(event.annulatedReceiptNumber);
         } catch (const std::exception &error) {
-            logger().error(QStringLiteral("Fehler beim Starten der Transaktion: ") + posErrorText(error),
-                           posErrorText(error), currentStackTrace());
+            failure = posErrorText(error);
+            logger().error(QStringLiteral("Fehler beim Starten der Transaktion: ") + failure, failure,
+                           currentStackTrace());
         }
         if (!self || self->isClosed()) {
             // Nobody holds the new transaction any more: it must not stay open on the backend.
@@ -558,8 +560,13 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
                 co_await posCancelQuietly(cashRegister, *transaction);
             throw BlocClosed{};
         }
-        if (!transaction)
+        if (!transaction) {
+            // Without a transaction the line cannot be booked; the cashier must learn why it is missing.
+            emitError(QStringLiteral("Die Position konnte nicht hinzugefügt werden: die Transaktion konnte nicht "
+                                     "gestartet werden (") +
+                      failure + u')');
             co_return;
+        }
         emitState(state().copyWith({.status = PosStatus::loaded, .activeTransaction = transaction}));
     }
 

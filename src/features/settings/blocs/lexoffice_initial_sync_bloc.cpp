@@ -91,7 +91,7 @@ void LexofficeInitialSyncBloc::add(const lexoffice_sync::LoadInvoices &)
 
 void LexofficeInitialSyncBloc::add(const lexoffice_sync::SyncInvoices &event)
 {
-    run(onSyncInvoices(event.shopNumber), QStringLiteral("SyncInvoices"));
+    run(onSyncInvoices(event.shopNumber, event.overwriteIssued), QStringLiteral("SyncInvoices"));
 }
 
 void LexofficeInitialSyncBloc::add(const lexoffice_sync::ToggleConflictCustomers &)
@@ -239,7 +239,7 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onSyncCustomers(int shopNumber)
     }
 }
 
-QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber)
+QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber, bool overwriteIssued)
 {
     UploadListItem item{QStringLiteral("Invoice"), {}};
     try {
@@ -248,7 +248,7 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber)
                 item.records.push_back(row.lexwareItem.toEntity().toJson());
         }
         for (const SyncWrapper<Invoice> &row : state().invoices) {
-            if (syncTakesPart(row) && row.localItem)
+            if (syncTakesPart(row) && row.localItem && (overwriteIssued || !isIssuedInvoice(*row.localItem)))
                 item.records.push_back(row.lexwareItem.copyWith(row.localItem->invoiceNumber).toEntity().toJson());
         }
     } catch (const std::exception &error) {

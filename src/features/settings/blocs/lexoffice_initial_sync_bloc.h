@@ -23,6 +23,8 @@ struct SyncCustomers {
 struct LoadInvoices {};
 struct SyncInvoices {
     int shopNumber = 0;
+    // Issued local invoices are left as they are unless the user chose to overwrite them too.
+    bool overwriteIssued = false;
 };
 struct ToggleConflictCustomers {};
 struct ToggleConflictInvoices {};
@@ -68,7 +70,7 @@ private:
     QCoro::Task<void> onLoadCustomers();
     QCoro::Task<void> onSyncCustomers(int shopNumber);
     QCoro::Task<void> onLoadInvoices();
-    QCoro::Task<void> onSyncInvoices(int shopNumber);
+    QCoro::Task<void> onSyncInvoices(int shopNumber, bool overwriteIssued);
     LexofficeInitialSyncState failed(const QString &message) const;
 
     std::shared_ptr<CustomerRepository> m_customers;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
@@ -48,6 +49,24 @@ struct SyncCounts {
 
     bool operator==(const SyncCounts &) const = default;
 };
+
+// An invoice that was issued (anything but a draft) is a document the customer may hold: a sync must
+// not change its sums unless the user says so.
+inline bool isIssuedInvoice(const Invoice &invoice)
+{
+    return invoice.status != Invoice::draftStatus;
+}
+
+// The numbers of the issued local invoices that a sync of the chosen rows would overwrite.
+inline QStringList issuedInvoicesToOverwrite(const QList<SyncWrapper<Invoice>> &rows)
+{
+    QStringList numbers;
+    for (const SyncWrapper<Invoice> &row : rows) {
+        if (row.selected && !row.isEqual && row.localItem && isIssuedInvoice(*row.localItem))
+            numbers.append(row.localItem->invoiceNumber);
+    }
+    return numbers;
+}
 
 template <typename Record> SyncCounts syncCounts(const QList<SyncWrapper<Record>> &rows)
 {

@@ -423,20 +423,21 @@ void LexofficeInitialSyncScreen::onState()
     }
 }
 
-void LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
+QCoro::Task<void> LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
 {
     const SyncCounts counts = isCustomer ? syncCounts(m_bloc.state().customers) : syncCounts(m_bloc.state().invoices);
-    const auto send = [this, isCustomer] {
+    const QStringList issued = isCustomer ? QStringList() : issuedInvoicesToOverwrite(m_bloc.state().invoices);
+    const auto send = [this, isCustomer](bool overwriteIssued) {
         const int shop = m_shopNumber ? m_shopNumber() : 0;
         if (isCustomer)
             m_bloc.add(lexoffice_sync::SyncCustomers{shop});
         else
-            m_bloc.add(lexoffice_sync::SyncInvoices{shop});
+            m_bloc.add(lexoffice_sync::SyncInvoices{shop, overwriteIssued});
     };
     if (counts == SyncCounts{} || !m_dialogs) {
         if (counts == SyncCounts{})
-            send();
-        return;
+            send(false);
+        co_return;
     }
     // The upload overwrites local records: the user sees how many before anything is written.
     const QString noun = isCustomer ? QStringLiteral("Kunden") : QStringLiteral("Rechnungen");
@@ -448,9 +449,42 @@ void LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
                              .arg(counts.overwritten),
         .deleteReplacement = QStringLiteral("synchronisieren"),
         .maxWidth = 500};
+    // Issued invoices are documents the customer may already hold: they keep their sums unless the
+    // user asks for it in a second question.
+    if (!issued.isEmpty())
+        *request.customMessage += QStringLiteral("\n\n") + issuedInvoicesText(issued) +
+                                  QStringLiteral(" Sie bleiben unverändert, wenn Sie es nicht ausdrücklich wählen.");
     QPointer<LexofficeInitialSyncScreen> self(this);
-    QCoro::connect(m_dialogs->showDeleteDialog(this, request), this, [self, send](bool confirmed) {
-        if (self && confirmed)
-            send();
-    });
+    std::shared_ptr<DialogService> dialogs = m_dialogs;
+    const bool confirmed = co_await dialogs->showDeleteDialog(this, request);
+    if (!self || !confirmed)
+        co_return;
+    bool overwriteIssued = false;
+    if (!issued.isEmpty()) {
+        DeleteDialogRequest overwrite{
+            .noun = QStringLiteral("Rechnungen"),
+            .customMessage = issuedInvoicesText(issued) +
+                             QStringLiteral(" Sollen auch ihre Summen mit den Werten aus Lexware Office überschrieben "
+                                            "werden?\n\nMit „Abbrechen“ bleiben sie unverändert; die übrigen "
+                                            "Rechnungen werden synchronisiert."),
+            .deleteReplacement = QStringLiteral("überschreiben"),
+            .maxWidth = 500};
+        overwriteIssued = co_await dialogs->showDeleteDialog(this, overwrite);
+        if (!self)
+            co_return;
+    }
+    send(overwriteIssued);
+}
+
+QString LexofficeInitialSyncScreen::issuedInvoicesText(const QStringList &numbers)
+{
+    // The numbers of the first few; the rest are counted.
+    constexpr int shown = 5;
+    QString list = numbers.mid(0, shown).join(QStringLiteral(", "));
+    if (numbers.size() > shown)
+        list += QStringLiteral(" und %1 weitere").arg(numbers.size() - shown);
+    return (numbers.size() == 1 ? QStringLiteral("1 davon ist eine bereits ausgestellte Rechnung (Nr. %1).")
+                                : QStringLiteral("%1 davon sind bereits ausgestellte Rechnungen (Nr. %2).")
+                                      .arg(numbers.size()))
+        .arg(list);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,7 +36,8 @@ Q_SIGNALS:
 
 private:
     void onState();
-    void confirmSync(bool isCustomer);
+    QCoro::Task<void> confirmSync(bool isCustomer);
+    static QString issuedInvoicesText(const QStringList &numbers);
 
     LexofficeInitialSyncBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;

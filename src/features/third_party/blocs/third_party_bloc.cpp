@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "api_repository/api_error.h"
+#include "job_repository/external_job_repository.h"
+
 ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
 {
     ThirdPartyState next = *this;
@@ -13,6 +16,12 @@ ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
         next.jobHistory = std::move(changes.jobHistory);
     if (changes.message)
         next.message = std::move(changes.message);
+    if (changes.job)
+        next.job = std::move(changes.job);
+    if (changes.statuses)
+        next.statuses = std::move(*changes.statuses);
+    if (changes.backToSignIn)
+        next.backToSignIn = *changes.backToSignIn;
     return next;
 }
 
@@ -27,15 +36,71 @@ ThirdPartyState thirdPartyInitial(QString store)
 
 } // namespace
 
-ThirdPartyBloc::ThirdPartyBloc(QString store, Clock clock, QObject *parent)
+ThirdPartyBloc::ThirdPartyBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock,
+                               QObject *parent)
     : Bloc<ThirdPartyState>(QStringLiteral("ThirdPartyBloc"), thirdPartyInitial(std::move(store)), parent)
+    , m_repository(std::move(repository))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
 }
 
-void ThirdPartyBloc::add(const third_party::LoadThirdPartyJob &)
+void ThirdPartyBloc::add(const third_party::LoadThirdPartyJob &event)
 {
+    m_jobNumber = event.jobNumber;
+    m_pin = event.pin;
     emitState(state().copyWith({.status = ThirdPartyStatus::loading}));
+    run(onLoad(), QStringLiteral("LoadThirdPartyJob"));
+}
+
+void ThirdPartyBloc::showJob(const Job &job, const QList<Status> &statuses, ThirdPartyStatus status)
+{
+    // Only the workshop's own entries are its to edit, newest first.
+    QList<JobHistory> history;
+    for (const JobHistory &entry : job.history) {
+        if (entry.external)
+            history.append(entry);
+    }
+    std::stable_sort(history.begin(), history.end(),
+                     [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
+    ThirdPartyState next = state().copyWith(
+        {.status = status, .jobHistory = std::move(history), .job = job, .statuses = statuses, .backToSignIn = false});
+    next.selectedStatus = job.status;
+    next.message.reset();
+    emitState(std::move(next));
+}
+
+void ThirdPartyBloc::fail(const std::exception &error, const QString &sentence, const QString &otherwise)
+{
+    const QString text = logError(sentence, error);
+    const auto *api = dynamic_cast<const ApiError *>(&error);
+    if (api && (api->code() == 401 || api->code() == 404)) {
+        emitState(state().copyWith(
+            {.status = ThirdPartyStatus::error, .message = wrongPinMessage, .backToSignIn = true}));
+    } else if (api && api->code() == 403) {
+        emitState(state().copyWith(
+            {.status = ThirdPartyStatus::error, .message = accessClosedMessage, .backToSignIn = true}));
+    } else {
+        // Without a job there is nothing to stay on: the sign-in page shows why.
+        emitState(state().copyWith({.status = ThirdPartyStatus::error,
+                                    .message = otherwise + QStringLiteral(" (") + text + u')',
+                                    .backToSignIn = !state().job.has_value()}));
+    }
+}
+
+QCoro::Task<void> ThirdPartyBloc::onLoad()
+{
+    try {
+        if (!m_repository)
+            throw std::runtime_error("keine Verbindung zum Server");
+        const std::shared_ptr<ExternalJobRepository> repository = m_repository;
+        const ExternalJob loaded = co_await guard(repository->loadJob(state().store, m_jobNumber, m_pin));
+        showJob(loaded.job, loaded.statuses, ThirdPartyStatus::loaded);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        fail(error, QStringLiteral("Fehler beim Laden eines Auftrags für eine Werkstatt "),
+             QStringLiteral("Der Auftrag konnte nicht geladen werden"));
+    }
 }
 
 void ThirdPartyBloc::add(const third_party::ChangeStatus &event)
@@ -88,4 +153,22 @@ void ThirdPartyBloc::add(const third_party::CreateThirdPartyKva &) {}
 void ThirdPartyBloc::add(const third_party::SaveThirdPartyJob &)
 {
     emitState(state().copyWith({.status = ThirdPartyStatus::loading}));
+    run(onSave(), QStringLiteral("SaveThirdPartyJob"));
+}
+
+QCoro::Task<void> ThirdPartyBloc::onSave()
+{
+    try {
+        if (!m_repository || !state().job)
+            throw std::runtime_error("kein Auftrag geladen");
+        const std::shared_ptr<ExternalJobRepository> repository = m_repository;
+        const ExternalJob saved = co_await guard(repository->saveJob(
+            state().store, m_jobNumber, m_pin, state().selectedStatus, state().jobHistory.value_or(QList<JobHistory>())));
+        showJob(saved.job, saved.statuses, ThirdPartyStatus::saved);
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        fail(error, QStringLiteral("Fehler beim Speichern eines Auftrags für eine Werkstatt "),
+             QStringLiteral("Die Änderungen konnten nicht gespeichert werden"));
+    }
 }

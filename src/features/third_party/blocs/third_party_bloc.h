@@ -1,23 +1,35 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include "core/bloc/bloc_base.h"
 #include "features/third_party/blocs/third_party_events.h"
 #include "features/third_party/blocs/third_party_state.h"
 
-// The state holder of an outside workshop's job page. Loading and saving only mark the page busy: no
-// job is requested until the workshop's PIN can be checked against the job's external access PIN
-// before anything of the job is shown. The history edits change the page's state only.
+class ExternalJobRepository;
+
+// The state holder of an outside workshop's job page. The job is loaded with the workshop's PIN, which
+// the backend checks against the job's external access PIN before it shows anything; the workshop's
+// status choice and its own history entries are kept on the page until they are saved together.
 class ThirdPartyBloc : public Bloc<ThirdPartyState> {
     Q_OBJECT
 
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit ThirdPartyBloc(QString store, Clock clock = {}, QObject *parent = nullptr);
+    ThirdPartyBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock = {},
+                   QObject *parent = nullptr);
+
+    // The texts on the sign-in page for a job the workshop may not see.
+    static inline const QString wrongPinMessage =
+        QStringLiteral("Die Auftragsnummer oder die Pin ist nicht korrekt.");
+    static inline const QString accessClosedMessage =
+        QStringLiteral("Dieser Auftrag ist für Werkstätten nicht (mehr) freigegeben. Bitte wenden Sie sich an den "
+                       "Sender.");
 
     void add(const third_party::LoadThirdPartyJob &event);
     void add(const third_party::ChangeStatus &event);
@@ -28,7 +40,14 @@ public:
     void add(const third_party::SaveThirdPartyJob &event);
 
 private:
+    QCoro::Task<void> onLoad();
+    QCoro::Task<void> onSave();
+    void showJob(const Job &job, const QList<Status> &statuses, ThirdPartyStatus status);
+    void fail(const std::exception &error, const QString &sentence, const QString &otherwise);
     JobHistory externalEntry(const QDateTime &date, const QString &creator, const QString &message) const;
 
+    std::shared_ptr<ExternalJobRepository> m_repository;
     Clock m_clock;
+    QString m_jobNumber;
+    QString m_pin; // never logged or shown
 };

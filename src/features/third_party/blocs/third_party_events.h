@@ -7,8 +7,10 @@
 // Events of ThirdPartyBloc. Their names are common words, so they live in a namespace of their own.
 namespace third_party {
 
+// The PIN is the one the workshop typed; only the backend checks it.
 struct LoadThirdPartyJob {
     QString jobNumber;
+    QString pin;
 };
 
 struct ChangeStatus {

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <memory>
+
+#include <QList>
 #include <QWidget>
 
+class CustomTextField;
+class ContainerIconButton;
+class ExpressApiRepository;
 class LoadingOverlay;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
 class ThirdPartyBloc;
 
-// The job page of an outside workshop. It shows only the busy overlay: no job is loaded or shown
-// until the workshop's PIN is checked against the job's external access PIN first.
+// The job page of an outside workshop. Once the backend accepted the PIN it shows the job's device,
+// fault description and the task the shop gave the workshop; the workshop picks the repair status,
+// writes, changes and removes its own history entries and saves them together. A job it may not see
+// sends it back to the sign-in page with the reason.
 class ThirdPartyJob : public QWidget {
     Q_OBJECT
 
@@ -17,13 +28,35 @@ public:
     ThirdPartyBloc *bloc() const { return m_bloc; }
     LoadingOverlay *overlay() const { return m_overlay; }
 
+Q_SIGNALS:
+    // The job cannot be shown: the sign-in page is to open with this message.
+    void signInRequested(const QString &message);
+
 private:
     void onState();
+    void render();
+    void renderHistory();
+    void submitEntry();
+    void startEditing(int index);
 
     ThirdPartyBloc *m_bloc;
     LoadingOverlay *m_overlay = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_heading = nullptr;
+    QLabel *m_device = nullptr;
+    QLabel *m_faults = nullptr;
+    QLabel *m_task = nullptr;
+    QComboBox *m_status = nullptr;
+    CustomTextField *m_creator = nullptr;
+    CustomTextField *m_message = nullptr;
+    ContainerIconButton *m_addEntry = nullptr;
+    ContainerIconButton *m_cancelEdit = nullptr;
+    QVBoxLayout *m_historyRows = nullptr;
+    QLabel *m_noHistory = nullptr;
+    int m_editing = -1; // the entry in the fields, -1 for a new one
 };
 
-// The page of "/frontend/worker/store/:store/:jobNumber/:pin" with a new holder, already asked to load
-// the job. The PIN is not handed in: nothing here may use it before it is checked.
-QWidget *buildThirdPartyJobPage(const QString &store, const QString &jobNumber);
+// The page of "/frontend/worker/store/:store/:jobNumber/:pin" with a new holder on the public calls,
+// already asked to load the job with the PIN.
+QWidget *buildThirdPartyJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
+                                const QString &jobNumber, const QString &pin);

@@ -71,7 +71,9 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().data->size(), open - 50);
         m_bloc->add(LoadJob{.showArchived = true});
         QTRY_COMPARE(m_bloc->state().status, JobStatus::loaded);
-        QCOMPARE(*m_bloc->state().totalDocumentCount, 60 - open);
+        // Whatever other features' demo records add to the sixty.
+        const int all = int(m_env->backend().records(QStringLiteral("jobs")).size());
+        QCOMPARE(*m_bloc->state().totalDocumentCount, all - open);
     }
 
     void tenThousandJobsArriveTwentyFiveAtATime()

@@ -119,6 +119,11 @@ private Q_SLOTS:
                     kvaEditingEstimate(QStringLiteral("k1"), StatusType::kvaAccepted, 0)};
         QCOMPARE(kvaedit::storedVersion(std::nullopt, job), 2);
         QCOMPARE(kvaedit::storedVersion(job.kvas.last(), job), 0);
+        // Listed oldest first or mixed, the new estimate still counts on from the highest version.
+        job.kvas = {kvaEditingEstimate(QStringLiteral("k1"), StatusType::kvaAccepted, 0),
+                    kvaEditingEstimate(QStringLiteral("k3"), StatusType::kvaAccepted, 2),
+                    kvaEditingEstimate(QStringLiteral("k2"), StatusType::kvaAccepted, 1)};
+        QCOMPARE(kvaedit::storedVersion(std::nullopt, job), 3);
     }
 
     void answeredEstimatesAreReadOnly_data()

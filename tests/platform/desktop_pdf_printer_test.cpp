@@ -1,0 +1,122 @@
+// Printing a PDF through the print dialog: what reaches the printer has the document's pages in their
+// own sizes and orientations, and a cancelled dialog prints nothing.
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/test_main.h"
+#include "core/local_cache.h"
+#include "platform/printing/desktop_pdf_printer.h"
+
+namespace {
+
+// A 62 x 29 mm landscape label followed by an upright A6 page, each with a black bar.
+QByteArray labelAndSheetPdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape,
+                                     QMarginsF()));
+    QPainter painter(&writer);
+    painter.fillRect(QRectF(0, 0, 80, 20), Qt::black);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));
+    writer.newPage();
+    painter.fillRect(QRectF(0, 0, 80, 20), Qt::black);
+    painter.end();
+    return bytes;
+}
+
+bool sameSize(const QSizeF &a, const QSizeF &b)
+{
+    return std::abs(a.width() - b.width()) < 1.0 && std::abs(a.height() - b.height()) < 1.0;
+}
+
+} // namespace
+
+class DesktopPdfPrinterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        setPreferenceStorePath(m_dir.filePath(QStringLiteral("preferences.ini")));
+    }
+    void cleanup() { setPreferenceStorePath(QString()); }
+
+    void thePrinterGetsEveryPageInItsOwnSize()
+    {
+        const QByteArray label = labelAndSheetPdf();
+        QBuffer source;
+        source.setData(label);
+        source.open(QIODevice::ReadOnly);
+        QPdfDocument expected;
+        expected.load(&source);
+        QCOMPARE(expected.pageCount(), 2);
+        QVERIFY(expected.pagePointSize(0).width() > expected.pagePointSize(0).height());
+
+        const QString output = m_dir.filePath(QStringLiteral("gedruckt.pdf"));
+        QString docName;
+        DesktopPdfPrinter printer([&](QPrinter &target, const std::function<void(QPrinter *)> &paint) {
+            docName = target.docName();
+            // The dialog shows the label's first page as the paper, landscape.
+            if (target.pageLayout().orientation() != QPageLayout::Landscape)
+                return false;
+            target.setOutputFormat(QPrinter::PdfFormat);
+            target.setOutputFileName(output);
+            paint(&target);
+            return true;
+        });
+        printer.printPdf(label, QStringLiteral("Etikett A-1001"));
+        QCOMPARE(docName, QStringLiteral("Etikett A-1001"));
+
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QPdfDocument printed;
+        printed.load(&file);
+        QCOMPARE(printed.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(printed.pageCount(), 2);
+        for (int page = 0; page < 2; ++page)
+            QVERIFY2(sameSize(printed.pagePointSize(page), expected.pagePointSize(page)),
+                     qPrintable(QStringLiteral("page %1").arg(page)));
+        // The bar came through: the label is not printed blank.
+        const QImage first = printed.render(0, printed.pagePointSize(0).toSize());
+        QVERIFY(qGray(first.pixel(5, 5)) < 100);
+        QVERIFY(qGray(first.pixel(first.width() - 5, first.height() - 5)) > 200);
+        // Printing to a file names no printer to remember.
+        QVERIFY(!readStoredText(DesktopPdfPrinter::lastPrinterKey));
+    }
+
+    void aCancelledDialogPrintsNothingAndUnreadableBytesOpenNoDialog()
+    {
+        int dialogs = 0;
+        const QString output = m_dir.filePath(QStringLiteral("abgebrochen.pdf"));
+        DesktopPdfPrinter printer([&](QPrinter &target, const std::function<void(QPrinter *)> &) {
+            ++dialogs;
+            target.setOutputFormat(QPrinter::PdfFormat);
+            target.setOutputFileName(output);
+            return false;
+        });
+        printer.printPdf(labelAndSheetPdf(), QStringLiteral("Etikett"));
+        QCOMPARE(dialogs, 1);
+        QVERIFY(!QFile::exists(output));
+        printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett"));
+        QCOMPARE(dialogs, 1);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+MORVANTIS_TEST(DesktopPdfPrinterTest)
+#include "desktop_pdf_printer_test.moc"
