@@ -453,8 +453,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_repeatReceiptButton =
         new ContainerIconButton({.text = QStringLiteral("Beleg wiederholen"),
-                                 .tooltip = QStringLiteral("Das Terminal druckt den Beleg der letzten Zahlung erneut")},
-                                m_buttonRow);
+                                 .tooltip = QStringLiteral("Das Terminal druckt den Beleg der letzten Zahlung erneut"),
+                                 .expand = true},
+                                this);
     m_repeatReceiptButton->setObjectName(QStringLiteral("repeatReceiptButton"));
     m_notChargedButton = new ContainerIconButton(
         {.text = QStringLiteral("Nicht belastet"),
@@ -464,7 +465,6 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
          .foreground = Qt::white},
         m_buttonRow);
     m_notChargedButton->setObjectName(QStringLiteral("notChargedButton"));
-    buttons->addWidget(m_repeatReceiptButton);
     buttons->addWidget(m_finishButton);
     buttons->addWidget(m_notChargedButton);
     buttons->addWidget(m_cancelButton, 1);
@@ -472,6 +472,7 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     connect(m_cancelButton, &ContainerIconButton::clicked, this, [this] { cancel(); });
     connect(m_repeatReceiptButton, &ContainerIconButton::clicked, this, [this] { repeatReceipt(); });
     connect(m_notChargedButton, &ContainerIconButton::clicked, this, [this] { notCharged(); });
+    layout->addWidget(m_repeatReceiptButton); // a row of its own: three buttons do not fit one
     layout->addWidget(m_buttonRow);
 
     connect(&bloc, &PosBloc::stateChanged, this, [this] {
@@ -552,7 +553,7 @@ void CardPaymentDialog::render(const PosState &state)
     } else if (status == ZvtStatus::paymentUnknown) {
         color = pos_ui::orange;
         m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::orange, 48, devicePixelRatioF()));
-        m_statusLabel->setText(QStringLiteral("Ergebnis der Kartenzahlung unbekannt"));
+        m_statusLabel->setText(QStringLiteral("Zahlungsergebnis unbekannt"));
         const QString reason = state.message.value_or(QString());
         m_subLabel->setText((reason.isEmpty() ? QString() : reason + u' ') +
                             QStringLiteral("Bitte prüfen Sie den Beleg des Terminals, ob die Karte belastet wurde."));
