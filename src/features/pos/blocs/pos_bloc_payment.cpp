@@ -250,7 +250,7 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         co_return;
     }
     // The terminal may have sent the outcome with its acknowledgement; that outcome stands.
-    if (m_cardInFlight)
+    if (m_cardInFlight && !m_cardInFlight->unknown)
         emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
     if (event.split)
         co_return;

@@ -421,10 +421,14 @@ void TcpZvtService::readFrames()
     while (self && m_socket && !m_buffer.isEmpty()) {
         const zvt::FrameScan scan = zvt::scanFrame(m_buffer);
         if (scan.skipped > 0) {
-            // Bytes that cannot start a frame: line noise, never a frame's data.
-            logger().warning(QStringLiteral("ZVT bytes dropped: ") + zvt::traceText(m_buffer.left(scan.skipped)));
+            // Bytes that cannot start a frame: line noise. Behind a dropped frame they may be the rest
+            // of its data, possibly card data, so only their number is logged then.
+            logger().warning(m_resyncing ? QStringLiteral("ZVT bytes of a dropped frame skipped: %1").arg(scan.skipped)
+                                         : QStringLiteral("ZVT bytes dropped: ") +
+                                               zvt::traceText(m_buffer.left(qMin<qsizetype>(scan.skipped, 16))));
             m_buffer.remove(0, scan.skipped);
         }
+        m_resyncing = false;
         if (scan.frameSize == 0)
             break;
         const QByteArray frame = m_buffer.left(scan.frameSize);
@@ -449,7 +453,9 @@ void TcpZvtService::dropIncompleteFrame()
     logger().warning(QStringLiteral("ZVT incomplete frame dropped: ") + zvtHeaderText(m_buffer) +
                      QStringLiteral(" (%1 bytes)").arg(m_buffer.size()));
     m_buffer.remove(0, 1);
+    m_resyncing = true;
     readFrames();
+    m_resyncing = false;
 }
 
 void TcpZvtService::handleFrame(const QByteArray &frame)

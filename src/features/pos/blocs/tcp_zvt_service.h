@@ -128,6 +128,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
     QTimer m_interByteTimer;
+    bool m_resyncing = false; // reading on behind a dropped frame
     bool m_closing = false;
 
     Operation m_operation = Operation::none; // what holds the terminal
