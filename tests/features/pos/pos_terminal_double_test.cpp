@@ -61,10 +61,10 @@ private:
         options.password = []() -> QCoro::Task<QString> {
             co_return QStringLiteral("000000");
         };
-        // The terminal's limits scaled down: 5 s for an acknowledgement, 1 s between bytes.
-        options.answerLimit = std::chrono::milliseconds(300);
-        options.completionLimit = std::chrono::milliseconds(700);
-        options.interByteLimit = std::chrono::milliseconds(150);
+        // The terminal's limits scaled down (5 s for an acknowledgement, 120 s for the completion).
+        options.answerLimit = std::chrono::milliseconds(1000);
+        options.completionLimit = std::chrono::milliseconds(2000);
+        options.interByteLimit = std::chrono::milliseconds(500);
         environment.zvtServiceFactory = tcpZvtServiceFactory(options);
         m_bloc = std::make_unique<PosBloc>(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
                                            std::make_shared<ApiCashRegisterRepository>(m_env->api()),
@@ -146,10 +146,10 @@ private Q_SLOTS:
         QTest::newRow("well-behaved") << std::function<void(T &)>([](T &) {}) << ZvtStatus::paymentSuccessful
                                       << QString();
         QTest::newRow("slow acknowledgement, abort confirmed")
-            << std::function<void(T &)>([](T &t) { t.acknowledgeDelayMs = 450; }) << ZvtStatus::paymentCancelled
+            << std::function<void(T &)>([](T &t) { t.acknowledgeDelayMs = 1500; }) << ZvtStatus::paymentCancelled
             << QString();
         QTest::newRow("slow acknowledgement, card already read") << std::function<void(T &)>([](T &t) {
-            t.acknowledgeDelayMs = 450;
+            t.acknowledgeDelayMs = 1500;
             t.refuseAbort = true;
         }) << ZvtStatus::paymentSuccessful << QString();
         QTest::newRow("silent after approving")
