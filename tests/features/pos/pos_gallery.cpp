@@ -80,6 +80,13 @@ void drawTill()
         rig.terminal->callbacks.onPaymentFailed(QStringLiteral("Karte abgelehnt"));
         saveBody(card, QStringLiteral("card_dialog_failed"));
     }
+    rig.bloc->add(StartCardPayment{std::nullopt, false});
+    (void)QTest::qWaitFor([&] { return rig.state().zvtStatus == ZvtStatus::waiting; });
+    {
+        auto *card = new CardPaymentDialog(*rig.bloc, 139.9);
+        rig.terminal->callbacks.onPaymentUnknown(QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet."));
+        saveBody(card, QStringLiteral("card_dialog_unknown"));
+    }
     saveBody(new PositionNameDialog(*rig.bloc), QStringLiteral("position_name_dialog"));
     saveBody(new PositionPriceDialog(*rig.bloc, line), QStringLiteral("position_price_dialog"));
     saveBody(new PositionQuantityDialog(*rig.bloc, free), QStringLiteral("position_quantity_dialog"));

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QTest>
 
 #include "bought_device_repository/api_bought_device_repository.h"
@@ -25,6 +27,8 @@ private:
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<PosBloc> m_bloc;
+    // Every change of the terminal status the till went through, with the message it carried.
+    QList<std::pair<ZvtStatus, QString>> m_shown;
 
     TestBackend &backend() { return m_env->backend(); }
     const PosState &state() const { return m_bloc->state(); }
@@ -54,11 +58,23 @@ private:
         PosBlocEnvironment environment;
         environment.printerProbe = std::make_shared<FakePrinterProbe>();
         ZvtClientOptions options;
-        options.password = []() -> QCoro::Task<QString> { co_return QStringLiteral("000000"); };
+        options.password = []() -> QCoro::Task<QString> {
+            co_return QStringLiteral("000000");
+        };
+        // The terminal's limits scaled down (5 s for an acknowledgement, 120 s for the completion).
+        options.answerLimit = std::chrono::milliseconds(1000);
+        options.completionLimit = std::chrono::milliseconds(2000);
+        options.interByteLimit = std::chrono::milliseconds(500);
         environment.zvtServiceFactory = tcpZvtServiceFactory(options);
         m_bloc = std::make_unique<PosBloc>(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
                                            std::make_shared<ApiCashRegisterRepository>(m_env->api()),
                                            std::make_shared<ApiPartRepository>(m_env->api()), Shop{}, environment);
+        m_shown.clear();
+        QObject::connect(m_bloc.get(), &PosBloc::stateChanged, m_bloc.get(), [this] {
+            const PosState &now = m_bloc->state();
+            if (now.zvtStatus && (m_shown.isEmpty() || m_shown.last().first != *now.zvtStatus))
+                m_shown.append({*now.zvtStatus, now.message.value_or(QString())});
+        });
         m_bloc->add(PosLogin{});
         QTRY_COMPARE(state().status, PosStatus::loaded);
         m_bloc->add(OpenSession{100});
@@ -94,6 +110,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
         m_bloc.reset();
         QTest::qWait(50);
         m_env.reset();
@@ -115,6 +132,135 @@ private Q_SLOTS:
         QCOMPARE(sent["payments"].size(), std::size_t(1));
         QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
         QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+    }
+
+    // The terminal as real ones behave: whatever it does, the till books exactly what it approved.
+    void booksExactlyWhatTheTerminalApproved_data()
+    {
+        QTest::addColumn<std::function<void(ZvtTestTerminal &)>>("behaviour");
+        QTest::addColumn<ZvtStatus>("shown");
+        QTest::addColumn<QString>("message");
+        using T = ZvtTestTerminal;
+        const QString approvedNote =
+            QStringLiteral("Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an.");
+        QTest::newRow("well-behaved") << std::function<void(T &)>([](T &) {}) << ZvtStatus::paymentSuccessful
+                                      << QString();
+        QTest::newRow("slow acknowledgement, abort confirmed")
+            << std::function<void(T &)>([](T &t) { t.acknowledgeDelayMs = 1500; }) << ZvtStatus::paymentCancelled
+            << QString();
+        QTest::newRow("slow acknowledgement, card already read") << std::function<void(T &)>([](T &t) {
+            t.acknowledgeDelayMs = 1500;
+            t.refuseAbort = true;
+        }) << ZvtStatus::paymentSuccessful << QString();
+        QTest::newRow("silent after approving")
+            << std::function<void(T &)>([](T &t) { t.afterApproval = T::AfterApproval::silence; })
+            << ZvtStatus::paymentSuccessful << approvedNote;
+        QTest::newRow("connection dropped after approving")
+            << std::function<void(T &)>([](T &t) { t.afterApproval = T::AfterApproval::drop; })
+            << ZvtStatus::paymentSuccessful << approvedNote;
+        QTest::newRow("stray bytes between frames")
+            << std::function<void(T &)>([](T &t) { t.strayBytes = T::hex("DE AD BE EF"); })
+            << ZvtStatus::paymentSuccessful << QString();
+        QTest::newRow("acknowledges with 84 00 00")
+            << std::function<void(T &)>([](T &t) { t.acknowledgeWith84 = true; }) << ZvtStatus::paymentSuccessful
+            << QString();
+        QTest::newRow("abort without an error code")
+            << std::function<void(T &)>([](T &t) { t.declineWith = T::hex("06 1E 00"); }) << ZvtStatus::paymentFailed
+            << QStringLiteral("Unbekannter Fehler.");
+    }
+
+    void booksExactlyWhatTheTerminalApproved()
+    {
+        QFETCH(std::function<void(ZvtTestTerminal &)>, behaviour);
+        QFETCH(ZvtStatus, shown);
+        QFETCH(QString, message);
+        openTillWithCart();
+        behaviour(*m_terminal);
+        m_bloc->add(StartCardPayment{});
+        // What the cashier is shown: waiting, then the outcome with its message.
+        QTRY_VERIFY_WITH_TIMEOUT(m_shown.size() >= 3, 10000);
+        QCOMPARE(m_shown.at(1).first, ZvtStatus::waiting);
+        QCOMPARE(m_shown.at(2).first, shown);
+        QCOMPARE(m_shown.at(2).second, message);
+        const bool approved = !m_terminal->approvedCents.isEmpty();
+        QCOMPARE(approved, shown == ZvtStatus::paymentSuccessful);
+        if (approved) {
+            QCOMPARE(m_terminal->approvedCents, QList<qint64>{1500});
+            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+            QTRY_VERIFY(state().receiptPositions.isEmpty());
+            const Json sent = finishes().first().json();
+            QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
+            QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+        }
+        // Nothing more comes: no second booking, no second charge.
+        QTest::qWait(300);
+        QCOMPARE(finishes().size(), approved ? 1 : 0);
+        QCOMPARE(commandsSent("06 01"), 1);
+        QCOMPARE(state().receiptPositions.size(), approved ? 0 : 2);
+    }
+
+    // No outcome seen (connection dropped, or silence past the limit, while the card was read): the
+    // till neither books nor starts a second payment until the cashier settled the first.
+    void anUnknownOutcomeWaitsForTheCashier_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<QString>("message");
+        const QString dropped = QStringLiteral("Die Verbindung zum Terminal ist während der Zahlung abgebrochen.");
+        QTest::newRow("dropped, charged per receipt") << true << true << dropped;
+        QTest::newRow("dropped, not charged") << true << false << dropped;
+        QTest::newRow("silent, charged per receipt") << false << true << TcpZvtService::timeoutMessage;
+        QTest::newRow("silent, not charged") << false << false << TcpZvtService::timeoutMessage;
+    }
+
+    void anUnknownOutcomeWaitsForTheCashier()
+    {
+        QFETCH(bool, drop);
+        QFETCH(bool, charged);
+        QFETCH(QString, message);
+        openTillWithCart();
+        m_terminal->paymentDelayMs = 60000; // the card is never read
+        if (!drop) // a terminal that hangs: not even the abort is answered beyond its acknowledgement
+            m_terminal->script(ZvtTestTerminal::hex("06 01"),
+                               {.frames = {ZvtTestTerminal::hex("80 00 00"), ZvtTestTerminal::hex("04 FF 01 0A")}});
+        m_bloc->add(StartCardPayment{});
+        QTRY_COMPARE_WITH_TIMEOUT(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::waiting), 10000);
+        if (drop)
+            m_terminal->dropConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::paymentUnknown), 10000);
+        QCOMPARE(state().message, std::optional<QString>(message));
+        QCOMPARE(state().zvtService != nullptr, !drop);
+
+        // Paying by card again only shows the question again.
+        m_bloc->add(StartCardPayment{});
+        QTRY_VERIFY(state().request<ShowCardDialog>());
+        QCOMPARE(commandsSent("06 01"), 1);
+        if (!drop) {
+            // "Beleg wiederholen": the terminal prints its last receipt.
+            m_bloc->add(ReceiptCopy{ReceiptCopyKind::card});
+            QTRY_COMPARE_WITH_TIMEOUT(commandsSent("06 20"), 1, 10000);
+        }
+        if (charged) {
+            m_bloc->add(CardPaymentSuccess{true});
+            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+            QTRY_VERIFY(state().receiptPositions.isEmpty());
+            QTest::qWait(300);
+            QCOMPARE(finishes().size(), 1);
+        } else {
+            m_bloc->add(CardPaymentNotCharged{});
+            QTRY_COMPARE(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::paymentCancelled));
+            QVERIFY(finishes().isEmpty());
+            if (!drop) {
+                // Now a new payment may start.
+                m_terminal->paymentDelayMs = 50;
+                m_terminal->clearScripts();
+                m_bloc->add(StartCardPayment{});
+                QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+                QCOMPARE(commandsSent("06 01"), 2);
+            }
+        }
+        if (!drop)
+            QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 B0 00")), 1); // asked to abort at the limit
     }
 
     void aDeclinedCardShowsItsReasonAndBooksNothing()

@@ -309,6 +309,77 @@ private Q_SLOTS:
         QCOMPARE(*result, std::optional(CardPaymentResult::cancelled));
     }
 
+    // An unknown outcome is settled by the cashier from the terminal's receipt; the dialog never
+    // closes on its own then, and never offers a second card payment.
+    void cardWithAnUnknownOutcomeIsSettledByTheCashier_data()
+    {
+        QTest::addColumn<bool>("charged");
+        QTest::newRow("charged per receipt") << true;
+        QTest::newRow("not charged") << false;
+    }
+
+    void cardWithAnUnknownOutcomeIsSettledByTheCashier()
+    {
+        QFETCH(bool, charged);
+        PosPaymentRig rig(true);
+        QVERIFY(rig.signIn());
+        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
+        rig.bloc->add(StartCardPayment{std::nullopt, false});
+        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
+        dialog.show();
+        QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
+        rig.terminal->callbacks.onPaymentUnknown(u"Das Terminal hat nicht rechtzeitig geantwortet."_s);
+        QCOMPARE(tillDialogText(&dialog, u"statusLabel"_s), u"Zahlungsergebnis unbekannt"_s);
+        QVERIFY(tillDialogText(&dialog, u"subtextLabel"_s)
+                    .startsWith(u"Das Terminal hat nicht rechtzeitig geantwortet."_s));
+        auto *repeat = dialog.findChild<ContainerIconButton *>(u"repeatReceiptButton"_s);
+        auto *finish = dialog.findChild<ContainerIconButton *>(u"finishButton"_s);
+        auto *notCharged = dialog.findChild<ContainerIconButton *>(u"notChargedButton"_s);
+        QVERIFY(repeat->isVisible());
+        QVERIFY(finish->isVisible());
+        QVERIFY(notCharged->isVisible());
+        QVERIFY(!dialog.findChild<ContainerIconButton *>(u"cancelButton"_s)->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 0); // waits for the cashier
+
+        QTest::mouseClick(repeat, Qt::LeftButton);
+        QTRY_COMPARE(rig.count(u"zvtReceiptCopy"_s), 1);
+        // Paying by card again shows the question again instead of charging the card.
+        rig.bloc->add(StartCardPayment{std::nullopt, false});
+        QTRY_VERIFY(rig.state().request<ShowCardDialog>());
+        QCOMPARE(rig.count(u"zvtPayment 30.00"_s), 1);
+
+        QTest::mouseClick(charged ? finish : notCharged, Qt::LeftButton);
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(finished.at(0).at(0).value<std::optional<CardPaymentResult>>(),
+                 std::optional(charged ? CardPaymentResult::success : CardPaymentResult::cancelled));
+        if (charged) {
+            QTRY_COMPARE(rig.cash->ended.size(), 1);
+        } else {
+            QCOMPARE(rig.cash->ended.size(), 0);
+            rig.bloc->add(StartCardPayment{std::nullopt, false}); // now a new payment starts
+            QTRY_COMPARE(rig.count(u"zvtPayment 30.00"_s), 2);
+        }
+    }
+
+    void cardApprovedWithoutCompletionSaysSo()
+    {
+        PosPaymentRig rig(true);
+        QVERIFY(rig.signIn());
+        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
+        rig.bloc->add(StartCardPayment{std::nullopt, false});
+        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
+        dialog.show();
+        QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
+        rig.terminal->callbacks.onPaymentApprovedWithoutCompletion(u"Das Terminal hat die Zahlung genehmigt."_s);
+        QCOMPARE(tillDialogText(&dialog, u"statusLabel"_s), u"Zahlung erfolgreich!"_s);
+        QCOMPARE(tillDialogText(&dialog, u"subtextLabel"_s), u"Das Terminal hat die Zahlung genehmigt."_s);
+        QVERIFY(finished.wait(2000));
+        QTRY_COMPARE(rig.cash->ended.size(), 1);
+    }
+
     void cardOffersFinishingByHandWhenTheTerminalDropped()
     {
         PosPaymentRig rig(true);

@@ -44,6 +44,7 @@ class ZvtServiceTest : public QObject {
         result.connectLimit = 2s;
         result.answerLimit = 300ms;
         result.completionLimit = completion;
+        result.interByteLimit = 150ms;
         result.password = [this]() -> QCoro::Task<QString> {
             co_return QString(m_password);
         };
@@ -64,6 +65,12 @@ class ZvtServiceTest : public QObject {
         };
         callbacks.onConnectionLost = [this] {
             m_events.append(QStringLiteral("lost"));
+        };
+        callbacks.onPaymentApprovedWithoutCompletion = [this](const QString &) {
+            m_events.append(QStringLiteral("approved"));
+        };
+        callbacks.onPaymentUnknown = [this](const QString &text) {
+            m_events.append(QStringLiteral("unknown: ") + text);
         };
         m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), m_terminal->serverPort(), callbacks,
                                          options(completion));
@@ -94,6 +101,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
         if (m_client)
             await(m_client->close());
         m_client.reset();
@@ -158,6 +166,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("84 83 00") << zvtBytes("84 83 00");
         QTest::newRow("84 80 00 is no acceptance") << zvtBytes("84 80 00");
+        QTest::newRow("84 9C 00") << zvtBytes("84 9C 00");
         QTest::newRow("abort instead of an answer") << zvtBytes("06 1E 01 83");
         QTest::newRow("completion aborted") << (zvtAck + zvtBytes("06 1E 01 83"));
     }
@@ -210,7 +219,22 @@ private Q_SLOTS:
         QTest::newRow("unknown code") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 01 9C")}
                                       << failed("Unbekannter Fehler.");
         QTest::newRow("abort without code")
-            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 00")} << QStringList();
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("06 1E 00")} << failed("Unbekannter Fehler.");
+        QTest::newRow("acknowledged with 84 00 00")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtBytes("84 00 00"), status, paid, done}
+            << QStringList{QStringLiteral("success")};
+        // Variable-length fields (LL, LLL) and fixed ones before and after the result: read whole.
+        const QByteArray rich = ZvtTestTerminal::approvalStatus(zvtBytes("00 00 00 00 12 34"), 42);
+        QTest::newRow("status with many fields") << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, rich, done}
+                                                 << QStringList{QStringLiteral("success")};
+        QTest::newRow("status with an unknown field")
+            << zvtBytes("06 01")
+            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 0B 27 00 C7 01 04 00 00 00 00 12 34"), done}
+            << QStringList{QStringLiteral("unknown: Unbekannter Fehler.")};
+        QTest::newRow("unknown field after the result")
+            << zvtBytes("06 01")
+            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 0B 04 00 00 00 00 12 34 27 00 C7 01"), done}
+            << QStringList{QStringLiteral("unknown: Unbekannter Fehler.")};
         QTest::newRow("completion after result 05")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 05"), done}
             << failed("Die Karte wurde abgelehnt.");
@@ -265,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(await(m_client->registerWithoutPassword())); // waits for both completions before it goes
         QCOMPARE(m_terminal->received.value(0), zvtBytes("06 50 03 12 34 56"));
         QVERIFY(m_terminal->received.contains(zvtBytes("06 20 03 12 34 56")));
-        QCOMPARE(m_terminal->count(zvtAck), 6);
+        QCOMPARE(m_terminal->count(zvtAck), 5);
         QCOMPARE(m_events, QStringList());
     }
 
@@ -280,11 +304,155 @@ private Q_SLOTS:
     void silentTerminalFailsInTime()
     {
         m_terminal->script(zvtBytes("06 00"), {});
-        m_terminal->script(zvtBytes("06 01"), {.frames = {zvtAck, zvtBytes("04 FF 01 0A")}});
         connectClient(400ms);
         QCOMPARE(failureOf(awaitFailure(m_client->registerWithoutPassword(), 3s)), TcpZvtService::timeoutMessage);
+    }
+
+    void paymentWithoutOutcomeIsUnknown()
+    {
+        // The approval comes after the completion limit and the abort that follows it: the client has
+        // given up the payment by then.
+        m_terminal->acknowledgeLimitMs = 200;
+        m_terminal->script(zvtBytes("06 01"),
+                           {.frames = {zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 01 00")}, .gapMs = 1200});
+        connectClient(400ms);
         QVERIFY(await(m_client->payment(100)));
-        QTRY_COMPARE(m_events, QStringList{QStringLiteral("failed: ") + TcpZvtService::timeoutMessage});
+        // No approval seen: whether the card was charged is not known.
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("unknown: ") + TcpZvtService::timeoutMessage});
+        // The late frame belongs to nothing running: neither acknowledged nor acted on.
+        QTRY_COMPARE(m_terminal->faults,
+                     QStringList{QStringLiteral("no acknowledgement of 04 0F 09 27 00 04 00 00 00 00 01 00")});
+        m_terminal->faults.clear();
+        QCOMPARE(m_events.size(), 1);
+    }
+
+    void approvalSeenIsAPayment_data()
+    {
+        QTest::addColumn<int>("after");
+        QTest::newRow("silence after approving") << int(ZvtTestTerminal::AfterApproval::silence);
+        QTest::newRow("connection dropped after approving") << int(ZvtTestTerminal::AfterApproval::drop);
+    }
+
+    void approvalSeenIsAPayment()
+    {
+        QFETCH(int, after);
+        m_terminal->afterApproval = ZvtTestTerminal::AfterApproval(after);
+        connectClient(400ms);
+        QVERIFY(await(m_client->payment(1234)));
+        QTRY_VERIFY(m_events.contains(QStringLiteral("approved")));
+        QCOMPARE(m_events.first(), QStringLiteral("approved"));
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1234});
+        QCOMPARE(m_client->lastApprovalReceipt(), std::optional<qint64>(17));
+    }
+
+    void lateAcknowledgementAbortsAndListens_data()
+    {
+        QTest::addColumn<bool>("abortRefused");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("abort confirmed") << false << QStringList{QStringLiteral("cancelled")};
+        QTest::newRow("approved all the same") << true << QStringList{QStringLiteral("success")};
+    }
+
+    void lateAcknowledgementAbortsAndListens()
+    {
+        QFETCH(bool, abortRefused);
+        QFETCH(QStringList, events);
+        m_terminal->acknowledgeDelayMs = 450; // the client waits 300 ms
+        m_terminal->refuseAbort = abortRefused;
+        m_terminal->paymentDelayMs = 50;
+        connectClient();
+        QVERIFY(await(m_client->payment(500))); // running, being aborted
+        QTRY_COMPARE(m_terminal->count(zvtBytes("06 B0 00")), 1);
+        QVERIFY(await(m_client->cancel())); // asked already: nothing more is sent
+        QTRY_COMPARE(m_events, events);
+        QCOMPARE(m_terminal->count(zvtBytes("06 B0 00")), 1);
+        QCOMPARE(m_terminal->approvedCents.size(), abortRefused ? 1 : 0);
+        m_terminal->acknowledgeDelayMs = 0;
+        QVERIFY(await(m_client->closeDay())); // the client is still usable
+    }
+
+    void strayBytesAreSkipped()
+    {
+        m_terminal->strayBytes = zvtBytes("DE AD BE EF");
+        connectClient();
+        QVERIFY(await(m_client->payment(1234)));
+        QTRY_COMPARE(m_events, QStringList{QStringLiteral("success")});
+        QVERIFY(await(m_client->payment(99)));
+        QTRY_COMPARE(m_events.size(), 2);
+        QCOMPARE(m_events.last(), QStringLiteral("success"));
+        QCOMPARE(m_terminal->approvedCents, (QList<qint64>{1234, 99}));
+    }
+
+    void frameCutShortIsDropped()
+    {
+        // "06 1E 05 6C" declares five bytes and brings one; what follows comes after the inter-byte limit.
+        m_terminal->script(zvtBytes("06 01"), {.frames = {zvtAck, zvtBytes("06 1E 05 6C"), zvtBytes("04 FF 01 0A"),
+                                                          zvtBytes("04 0F 02 27 00"), zvtBytes("06 0F 00")},
+                                               .gapMs = 400});
+        connectClient();
+        QVERIFY(await(m_client->payment(100)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events, QStringList{QStringLiteral("success")}, 5000);
+        m_terminal->clearScripts();
+        QVERIFY(await(m_client->payment(100)));
+        QTRY_COMPARE(m_events.size(), 2);
+        QCOMPARE(m_events.last(), QStringLiteral("success"));
+    }
+
+    void readsTheFrameStart_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("size");
+        QTest::newRow("acknowledgement") << zvtBytes("80 00 00") << 0 << 3;
+        QTest::newRow("stray bytes first") << zvtBytes("DE AD BE EF 06 0F 00") << 4 << 3;
+        QTest::newRow("only stray bytes") << zvtBytes("DE AD BE EF") << 4 << 0;
+        QTest::newRow("incomplete") << zvtBytes("04 0F 05 27 00") << 0 << 0;
+        QTest::newRow("extended length") << zvtBytes("06 0F FF 01 00 00 84") << 0 << 6;
+        QTest::newRow("refusal") << zvtBytes("84 83 00 80") << 0 << 3;
+    }
+
+    void readsTheFrameStart()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(int, skipped);
+        QFETCH(int, size);
+        const zvt::FrameScan scan = zvt::scanFrame(buffer);
+        QCOMPARE(int(scan.skipped), skipped);
+        QCOMPARE(int(scan.frameSize), size);
+    }
+
+    void readsTheFieldTable_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<std::optional<quint8>>("result");
+        QTest::addColumn<std::optional<qint64>>("amount");
+        QTest::addColumn<std::optional<quint8>>("unreadable");
+        using R = std::optional<quint8>;
+        using A = std::optional<qint64>;
+        QTest::newRow("result and amount") << zvtBytes("27 00 04 00 00 00 00 12 34") << R(0) << A(1234) << R();
+        QTest::newRow("track 3 is LLL") << zvtBytes("24 F0 F0 F2 AA BB 27 05") << R(5) << A() << R();
+        QTest::newRow("chip data 2E is LLL") << zvtBytes("2E F0 F0 F1 AA 27 00") << R(0) << A() << R();
+        QTest::newRow("offline data 92 is LLL") << zvtBytes("92 F0 F0 F1 AA 27 00") << R(0) << A() << R();
+        QTest::newRow("EF id A7 is LL") << zvtBytes("A7 F0 F2 AA BB 27 00") << R(0) << A() << R();
+        QTest::newRow("EF info AF is LLL") << zvtBytes("AF F0 F0 F1 AA 27 00") << R(0) << A() << R();
+        QTest::newRow("CVV 3A is 2 bytes") << zvtBytes("3A 12 34 27 00") << R(0) << A() << R();
+        QTest::newRow("password 3D is 3 bytes") << zvtBytes("3D 00 00 00 27 00") << R(0) << A() << R();
+        QTest::newRow("receipt number after the result")
+            << zvtBytes("27 00 87 00 42 04 00 00 00 00 00 01") << R(0) << A(1) << R();
+        QTest::newRow("unknown field stops") << zvtBytes("27 00 C7 01 04 00 00 00 00 00 01") << R(0) << A() << R(0xC7);
+        QTest::newRow("length cut short") << zvtBytes("27 00 24 F0 F0 F9 AA") << R(0) << A() << R(0x24);
+    }
+
+    void readsTheFieldTable()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(std::optional<quint8>, result);
+        QFETCH(std::optional<qint64>, amount);
+        QFETCH(std::optional<quint8>, unreadable);
+        const zvt::ResultFields fields = zvt::readResultFields(data);
+        QCOMPARE(fields.result, result);
+        QCOMPARE(fields.amountCents, amount);
+        QCOMPARE(fields.unreadable, unreadable);
     }
 
     void statusFramesRenewThePaymentLimit()
@@ -345,8 +513,22 @@ private Q_SLOTS:
         const qsizetype endOfDay = got.indexOf(zvtBytes("06 50 03 12 34 56"));
         QVERIFY(endOfDay > 0);
         // Written only after the payment's completion was acknowledged.
-        QCOMPARE(got.mid(0, endOfDay).count(zvtAck), 3);
+        QCOMPARE(got.mid(0, endOfDay).count(zvtAck), 4);
         QCOMPARE(m_events, QStringList{QStringLiteral("success")});
+    }
+
+    void closeWaitsForTheRunningCommand()
+    {
+        m_terminal->paymentDelayMs = 5000;
+        connectClient();
+        QVERIFY(await(m_client->payment(100)));
+        // A payment is aborted first, and the log-off goes only once the terminal ended it.
+        await(m_client->close());
+        QTRY_COMPARE(m_terminal->disconnections, 1);
+        const QList<QByteArray> got = m_terminal->received;
+        QCOMPARE(got.count(zvtBytes("06 B0 00")), 1);
+        QCOMPARE(got.last(), zvtBytes("06 02 00"));
+        QCOMPARE(m_events, QStringList{QStringLiteral("cancelled")});
     }
 
     void closeLogsOffOnce()
@@ -366,7 +548,10 @@ private Q_SLOTS:
         connectClient();
         QVERIFY(await(m_client->payment(100)));
         m_terminal->dropConnections();
-        QTRY_COMPARE(m_events, QStringList{QStringLiteral("lost")});
+        QTRY_COMPARE(
+            m_events,
+            (QStringList{QStringLiteral("unknown: Die Verbindung zum Terminal ist während der Zahlung abgebrochen."),
+                         QStringLiteral("lost")}));
         QCOMPARE(failureOf(awaitFailure(m_client->closeDay())), TcpZvtService::notConnectedMessage);
     }
 

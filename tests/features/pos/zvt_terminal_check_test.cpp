@@ -43,7 +43,11 @@ private Q_SLOTS:
         QVERIFY(m_terminal->listenOnLoopback());
     }
 
-    void cleanup() { m_terminal.reset(); }
+    void cleanup()
+    {
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        m_terminal.reset();
+    }
 
     void passesAgainstAWorkingTerminal()
     {
@@ -74,9 +78,9 @@ private Q_SLOTS:
         QTest::newRow("payment refused") << ZvtTestTerminal::hex("06 01")
                                          << QList<QByteArray>{ZvtTestTerminal::hex("84 83 00")}
                                          << QStringLiteral("Testzahlung konnte nicht gestartet werden.");
-        QTest::newRow("abort refused") << ZvtTestTerminal::hex("06 B0")
-                                       << QList<QByteArray>{ZvtTestTerminal::hex("84 83 00")}
-                                       << QStringLiteral("Fehler: Die Testzahlung konnte nicht abgebrochen werden.");
+        QTest::newRow("declined at once")
+            << ZvtTestTerminal::hex("06 01") << QList<QByteArray>{ZvtTestTerminal::hex("06 1E 01 05")}
+            << QStringLiteral("Testzahlung konnte nicht gestartet werden.");
     }
 
     void endsWithTheFailure()
@@ -90,6 +94,46 @@ private Q_SLOTS:
         // The connection is closed with a log-off in every case.
         QTRY_COMPARE(m_terminal->disconnections, 1);
         QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1);
+    }
+
+    // The terminal read the card before the abort arrived and refuses it; the 0,01 € are charged and
+    // must be reversed with the receipt number of the approval.
+    void approvedTestPaymentIsReversed()
+    {
+        m_terminal->paymentDelayMs = 0;
+        m_terminal->refuseAbort = true;
+        QVERIFY(check(m_terminal->serverPort()));
+        QCOMPARE(m_progress.mid(4), (QStringList{QStringLiteral("Testzahlung wurde belastet – wird storniert..."),
+                                                 QStringLiteral("Testzahlung storniert."),
+                                                 QStringLiteral("Test erfolgreich! Terminal reagiert korrekt.")}));
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1});
+        QCOMPARE(m_terminal->reversedCents, QList<qint64>{1});
+        QVERIFY(m_terminal->received.contains(ZvtTestTerminal::hex("06 30 06 00 00 00 87 00 17")));
+        QTRY_COMPARE(m_terminal->disconnections, 1);
+        QCOMPARE(m_terminal->received.last(), ZvtTestTerminal::hex("06 02 00"));
+    }
+
+    void chargedTestPaymentThatCannotBeReversedFails_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reversalAnswer");
+        QTest::newRow("reversal refused") << QList<QByteArray>{ZvtTestTerminal::hex("84 83 00")};
+        QTest::newRow("reversal aborted")
+            << QList<QByteArray>{ZvtTestTerminal::hex("80 00 00"), ZvtTestTerminal::hex("06 1E 01 64")};
+    }
+
+    void chargedTestPaymentThatCannotBeReversedFails()
+    {
+        QFETCH(QList<QByteArray>, reversalAnswer);
+        m_terminal->paymentDelayMs = 0;
+        m_terminal->refuseAbort = true;
+        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = reversalAnswer});
+        QVERIFY(!check(m_terminal->serverPort()));
+        QCOMPARE(
+            m_progress.last(),
+            QStringLiteral("Fehler: Die Testzahlung über 0,01 € wurde belastet und konnte nicht storniert werden."));
+        QVERIFY(!m_progress.contains(QStringLiteral("Test erfolgreich! Terminal reagiert korrekt.")));
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1});
+        QTRY_COMPARE(m_terminal->disconnections, 1);
     }
 
     void noTerminalAtTheAddress()

@@ -283,6 +283,14 @@ QCoro::Task<void> PosBloc::onConnectZvt()
         if (self && !self->isClosed())
             self->add(CardPaymentCancelled{});
     };
+    callbacks.onPaymentApprovedWithoutCompletion = [self](const QString &note) {
+        if (self && !self->isClosed())
+            self->add(CardPaymentSuccess{false, note});
+    };
+    callbacks.onPaymentUnknown = [self](const QString &message) {
+        if (self && !self->isClosed())
+            self->add(CardPaymentUnknown{message});
+    };
     const std::shared_ptr<ZvtService> terminal =
         m_environment.zvtServiceFactory(*till->zvtAddress, *till->zvtPort, std::move(callbacks));
     if (!terminal)
@@ -321,8 +329,12 @@ void PosBloc::terminalConnectionLost(const std::weak_ptr<ZvtService> &service)
     if (isClosed() || !terminal || state().zvtService != terminal)
         return;
     logger().warning(QStringLiteral("ZVT connection lost"));
-    // A dropped terminal is no longer one to pay with; the till offers finishing by hand instead.
-    emitState(state().copyWith({.zvtStatus = ZvtStatus::unavailable, .zvtService = std::shared_ptr<ZvtService>()}));
+    // A dropped terminal is no longer one to pay with; the till offers finishing by hand instead. The
+    // outcome of the payment it ended (approved, or unknown) stays on show.
+    const bool outcomeShown =
+        state().zvtStatus == ZvtStatus::paymentUnknown || state().zvtStatus == ZvtStatus::paymentSuccessful;
+    emitState(state().copyWith({.zvtStatus = outcomeShown ? *state().zvtStatus : ZvtStatus::unavailable,
+                                .zvtService = std::shared_ptr<ZvtService>()}));
 }
 
 void PosBloc::add(const CheckPrinterAvailability &)

@@ -92,6 +92,8 @@ public:
     void add(const CardPaymentSuccess &event);
     void add(const CardPaymentFailed &event);
     void add(const CardPaymentCancelled &event);
+    void add(const CardPaymentUnknown &event);
+    void add(const CardPaymentNotCharged &event);
 
     void add(const OpenDrawer &event);
     void add(const CloseSession &event);
@@ -169,6 +171,8 @@ private:
         QString receiptNumber;
         qint64 cents = 0;
         bool split = false;
+        // Ended without an outcome seen: no other card payment starts until the cashier settles it.
+        bool unknown = false;
     };
     std::optional<CardAuthorisation> m_cardInFlight;
     // An approved card payment stays with its open transaction until the receipt is finished, so a

@@ -220,7 +220,9 @@ QCoro::Task<void> PosBloc::onReceiptCopy(ReceiptCopyKind kind)
 
     if (kind == ReceiptCopyKind::cash && state().printerAvailable != true)
         co_return;
-    if (kind == ReceiptCopyKind::card && state().zvtStatus != ZvtStatus::registered)
+    // The terminal's receipt is also how the cashier learns the outcome of a payment left unknown.
+    if (kind == ReceiptCopyKind::card && state().zvtStatus != ZvtStatus::registered &&
+        state().zvtStatus != ZvtStatus::paymentUnknown)
         co_return;
     emitState(state().copyWith({.status = PosStatus::loading}));
     try {

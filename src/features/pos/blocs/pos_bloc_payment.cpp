@@ -188,6 +188,17 @@ void PosBloc::add(const StartCardPayment &event)
     // charged for a receipt that is already paid.
     if (!state().cashDrawerSession || m_paying)
         return;
+    if (m_cardInFlight && m_cardInFlight->unknown) {
+        // The card may be charged already: no second payment before the cashier settled the first
+        // from the terminal's receipt. The dialog shows that question again.
+        PosChanges again;
+        again.splitPayment = event.split;
+        again.zvtStatus = ZvtStatus::paymentUnknown;
+        if (!event.split)
+            again.uiEvent = makePosUiEvent(ShowCardDialog{toEuros(m_cardInFlight->cents)});
+        emitState(state().copyWith(again));
+        return;
+    }
     // A second press while the terminal runs an authorisation would charge the card a second time
     // once the first is done.
     if (m_cardInFlight && state().zvtService)
@@ -239,7 +250,7 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         co_return;
     }
     // The terminal may have sent the outcome with its acknowledgement; that outcome stands.
-    if (m_cardInFlight)
+    if (m_cardInFlight && !m_cardInFlight->unknown)
         emitState(state().copyWith({.status = PosStatus::loaded, .zvtStatus = ZvtStatus::waiting}));
     if (event.split)
         co_return;
@@ -272,15 +283,17 @@ void PosBloc::add(const CardPaymentSuccess &event)
 {
     if (!state().cashDrawerSession || !m_cardInFlight)
         return; // no authorisation of ours in flight: a completion of something else, e.g. the end-of-day
-    if (event.byHand && state().zvtService)
-        return; // a working terminal alone confirms its payments
+    // A working terminal alone confirms its payments, except one whose outcome it left unknown: the
+    // cashier then finishes it from the terminal's receipt.
+    if (event.byHand && state().zvtService && !m_cardInFlight->unknown)
+        return;
     const CardAuthorisation authorisation = *m_cardInFlight;
     m_cardInFlight.reset();
     if (!state().activeTransaction || state().activeTransaction->receiptNumber != authorisation.receiptNumber)
         return; // started for a transaction that is gone
     const ReceiptPayment approved = pos_payment::cardPayment(authorisation.receiptNumber, authorisation.cents);
     m_approvedCardPayment = approved;
-    emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentSuccessful}));
+    emitState(state().copyWith({.message = event.note.value_or(QString()), .zvtStatus = ZvtStatus::paymentSuccessful}));
     if (!authorisation.split)
         add(PayReceipt{{approved}, approved.amount});
 }
@@ -296,6 +309,22 @@ void PosBloc::add(const CardPaymentFailed &event)
 void PosBloc::add(const CardPaymentCancelled &)
 {
     if (!state().cashDrawerSession)
+        return;
+    m_cardInFlight.reset();
+    emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentCancelled}));
+}
+
+void PosBloc::add(const CardPaymentUnknown &event)
+{
+    if (!state().cashDrawerSession || !m_cardInFlight)
+        return;
+    m_cardInFlight->unknown = true;
+    emitState(state().copyWith({.message = event.message, .zvtStatus = ZvtStatus::paymentUnknown}));
+}
+
+void PosBloc::add(const CardPaymentNotCharged &)
+{
+    if (!state().cashDrawerSession || !m_cardInFlight || !m_cardInFlight->unknown)
         return;
     m_cardInFlight.reset();
     emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentCancelled}));

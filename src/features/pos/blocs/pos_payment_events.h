@@ -28,6 +28,8 @@ struct CardPaymentSuccess {
     // True when the card dialog finishes the payment by hand, which only a till without a (working)
     // terminal accepts; false when the terminal reports a completion.
     bool byHand = false;
+    // Shown to the cashier with the success, e.g. that the terminal approved but never completed.
+    std::optional<QString> note = std::nullopt;
     bool operator==(const CardPaymentSuccess &) const = default;
 };
 struct CardPaymentFailed {
@@ -36,6 +38,16 @@ struct CardPaymentFailed {
 };
 struct CardPaymentCancelled {
     bool operator==(const CardPaymentCancelled &) const = default;
+};
+// The payment at the terminal ended without an outcome seen: only the terminal's receipt tells
+// whether the card was charged.
+struct CardPaymentUnknown {
+    QString message;
+    bool operator==(const CardPaymentUnknown &) const = default;
+};
+// The cashier checked the terminal's receipt of a payment with unknown outcome: not charged.
+struct CardPaymentNotCharged {
+    bool operator==(const CardPaymentNotCharged &) const = default;
 };
 
 struct OpenDrawer {

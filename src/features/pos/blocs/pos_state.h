@@ -22,7 +22,17 @@ class ZvtService;
 enum class PosStatus { unauthenticatedLoading, unauthenticated, loading, loaded, error };
 
 // None in the state means no terminal is registered.
-enum class ZvtStatus { unavailable, registered, waiting, paymentSuccessful, paymentFailed, paymentCancelled };
+// `paymentUnknown`: the payment ended without an outcome seen; it stays so until the cashier settles
+// it from the terminal's receipt.
+enum class ZvtStatus {
+    unavailable,
+    registered,
+    waiting,
+    paymentSuccessful,
+    paymentFailed,
+    paymentCancelled,
+    paymentUnknown
+};
 
 // One-shot requests to the screen; the listener acts on each once and sends ConsumeUiEvent.
 struct ShowCashDrawerOpeningDialog {

@@ -19,7 +19,15 @@ const QString zvtDefaultPassword = QStringLiteral("000000");
 
 bool zvtAcknowledges(const QByteArray &answer)
 {
-    return answer.size() >= 2 && quint8(answer.at(0)) == 0x80 && quint8(answer.at(1)) == 0x00;
+    return zvt::acknowledges(answer);
+}
+
+const QString zvtUnknownFailure = QStringLiteral("Unbekannter Fehler.");
+
+QString zvtHeaderText(const QByteArray &frame)
+{
+    // Class, instruction and length only: the data of a status may be card data.
+    return zvt::traceText(frame.left(frame.size() > 2 && quint8(frame.at(2)) == 0xFF ? 5 : 3));
 }
 
 void zvtTrace(const char *direction, const QByteArray &bytes)
@@ -78,6 +86,8 @@ TcpZvtService::TcpZvtService(QString host, int port, ZvtCallbacks callbacks, Zvt
         m_options.password = &storedZvtPassword;
     m_completionTimer.setSingleShot(true);
     QObject::connect(&m_completionTimer, &QTimer::timeout, this, &TcpZvtService::completionTimedOut);
+    m_interByteTimer.setSingleShot(true);
+    QObject::connect(&m_interByteTimer, &QTimer::timeout, this, &TcpZvtService::dropIncompleteFrame);
 }
 
 TcpZvtService::~TcpZvtService()
@@ -206,24 +216,46 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
     co_await takeTurn();
     m_operation = operation;
     m_awaitingCompletion = false;
+    m_completed.reset();
+    m_statusUnreadable = false;
+    m_paymentResult.reset();
+    m_paymentAmount.reset();
     if (operation == Operation::payment) {
         m_paymentCents = paymentCents;
-        m_paymentResult.reset();
-        m_paymentAmount.reset();
+        m_paymentApproved = false;
+        m_abortSent = false;
+        m_approvalReceipt.reset();
     }
     m_answerForOperation = true;
     QByteArray answer;
+    bool late = false;
     try {
         answer = co_await awaitAnswer(command);
     } catch (...) {
         m_answerForOperation = false;
-        if (m_operation == operation && !m_awaitingCompletion)
-            m_operation = Operation::none;
+        late = operation == Operation::payment && m_socket && m_operation == operation;
+        if (!late) {
+            if (m_operation == operation && !m_awaitingCompletion)
+                m_operation = Operation::none;
+            wakeWaiters();
+            throw;
+        }
+    }
+    if (late) {
+        // The acknowledgement is late, yet the terminal may be asking for the card already. It is told
+        // to abort, and its answer is awaited up to the completion limit: an approval that still comes
+        // is a payment, an abort ends it.
+        logger().warning(QStringLiteral("ZVT payment not acknowledged in time, aborting it"));
+        m_abortSent = true;
+        m_awaitingCompletion = true;
+        m_completionTimer.start(m_options.completionLimit);
+        write(zvt::frame(0x06, 0xB0));
         wakeWaiters();
-        throw;
+        co_return QByteArray();
     }
     // The answer already moved the operation on when it arrived (handleFrame), since the terminal's
-    // next frames may come in the same read, before this resumes.
+    // next frames may come in the same read, before this resumes. Empty only for a payment being
+    // aborted after a missing acknowledgement.
     co_return answer;
 }
 
@@ -234,21 +266,54 @@ QCoro::Task<bool> TcpZvtService::passwordCommand(Operation operation, quint8 ins
     QByteArray data = zvt::passwordField(co_await m_options.password());
     if (operation == Operation::registration)
         data.append('\x08'); // asks for the intermediate status frames
+    if (operation == Operation::reversal)
+        data.append(m_reversalField);
     const QByteArray answer = co_await exchange(operation, zvt::frame(0x06, instruction, data));
     co_return zvtAcknowledges(answer);
 }
 
+QCoro::Task<bool> TcpZvtService::completionOf(Operation operation)
+{
+    // Ends by the completion or by the completion limit.
+    co_await waitFor([this, operation] { return m_operation != operation; }, std::nullopt);
+    if (!m_completed)
+        throw std::runtime_error(timeoutMessage.toStdString());
+    const bool completed = *m_completed;
+    m_completed.reset();
+    co_return completed;
+}
+
 QCoro::Task<bool> TcpZvtService::registerWithoutPassword()
 {
-    m_registered.reset();
-    if (!co_await passwordCommand(Operation::registration, 0x00))
+    // Each awaited into a named value: GCC 12 mishandles co_await inside a condition or co_return here.
+    const bool acknowledged = co_await passwordCommand(Operation::registration, 0x00);
+    if (!acknowledged)
         co_return false;
-    co_await waitFor([this] { return m_operation != Operation::registration; }, std::nullopt);
-    if (!m_registered)
-        throw std::runtime_error(timeoutMessage.toStdString());
-    const bool registered = *m_registered;
-    m_registered.reset();
-    co_return registered;
+    const bool completed = co_await completionOf(Operation::registration);
+    co_return completed;
+}
+
+QCoro::Task<bool> TcpZvtService::reversal(qint64 receiptNumber)
+{
+    if (receiptNumber < 0 || receiptNumber > 9999)
+        throw std::invalid_argument("Die Belegnummer des Terminals ist ungültig.");
+    m_reversalField = '\x87' + QByteArray::fromHex(QByteArray::number(receiptNumber).rightJustified(4, '0'));
+    const bool acknowledged = co_await passwordCommand(Operation::reversal, 0x30);
+    if (!acknowledged)
+        co_return false;
+    const bool completed = co_await completionOf(Operation::reversal);
+    co_return completed;
+}
+
+QCoro::Task<void> TcpZvtService::idle()
+{
+    if (!m_socket)
+        co_return;
+    try {
+        co_await waitFor([this] { return m_operation == Operation::none && !m_waitingForAnswer; }, std::nullopt);
+    } catch (const std::exception &) {
+        // The connection ended: nothing runs any more.
+    }
 }
 
 QCoro::Task<bool> TcpZvtService::payment(qint64 cents)
@@ -257,7 +322,7 @@ QCoro::Task<bool> TcpZvtService::payment(qint64 cents)
     if (!isConnected())
         throw std::runtime_error(notConnectedMessage.toStdString());
     const QByteArray answer = co_await exchange(Operation::payment, zvt::frame(0x06, 0x01, '\x04' + amount), cents);
-    co_return zvtAcknowledges(answer);
+    co_return answer.isEmpty() || zvtAcknowledges(answer);
 }
 
 QCoro::Task<bool> TcpZvtService::cancel()
@@ -271,6 +336,8 @@ QCoro::Task<bool> TcpZvtService::cancel()
         std::nullopt);
     if (m_closing)
         throw std::runtime_error(notConnectedMessage.toStdString());
+    if (m_operation == Operation::payment && m_abortSent)
+        co_return true; // asked already; the terminal's answer ends the payment
     if (m_operation == Operation::payment && m_awaitingCompletion) {
         m_abortWaiting = true;
         QByteArray answer;
@@ -305,15 +372,19 @@ QCoro::Task<void> TcpZvtService::close()
     m_closing = true;
     wakeWaiters(); // commands waiting for their turn give up
     const QPointer<TcpZvtService> self(this);
-    const QByteArray logOff = zvt::frame(0x06, 0x02);
-    if (!m_waitingForAnswer) {
-        try {
-            co_await awaitAnswer(logOff);
-        } catch (const std::exception &error) {
-            logger().warning(QStringLiteral("ZVT log-off not acknowledged: ") + QString::fromUtf8(error.what()));
-        }
-    } else {
-        write(logOff);
+    // The terminal holds master rights until the running command ends: a payment is asked to abort,
+    // and each command ends by its completion or its own limits, before the log-off may be sent.
+    if (m_operation == Operation::payment && m_awaitingCompletion && !m_abortSent && !m_abortWaiting) {
+        m_abortSent = true;
+        write(zvt::frame(0x06, 0xB0));
+    }
+    co_await idle();
+    if (!self || !m_socket)
+        co_return;
+    try {
+        co_await awaitAnswer(zvt::frame(0x06, 0x02));
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("ZVT log-off not acknowledged: ") + QString::fromUtf8(error.what()));
     }
     if (!self || !m_socket)
         co_return;
@@ -341,15 +412,50 @@ void TcpZvtService::onReadyRead()
     const QByteArray chunk = m_socket->readAll();
     zvtTrace("[RECV]", chunk);
     m_buffer.append(chunk);
+    readFrames();
+}
+
+void TcpZvtService::readFrames()
+{
     const QPointer<TcpZvtService> self(this);
-    while (self && m_socket) {
-        const qsizetype size = zvt::completeFrameSize(m_buffer);
-        if (size == 0)
+    while (self && m_socket && !m_buffer.isEmpty()) {
+        const zvt::FrameScan scan = zvt::scanFrame(m_buffer);
+        if (scan.skipped > 0) {
+            // Bytes that cannot start a frame: line noise. Behind a dropped frame they may be the rest
+            // of its data, possibly card data, so only their number is logged then.
+            logger().warning(m_resyncing ? QStringLiteral("ZVT bytes of a dropped frame skipped: %1").arg(scan.skipped)
+                                         : QStringLiteral("ZVT bytes dropped: ") +
+                                               zvt::traceText(m_buffer.left(qMin<qsizetype>(scan.skipped, 16))));
+            m_buffer.remove(0, scan.skipped);
+        }
+        m_resyncing = false;
+        if (scan.frameSize == 0)
             break;
-        const QByteArray frame = m_buffer.left(size);
-        m_buffer.remove(0, size);
+        const QByteArray frame = m_buffer.left(scan.frameSize);
+        m_buffer.remove(0, scan.frameSize);
         handleFrame(frame);
     }
+    if (!self)
+        return;
+    // Restarted by every read: the limit is between bytes, not for the whole frame.
+    if (m_buffer.isEmpty())
+        m_interByteTimer.stop();
+    else
+        m_interByteTimer.start(m_options.interByteLimit);
+}
+
+void TcpZvtService::dropIncompleteFrame()
+{
+    if (m_buffer.isEmpty())
+        return;
+    // A frame whose declared length never arrives: its first byte was no frame's start. Reading starts
+    // over behind it, so a frame that followed is still found.
+    logger().warning(QStringLiteral("ZVT incomplete frame dropped: ") + zvtHeaderText(m_buffer) +
+                     QStringLiteral(" (%1 bytes)").arg(m_buffer.size()));
+    m_buffer.remove(0, 1);
+    m_resyncing = true;
+    readFrames();
+    m_resyncing = false;
 }
 
 void TcpZvtService::handleFrame(const QByteArray &frame)
@@ -359,13 +465,23 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
     if (cls == 0x80 || cls == 0x84) {
         if (m_waitingForAnswer && !m_answer) {
             answerArrived(frame);
+        } else if (m_operation == Operation::payment && m_abortSent) {
+            // The late acknowledgement of the payment or the answer to our abort: the terminal's
+            // status and completion decide.
         } else {
             logger().warning(QStringLiteral("ZVT answer without a command: ") + zvt::traceText(frame));
         }
         return;
     }
 
-    // Every frame of the terminal is acknowledged exactly once, whatever it means to us.
+    if (m_operation == Operation::none) {
+        // Nothing of ours runs (never started, or given up at its limit): the frame is not
+        // acknowledged, so the terminal does not take it as received, and nothing acts on it.
+        logger().warning(QStringLiteral("ZVT frame without a running command dropped: ") + zvtHeaderText(frame));
+        return;
+    }
+
+    // Every frame of the running command is acknowledged exactly once, whatever it means to us.
     write(zvt::frame(0x80, 0x00));
 
     if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E) && m_awaitingCompletion) {
@@ -379,14 +495,29 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
     }
     if (m_awaitingCompletion)
         m_completionTimer.start(m_options.completionLimit); // the terminal is still at work
-    if (cls == 0x04 && instruction == 0x0F && m_operation == Operation::payment && m_awaitingCompletion) {
-        const zvt::ResultFields fields = zvt::readResultFields(zvt::frameData(frame));
-        if (fields.result)
-            m_paymentResult = fields.result;
-        if (fields.amountCents)
-            m_paymentAmount = fields.amountCents;
-    } else if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E)) {
-        logger().warning(QStringLiteral("ZVT completion without a running command: ") + zvt::traceText(frame));
+    if (cls == 0x04 && instruction == 0x0F && m_awaitingCompletion)
+        readPaymentStatus(frame);
+    else if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E))
+        logger().warning(QStringLiteral("ZVT completion before the acknowledgement: ") + zvtHeaderText(frame));
+}
+
+void TcpZvtService::readPaymentStatus(const QByteArray &frame)
+{
+    const zvt::ResultFields fields = zvt::readResultFields(zvt::frameData(frame));
+    if (fields.unreadable) {
+        // Its length is unknown, so nothing after it can be read, and nothing before it is taken alone.
+        m_statusUnreadable = true;
+        logger().warning(QStringLiteral("ZVT status with an unknown field ") + zvtCodeText(*fields.unreadable) +
+                         QStringLiteral(" not read"));
+        return;
+    }
+    if (fields.result)
+        m_paymentResult = fields.result;
+    if (fields.amountCents)
+        m_paymentAmount = fields.amountCents;
+    if (m_operation == Operation::payment && fields.result == quint8(0x00) && fields.amountCents == m_paymentCents) {
+        m_paymentApproved = true;
+        m_approvalReceipt = fields.receiptNumber;
     }
 }
 
@@ -396,7 +527,8 @@ void TcpZvtService::answerArrived(const QByteArray &answer)
     if (m_answerForOperation) {
         m_answerForOperation = false;
         const bool holdsTerminal = m_operation == Operation::registration || m_operation == Operation::payment ||
-                                   m_operation == Operation::repeatReceipt || m_operation == Operation::endOfDay;
+                                   m_operation == Operation::repeatReceipt || m_operation == Operation::endOfDay ||
+                                   m_operation == Operation::reversal;
         if (zvtAcknowledges(answer) && holdsTerminal) {
             m_awaitingCompletion = true;
             m_completionTimer.start(m_options.completionLimit);
@@ -413,10 +545,11 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
     m_completionTimer.stop();
     m_awaitingCompletion = false;
     m_operation = Operation::none;
+    m_abortSent = false;
     const QByteArray data = zvt::frameData(frame);
 
     // What the till is told, decided before anyone is told anything.
-    enum class Outcome { none, success, failed, cancelled } outcome = Outcome::none;
+    enum class Outcome { none, success, failed, cancelled, unknown } outcome = Outcome::none;
     QString failure;
     auto fromCode = [&](quint8 code) {
         const std::optional<QString> text = zvt::failureText(code);
@@ -426,33 +559,54 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
         }
         outcome = Outcome::failed;
         failure = *text;
-        if (*text == QStringLiteral("Unbekannter Fehler."))
+        if (*text == zvtUnknownFailure)
             logger().warning(QStringLiteral("ZVT terminal error code ") + zvtCodeText(code));
     };
+    auto codeText = [&data] {
+        return data.isEmpty() ? QString() : QStringLiteral(", code ") + zvtCodeText(quint8(data.at(0)));
+    };
 
-    if (operation == Operation::registration) {
-        m_registered = !aborted;
-        if (aborted)
-            logger().warning(
-                QStringLiteral("ZVT registration aborted by the terminal") +
-                (data.isEmpty() ? QString() : QStringLiteral(", code ") + zvtCodeText(quint8(data.at(0)))));
+    if (operation == Operation::registration || operation == Operation::reversal) {
+        const zvt::ResultFields own = aborted ? zvt::ResultFields{} : zvt::readResultFields(data);
+        const std::optional<quint8> result = own.result ? own.result : m_paymentResult;
+        m_completed = !aborted && !own.unreadable && (!result || *result == 0x00);
+        if (!*m_completed)
+            logger().warning(QStringLiteral("ZVT command not completed by the terminal") + codeText());
     } else if (operation == Operation::payment) {
         if (aborted) {
-            if (data.isEmpty())
+            if (m_paymentApproved)
+                logger().warning(QStringLiteral("ZVT payment aborted by the terminal after its approval"));
+            if (data.isEmpty()) {
+                // No code, no outcome: failed, so that the payment does not stay open.
                 logger().warning(QStringLiteral("ZVT payment aborted by the terminal without a code"));
-            else
+                outcome = Outcome::failed;
+                failure = zvtUnknownFailure;
+            } else {
                 fromCode(quint8(data.at(0)));
+            }
         } else {
             const zvt::ResultFields own = zvt::readResultFields(data);
-            const std::optional<quint8> result = own.result ? own.result : m_paymentResult;
-            const std::optional<qint64> amount = own.amountCents ? own.amountCents : m_paymentAmount;
-            if (result && *result == 0x00 && (!amount || *amount == m_paymentCents)) {
+            if (own.unreadable) {
+                m_statusUnreadable = true;
+                logger().warning(QStringLiteral("ZVT completion with an unknown field ") +
+                                 zvtCodeText(*own.unreadable) + QStringLiteral(" not read"));
+            }
+            const std::optional<quint8> result = own.result && !own.unreadable ? own.result : m_paymentResult;
+            const std::optional<qint64> amount = own.amountCents && !own.unreadable ? own.amountCents : m_paymentAmount;
+            if (m_paymentApproved ||
+                (!m_statusUnreadable && result == quint8(0x00) && (!amount || *amount == m_paymentCents))) {
                 outcome = Outcome::success;
+                if (!m_approvalReceipt && own.receiptNumber && !own.unreadable)
+                    m_approvalReceipt = own.receiptNumber;
+            } else if (m_statusUnreadable) {
+                // What the terminal said could not be read: whether the card is charged is not known.
+                outcome = Outcome::unknown;
+                failure = zvtUnknownFailure;
             } else if (result && *result != 0x00) {
                 fromCode(*result);
             } else {
                 outcome = Outcome::failed;
-                failure = QStringLiteral("Unbekannter Fehler.");
+                failure = zvtUnknownFailure;
                 logger().warning(result ? QStringLiteral("ZVT payment completed for %1 cents, %2 were asked")
                                               .arg(amount.value_or(0))
                                               .arg(m_paymentCents)
@@ -460,8 +614,7 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
             }
         }
     } else if (aborted) {
-        logger().warning(QStringLiteral("ZVT command aborted by the terminal") +
-                         (data.isEmpty() ? QString() : QStringLiteral(", code ") + zvtCodeText(quint8(data.at(0)))));
+        logger().warning(QStringLiteral("ZVT command aborted by the terminal") + codeText());
     }
 
     const QPointer<TcpZvtService> self(this);
@@ -481,21 +634,50 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
         if (m_callbacks.onPaymentCancelled)
             m_callbacks.onPaymentCancelled();
         break;
+    case Outcome::unknown:
+        if (m_callbacks.onPaymentUnknown)
+            m_callbacks.onPaymentUnknown(failure);
+        break;
     case Outcome::none:
         break;
     }
 }
 
+void TcpZvtService::paymentLost(const QString &unknownMessage)
+{
+    m_abortSent = false;
+    if (m_paymentApproved) {
+        logger().warning(QStringLiteral("ZVT payment approved, its completion is missing"));
+        const QString note = QStringLiteral("Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an.");
+        if (m_callbacks.onPaymentApprovedWithoutCompletion)
+            m_callbacks.onPaymentApprovedWithoutCompletion(note);
+        else if (m_callbacks.onPaymentSuccess)
+            m_callbacks.onPaymentSuccess();
+        return;
+    }
+    if (m_callbacks.onPaymentUnknown)
+        m_callbacks.onPaymentUnknown(unknownMessage);
+}
+
 void TcpZvtService::completionTimedOut()
 {
+    if (m_operation == Operation::payment && !m_paymentApproved && !m_abortSent && m_socket) {
+        // Silent past the limit: the terminal is told to abort, which also ends its master rights, and
+        // gets one more answer limit to say how the payment ended.
+        logger().warning(QStringLiteral("ZVT payment not completed in time, aborting it"));
+        m_abortSent = true;
+        write(zvt::frame(0x06, 0xB0));
+        m_completionTimer.start(m_options.answerLimit);
+        return;
+    }
     const Operation operation = m_operation;
     m_awaitingCompletion = false;
     m_operation = Operation::none;
     logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
     const QPointer<TcpZvtService> self(this);
     wakeWaiters();
-    if (self && operation == Operation::payment && m_callbacks.onPaymentFailed)
-        m_callbacks.onPaymentFailed(timeoutMessage);
+    if (self && operation == Operation::payment)
+        paymentLost(timeoutMessage);
 }
 
 void TcpZvtService::connectionEnded()
@@ -508,7 +690,10 @@ void TcpZvtService::connectionEnded()
     socket->abort();
     socket->deleteLater();
     m_buffer.clear();
+    m_interByteTimer.stop();
     m_completionTimer.stop();
+    // A payment the terminal had taken ends here: paid when it was approved, unknown otherwise.
+    const bool paymentRunning = m_operation == Operation::payment && m_awaitingCompletion;
     m_awaitingCompletion = false;
     m_answerForOperation = false;
     m_operation = Operation::none;
@@ -516,6 +701,10 @@ void TcpZvtService::connectionEnded()
     m_closing = true; // a client is connected once
     const QPointer<TcpZvtService> self(this);
     wakeWaiters();
+    if (!self)
+        return;
+    if (paymentRunning)
+        paymentLost(QStringLiteral("Die Verbindung zum Terminal ist während der Zahlung abgebrochen."));
     if (!self || ours)
         return;
     logger().warning(QStringLiteral("ZVT connection lost"));

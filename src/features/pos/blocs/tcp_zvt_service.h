@@ -22,6 +22,8 @@ struct ZvtClientOptions {
     std::chrono::milliseconds answerLimit = std::chrono::seconds(5);
     // For the completion after the acknowledgement; each status frame of the terminal starts it anew.
     std::chrono::milliseconds completionLimit = std::chrono::seconds(120);
+    // Between two bytes of one frame; a frame not complete within it is dropped.
+    std::chrono::milliseconds interByteLimit = std::chrono::seconds(1);
     // The six-digit terminal password, read when a command that carries it is sent. Empty: the
     // workstation setting "zvtPassword" of the secure key store, "000000" when none is stored.
     std::function<QCoro::Task<QString>()> password = {};
@@ -34,10 +36,15 @@ QCoro::Task<void> storeZvtPassword(QString password);
 // `ZvtService` over a TCP connection.
 //
 // The terminal's bytes are cut into frames by their length byte, however the reads split or join
-// them, and each frame is handled once. The terminal's own frames (status 04 .., completion 06 0F,
-// abort 06 1E, print lines) are acknowledged with 80 00 00; only 80 00 .. and 84 .. .. answer a
-// command. A command holds the terminal until its completion (or the limit), so the next one waits;
-// only the Abort of a running payment goes in between.
+// them, and each frame is handled once; bytes that cannot start a frame are skipped, and a frame not
+// complete within the inter-byte limit is dropped. The terminal's own frames (status 04 ..,
+// completion 06 0F, abort 06 1E, print lines) of the running command are acknowledged with 80 00 00;
+// frames when no command runs are neither acknowledged nor acted on. Only 80 .. .. and 84 .. ..
+// answer a command. A command holds the terminal until its completion (or the limit), so the next one
+// waits; only the Abort of a running payment goes in between.
+//
+// A payment whose status showed result 00 for the amount sent is paid, even when its completion or
+// the connection is lost afterwards; one that ends without any outcome seen is reported unknown.
 class TcpZvtService : public QObject, public ZvtService {
     Q_OBJECT
 
@@ -57,6 +64,14 @@ public:
     QCoro::Task<bool> receiptCopy() override;
     QCoro::Task<bool> closeDay() override;
     QCoro::Task<void> close() override;
+
+    // Reverses the approved payment with the terminal's `receiptNumber`; true once the terminal
+    // completed the reversal, false when it refused or aborted it.
+    QCoro::Task<bool> reversal(qint64 receiptNumber);
+    // Waits until no command runs any more (each ends by its completion or its own limits).
+    QCoro::Task<void> idle();
+    // The receipt number of the last payment the terminal approved, if its status carried one.
+    std::optional<qint64> lastApprovalReceipt() const { return m_approvalReceipt; }
 
     static inline const QString notConnectedMessage = QStringLiteral("Socket not connected.");
     static inline const QString timeoutMessage = QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet.");
@@ -79,7 +94,7 @@ private:
     // changed the state: each then checks again what it waits for.
     void wakeWaiters();
 
-    enum class Operation { none, registration, payment, abort, repeatReceipt, endOfDay, logOff };
+    enum class Operation { none, registration, payment, abort, repeatReceipt, endOfDay, reversal, logOff };
 
     QCoro::Task<void> takeTurn();
     // Writes the command and returns the terminal's answer; throws on time-out or a lost connection.
@@ -87,12 +102,19 @@ private:
     QCoro::Task<QByteArray> exchange(Operation operation, QByteArray command, qint64 paymentCents = 0);
     QCoro::Task<QByteArray> awaitAnswer(QByteArray command);
     QCoro::Task<bool> passwordCommand(Operation operation, quint8 instruction);
+    // After an acknowledged registration or reversal: true when the terminal completed it.
+    QCoro::Task<bool> completionOf(Operation operation);
     QCoro::Task<void> waitFor(std::function<bool()> done, std::optional<std::chrono::milliseconds> limit);
 
     void onReadyRead();
+    void readFrames();
     void handleFrame(const QByteArray &frame);
     void answerArrived(const QByteArray &answer);
     void handleCompletion(const QByteArray &frame, bool aborted);
+    void readPaymentStatus(const QByteArray &frame);
+    void dropIncompleteFrame();
+    // The payment ended without its completion: paid when an approval was seen, unknown otherwise.
+    void paymentLost(const QString &unknownMessage);
     void finishOperation();
     void completionTimedOut();
     void connectionEnded();
@@ -105,6 +127,8 @@ private:
     ZvtClientOptions m_options;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
+    QTimer m_interByteTimer;
+    bool m_resyncing = false; // reading on behind a dropped frame
     bool m_closing = false;
 
     Operation m_operation = Operation::none; // what holds the terminal
@@ -115,11 +139,16 @@ private:
     std::optional<QByteArray> m_answer;
     bool m_answerForOperation = false; // the awaited answer is the running operation's own
     bool m_abortWaiting = false;
-    std::optional<bool> m_registered; // the completion of the running registration
+    std::optional<bool> m_completed; // the completion of the running registration or reversal
     // The Authorisation in flight: the amount sent and what the terminal's status said of it.
     qint64 m_paymentCents = 0;
     std::optional<quint8> m_paymentResult;
     std::optional<qint64> m_paymentAmount;
+    bool m_paymentApproved = false;  // a status said result 00 for the amount sent
+    bool m_statusUnreadable = false; // a status of the running command could not be read
+    bool m_abortSent = false;        // the client itself asked the terminal to abort the payment
+    std::optional<qint64> m_approvalReceipt;
+    QByteArray m_reversalField; // the receipt number field of the reversal being sent
 };
 
 // The client for the till: `TcpZvtService` with `options`.

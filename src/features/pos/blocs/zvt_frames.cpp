@@ -15,54 +15,56 @@ constexpr quint8 zvtTlv = 0xFC;
 std::optional<quint8> zvtBmpLength(quint8 bmp)
 {
     switch (bmp) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x05:
-    case 0x19:
-    case 0x27:
-    case 0x8A:
-    case 0x8C:
-    case 0xA0:
+    case 0x01: // time-out
+    case 0x02: // maximum number of status informations
+    case 0x03: // service byte
+    case 0x05: // pump number
+    case 0x19: // status byte / payment type
+    case 0x27: // result code
+    case 0x8A: // card type
+    case 0x8C: // card type id of the network operator
+    case 0xA0: // result code of the authorisation system
         return 1;
-    case 0x0D:
-    case 0x0E:
-    case 0x17:
-    case 0x49:
-    case 0x87:
-    case 0xA7:
+    case 0x0D: // date MMDD
+    case 0x0E: // expiry date YYMM
+    case 0x17: // card sequence number
+    case 0x3A: // card verification value
+    case 0x49: // currency code
+    case 0x87: // receipt number
         return 2;
-    case 0x0B:
-    case 0x0C:
-    case 0x37:
-    case 0x88:
-    case 0xAA:
+    case 0x0B: // trace number
+    case 0x0C: // time HHMMSS
+    case 0x37: // trace number of the original transaction
+    case 0x3D: // password
+    case 0x88: // turnover record number
+    case 0xAA: // date YYMMDD
         return 3;
-    case 0x29:
+    case 0x29: // terminal id
         return 4;
-    case 0xBA:
+    case 0xBA: // AID parameter
         return 5;
-    case 0x04:
+    case 0x04: // amount
         return 6;
-    case 0x3B:
+    case 0x3B: // AID
         return 8;
-    case 0x2A:
+    case 0x2A: // contract number
         return 15;
-    case 0x23:
-    case 0x24:
-    case 0x2D:
-    case 0x2E:
-    case 0x8B:
-    case 0x92:
+    case 0x22: // PAN / EF_ID
+    case 0x23: // track 2
+    case 0x2D: // track 1
+    case 0x8B: // card name
+    case 0xA7: // chip data EF_ID
         return zvtLlvar;
-    case 0x3C:
-    case 0x60:
-    case 0x9A:
+    case 0x24: // track 3
+    case 0x2E: // synchronous chip data
+    case 0x3C: // additional text
+    case 0x60: // individual totals
+    case 0x92: // additional data of offline chip payments
+    case 0x9A: // payment record of a chip card
+    case 0xAF: // EF_Info
         return zvtLllvar;
-    case 0x06:
+    case 0x06: // TLV container
         return zvtTlv;
-    case 0x22:
-        return zvtLlvar;
     default:
         return std::nullopt;
     }
@@ -111,6 +113,27 @@ qsizetype completeFrameSize(const QByteArray &buffer)
     return buffer.size() >= 5 + extended ? 5 + extended : 0;
 }
 
+bool canStartFrame(quint8 cls)
+{
+    return cls == 0x80 || cls == 0x84 || cls == 0x04 || cls == 0x06;
+}
+
+FrameScan scanFrame(const QByteArray &buffer)
+{
+    FrameScan scan;
+    while (scan.skipped < buffer.size() && !canStartFrame(quint8(buffer.at(scan.skipped))))
+        ++scan.skipped;
+    scan.frameSize = completeFrameSize(buffer.mid(scan.skipped));
+    return scan;
+}
+
+bool acknowledges(const QByteArray &answer)
+{
+    // Some terminals acknowledge with 84 00 00: result 00 is no error either.
+    return answer.size() >= 2 && (quint8(answer.at(0)) == 0x80 || quint8(answer.at(0)) == 0x84) &&
+           quint8(answer.at(1)) == 0x00;
+}
+
 QByteArray frameData(const QByteArray &frame)
 {
     if (frame.size() < 3)
@@ -152,41 +175,48 @@ ResultFields readResultFields(const QByteArray &data)
     while (at < data.size()) {
         const auto bmp = quint8(data.at(at++));
         const std::optional<quint8> length = zvtBmpLength(bmp);
-        if (!length)
-            break;
+        if (!length) {
+            fields.unreadable = bmp;
+            return fields;
+        }
         qsizetype size = *length;
+        bool broken = false;
         if (*length == zvtLlvar || *length == zvtLllvar) {
             const int digits = *length == zvtLlvar ? 2 : 3;
-            if (at + digits > data.size())
-                break;
+            broken = at + digits > data.size();
             size = 0;
-            for (int i = 0; i < digits; ++i)
-                size = size * 10 + (quint8(data.at(at + i)) & 0x0F);
+            for (int i = 0; !broken && i < digits; ++i) {
+                const auto digit = quint8(data.at(at + i));
+                broken = (digit & 0xF0) != 0xF0 || (digit & 0x0F) > 9;
+                size = size * 10 + (digit & 0x0F);
+            }
             at += digits;
         } else if (*length == zvtTlv) {
-            if (at >= data.size())
-                break;
-            const auto first = quint8(data.at(at++));
-            if (first < 0x80) {
+            broken = at >= data.size();
+            const auto first = broken ? 0 : quint8(data.at(at++));
+            if (!broken && first < 0x80) {
                 size = first;
-            } else {
+            } else if (!broken) {
                 const int count = first & 0x7F;
-                if (count > 2 || at + count > data.size())
-                    break;
+                broken = count > 2 || at + count > data.size();
                 size = 0;
-                for (int i = 0; i < count; ++i)
+                for (int i = 0; !broken && i < count; ++i)
                     size = (size << 8) | quint8(data.at(at + i));
                 at += count;
             }
         }
-        if (at + size > data.size())
-            break;
+        if (broken || at + size > data.size()) {
+            fields.unreadable = bmp;
+            return fields;
+        }
         const QByteArray value = data.mid(at, size);
         at += size;
         if (bmp == 0x27)
             fields.result = quint8(value.at(0));
         else if (bmp == 0x04)
             fields.amountCents = zvtBcdNumber(value);
+        else if (bmp == 0x87)
+            fields.receiptNumber = zvtBcdNumber(value);
     }
     return fields;
 }

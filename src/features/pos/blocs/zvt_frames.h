@@ -14,6 +14,18 @@ QByteArray frame(quint8 cls, quint8 instruction, const QByteArray &data = {});
 // The size of the frame at the start of `buffer`, or 0 while it is still incomplete.
 qsizetype completeFrameSize(const QByteArray &buffer);
 QByteArray frameData(const QByteArray &frame);
+// Only these classes begin a frame of the terminal or an answer: 80 and 84 answers, 04 and 06 the
+// terminal's own frames.
+bool canStartFrame(quint8 cls);
+// Where the next frame of `buffer` starts: `skipped` leading bytes cannot start one, then a complete
+// frame of `frameSize` bytes, or 0 while it is incomplete.
+struct FrameScan {
+    qsizetype skipped = 0;
+    qsizetype frameSize = 0;
+};
+FrameScan scanFrame(const QByteArray &buffer);
+// 80 00 and 84 00 acknowledge a command; 84 with any other code refuses it.
+bool acknowledges(const QByteArray &answer);
 
 // Twelve BCD digits, the first digit of each pair in the high half. Throws std::invalid_argument for
 // amounts that are not positive or need more than twelve digits.
@@ -24,10 +36,14 @@ bool isValidPassword(const QString &password);
 
 // The fields of a status information or completion that tell how an operation went.
 struct ResultFields {
-    std::optional<quint8> result;      // BMP 27
-    std::optional<qint64> amountCents; // BMP 04
+    std::optional<quint8> result;        // BMP 27
+    std::optional<qint64> amountCents;   // BMP 04
+    std::optional<qint64> receiptNumber; // BMP 87
+    // The first field that could not be read (unknown, or its length broken); nothing after it is.
+    std::optional<quint8> unreadable;
 };
-// Reads the fields of `data` (a sequence of BMPs) up to the first one it does not know.
+// Reads the fields of `data` (a sequence of BMPs). A field it does not know ends the reading: its
+// length cannot be known, so nothing after it is trusted.
 ResultFields readResultFields(const QByteArray &data);
 
 // How the terminal's result code ends a payment: none when it cancels (time-out or abort key),

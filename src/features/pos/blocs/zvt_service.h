@@ -11,6 +11,12 @@ struct ZvtCallbacks {
     std::function<void()> onPaymentCancelled;
     std::function<void()> onPaymentSuccess;
     std::function<void(const QString &message)> onPaymentFailed;
+    // The terminal approved the payment (result 00 for the amount sent) but its completion never came:
+    // the card is charged. `note` says so for the cashier. Empty: `onPaymentSuccess` is called.
+    std::function<void(const QString &note)> onPaymentApprovedWithoutCompletion;
+    // The payment ended without any outcome seen (connection dropped, time limit passed): the card
+    // may or may not be charged, only the terminal's receipt tells.
+    std::function<void(const QString &message)> onPaymentUnknown;
     // The connection to the terminal dropped after it was open (not by `close()`).
     std::function<void()> onConnectionLost;
 };
@@ -27,7 +33,8 @@ public:
     virtual QCoro::Task<void> connect() = 0;
     // Registration with the workstation's terminal password; true once the terminal completed it.
     virtual QCoro::Task<bool> registerWithoutPassword() = 0;
-    // Starts a card payment of `cents`; true when the terminal took it and now asks for the card. The
+    // Starts a card payment of `cents`; true when the terminal took it and now asks for the card, or
+    // when it did not acknowledge in time and is being told to abort (it may still be running). The
     // outcome arrives through the callbacks. Fails before anything is written for amounts that are not
     // positive or do not fit twelve digits.
     virtual QCoro::Task<bool> payment(qint64 cents) = 0;
@@ -36,7 +43,8 @@ public:
     virtual QCoro::Task<bool> cancel() = 0;
     virtual QCoro::Task<bool> receiptCopy() = 0;
     virtual QCoro::Task<bool> closeDay() = 0;
-    // Logs off from the terminal and closes the connection; does nothing without one.
+    // Lets a running command end first (aborting a payment), then logs off from the terminal and
+    // closes the connection; does nothing without one.
     virtual QCoro::Task<void> close() = 0;
 };
 

@@ -451,10 +451,28 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
                                               .expand = true},
                                              m_buttonRow);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_repeatReceiptButton =
+        new ContainerIconButton({.text = QStringLiteral("Beleg wiederholen"),
+                                 .tooltip = QStringLiteral("Das Terminal druckt den Beleg der letzten Zahlung erneut"),
+                                 .expand = true},
+                                this);
+    m_repeatReceiptButton->setObjectName(QStringLiteral("repeatReceiptButton"));
+    m_notChargedButton = new ContainerIconButton(
+        {.text = QStringLiteral("Nicht belastet"),
+         .tooltip =
+             QStringLiteral("Der Beleg des Terminals zeigt keine Belastung; die Zahlung kann neu gestartet werden"),
+         .background = pos_ui::orange,
+         .foreground = Qt::white},
+        m_buttonRow);
+    m_notChargedButton->setObjectName(QStringLiteral("notChargedButton"));
     buttons->addWidget(m_finishButton);
+    buttons->addWidget(m_notChargedButton);
     buttons->addWidget(m_cancelButton, 1);
     connect(m_finishButton, &ContainerIconButton::clicked, this, [this] { finishByHand(); });
     connect(m_cancelButton, &ContainerIconButton::clicked, this, [this] { cancel(); });
+    connect(m_repeatReceiptButton, &ContainerIconButton::clicked, this, [this] { repeatReceipt(); });
+    connect(m_notChargedButton, &ContainerIconButton::clicked, this, [this] { notCharged(); });
+    layout->addWidget(m_repeatReceiptButton); // a row of its own: three buttons do not fit one
     layout->addWidget(m_buttonRow);
 
     connect(&bloc, &PosBloc::stateChanged, this, [this] {
@@ -521,7 +539,10 @@ void CardPaymentDialog::render(const PosState &state)
     } else if (status == ZvtStatus::paymentSuccessful) {
         color = pos_ui::green;
         m_statusLabel->setText(QStringLiteral("Zahlung erfolgreich!"));
-        m_subLabel->setText(QStringLiteral("Die Kartenzahlung wurde erfolgreich durchgeführt."));
+        // The terminal may have approved without completing; the cashier is told so.
+        const QString note = state.message.value_or(QString());
+        m_subLabel->setText(note.isEmpty() ? QStringLiteral("Die Kartenzahlung wurde erfolgreich durchgeführt.")
+                                           : note);
     } else if (status == ZvtStatus::paymentFailed) {
         color = pos_ui::red;
         m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::red, 48, devicePixelRatioF()));
@@ -529,6 +550,13 @@ void CardPaymentDialog::render(const PosState &state)
                                QStringLiteral(")"));
         m_subLabel->setText(
             QStringLiteral("Die Zahlung konnte nicht abgeschlossen werden. Bitte versuchen Sie es erneut."));
+    } else if (status == ZvtStatus::paymentUnknown) {
+        color = pos_ui::orange;
+        m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::orange, 48, devicePixelRatioF()));
+        m_statusLabel->setText(QStringLiteral("Zahlungsergebnis unbekannt"));
+        const QString reason = state.message.value_or(QString());
+        m_subLabel->setText((reason.isEmpty() ? QString() : reason + u' ') +
+                            QStringLiteral("Bitte prüfen Sie den Beleg des Terminals, ob die Karte belastet wurde."));
     } else if (status == ZvtStatus::paymentCancelled) {
         color = pos_ui::orange;
         m_icon->setPixmap(kitPixmap(IconKind::cancel, pos_ui::orange, 48, devicePixelRatioF()));
@@ -544,18 +572,39 @@ void CardPaymentDialog::render(const PosState &state)
 
     const bool terminal = cardHasTerminal(state);
     const bool settled = m_sawChange && cardOutcome(status);
-    m_finishButton->setVisible(!terminal && !settled);
-    m_cancelButton->setVisible((status == ZvtStatus::waiting || !terminal) && !settled);
-    m_buttonRow->setVisible(m_finishButton->isVisibleTo(m_buttonRow) || m_cancelButton->isVisibleTo(m_buttonRow));
+    const bool unknown = status == ZvtStatus::paymentUnknown;
+    // With the outcome unknown the cashier settles the payment from the terminal's receipt: charged
+    // ("Abschließen") or not; a new payment only after "Nicht belastet".
+    m_finishButton->setVisible((!terminal || unknown) && !settled);
+    m_cancelButton->setVisible((status == ZvtStatus::waiting || !terminal) && !settled && !unknown);
+    m_repeatReceiptButton->setVisible(unknown && terminal);
+    m_notChargedButton->setVisible(unknown);
+    m_buttonRow->setVisible(m_finishButton->isVisibleTo(m_buttonRow) || m_cancelButton->isVisibleTo(m_buttonRow) ||
+                            m_notChargedButton->isVisibleTo(m_buttonRow));
     if (m_closeButton)
         m_closeButton->setVisible(status != ZvtStatus::waiting);
 }
 
 void CardPaymentDialog::finishByHand()
 {
-    if (!m_bloc || m_done || cardHasTerminal(m_bloc->state()))
+    if (!m_bloc || m_done)
+        return;
+    const PosState &state = m_bloc->state();
+    if (cardHasTerminal(state) && state.zvtStatus != ZvtStatus::paymentUnknown)
         return;
     m_bloc->add(CardPaymentSuccess{true});
+}
+
+void CardPaymentDialog::repeatReceipt()
+{
+    if (m_bloc && !m_done && m_bloc->state().zvtStatus == ZvtStatus::paymentUnknown)
+        m_bloc->add(ReceiptCopy{ReceiptCopyKind::card});
+}
+
+void CardPaymentDialog::notCharged()
+{
+    if (m_bloc && !m_done && m_bloc->state().zvtStatus == ZvtStatus::paymentUnknown)
+        m_bloc->add(CardPaymentNotCharged{});
 }
 
 void CardPaymentDialog::cancel()
@@ -563,6 +612,11 @@ void CardPaymentDialog::cancel()
     if (!m_bloc || m_done)
         return;
     const PosState &state = m_bloc->state();
+    if (state.zvtStatus == ZvtStatus::paymentUnknown) {
+        // Nothing to abort: the payment stays unknown until the cashier settles it.
+        finish(std::nullopt);
+        return;
+    }
     if (m_sawChange && cardOutcome(state.zvtStatus)) {
         // The terminal has answered: paid is paid, however the dialog is left.
         finish(cardResultOf(*state.zvtStatus));

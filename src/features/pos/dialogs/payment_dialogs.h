@@ -118,6 +118,10 @@ public:
     void finishByHand(); // "Abschließen"
     void cancel();       // "Abbrechen" and Escape
     void closeIcon();
+    // Only while the outcome is unknown: the terminal's receipt again, and the cashier's answer that
+    // it shows no charge.
+    void repeatReceipt(); // "Beleg wiederholen"
+    void notCharged();    // "Nicht belastet"
 
 Q_SIGNALS:
     void finished(std::optional<CardPaymentResult> result);
@@ -145,5 +149,7 @@ private:
     QWidget *m_buttonRow = nullptr;
     ContainerIconButton *m_finishButton = nullptr;
     ContainerIconButton *m_cancelButton = nullptr;
+    ContainerIconButton *m_repeatReceiptButton = nullptr;
+    ContainerIconButton *m_notChargedButton = nullptr;
     QWidget *m_closeButton = nullptr;
 };
