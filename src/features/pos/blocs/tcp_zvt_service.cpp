@@ -117,8 +117,10 @@ QCoro::Task<void> TcpZvtService::connect()
     socket->connectToHost(m_host, quint16(m_port));
     const QDeadlineTimer deadline(m_options.connectLimit);
     while (self && socket->state() != QAbstractSocket::ConnectedState &&
-           socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
-        co_await Wake{this, std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()))};
+           socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        Wake wake{this, std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()))};
+        co_await wake;
+    }
     if (!self)
         throw std::runtime_error(notConnectedMessage.toStdString());
     QObject::disconnect(watch);
@@ -153,7 +155,8 @@ QCoro::Task<void> TcpZvtService::waitFor(std::function<bool()> done, std::option
             throw std::runtime_error(timeoutMessage.toStdString());
         const auto remaining = limit ? std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()))
                                      : std::chrono::milliseconds(-1);
-        co_await Wake{this, remaining};
+        Wake wake{this, remaining};
+        co_await wake;
     }
 }
 
@@ -187,8 +190,10 @@ QCoro::Task<void> TcpZvtService::takeTurn()
     if (!isConnected())
         throw std::runtime_error(notConnectedMessage.toStdString());
     // The running command ends by its answer or completion, or by their limits, so the wait ends too.
-    co_await waitFor([this] { return m_closing || (m_operation == Operation::none && !m_waitingForAnswer); },
-                     std::nullopt);
+    const std::function<bool()> runningEnded = [this] {
+        return m_closing || (m_operation == Operation::none && !m_waitingForAnswer);
+    };
+    co_await waitFor(runningEnded, std::nullopt);
     if (m_closing)
         throw std::runtime_error(notConnectedMessage.toStdString());
 }
@@ -199,7 +204,8 @@ QCoro::Task<QByteArray> TcpZvtService::awaitAnswer(QByteArray command)
     m_answer.reset();
     write(command);
     try {
-        co_await waitFor([this] { return m_answer.has_value(); }, m_options.answerLimit);
+        const std::function<bool()> answered = [this] { return m_answer.has_value(); };
+        co_await waitFor(answered, m_options.answerLimit);
     } catch (...) {
         m_waitingForAnswer = false;
         m_answer.reset();
@@ -275,7 +281,8 @@ QCoro::Task<bool> TcpZvtService::passwordCommand(Operation operation, quint8 ins
 QCoro::Task<bool> TcpZvtService::completionOf(Operation operation)
 {
     // Ends by the completion or by the completion limit.
-    co_await waitFor([this, operation] { return m_operation != operation; }, std::nullopt);
+    const std::function<bool()> operationEnded = [this, operation] { return m_operation != operation; };
+    co_await waitFor(operationEnded, std::nullopt);
     if (!m_completed)
         throw std::runtime_error(timeoutMessage.toStdString());
     const bool completed = *m_completed;
@@ -310,7 +317,8 @@ QCoro::Task<void> TcpZvtService::idle()
     if (!m_socket)
         co_return;
     try {
-        co_await waitFor([this] { return m_operation == Operation::none && !m_waitingForAnswer; }, std::nullopt);
+        const std::function<bool()> idle = [this] { return m_operation == Operation::none && !m_waitingForAnswer; };
+        co_await waitFor(idle, std::nullopt);
     } catch (const std::exception &) {
         // The connection ended: nothing runs any more.
     }
@@ -331,9 +339,10 @@ QCoro::Task<bool> TcpZvtService::cancel()
         throw std::runtime_error(notConnectedMessage.toStdString());
     const QByteArray abort = zvt::frame(0x06, 0xB0);
     // A payment still waiting for its acknowledgement is let finish that first.
-    co_await waitFor(
-        [this] { return m_closing || (!(m_operation == Operation::payment && m_waitingForAnswer) && !m_abortWaiting); },
-        std::nullopt);
+    const std::function<bool()> acknowledged = [this] {
+        return m_closing || (!(m_operation == Operation::payment && m_waitingForAnswer) && !m_abortWaiting);
+    };
+    co_await waitFor(acknowledged, std::nullopt);
     if (m_closing)
         throw std::runtime_error(notConnectedMessage.toStdString());
     if (m_operation == Operation::payment && m_abortSent)
