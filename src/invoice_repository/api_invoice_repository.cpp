@@ -65,7 +65,15 @@ QCoro::Task<Invoice> ApiInvoiceRepository::createInvoice(Invoice invoice, bool d
         invoice = invoice.copyWith(std::nullopt, Invoice::draftStatus);
     const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/invoices"),
                                                                     withBody(invoice.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+    Invoice stored = parseRecord(dataText, [&] { return readInvoice(json); });
+    // An answer that echoes the invoice as written names its customer by number only; that number is
+    // the customer sent, whose whole record the program still holds.
+    const auto answered = json.find("customer");
+    const bool byNumberOnly = answered == json.end() || answered->is_null();
+    if (byNumberOnly && stored.customer && invoice.customer &&
+        stored.customer->customerNumber == invoice.customer->customerNumber)
+        stored.customer = invoice.customer;
+    co_return stored;
 }
 
 QCoro::Task<Invoice> ApiInvoiceRepository::stornoInvoice(QString invoiceNumber)

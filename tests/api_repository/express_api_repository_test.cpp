@@ -556,7 +556,9 @@ private Q_SLOTS:
 
         const QString saved = await(api()->getPdf(QStringLiteral("/jobs/job-pdf/120001?bg=true")));
         QCOMPARE(QFileInfo(saved).fileName(), fileName);
-        QCOMPARE(QFileInfo(saved).absolutePath(), QDir(m_env->temporaryFolder()).absolutePath());
+        // In a folder of its own inside the private temporary folder.
+        QCOMPARE(QFileInfo(QFileInfo(saved).absolutePath()).absolutePath(),
+                 QDir(m_env->temporaryFolder()).absolutePath());
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), pdf);

@@ -239,14 +239,42 @@ private Q_SLOTS:
         QVERIFY(failureText<ApiError>(m_repository->getLastReceipt()).contains(QStringLiteral("kaputt")));
     }
 
-    void receiptWithMovementWithoutItsEventFails()
+    // A receipt's movements as the till writes them name their event by id only; they read back.
+    void receiptWithMovementNamingItsEventByIdReads()
     {
         Json receipt = openTillTransaction(QStringLiteral("R-9"));
         receipt["cash_movements"] =
             Json::array({{{"cash_movement_id", "c1"}, {"amount", 5}, {"drawer_event_id", "d1"}}});
         backend().seed(QStringLiteral("receipts"), receipt);
-        QVERIFY(failureText<RecordParseError>(m_repository->getReceipt(QStringLiteral("R-9")))
-                    .startsWith(QStringLiteral("Failed to parse receipt data: ")));
+        const Receipt read = await(m_repository->getReceipt(QStringLiteral("R-9")));
+        QCOMPARE(read.cashMovements.size(), 1);
+        QCOMPARE(read.cashMovements.at(0).drawerEventId, QStringLiteral("d1"));
+        QCOMPARE(read.cashMovements.at(0).drawerEvent, nullptr);
+    }
+
+    // A backend that stores a drawer event as sent answers with it and its new id; the movement in it is
+    // still as the till wrote it (no id, no nested event) and reads back.
+    void drawerEventAnswerEchoingTheRequestReads()
+    {
+        backend().route("POST", QStringLiteral("/drawer-events"), [](const BackendRequest &request) {
+            Json stored = request.json();
+            stored["drawer_event_id"] = "d-echo";
+            return BackendResponse::json(stored, 201);
+        });
+        DrawerEvent deposit;
+        deposit.cashRegisterId = QStringLiteral("kasse-1");
+        deposit.userName = QStringLiteral("Lena Brandt");
+        deposit.eventType = QStringLiteral("Wechselgeld-Einlage");
+        deposit.reason = QStringLiteral("Kleingeld");
+        deposit.createdAt = QDateTime(QDate(2026, 3, 2), QTime(8, 30));
+        CashMovement movement;
+        movement.amount = 25.5;
+        deposit.cashMovement = movement;
+        const DrawerEvent recorded = await(m_repository->createDrawerEvent(deposit));
+        QCOMPARE(recorded.drawerEventId, QStringLiteral("d-echo"));
+        QVERIFY(recorded.cashMovement.has_value());
+        QCOMPARE(recorded.cashMovement->amount, 25.5);
+        QCOMPARE(recorded.cashMovement->drawerEvent, nullptr);
     }
 
     void sessionsAndClosings()

@@ -129,8 +129,8 @@ private Q_SLOTS:
                                          << R"("gestern")";
         QTest::newRow("total as text") << "gross_total"
                                        << R"("11,90")";
-        QTest::newRow("movement without its drawer event")
-            << "cash_movements" << R"([{"cash_movement_id": "c1", "amount": 1, "drawer_event_id": "d1"}])";
+        QTest::newRow("movement without its amount") << "cash_movements"
+                                                     << R"([{"cash_movement_id": "c1", "drawer_event_id": "d1"}])";
     }
     void malformedReceiptsFail()
     {

@@ -1,9 +1,9 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/cash_drawer_session_entity.h"
+#include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/cash_register_client_entity.h"
 #include "cash_register_repository/entities/daily_closing_entity.h"
 #include "cash_register_repository/entities/drawer_event_entity.h"
@@ -12,6 +12,7 @@
 #include "cash_register_repository/models/dsfinvk_export.h"
 #include "cash_register_repository/models/expected_closing.h"
 #include "core/json/wire.h"
+#include "support/test_main.h"
 
 using wire::Json;
 
@@ -37,6 +38,76 @@ Json tillRecordsClient()
 CashRegisterClient readTill(const Json &json)
 {
     return CashRegisterClient::fromEntity(CashRegisterClientEntity::fromJson(json));
+}
+
+// Empty when `model` reads back from what it writes, else what was written and what came back.
+template <typename Model, typename Entity> QString readBackFailure(const Model &model)
+{
+    const Json written = model.toEntity().toJson();
+    try {
+        const Model back = Model::fromEntity(Entity::fromJson(written));
+        const Json rewritten = back.toEntity().toJson();
+        if (back == model && rewritten == written)
+            return {};
+        return QString::fromStdString("wrote " + written.dump() + ", read back " + rewritten.dump());
+    } catch (const std::exception &error) {
+        return QString::fromStdString("wrote " + written.dump() + ", reading failed: " + error.what());
+    }
+}
+
+CashMovement drawerMovement(double amount, QString id, QString eventId, std::optional<QString> receipt)
+{
+    CashMovement movement;
+    movement.cashMovementId = std::move(id);
+    movement.amount = amount;
+    movement.drawerEventId = std::move(eventId);
+    movement.receiptNumber = std::move(receipt);
+    return movement;
+}
+
+DrawerEvent drawerEvent(QString id, std::optional<CashMovement> movement)
+{
+    DrawerEvent event;
+    event.drawerEventId = std::move(id);
+    event.cashRegisterId = QStringLiteral("k1");
+    event.userName = QStringLiteral("Max Muster");
+    event.eventType = movement ? QStringLiteral("Wechselgeld-Einlage") : QStringLiteral("Reinigung");
+    event.reason = QStringLiteral("Kleingeld");
+    event.createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    event.cashMovement = std::move(movement);
+    return event;
+}
+
+DailyClosing drawerClosing(QString id, std::optional<QString> reason)
+{
+    DailyClosing closing;
+    closing.dailyClosingId = std::move(id);
+    closing.cashRegisterId = QStringLiteral("k1");
+    closing.cashDrawerSessionId = QStringLiteral("s1");
+    closing.openingCash = 100;
+    closing.expectedCash = 150.5;
+    closing.countedCash = 150;
+    closing.difference = -0.5;
+    closing.reason = std::move(reason);
+    closing.totalSalesCash = 50.5;
+    closing.totalSalesCard = 20;
+    closing.userName = QStringLiteral("Max Muster");
+    closing.openedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    closing.closedAt = QDateTime(QDate(2026, 3, 1), QTime(18, 0), Qt::UTC);
+    return closing;
+}
+
+CashDrawerSession drawerSession(QString id, QList<DailyClosing> closings)
+{
+    CashDrawerSession session;
+    session.cashDrawerSessionId = std::move(id);
+    session.cashRegisterId = QStringLiteral("k1");
+    session.openingCash = 100;
+    session.openedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    if (!closings.isEmpty())
+        session.closedAt = closings.last().closedAt;
+    session.dailyClosings = std::move(closings);
+    return session;
 }
 
 } // namespace
@@ -158,6 +229,39 @@ private Q_SLOTS:
         deposit.cashMovement = movement;
         COMPARE_JSON(deposit.toEntity().toJson()["cash_movement"],
                      Json::parse(R"({"amount": 50.0, "receipt_number": null, "drawer_event_id": ""})"));
+    }
+
+    // What the till writes, new (no ids yet) or stored, reads back as written: an answer that echoes
+    // the request is read like any other.
+    void drawerRecordsReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("new movement") << readBackFailure<CashMovement, CashMovementEntity>(
+            drawerMovement(50, QString(), QString(), std::nullopt));
+        QTest::newRow("stored movement of a receipt") << readBackFailure<CashMovement, CashMovementEntity>(
+            drawerMovement(-12.5, QStringLiteral("c1"), QString(), QStringLiteral("R-7")));
+        QTest::newRow("stored movement of a drawer event") << readBackFailure<CashMovement, CashMovementEntity>(
+            drawerMovement(20, QStringLiteral("c2"), QStringLiteral("d1"), std::nullopt));
+        QTest::newRow("event without cash")
+            << readBackFailure<DrawerEvent, DrawerEventEntity>(drawerEvent(QStringLiteral("d1"), std::nullopt));
+        // The answer to a new event: the event has its id, its movement is still as the till wrote it.
+        QTest::newRow("event with its movement as written") << readBackFailure<DrawerEvent, DrawerEventEntity>(
+            drawerEvent(QStringLiteral("d1"), drawerMovement(50, QString(), QString(), std::nullopt)));
+        QTest::newRow("event with its stored movement") << readBackFailure<DrawerEvent, DrawerEventEntity>(
+            drawerEvent(QStringLiteral("d1"), drawerMovement(50, QStringLiteral("c1"), QStringLiteral("d1"), {})));
+        QTest::newRow("closing with a reason") << readBackFailure<DailyClosing, DailyClosingEntity>(
+            drawerClosing(QStringLiteral("z1"), QStringLiteral("Zählfehler")));
+        QTest::newRow("closing without a reason")
+            << readBackFailure<DailyClosing, DailyClosingEntity>(drawerClosing(QStringLiteral("z2"), std::nullopt));
+        QTest::newRow("open session") << readBackFailure<CashDrawerSession, CashDrawerSessionEntity>(
+            drawerSession(QStringLiteral("s1"), {}));
+        QTest::newRow("closed session") << readBackFailure<CashDrawerSession, CashDrawerSessionEntity>(
+            drawerSession(QStringLiteral("s1"), {drawerClosing(QStringLiteral("z1"), std::nullopt)}));
+    }
+    void drawerRecordsReadBackAsWritten()
+    {
+        QFETCH(QString, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void drawerEventTypesKeepTheirWireNames()

@@ -111,6 +111,47 @@ private Q_SLOTS:
             "invoice_payment_id": "pay-1"}])"));
     }
 
+    // What the program writes reads back whole: the customer, written by its number alone, comes back
+    // as a customer with that number (an answer echoing the request keeps its customer).
+    void writtenInvoiceReadsBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QString>>("customerNumber");
+        QTest::newRow("every key filled")
+            << QString::fromStdString(fullInvoice().dump()) << std::optional<QString>(QStringLiteral("K-5"));
+        Json numbered = minimalInvoice();
+        numbered["customer"] = Json::parse(R"({"customer_number": "1207"})");
+        numbered["claimed"] = 0;
+        QTest::newRow("customer with only its number")
+            << QString::fromStdString(numbered.dump()) << std::optional<QString>(QStringLiteral("1207"));
+        Json without = minimalInvoice();
+        without["claimed"] = 0;
+        QTest::newRow("no customer") << QString::fromStdString(without.dump()) << std::optional<QString>();
+    }
+    void writtenInvoiceReadsBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QString>, customerNumber);
+        const Invoice original = read(Json::parse(text.toStdString()));
+        Invoice back = read(write(original));
+        QCOMPARE(back.customer ? back.customer->customerNumber : std::nullopt, customerNumber);
+        back.customer = original.customer;
+        // A line's pieces are written by id and part number; those come back, the rest is the backend's.
+        QCOMPARE(back.positions.size(), original.positions.size());
+        for (qsizetype i = 0; i < back.positions.size(); ++i) {
+            QList<IndividualPart> &pieces = back.positions[i].positionParts;
+            const QList<IndividualPart> &sent = original.positions.at(i).positionParts;
+            QCOMPARE(pieces.size(), sent.size());
+            for (qsizetype j = 0; j < pieces.size(); ++j) {
+                QCOMPARE(pieces.at(j).individualPartId, sent.at(j).individualPartId);
+                QCOMPARE(pieces.at(j).part.partNumber, sent.at(j).part.partNumber);
+                pieces[j] = sent.at(j);
+            }
+        }
+        QCOMPARE(back, original);
+        COMPARE_JSON(write(back), write(original));
+    }
+
     void datesAreKeptAsSent()
     {
         const Invoice invoice = read(fullInvoice());
@@ -285,10 +326,10 @@ private Q_SLOTS:
         QTest::newRow("line without index")
             << with("positions", Json::parse(R"([{"count": 1, "price_b2b_net": 1, "price_b2c_gross": 1}])"))
             << "invoice_position_index";
-        QTest::newRow("piece not wrapped")
+        QTest::newRow("piece wrapped as a text")
             << with("positions", Json::parse(R"([{"count": 1, "price_b2b_net": 1, "price_b2c_gross": 1,
                                                    "invoice_position_index": 10,
-                                                   "position_parts": [{"individual_part_id": "ip"}]}])"))
+                                                   "position_parts": [{"individual_part": "ip"}]}])"))
             << "individual_part";
     }
     void unreadableInvoiceFails()

@@ -192,6 +192,45 @@ private Q_SLOTS:
         QVERIFY(m_env->logText().contains(QStringLiteral("[INFO] creating job with return card: RK 7")));
     }
 
+    // A value of a purchase field a job still holds (an older save sent it along) is never written: the
+    // backend would refuse the whole job.
+    void jobsCarryOnlyJobFields()
+    {
+        m_env->backend().seed(QStringLiteral("shops"), {{"shop_number", 7},
+                                                        {"extra_fields", Json::array({{{"extra_field_id", "ef-1"},
+                                                                                       {"shop_number", 7},
+                                                                                       {"domain", "job"},
+                                                                                       {"field_name", "Farbe"},
+                                                                                       {"category", 0},
+                                                                                       {"print_field", false}},
+                                                                                      {{"extra_field_id", "ef-2"},
+                                                                                       {"shop_number", 7},
+                                                                                       {"domain", "bought_device"},
+                                                                                       {"field_name", "Speicher"},
+                                                                                       {"category", 0},
+                                                                                       {"print_field", false}}})}});
+        ExtraField colour;
+        colour.extraFieldId = QStringLiteral("ef-1");
+        colour.shopNumber = 7;
+        colour.domain = QStringLiteral("job");
+        colour.fieldName = QStringLiteral("Farbe");
+        ExtraField storage = colour;
+        storage.extraFieldId = QStringLiteral("ef-2");
+        storage.domain = QStringLiteral("bought_device");
+        storage.fieldName = QStringLiteral("Speicher");
+        Job job = newJob();
+        job.jobExtraFields = {ExtraFieldValue{colour, QStringLiteral("blau")}, ExtraFieldValue{storage, {}}};
+        const Job created = await(m_repository->createJob(job));
+        COMPARE_JSON(m_env->backend().requests().last().json()["job_extra_fields"],
+                     Json::parse(R"([{"extra_field_id": "ef-1", "value": "blau"}])"));
+        const Job updated = await(m_repository->updateJob(created, created.copyWith({}), false));
+        COMPARE_JSON(m_env->backend().requests().last().json()["job_extra_fields"],
+                     Json::parse(R"([{"extra_field_id": "ef-1", "value": "blau"}])"));
+        QCOMPARE(updated.jobNumber, created.jobNumber);
+        QCOMPARE(updated.jobExtraFields.size(), 1);
+        QCOMPARE(updated.jobExtraFields.at(0).extraField, colour);
+    }
+
     void historyPicturesAreUploadedStoredFirst()
     {
         Job job = newJob();

@@ -2,6 +2,7 @@
 // and that nothing secret leaves with them.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -159,16 +160,20 @@ private Q_SLOTS:
             QVERIFY(part.fileName.isEmpty() && !part.data.contains("Erika"));
     }
 
-    void aSecondRequestReplacesTheTemporaryCopy()
+    void aSecondRequestSendsItsOwnCopy()
     {
         writeLog("erste\nZeilen\n");
         send();
         writeLog("zweite");
         send();
-        QFile copy(QDir(m_env->temporaryFolder()).filePath(QStringLiteral("morvantis_logs_temp.log")));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), QByteArray("zweite"));
         QCOMPARE(lastParts().last().data, QByteArray("zweite"));
+        // Each copy lies in a private folder of its own, so the first one is not what the second sends.
+        QStringList copies;
+        QDirIterator found(m_env->temporaryFolder(), {QStringLiteral("morvantis_logs_temp.log")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (found.hasNext())
+            copies.append(found.next());
+        QCOMPARE(copies.size(), 2);
     }
 
     void noTokenLeavesInTheTicket()

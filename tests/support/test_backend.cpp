@@ -516,6 +516,12 @@ void TestBackend::clearCollection(const QString &collection)
     m_collections.remove(collection);
 }
 
+std::optional<QString> TestBackend::refusal(const QString &collection, const Json &record) const
+{
+    const CollectionConfig config = collectionConfig(collection);
+    return config.refuse ? config.refuse(record) : std::nullopt;
+}
+
 Json TestBackend::createRecord(const QString &collection, Json record)
 {
     const CollectionConfig config = collectionConfig(collection);
@@ -827,6 +833,8 @@ BackendResponse TestBackend::handleCollection(const BackendRequest &request)
             const std::optional<Json> body = bodyObject();
             if (!body)
                 return invalidBody;
+            if (const std::optional<QString> refused = refusal(name, *body))
+                return BackendResponse::error(400, *refused);
             return BackendResponse::json(createRecord(name, *body), 201);
         }
         return BackendResponse::error(405, QStringLiteral("Method not allowed"));
@@ -841,6 +849,8 @@ BackendResponse TestBackend::handleCollection(const BackendRequest &request)
         const std::optional<Json> body = bodyObject();
         if (!body)
             return invalidBody;
+        if (const std::optional<QString> refused = refusal(name, *body))
+            return BackendResponse::error(400, *refused);
         const std::optional<Json> updated = updateRecord(name, id, *body);
         return updated ? BackendResponse::json(*updated) : notFound;
     }

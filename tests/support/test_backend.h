@@ -100,6 +100,8 @@ struct CollectionConfig {
     QString topic = {};      // topic of its change messages; empty: the collection's name
     bool requiresAuth = true;
     std::function<void(Json &)> onCreate = {}; // fills defaults before the id is assigned
+    // What the real backend refuses in a created or changed record: the text of a 400 answer, or none.
+    std::function<std::optional<QString>(const Json &)> refuse = {};
 };
 
 class QHttpServer;
@@ -148,6 +150,8 @@ public:
     std::vector<Json> records(const QString &collection) const;
     std::optional<Json> record(const QString &collection, const QString &id) const;
     void clearCollection(const QString &collection);
+    // The collection's `refuse` text for a record sent to it; none when it is accepted.
+    std::optional<QString> refusal(const QString &collection, const Json &record) const;
     // Stores a change as the REST routes do, with its topic message ("create", "update", "delete").
     Json createRecord(const QString &collection, Json record);
     std::optional<Json> updateRecord(const QString &collection, const QString &id, const Json &changes);

@@ -279,6 +279,52 @@ private Q_SLOTS:
         QCOMPARE(csv.body, QByteArray("name;description;error_index\r\nDisplaybruch;\"Glas; Touch\";1\r\nAkku;;2"));
     }
 
+    // As a real backend does, a job or purchase that carries a field of the other domain is refused.
+    void extraFieldsGoOnlyWithTheirDomain_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        const QString notOfJobs = u"ef-2 is not an extra field of jobs"_qs;
+        const QString notOfPurchases = u"ef-1 is not an extra field of bought devices"_qs;
+        QTest::newRow("new job, its own field") << QByteArray("POST") << u"/jobs"_qs << u"ef-1"_qs << QString();
+        QTest::newRow("new job, a purchase field") << QByteArray("POST") << u"/jobs"_qs << u"ef-2"_qs << notOfJobs;
+        QTest::newRow("changed job, a purchase field")
+            << QByteArray("PUT") << u"/jobs/J-1"_qs << u"ef-2"_qs << notOfJobs;
+        QTest::newRow("kiosk job, a purchase field")
+            << QByteArray("POST") << u"/jobs/public/kiosk/7"_qs << u"ef-2"_qs << notOfJobs;
+        QTest::newRow("job, a field no shop knows") << QByteArray("POST") << u"/jobs"_qs << u"ef-9"_qs << QString();
+        QTest::newRow("new purchase, its own field")
+            << QByteArray("POST") << u"/bought-devices"_qs << u"ef-2"_qs << QString();
+        QTest::newRow("new purchase, a job field")
+            << QByteArray("POST") << u"/bought-devices"_qs << u"ef-1"_qs << notOfPurchases;
+        QTest::newRow("changed purchase, a job field")
+            << QByteArray("PUT") << u"/bought-devices/B-1"_qs << u"ef-1"_qs << notOfPurchases;
+    }
+    void extraFieldsGoOnlyWithTheirDomain()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QString, refusal);
+        m_backend->seed(QStringLiteral("shops"),
+                        {{"shop_number", 7},
+                         {"extra_fields", Json::array({{{"extra_field_id", "ef-1"}, {"domain", "job"}},
+                                                       {{"extra_field_id", "ef-2"}, {"domain", "bought_device"}}})}});
+        m_backend->seed(QStringLiteral("jobs"), {{"job_number", "J-1"}});
+        m_backend->seed(QStringLiteral("bought-devices"), {{"bought_device_id", "B-1"}});
+        const char *listKey = path.startsWith(u"/jobs"_qs) ? "job_extra_fields" : "bought_device_extra_fields";
+        const Json body = {{listKey, Json::array({{{"extra_field_id", field.toStdString()}, {"value", nullptr}}})}};
+        const Reply reply = call(method, path, QByteArray::fromStdString(body.dump()));
+        if (refusal.isEmpty()) {
+            QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
+        } else {
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(QString::fromStdString(reply.json()["errors"].get<std::string>()), refusal);
+        }
+    }
+
     void demoShopSignsIn()
     {
         const DemoSignIn demo = seedDemoData(*m_backend, QStringLiteral("Werkstatt!2024"));

@@ -121,8 +121,13 @@ Json BoughtDeviceEntity::toJson() const
     json["sale_notes"] = wire::toStd(saleNotes);
     json["used_device"] = usedDevice;
     if (extraFields) {
-        json["bought_device_extra_fields"] =
-            wire::listToJson(*extraFields, [](const BoughtDeviceExtraFieldValue &value) { return value.toJson(); });
+        // A value of another record's field would make the backend refuse the whole purchase.
+        Json values = Json::array();
+        for (const BoughtDeviceExtraFieldValue &value : *extraFields) {
+            if (value.extraField.domain.isEmpty() || isPurchaseExtraField(value.extraField))
+                values.push_back(value.toJson());
+        }
+        json["bought_device_extra_fields"] = std::move(values);
     }
     return json;
 }

@@ -33,13 +33,17 @@ CashMovementEntity CashMovement::toEntity() const
 CashMovementEntity CashMovementEntity::fromJson(const Json &json)
 {
     CashMovementEntity entity;
-    entity.cashMovementId = wire::requireString(json, "cash_movement_id");
+    // A movement as the till writes it has no id yet and never carries its event (inside its own drawer
+    // event that is the enclosing record); an answer echoing it reads back as written.
+    entity.cashMovementId = wire::stringOr(json, "cash_movement_id");
     entity.amount = wire::requireDouble(json, "amount");
     entity.receiptNumber = wire::optionalString(json, "receipt_number");
     entity.drawerEventId = wire::requireString(json, "drawer_event_id");
-    // A movement from the wire always names its event; one without is a malformed answer.
-    entity.drawerEvent = std::make_shared<const DrawerEvent>(
-        DrawerEvent::fromEntity(DrawerEventEntity::fromJson(wire::requireObject(json, "drawer_event"))));
+    if (const std::optional<DrawerEvent> event =
+            wire::optionalObject<DrawerEvent>(json, "drawer_event", [](const Json &object) {
+                return DrawerEvent::fromEntity(DrawerEventEntity::fromJson(object));
+            }))
+        entity.drawerEvent = std::make_shared<const DrawerEvent>(*event);
     return entity;
 }
 

@@ -13,7 +13,12 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "core/local_cache.h"
 #include "core/logging/developer_log.h"
@@ -54,6 +59,40 @@ QString writeFile(const QString &folder, const QString &fileName, const QByteArr
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
     return path;
+}
+
+// The folder documents are opened from: the user's own, owner-only. A link or someone else's folder in
+// its place is refused, since whoever controls it could swap a document before it is opened.
+QString requirePrivateFolder() {
+    const QString folder = temporaryFolder();
+    if (folder.isEmpty())
+        throw FileError("no folder for temporary documents on this workstation");
+    if (QFileInfo(folder).isSymLink())
+        throw FileError("refusing the linked folder " + folder.toStdString());
+    if (!QDir().mkpath(folder))
+        throw FileError("cannot create folder " + folder.toStdString());
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        throw FileError("refusing the folder " + folder.toStdString());
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        throw FileError("refusing the folder " + folder.toStdString() + " of another user");
+#endif
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw FileError("cannot restrict folder " + folder.toStdString());
+    return folder;
+}
+
+// Each document gets a fresh folder of its own (created owner-only), so its sensible name never meets
+// a file or link that was there before and two documents of one name never replace each other.
+QString writePrivateDocument(const QString &fileName, const QByteArray &bytes) {
+    const QString folder = requirePrivateFolder();
+    QTemporaryDir unique(QDir(folder).filePath(QStringLiteral("XXXXXX")));
+    if (!unique.isValid())
+        throw FileError("cannot create a folder in " + folder.toStdString() + ": " +
+                        unique.errorString().toStdString());
+    unique.setAutoRemove(false);
+    return writeFile(unique.path(), safeFileName(fileName), bytes);
 }
 
 QString requireDownloadsFolder() {
@@ -133,7 +172,9 @@ QString downloadsFolder() {
 QString temporaryFolder() {
     if (temporaryOverride())
         return *temporaryOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // Not the system's temporary folder: every local user may write there.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("documents"));
 }
 
 void setDownloadsFolderOverride(std::optional<QString> folder) {
@@ -145,14 +186,15 @@ void setTemporaryFolderOverride(std::optional<QString> folder) {
 }
 
 QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads) {
-    const QString folder = toDownloads ? requireDownloadsFolder() : temporaryFolder();
-    co_return writeFile(folder, safeFileName(fileName), bytes);
+    if (!toDownloads)
+        co_return writePrivateDocument(fileName, bytes);
+    co_return writeFile(requireDownloadsFolder(), safeFileName(fileName), bytes);
 }
 
 QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName) {
-    QString folder = downloadsFolder();
+    const QString folder = downloadsFolder();
     if (folder.isEmpty())
-        folder = temporaryFolder();
+        co_return writePrivateDocument(fileName, bytes);
     co_return writeFile(folder, safeFileName(fileName), bytes);
 }
 

@@ -34,7 +34,8 @@ class FileOpener;
 // characters Windows refuses, no quotes. `extension` (".pdf") is forced when given.
 QString safeFileName(const QString &name, const QString &extension = {});
 
-// The folders the helpers write to. Downloads is empty when the platform gives none.
+// The folders the helpers write to. Downloads is empty when the platform gives none. The temporary
+// folder is the user's own (under the cache location), never the system's shared one.
 QString downloadsFolder();
 QString temporaryFolder();
 
@@ -43,12 +44,14 @@ QString temporaryFolder();
 void setDownloadsFolderOverride(std::optional<QString> folder);
 void setTemporaryFolderOverride(std::optional<QString> folder);
 
-// Writes `bytes` into Downloads (toDownloads) or the temporary folder under the safe form of
-// `fileName`, replacing an existing file; returns the written file's path. Throws when Downloads is
-// missing (toDownloads) or the file cannot be written.
+// Writes `bytes` under the safe form of `fileName` into Downloads (toDownloads), replacing an existing
+// file, or else into a new folder of its own inside the temporary folder, which is made owner-only and
+// refused when it is a link or another user's; returns the written file's path. Throws when Downloads
+// is missing (toDownloads), the temporary folder is refused or the file cannot be written.
 QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads);
 
-// Writes `bytes` flushed into Downloads, or the temporary folder when there is no Downloads folder.
+// Writes `bytes` flushed into Downloads or, when there is no Downloads folder, as saveDocument does
+// into the temporary folder.
 QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName);
 
 // The CSV text of `rows`: rows joined by CR LF (none after the last), values by ";". A value holding

@@ -29,6 +29,21 @@ std::optional<QDateTime> lenientDate(const Json &json, const char *key)
     return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
 }
 
+// The customer an invoice names by "customer_number" alone: read as a customer record holding just that
+// number.
+std::optional<Customer> customerByNumber(const Json &json)
+{
+    const auto it = json.find("customer_number");
+    if (it == json.end() || it->is_null())
+        return std::nullopt;
+    const QString number = textForm(*it);
+    if (number.isEmpty())
+        return std::nullopt;
+    Json customer = Json::object();
+    customer["customer_number"] = wire::toStd(number);
+    return Customer::fromEntity(CustomerEntity::fromJson(customer));
+}
+
 } // namespace
 
 Invoice Invoice::fromEntity(const InvoiceEntity &entity)
@@ -69,6 +84,9 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
     entity.deliveryDate = lenientDate(json, "delivery_date");
     entity.customer = wire::optionalObject<Customer>(
         json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
+    // An invoice as written names its customer only by number; reading it back keeps that customer.
+    if (!entity.customer)
+        entity.customer = customerByNumber(json);
     entity.vatId = wire::optionalString(json, "vat_id");
     entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", [](const Json &line) {
         return InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(line));

@@ -16,9 +16,12 @@ InvoicePositionEntity InvoicePositionEntity::fromJson(const nlohmann::ordered_js
     entity.priceB2cGross = wire::requireDouble(json, "price_b2c_gross");
     entity.tax = wire::optionalObject<Tax>(json, "tax", [](const wire::Json &tax) { return taxFromJson(tax); });
     entity.invoicePositionIndex = wire::requireInt32(json, "invoice_position_index");
-    entity.positionParts = wire::objectListOr<IndividualPart>(json, "position_parts", [](const wire::Json &wrapper) {
-        return IndividualPart::fromEntity(
-            IndividualPartEntity::fromJson(wire::requireObject(wrapper, "individual_part")));
+    // The backend wraps each piece under "individual_part"; the program writes the piece directly, and an
+    // answer echoing what it wrote reads back too.
+    entity.positionParts = wire::objectListOr<IndividualPart>(json, "position_parts", [](const wire::Json &entry) {
+        const wire::Json &piece =
+            entry.contains("individual_part") ? wire::requireObject(entry, "individual_part") : entry;
+        return IndividualPart::fromEntity(IndividualPartEntity::fromJson(piece));
     });
     return entity;
 }

@@ -207,8 +207,14 @@ Json JobEntity::toJson(bool includeBillingStatus) const
     json["tracking_number"] = wire::toJson(trackingNumber);
     json["delivery_service"] = wire::toJson(deliveryService);
     json["job_sum"] = numberOrNull(jobSum);
-    json["job_extra_fields"] =
-        wire::listToJson(jobExtraFields, [](const ExtraFieldValue &value) { return value.toJson(); });
+    // A value of another record's field (a purchase's, sent along by an older save) would make the
+    // backend refuse the whole job.
+    Json extraFields = Json::array();
+    for (const ExtraFieldValue &value : jobExtraFields) {
+        if (value.extraField.domain.isEmpty() || isJobExtraField(value.extraField))
+            extraFields.push_back(value.toJson());
+    }
+    json["job_extra_fields"] = std::move(extraFields);
     json["order_items"] = wire::listToJson(orderItems, &writeModel<OrderItem>);
     json["kvas"] = wire::listToJson(kvas, &writeModel<Kva>);
     json["down_payment_date"] = wire::dateTimeAsHeldOrNull(downPaymentDate);

@@ -34,3 +34,14 @@ struct ExtraField {
 };
 
 size_t qHash(const ExtraField &field, size_t seed = 0) noexcept;
+
+// A field goes only with records of its own domain: the backend refuses a job carrying a purchase's
+// field and the other way round.
+inline bool isJobExtraField(const ExtraField &field)
+{
+    return field.domain == QLatin1String("job");
+}
+inline bool isPurchaseExtraField(const ExtraField &field)
+{
+    return field.domain == QLatin1String("bought_device");
+}

@@ -121,20 +121,57 @@ private Q_SLOTS:
         }
     }
 
-    void saveDocumentWritesIntoTheChosenFolder_data() {
-        QTest::addColumn<bool>("toDownloads");
-        QTest::newRow("downloads") << true;
-        QTest::newRow("temporary") << false;
-    }
-    void saveDocumentWritesIntoTheChosenFolder() {
-        QFETCH(bool, toDownloads);
-        const QString path = waitForTask(saveDocument("%PDF-1.4 one", QStringLiteral("a.pdf"), toDownloads));
-        QCOMPARE(path, QDir(toDownloads ? m_downloads : m_temporary).filePath(QStringLiteral("a.pdf")));
+    void saveDocumentIntoDownloadsReplacesTheFile() {
+        const QString path = waitForTask(saveDocument("%PDF-1.4 one", QStringLiteral("a.pdf"), true));
+        QCOMPARE(path, QDir(m_downloads).filePath(QStringLiteral("a.pdf")));
         QCOMPARE(readAll(path), QByteArray("%PDF-1.4 one"));
 
         // A second save under the same name replaces the first file.
-        waitForTask(saveDocument("%PDF-1.4 two", QStringLiteral("a.pdf"), toDownloads));
+        waitForTask(saveDocument("%PDF-1.4 two", QStringLiteral("a.pdf"), true));
         QCOMPARE(readAll(path), QByteArray("%PDF-1.4 two"));
+    }
+
+    // Each temporary document gets a new owner-only folder of its own and keeps its sensible name.
+    void temporaryDocumentsGetPrivateFoldersOfTheirOwn() {
+        const QString first = waitForTask(saveDocument("%PDF-1.4 one", QStringLiteral("labels.pdf"), false));
+        const QString second = waitForTask(saveDocument("%PDF-1.4 two", QStringLiteral("labels.pdf"), false));
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("labels.pdf"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("labels.pdf"));
+        QVERIFY(first != second);
+        QCOMPARE(readAll(first), QByteArray("%PDF-1.4 one"));
+        QCOMPARE(readAll(second), QByteArray("%PDF-1.4 two"));
+
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const auto anyone = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &folder : {m_temporary, QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath()})
+            QCOMPARE(QFileInfo(folder).permissions() & anyone, ownerOnly);
+        QCOMPARE(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
+    }
+
+    // A shared folder lets another user plant a link under the name a document will have, or the folder
+    // itself as a link: the document is never written through it.
+    void plantedLinksAreNeverFollowed() {
+        const QString victim = m_root->filePath(QStringLiteral("victim"));
+        QFile target(victim);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("untouched");
+        target.close();
+        QVERIFY(QDir().mkpath(m_temporary));
+        QVERIFY(QFile::link(victim, QDir(m_temporary).filePath(QStringLiteral("labels.pdf"))));
+
+        const QString path = waitForTask(saveDocument("%PDF-1.4 label", QStringLiteral("labels.pdf"), false));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(path), QByteArray("%PDF-1.4 label"));
+        QCOMPARE(readAll(victim), QByteArray("untouched"));
+
+        const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString linkedFolder = m_root->filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(elsewhere, linkedFolder));
+        setTemporaryFolderOverride(linkedFolder);
+        QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveDocument("x", QStringLiteral("a.pdf"), false)));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void serverNamesStayInsideTheTargetFolder_data() {
@@ -148,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, serverName);
         QFETCH(QString, savedName);
         const QString path = waitForTask(saveDocument("bytes", serverName, false));
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
         QCOMPARE(QFileInfo(path).fileName(), savedName);
         QCOMPARE(QDir(m_root->path()).entryList(QDir::Files), QStringList());
     }
@@ -165,7 +202,8 @@ private Q_SLOTS:
                  QDir(m_downloads).filePath(QStringLiteral("e.csv")));
         setDownloadsFolderOverride(QString());
         const QString path = waitForTask(saveBytesToFile("a;b", QStringLiteral("e.csv")));
-        QCOMPARE(path, QDir(m_temporary).filePath(QStringLiteral("e.csv")));
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("e.csv"));
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
         QCOMPARE(readAll(path), QByteArray("a;b"));
     }
 

@@ -262,6 +262,35 @@ private Q_SLOTS:
         QCOMPARE(inputs.find(u"note"_s)->text->text(), QString());
     }
 
+    // A purchase carries only purchase fields: the shop's job fields get no input and never go with it
+    // (the backend refuses a purchase carrying one), while a stored value of a purchase field the form
+    // does not show (the shop removed the field) stays as it was.
+    void onlyThePurchasesOwnFieldsAreSaved()
+    {
+        ExtraField jobField = purchaseField(u"farbe"_s, ExtraFieldCategory::text);
+        jobField.domain = u"job"_s;
+        Shop shop;
+        shop.extraFields = {jobField, purchaseField(u"speicher"_s, ExtraFieldCategory::text)};
+        BoughtDevice stored = newPurchase();
+        stored.boughtDeviceId = u"bd-9"_s;
+        stored.extraFields = QList<BoughtDeviceExtraFieldValue>{
+            {purchaseField(u"weg"_s, ExtraFieldCategory::text), QString(u"entfernt"_s)},
+            {jobField, QString(u"rot"_s)},
+            {purchaseField(u"speicher"_s, ExtraFieldCategory::text), QString(u"64 GB"_s)}};
+        auto bloc = makeBloc(stored, shop);
+        BoughtDeviceExtraFieldInputs &inputs = *bloc->state().extraFieldControllers;
+        QCOMPARE(inputs.entries.size(), 1);
+        QCOMPARE(inputs.entries[0].field.extraFieldId, u"speicher"_s);
+        inputs.entries[0].text->setText(u"128 GB"_s);
+
+        const QList<BoughtDeviceExtraFieldValue> values = AddBoughtDeviceBloc::extraFieldValues(inputs, stored);
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values[0].extraField.extraFieldId, u"weg"_s);
+        QCOMPARE(std::get<QString>(values[0].value), u"entfernt"_s);
+        QCOMPARE(values[1].extraField.extraFieldId, u"speicher"_s);
+        QCOMPARE(std::get<QString>(values[1].value), u"128 GB"_s);
+    }
+
     void extraFieldsAreSavedByTheirCategory_data()
     {
         QTest::addColumn<QString>("typed");

@@ -1,12 +1,15 @@
+#include <limits>
+
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
+#include "features/pos/blocs/till_amounts.h"
 #include "features/pos/fake_till_repositories.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -596,6 +599,72 @@ private Q_SLOTS:
             bloc().add(PosNumpadAction{QStringLiteral("save")});
             QCOMPARE(state().revision, revision);
         }
+    }
+
+    // Amounts beyond 999.999,99 € are refused with the limit's message before they become a line (and
+    // before a transaction is started for them), so no receipt total can overflow.
+    void amountsBeyondTheLimitAreRefused_data()
+    {
+        QTest::addColumn<QList<double>>("prices"); // lines added one after the other
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a line at the limit") << QList<double>{999999.99} << 1;
+        QTest::newRow("a return at the limit") << QList<double>{-999999.99} << 1;
+        QTest::newRow("a line one cent above") << QList<double>{1000000.0} << 0;
+        QTest::newRow("two lines above it together") << QList<double>{600000.0, 400000.0} << 1;
+        QTest::newRow("beyond 64 bits") << QList<double>{1e300} << 0;
+        QTest::newRow("no number") << QList<double>{std::numeric_limits<double>::infinity()} << 0;
+    }
+    void amountsBeyondTheLimitAreRefused()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(int, kept);
+        QVERIFY(signIn());
+        for (const double price : std::as_const(prices))
+            bloc().add(AddReceiptPosition{posTestLine(QStringLiteral("Reparatur"), price), std::nullopt});
+        if (kept < prices.size()) {
+            QTRY_COMPARE(state().message, till_amounts::amountLimitMessage());
+            QCOMPARE(state().status, PosStatus::error);
+        }
+        QTRY_COMPARE(state().receiptPositions.size(), kept);
+        QCOMPARE(callCount(QStringLiteral("startTransaction")), kept > 0 ? 1 : 0);
+    }
+
+    void quantityTakingALineBeyondTheLimitIsRefused()
+    {
+        QVERIFY(signIn());
+        bloc().add(AddReceiptPosition{posTestLine(QStringLiteral("Reparatur"), 600000), std::nullopt});
+        QTRY_COMPARE(state().receiptPositions.size(), 1);
+        ReceiptPosition twice = state().receiptPositions.at(0);
+        twice.quantity = 2;
+        bloc().add(EditReceiptPosition{0, twice});
+        QCOMPARE(state().message, till_amounts::amountLimitMessage());
+        QCOMPARE(state().receiptPositions.at(0).totalPrice, 600000.0);
+    }
+
+    // The numpad takes any number of digits (a scanner's code passes through it), but "save" refuses an
+    // entry beyond the limit instead of offering it as a line.
+    void typedPriceBeyondTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("999.999,99 €") << QStringLiteral("99999999") << true;
+        QTest::newRow("with leading zeros") << QStringLiteral("00000000099999999") << true;
+        QTest::newRow("a negative one at the limit") << QStringLiteral("-99999999") << true;
+        QTest::newRow("1.000.000,00 €") << QStringLiteral("100000000") << false;
+        QTest::newRow("18 digits") << QStringLiteral("999999999999999999") << false;
+        QTest::newRow("23 digits") << QStringLiteral("99999999999999999999999") << false;
+    }
+    void typedPriceBeyondTheLimitIsRefused()
+    {
+        QFETCH(QString, digits);
+        QFETCH(bool, offered);
+        QVERIFY(signIn());
+        for (const QChar key : std::as_const(digits))
+            bloc().add(PosNumpadAction{QString(key)});
+        QCOMPARE(state().price, digits);
+        bloc().add(PosNumpadAction{QStringLiteral("save")});
+        QCOMPARE(bool(state().request<ShowPositionDialog>()), offered);
+        QCOMPARE(state().message == till_amounts::amountLimitMessage(), !offered);
     }
 
     void catalogueTabsAndPaging()

@@ -103,6 +103,50 @@ private Q_SLOTS:
         QCOMPARE(tillDialogText(&empty, u"entryLabel"_s), u"40,00 €"_s);
     }
 
+    // Typing or a chip stops at 999.999,99 €: what would pass it is not taken, and the dialog says why
+    // until the next key that is taken.
+    void cashEntryStopsAtTheLimit()
+    {
+        CashPaymentDialog dialog(999999.99);
+        dialog.show();
+        QSignalSpy finished(&dialog, &CashPaymentDialog::finished);
+        QTest::keyClicks(&dialog, u"99999999"_s);
+        QCOMPARE(tillDialogText(&dialog, u"entryLabel"_s), u"999999,99 €"_s);
+        QVERIFY(!dialog.findChild<QLabel *>(u"limitLabel"_s)->isVisible());
+        QTest::keyClicks(&dialog, u"9"_s);
+        tillPress(&dialog, u"00"_s);
+        QTest::mouseClick(dialog.findChild<QWidget *>(u"chip100Button"_s), Qt::LeftButton);
+        QCOMPARE(dialog.entry(), u"99999999"_s);
+        QVERIFY(dialog.findChild<QLabel *>(u"limitLabel"_s)->isVisible());
+        QCOMPARE(tillDialogText(&dialog, u"limitLabel"_s),
+                 u"Beträge über 999.999,99 € sind an der Kasse nicht möglich."_s);
+        QCOMPARE(tillDialogText(&dialog, u"changeLabel"_s), u"0,00 €"_s);
+        QTest::keyClick(&dialog, Qt::Key_Backspace);
+        QVERIFY(!dialog.findChild<QLabel *>(u"limitLabel"_s)->isVisible());
+        QTest::keyClicks(&dialog, u"9"_s);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).value<std::optional<double>>(), std::optional<double>(999999.99));
+    }
+
+    void splitEntriesStopAtTheLimit()
+    {
+        SplitPaymentDialog dialog(10);
+        dialog.show();
+        QSignalSpy finished(&dialog, &SplitPaymentDialog::finished);
+        QTest::keyClicks(&dialog, u"999999999999"_s);
+        QCOMPARE(dialog.cashEntry(), u"99999999"_s);
+        QVERIFY(dialog.findChild<QLabel *>(u"limitLabel"_s)->isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Tab);
+        QTest::keyClicks(&dialog, u"999999999999"_s);
+        QCOMPARE(dialog.cardEntry(), u"99999999"_s);
+        // Both shares at the limit: the change is shown in full, nothing wraps, and the card share above
+        // the total is refused.
+        QCOMPARE(tillDialogText(&dialog, u"remainingLabel"_s), u"1999989,98 €"_s);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(finished.size(), 0);
+    }
+
     void cashPayOutAsksWhatIsOutstanding()
     {
         CashPaymentDialog dialog(-20);

@@ -1,6 +1,8 @@
 // The till screens' arithmetic and key handling without widgets: scanner bursts, the price display,
 // availability, change, split shares and the drawer count.
 
+#include <limits>
+
 #include <QTest>
 
 #include "features/pos/blocs/till_screen_logic.h"
@@ -109,6 +111,111 @@ private Q_SLOTS:
         QCOMPARE(entryCents(u"99999999999999999999999"_s), 0); // beyond 64 bits counts 0
     }
 
+    // Entries and chips of the payment dialogs stop at 999.999,99 €: the digit or chip that would pass
+    // it is refused (none), so no entry is ever shown as one amount and booked as another.
+    void paymentEntriesStopAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("key"); // a digit, or "+<euros>" for a chip
+        QTest::addColumn<std::optional<QString>>("result");
+        QTest::newRow("a digit up to the limit") << u"9999999"_s << u"9"_s << std::optional<QString>(u"99999999"_s);
+        QTest::newRow("a digit beyond it") << u"99999999"_s << u"0"_s << std::optional<QString>();
+        QTest::newRow("leading zeros count nothing")
+            << u"00000000000"_s << u"1"_s << std::optional<QString>(u"000000000001"_s);
+        QTest::newRow("a digit after 23 digits") << u"99999999999999999999999"_s << u"9"_s << std::optional<QString>();
+        QTest::newRow("a chip up to the limit") << u"99989999"_s << u"+100"_s << std::optional<QString>(u"99999999"_s);
+        QTest::newRow("a chip beyond it") << u"99990000"_s << u"+100"_s << std::optional<QString>();
+        QTest::newRow("a chip on nothing") << QString() << u"+5"_s << std::optional<QString>(u"500"_s);
+    }
+    void paymentEntriesStopAtTheLimit()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, key);
+        QFETCH(std::optional<QString>, result);
+        const std::optional<QString> next =
+            key.startsWith(u'+') ? entryPlusEuros(entry, key.mid(1).toLongLong()) : appendedEntry(entry, key);
+        QCOMPARE(next, result);
+    }
+
+    void priceEntriesAgainstTheLimit_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<std::optional<double>>("euros");
+        QTest::newRow("empty") << QString() << int(EntryReading::zero) << std::optional<double>(0.0);
+        QTest::newRow("the limit") << u"99999999"_s << int(EntryReading::amount) << std::optional<double>(999999.99);
+        QTest::newRow("minus the limit") << u"-99999999"_s << int(EntryReading::amount)
+                                         << std::optional<double>(-999999.99);
+        QTest::newRow("one cent above") << u"100000000"_s << int(EntryReading::beyondLimit) << std::optional<double>();
+        // 18 digits is where a double no longer tells shown from booked.
+        QTest::newRow("18 digits") << u"999999999999999999"_s << int(EntryReading::beyondLimit)
+                                   << std::optional<double>();
+        QTest::newRow("23 digits") << u"99999999999999999999999"_s << int(EntryReading::beyondLimit)
+                                   << std::optional<double>();
+        QTest::newRow("letters") << u"12a"_s << int(EntryReading::notAnAmount) << std::optional<double>();
+        QTest::newRow("other digits") << u"١٢"_s << int(EntryReading::notAnAmount) << std::optional<double>();
+    }
+    void priceEntriesAgainstTheLimit()
+    {
+        QFETCH(QString, price);
+        QFETCH(int, reading);
+        QFETCH(std::optional<double>, euros);
+        QCOMPARE(int(readEntry(price)), reading);
+        QCOMPARE(priceOfEntry(price), euros);
+    }
+
+    // Sums and differences at the ends of 64 bits refuse (none) instead of wrapping.
+    void paymentArithmeticNeverWraps_data()
+    {
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        constexpr qint64 least = std::numeric_limits<qint64>::min();
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<qint64>("c");
+        QTest::addColumn<std::optional<qint64>>("result");
+        QTest::newRow("change of a sale")
+            << u"change"_s << qint64(1) << most << qint64(0) << std::optional<qint64>(most - 1);
+        QTest::newRow("change given far below")
+            << u"change"_s << qint64(1) << least << qint64(0) << std::optional<qint64>();
+        QTest::newRow("pay-out of the least")
+            << u"change"_s << least << qint64(0) << qint64(0) << std::optional<qint64>();
+        QTest::newRow("split cash and card beyond")
+            << u"split"_s << qint64(0) << most << qint64(2) << std::optional<qint64>();
+        QTest::newRow("split of the least") << u"split"_s << least << qint64(1) << qint64(0) << std::optional<qint64>();
+        QTest::newRow("split at the limit") << u"split"_s << qint64(99999999) << qint64(99999999) << qint64(99999999)
+                                            << std::optional<qint64>(-99999999);
+        QTest::newRow("fill against the least") << u"fill"_s << most << least << qint64(0) << std::optional<qint64>();
+        QTest::newRow("booked cash beyond")
+            << u"booked"_s << least << qint64(1) << qint64(0) << std::optional<qint64>();
+    }
+    void paymentArithmeticNeverWraps()
+    {
+        QFETCH(QString, operation);
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(qint64, c);
+        QFETCH(std::optional<qint64>, result);
+        if (operation == u"change")
+            QCOMPARE(cashChangeCents(a, b), result);
+        else if (operation == u"split")
+            QCOMPARE(splitRemainingCents(a, b, c), result);
+        else if (operation == u"fill")
+            QCOMPARE(fillRemainingCents(a, b), result);
+        else
+            QCOMPARE(splitCashBookedCents(a, b), result);
+    }
+
+    void extremeSplitsAreRefused()
+    {
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        QCOMPARE(int(splitRefusal(1000, most, most)), int(SplitRefusal::beyondLimit));
+        QCOMPARE(int(splitRefusal(1000, 100000000, 0)), int(SplitRefusal::beyondLimit));
+        QCOMPARE(int(splitRefusal(99999999, 0, 99999999)), int(SplitRefusal::none));
+        QVERIFY(!cashConfirmable(std::numeric_limits<qint64>::min(), 0));
+        QVERIFY(cashConfirmable(-99999999, 99999999));
+    }
+
     void availabilityCountsTheCartByPartNumber()
     {
         Part part;
@@ -171,7 +278,7 @@ private Q_SLOTS:
         QFETCH(qint64, given);
         QFETCH(qint64, change);
         QFETCH(bool, confirmable);
-        QCOMPARE(cashChangeCents(amount, given), change);
+        QCOMPARE(cashChangeCents(amount, given), std::optional<qint64>(change));
         QCOMPARE(cashConfirmable(amount, given), confirmable);
     }
 
@@ -202,10 +309,11 @@ private Q_SLOTS:
 
     void splitFillAndBookedCash()
     {
-        QCOMPARE(fillRemainingCents(23, 21), 2);
-        QCOMPARE(fillRemainingCents(1000, 2500), 0);
-        QCOMPARE(splitCashBookedCents(1000, 0), 1000); // 20 handed over for 10: 10 booked, 10 change
-        QCOMPARE(splitCashBookedCents(2300, 200), 2100);
+        QCOMPARE(fillRemainingCents(23, 21), std::optional<qint64>(2));
+        QCOMPARE(fillRemainingCents(1000, 2500), std::optional<qint64>(0));
+        // 20 handed over for 10: 10 booked, 10 change
+        QCOMPARE(splitCashBookedCents(1000, 0), std::optional<qint64>(1000));
+        QCOMPARE(splitCashBookedCents(2300, 200), std::optional<qint64>(2100));
     }
 
     void drawerCountInWholeCents()

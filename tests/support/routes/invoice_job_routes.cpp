@@ -242,6 +242,35 @@ void installOfferAndBranchRoutes(TestBackend &backend)
     });
 }
 
+// Like the real backend, a job or purchase carries only extra fields of its own domain; a value of a
+// field the shop defines for the other one is refused.
+std::optional<QString> foreignExtraField(const TestBackend &backend, const Json &record, const char *listKey,
+                                         const char *domain, const char *records)
+{
+    if (!record.contains(listKey) || !record[listKey].is_array())
+        return std::nullopt;
+    for (const Json &value : record[listKey]) {
+        const Json id = value.is_object() ? value.value("extra_field_id", Json()) : Json();
+        for (const Json &shop : backend.records(QStringLiteral("shops"))) {
+            for (const Json &field : shop.value("extra_fields", Json::array())) {
+                if (field.value("extra_field_id", Json()) == id && field.value("domain", Json()) != domain)
+                    return text(id) + QStringLiteral(" is not an extra field of ") + QString::fromLatin1(records);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> foreignJobField(const TestBackend &backend, const Json &job)
+{
+    return foreignExtraField(backend, job, "job_extra_fields", "job", "jobs");
+}
+
+std::optional<QString> foreignPurchaseField(const TestBackend &backend, const Json &device)
+{
+    return foreignExtraField(backend, device, "bought_device_extra_fields", "bought_device", "bought devices");
+}
+
 // Like the real backend, a stored purchase carries each extra-field value with the shop's field it
 // belongs to; a value of a field the shop does not know is not kept.
 void attachPurchaseExtraFields(TestBackend &backend, Json &device)
@@ -269,6 +298,9 @@ void installBoughtDeviceRoutes(TestBackend &backend)
         numberPurchase(backend, device);
         attachPurchaseExtraFields(backend, device);
     };
+    purchases.refuse = [&backend](const Json &device) {
+        return foreignPurchaseField(backend, device);
+    };
     backend.configureCollection(QStringLiteral("bought-devices"), purchases);
 
     // "available=false" lists the sold devices, otherwise the list holds the available ones.
@@ -286,6 +318,8 @@ void installBoughtDeviceRoutes(TestBackend &backend)
 
     backend.route("PUT", QStringLiteral("/bought-devices/:id"), [&backend](const BackendRequest &request) {
         Json changes = request.json();
+        if (const std::optional<QString> refused = foreignPurchaseField(backend, changes))
+            return BackendResponse::error(400, *refused);
         attachPurchaseExtraFields(backend, changes);
         changes.erase("bought_device_id");
         if (changes.contains("sold_device") && changes["sold_device"].is_object() &&
@@ -433,6 +467,9 @@ void installJobRoutes(TestBackend &backend)
         attachExtraFields(backend, job);
         storeJobEstimates(backend, job);
     };
+    jobs.refuse = [&backend](const Json &job) {
+        return foreignJobField(backend, job);
+    };
     backend.configureCollection(QStringLiteral("jobs"), jobs);
     backend.configureCollection(QStringLiteral("order-items"), keyedBy("order_item_id"));
     backend.configureCollection(QStringLiteral("delivery-targets"), keyedBy("delivery_target_id"));
@@ -501,6 +538,8 @@ void installJobRoutes(TestBackend &backend)
 
     backend.route("PUT", QStringLiteral("/jobs/:number"), [&backend](const BackendRequest &request) {
         Json changes = request.json();
+        if (const std::optional<QString> refused = foreignJobField(backend, changes))
+            return BackendResponse::error(400, *refused);
         numberHistoryImages(changes);
         attachExtraFields(backend, changes);
         storeJobEstimates(backend, changes);
@@ -512,6 +551,8 @@ void installJobRoutes(TestBackend &backend)
 
     backend.addPublicPath(QStringLiteral("/jobs/public/"));
     backend.route("POST", QStringLiteral("/jobs/public/kiosk/:shop"), [&backend](const BackendRequest &request) {
+        if (const std::optional<QString> refused = foreignJobField(backend, request.json()))
+            return BackendResponse::error(400, *refused);
         const Json job = backend.createRecord(QStringLiteral("jobs"), request.json());
         return BackendResponse::json({{"job_number", job["job_number"]}});
     });

@@ -1,5 +1,6 @@
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QFile>
@@ -67,14 +68,16 @@ QString purchaseNumberText(double value)
     return QString::number(value, 'g', 15).replace(u'.', u',');
 }
 
-// Every field of the shop gets an input; the stored values are matched by the field's id, so a field
-// whose wording changed since the purchase keeps its value.
+// Every purchase field of the shop gets an input; the stored values are matched by the field's id, so a
+// field whose wording changed since the purchase keeps its value.
 std::shared_ptr<BoughtDeviceExtraFieldInputs> purchaseExtraFieldInputs(const Shop &shop,
                                                                        const std::optional<BoughtDevice> &stored)
 {
     auto inputs = std::make_shared<BoughtDeviceExtraFieldInputs>();
-    for (const ExtraField &field : shop.extraFields)
-        inputs->entries.append(BoughtDeviceExtraFieldInput{field, std::make_shared<TextController>(), {}});
+    for (const ExtraField &field : shop.extraFields) {
+        if (isPurchaseExtraField(field))
+            inputs->entries.append(BoughtDeviceExtraFieldInput{field, std::make_shared<TextController>(), {}});
+    }
     if (!stored || !stored->extraFields)
         return inputs;
     for (const BoughtDeviceExtraFieldValue &stored : *stored->extraFields) {
@@ -147,9 +150,20 @@ AddBoughtDeviceBloc::AddBoughtDeviceBloc(std::optional<BoughtDevice> boughtDevic
 {
 }
 
-QList<BoughtDeviceExtraFieldValue> AddBoughtDeviceBloc::extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs)
+QList<BoughtDeviceExtraFieldValue> AddBoughtDeviceBloc::extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs,
+                                                                         const std::optional<BoughtDevice> &stored)
 {
     QList<BoughtDeviceExtraFieldValue> values;
+    // A stored value of a purchase field the form has no input for (the shop removed it) stays as it was.
+    if (stored && stored->extraFields) {
+        for (const BoughtDeviceExtraFieldValue &kept : *stored->extraFields) {
+            const bool shown = std::any_of(inputs.entries.cbegin(), inputs.entries.cend(), [&](const auto &entry) {
+                return entry.field.extraFieldId == kept.extraField.extraFieldId;
+            });
+            if (isPurchaseExtraField(kept.extraField) && !shown)
+                values.append(kept);
+        }
+    }
     for (const BoughtDeviceExtraFieldInput &entry : inputs.entries) {
         BoughtDeviceExtraFieldValue value{entry.field, {}};
         switch (entry.field.category) {

@@ -92,10 +92,12 @@ public:
     void add(const GenerateBoughtDeviceLabel &event);
     void add(const SendCreditNote &event);
 
-    // The extra-field values a save sends, one per field of the shop in its order: a money text that
-    // reads as a number with two decimals and a point ("12,5" gives "12.50"), none when it does not;
-    // text fields their text; select and toggle fields their value.
-    static QList<BoughtDeviceExtraFieldValue> extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs);
+    // The extra-field values a save sends: the stored values of purchase fields without an input,
+    // unchanged, then one per input in its order: a money text that reads as a number with two decimals
+    // and a point ("12,5" gives "12.50"), none when it does not; text fields their text; select and
+    // toggle fields their value.
+    static QList<BoughtDeviceExtraFieldValue> extraFieldValues(const BoughtDeviceExtraFieldInputs &inputs,
+                                                               const std::optional<BoughtDevice> &stored = {});
 
 Q_SIGNALS:
     // The backend confirmed the deletion; the page closes on it.

@@ -23,7 +23,7 @@ struct BoughtDeviceExtraFieldInput {
     std::variant<std::monostate, QString, bool, double> value;
 };
 
-// Every extra field of the shop, in the shop's order. The holder owns it and every state shares it:
+// Every purchase field of the shop, in the shop's order. The holder owns it and every state shares it:
 // the form writes into the entries while the user edits, the save reads them.
 struct BoughtDeviceExtraFieldInputs {
     QList<BoughtDeviceExtraFieldInput> entries;

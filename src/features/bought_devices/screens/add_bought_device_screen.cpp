@@ -905,7 +905,7 @@ std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm() const
     device.usedDevice = state.usedDevice;
     device.deviceImages = state.images;
     device.signatureImage = state.boughtDevice ? state.boughtDevice->signatureImage : std::nullopt;
-    device.extraFields = AddBoughtDeviceBloc::extraFieldValues(*state.extraFieldControllers);
+    device.extraFields = AddBoughtDeviceBloc::extraFieldValues(*state.extraFieldControllers, state.boughtDevice);
     return device;
 }
 

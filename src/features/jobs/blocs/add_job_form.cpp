@@ -123,6 +123,15 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
     data.deliveryService =
         state.deliveryService ? state.deliveryService : (open ? open->deliveryService : std::nullopt);
     data.jobSum = state.jobSum;
+    // Only the job's own fields go with it. A stored value of a job field the form has no input for
+    // (the shop removed the field) stays as it was.
+    if (open) {
+        for (const ExtraFieldValue &stored : open->jobExtraFields) {
+            const bool shown = state.extraFieldControllers && state.extraFieldControllers->find(stored.extraField);
+            if (isJobExtraField(stored.extraField) && !shown)
+                data.jobExtraFields.append(stored);
+        }
+    }
     if (state.extraFieldControllers) {
         for (const ExtraFieldControllers::Entry &entry : state.extraFieldControllers->entries())
             data.jobExtraFields.append(addJobFormExtraValue(entry));

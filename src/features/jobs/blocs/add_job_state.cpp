@@ -40,7 +40,12 @@ AddJobState AddJobState::initial(const User &currentUser, std::optional<Customer
     state.quickMode = quickMode;
     for (const ChecklistItem &item : shop.checklistItems)
         state.checklistItems.append(JobChecklist{QString(), item.criteria(), QString(), 0, 0});
-    state.extraFieldControllers = new ExtraFieldControllers(shop.extraFields, owner);
+    QList<ExtraField> jobFields;
+    for (const ExtraField &field : shop.extraFields) {
+        if (isJobExtraField(field))
+            jobFields.append(field);
+    }
+    state.extraFieldControllers = new ExtraFieldControllers(jobFields, owner);
     state.serialNumberController = new TextController(job ? job->serialNumber : QString(), owner);
     if (job) {
         state.jobHistory = job->history;

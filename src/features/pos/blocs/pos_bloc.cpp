@@ -12,14 +12,16 @@
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/printer_probe.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
+#include "features/pos/blocs/till_amounts.h"
+#include "features/pos/blocs/till_screen_logic.h"
 #include "part_repository/part_repository.h"
 
 namespace {
 
 // Whole cents, so that prices are compared and line totals computed exactly.
-qint64 posCents(double euros)
+std::optional<qint64> posCents(double euros)
 {
-    return qRound64(roundToCents(euros) * 100.0);
+    return till_amounts::checkedCents(euros);
 }
 
 double posLineTotal(double unitPrice, double quantity)
@@ -500,9 +502,12 @@ void PosBloc::add(const PosNumpadAction &event)
     } else if (event.key == QStringLiteral("clear")) {
         emitState(state().copyWith({.price = QString()}));
     } else if (event.key == QStringLiteral("save")) {
-        bool ok = false;
-        const double value = price.toDouble(&ok);
-        if (ok && value != 0)
+        // Digits keep arriving without a limit (a scanner's code passes through the entry too); an
+        // amount beyond the till's limit is refused only when it is to become a line.
+        const till_screen::EntryReading reading = till_screen::readEntry(price);
+        if (reading == till_screen::EntryReading::beyondLimit)
+            emitError(till_amounts::amountLimitMessage());
+        else if (reading == till_screen::EntryReading::amount)
             emitState(state().copyWith({.uiEvent = makePosUiEvent(ShowPositionDialog{})}));
     } else if (event.key == QStringLiteral("-")) {
         emitState(state().copyWith({.price = price.startsWith(u'-') ? price.mid(1) : QStringLiteral("-") + price}));
@@ -553,6 +558,11 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
     if (!state().cashDrawerSession)
         co_return;
     const ReceiptPosition &position = event.position;
+    // Refused before a transaction is started for it.
+    if (!till_amounts::cartWithinLimit(state().receiptPositions + QList<ReceiptPosition>{position})) {
+        emitError(till_amounts::amountLimitMessage());
+        co_return;
+    }
 
     if (state().receiptPositions.isEmpty() && !state().activeTransaction) {
         const QPointer<PosBloc> self(this);
@@ -603,6 +613,10 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
             }
             cart[i] = line.copyWith({}, quantity, {}, posLineTotal(line.unitPrice, quantity),
                                     line.individualParts + position.individualParts);
+            if (!till_amounts::cartWithinLimit(cart)) {
+                emitError(till_amounts::amountLimitMessage());
+                co_return;
+            }
             emitState(state().copyWith({.receiptPositions = cart}));
             co_return;
         }
@@ -654,6 +668,10 @@ void PosBloc::add(const EditReceiptPosition &event)
     ReceiptPosition position = event.position;
     position.totalPrice = posLineTotal(position.unitPrice, position.quantity);
     cart[event.index] = position;
+    if (!till_amounts::cartWithinLimit(cart)) {
+        emitError(till_amounts::amountLimitMessage());
+        return;
+    }
     emitState(state().copyWith({.receiptPositions = cart, .status = PosStatus::loaded}));
 }
 

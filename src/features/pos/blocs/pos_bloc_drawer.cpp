@@ -79,6 +79,11 @@ QCoro::Task<void> PosBloc::onOpenDrawer(OpenDrawer event)
         emitError(QStringLiteral("Bargeldbestandsänderungen ohne aktive Session nicht erlaubt"));
         co_return;
     }
+    const std::optional<qint64> movedCents = till_amounts::checkedCents(event.amount);
+    if (event.type.movesCash && (!movedCents || !till_amounts::withinLimit(*movedCents))) {
+        emitError(till_amounts::amountLimitMessage());
+        co_return;
+    }
     try {
         if (!state().cashRegisterClient)
             throw std::runtime_error("No cash register client found");

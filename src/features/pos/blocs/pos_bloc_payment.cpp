@@ -15,11 +15,22 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Throws till_amounts::AmountOutOfRange rather than wrap.
+qint64 addedCents(qint64 sum, qint64 cents)
+{
+    const std::optional<qint64> added = till_amounts::addCents(sum, cents);
+    if (!added)
+        throw till_amounts::AmountOutOfRange();
+    return *added;
+}
+
 qint64 paymentCents(const QList<ReceiptPayment> &payments, const QString &type)
 {
     qint64 cents = 0;
-    for (const ReceiptPayment &payment : payments)
-        cents += payment.paymentType == type ? till_amounts::toCents(payment.amount) : 0;
+    for (const ReceiptPayment &payment : payments) {
+        if (payment.paymentType == type)
+            cents = addedCents(cents, till_amounts::toCents(payment.amount));
+    }
     return cents;
 }
 
@@ -106,7 +117,7 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
         normalised.receiptPaymentId.clear();
         normalised.receiptNumber = transaction.receiptNumber;
         normalised.amount = toEuros(toCents(payment.amount));
-        paid += toCents(payment.amount);
+        paid = pos_payment::addedCents(paid, toCents(payment.amount));
         payments << ReceiptPayment(normalised);
     }
     if (paid != totals.gross) {
@@ -209,7 +220,13 @@ void PosBloc::add(const StartCardPayment &event)
 QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 {
     emitState(state().copyWith({.splitPayment = true}));
-    const qint64 cents = event.amount ? toCents(*event.amount) : receiptTotals(state().receiptPositions).gross;
+    qint64 cents = 0;
+    try {
+        cents = event.amount ? toCents(*event.amount) : receiptTotals(state().receiptPositions).gross;
+    } catch (const AmountOutOfRange &error) {
+        emitError(QString::fromStdString(error.what()));
+        co_return;
+    }
     const QString receiptNumber = state().activeTransaction ? state().activeTransaction->receiptNumber : QString();
 
     if (holdsApprovedCardPayment()) {

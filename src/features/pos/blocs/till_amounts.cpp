@@ -6,15 +6,78 @@
 
 namespace till_amounts {
 
+namespace {
+
+// 2^53: up to here a double holds every whole number of cents exactly.
+constexpr double exactCentsLimit = 9007199254740992.0;
+
+} // namespace
+
+QString amountLimitMessage()
+{
+    return QStringLiteral("Beträge über 999.999,99 € sind an der Kasse nicht möglich.");
+}
+
+bool withinLimit(qint64 cents)
+{
+    return cents >= -maxAmountCents && cents <= maxAmountCents;
+}
+
+AmountOutOfRange::AmountOutOfRange()
+    : std::runtime_error(amountLimitMessage().toStdString())
+{
+}
+
+std::optional<qint64> checkedCents(double euros)
+{
+    if (!std::isfinite(euros))
+        return std::nullopt;
+    const double cents = std::round(roundToCents(euros) * 100.0);
+    if (!std::isfinite(cents) || std::abs(cents) > exactCentsLimit)
+        return std::nullopt;
+    return qint64(cents);
+}
+
 qint64 toCents(double euros)
 {
-    return std::llround(roundToCents(euros) * 100.0);
+    const std::optional<qint64> cents = checkedCents(euros);
+    if (!cents)
+        throw AmountOutOfRange();
+    return *cents;
 }
 
 double toEuros(qint64 cents)
 {
     return double(cents) / 100.0;
 }
+
+std::optional<qint64> addCents(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<qint64> subtractCents(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return std::nullopt;
+    return difference;
+}
+
+namespace {
+
+qint64 checkedSum(qint64 a, qint64 b)
+{
+    const std::optional<qint64> sum = addCents(a, b);
+    if (!sum)
+        throw AmountOutOfRange();
+    return *sum;
+}
+
+} // namespace
 
 ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
 {
@@ -26,17 +89,39 @@ ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
             totals.rates.append(RateLine{position.taxRate, 0, 0, 0});
             line = totals.rates.end() - 1;
         }
-        line->gross += toCents(position.totalPrice);
+        line->gross = checkedSum(line->gross, toCents(position.totalPrice));
     }
     for (RateLine &line : totals.rates) {
-        // llround rounds halves away from zero, so a cancellation receipt mirrors its sale exactly.
-        line.tax = std::llround(double(line.gross) * line.taxRate / (100.0 + line.taxRate));
-        line.net = line.gross - line.tax;
-        totals.gross += line.gross;
-        totals.net += line.net;
-        totals.tax += line.tax;
+        // Rounds halves away from zero, so a cancellation receipt mirrors its sale exactly. The tax is
+        // a share of the gross, so for any sane rate it lies within the gross's range.
+        const double tax = std::round(double(line.gross) * line.taxRate / (100.0 + line.taxRate));
+        if (!std::isfinite(tax) || std::abs(tax) > exactCentsLimit)
+            throw AmountOutOfRange();
+        line.tax = qint64(tax);
+        const std::optional<qint64> net = subtractCents(line.gross, line.tax);
+        if (!net)
+            throw AmountOutOfRange();
+        line.net = *net;
+        totals.gross = checkedSum(totals.gross, line.gross);
+        totals.net = checkedSum(totals.net, line.net);
+        totals.tax = checkedSum(totals.tax, line.tax);
     }
     return totals;
+}
+
+bool cartWithinLimit(const QList<ReceiptPosition> &positions)
+{
+    for (const ReceiptPosition &position : positions) {
+        const std::optional<qint64> unit = checkedCents(position.unitPrice);
+        const std::optional<qint64> total = checkedCents(position.totalPrice);
+        if (!unit || !total || !withinLimit(*unit) || !withinLimit(*total))
+            return false;
+    }
+    try {
+        return withinLimit(receiptTotals(positions).gross);
+    } catch (const AmountOutOfRange &) {
+        return false;
+    }
 }
 
 } // namespace till_amounts

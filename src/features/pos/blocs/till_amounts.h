@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <stdexcept>
+
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include "cash_register_repository/models/receipt_position.h"
@@ -9,8 +13,29 @@
 // every sum, tax and payment is then exact.
 namespace till_amounts {
 
+// The largest amount the till takes, for one line, a receipt's total and each typed amount:
+// 999.999,99 €. Typed amounts beyond it are refused, so no sum of the till comes near the 64-bit range.
+inline constexpr qint64 maxAmountCents = 99'999'999;
+// "Beträge über 999.999,99 € sind an der Kasse nicht möglich."
+QString amountLimitMessage();
+bool withinLimit(qint64 cents);
+
+// An amount beyond what the till computes with; what() is the German message.
+class AmountOutOfRange : public std::runtime_error {
+public:
+    AmountOutOfRange();
+};
+
+// Euros in whole cents; none for a value that is no finite number or beyond ±2^53 cents, where a
+// double no longer holds every cent.
+std::optional<qint64> checkedCents(double euros);
+// As checkedCents; throws AmountOutOfRange instead of none.
 qint64 toCents(double euros);
 double toEuros(qint64 cents);
+
+// Sums and differences that refuse instead of wrapping: none when the result leaves 64 bits.
+std::optional<qint64> addCents(qint64 a, qint64 b);
+std::optional<qint64> subtractCents(qint64 a, qint64 b);
 
 struct RateLine {
     double taxRate = 0;
@@ -29,7 +54,11 @@ struct ReceiptTotals {
 };
 
 // Per rate: gross = the sum of its line totals, tax = round(gross × rate / (100 + rate)), net = gross −
-// tax; the receipt's totals are the sums of the rate lines.
+// tax; the receipt's totals are the sums of the rate lines. Throws AmountOutOfRange when a line is no
+// amount or a sum leaves 64 bits.
 ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions);
+
+// Whether every line's unit price and total and the cart's gross total lie within maxAmountCents.
+bool cartWithinLimit(const QList<ReceiptPosition> &positions);
 
 } // namespace till_amounts

@@ -58,22 +58,73 @@ QString renderPrice(const QString &price)
     return (negative ? QStringLiteral("-") : QString()) + euros + u',' + digits.right(2) + QStringLiteral(" €");
 }
 
-std::optional<double> priceOfEntry(const QString &price)
+namespace {
+
+// The entry's cents, exactly; none when it is no amount, beyondLimit set when it is more digits than
+// the limit has.
+std::optional<qint64> entryValue(const QString &price, bool *beyondLimit)
 {
+    *beyondLimit = false;
     const bool negative = price.startsWith(u'-');
     QString digits = negative ? price.mid(1) : price;
     for (const QChar c : std::as_const(digits)) {
-        if (!c.isDigit())
+        if (c.unicode() < u'0' || c.unicode() > u'9')
             return std::nullopt;
     }
-    while (digits.size() < 3)
-        digits.prepend(u'0');
-    bool ok = false;
-    const QString decimal = digits.left(digits.size() - 2) + u'.' + digits.right(2);
-    const double value = decimal.toDouble(&ok);
-    if (!ok)
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    // Nine digits hold the limit; more never parse, so no digit count can overflow.
+    if (digits.size() > 9) {
+        *beyondLimit = true;
         return std::nullopt;
-    return negative ? -value : value;
+    }
+    const qint64 cents = digits.isEmpty() ? 0 : digits.toLongLong();
+    if (!till_amounts::withinLimit(cents)) {
+        *beyondLimit = true;
+        return std::nullopt;
+    }
+    return negative ? -cents : cents;
+}
+
+} // namespace
+
+std::optional<double> priceOfEntry(const QString &price)
+{
+    bool beyondLimit = false;
+    const std::optional<qint64> cents = entryValue(price, &beyondLimit);
+    if (!cents)
+        return std::nullopt;
+    // "-" and "-0" read as minus zero, as the decimal text "-0.00" does.
+    if (*cents == 0 && price.startsWith(u'-'))
+        return -0.0;
+    return till_amounts::toEuros(*cents);
+}
+
+EntryReading readEntry(const QString &price)
+{
+    bool beyondLimit = false;
+    const std::optional<qint64> cents = entryValue(price, &beyondLimit);
+    if (beyondLimit)
+        return EntryReading::beyondLimit;
+    if (!cents)
+        return EntryReading::notAnAmount;
+    return *cents == 0 ? EntryReading::zero : EntryReading::amount;
+}
+
+std::optional<QString> appendedEntry(const QString &digits, const QString &key)
+{
+    const QString next = digits + key;
+    bool beyondLimit = false;
+    entryValue(next, &beyondLimit);
+    return beyondLimit ? std::nullopt : std::optional<QString>(next);
+}
+
+std::optional<QString> entryPlusEuros(const QString &digits, qint64 euros)
+{
+    const std::optional<qint64> sum = till_amounts::addCents(entryCents(digits), euros * 100);
+    if (!sum || !till_amounts::withinLimit(*sum))
+        return std::nullopt;
+    return QString::number(*sum);
 }
 
 qint64 entryCents(const QString &digits)
@@ -116,33 +167,42 @@ AvailabilityLevel availabilityLevel(const Part &part, int available)
     return AvailabilityLevel::low;
 }
 
-qint64 cashChangeCents(qint64 amountCents, qint64 givenCents)
+std::optional<qint64> cashChangeCents(qint64 amountCents, qint64 givenCents)
 {
+    using namespace till_amounts;
     if (amountCents >= 0)
-        return givenCents - amountCents;
-    return -(givenCents + amountCents);
+        return subtractCents(givenCents, amountCents);
+    const std::optional<qint64> left = addCents(givenCents, amountCents);
+    return left ? subtractCents(0, *left) : std::nullopt;
 }
 
 bool cashConfirmable(qint64 amountCents, qint64 givenCents)
 {
     if (amountCents >= 0)
         return givenCents >= amountCents;
-    return givenCents >= -amountCents;
+    // given ≥ −amount, without negating the amount (−INT64_MIN does not exist).
+    const std::optional<qint64> left = till_amounts::addCents(givenCents, amountCents);
+    return left && *left >= 0;
 }
 
-qint64 splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents)
+std::optional<qint64> splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents)
 {
-    return totalCents - cashCents - cardCents;
+    const std::optional<qint64> afterCash = till_amounts::subtractCents(totalCents, cashCents);
+    return afterCash ? till_amounts::subtractCents(*afterCash, cardCents) : std::nullopt;
 }
 
-qint64 fillRemainingCents(qint64 totalCents, qint64 otherCents)
+std::optional<qint64> fillRemainingCents(qint64 totalCents, qint64 otherCents)
 {
-    return std::max<qint64>(0, totalCents - otherCents);
+    const std::optional<qint64> left = till_amounts::subtractCents(totalCents, otherCents);
+    return left ? std::optional<qint64>(std::max<qint64>(0, *left)) : std::nullopt;
 }
 
 SplitRefusal splitRefusal(qint64 totalCents, qint64 cashCents, qint64 cardCents)
 {
-    if (splitRemainingCents(totalCents, cashCents, cardCents) > 0)
+    const std::optional<qint64> remaining = splitRemainingCents(totalCents, cashCents, cardCents);
+    if (!remaining || !till_amounts::withinLimit(cashCents) || !till_amounts::withinLimit(cardCents))
+        return SplitRefusal::beyondLimit;
+    if (*remaining > 0)
         return SplitRefusal::notCovered;
     // A card is charged exactly; change can only come out of cash.
     if (cardCents > totalCents)
@@ -150,9 +210,9 @@ SplitRefusal splitRefusal(qint64 totalCents, qint64 cashCents, qint64 cardCents)
     return SplitRefusal::none;
 }
 
-qint64 splitCashBookedCents(qint64 totalCents, qint64 cardCents)
+std::optional<qint64> splitCashBookedCents(qint64 totalCents, qint64 cardCents)
 {
-    return totalCents - cardCents;
+    return till_amounts::subtractCents(totalCents, cardCents);
 }
 
 const QList<qint64> &denominationCents()

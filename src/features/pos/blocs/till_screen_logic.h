@@ -41,10 +41,18 @@ private:
 
 // The numpad entry as an amount: "-0012" shows "-0,12 €", "" shows "0,00 €"; no limit on digits.
 QString renderPrice(const QString &price);
-// The numpad entry as euros: "1234" is 12.34, "-5" is -0.05; none when it is not a number.
+// The numpad entry as euros: "1234" is 12.34, "-5" is -0.05; none when it is not a number or beyond
+// the till's limit (till_amounts::maxAmountCents).
 std::optional<double> priceOfEntry(const QString &price);
+// How the numpad entry reads: no amount, within the till's limit, or beyond it.
+enum class EntryReading { notAnAmount, zero, amount, beyondLimit };
+EntryReading readEntry(const QString &price);
 // A payment dialog's entry of digits in cents; 0 when empty, not a whole number or too long.
 qint64 entryCents(const QString &digits);
+// A payment dialog's entry with `key` (a digit) appended, or with `euros` added (the note chips); none
+// when the result would exceed the till's limit, which the dialog then refuses with its message.
+std::optional<QString> appendedEntry(const QString &digits, const QString &key);
+std::optional<QString> entryPlusEuros(const QString &digits, qint64 euros);
 // The digits of `cents`, no leading zeros ("" stays the empty entry only when asked for 0 digits).
 QString centsEntry(qint64 cents);
 
@@ -55,20 +63,21 @@ enum class AvailabilityLevel { plenty, low, none };
 AvailabilityLevel availabilityLevel(const Part &part, int available);
 
 // Cash dialog: the change of a sale (given − amount) or, for a pay-out (negative amount), what is still
-// to be paid out, −(given + amount).
-qint64 cashChangeCents(qint64 amountCents, qint64 givenCents);
+// to be paid out, −(given + amount); none when that leaves 64 bits. These sums and differences refuse
+// instead of wrapping; the dialogs' entries stay within the till's limit, so none never shows there.
+std::optional<qint64> cashChangeCents(qint64 amountCents, qint64 givenCents);
 // A sale's cash is confirmed only when it covers the amount; a pay-out only when it was paid out.
 bool cashConfirmable(qint64 amountCents, qint64 givenCents);
 
 // Split dialog.
-qint64 splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents);
-qint64 fillRemainingCents(qint64 totalCents, qint64 otherCents);
-enum class SplitRefusal { none, notCovered, cardAboveTotal };
+std::optional<qint64> splitRemainingCents(qint64 totalCents, qint64 cashCents, qint64 cardCents);
+std::optional<qint64> fillRemainingCents(qint64 totalCents, qint64 otherCents);
+enum class SplitRefusal { none, notCovered, cardAboveTotal, beyondLimit };
 SplitRefusal splitRefusal(qint64 totalCents, qint64 cashCents, qint64 cardCents);
 
 // The cash of a split booked as cash: the total less the card share; what the customer hands over
 // beyond it is change.
-qint64 splitCashBookedCents(qint64 totalCents, qint64 cardCents);
+std::optional<qint64> splitCashBookedCents(qint64 totalCents, qint64 cardCents);
 
 // Daily closing: the denominations in cents, largest first, and the counted total of their counts
 // (texts; an unreadable or overlong count counts 0).

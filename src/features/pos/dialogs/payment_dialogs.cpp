@@ -42,6 +42,17 @@ bool isDigitKey(const QKeyEvent *event)
     return event->text().size() == 1 && event->text().at(0).isDigit();
 }
 
+// Shown while a typed digit or a chip was refused because the amount would exceed the till's limit.
+QLabel *limitLabel(QWidget *dialog)
+{
+    auto *label = new QLabel(till_amounts::amountLimitMessage(), dialog);
+    label->setObjectName(QStringLiteral("limitLabel"));
+    label->setWordWrap(true);
+    pos_ui::setTextColor(label, pos_ui::red);
+    label->hide();
+    return label;
+}
+
 } // namespace pos_payment_dialogs
 
 using namespace pos_payment_dialogs;
@@ -92,25 +103,30 @@ CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
         auto *chip = new QPushButton(QString::number(euros) + QStringLiteral(" €"), this);
         chip->setObjectName(QStringLiteral("chip") + QString::number(euros) + QStringLiteral("Button"));
         chip->setFocusPolicy(Qt::NoFocus);
-        connect(chip, &QPushButton::clicked, this, [this, euros] {
-            m_entry = QString::number(entryCents(m_entry) + qint64(euros) * 100);
-            render();
-        });
+        connect(chip, &QPushButton::clicked, this, [this, euros] { take(entryPlusEuros(m_entry, euros)); });
         chips->addWidget(chip);
     }
     layout->addLayout(chips);
+    m_limitLabel = pos_payment_dialogs::limitLabel(this);
+    layout->addWidget(m_limitLabel);
+    render();
+}
+
+void CashPaymentDialog::take(const std::optional<QString> &entry)
+{
+    m_limitLabel->setVisible(!entry);
+    if (entry)
+        m_entry = *entry;
     render();
 }
 
 void CashPaymentDialog::press(const QString &key)
 {
     if (key == QStringLiteral("clear"))
-        m_entry.clear();
-    else if (key == QStringLiteral("save"))
+        return take(QString());
+    if (key == QStringLiteral("save"))
         return confirm();
-    else
-        m_entry += key;
-    render();
+    take(appendedEntry(m_entry, key));
 }
 
 void CashPaymentDialog::confirm()
@@ -125,7 +141,8 @@ void CashPaymentDialog::confirm()
 void CashPaymentDialog::render()
 {
     m_entryLabel->setText(renderEntry(m_entry));
-    const qint64 change = cashChangeCents(m_amountCents, entryCents(m_entry));
+    // Entry and amount stay within the till's limit, so their difference always exists.
+    const qint64 change = cashChangeCents(m_amountCents, entryCents(m_entry)).value_or(0);
     m_changeLabel->setText(centsText(change));
     const bool shortfall = m_amountCents >= 0 ? change < 0 : change > 0;
     pos_ui::setTextColor(m_changeLabel, shortfall ? pos_ui::red : QColor());
@@ -134,14 +151,11 @@ void CashPaymentDialog::render()
 void CashPaymentDialog::keyPressEvent(QKeyEvent *event)
 {
     if (isDigitKey(event)) {
-        m_entry += event->text();
-        render();
+        take(appendedEntry(m_entry, event->text()));
     } else if (event->key() == Qt::Key_Backspace) {
-        m_entry.chop(1);
-        render();
+        take(m_entry.chopped(std::min<qsizetype>(1, m_entry.size())));
     } else if (event->key() == Qt::Key_Delete) {
-        m_entry.clear();
-        render();
+        take(QString());
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         confirm();
     } else if (event->key() == Qt::Key_Escape) {
@@ -231,6 +245,8 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
     pos_ui::setTextColor(m_refusalLabel, pos_ui::red);
     m_refusalLabel->hide();
     layout->addWidget(m_refusalLabel);
+    m_limitLabel = pos_payment_dialogs::limitLabel(this);
+    layout->addWidget(m_limitLabel);
 
     auto *numpad = new PosNumpad([this](const QString &key) { press(key); }, false, this);
     numpad->setMinimumHeight(260);
@@ -241,18 +257,25 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
 void SplitPaymentDialog::press(const QString &key)
 {
     if (key == QStringLiteral("clear"))
-        activeEntry().clear();
-    else if (key == QStringLiteral("save"))
+        return take(QString());
+    if (key == QStringLiteral("save"))
         return confirm();
-    else
-        activeEntry() += key;
+    take(appendedEntry(activeEntry(), key));
+}
+
+void SplitPaymentDialog::take(const std::optional<QString> &entry)
+{
+    m_limitLabel->setVisible(!entry);
+    if (entry)
+        activeEntry() = *entry;
     render();
 }
 
 void SplitPaymentDialog::fillRemaining(Field field)
 {
     const qint64 other = entryCents(field == Field::cash ? m_card : m_cash);
-    (field == Field::cash ? m_cash : m_card) = QString::number(fillRemainingCents(m_totalCents, other));
+    // Both lie within the till's limit, so the rest always exists.
+    (field == Field::cash ? m_cash : m_card) = QString::number(fillRemainingCents(m_totalCents, other).value_or(0));
     render();
 }
 
@@ -284,7 +307,7 @@ void SplitPaymentDialog::render()
     m_cashRow->setProperty("active", m_active == Field::cash);
     m_cardRow->setProperty("active", m_active == Field::card);
 
-    const qint64 remaining = splitRemainingCents(m_totalCents, cash, card);
+    const qint64 remaining = splitRemainingCents(m_totalCents, cash, card).value_or(0);
     m_remainingTitle->setText(remaining > 0 ? QStringLiteral("Verbleibend:") : QStringLiteral("Rückgeld:"));
     m_remainingLabel->setText(centsText(remaining > 0 ? remaining : -remaining));
     QColor color;
@@ -299,14 +322,11 @@ void SplitPaymentDialog::render()
 void SplitPaymentDialog::keyPressEvent(QKeyEvent *event)
 {
     if (isDigitKey(event)) {
-        activeEntry() += event->text();
-        render();
+        take(appendedEntry(activeEntry(), event->text()));
     } else if (event->key() == Qt::Key_Backspace) {
-        activeEntry().chop(1);
-        render();
+        take(activeEntry().chopped(std::min<qsizetype>(1, activeEntry().size())));
     } else if (event->key() == Qt::Key_Delete) {
-        activeEntry().clear();
-        render();
+        take(QString());
     } else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         setActiveField(m_active == Field::cash ? Field::card : Field::cash);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

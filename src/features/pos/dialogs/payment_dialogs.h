@@ -37,9 +37,12 @@ protected:
 
 private:
     void render();
+    // Takes the new entry, or refuses (none) with the limit's message.
+    void take(const std::optional<QString> &entry);
 
     qint64 m_amountCents;
     QString m_entry;
+    QLabel *m_limitLabel = nullptr;
     QLabel *m_entryLabel = nullptr;
     QLabel *m_changeTitle = nullptr;
     QLabel *m_changeLabel = nullptr;
@@ -74,6 +77,8 @@ protected:
 
 private:
     void render();
+    // Takes the new active entry, or refuses (none) with the limit's message.
+    void take(const std::optional<QString> &entry);
     QString &activeEntry() { return m_active == Field::cash ? m_cash : m_card; }
 
     qint64 m_totalCents;
@@ -87,6 +92,7 @@ private:
     QLabel *m_remainingTitle = nullptr;
     QLabel *m_remainingLabel = nullptr;
     QLabel *m_refusalLabel = nullptr;
+    QLabel *m_limitLabel = nullptr;
 };
 
 // The check mark played once when a card payment went through: drawn, not loaded.

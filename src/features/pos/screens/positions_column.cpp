@@ -322,7 +322,8 @@ QCoro::Task<void> PositionsColumn::splitFlow()
         payments << columnPayment(m_bloc->state().activeTransaction->receiptNumber, ReceiptPayment::nonCash, card);
     }
     // The cash booked is what the card left of the total; more handed over is change.
-    const qint64 booked = till_screen::splitCashBookedCents(total, card);
+    // Total and card share lie within the till's limit, so their difference exists.
+    const qint64 booked = till_screen::splitCashBookedCents(total, card).value_or(0);
     while (booked > 0) {
         const double bookedEuros = till_amounts::toEuros(booked);
         const std::optional<double> given = co_await m_services.dialogs->showCashPaymentDialog(this, bookedEuros);

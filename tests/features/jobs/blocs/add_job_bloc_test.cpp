@@ -203,16 +203,24 @@ private Q_SLOTS:
     {
         ExtraField colour;
         colour.extraFieldId = QStringLiteral("f1");
+        colour.domain = QStringLiteral("job");
         colour.fieldName = QStringLiteral("Farbe");
         ExtraField value;
         value.extraFieldId = QStringLiteral("f2");
+        value.domain = QStringLiteral("job");
         value.category = ExtraFieldCategory::money;
         ExtraField sealed;
         sealed.extraFieldId = QStringLiteral("f3");
+        sealed.domain = QStringLiteral("job");
         sealed.category = ExtraFieldCategory::toggle;
         ExtraField gone;
         gone.extraFieldId = QStringLiteral("f4");
-        f->shop.extraFields = {colour, value, sealed};
+        gone.domain = QStringLiteral("job");
+        // A purchase field of the shop gets no input in the job editor.
+        ExtraField purchase;
+        purchase.extraFieldId = QStringLiteral("f5");
+        purchase.domain = QStringLiteral("bought_device");
+        f->shop.extraFields = {colour, purchase, value, sealed};
         Job job = f->storedJob(QStringLiteral("4711"));
         job.jobExtraFields = {ExtraFieldValue{colour, QStringLiteral("blau")}, ExtraFieldValue{value, 12.5},
                               ExtraFieldValue{sealed, QStringLiteral("ja")}, ExtraFieldValue{gone, true}};

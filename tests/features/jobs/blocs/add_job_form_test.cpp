@@ -87,6 +87,36 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<std::monostate>(job.jobExtraFields[3].value));
     }
 
+    // A job carries only the job's own fields: the shop's purchase fields never go with it (the backend
+    // refuses a job that carries one), and a stored value of a job field the form does not show stays.
+    void onlyTheJobsOwnFieldsAreSaved()
+    {
+        Shop shop;
+        ExtraField storage = addJobFormField(QStringLiteral("speicher"), ExtraFieldCategory::text);
+        storage.domain = QStringLiteral("bought_device");
+        const ExtraField colour = addJobFormField(QStringLiteral("farbe"), ExtraFieldCategory::text);
+        const ExtraField removed = addJobFormField(QStringLiteral("entfernt"), ExtraFieldCategory::text);
+        shop.extraFields = {storage, colour};
+        JobData stored;
+        stored.jobNumber = QStringLiteral("4711");
+        stored.jobExtraFields = {ExtraFieldValue{removed, QStringLiteral("alt")},
+                                 ExtraFieldValue{colour, QStringLiteral("rot")},
+                                 ExtraFieldValue{storage, QStringLiteral("128 GB")}};
+        User worker;
+        worker.lastName = QStringLiteral("Muster");
+        const AddJobState state =
+            AddJobState::initial(worker, std::nullopt, Job(stored), QStringLiteral("4711"), false, shop, &m_owner);
+        QCOMPARE(state.extraFieldControllers->entries().size(), 1);
+        state.extraFieldControllers->entries()[0].input.controller->setText(QStringLiteral("blau"));
+
+        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop);
+        QCOMPARE(job.jobExtraFields.size(), 2);
+        QCOMPARE(job.jobExtraFields[0].extraField.extraFieldId, QStringLiteral("entfernt"));
+        QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("alt"))));
+        QCOMPARE(job.jobExtraFields[1].extraField.extraFieldId, QStringLiteral("farbe"));
+        QCOMPARE(job.jobExtraFields[1].value, (decltype(ExtraFieldValue::value)(QStringLiteral("blau"))));
+    }
+
     void newJobTakesTheWorkersBranchAndSavedJobKeepsItsOwn()
     {
         AddJobState state = newJobState();

@@ -24,6 +24,7 @@ ExtraField addJobStateField(const QString &id, const QString &name,
 {
     ExtraField field;
     field.extraFieldId = id;
+    field.domain = QStringLiteral("job");
     field.fieldName = name;
     field.category = category;
     return field;
