@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/push_messaging.h"
 #include "components/theme.h"
+#include "core/config/server_addresses.h"
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +16,8 @@ int main(int argc, char *argv[])
 
     initializePushMessaging(builtInPushMessagingOptions());
 
-    MorvantisApplication morvantis(QApplication::arguments());
+    // The server addresses are options, not locations: what remains is the program and its start location.
+    MorvantisApplication morvantis(serveraddresses::takeOptions(QApplication::arguments()));
     morvantis.view().resize(1280, 800);
     morvantis.view().show();
     return QApplication::exec();
