@@ -31,8 +31,9 @@ private Q_SLOTS:
         qputenv("MORVANTIS_API_BASE_URL", "http://127.0.0.1:9000/api/v1");
         qputenv("MORVANTIS_WEB_FRONTEND_URL", "https://web.example.test");
         const QStringList rest = serveraddresses::takeOptions(
-            {QStringLiteral("morvantis"), QStringLiteral("--api-base-url"), QStringLiteral("http://127.0.0.1:8123/api/v1"),
-             QStringLiteral("/frontend/kiosk/store/7"), QStringLiteral("--web-frontend-url=https://other.example.test")});
+            {QStringLiteral("morvantis"), QStringLiteral("--api-base-url"),
+             QStringLiteral("http://127.0.0.1:8123/api/v1"), QStringLiteral("/frontend/kiosk/store/7"),
+             QStringLiteral("--web-frontend-url=https://other.example.test")});
         QCOMPARE(rest, QStringList({QStringLiteral("morvantis"), QStringLiteral("/frontend/kiosk/store/7")}));
         QCOMPARE(serveraddresses::apiBaseUrl(), QStringLiteral("http://127.0.0.1:8123/api/v1"));
         QCOMPARE(serveraddresses::webFrontendUrl(), QStringLiteral("https://other.example.test"));

@@ -59,7 +59,8 @@ Json demoYearMonthly(const std::map<int, double> &perMonth, const char *key, boo
     return list;
 }
 
-template <typename Key> Json demoYearRanking(const std::map<Key, int> &counts, const char *nameKey, const char *countKey)
+template <typename Key>
+Json demoYearRanking(const std::map<Key, int> &counts, const char *nameKey, const char *countKey)
 {
     std::vector<std::pair<Key, int>> sorted(counts.begin(), counts.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
