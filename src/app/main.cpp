@@ -9,6 +9,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The server addresses are options, not locations: taken first, before anything asks for the
+    // backend; what remains is the program and its start location.
+    const QStringList arguments = serveraddresses::takeOptions(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Morvantis"));
     QApplication::setOrganizationName(QStringLiteral("Morvantis"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvantis"));
@@ -16,8 +19,7 @@ int main(int argc, char *argv[])
 
     initializePushMessaging(builtInPushMessagingOptions());
 
-    // The server addresses are options, not locations: what remains is the program and its start location.
-    MorvantisApplication morvantis(serveraddresses::takeOptions(QApplication::arguments()));
+    MorvantisApplication morvantis(arguments);
     morvantis.view().resize(1280, 800);
     morvantis.view().show();
     return QApplication::exec();
