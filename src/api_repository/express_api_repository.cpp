@@ -14,6 +14,7 @@
 #include "api_repository/response_decoding.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "api_repository/url_redaction.h"
+#include "core/config/server_addresses.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
@@ -199,7 +200,7 @@ std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
 {
     std::shared_ptr<ExpressApiRepository> &stored = storedInstance();
     if (!stored) {
-        stored.reset(new ExpressApiRepository(QStringLiteral(MORVANTIS_API_BASE_URL)));
+        stored.reset(new ExpressApiRepository(serveraddresses::apiBaseUrl()));
     }
     return stored;
 }

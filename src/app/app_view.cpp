@@ -6,6 +6,7 @@
 #include "app/root_page.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "core/logging/developer_log.h"
 #include "features/store/blocs/store_bloc.h"
 
@@ -38,6 +39,8 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new PageStack(this);
     layout->addWidget(m_pages);
+    // Closing the window with unsaved changes on any page asks first.
+    new UnsavedChangesCloseGuard(this, m_pages);
 
     connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
     connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);

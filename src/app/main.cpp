@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/push_messaging.h"
 #include "components/theme.h"
+#include "core/config/server_addresses.h"
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    // The server addresses are options, not locations: taken first, before anything asks for the
+    // backend; what remains is the program and its start location.
+    const QStringList arguments = serveraddresses::takeOptions(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Morvantis"));
     QApplication::setOrganizationName(QStringLiteral("Morvantis"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvantis"));
@@ -20,7 +24,7 @@ int main(int argc, char *argv[])
 
     initializePushMessaging(builtInPushMessagingOptions());
 
-    MorvantisApplication morvantis(QApplication::arguments());
+    MorvantisApplication morvantis(arguments);
     morvantis.view().resize(1280, 800);
     morvantis.view().show();
     return QApplication::exec();

@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -265,6 +267,11 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tapWatcher = new TapOutsideWatcher(this, [this] { handleTapOutside(); });
+    // One search once typing pauses, not one per key.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(qMax(0, m_options.searchDelayMs));
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { refreshSuggestions(); });
     buildLayout();
     setFieldEnabled(m_options.enabled);
 }
@@ -374,6 +381,30 @@ void CustomTextField::buildLayout()
     m_suggestionScroll->hide();
     boxLayout->addWidget(m_suggestionScroll);
 
+    // A press on a row walks up to the first widget that takes the focus on a click: the page's scroll
+    // area, which would take the focus from the input and close the list before the release chooses
+    // the row. With the input as the list's focus proxy the walk stops at the list.
+    m_suggestionScroll->setFocusProxy(inputWidget());
+
+    if (m_options.onCreate) {
+        m_createOffer = new QPushButton(this);
+        m_createOffer->setObjectName(QStringLiteral("createOfferButton"));
+        m_createOffer->setFlat(true);
+        m_createOffer->setCursor(Qt::PointingHandCursor);
+        m_createOffer->setFocusPolicy(Qt::TabFocus);
+        m_createOffer->hide();
+        connect(m_createOffer, &QPushButton::clicked, this, [this] {
+            m_createOffer->hide();
+            if (m_options.onCreate)
+                m_options.onCreate();
+        });
+        auto *offerRow = new QHBoxLayout;
+        offerRow->setContentsMargins(12, 2, 0, 0);
+        offerRow->addWidget(m_createOffer);
+        offerRow->addStretch();
+        outer->addLayout(offerRow);
+    }
+
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
@@ -469,6 +500,10 @@ void CustomTextField::applyInputStyle()
     if (m_requiredMark)
         m_requiredMark->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name()));
+    if (m_createOffer)
+        m_createOffer->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; "
+                                                    "padding: 2px 8px; text-align: left; }")
+                                         .arg(c.primary.name()));
     updateLabelRow();
     updateChips();
     if (!m_rows.isEmpty())
@@ -545,6 +580,8 @@ void CustomTextField::setTextSilently(const QString &text)
 void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &value)
 {
     m_selectedValue = value;
+    if (value && m_createOffer)
+        m_createOffer->hide();
 }
 
 void CustomTextField::setObscureText(bool obscure)
@@ -724,9 +761,23 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
                 handleTapOutside();
             handleFocusChange(false);
         }
+    } else if (event->type() == QEvent::ShortcutOverride && m_options.suggestions &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_suggestionScroll->isVisible()) {
+        // Escape closes the open list first; only a second Escape reaches the page or dialog.
+        event->accept();
+        return true;
     } else if (event->type() == QEvent::KeyPress && m_options.suggestions) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
+        case Qt::Key_Escape:
+            if (!m_suggestionScroll->isVisible())
+                return false;
+            // Closed by hand: leaving the field now keeps the typed text and takes no row.
+            m_searchTimer->stop();
+            m_chooseOnAnswer = false;
+            m_highlighted = -1;
+            hideSuggestions();
+            return true;
         case Qt::Key_Up:
             if (m_highlighted > 0) {
                 --m_highlighted;
@@ -747,8 +798,16 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (m_lastResult && m_resultValid)
+            if (m_lastResult && m_resultValid) {
                 chooseRow(m_highlighted);
+            } else if (m_searchTimer->isActive() || m_awaitingAnswer) {
+                // Enter before the answer to the typed text: it takes the best match once it arrives.
+                m_chooseOnAnswer = true;
+                if (m_searchTimer->isActive()) {
+                    m_searchTimer->stop();
+                    requestSuggestions();
+                }
+            }
             return false; // the input still sees Enter: editing completes, then submission
         default:
             break;
@@ -762,8 +821,20 @@ void CustomTextField::onUserEdit()
     m_resultValid = false;
     m_typed = true;
     m_mouseLast = false;
+    m_chooseOnAnswer = false;
+    if (m_createOffer)
+        m_createOffer->hide();
     Q_EMIT changed();
-    refreshSuggestions();
+    if (m_options.suggestions && m_hasFocus) {
+        // The rows of the earlier text go at once; the search waits until typing pauses.
+        m_lastResult.reset();
+        ++m_requestSerial;
+        m_awaitingAnswer = false;
+        hideSuggestions();
+        m_searchTimer->start();
+    } else {
+        refreshSuggestions();
+    }
     if (m_error)
         showError(runChecks(false));
 }
@@ -797,13 +868,18 @@ void CustomTextField::handleFocusChange(bool gained)
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
 
+    if (!gained) {
+        m_searchTimer->stop();
+        m_chooseOnAnswer = false;
+        m_awaitingAnswer = false;
+    } else if (m_createOffer) {
+        m_createOffer->hide();
+    }
     if (m_options.onFocusLost) {
-        if (m_highlighted < 0)
-            m_highlighted = 0;
         if (!gained) {
             if (!m_mouseLast || m_options.alwaysReportFocusLoss)
                 m_options.onFocusLost(m_lastResult, m_highlighted);
-            m_highlighted = 0;
+            m_highlighted = -1;
             Q_EMIT suggestionsHover(false);
         }
         if (gained && m_options.suggestions && m_lineEdit) {
@@ -820,7 +896,23 @@ void CustomTextField::handleFocusChange(bool gained)
         m_lastResult.reset();
         m_resultValid = false;
     }
+    if (!gained && m_createOffer) {
+        // After the page took what the field reported: a selection made from it hides the offer.
+        QMetaObject::invokeMethod(this, [this] { updateCreateOffer(); }, Qt::QueuedConnection);
+    }
     refreshSuggestions();
+}
+
+void CustomTextField::updateCreateOffer()
+{
+    if (!m_createOffer)
+        return;
+    const QString typed = text().trimmed();
+    const bool offer =
+        !m_hasFocus && !typed.isEmpty() && !m_selectedValue && m_options.enabled && !m_options.multiSelect;
+    if (offer)
+        m_createOffer->setText(QStringLiteral("„%1“ nicht gefunden: %2 erstellen").arg(typed, m_options.label));
+    m_createOffer->setVisible(offer);
 }
 
 void CustomTextField::refreshSuggestions()
@@ -874,21 +966,38 @@ void CustomTextField::requestSuggestions()
     hideSuggestions();
     const quint64 serial = ++m_requestSerial;
     const QString query = m_typed ? text() : QString();
-    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial](SuggestionResult result) {
+    m_awaitingAnswer = true;
+    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
         if (serial != m_requestSerial || !m_hasFocus)
             return;
-        acceptSuggestionResult(std::move(result));
+        m_awaitingAnswer = false;
+        acceptSuggestionResult(std::move(result), query);
     });
 }
 
-void CustomTextField::acceptSuggestionResult(SuggestionResult result)
+void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QString &query)
 {
-    if (!m_typed && m_selectedValue &&
+    if (query.isEmpty() && m_selectedValue &&
         (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
         result.records.prepend(*m_selectedValue);
+    // The best match: the record that reads as typed, else the first one; never an action row, so
+    // that Enter takes a record and not "create" or "none".
+    m_highlighted = result.records.isEmpty() ? -1 : 0;
+    const QString typed = query.trimmed();
+    for (qsizetype i = 0; !typed.isEmpty() && i < result.records.size(); ++i) {
+        if (result.records.at(i).text.trimmed().compare(typed, Qt::CaseInsensitive) == 0) {
+            m_highlighted = int(i);
+            break;
+        }
+    }
     m_lastResult = std::move(result);
     m_resultValid = true;
     renderSuggestions();
+    if (m_chooseOnAnswer) {
+        m_chooseOnAnswer = false;
+        if (m_highlighted >= 0 && m_highlighted < m_lastResult->records.size())
+            chooseRow(m_highlighted);
+    }
 }
 
 int CustomTextField::suggestionRowCount() const
@@ -917,9 +1026,7 @@ void CustomTextField::renderSuggestions()
 
     const int count = suggestionRowCount();
     if (m_highlighted > count - 1)
-        m_highlighted = qMax(0, count - 1);
-    if (m_highlighted < 0)
-        m_highlighted = 0;
+        m_highlighted = count - 1;
     if (count == 0) {
         m_suggestionScroll->hide();
         return;
@@ -1140,19 +1247,39 @@ std::optional<QString> CustomTextField::validate()
     return message;
 }
 
+void CustomTextField::showMessage(const std::optional<QString> &message)
+{
+    showError(message);
+}
+
+void CustomTextField::revealAndFocus()
+{
+    // Innermost first, so that an outer area scrolls to the inner one's new position.
+    for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(this, 20, 40);
+    }
+    focusInput(Qt::OtherFocusReason);
+}
+
 QString CustomTextField::errorText() const
 {
     return m_error.value_or(QString());
 }
 
+bool validateFields(const QList<CustomTextField *> &fields)
+{
+    CustomTextField *firstInvalid = nullptr;
+    for (CustomTextField *field : fields) {
+        if (field->validate() && !firstInvalid)
+            firstInvalid = field;
+    }
+    if (firstInvalid)
+        firstInvalid->revealAndFocus();
+    return !firstInvalid;
+}
+
 bool validateForm(QWidget *form)
 {
-    QList<CustomTextField *> fields = form->findChildren<CustomTextField *>();
-    // Later fields first, so that the focus a failing check takes ends on the first invalid field.
-    bool valid = true;
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        if ((*it)->validate())
-            valid = false;
-    }
-    return valid;
+    return validateFields(form->findChildren<CustomTextField *>());
 }

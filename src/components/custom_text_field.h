@@ -14,7 +14,9 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 class QHBoxLayout;
 class QToolButton;
@@ -63,14 +65,18 @@ public:
         bool allowFreeText = false;
         bool multiSelect = false;
 
-        // Asked with the typed text (or the empty text) on every change while the field has the focus.
-        // A source that fails is logged and shows no rows.
+        // Asked with the empty text when the field takes the focus, and with the typed text once typing
+        // pauses for `searchDelayMs`. Only the newest request's answer is shown. A source that fails is
+        // logged and shows no rows.
         std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
+        int searchDelayMs = 250;
         // Shows a delete icon on each suggestion; completes when the record is deleted.
         std::function<QCoro::Task<void>(SuggestionItem)> onDeleteSuggestion{};
-        // Adds the row "<label> erstellen" after the suggestions.
+        // Adds the row "<label> erstellen" after the suggestions. When the field is left with typed text
+        // and nothing chosen, the offer to create stays under the field.
         std::function<void()> onCreate{};
-        // Called when the field loses the focus, unless the mouse was the last input over it.
+        // Called when the field loses the focus, unless the mouse was the last input over it, with the
+        // newest answer and the highlighted row (-1: none).
         std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
         // Extra validation, run last; returns the message or none.
         std::function<std::optional<QString>()> validator{};
@@ -107,12 +113,18 @@ public:
     // Some failures move the focus into the field, as a form does.
     std::optional<QString> validate();
     QString errorText() const;
+    // Shows a message of the caller's under the box, as a failed check does; none clears it.
+    void showMessage(const std::optional<QString> &message);
+    // Scrolls every scroll area around the field so that it is visible and puts the focus into it.
+    void revealAndFocus();
 
     // The editing widget: a QLineEdit, or a QPlainTextEdit for `multiline`.
     QWidget *inputWidget() const;
     void focusInput(Qt::FocusReason reason = Qt::OtherFocusReason);
     bool inputHasFocus() const;
 
+    // The highlighted row; -1 when none is. A new answer highlights the record whose text is the typed
+    // text, else the first record, never a "create" or "none" row.
     int highlightedIndex() const { return m_highlighted; }
 
     // Number of user-perceived characters, as the counter shows it.
@@ -145,7 +157,8 @@ private:
 
     void refreshSuggestions();
     void requestSuggestions();
-    void acceptSuggestionResult(SuggestionResult result);
+    void acceptSuggestionResult(SuggestionResult result, const QString &query);
+    void updateCreateOffer();
     void renderSuggestions();
     void hideSuggestions();
     void updateHighlight();
@@ -167,6 +180,8 @@ private:
     QLabel *m_requiredMark = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     QLabel *m_errorLabel = nullptr;
+    QPushButton *m_createOffer = nullptr;
+    QTimer *m_searchTimer = nullptr;
     QHBoxLayout *m_inputLine = nullptr;
     QHBoxLayout *m_inputRow = nullptr;
     FieldBox *m_box = nullptr;
@@ -185,8 +200,10 @@ private:
     QPointer<QWidget> m_tooltip;
     TapOutsideWatcher *m_tapWatcher = nullptr;
 
-    int m_highlighted = 0;
+    int m_highlighted = -1;
     std::optional<SuggestionResult> m_lastResult;
+    bool m_awaitingAnswer = false;
+    bool m_chooseOnAnswer = false;
     bool m_resultValid = false;
     bool m_mouseLast = false;
     bool m_typed = false;
@@ -198,5 +215,8 @@ private:
 };
 
 // Validates every text field below `form`; true when all are valid. The first invalid field (in
-// layout order) ends up with the focus.
+// layout order) is scrolled into view and ends up with the focus.
 bool validateForm(QWidget *form);
+// Validates the given fields; the first invalid one (in the given order) is scrolled into view and takes
+// the focus. True when all are valid.
+bool validateFields(const QList<CustomTextField *> &fields);

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTest::mouseClick(smtp->findChild<QAbstractButton *>(u"testSmtpButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(notices().contains(u"Gespeichert: der SMTP-Client wurde erfolgreich gespeichert"_s),
                                  30000);
-        QVERIFY(notices().join(u'|').contains(u"Versendet: die Testmail wurde an die Email Adresse "_s));
+        QVERIFY(notices().join(u'|').contains(u"Versendet: die Testmail wurde an die E-Mail-Adresse "_s));
         QCOMPARE(server.mails.size(), 1);
         QCOMPARE(storedShop()["shop_smtp"]["host"].get<std::string>(), std::string("127.0.0.1"));
         QCOMPARE(storedShop()["shop_smtp"]["port"].get<int>(), int(server.serverPort()));

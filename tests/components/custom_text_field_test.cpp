@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QShortcut>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -441,6 +444,187 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("Neu"));
     }
 
+    void enterTakesTheBestMatchNeverAnActionRow_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen"); // empty: nothing chosen, the typed text stays
+        const QStringList devices{QStringLiteral("iPhone 12"), QStringLiteral("iPhone 13"),
+                                  QStringLiteral("iPhone 13 Pro")};
+        QTest::newRow("exact match, not the first") << devices << QStringLiteral("iphone 13") << QStringLiteral("iPhone 13");
+        QTest::newRow("no exact match: the first") << devices << QStringLiteral("iPh") << QStringLiteral("iPhone 12");
+        QTest::newRow("no match: neither none nor create") << QStringList() << QStringLiteral("Nokia 3310") << QString();
+    }
+    void enterTakesTheBestMatchNeverAnActionRow()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        Window window;
+        int created = 0;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Gerät"),
+                                                      .allowNone = true,
+                                                      .suggestions = fixedSource(answer),
+                                                      .onCreate = [&] {
+                                                          ++created;
+                                                      }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QSignalSpy selected(field, &CustomTextField::selected);
+        // Enter right after typing, before the search went out: it waits for the answer.
+        QTest::keyClicks(field->inputWidget(), typed);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+        if (chosen.isEmpty()) {
+            QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Gerät erstellen"), QStringLiteral("Kein Gerät")}));
+            QCOMPARE(field->highlightedIndex(), -1);
+            QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+            QCOMPARE(field->text(), typed);
+            QCOMPARE(selected.count(), 0);
+            QCOMPARE(created, 0);
+            return;
+        }
+        QTRY_COMPARE(selected.count(), 1);
+        QCOMPARE(field->text(), chosen);
+        QCOMPARE(selected.first().first().value<std::optional<SuggestionItem>>()->text, chosen);
+        QCOMPARE(created, 0);
+    }
+
+    void typingSendsOneSearchOncePaused()
+    {
+        Window window;
+        QStringList asked;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .suggestions = fixedSource({QStringLiteral("Schmidt")}, &asked)}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(asked, QStringList({QString()}));
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Schmidt"));
+        QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Schmidt")}));
+        QCOMPARE(asked, QStringList({QString(), QStringLiteral("Schmidt")}));
+    }
+
+    void aClickOnARowChoosesItInsideAScrollingPage()
+    {
+        // The page's scroll area takes the focus on a click; the row must still be chosen.
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *scroll = new QScrollArea();
+        scroll->setWidgetResizable(true);
+        auto *form = new QWidget();
+        auto *formLayout = new QVBoxLayout(form);
+        // A page's picker reacts to leaving the field, as the job editor's do.
+        auto *field = new CustomTextField(
+            {.label = QStringLiteral("Kunde"),
+             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+             .onFocusLost = [](std::optional<SuggestionResult>, int) {}});
+        formLayout->addWidget(field);
+        formLayout->addStretch();
+        scroll->setWidget(form);
+        outer->addWidget(scroll);
+        window.resize(500, 500);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QSignalSpy selected(field, &CustomTextField::selected);
+        const auto rows = field->findChildren<QWidget *>(QStringLiteral("suggestionRow"));
+        QTest::mouseMove(rows.at(1));
+        QTest::mouseClick(rows.at(1)->findChild<QLabel *>(QStringLiteral("suggestionText")), Qt::LeftButton);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(field->text(), QStringLiteral("Bernd"));
+        QVERIFY(field->inputWidget()->hasFocus());
+    }
+
+    void escapeClosesTheListBeforeAnythingElse()
+    {
+        Window window;
+        int pageEscapes = 0;
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &window.widget);
+        connect(shortcut, &QShortcut::activated, this, [&] { ++pageEscapes; });
+        QStringList reported;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"),
+             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+             .onFocusLost = [&](std::optional<SuggestionResult>, int highlighted) {
+                 reported << QString::number(highlighted);
+             }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("An"));
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Escape);
+        QCOMPARE(rowTexts(field), QStringList());
+        QCOMPARE(pageEscapes, 0);
+        QCOMPARE(field->text(), QStringLiteral("An"));
+        QTest::keyClick(field->inputWidget(), Qt::Key_Escape);
+        QCOMPARE(pageEscapes, 1);
+        // Leaving after closing the list takes no row.
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(reported, QStringList({QStringLiteral("-1")}));
+        QCOMPARE(field->text(), QStringLiteral("An"));
+    }
+
+    void leavingWithUnmatchedTextKeepsItAndOffersToCreate()
+    {
+        Window window;
+        int created = 0;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
+                                                      .allowNone = true,
+                                                      .suggestions = fixedSource({}),
+                                                      .onCreate = [&] {
+                                                          ++created;
+                                                      }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Schmidt"));
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!field->inputWidget()->hasFocus());
+        QCOMPARE(field->text(), QStringLiteral("Schmidt"));
+        auto *offer = field->findChild<QPushButton *>(QStringLiteral("createOfferButton"));
+        QVERIFY(offer);
+        QTRY_VERIFY(offer->isVisible());
+        QCOMPARE(offer->text(), QStringLiteral("„Schmidt“ nicht gefunden: Kunde erstellen"));
+        QTest::mouseClick(offer, Qt::LeftButton);
+        QCOMPARE(created, 1);
+        // A chosen record takes the offer away.
+        field->setSelectedValue(SuggestionItem{QStringLiteral("Schmidt"), 1});
+        QVERIFY(!offer->isVisible());
+    }
+
+    void formValidationScrollsToTheFirstInvalidField()
+    {
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *scroll = new QScrollArea();
+        scroll->setWidgetResizable(true);
+        auto *form = new QWidget();
+        auto *formLayout = new QVBoxLayout(form);
+        for (int i = 0; i < 12; ++i) {
+            auto *filled = new CustomTextField({.label = QStringLiteral("Feld %1").arg(i), .required = true});
+            filled->setText(QStringLiteral("da"));
+            formLayout->addWidget(filled);
+        }
+        auto *missing = new CustomTextField({.label = QStringLiteral("Gerät"), .required = true,
+                                             .suggestions = fixedSource({})});
+        formLayout->addWidget(missing);
+        auto *alsoMissing = new CustomTextField({.label = QStringLiteral("Notiz"), .required = true});
+        formLayout->addWidget(alsoMissing);
+        scroll->setWidget(form);
+        outer->addWidget(scroll);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+        QVERIFY(!validateForm(form));
+        QTRY_VERIFY(missing->inputWidget()->hasFocus());
+        const QRect shown = QRect(missing->mapTo(scroll->viewport(), QPoint(0, 0)), missing->size());
+        QVERIFY(scroll->viewport()->rect().intersects(shown));
+    }
+
     void chosenValueIsOfferedFirst_data()
     {
         QTest::addColumn<QStringList>("answer");
@@ -481,6 +665,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Alle")}));
 
         QTest::keyClick(field->inputWidget(), Qt::Key_M);
+        QTRY_COMPARE(source.requests.size(), size_t(2));
         QTest::keyClick(field->inputWidget(), Qt::Key_U);
         QTRY_COMPARE(source.requests.size(), size_t(3));
         QCOMPARE(source.requests[1]->query, QStringLiteral("m"));
@@ -584,7 +769,7 @@ private Q_SLOTS:
         }
         QVERIFY(!hover.isEmpty());
         QCOMPARE(hover.last().first().toBool(), false);
-        QCOMPARE(field->highlightedIndex(), 0);
+        QCOMPARE(field->highlightedIndex(), -1);
     }
 
     void tapOutsideCompletesEditing()

@@ -202,6 +202,7 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
 
     for (const auto &[name, seeder] : seederRegistry())
         seeder(backend, signIn);
+    spreadDemoOverYear(backend);
     return signIn;
 }
 

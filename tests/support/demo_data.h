@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TestBackend;
 
@@ -15,6 +16,12 @@ struct DemoSignIn {
 // signs in with `password`, statuses, devices with prices, repair errors, customers and jobs, then
 // whatever each feature's demo seeder adds.
 DemoSignIn seedDemoData(TestBackend &backend, const QString &password);
+
+// Spreads the creation dates of the demo's customers and jobs over the current year and adds the year's
+// statistics computed from them; seedDemoData calls it last.
+void spreadDemoOverYear(TestBackend &backend);
+// The demo's PINs (kiosk and signature station, stamping terminal, workers' stamping PINs), one line each.
+QStringList demoPinLines(const TestBackend &backend, const DemoSignIn &signIn);
 
 // A feature's demo records, seeded after the base shop above (in the order of their names), so that a
 // feature adds its demo data in tests/support/demo/<feature>_demo.cpp without touching this file:

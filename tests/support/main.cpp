@@ -251,7 +251,10 @@ int main(int argc, char *argv[])
         << "Demo sign-in:\n"
         << "  Shop number: " << signIn.shopNumber << '\n'
         << "  E-mail:      " << signIn.email << '\n'
-        << "  Password:    " << signIn.password << '\n';
+        << "  Password:    " << signIn.password << '\n'
+        << "Demo PINs:\n";
+    for (const QString &line : demoPinLines(backend, signIn))
+        out << line << '\n';
     if (terminal.isListening())
         out << "Card terminal double on 127.0.0.1:" << terminal.serverPort() << " (password 000000)\n";
     if (printer.isListening())

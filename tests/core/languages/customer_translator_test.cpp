@@ -18,7 +18,7 @@ private Q_SLOTS:
         QTest::newRow("lower case") << "anrede" << Language::english << "Form of address";
         QTest::newRow("capitals") << "ANREDE" << Language::english << "Form of address";
         QTest::newRow("sharp s stays") << "Straße und Hausnummer" << Language::spanish << "Calle y número de casa";
-        QTest::newRow("english address") << "Email Adresse" << Language::english << "Email adress";
+        QTest::newRow("english address") << "E-Mail-Adresse" << Language::english << "Email adress";
         QTest::newRow("english title") << "Titel" << Language::english << "Titel";
         QTest::newRow("turkish dotted capital") << "Vorname" << Language::turkish << "İlk adi";
         QTest::newRow("turkish saved") << "Gespeichert" << Language::turkish << "Kaydedildi";

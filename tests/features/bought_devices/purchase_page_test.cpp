@@ -82,7 +82,7 @@ private Q_SLOTS:
         device.purchasePrice = 120;
         device.imei = u"356938035643809"_s;
         const ReceiptPosition line = purchaseTillLine(device);
-        QCOMPARE(line.name, u"Gerätankauf: Smartphone   Apple iPhone 13"_s);
+        QCOMPARE(line.name, u"Geräteankauf: Smartphone   Apple iPhone 13"_s);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.unitPrice, -120.0);
         QCOMPARE(line.totalPrice, -120.0);

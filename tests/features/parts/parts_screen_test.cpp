@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_written.size(), 2);
         QCOMPARE(m_written[0].first, QStringLiteral("Produkte"));
         QCOMPARE(m_written[1].first, QStringLiteral("Produkte_Einzelteile"));
-        QTRY_VERIFY(flushMessages().contains(QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert")));
+        QTRY_VERIFY(flushMessages().contains(QStringLiteral("Die CSV Dateien wurden im Downloads Ordner gespeichert")));
         m_bloc->add(ExportCsvInventory{});
         QTRY_COMPARE(m_bloc->state().status, PartStatus::csvSuccess);
         QTest::qWait(30);

@@ -439,7 +439,7 @@ private Q_SLOTS:
         scan(QStringLiteral("DSP00001"));
         QTRY_COMPARE(state().status, PosStatus::error);
         QCOMPARE(state().message,
-                 QStringLiteral("Das Teil mit der ID DSP00001 existiert bereits in der Positionenliste!"));
+                 QStringLiteral("Das Teil mit der ID DSP00001 existiert bereits in der Positionsliste!"));
         QCOMPARE(state().receiptPositions.size(), 2);
     }
 

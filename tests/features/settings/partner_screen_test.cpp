@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("accepted") << QStringLiteral("code=c0de&state=s3cr3t")
                                   << QByteArray(R"({"code":"c0de","state":"s3cr3t"})") << true
-                                  << QStringLiteral("Anmeldung erfolgreich.\nSie können dieses Fenster schliesen.");
+                                  << QStringLiteral("Anmeldung erfolgreich.\nSie können dieses Fenster schließen.");
         QTest::newRow("missing values") << QString() << QByteArray(R"({"code":"","state":""})") << false
                                         << QStringLiteral("Anmeldung fehlgeschlagen.\nVersuchen Sie es erneut oder "
                                                           "kontaktieren Sie den Morvantis Support.");

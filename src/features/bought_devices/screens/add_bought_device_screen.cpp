@@ -97,7 +97,7 @@ ReceiptPosition purchaseTillLine(const BoughtDevice &device)
 {
     ReceiptPosition line;
     line.quantity = 1;
-    line.name = QStringLiteral("Gerätankauf: ") + device.device.toString();
+    line.name = QStringLiteral("Geräteankauf: ") + device.device.toString();
     line.unitPrice = -device.purchasePrice;
     line.totalPrice = -device.purchasePrice;
     line.taxRate = 0;
@@ -116,7 +116,8 @@ AddBoughtDeviceScreen::AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, Purchase
     outer->setContentsMargins(0, 0, 0, 0);
     m_appBar = new CustomAppBar(QStringLiteral("Gerät ankaufen"));
     m_appBar->setObjectName(QStringLiteral("purchaseAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddBoughtDeviceScreen::leaveRequested);
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     m_actions = new QWidget();
     auto *actionRow = new QHBoxLayout(m_actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +134,7 @@ AddBoughtDeviceScreen::AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, Purchase
     outer->addWidget(scroll, 1);
     m_scroll = scroll;
     buildForm(layout);
+    new FormChangeTracker(form);
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddBoughtDeviceScreen::onState);
     connect(&m_bloc, &AddBoughtDeviceBloc::deleted, this, &AddBoughtDeviceScreen::leaveRequested);
@@ -821,6 +823,8 @@ void AddBoughtDeviceScreen::onState()
             ->show();
         break;
     case AddBoughtDeviceStatus::saved:
+        if (auto *changes = findChild<FormChangeTracker *>())
+            changes->markSaved();
         generateCustomFlushBar(this, QStringLiteral("das angekaufte Gerät wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
@@ -1081,4 +1085,10 @@ QCoro::Task<void> AddBoughtDeviceScreen::invoice()
     request.positions = {drawn.position};
     request.invoiceText = drawn.invoiceText;
     co_await entryPoints().routeToInvoice(this, std::move(request));
+}
+
+bool AddBoughtDeviceScreen::hasUnsavedChanges() const
+{
+    const auto *changes = findChild<FormChangeTracker *>();
+    return changes && changes->hasChanges();
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "bought_device_repository/models/bought_device.h"
+#include "components/unsaved_changes.h"
 #include "cash_register_repository/models/receipt_position.h"
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
@@ -48,10 +49,12 @@ ReceiptPosition purchaseTillLine(const BoughtDevice &device);
 
 // The purchase page: a new purchase with the seller's signature and the cash payout at the till, or a
 // stored purchase with its documents, its sale, reactivation and deletion.
-class AddBoughtDeviceScreen : public QWidget {
+class AddBoughtDeviceScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
+    // Whether the user typed or chose something since the page opened or the purchase was saved.
+    bool hasUnsavedChanges() const override;
     AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, PurchasePageServices services, QWidget *parent = nullptr);
     // Closes the holder, which withdraws a pad request still open.
     ~AddBoughtDeviceScreen() override;

@@ -73,7 +73,7 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     m_plz = branchField(QStringLiteral("Plz"), QStringLiteral("plzField"), CustomKeyboardType::text, true);
     m_city = branchField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
     m_email =
-        branchField(QStringLiteral("Email Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
+        branchField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
     m_telephone =
         branchField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"), CustomKeyboardType::phone, true);
     for (CustomTextField *field : {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone})

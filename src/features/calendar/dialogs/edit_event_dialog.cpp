@@ -77,9 +77,9 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     layout->setContentsMargins(24, 20, 24, 20);
     QToolButton *close = addHeading(
         layout, event ? QStringLiteral("Termin bearbeiten") : QStringLiteral("Termin hinzufügen"),
-        event ? QStringLiteral("Bearbeiten Sie den ausgewählten Termin. Ist eine gültige E-Mail Adresse angegeben, "
+        event ? QStringLiteral("Bearbeiten Sie den ausgewählten Termin. Ist eine gültige E-Mail-Adresse angegeben, "
                                "wird der Kunde automatisch über die Änderungen informiert.")
-              : QStringLiteral("Erstellen Sie einen neuen Termin. Ist eine gültige E-Mail Adresse angegeben, wird "
+              : QStringLiteral("Erstellen Sie einen neuen Termin. Ist eine gültige E-Mail-Adresse angegeben, wird "
                                "der Kunde automatisch über den Termin informiert."));
     connect(close, &QToolButton::clicked, this, &EditEventDialog::closeRequested);
 
@@ -111,7 +111,7 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     m_email = addField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
                        pick(&CustomerData::email, event ? event->email : std::nullopt), true);
     layout->addWidget(m_email);
-    auto *hint = new QLabel(QStringLiteral("Geben Sie eine E-Mail Adresse ein, die verwendet wird, um den Kunden über "
+    auto *hint = new QLabel(QStringLiteral("Geben Sie eine E-Mail-Adresse ein, die verwendet wird, um den Kunden über "
                                            "den Termin oder Änderungen an dem Termin zu benachrichtigen."));
     hint->setWordWrap(true);
     QPalette grey = hint->palette();
@@ -166,7 +166,7 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     if (event) {
         auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{
             .text = QStringLiteral("Löschen"),
-            .tooltip = QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termines informiert."),
+            .tooltip = QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
             .icon = IconKind::deleteForever,
             .background = themeColors().error,
             .foreground = themeColors().onError,

@@ -86,7 +86,8 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
 
     m_appBar = new CustomAppBar(titleFor(m_bloc.state()), this);
     m_appBar->setObjectName(QStringLiteral("customerAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { closePage(0); });
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { closePage(0); }); });
     m_deleteButton = new QToolButton(m_appBar);
     m_deleteButton->setObjectName(QStringLiteral("deleteCustomerButton"));
     m_deleteButton->setAutoRaise(true);
@@ -220,7 +221,7 @@ void AddCustomerScreen::buildForm(QVBoxLayout *layout)
     m_street = addField(layout, QStringLiteral("streetField"), QStringLiteral("Straße und Hausnummer"), true);
     m_plz = addField(layout, QStringLiteral("plzField"), QStringLiteral("Postleitzahl"), true);
     m_city = addField(layout, QStringLiteral("cityField"), QStringLiteral("Stadt"), true);
-    m_email = addField(layout, QStringLiteral("emailField"), QStringLiteral("Email Adresse"), true, email);
+    m_email = addField(layout, QStringLiteral("emailField"), QStringLiteral("E-Mail-Adresse"), true, email);
     m_mobile = addField(layout, QStringLiteral("mobileField"), QStringLiteral("Mobilnummer"), true, phone);
     m_telephone = addField(layout, QStringLiteral("telephoneField"), QStringLiteral("Telefonnummer"), true, phone);
     m_taxNumber = addField(layout, QStringLiteral("taxNumberField"), QStringLiteral("Steuernummer"), false);
@@ -563,12 +564,10 @@ void AddCustomerScreen::showError(const QString &message)
 void AddCustomerScreen::saveCustomer(bool withJob)
 {
     // Only the fields shown are checked: the hidden customer number of a new customer is no error.
-    bool valid = true;
-    for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
-        if (field->isVisibleTo(m_form) && field->validate())
-            valid = false;
-    }
-    if (!valid)
+    // The first invalid one is scrolled into view and takes the focus.
+    QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
+    fields.removeIf([this](CustomTextField *field) { return !field->isVisibleTo(m_form); });
+    if (!validateFields(fields))
         return;
     const Customer customer = customerFromForm();
     if (m_bloc.state().customer)
@@ -623,7 +622,7 @@ QCoro::Task<void> AddCustomerScreen::openB2bDialog()
 {
     const QString email = m_email->text();
     if (email.isEmpty()) {
-        showError(QStringLiteral("Der Kunde muss eine Email Adresse haben, um Ihn als B2B Kunden registrieren zu "
+        showError(QStringLiteral("Der Kunde muss eine E-Mail-Adresse haben, um Ihn als B2B Kunden registrieren zu "
                                  "können."));
         co_return;
     }

@@ -8,6 +8,7 @@
 #include "customer_repository/models/customer.h"
 #include "features/customers/blocs/add_customer_state.h"
 #include "features/customers/screens/customer_services.h"
+#include "components/unsaved_changes.h"
 
 class AddCustomerBloc;
 class ContainerIconButton;
@@ -27,7 +28,7 @@ struct AddCustomerScreenOptions {
 
 // The page on which a customer or supplier is created or edited; in its kiosk form (the holder's
 // `kiosk`) only the contact fields and "Kunde speichern" show, labelled in the holder's language.
-class AddCustomerScreen : public QWidget {
+class AddCustomerScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
@@ -40,7 +41,7 @@ public:
     // The customer a save sends, built from the form and the holder's state.
     Customer customerFromForm() const;
     // Whether the form differs from the customer the holder holds (a new one: any field filled).
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
 
     // What the salutation keeps when it loses the focus by the keyboard: the highlighted suggestion when
     // the typed text begins one of the suggestions, else the typed text (also when nothing was typed).

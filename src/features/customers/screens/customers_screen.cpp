@@ -244,7 +244,7 @@ void CustomersScreen::tapContact(const QString &scheme, const QString &value)
     if (customersMobileMode(m_services) && m_services.dialogs && m_services.dialogs->openUrl(contactUrl(scheme, value)))
         return;
     QGuiApplication::clipboard()->setText(value);
-    const QString message = scheme == u"mailto" ? QStringLiteral("Die E-Mail Adresse wurde in die Zwischenablage kopiert")
+    const QString message = scheme == u"mailto" ? QStringLiteral("Die E-Mail-Adresse wurde in die Zwischenablage kopiert")
                                                 : QStringLiteral("Die Telefonnummer wurde in die Zwischenablage kopiert");
     generateCustomFlushBar(this, message, QStringLiteral("Kopiert"))->show();
 }

@@ -21,6 +21,7 @@
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -154,10 +155,13 @@ void HomeScreen::buildWide(QWidget *main)
     cardHolder->addWidget(card);
     row->addLayout(cardHolder, 1);
 
+    // A page with unsaved changes asks before the side bar replaces it.
     connect(m_sideBar, &HomeSideBar::entryChosen, this, [this](HomeStatus page) {
-        if (page == HomeStatus::dashboard)
-            m_services.store->add(LoadStoreStatistics{});
-        m_services.home->add(HomeChangeMenu{.status = page});
+        leaveAfterConfirmation(m_page, [this, page] {
+            if (page == HomeStatus::dashboard)
+                m_services.store->add(LoadStoreStatistics{});
+            m_services.home->add(HomeChangeMenu{.status = page});
+        });
     });
     connect(m_topBar, &HomeTopBar::codeSubmitted, this,
             [this](const QString &code) { m_services.home->add(HomeOpenJob{code}); });
@@ -181,8 +185,9 @@ void HomeScreen::buildNarrow(QWidget *main)
     column->addWidget(m_pageHost, 1);
     m_bottomBar = new HomeBottomBar(main);
     column->addWidget(m_bottomBar);
-    connect(m_bottomBar, &HomeBottomBar::pageChosen, this,
-            [this](HomeStatus page) { m_services.home->add(HomeChangeMenu{.status = page}); });
+    connect(m_bottomBar, &HomeBottomBar::pageChosen, this, [this](HomeStatus page) {
+        leaveAfterConfirmation(m_page, [this, page] { m_services.home->add(HomeChangeMenu{.status = page}); });
+    });
     connect(m_bottomBar, &HomeBottomBar::moreChosen, this, &HomeScreen::showMoreMenu);
 }
 
@@ -200,8 +205,9 @@ void HomeScreen::showMoreMenu()
     for (const auto &[text, page] : entries) {
         QAction *action = menu->addAction(text);
         action->setObjectName(homeStatusText(page).section(u'.', 1) + QStringLiteral("MoreAction"));
-        connect(action, &QAction::triggered, this,
-                [this, page = page] { m_services.home->add(HomeChangeMenu{.status = page}); });
+        connect(action, &QAction::triggered, this, [this, page = page] {
+            leaveAfterConfirmation(m_page, [this, page] { m_services.home->add(HomeChangeMenu{.status = page}); });
+        });
     }
     // Anchored 200 from the right and the bottom edge of the window.
     const QWidget *frame = window();

@@ -95,7 +95,8 @@ AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices service
 
     m_appBar = new CustomAppBar(titleFor(m_bloc.state(), mobile()), this);
     m_appBar->setObjectName(QStringLiteral("invoiceAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { closePage(); });
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { closePage(); }); });
     m_mailButton = invoiceBarButton(invoiceSendDrawing, QStringLiteral("Rechnung per\nMail versenden"),
                                     QStringLiteral("mailInvoiceButton"), m_appBar);
     connect(m_mailButton, &QToolButton::clicked, this, [this] { m_bloc.add(SendInvoiceEmail{}); });
@@ -124,6 +125,7 @@ AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices service
     buildButtons(formLayout);
     formLayout->addStretch();
     m_scroll->setWidget(m_form);
+    new FormChangeTracker(m_form);
     layout->addWidget(m_scroll, 1);
 
     // The page holds still while the mouse is over the customer suggestions, so the wheel scrolls them.
@@ -418,6 +420,14 @@ void AddInvoiceScreen::onState()
 {
     const AddInvoiceState state = m_bloc.state();
     const bool statusChanged = state.status != m_shown.status || state.message != m_shown.message;
+    // Positions change only through the user's dialogs once the editor is open; a save keeps them.
+    if (state.status == AddInvoiceStatus::saved) {
+        m_positionsChanged = false;
+        if (auto *changes = m_form->findChild<FormChangeTracker *>())
+            changes->markSaved();
+    } else if (state.positions != m_shown.positions) {
+        m_positionsChanged = true;
+    }
     m_shown = state;
     render();
     if (statusChanged)
@@ -549,6 +559,14 @@ void AddInvoiceScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_badge->setGeometry(rect());
+}
+
+bool AddInvoiceScreen::hasUnsavedChanges() const
+{
+    if (m_opensStoredInvoice || m_closed)
+        return false;
+    const auto *changes = m_form->findChild<FormChangeTracker *>();
+    return m_positionsChanged || (changes && changes->hasChanges());
 }
 
 void AddInvoiceScreen::closePage()

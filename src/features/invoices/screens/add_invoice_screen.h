@@ -6,6 +6,7 @@
 
 #include "features/invoices/blocs/add_invoice_state.h"
 #include "features/invoices/screens/invoice_services.h"
+#include "components/unsaved_changes.h"
 
 class AddInvoiceBloc;
 class CenterBadge;
@@ -25,10 +26,12 @@ class QVBoxLayout;
 // The invoice editor page: a form for a new invoice, or a read-only view of a stored one with the
 // operations it allows (print, mail again, pay at the till or by hand, cancel, open in Lexware
 // Office). Redraws from its holder's state and never closes itself; the back arrow leaves it.
-class AddInvoiceScreen : public QWidget {
+class AddInvoiceScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
+    // A new invoice whose inputs or positions the user changed since it opened or was saved.
+    bool hasUnsavedChanges() const override;
     // `opensStoredInvoice`: the page shows a stored invoice; while it is not loaded (or failed to load)
     // the page offers no form, so a failed load never turns into a new invoice that a save would create.
     AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice = false,
@@ -72,6 +75,7 @@ private:
     InvoiceServices m_services;
     AddInvoiceState m_shown;
     bool m_closed = false;
+    bool m_positionsChanged = false;
     bool m_opensStoredInvoice = false;
 
     CustomAppBar *m_appBar = nullptr;

@@ -63,7 +63,7 @@ QCoro::Task<void> AddPartJobBloc::onQueryParts(QString text)
         if (request != m_query)
             co_return;
         fail(QStringLiteral("Fehler beim Suchen von Teilen "),
-             QStringLiteral("Beim Suchen der Produkte is ein Fehler aufgetreten ("), error);
+             QStringLiteral("Beim Suchen der Produkte ist ein Fehler aufgetreten ("), error);
     }
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<void> AddPartJobBloc::onAddPartByEnteredId(QString shortId)
         throw;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim hinzufügen von Teilen "),
-             QStringLiteral("Beim Hinzufügen des Produktes is ein Fehler aufgetreten ("), error);
+             QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten ("), error);
     }
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<void> AddPartJobBloc::onAddPartBySearchedPart(Part part)
         throw;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim hinzufügen von gesuchten Teilen "),
-             QStringLiteral("Beim Hinzufügen des ausgewählten Produktes is ein Fehler aufgetreten ("), error);
+             QStringLiteral("Beim Hinzufügen des ausgewählten Produktes ist ein Fehler aufgetreten ("), error);
     }
 }
 
@@ -113,7 +113,7 @@ void AddPartJobBloc::appendPiece(const IndividualPart &piece)
         const bool sameLabel = !piece.shortId.isEmpty() && held.shortId == piece.shortId;
         if (sameStored || sameLabel) {
             emitState(state().copyWith(AddPartJobStatus::error, {}, {}, {},
-                                       QStringLiteral("Beim Hinzufügen des Produktes is ein Fehler aufgetreten (") +
+                                       QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten (") +
                                            QStringLiteral("Das Teil %1 ist bereits in der Liste)").arg(piece.shortId)));
             return;
         }

@@ -93,7 +93,7 @@ LoanerDialog::LoanerDialog(AddJobBloc *editor, QWidget *parent)
 
     auto *save = new ContainerIconButton({.text = QStringLiteral("Speichern"), .small = true, .horizontalPadding = 20});
     save->setObjectName(QStringLiteral("saveLoanerButton"));
-    save->setToolTip(QStringLiteral("Das Leihgerät wird dem\nAuftrag zugeodnet\n(Der Auftrag muss gespeichert werden)"));
+    save->setToolTip(QStringLiteral("Das Leihgerät wird dem\nAuftrag zugeordnet\n(Der Auftrag muss gespeichert werden)"));
     connect(save, &ContainerIconButton::clicked, this, [this] {
         m_editor->add(ChangeData{.loaner = m_selected ? OptionalChange<Loaner>(*m_selected)
                                                       : OptionalChange<Loaner>(cleared)});

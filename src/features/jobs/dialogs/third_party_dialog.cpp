@@ -52,7 +52,7 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     QPointer<ThirdPartyDialog> self(this);
     CustomTextField::Options workshop;
     workshop.label = QStringLiteral("Werkstatt");
-    workshop.description = QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schonmal beauftragt haben");
+    workshop.description = QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schon einmal beauftragt haben");
     workshop.topSpacing = 0;
     workshop.allowNone = true;
     workshop.allowFreeText = true;

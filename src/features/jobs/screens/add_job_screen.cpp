@@ -24,6 +24,7 @@
 #include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/unsaved_changes.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "condition_repository/condition_repository.h"
@@ -223,6 +224,13 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     applyState(m_bloc->state());
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
+    // Whatever the user types is unsaved until the job was saved, including text that has not become a
+    // selection yet (a device typed but not chosen).
+    for (CustomTextField *field : m_form->findChildren<CustomTextField *>())
+        connect(field, &CustomTextField::changed, this, [this] {
+            if (m_bloc)
+                m_bloc->markUnsavedChanges();
+        });
     // Every suggestion list takes the wheel while the pointer is over it.
     for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
         if (field->options().suggestions)
@@ -283,7 +291,8 @@ void AddJobScreen::buildAppBar()
 {
     m_appBar = new CustomAppBar(QStringLiteral("Auftrag anlegen"), this);
     m_appBar->setObjectName(QStringLiteral("addJobAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddJobScreen::closeRequested);
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT closeRequested(); }); });
     if (!mobileMode()) {
         m_topSaveButton = new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_appBar);
         m_topSaveButton->setObjectName(QStringLiteral("topSaveButton"));
@@ -376,9 +385,10 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
     appointments->setSpacing(8);
     block->addWidget(m_appointments);
 
-    // A picker: typing clears the selection at once; leaving takes the highlighted match, or clears it
-    // when the highlighted row lies past the records. A selection that is still there when the input
-    // is left was not typed over, and stays.
+    // A picker: typing clears the selection at once; leaving takes the highlighted match (the best one
+    // unless the user moved the highlight). Without a match the selection stays empty but the typed
+    // text stays too, with the field's offer to create the record. A selection that is still there when
+    // the input is left was not typed over, and stays.
     const auto focusLost = [this](CustomTextField **field, std::function<bool()> hasSelection,
                                   std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear) {
         return [this, field, hasSelection, choose, mayClear](std::optional<SuggestionResult> result, int highlighted) {
@@ -389,7 +399,6 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
                 (*field)->setText(item.text);
                 choose(item);
             } else if (mayClear) {
-                (*field)->setText(QString());
                 choose(std::nullopt);
             }
         };
@@ -478,33 +487,36 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
     m_status = new CustomTextField(
         {.label = QStringLiteral("Status"),
          .required = true,
-         .suggestions = [this, statuses = repositories.status](QString text) -> QCoro::Task<SuggestionResult> {
-             QList<Status> blocked;
-             if (m_services.myUser && m_services.myUser->state().user)
-                 blocked = m_services.myUser->state().user->blockedStatuses;
-             auto page = co_await statuses->queryStatus(text);
-             const qsizetype before = page.second.size();
-             page.second.removeIf([&](const Status &status) {
-                 return std::any_of(blocked.begin(), blocked.end(),
-                                    [&](const Status &b) { return b.statusIndex == status.statusIndex; });
-             });
-             page.first -= before - page.second.size();
-             co_return suggestionsOf(page);
-         },
-         .onFocusLost = focusLost(
-             &m_status, [] { return false; },
-             [this](std::optional<SuggestionItem> item) {
-                 if (item)
-                     m_bloc->add(ChangeData{.status = item->value.value<Status>()});
-             },
-             false)},
+         .suggestions = [this](QString text) { return statusSuggestions(std::move(text)); },
+         // Only the shop's statuses: leaving takes the highlighted one, else the one whose name was typed,
+         // else the status before typing comes back and the typed text is refused.
+         .onFocusLost =
+             [this](std::optional<SuggestionResult> result, int highlighted) {
+                 if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature ||
+                     m_bloc->state().statusElement)
+                     return;
+                 // A source may answer with every status; the highlighted one counts only when it reads
+                 // as what was typed.
+                 const QString typed = m_status->text().trimmed();
+                 if (result && highlighted >= 0 && highlighted < result->records.size() &&
+                     result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
+                     const SuggestionItem item = result->records.at(highlighted);
+                     m_status->setText(item.text);
+                     m_bloc->add(ChangeData{.status = item.value.value<Status>()});
+                     return;
+                 }
+                 jobscreen::launch(settleTypedStatus(m_status->text()));
+             }},
         m_customerBlock);
     m_status->setObjectName(QStringLiteral("statusField"));
     m_status->setSuffix(
         jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
     connect(m_status, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().statusElement)
+        if (const std::optional<Status> before = m_bloc->state().statusElement) {
+            m_statusBeforeTyping = before;
             m_bloc->add(ChangeData{.status = cleared});
+        }
+        m_status->showMessage(std::nullopt);
     });
     connect(m_status, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item)
@@ -600,12 +612,10 @@ void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
              [this, chooseDevice](std::optional<SuggestionResult> result, int highlighted) {
                  if (!result || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().device)
                      return;
+                 // Without a match the typed text stays, with the offer to create the device.
                  if (highlighted >= 0 && highlighted < result->records.size()) {
                      m_device->setText(result->records.at(highlighted).text);
                      chooseDevice(result->records.at(highlighted));
-                 } else {
-                     m_device->setText(QString());
-                     chooseDevice(std::nullopt);
                  }
              }},
         form);
@@ -662,9 +672,6 @@ void AddJobScreen::buildDeviceSection(QVBoxLayout *layout, QWidget *form)
                  if (highlighted >= 0 && highlighted < result->records.size()) {
                      m_condition->setText(result->records.at(highlighted).text);
                      chooseCondition(result->records.at(highlighted));
-                 } else {
-                     m_condition->setText(QString());
-                     chooseCondition(std::nullopt);
                  }
              }},
         form);
@@ -832,9 +839,6 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
                  if (highlighted >= 0 && highlighted < result->records.size()) {
                      m_process->setText(result->records.at(highlighted).text);
                      chooseProcess(result->records.at(highlighted));
-                 } else {
-                     m_process->setText(QString());
-                     m_bloc->add(ChangeData{.process = cleared});
                  }
              }},
         form);
@@ -1540,16 +1544,71 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     return true;
 }
 
+bool AddJobScreen::hasUnsavedChanges() const
+{
+    return m_bloc && m_bloc->hasUnsavedChanges();
+}
+
 bool AddJobScreen::validateShownInputs()
 {
-    // Inputs of the other mode (quick intake or full form) are hidden and take no part.
-    const QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
-    bool valid = true;
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        if ((*it)->isVisibleTo(m_form) && (*it)->validate())
-            valid = false;
+    // Inputs of the other mode (quick intake or full form) are hidden and take no part. The first invalid
+    // one is scrolled into view and takes the focus, wherever the page stood.
+    QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
+    fields.removeIf([this](CustomTextField *field) { return !field->isVisibleTo(m_form); });
+    return validateFields(fields);
+}
+
+QCoro::Task<SuggestionResult> AddJobScreen::statusSuggestions(QString text)
+{
+    QList<Status> blocked;
+    if (m_services.myUser && m_services.myUser->state().user)
+        blocked = m_services.myUser->state().user->blockedStatuses;
+    auto page = co_await m_bloc->repositories().status->queryStatus(text);
+    const qsizetype before = page.second.size();
+    page.second.removeIf([&](const Status &status) {
+        return std::any_of(blocked.begin(), blocked.end(),
+                           [&](const Status &b) { return b.statusIndex == status.statusIndex; });
+    });
+    page.first -= before - page.second.size();
+    co_return suggestionsOf(page);
+}
+
+QCoro::Task<void> AddJobScreen::settleTypedStatus(QString typed)
+{
+    QPointer<AddJobScreen> self(this);
+    std::optional<Status> match;
+    const QString wanted = typed.trimmed();
+    if (!wanted.isEmpty()) {
+        try {
+            const SuggestionResult result = co_await statusSuggestions(wanted);
+            for (const SuggestionItem &item : result.records) {
+                if (item.text.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                    match = item.value.value<Status>();
+                    break;
+                }
+            }
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Fehler beim Prüfen des eingegebenen Status ") +
+                               QString::fromUtf8(error.what()),
+                           QString::fromUtf8(error.what()), currentStackTrace());
+        }
     }
-    return valid;
+    // Typing again or choosing meanwhile decides instead.
+    if (!self || !m_bloc || m_bloc->state().statusElement || m_status->text() != typed)
+        co_return;
+    if (match) {
+        m_status->setText(match->toString());
+        m_bloc->add(ChangeData{.status = *match});
+        co_return;
+    }
+    const std::optional<Status> before = m_statusBeforeTyping;
+    m_status->setText(before ? before->toString() : QString());
+    if (before)
+        m_bloc->add(ChangeData{.status = *before});
+    if (!wanted.isEmpty())
+        m_status->showMessage(before ? QStringLiteral("„%1“ ist kein Status dieses Shops, der Status bleibt „%2“.")
+                                           .arg(wanted, before->toString())
+                                     : QStringLiteral("„%1“ ist kein Status dieses Shops.").arg(wanted));
 }
 
 void AddJobScreen::skipSignatureRequest()

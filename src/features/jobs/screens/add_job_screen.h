@@ -11,6 +11,8 @@
 
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
+#include "components/suggestion.h"
+#include "components/unsaved_changes.h"
 #include "signature_repository/models/job_to_sign.h"
 
 class AddJobBloc;
@@ -48,10 +50,11 @@ struct AddJobScreenServices {
 // The page on which a repair job is taken in or edited. It owns its state holder (closed with the
 // page), renders every state into its inputs in place, so that focus and typing survive, and turns
 // the form into a job only when saving.
-class AddJobScreen : public QWidget {
+class AddJobScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
+    bool hasUnsavedChanges() const override;
     AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent = nullptr);
     ~AddJobScreen() override;
 
@@ -132,12 +135,17 @@ private:
     double releaseLimit() const;
     void finishReleaseInput();
     bool validateShownInputs();
+    QCoro::Task<SuggestionResult> statusSuggestions(QString text);
+    QCoro::Task<void> settleTypedStatus(QString typed);
 
     AddJobBloc *m_bloc; // a child of the page
     bool m_existingJob;
     AddJobScreenServices m_services;
     // A save sent to the holder whose answer (any state but loading) has not come yet.
     bool m_saveSent = false;
+    // The status the job had when typing in the status field cleared it; it comes back when the typed
+    // text names no status.
+    std::optional<Status> m_statusBeforeTyping;
     bool m_codeHidden = true;
     bool m_scrollBlocked = false;
     bool m_askingReload = false;

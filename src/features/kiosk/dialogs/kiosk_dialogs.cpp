@@ -369,11 +369,11 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
     QToolButton *close = kioskCloseIcon(body);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    layout->addWidget(kioskGrey(QStringLiteral("Geben Sie hier Ihre Email Adresse und das Passwort ein, dass Sie von uns "
+    layout->addWidget(kioskGrey(QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, das Sie von uns "
                                                "erhalten haben, um von exklusiven Vorteilen zu profitieren."),
                                 body));
-    auto *email = new CustomTextField({.label = QStringLiteral("Email Adresse"), .keyboardType = CustomKeyboardType::email,
-                                       .required = true, .description = QStringLiteral("Geben Sie Ihren Email Adresse ein.")},
+    auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"), .keyboardType = CustomKeyboardType::email,
+                                       .required = true, .description = QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein.")},
                                       body);
     email->setObjectName(QStringLiteral("b2bEmailField"));
     layout->addWidget(email);

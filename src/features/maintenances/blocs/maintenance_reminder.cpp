@@ -30,7 +30,7 @@ QCoro::Task<void> sendMaintenanceReminder(Maintenance maintenance, Customer cust
     if (!shop.shopSmtp || shop.shopSmtp->host.trimmed().isEmpty())
         throw std::runtime_error("Es ist kein E-Mail-Server für den Versand hinterlegt");
     if (customer.email.trimmed().isEmpty())
-        throw std::runtime_error("Der Kunde hat keine E-Mail Adresse");
+        throw std::runtime_error("Der Kunde hat keine E-Mail-Adresse");
     co_await sendSmtpMail(shop.name, customer.email.trimmed(), maintenanceReminderSubject(shop),
                           maintenanceReminderBody(maintenance, customer, shop), *shop.shopSmtp);
 }

@@ -60,7 +60,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     outer->setContentsMargins(0, 0, 0, 0);
     m_appBar = new CustomAppBar(QStringLiteral("Wartung anlegen"));
     m_appBar->setObjectName(QStringLiteral("maintenanceAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddMaintenanceScreen::leaveRequested);
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     m_labelButton = maintenanceEditorIconButton(IconKind::print, themeColors().onSurface,
                                                 QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"));
     connect(m_labelButton, &QToolButton::clicked, this, [this] { m_bloc.add(GenerateMaintenanceLable{}); });
@@ -334,6 +335,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
     relayoutActions();
     render();
+    new FormChangeTracker(scroll->widget());
 }
 
 void AddMaintenanceScreen::resizeEvent(QResizeEvent *event)
@@ -460,6 +462,8 @@ void AddMaintenanceScreen::onState()
             ->show();
         break;
     case AddMaintenanceStatus::saved:
+        if (auto *changes = findChild<FormChangeTracker *>())
+            changes->markSaved();
         generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
@@ -520,4 +524,10 @@ QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
         co_return;
     // The page stays until the backend confirmed; a failure shows and the contract is still there.
     self->m_bloc.add(DeleteMaintenance{});
+}
+
+bool AddMaintenanceScreen::hasUnsavedChanges() const
+{
+    const auto *changes = findChild<FormChangeTracker *>();
+    return changes && changes->hasChanges();
 }

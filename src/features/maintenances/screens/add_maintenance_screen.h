@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
+
 class AddMaintenanceBloc;
 class ContainerIconButton;
 class CustomAppBar;
@@ -22,10 +24,12 @@ class StoreBloc;
 
 // The maintenance editor page: customer, device, serial number, last and next date with the cycle,
 // the automatic reminder, and for a stored contract the label, delete, reminder and job history.
-class AddMaintenanceScreen : public QWidget {
+class AddMaintenanceScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
+    // Whether the user typed or chose something since the page opened or the contract was saved.
+    bool hasUnsavedChanges() const override;
     AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
                          std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent = nullptr);
 

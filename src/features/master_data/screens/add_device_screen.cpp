@@ -307,7 +307,7 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         QStringLiteral("Bild Url"), QStringLiteral("imageUrlField"), false,
         QStringLiteral("Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
                        "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
-                       "unterstützen die Anzeige der Bilder in der Webweversion des Kiosk-Mode!"));
+                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!"));
     m_preview =
         new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture, themeColors().error);
     m_preview->setObjectName(QStringLiteral("devicePicturePreview"));

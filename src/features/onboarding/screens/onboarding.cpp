@@ -405,9 +405,9 @@ QWidget *Onboarding::finishedPage()
     column->addWidget(heading(QStringLiteral("Das wars"), content));
     column->addSpacing(5);
     column->addWidget(bodyText(
-        QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis bescheid.\nLegen "
+        QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis Bescheid.\nLegen "
                        "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
-                       "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennnen "
+                       "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennen "
                        "lernen.\nScheuen Sie sich nicht davor uns bei Fragen, Problemen oder Wünschen über den "
                        "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen ihnen dann schnellstmöglich.\n\n"
                        "Um Ihnen den Start in Morvantis aber noch einfacher zu machen haben wir zu einigen Funktionen "

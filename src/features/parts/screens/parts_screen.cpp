@@ -177,7 +177,7 @@ void PartsScreen::onState()
         if (state.csvData && !state.csvData->isEmpty())
             writeExport(*state.csvData);
         else
-            generateCustomFlushBar(this, QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert"),
+            generateCustomFlushBar(this, QStringLiteral("Die CSV Dateien wurden im Downloads Ordner gespeichert"),
                                    QStringLiteral("Exportiert"))
                 ->show();
         break;
@@ -204,7 +204,7 @@ QCoro::Task<void> PartsScreen::writeExport(QList<QList<QVariantList>> files)
             }
         }
         if (self)
-            generateCustomFlushBar(self, QStringLiteral("Die CSV Dateien wurde im Downloads Ordner gespeichert"),
+            generateCustomFlushBar(self, QStringLiteral("Die CSV Dateien wurden im Downloads Ordner gespeichert"),
                                    QStringLiteral("Exportiert"))
                 ->show();
     } catch (const std::exception &error) {

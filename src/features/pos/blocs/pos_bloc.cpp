@@ -626,7 +626,7 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
         for (const ReceiptPosition &line : std::as_const(cart)) {
             if (line.reference == position.reference) {
                 emitError(QStringLiteral("Das Teil mit der ID ") + *position.reference +
-                          QStringLiteral(" existiert bereits in der Positionenliste!"));
+                          QStringLiteral(" existiert bereits in der Positionsliste!"));
                 co_return;
             }
         }

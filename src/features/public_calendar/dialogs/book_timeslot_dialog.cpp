@@ -131,9 +131,9 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
                                                 "schneller helfen können."),
                                  500);
         form->addWidget(m_description);
-        m_email = addField(QStringLiteral("E-Mail Adresse"), QStringLiteral("emailField"),
+        m_email = addField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"),
                            int(CustomKeyboardType::email), true,
-                           QStringLiteral("Geben Sie eine E-Mail Adresse an, damit wir Ihnen die Terminbestätigung "
+                           QStringLiteral("Geben Sie eine E-Mail-Adresse an, damit wir Ihnen die Terminbestätigung "
                                           "und Benachrichtigungen über eventuelle Änderungen senden können."));
         form->addWidget(m_email);
         m_firstName =

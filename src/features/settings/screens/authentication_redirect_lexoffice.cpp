@@ -68,7 +68,7 @@ void AuthenticationRedirectLexoffice::redraw()
         m_text->setText(QStringLiteral("Anmeldung wird durchgeführt"));
         palette.setColor(QPalette::WindowText, themeColors().onSurface);
     } else if (m_success) {
-        m_text->setText(QStringLiteral("Anmeldung erfolgreich.\nSie können dieses Fenster schliesen."));
+        m_text->setText(QStringLiteral("Anmeldung erfolgreich.\nSie können dieses Fenster schließen."));
         palette.setColor(QPalette::WindowText, themeColors().success);
     } else {
         m_text->setText(QStringLiteral("Anmeldung fehlgeschlagen.\nVersuchen Sie es erneut oder kontaktieren Sie den "

@@ -107,7 +107,7 @@ std::optional<QString> customerWarning(const SyncWrapper<Customer> &row)
                               "aber es\nbesteht keine Verbindung zwischen dem\nKunde in Lexware Office und Morvantis)");
     if (row.localItem->version != row.lexwareItem.version)
         return QStringLiteral("Dieser Kunde sollte synchronisiert werden.\n(Die Daten sind unter umständen gleich, "
-                              "aber die gespeicherte\nVersion untercheidet sich. Dies führt zu\nFehlern beim "
+                              "aber die gespeicherte\nVersion unterscheidet sich. Dies führt zu\nFehlern beim "
                               "Bearbeiten des Kunden)");
     return std::nullopt;
 }
@@ -147,7 +147,7 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     column->addLayout(m_rows);
     const QString noun = isCustomer ? QStringLiteral("Kunden") : QStringLiteral("Rechnungen");
     m_sync = new ContainerIconButton({.text = QStringLiteral("Synchronisieren"),
-                                      .tooltip = QStringLiteral("Synchronisiert alle ausgegewählten\n") + noun +
+                                      .tooltip = QStringLiteral("Synchronisiert alle ausgewählten\n") + noun +
                                                  QStringLiteral(" mit Morvantis"),
                                       .icon = IconKind::update},
                                      this);

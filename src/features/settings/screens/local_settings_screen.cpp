@@ -69,8 +69,9 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     back->setAutoRaise(true);
     back->setIconSize(QSize(24, 24));
     back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
-    connect(back, &QToolButton::clicked, this,
-            [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    connect(back, &QToolButton::clicked, this, [this] {
+        leaveAfterConfirmation(this, [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    });
     top->addWidget(back);
     auto *heading = new QLabel(QStringLiteral("Lokale Einstellungen"), content);
     heading->setObjectName(QStringLiteral("headingLabel"));
@@ -132,6 +133,7 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     fields->addWidget(m_saveButton, 0, Qt::AlignLeft);
     column->addWidget(form);
     column->addStretch();
+    new FormChangeTracker(form);
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &LocalSettingsScreen::onState);
     m_shown = m_bloc.state();
@@ -187,10 +189,18 @@ void LocalSettingsScreen::onState()
             text += u'(' + *state.message + u')';
         generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
     } else if (state.status == LocalSettingsStatus::saved) {
+        if (auto *changes = findChild<FormChangeTracker *>())
+            changes->markSaved();
         if (m_changeLightness)
             m_changeLightness(state.darkMode);
-        generateCustomFlushBar(this, QStringLiteral("die lokalen Einstellungen wurde erfolgreich gespeichert"),
+        generateCustomFlushBar(this, QStringLiteral("die lokalen Einstellungen wurden erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
     }
+}
+
+bool LocalSettingsScreen::hasUnsavedChanges() const
+{
+    const auto *changes = findChild<FormChangeTracker *>();
+    return changes && changes->hasChanges();
 }

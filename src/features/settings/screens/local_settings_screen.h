@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "features/settings/blocs/local_settings_bloc.h"
+#include "components/unsaved_changes.h"
 
 class ContainerIconButton;
 class CustomTextField;
@@ -15,10 +16,12 @@ class QLabel;
 
 // "Lokale Einstellungen": this workstation's signature-pad number, light or dark mode and the dashboard
 // switches. The worker statistics switch is offered to administrators only; saving keeps its value.
-class LocalSettingsScreen : public QWidget {
+class LocalSettingsScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
+    // Whether the user changed an input since the page opened or the settings were saved.
+    bool hasUnsavedChanges() const override;
     // `changeLightness` switches the program's theme; called once a save has been stored.
     LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &homeBloc, bool isAdmin,
                         std::function<void(bool darkMode)> changeLightness, QWidget *parent = nullptr);

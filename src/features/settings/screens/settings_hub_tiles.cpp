@@ -46,7 +46,7 @@ QList<SettingsHubTile> featureTiles(const SettingsHubFacts &facts)
 {
     QList<SettingsHubTile> tiles{
         pushedTile(QStringLiteral("TV-Modus"),
-                   QStringLiteral("Es werden alle Angebote in einem Karussell angezeigt, und jedes mal, wenn ein neuer "
+                   QStringLiteral("Es werden alle Angebote in einem Karussell angezeigt, und jedes Mal, wenn ein neuer "
                                   "Auftrag angelegt wird, eine Animation abgespielt."),
                    hubDrawing::television),
         pushedTile(QStringLiteral("Kiosk Mode (nur Kunde)"),
@@ -72,15 +72,15 @@ QList<SettingsHubTile> tileDataTemplate(const SettingsHubFacts &facts)
 {
     QList<SettingsHubTile> tiles;
     tiles << pageTile(QStringLiteral("Allgemeine Einstellungen"),
-                      QStringLiteral("Hier können Ladenspezifische Einstellungen vorgenommen werden."),
+                      QStringLiteral("Hier können ladenspezifische Einstellungen vorgenommen werden."),
                       hubDrawing::settings, HomeStatus::general);
     tiles << pageTile(QStringLiteral("Filialen"),
-                      QStringLiteral("Hier können Filialen erstellt und verwaltet werden. Filialen teilen Sich unter "
-                                     "Anderem die Auftrags- bzw. Kundennummern."),
+                      QStringLiteral("Hier können Filialen erstellt und verwaltet werden. Filialen teilen sich unter "
+                                     "anderem die Auftrags- bzw. Kundennummern."),
                       hubDrawing::location, HomeStatus::branches);
     if (facts.admin)
         tiles << pageTile(QStringLiteral("Mitarbeiter"),
-                          QStringLiteral("Hier können Mitarbeiter angelegt und verwalten werden."), hubDrawing::person,
+                          QStringLiteral("Hier können Mitarbeiter angelegt und verwaltet werden."), hubDrawing::person,
                           HomeStatus::workers);
     tiles << pageTile(QStringLiteral("Lokale Einstellungen"),
                       QStringLiteral("Hier kann eingestellt werden, welches Gerät das aktuelle Gerät als "

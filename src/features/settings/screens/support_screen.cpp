@@ -103,10 +103,10 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
         form);
     m_title->setObjectName(QStringLiteral("titleField"));
     m_email = new CustomTextField(
-        {.label = QStringLiteral("Email-Adresse"),
+        {.label = QStringLiteral("E-Mail-Adresse"),
          .keyboardType = CustomKeyboardType::email,
          .required = true,
-         .description = QStringLiteral("Geben Sie eine Email-Adresse an, unter der wir Sie erreichen können, wenn wir "
+         .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn wir "
                                        "Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
                                        "haben0.")},
         form);

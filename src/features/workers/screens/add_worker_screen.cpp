@@ -178,7 +178,7 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     m_lastName = new CustomTextField({.label = QStringLiteral("Nachname"), .required = true});
     m_lastName->setObjectName(QStringLiteral("lastNameField"));
     m_email = new CustomTextField(
-        {.label = QStringLiteral("Email Adresse"), .keyboardType = CustomKeyboardType::email, .required = true});
+        {.label = QStringLiteral("E-Mail-Adresse"), .keyboardType = CustomKeyboardType::email, .required = true});
     m_email->setObjectName(QStringLiteral("emailField"));
     const bool stored = m_bloc.state().user.has_value();
     m_password = new CustomTextField(

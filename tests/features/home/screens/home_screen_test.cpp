@@ -14,6 +14,7 @@
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "core/local_cache.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
@@ -67,6 +68,22 @@ public:
     QCoro::Task<QString> lastVersionNumber() override { co_return u"3.12.0"_s; }
     QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
 };
+
+// A page with typed data that is not saved yet, as an editor holds it.
+class UnsavedPage : public QWidget, public UnsavedChangesSource {
+public:
+    bool hasUnsavedChanges() const override { return true; }
+};
+
+// The open question before discarding unsaved changes, if any.
+QWidget *discardQuestion()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == u"discardChangesDialog"_s)
+            return top;
+    }
+    return nullptr;
+}
 
 // A page holder that writes its start events and its end into a shared log.
 class ProbeBloc : public Bloc<int> {
@@ -470,6 +487,34 @@ private Q_SLOTS:
                                           u"CustomerBloc CustomerSubscribe"_s}));
         // The app-wide holders stay open.
         QVERIFY(!m_home->isClosed() && !m_myUser->isClosed() && !m_partner->isClosed());
+    }
+
+    void theSideBarAsksBeforeItDiscardsAPageWithUnsavedChanges()
+    {
+        open({}, false, [](HomeStatus page, const HomeServices &services) -> QWidget * {
+            if (page != HomeStatus::customers)
+                return buildHomePage(page, services);
+            auto *unsaved = new UnsavedPage();
+            unsaved->setObjectName(u"unsavedPage"_s);
+            return unsaved;
+        });
+        choose(HomeStatus::customers);
+        QTRY_COMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+
+        choose(HomeStatus::jobs);
+        QTRY_VERIFY(discardQuestion());
+        QTest::mouseClick(discardQuestion()->findChild<QAbstractButton *>(u"keepEditingButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!discardQuestion());
+        QCOMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+
+        choose(HomeStatus::jobs);
+        QTRY_VERIFY(discardQuestion());
+        QTest::mouseClick(discardQuestion()->findChild<QAbstractButton *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(pageTitle(), u"Aufträge"_s);
+        // A page without unsaved changes is left at once.
+        choose(HomeStatus::dashboard);
+        QTRY_COMPARE(pageTitle(), u"Dashboard"_s);
+        QVERIFY(!discardQuestion());
     }
 
     void theTillEntryOpensTheTillWithAFreshHolderEachVisit()

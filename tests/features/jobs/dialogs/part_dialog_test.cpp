@@ -111,11 +111,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unknown");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown short id") << QStringLiteral("XXX99999") << true
-                                          << QStringLiteral("Beim Hinzufügen des Produktes is ein Fehler aufgetreten "
+                                          << QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten "
                                                             "(NotFoundError(code: 404): kein Teil)");
         QTest::newRow("already in the list")
             << QStringLiteral("DIS00001") << false
-            << QStringLiteral("Beim Hinzufügen des Produktes is ein Fehler aufgetreten (Das Teil DIS00001 ist bereits "
+            << QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten (Das Teil DIS00001 ist bereits "
                               "in der Liste)");
         QTest::newRow("empty entry") << QString() << false << QString();
     }

@@ -84,6 +84,15 @@ private:
         QTest::keyClicks(input->inputWidget(), text);
     }
 
+    // Types over what the input shows, as a user does after selecting it.
+    void retype(const QString &field, const QString &text)
+    {
+        auto *input = child<CustomTextField>(field);
+        input->focusInput();
+        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input->inputWidget(), text);
+    }
+
     // A new job with everything the form requires: customer, status and process come from loading.
     void fillNewJob()
     {
@@ -401,6 +410,107 @@ private Q_SLOTS:
             QTRY_VERIFY(!holder.state().remoteChange);
         else
             QVERIFY(holder.state().remoteChange);
+    }
+
+    void typedDeviceAndCustomerAreNeverLost()
+    {
+        m_fixture->devices->devices.insert(QStringLiteral("d1"), addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy")));
+        m_fixture->devices->devices.insert(QStringLiteral("d2"),
+                                           addJobDevice(QStringLiteral("d2"), QStringLiteral("Tablet")));
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+
+        // Enter takes the device that reads as typed, the second of the answer, not the "none" row.
+        const QString tablet = addJobDevice(QStringLiteral("d2"), QStringLiteral("Tablet")).toString();
+        auto *device = child<CustomTextField>(QStringLiteral("deviceField"));
+        retype(QStringLiteral("deviceField"), tablet);
+        QTest::keyClick(device->inputWidget(), Qt::Key_Return);
+        QTRY_VERIFY(bloc().state().device && bloc().state().device->deviceId == QStringLiteral("d2"));
+        QCOMPARE(device->text(), tablet);
+
+        // A customer that is not found stays as typed when the field is left, with the offer to create it.
+        auto *customer = child<CustomTextField>(QStringLiteral("customerField"));
+        retype(QStringLiteral("customerField"), QStringLiteral("Schmidt"));
+        QTRY_VERIFY(customer->findChild<QWidget *>(QStringLiteral("suggestionList"))->isVisible());
+        QTest::keyClick(customer->inputWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!customer->inputWidget()->hasFocus());
+        QCOMPARE(customer->text(), QStringLiteral("Schmidt"));
+        QVERIFY(!bloc().state().customer);
+        QTRY_VERIFY(customer->findChild<QWidget *>(QStringLiteral("createOfferButton"))->isVisible());
+    }
+
+    void statusFieldTakesOnlyTheShopsStatuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("unknown text keeps the old status") << QStringLiteral("xyz") << QStringLiteral("In Reparatur") << true;
+        QTest::newRow("a status's name in other case") << QStringLiteral("abgeholt") << QStringLiteral("Abgeholt") << false;
+    }
+    void statusFieldTakesOnlyTheShopsStatuses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, status);
+        QFETCH(bool, refused);
+        openSavedJob();
+        auto *field = child<CustomTextField>(QStringLiteral("statusField"));
+        QCOMPARE(field->text(), QStringLiteral("In Reparatur"));
+        retype(QStringLiteral("statusField"), typed);
+        // Left before the search answered: the typed name is looked up all the same.
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(field->text(), status);
+        QTRY_VERIFY(bloc().state().statusElement && bloc().state().statusElement->name == status);
+        QCOMPARE(field->errorText().contains(typed), refused);
+        QCOMPARE(field->errorText().isEmpty(), !refused);
+    }
+
+    void leavingWithUnsavedChangesAsksFirst()
+    {
+        openSavedJob();
+        QSignalSpy closed(m_screen.get(), &AddJobScreen::closeRequested);
+        auto *back = child<CustomAppBar>(QStringLiteral("addJobAppBar"))->findChild<QAbstractButton *>(
+            QStringLiteral("backButton"));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+
+        const auto question = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->objectName() == QStringLiteral("discardChangesDialog"))
+                    return top;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        retype(QStringLiteral("deviceField"), QStringLiteral("Pixel"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QAbstractButton *>(QStringLiteral("keepEditingButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(child<CustomTextField>(QStringLiteral("deviceField"))->text(), QStringLiteral("Pixel"));
+
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QAbstractButton *>(QStringLiteral("discardChangesButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(closed.count(), 2);
+    }
+
+    void savingScrollsToTheFirstInvalidInput()
+    {
+        AddJobBloc &holder = openSavedJob();
+        Q_UNUSED(holder)
+        auto *scroll = child<QScrollArea>(QStringLiteral("addJobScrollArea"));
+        auto *serial = child<CustomTextField>(QStringLiteral("serialField"));
+        serial->setText(QString());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!scroll->viewport()->rect().intersects(
+            QRect(serial->mapTo(scroll->viewport(), QPoint(0, 0)), serial->size())));
+        QTest::mouseClick(child<QWidget>(QStringLiteral("saveJobButton")), Qt::LeftButton);
+        QTRY_VERIFY(serial->inputWidget()->hasFocus());
+        QTRY_VERIFY(scroll->viewport()->rect().intersects(
+            QRect(serial->mapTo(scroll->viewport(), QPoint(0, 0)), serial->size())));
+        QVERIFY(!serial->errorText().isEmpty());
     }
 
     void customerBadgesAndUpcomingAppointments()

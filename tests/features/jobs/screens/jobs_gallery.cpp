@@ -1,5 +1,6 @@
 // Renders the jobs page and the job tools' dialogs offscreen into PNG files: jobs_gallery <folder>.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include "features/jobs/dialogs/external_kva_dialog.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_status_dialog.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_text_field.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/find_price_dialog.h"
@@ -231,6 +234,26 @@ void drawJobEditorGallery()
     QCoro::connect(showJobDialog(screen.get(), new ExternalKVADialog(KvaDialogContext{bloc, fixture.shop, {}}, outside)),
                    screen.get(), [](int) {});
     grabDialog(u"kva-external"_s);
+
+    // Typed input that matches nothing: a refused status and a customer offered for creation.
+    scroll->verticalScrollBar()->setValue(0);
+    QApplication::setActiveWindow(screen.get());
+    (void)QTest::qWaitForWindowActive(screen.get());
+    auto *status = screen->findChild<CustomTextField *>(u"statusField"_s);
+    status->focusInput();
+    QTest::keyClick(status->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(status->inputWidget(), u"xyz"_s);
+    auto *customer = screen->findChild<CustomTextField *>(u"customerField"_s);
+    customer->focusInput();
+    QTest::keyClick(customer->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(customer->inputWidget(), u"Schmidt"_s);
+    QTest::qWait(400);
+    gallery::save(screen.get(), u"job-editor-intake-suggestions"_s, 200);
+    QTest::keyClick(customer->inputWidget(), Qt::Key_Tab);
+    QTest::qWait(300);
+    gallery::save(screen.get(), u"job-editor-intake-typed"_s, 200);
+    screen->findChild<CustomAppBar *>(u"addJobAppBar"_s)->findChild<QAbstractButton *>(u"backButton"_s)->click();
+    grabDialog(u"discard-changes"_s);
     screen.reset();
 }
 

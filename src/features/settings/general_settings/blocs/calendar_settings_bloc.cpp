@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "branch_repository/branch_repository.h"
+#include "core/config/server_addresses.h"
 #include "shop_repository/shop_repository.h"
 
 CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nextStatus, const Changes &changes) const
@@ -86,7 +87,7 @@ PublicCalendarTimeSlot calendarSlotFor(const PublicCalendarTimeSlotWrapper &row,
 
 QString calendarPublicLink(int shopNumber, int branchNumber)
 {
-    return QStringLiteral(MORVANTIS_WEB_FRONTEND_URL) + QStringLiteral("/frontend/calendar/store/") +
+    return serveraddresses::webFrontendUrl() + QStringLiteral("/frontend/calendar/store/") +
            QString::number(shopNumber) + QStringLiteral("?branch=") + QString::number(branchNumber);
 }
 

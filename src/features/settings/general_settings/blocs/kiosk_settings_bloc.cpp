@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/config/server_addresses.h"
 #include "shop_repository/shop_repository.h"
 
 
@@ -37,7 +38,7 @@ std::optional<int> parseKioskPin(const QString &text)
 
 QString kioskPublicLink(int shopNumber)
 {
-    return QStringLiteral(MORVANTIS_WEB_FRONTEND_URL) + QStringLiteral("/frontend/kiosk/store/") +
+    return serveraddresses::webFrontendUrl() + QStringLiteral("/frontend/kiosk/store/") +
            QString::number(shopNumber);
 }
 

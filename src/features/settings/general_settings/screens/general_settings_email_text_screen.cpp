@@ -49,7 +49,7 @@ GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bl
     const ShopEmailSettings settings = emailSettingsOf(m_bloc.state().shop);
     m_bcc = emailTextField(
         QStringLiteral("BCC E-Mail"), QStringLiteral("bccEmailField"), CustomKeyboardType::email, false, 100,
-        QStringLiteral("Alle ausgehende E-Mails werden an die hier angegebene E-Mail Adresse als Blindkopie "
+        QStringLiteral("Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
                        "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
                        "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
                        "erforderlich sein, damit die Änderung wirksam wird."));
@@ -57,7 +57,7 @@ GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bl
         QStringLiteral("Antwort-an E-Mail (Reply-To)"), QStringLiteral("replyToEmailField"), CustomKeyboardType::email,
         false, 100,
         QStringLiteral("Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
-                       "E-Mail Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
+                       "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
                        "verwendet werden soll."));
     m_signature = emailTextField(
         QStringLiteral("E-Mail Signatur"), QStringLiteral("signatureField"), CustomKeyboardType::multiline, true,

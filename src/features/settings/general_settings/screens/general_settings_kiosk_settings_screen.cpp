@@ -38,11 +38,11 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
     form()->addWidget(m_pin);
 
     CustomTextField::Options email;
-    email.label = QStringLiteral("Kioskmode E-Mail Adresse");
+    email.label = QStringLiteral("Kioskmode E-Mail-Adresse");
     email.description = QStringLiteral(
         "Wenn ein neuer Auftrag über den Kioskmode angelegt wird, wird automatisch eine E-Mail Benachrichtigung an die "
-        "angegebene Adresse gesendet. Außerdem werden an diese E-Mail Adresse Benachrichtigungen über "
-        "Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail Adresse angegeben, wird auch keine "
+        "angegebene Adresse gesendet. Außerdem werden an diese E-Mail-Adresse Benachrichtigungen über "
+        "Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail-Adresse angegeben, wird auch keine "
         "Benachrichtigung versendet.");
     m_email = new CustomTextField(email);
     m_email->setObjectName(QStringLiteral("kioskEmailField"));

@@ -35,9 +35,9 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     form()->addLayout(row);
 
     CustomTextField::Options email;
-    email.label = QStringLiteral("E-Mail Adresse");
+    email.label = QStringLiteral("E-Mail-Adresse");
     email.description = QStringLiteral(
-        "Geben Sie optional eine E-Mail Adresse an, an die die Benachrichtigung verschickt werden soll. Ist keine "
+        "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden soll. Ist keine "
         "E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten hinterlegte E-Mail versendet.");
     m_email = new CustomTextField(email);
     m_email->setObjectName(QStringLiteral("orderListEmailField"));

@@ -60,7 +60,7 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
     CustomTextField::Options sender;
     sender.label = QStringLiteral("Absenderadresse");
     sender.description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
-                                        "wenn der Benutzername nicht der E-Mail Adresse entspricht.");
+                                        "wenn der Benutzername nicht der E-Mail-Adresse entspricht.");
     m_sender = new CustomTextField(sender);
     m_sender->setObjectName(QStringLiteral("smtpSenderField"));
     // The password is a secret: password echo with an explicit reveal.
@@ -150,7 +150,7 @@ void GeneralSettingsSMTPClientScreen::onState()
     case SMTPStatus::success: {
         const Shop shop = newestShopOr(m_currentShop, Shop{});
         generateCustomFlushBar(this,
-                               QStringLiteral("die Testmail wurde an die Email Adresse ") + shop.email +
+                               QStringLiteral("die Testmail wurde an die E-Mail-Adresse ") + shop.email +
                                    QStringLiteral(" versendet"),
                                QStringLiteral("Versendet"))
             ->show();

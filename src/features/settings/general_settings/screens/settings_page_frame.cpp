@@ -18,7 +18,8 @@ SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_appBar = new CustomAppBar(title);
-    connect(m_appBar, &CustomAppBar::backRequested, this, &SettingsPageFrame::leaveRequested);
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     outer->addWidget(m_appBar);
 
     m_scroll = new QScrollArea();
@@ -31,11 +32,17 @@ SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
     m_form->setContentsMargins(30, 10, 30, 30);
     m_form->setSpacing(6);
     m_scroll->setWidget(m_formWidget);
+    m_changes = new FormChangeTracker(m_formWidget);
     outer->addWidget(m_scroll, 1);
 
     m_save = new ContainerIconButton(ContainerIconButton::Options{.text = title, .saveIcon = true, .saveSuffix = true});
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, &SettingsPageFrame::saveRequested);
+}
+
+bool SettingsPageFrame::hasUnsavedChanges() const
+{
+    return m_changes->hasChanges();
 }
 
 void SettingsPageFrame::finishForm()
@@ -73,6 +80,7 @@ void SettingsPageFrame::showErrorNotice(const QString &text)
 
 void SettingsPageFrame::showSavedNotice(const QString &text)
 {
+    m_changes->markSaved();
     generateCustomFlushBar(this, text, QStringLiteral("Gespeichert"))->show();
 }
 

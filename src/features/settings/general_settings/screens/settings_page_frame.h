@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
+
 class ContainerIconButton;
 class CustomAppBar;
 class LoadingOverlay;
@@ -12,11 +14,14 @@ class QVBoxLayout;
 // The frame every general settings page shares: the top bar with the page's title and the back arrow,
 // a scrolling form, the save button "<title> speichern" below the fields, the busy overlay while the
 // page's holder is busy, and the result notices.
-class SettingsPageFrame : public QWidget {
+class SettingsPageFrame : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
     explicit SettingsPageFrame(const QString &title, QWidget *parent = nullptr);
+
+    // Whether the user changed an input of the form since the page opened or was last saved.
+    bool hasUnsavedChanges() const override;
 
     QVBoxLayout *form() const { return m_form; }
     QWidget *formWidget() const { return m_formWidget; }
@@ -45,6 +50,7 @@ private:
     QVBoxLayout *m_form = nullptr;
     ContainerIconButton *m_save = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    FormChangeTracker *m_changes = nullptr;
     bool m_wantBusy = false;
 
 protected:

@@ -1,0 +1,214 @@
+#include "components/unsaved_changes.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTextEdit>
+
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+
+namespace {
+
+// Windows with an open question, so that a second leave attempt does not stack a second dialog.
+QSet<const QWidget *> &askingWindows()
+{
+    static QSet<const QWidget *> windows;
+    return windows;
+}
+
+bool isSourceWithChanges(const QWidget *widget)
+{
+    const auto *source = dynamic_cast<const UnsavedChangesSource *>(widget);
+    return source && source->hasUnsavedChanges();
+}
+
+QCoro::Task<void> leaveWhenConfirmed(QPointer<QWidget> page, std::function<void()> leave)
+{
+    bool confirmed = false;
+    try {
+        confirmed = co_await confirmDiscard(page);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Nachfragen vor dem Verlassen ") + QString::fromUtf8(error.what()),
+                       QString::fromUtf8(error.what()), currentStackTrace());
+    }
+    if (confirmed && page)
+        leave();
+}
+
+} // namespace
+
+bool holdsUnsavedChanges(const QWidget *area)
+{
+    if (!area)
+        return false;
+    if (isSourceWithChanges(area))
+        return true;
+    const QList<QWidget *> children = area->findChildren<QWidget *>();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget *child) { return isSourceWithChanges(child); });
+}
+
+QCoro::Task<bool> confirmDiscard(QWidget *area)
+{
+    if (!holdsUnsavedChanges(area))
+        co_return true;
+    QPointer<QWidget> window = area->window();
+    if (askingWindows().contains(window.data()))
+        co_return false;
+    askingWindows().insert(window.data());
+    const QWidget *key = window.data();
+
+    auto *body = new ConfirmationBody(QStringLiteral("Änderungen verwerfen?"),
+                                      QStringLiteral("Sie haben Änderungen, die noch nicht gespeichert sind. Wenn Sie "
+                                                     "die Seite verlassen, gehen sie verloren."),
+                                      600);
+    QPointer<CustomDialog> dialog = new CustomDialog(body, window);
+    dialog->setObjectName(QStringLiteral("discardChangesDialog"));
+    auto *discard = new ContainerIconButton(
+        {.text = QStringLiteral("Verwerfen"), .background = themeColors().error, .small = true}, body);
+    discard->setObjectName(QStringLiteral("discardChangesButton"));
+    QObject::connect(discard, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
+                                          .background = themeColors().panel,
+                                          .foreground = themeColors().onSurface,
+                                          .small = true},
+                                         body);
+    keep->setObjectName(QStringLiteral("keepEditingButton"));
+    QObject::connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    body->addButton(keep);
+    body->addButton(discard);
+    // The window may ask again as soon as the dialog is gone, before this coroutine resumes.
+    QObject::connect(dialog, &QDialog::finished, dialog, [key] { askingWindows().remove(key); });
+    dialog->open();
+    // Keeping the changes is the safe answer to Enter as well.
+    keep->setFocus();
+    const int result = co_await dialogFinished(dialog);
+    askingWindows().remove(key);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+void leaveAfterConfirmation(QWidget *page, std::function<void()> leave)
+{
+    if (!holdsUnsavedChanges(page)) {
+        leave();
+        return;
+    }
+    QCoro::connect(leaveWhenConfirmed(QPointer<QWidget>(page), std::move(leave)), page, [] {});
+}
+
+UnsavedChangesCloseGuard::UnsavedChangesCloseGuard(QWidget *window, QWidget *area)
+    : QObject(window)
+    , m_window(window)
+    , m_area(area)
+{
+    window->installEventFilter(this);
+}
+
+bool UnsavedChangesCloseGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::Close)
+        return false;
+    if (m_discardConfirmed || !holdsUnsavedChanges(m_area)) {
+        m_discardConfirmed = false;
+        return false;
+    }
+    event->ignore();
+    QCoro::connect(closeAfterConfirmation(), this, [] {});
+    return true;
+}
+
+QCoro::Task<void> UnsavedChangesCloseGuard::closeAfterConfirmation()
+{
+    QPointer<UnsavedChangesCloseGuard> self(this);
+    const bool discard = co_await confirmDiscard(m_area);
+    if (!self || !discard || !m_window)
+        co_return;
+    m_discardConfirmed = true;
+    m_window->close();
+}
+
+FormChangeTracker::FormChangeTracker(QWidget *form)
+    : QObject(form)
+    , m_form(form)
+{
+    watch(form);
+    for (QWidget *child : form->findChildren<QWidget *>())
+        watch(child);
+    // Inputs built later (a form filled when its record arrived) are watched as they come.
+    form->installEventFilter(this);
+}
+
+void FormChangeTracker::watch(QWidget *widget)
+{
+    if (widget->property("morvantisChangeTracked").toBool())
+        return;
+    widget->setProperty("morvantisChangeTracked", true);
+    if (widget != m_form)
+        widget->installEventFilter(this);
+    const auto changed = [this] {
+        m_changed = true;
+    };
+    if (auto *field = qobject_cast<CustomTextField *>(widget))
+        connect(field, &CustomTextField::changed, this, changed);
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        connect(edit, &QLineEdit::textEdited, this, changed);
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        connect(combo, &QComboBox::activated, this, changed);
+}
+
+bool FormChangeTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+            // Watched once it is complete: its children come after it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, child = QPointer<QWidget>(child)] {
+                    if (!child)
+                        return;
+                    watch(child);
+                    for (QWidget *grandChild : child->findChildren<QWidget *>())
+                        watch(grandChild);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    // Only what the user does counts: a click on a checkable button or a spin box's arrows, a key that
+    // types or steps in a spin box or a free text editor (the program's text fields report their own).
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isEnabled())
+        return false;
+    const bool spinBox = qobject_cast<QAbstractSpinBox *>(widget);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (auto *button = qobject_cast<QAbstractButton *>(widget); (button && button->isCheckable()) || spinBox)
+            m_changed = true;
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed =
+            !key->text().trimmed().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+        const auto *richEditor = qobject_cast<QTextEdit *>(widget);
+        const auto *plainEditor = qobject_cast<QPlainTextEdit *>(widget);
+        const bool textEditor =
+            (richEditor && !richEditor->isReadOnly()) || (plainEditor && !plainEditor->isReadOnly());
+        if ((spinBox && (typed || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) || (textEditor && typed))
+            m_changed = true;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget);
+            button && button->isCheckable() && key->key() == Qt::Key_Space)
+            m_changed = true;
+    }
+    return false;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// A page that holds typed data which leaving it would discard: editors and settings pages with a save
+// button. Whoever is about to remove such a page (its back arrow, the side bar, closing the window)
+// asks `confirmDiscard` first.
+class UnsavedChangesSource {
+public:
+    virtual ~UnsavedChangesSource() = default;
+    virtual bool hasUnsavedChanges() const = 0;
+};
+
+// Whether `area` or any widget below it is a page with unsaved changes.
+bool holdsUnsavedChanges(const QWidget *area);
+
+// When `area` holds unsaved changes, asks "Änderungen verwerfen?" in a dialog over its window and
+// completes with true when the user discards them; without unsaved changes at once with true. While
+// one question is open in a window, a second one completes with false.
+QCoro::Task<bool> confirmDiscard(QWidget *area);
+
+// Runs `leave` once `page` may be left: at once without unsaved changes, after the user discarded them
+// otherwise, never when the page is gone meanwhile.
+void leaveAfterConfirmation(QWidget *page, std::function<void()> leave);
+
+// Makes closing `window` ask first while `area` holds unsaved changes: the close is refused and, once
+// the user discarded the changes, done again. Stations that take the close over (WindowCloseGuard)
+// see it before.
+class UnsavedChangesCloseGuard : public QObject {
+    Q_OBJECT
+
+public:
+    UnsavedChangesCloseGuard(QWidget *window, QWidget *area);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<void> closeAfterConfirmation();
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_area;
+    bool m_discardConfirmed = false;
+};
+
+// Tracks user edits in the inputs below a page for pages without a record of their own to compare:
+// text typed into the program's text fields and line edits, boxes ticked, entries chosen in combo
+// boxes, values stepped in spin boxes. Programmatic changes (filling the form from a record) do not
+// count. `markSaved` (after the save was confirmed or the form was refilled) starts over.
+class FormChangeTracker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FormChangeTracker(QWidget *form);
+
+    bool hasChanges() const { return m_changed; }
+    void markChanged() { m_changed = true; }
+    void markSaved() { m_changed = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch(QWidget *widget);
+
+    QPointer<QWidget> m_form;
+    bool m_changed = false;
+};

@@ -1,0 +1,146 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "components/unsaved_changes.h"
+#include "support/test_main.h"
+
+namespace {
+
+// An editor page whose unsaved changes the test switches.
+class EditorPage : public QWidget, public UnsavedChangesSource {
+public:
+    bool unsaved = false;
+    bool hasUnsavedChanges() const override { return unsaved; }
+};
+
+QWidget *discardQuestion()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == QStringLiteral("discardChangesDialog"))
+            return top;
+    }
+    return nullptr;
+}
+
+void answer(const char *button)
+{
+    QWidget *question = discardQuestion();
+    QVERIFY(question);
+    auto *chosen = question->findChild<QAbstractButton *>(QString::fromLatin1(button));
+    QVERIFY(chosen);
+    QTest::mouseClick(chosen, Qt::LeftButton);
+}
+
+} // namespace
+
+class UnsavedChangesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void leavingAsksOnlyWithUnsavedChanges()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new EditorPage();
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        int left = 0;
+        leaveAfterConfirmation(page, [&] { ++left; });
+        QCOMPARE(left, 1);
+        QVERIFY(!discardQuestion());
+
+        page->unsaved = true;
+        QVERIFY(holdsUnsavedChanges(&window));
+        leaveAfterConfirmation(page, [&] { ++left; });
+        QCOMPARE(left, 1);
+        QTRY_VERIFY(discardQuestion());
+        // A second attempt while the question is open does not stack another one or leave.
+        leaveAfterConfirmation(page, [&] { ++left; });
+        answer("keepEditingButton");
+        QTRY_VERIFY(!discardQuestion());
+        QCOMPARE(left, 1);
+
+        leaveAfterConfirmation(page, [&] { ++left; });
+        QTRY_VERIFY(discardQuestion());
+        answer("discardChangesButton");
+        QTRY_COMPARE(left, 2);
+    }
+
+    void closingTheWindowAsksFirst()
+    {
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        auto *page = new EditorPage();
+        page->unsaved = true;
+        layout->addWidget(page);
+        new UnsavedChangesCloseGuard(window.get(), window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QVERIFY(!window->close());
+        QTRY_VERIFY(discardQuestion());
+        answer("keepEditingButton");
+        QTRY_VERIFY(!discardQuestion());
+        QVERIFY(window->isVisible());
+
+        window->close();
+        QTRY_VERIFY(discardQuestion());
+        answer("discardChangesButton");
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    void onlyUserEditsCountAsChanges()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *name = new CustomTextField({.label = QStringLiteral("Name")});
+        auto *box = new QCheckBox(QStringLiteral("Aktiv"));
+        auto *choice = new QComboBox();
+        choice->addItems({QStringLiteral("Kunde"), QStringLiteral("Lieferant")});
+        auto *count = new QSpinBox();
+        layout->addWidget(name);
+        layout->addWidget(box);
+        layout->addWidget(choice);
+        layout->addWidget(count);
+        FormChangeTracker tracker(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // Filling the form from a record is no change.
+        name->setText(QStringLiteral("Anna"));
+        box->setChecked(true);
+        choice->setCurrentIndex(1);
+        count->setValue(3);
+        QVERIFY(!tracker.hasChanges());
+
+        QTest::keyClicks(name->inputWidget(), QStringLiteral("x"));
+        QVERIFY(tracker.hasChanges());
+        tracker.markSaved();
+        QVERIFY(!tracker.hasChanges());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(tracker.hasChanges());
+        tracker.markSaved();
+        count->setFocus();
+        QTest::keyClick(count, Qt::Key_Up);
+        QVERIFY(tracker.hasChanges());
+
+        // An input added later is watched as well.
+        tracker.markSaved();
+        auto *later = new CustomTextField({.label = QStringLiteral("Ort")});
+        layout->addWidget(later);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(later->inputWidget(), QStringLiteral("Bonn"));
+        QVERIFY(tracker.hasChanges());
+    }
+};
+
+MORVANTIS_TEST(UnsavedChangesTest)
+#include "unsaved_changes_test.moc"
