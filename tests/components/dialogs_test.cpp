@@ -417,6 +417,31 @@ private Q_SLOTS:
             QCOMPARE(picture.pixelColor(2, 2).alpha(), 255);
     }
 
+    // As the window system shows it: on X11 without a compositor (xvfb-run with no window manager) the
+    // corners of the dialog on the screen are its outline, not black.
+    void dialogCornersOnTheScreen()
+    {
+        // Styled as the program styles itself, so that the picture shows what a user sees.
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(qEnvironmentVariableIsSet("MORVANTIS_DARK"));
+        CustomDialog dialog(new DeleteDialog({.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+                            m_window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.isActiveWindow());
+        const QImage screen = dialog.screen()->grabWindow(0).toImage();
+        if (screen.isNull())
+            QSKIP("This platform does not picture its screen");
+        if (const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR"); !folder.isEmpty())
+            screen.save(folder + QStringLiteral("/dialog_on_screen_") + QGuiApplication::platformName() +
+                        (Theme::instance().isDark() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+        const QRect frame = dialog.frameGeometry();
+        const QPoint corner = frame.topLeft() - dialog.screen()->geometry().topLeft();
+        if (translucentWindowsAvailable())
+            return; // the compositor blends the transparent corner with what lies behind
+        QCOMPARE(screen.pixelColor(corner).rgb(), themeColors().outline.rgb());
+    }
+
     void scriptedServiceAnswersWithoutAWindow()
     {
         ScriptedDialogService dialogs;
