@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTableView>
 
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -173,6 +175,63 @@ private Q_SLOTS:
         QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
         QTRY_VERIFY(!home->findChild<Pos *>());
         QCOMPARE(windowMinimum(), jobsMinimum);
+    }
+
+    // Every shown column is as wide as its heading; the rows named stay shown; the add button is whole.
+    void listsStayReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shownPage");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? ", dark" : "";
+            QTest::addRow("jobs at 800%s", theme)
+                << 800 << int(HomeStatus::jobs) << QStringList{u"Nummer"_s, u"Kunde"_s, u"Status"_s} << dark;
+            QTest::addRow("jobs at 1280%s", theme)
+                << 1280 << int(HomeStatus::jobs) << QStringList{u"Nummer"_s, u"Modell"_s, u"Kunde"_s, u"Status"_s}
+                << dark;
+            QTest::addRow("customers at 1280%s", theme)
+                << 1280 << int(HomeStatus::customers)
+                << QStringList{u"Nummer"_s, u"Vorname"_s, u"Nachname"_s, u"Telefon"_s} << dark;
+            QTest::addRow("customers at 800%s", theme)
+                << 800 << int(HomeStatus::customers) << QStringList{u"Nummer"_s, u"Vorname"_s, u"Nachname"_s} << dark;
+        }
+    }
+    void listsStayReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(int, shownPage);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, dark);
+        const auto page = HomeStatus(shownPage);
+        m_harness->start(QSize(width, 720));
+        if (dark)
+            m_harness->app().store().add(ChangeLightness{true});
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY(
+            (table = home->currentPage() ? home->currentPage()->findChild<QTableView *>(u"recordsTable"_s) : nullptr) &&
+            table->model()->rowCount() > 0);
+        QCOMPARE(m_harness->view().width(), width);
+        QHeaderView *header = table->horizontalHeader();
+        QStringList shown;
+        for (int column = 0; column < header->count(); ++column) {
+            const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->isSectionHidden(column))
+                continue;
+            shown << heading;
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(u"%1: %2 < %3"_s.arg(heading)
+                                    .arg(header->sectionSize(column))
+                                    .arg(header->sectionSizeHint(column))));
+        }
+        for (const QString &heading : kept)
+            QVERIFY2(shown.contains(heading), qPrintable(shown.join(u", "_s)));
+        QVERIFY(shownWhole(home->currentPage()->findChild<QWidget *>(u"addButton"_s)));
+        grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 
     void theOpeningCountLeavesTheSideBarUsable()
