@@ -23,7 +23,6 @@ MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEdi
     DataTableOptions options;
     options.singular = QStringLiteral("Wartung");
     options.plural = QStringLiteral("Wartungen");
-    options.backButton = true;
     options.admin = admin;
     options.narrowLayout = narrow;
     m_table = new CustomDataTable(*this, options);

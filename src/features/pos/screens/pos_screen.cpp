@@ -25,6 +25,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_numpad.h"
@@ -61,7 +62,7 @@ QColor availabilityColor(till_screen::AvailabilityLevel level)
 
 QString taxText(double rate)
 {
-    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+    return formatDecimal(rate) + QStringLiteral(" %");
 }
 
 double partTaxRate(const Part &part)

@@ -25,7 +25,7 @@ namespace pos_positions_column {
 
 QString rateText(double rate)
 {
-    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+    return formatDecimal(rate) + QStringLiteral(" %");
 }
 
 QWidget *priceBlock(double amount, double rate, const QString &name, QWidget *parent)
@@ -218,7 +218,7 @@ void PositionsColumn::renderRows(const PosState &state)
                                self.data(), [] {});
         };
         if (position.quantity != 1) {
-            auto *quantity = new QLabel(QString::number(position.quantity, 'f', 2) + QStringLiteral(" x"), row);
+            auto *quantity = new QLabel(formatDecimal(position.quantity) + QStringLiteral(" x"), row);
             quantity->setObjectName(QStringLiteral("quantityLabel"));
             quantity->setFont(scaledFont(font(), 1.5));
             pos_ui::onLeftClick(quantity, [self, position] {
