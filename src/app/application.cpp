@@ -3,6 +3,7 @@
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
 #include "components/dialog_service.h"
+#include "components/wheel_guard.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
@@ -42,6 +43,7 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments)
     programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>();
     programTillEnvironment().fileOpener = m_services.files;
     m_view = std::make_unique<AppView>(m_services, startLocation(arguments));
+    installWheelGuard(m_view.get());
 }
 
 MorvantisApplication::~MorvantisApplication()

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -185,10 +186,12 @@ ColorPickerDialog::ColorPickerDialog(const QString &title, std::optional<QColor>
     , m_current(initial)
 {
     setObjectName(QStringLiteral("colorPickerDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    prepareDialogFrame(this);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(34, 30, 34, 24);
+    // 20 on the sides, 16 above and 10 below the content, outside the room for the frame's shadow.
+    const int frame = dialogFrameMargin();
+    layout->setContentsMargins(frame + 20, frame + 16, frame + 20, frame + 10);
     layout->setSpacing(14);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -311,14 +314,5 @@ void ColorPickerDialog::showColor(const QColor &color, bool updateHex)
 
 void ColorPickerDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface = QRectF(rect()).adjusted(14, 14, -14, -14);
-    painter.setPen(Qt::NoPen);
-    for (int i = 14; i > 0; i -= 2) {
-        painter.setBrush(QColor(0, 0, 0, Theme::instance().isDark() ? 14 : 7));
-        painter.drawRoundedRect(surface.adjusted(-i, -i + 4, i, i + 4), 10 + i, 10 + i);
-    }
-    painter.setBrush(themeColors().surface);
-    painter.drawRoundedRect(surface, 10, 10);
+    paintDialogFrame(this);
 }

@@ -1,5 +1,7 @@
 #include "components/custom_data_table.h"
 
+#include <numeric>
+
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@ Q_LOGGING_CATEGORY(dataTableConsole, "morvantis.datatable", QtInfoMsg)
 namespace {
 
 constexpr int selectionColumnWidth = 50;
+constexpr int cellPadding = 20;    // the cells' own space, 10 on each side
+constexpr int widestContent = 260; // one long entry does not take the whole row
 constexpr int rowHeight = 48;
 constexpr int hoveredRole = Qt::UserRole + 1;
 
@@ -258,6 +262,33 @@ private:
     ListPageModel *m_model;
 };
 
+// The page's heading, which gives way first when the header row is narrow: it shortens to "Auftr…"
+// so that the actions, above all the add button, stay whole.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize hint = QLabel::minimumSizeHint();
+        return {qMin(hint.width(), fontMetrics().horizontalAdvance(text().left(3) + u'…')), hint.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), int(alignment()), shown);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
+    }
+};
+
 QToolButton *pagerButton(const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -281,7 +312,7 @@ CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidg
     if (m_options.narrowLayout)
         layout->setContentsMargins(8, 10, 8, 10);
     else
-        layout->setContentsMargins(20, 16, 20, 16);
+        layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     buildHeader(layout);
 
@@ -316,7 +347,7 @@ CustomDataTable::~CustomDataTable()
 void CustomDataTable::buildHeader(QVBoxLayout *layout)
 {
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(8);
     if (m_options.backButton || m_options.narrowLayout) {
         m_leadingButton = new QToolButton(this);
         m_leadingButton->setObjectName(m_options.backButton ? QStringLiteral("backButton")
@@ -328,7 +359,7 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
         connect(m_leadingButton, &QToolButton::clicked, this, &CustomDataTable::settingsRequested);
         header->addWidget(m_leadingButton);
     }
-    m_title = new QLabel(m_options.title.value_or(m_options.plural), this);
+    m_title = new TitleLabel(m_options.title.value_or(m_options.plural), this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setFont(headingStyle.font(font()));
     header->addWidget(m_title);
@@ -356,7 +387,7 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
     header->addWidget(m_reloadButton);
 
     m_headerActions = new QHBoxLayout;
-    m_headerActions->setSpacing(10);
+    m_headerActions->setSpacing(8);
     header->addLayout(m_headerActions);
 
     const QString addLabel = m_options.addText.value_or(m_options.singular) + QStringLiteral(" anlegen");
@@ -605,6 +636,7 @@ bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::Resize) {
+            fitColumns();
             placeEmptySlot();
             rebuildIndexWidgets();
         }
@@ -723,17 +755,7 @@ void CustomDataTable::refresh()
 
     if (m_table) {
         m_model->reload();
-        QHeaderView *header = m_table->horizontalHeader();
-        for (int i = 0; i < m_model->columnCount(); ++i) {
-            const int fixedWidth = m_model->dataColumn(i) < 0 ? selectionColumnWidth
-                                                                : m_page.columnWidth(m_model->dataColumn(i));
-            if (fixedWidth > 0) {
-                header->setSectionResizeMode(i, QHeaderView::Fixed);
-                header->resizeSection(i, fixedWidth);
-            } else {
-                header->setSectionResizeMode(i, QHeaderView::Stretch);
-            }
-        }
+        fitColumns();
         rebuildIndexWidgets();
         const bool empty = m_model->rowCount() == 0;
         m_emptySlot->setVisible(empty);
@@ -776,6 +798,101 @@ void CustomDataTable::rebuildIndexWidgets()
                 layout->addWidget(content, 0, cell->alignment);
             m_table->setIndexWidget(index, holder);
         }
+    }
+}
+
+void CustomDataTable::fitColumns()
+{
+    // Each column gets what its heading and its widest entry (up to a limit) need; spare width goes to
+    // the columns without a fixed width. When the view is too narrow, the columns the page ranks
+    // lowest hide first, and what still does not fit scrolls sideways.
+    QHeaderView *header = m_table->horizontalHeader();
+    const int count = m_model->columnCount();
+    const QFontMetrics plain(m_table->font());
+    QFont boldFont = m_table->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    QList<int> needed(count, 0);
+    QList<bool> flexible(count, false);
+    for (int column = 0; column < count; ++column) {
+        const int data = m_model->dataColumn(column);
+        const int fixedWidth = data < 0 ? selectionColumnWidth : m_page.columnWidth(data);
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        if (fixedWidth > 0) {
+            needed[column] = fixedWidth;
+            continue;
+        }
+        flexible[column] = true;
+        int content = 0;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QModelIndex index = m_model->index(row, column);
+            const TableCell *cell = m_model->cell(index);
+            if (!cell)
+                continue;
+            int width = (cell->bold ? bold : plain).horizontalAdvance(cell->text) + cellPadding;
+            // A built element (a status chip) has room around its text of its own.
+            if (cell->widget)
+                width += cellPadding;
+            if (const QWidget *built = m_table->indexWidget(index))
+                width = qMax(width, built->sizeHint().width());
+            content = qMax(content, width);
+        }
+        needed[column] = qMax(header->sectionSizeHint(column), qMin(content, widestContent));
+    }
+
+    const int available = m_table->viewport()->width();
+    QList<bool> hidden(count, false);
+    int total = std::accumulate(needed.cbegin(), needed.cend(), 0);
+    while (total > available) {
+        int victim = -1;
+        int victimPriority = 0;
+        for (int column = 0; column < count; ++column) {
+            const int data = m_model->dataColumn(column);
+            const int priority = data < 0 || hidden[column] ? 0 : m_page.columnHidePriority(data);
+            if (priority > 0 && priority >= victimPriority) {
+                victim = column;
+                victimPriority = priority;
+            }
+        }
+        if (victim < 0)
+            break;
+        hidden[victim] = true;
+        total -= needed[victim];
+    }
+
+    // Still too wide: the shown columns give up content width down to their headings, in proportion.
+    QList<int> floor(count, 0);
+    int squeezable = 0;
+    for (int column = 0; column < count; ++column) {
+        floor[column] = flexible[column] ? header->sectionSizeHint(column) : needed[column];
+        squeezable += hidden[column] ? 0 : needed[column] - floor[column];
+    }
+    if (total > available && squeezable > 0) {
+        const double kept = 1.0 - qMin(1.0, double(total - available) / squeezable);
+        for (int column = 0; column < count; ++column) {
+            if (hidden[column])
+                continue;
+            const int width = floor[column] + int((needed[column] - floor[column]) * kept);
+            total -= needed[column] - width;
+            needed[column] = width;
+        }
+    }
+
+    int flexibleCount = 0;
+    for (int column = 0; column < count; ++column)
+        flexibleCount += flexible[column] && !hidden[column] ? 1 : 0;
+    int spare = qMax(0, available - total);
+    for (int column = 0; column < count; ++column) {
+        m_table->setColumnHidden(column, hidden[column]);
+        if (hidden[column])
+            continue;
+        int width = needed[column];
+        if (flexible[column] && flexibleCount > 0) {
+            const int share = spare / flexibleCount--;
+            width += share;
+            spare -= share;
+        }
+        header->resizeSection(column, width);
     }
 }
 

@@ -87,6 +87,7 @@ private:
     void updateCsvButtons();
     void updateStatistics();
     void rebuildIndexWidgets();
+    void fitColumns();
     void rebuildCards();
     void placeEmptySlot();
     void tapRecord(int record);

@@ -14,6 +14,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/window_translucency.h"
 
 QSize dialogConstraits(const QWidget *context)
 {
@@ -28,15 +29,54 @@ constexpr int frameShadow = 14; // room around the dialog's surface for its shad
 
 } // namespace
 
+int dialogFrameMargin()
+{
+    // Without translucency the outline's pixel stays clear of the body.
+    return translucentWindowsAvailable() ? frameShadow : 1;
+}
+
+void prepareDialogFrame(QWidget *window)
+{
+    if (translucentWindowsAvailable())
+        window->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void paintDialogFrame(QWidget *window)
+{
+    QPainter painter(window);
+    const ThemeColors &colors = themeColors();
+    if (!translucentWindowsAvailable()) {
+        painter.fillRect(window->rect(), colors.surface);
+        painter.setPen(QPen(colors.outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(window->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface = QRectF(window->rect()).adjusted(frameShadow, frameShadow, -frameShadow, -frameShadow);
+    // A wide, soft shadow lifts the dialog off the page behind it.
+    painter.setPen(Qt::NoPen);
+    for (int i = frameShadow; i > 0; i -= 2) {
+        QColor ring(0, 0, 0, Theme::instance().isDark() ? 14 : 7);
+        painter.setBrush(ring);
+        painter.drawRoundedRect(surface.adjusted(-i, -i + 4, i, i + 4), 10 + i, 10 + i);
+    }
+    painter.setBrush(colors.surface);
+    if (Theme::instance().isDark())
+        painter.setPen(QPen(colors.outline, 1));
+    painter.drawRoundedRect(surface, 10, 10);
+}
+
 CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_body(body)
 {
     setObjectName(QStringLiteral("customDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    prepareDialogFrame(this);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(frameShadow, frameShadow, frameShadow, frameShadow);
+    const int margin = dialogFrameMargin();
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (body) {
         body->setParent(this);
@@ -46,20 +86,7 @@ CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
 
 void CustomDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface = QRectF(rect()).adjusted(frameShadow, frameShadow, -frameShadow, -frameShadow);
-    // A wide, soft shadow lifts the dialog off the page behind it.
-    painter.setPen(Qt::NoPen);
-    for (int i = frameShadow; i > 0; i -= 2) {
-        QColor ring(0, 0, 0, Theme::instance().isDark() ? 14 : 7);
-        painter.setBrush(ring);
-        painter.drawRoundedRect(surface.adjusted(-i, -i + 4, i, i + 4), 10 + i, 10 + i);
-    }
-    painter.setBrush(themeColors().surface);
-    if (Theme::instance().isDark())
-        painter.setPen(QPen(themeColors().outline, 1));
-    painter.drawRoundedRect(surface, 10, 10);
+    paintDialogFrame(this);
 }
 
 void CustomDialog::showEvent(QShowEvent *event)

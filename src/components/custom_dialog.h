@@ -9,8 +9,18 @@ class QHBoxLayout;
 // The size limits of every dialog body: at most 800 wide and 80 % of the screen high.
 QSize dialogConstraits(const QWidget *context);
 
-// The frame of every dialog: a modal, frameless window with the surface colour and rounded corners,
-// centred over the window it belongs to. It takes ownership of its body. Escape dismisses it.
+// The surface of a frameless dialog window. Where the window system composes translucent windows it
+// is rounded and lifted by a soft shadow drawn in a margin of `dialogFrameMargin()` around it; where it
+// does not, transparent pixels would show black, so the surface fills the window as an opaque
+// rectangle with a thin outline and the margin is that outline's one pixel. Call `prepareDialogFrame`
+// once in the window's constructor and `paintDialogFrame` from its paintEvent.
+int dialogFrameMargin();
+void prepareDialogFrame(QWidget *window);
+void paintDialogFrame(QWidget *window);
+
+// The frame of every dialog: a modal, frameless window with the surface colour and rounded corners
+// (square where translucent windows are not available), centred over the window it belongs to. It
+// takes ownership of its body. Escape dismisses it.
 class CustomDialog : public QDialog {
     Q_OBJECT
 

@@ -51,10 +51,18 @@ public:
 
     virtual ListPageState listState() const = 0;
     virtual int recordCount() const = 0;
+    // The headings of the data columns; every column is at least as wide as its heading.
     virtual QStringList dataColumns() const = 0;
     virtual QList<TableCell> cells(int record) const = 0;
     // A fixed width for a data column; 0 lets it share the remaining width.
     virtual int columnWidth(int column) const
+    {
+        Q_UNUSED(column);
+        return 0;
+    }
+    // Which data columns give way when the table is narrower than its columns need: 0 stays, higher
+    // numbers hide first. A table that still does not fit scrolls sideways.
+    virtual int columnHidePriority(int column) const
     {
         Q_UNUSED(column);
         return 0;

@@ -133,8 +133,14 @@ private Q_SLOTS:
         downPayment->findChild<CustomTextField *>(u"downPaymentAmountField"_s)->setText(u"50"_s);
         QTest::mouseClick(downPayment->findChild<QWidget *>(u"toTillButton"_s), Qt::LeftButton);
 
-        QDialog *opening = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((opening = openDialogWith(u"cashDrawerOpeningDialog"_s)), 10000);
+        // The opening count sits inside the till page of the till dialog.
+        const auto openingCount = []() -> QWidget * {
+            QDialog *dialog = openDialogWith(u"cashDrawerOpeningDialog"_s);
+            QWidget *body = dialog ? dialog->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s) : nullptr;
+            return body && body->isVisible() ? body : nullptr;
+        };
+        QWidget *opening = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opening = openingCount()), 10000);
         opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
         QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
         QDialog *till = nullptr;

@@ -156,9 +156,10 @@ private Q_SLOTS:
         PosBloc *till = page->findChild<PosBloc *>();
         QVERIFY(till);
 
-        // No session yet: the till asks for the day's opening cash.
-        QDialog *opening = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((opening = tillDialog(u"cashDrawerOpeningDialog"_s)), 10000);
+        // No session yet: the till asks for the day's opening cash, inside the till page.
+        QWidget *opening = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) && opening->isVisible(), 10000);
         grab(opening, u"till_opening"_s);
         auto *cashField = opening->findChild<CustomTextField *>(u"openingCashField"_s);
         cashField->setText(u"100,00"_s);

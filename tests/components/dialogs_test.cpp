@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
+#include "components/window_translucency.h"
 #include "core/logging/logger.h"
 #include "support/scripted_dialog_service.h"
 
@@ -363,6 +365,81 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(body->width() <= 500);
         QVERIFY(body->height() <= dialogConstraits(m_window.get()).height());
+    }
+
+    // Without a compositor transparent window pixels come out black: there the frame is an opaque
+    // rectangle with an outline; with one, rounded corners over a transparent margin.
+    void framesAreOpaqueWithoutTranslucentWindows_data()
+    {
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<bool>("colorPicker");
+        QTest::addColumn<bool>("dark");
+        for (const bool translucent : {true, false}) {
+            for (const bool dark : {false, true}) {
+                const QByteArray suffix = QByteArray(translucent ? "composed" : "opaque") + (dark ? ", dark" : "");
+                QTest::newRow(QByteArray("dialog, " + suffix).constData()) << translucent << false << dark;
+                QTest::newRow(QByteArray("colour picker, " + suffix).constData()) << translucent << true << dark;
+            }
+        }
+    }
+    void framesAreOpaqueWithoutTranslucentWindows()
+    {
+        QFETCH(bool, translucent);
+        QFETCH(bool, colorPicker);
+        QFETCH(bool, dark);
+        overrideTranslucentWindows(translucent);
+        const auto restore = qScopeGuard([] { overrideTranslucentWindows(std::nullopt); });
+        Theme::instance().setDarkMode(dark);
+        std::unique_ptr<QDialog> dialog;
+        if (colorPicker)
+            dialog = std::make_unique<ColorPickerDialog>(QStringLiteral("Farbe"), std::nullopt, m_window.get());
+        else
+            dialog = std::make_unique<CustomDialog>(
+                new DeleteDialog({.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}), m_window.get());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), translucent);
+        const QImage picture = dialog->grab().toImage();
+        const QList<QPoint> corners{{0, 0},
+                                    {picture.width() - 1, 0},
+                                    {0, picture.height() - 1},
+                                    {picture.width() - 1, picture.height() - 1}};
+        for (const QPoint &corner : corners) {
+            const QColor pixel = picture.pixelColor(corner);
+            if (translucent) {
+                QCOMPARE(pixel.alpha(), 0);
+            } else {
+                QCOMPARE(pixel.alpha(), 255);
+                QCOMPARE(pixel.rgb(), themeColors().outline.rgb());
+            }
+        }
+        if (!translucent)
+            QCOMPARE(picture.pixelColor(2, 2).alpha(), 255);
+    }
+
+    // As the window system shows it: on X11 without a compositor (xvfb-run with no window manager) the
+    // corners of the dialog on the screen are its outline, not black.
+    void dialogCornersOnTheScreen()
+    {
+        // Styled as the program styles itself, so that the picture shows what a user sees.
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(qEnvironmentVariableIsSet("MORVANTIS_DARK"));
+        CustomDialog dialog(new DeleteDialog({.noun = QStringLiteral("Kunde"), .article = QStringLiteral("der")}),
+                            m_window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.isActiveWindow());
+        const QImage screen = dialog.screen()->grabWindow(0).toImage();
+        if (screen.isNull())
+            QSKIP("This platform does not picture its screen");
+        if (const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR"); !folder.isEmpty())
+            screen.save(folder + QStringLiteral("/dialog_on_screen_") + QGuiApplication::platformName() +
+                        (Theme::instance().isDark() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+        const QRect frame = dialog.frameGeometry();
+        const QPoint corner = frame.topLeft() - dialog.screen()->geometry().topLeft();
+        if (translucentWindowsAvailable())
+            return; // the compositor blends the transparent corner with what lies behind
+        QCOMPARE(screen.pixelColor(corner).rgb(), themeColors().outline.rgb());
     }
 
     void scriptedServiceAnswersWithoutAWindow()

@@ -94,6 +94,23 @@ private Q_SLOTS:
         QCOMPARE(tileOf(0).rect, QRectF(64, 92 + 3 * 40, 100.0 / 3, 60));
     }
 
+    // A five-minute entry is still a line high (hours are 40 here), and the next one right after it
+    // stands beside it instead of under its title; at the grid's end the tile grows upwards.
+    void shortEntriesKeepALineOfTitle()
+    {
+        const QList<Tile> tiles = placeTiles({layoutEntry(layoutAt(0, 9), layoutAt(0, 9, 5)),
+                                              layoutEntry(layoutAt(0, 9, 10), layoutAt(0, 9, 15)),
+                                              layoutEntry(layoutAt(1, 21, 55), layoutAt(1, 22))},
+                                             QDate(2025, 10, 20), layoutGeometry());
+        QCOMPARE(tiles.size(), 3);
+        for (const Tile &tile : tiles)
+            QCOMPARE(tile.rect.height(), minimumTileHeight);
+        QCOMPARE(tiles[0].columns, 2);
+        QCOMPARE(tiles[1].column, 1);
+        QCOMPARE(tiles[0].rect.top(), 92.0 + 3 * 40);
+        QCOMPARE(tiles[2].rect.bottom(), 92.0 + 16 * 40);
+    }
+
     void entriesAreClippedToTheShownHours()
     {
         const QList<Tile> tiles =

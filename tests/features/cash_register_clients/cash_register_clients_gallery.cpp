@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 
+#include "features/pos/printing/printer_discovery.h"
 #include "components/custom_dialog.h"
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
@@ -113,7 +114,7 @@ PrinterPairingServices galleryPrinterServices(bool scanFails)
     PrinterPairingServices services;
     services.discoverPrinters = [scanFails](int) -> QCoro::Task<QStringList> {
         if (scanFails)
-            throw std::runtime_error("Could not get IP address");
+            throw NoLocalNetworkAddress();
         co_return QStringList{QStringLiteral("192.168.1.57"), QStringLiteral("192.168.1.60"),
                               QStringLiteral("192.168.1.88")};
     };

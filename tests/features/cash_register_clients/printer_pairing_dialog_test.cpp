@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "features/pos/printing/printer_discovery.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -123,14 +124,32 @@ private Q_SLOTS:
         QCOMPARE(m_chosen, QStringList{QStringLiteral("192.168.1.90:%1").arg(scanned)});
     }
 
+    // A workstation outside any private network is told so in German; other failures keep their text.
+    void failedScanShowsItsErrorInRed_data()
+    {
+        QTest::addColumn<bool>("noNetwork");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no private address")
+            << true
+            << QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht nach "
+                              "Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder geben Sie "
+                              "die Adresse über „Manuelle Verbindung“ ein.");
+        QTest::newRow("other failure") << false << QStringLiteral("Exception: Invalid IP address: fe80::1");
+    }
     void failedScanShowsItsErrorInRed()
     {
-        m_script.failWith(QStringLiteral("discover"), std::runtime_error("Could not get IP address"));
+        QFETCH(bool, noNetwork);
+        QFETCH(QString, shown);
+        if (noNetwork)
+            m_script.failWith(QStringLiteral("discover"), NoLocalNetworkAddress());
+        else
+            m_script.failWith(QStringLiteral("discover"), std::runtime_error("Invalid IP address: fe80::1"));
         PrinterPairingDialog dialog(services());
         dialog.show();
         auto *error = dialog.findChild<QLabel *>(QStringLiteral("scanErrorLabel"));
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->text(), QStringLiteral("Exception: Could not get IP address"));
+        QCOMPARE(error->text(), shown);
+        QVERIFY(!error->text().contains(QStringLiteral("Could not")));
         QCOMPARE(printerDialogColor(error), QColor(0xFFF44336));
         QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("printerListSection"))->isVisible());
     }

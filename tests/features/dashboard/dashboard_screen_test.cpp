@@ -76,10 +76,12 @@ private Q_SLOTS:
         QVERIFY(page.findChild<QWidget *>(QStringLiteral("statisticsSection"))->isHidden());
     }
 
-    void emptyStatisticsShowDashesAndFlatGraphs()
+    void emptyStatisticsSayWhyAndShowFlatGraphs()
     {
         Dashboard &page = open();
-        QCOMPARE(cardTitles(page), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
+        QCOMPARE(cardTitles(page), (QStringList{QStringLiteral("Noch keine Reparaturen"),
+                                                QStringLiteral("Noch keine Fehlerbilder"),
+                                                QStringLiteral("Noch keine Postleitzahlen")}));
         QVERIFY(workerCards().isEmpty());
         for (const char *name : {"customerGraph", "jobGraph"}) {
             auto *graph = page.findChild<MonthlyGraph *>(QString::fromLatin1(name));

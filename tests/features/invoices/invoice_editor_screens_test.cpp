@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(b2cNet->text(), QStringLiteral("100,00"));
         QCOMPARE(b2cGross->text(), QStringLiteral("119"));
         auto *taxes = dialog->findChild<QComboBox *>(QStringLiteral("taxComboBox"));
-        QCOMPARE(taxes->itemText(0), QStringLiteral("19.00 %"));
+        QCOMPARE(taxes->itemText(0), QStringLiteral("19,00 %"));
         taxes->setCurrentIndex(1);
         Q_EMIT taxes->activated(1);
         QCOMPARE(b2bGross->text(), QStringLiteral("119,00")); // another rate rewrites nothing

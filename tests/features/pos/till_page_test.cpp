@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 3);
         QVERIFY(!rows.at(0)->findChild<QLabel *>(u"quantityLabel"_s));
         QVERIFY(!rows.at(0)->findChild<QWidget *>(u"unitPriceBlock"_s));
-        QCOMPARE(rows.at(1)->findChild<QLabel *>(u"quantityLabel"_s)->text(), u"3.00 x"_s);
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(u"quantityLabel"_s)->text(), u"3,00 x"_s);
         QTest::mouseClick(rows.at(1)->findChild<QLabel *>(u"quantityLabel"_s), Qt::LeftButton);
         QTest::mouseClick(rows.at(2)->findChild<QLabel *>(u"quantityLabel"_s), Qt::LeftButton);
         QTest::mouseClick(rows.at(0)->findChild<QWidget *>(u"totalPriceBlock"_s), Qt::LeftButton);

@@ -201,6 +201,36 @@ private Q_SLOTS:
         QCOMPARE(slotTitles(), QStringList{u"09:00 – 09:30"_qs});
     }
 
+    // Tab walks the contact fields in the order they are read, line by line and left to right, so
+    // typing a field and pressing Tab always lands in the field the user looks at next.
+    void tabWalksTheContactFieldsInReadingOrder()
+    {
+        m_repository->slotsByWeek[51] = {publicSlotFixture(QDate(2026, 12, 16), 9)};
+        showPage(m_repository);
+        BookTimeslotDialog *dialog = tapFirstSlot();
+        QVERIFY(dialog);
+        const QList<std::pair<QString, QString>> typed{
+            {u"firstNameField"_qs, u"Lea"_qs},  {u"lastNameField"_qs, u"Sommer"_qs},
+            {u"streetField"_qs, u"Kastanienallee 7"_qs}, {u"zipField"_qs, u"10435"_qs},
+            {u"cityField"_qs, u"Berlin"_qs},     {u"telephoneField"_qs, u"030 1234567"_qs}};
+        QPoint previous(-1, -1);
+        for (const auto &[name, text] : typed) {
+            auto *field = dialog->findChild<CustomTextField *>(name);
+            const QPoint at = field->mapTo(dialog, QPoint(0, 0));
+            QVERIFY2(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()), qPrintable(name));
+            previous = at;
+        }
+        QWidget *first = dialog->findChild<CustomTextField *>(u"firstNameField"_qs)->inputWidget();
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTRY_VERIFY(first->hasFocus());
+        for (const auto &[name, text] : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (const auto &[name, text] : typed)
+            QCOMPARE(dialog->findChild<CustomTextField *>(name)->text(), text);
+    }
+
     void theDialogChecksRequiredInputsAndKeepsThemUntilBooked()
     {
         m_repository->slotsByWeek[51] = {publicSlotFixture(QDate(2026, 12, 16), 9)};

@@ -25,7 +25,7 @@ SignInScreen::SignInScreen(SignInBloc *signIn, QWidget *parent)
     layout->setSpacing(0);
     layout->addSpacing(40);
 
-    m_email = new CustomTextField({.label = QStringLiteral("Email"),
+    m_email = new CustomTextField({.label = QStringLiteral("E-Mail"),
                                    .keyboardType = CustomKeyboardType::email,
                                    .required = true,
                                    .topSpacing = 0},

@@ -82,6 +82,11 @@ QList<Tile> placeTiles(const QList<CalendarWeekEntry> &entries, const QDate &mon
             if (to <= from)
                 continue;
         }
+        const qreal minimumMinutes = minimumTileHeight / geometry.hourHeight() * 60;
+        if (to - from < minimumMinutes) {
+            to = std::min(from + minimumMinutes, shownEnd);
+            from = std::max(shownStart, to - minimumMinutes);
+        }
         spans.append({i, int(day), from, to});
     }
     std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {

@@ -19,6 +19,8 @@ namespace WeekLayout {
 inline constexpr int firstHour = 6;
 inline constexpr int lastHour = 22; // the grid ends at 22:00
 inline constexpr int hourCount = lastHour - firstHour;
+// A tile is never lower than one line of its title, however short its entry.
+inline constexpr qreal minimumTileHeight = 22;
 
 struct Geometry {
     QSizeF size;                 // the whole view
@@ -54,7 +56,8 @@ struct Tile {
 // Places the entries of the week that starts on `monday`. Entries overlapping in time on one day stand
 // side by side: each cluster of overlapping entries is split into as many columns as it needs at most
 // at one time, and each entry takes the first free column. Entries outside the shown hours are clipped
-// to them; entries wholly outside the week or the hours are left out.
+// to them; entries wholly outside the week or the hours are left out. A short entry's tile is
+// `minimumTileHeight` high, and overlaps as a tile of that length would.
 QList<Tile> placeTiles(const QList<CalendarWeekEntry> &entries, const QDate &monday, const Geometry &geometry);
 
 enum class HitKind { none, tile, slot, dayHeader, previousWeek, nextWeek, dates };

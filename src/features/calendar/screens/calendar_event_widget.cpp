@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 #include "components/date_time_pickers.h"
@@ -155,6 +156,29 @@ void CalendarEventWidget::relayout()
             text.description = weekElidedLines(description, font(), width, lines).split(u'\n');
         m_tileTexts.append(std::move(text));
     }
+}
+
+bool CalendarEventWidget::event(QEvent *event)
+{
+    // A tile too small for its texts names its entry on hover.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const Hit hit = hitTest(m_tiles, help->pos(), m_monday, geometry());
+        if (hit.kind == HitKind::tile && m_state.eventStore && hit.entry >= 0 &&
+            hit.entry < m_state.eventStore->entries().size()) {
+            const CalendarEvent &piece = m_state.eventStore->entries().at(hit.entry).payload;
+            QString text = piece.title + u'\n' + weekClock(piece.startTime) + QStringLiteral(" - ") +
+                           weekClock(piece.endTime);
+            if (const QString description = piece.description.value_or(QString()); !description.isEmpty())
+                text += u'\n' + description;
+            QToolTip::showText(help->globalPos(), text, this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CalendarEventWidget::resizeEvent(QResizeEvent *event)

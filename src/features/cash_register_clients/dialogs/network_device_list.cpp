@@ -14,6 +14,7 @@
 #include "components/dialog_service.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "features/pos/printing/printer_discovery.h"
 
 namespace pairing_ui {
 
@@ -64,6 +65,7 @@ const QColor networkListRed(0xFFF44336);
 struct NetworkScanResult {
     QStringList addresses;
     std::optional<QString> error;
+    bool explained = false; // the error is a sentence for the user, not a technical text
 };
 
 QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discover, int port)
@@ -71,6 +73,11 @@ QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discov
     NetworkScanResult result;
     try {
         result.addresses = co_await discover(port);
+    } catch (const NoLocalNetworkAddress &) {
+        result.error = QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht "
+                                      "nach Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder "
+                                      "geben Sie die Adresse über „Manuelle Verbindung“ ein.");
+        result.explained = true;
     } catch (const std::exception &error) {
         result.error = QString::fromUtf8(error.what());
     }
@@ -143,7 +150,7 @@ void NetworkDeviceList::scan(int port)
         if (scan != m_scan)
             return;
         if (result.error)
-            m_error = m_texts.errorPrefix + *result.error;
+            m_error = result.explained ? *result.error : m_texts.errorPrefix + *result.error;
         else
             m_addresses = result.addresses;
         render();

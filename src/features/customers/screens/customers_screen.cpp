@@ -131,6 +131,13 @@ int CustomersScreen::columnWidth(int column) const
     return narrow.contains(column) ? 60 : 0;
 }
 
+int CustomersScreen::columnHidePriority(int column) const
+{
+    // Number and name stay; the address goes first, then the contact details and the firm.
+    static const QList<int> ranks{0, 3, 2, 0, 0, 4, 8, 7, 6, 5, 1, 0, 0};
+    return ranks.value(column);
+}
+
 QList<TableCell> CustomersScreen::cells(int record) const
 {
     const Customer customer = m_bloc.state().data->at(record);

@@ -23,6 +23,7 @@ public:
     QStringList dataColumns() const override;
     QList<TableCell> cells(int record) const override;
     int columnWidth(int column) const override;
+    int columnHidePriority(int column) const override;
     void changePage(int offset, const QString &query) override;
     void addElement(std::optional<int> record) override;
     bool hasQuery() const override { return true; }

@@ -223,12 +223,14 @@ void Dashboard::renderStatistics()
     const bool reducedColor = store.store->shopDetails && store.store->shopDetails->reducedColor;
 
     m_cards->clear();
+    // A tile without a figure says why instead of showing a bare dash.
     const QString manufacturer = document.mostCommonManufacturers.isEmpty()
-                                     ? QStringLiteral("-")
+                                     ? QStringLiteral("Noch keine Reparaturen")
                                      : document.mostCommonManufacturers.first().manufacturer;
-    const QString error =
-        document.mostCommonErrors.isEmpty() ? QStringLiteral("-") : document.mostCommonErrors.first().name;
-    const QString zip = document.mostCommonZips.isEmpty() ? QStringLiteral("-") : document.mostCommonZips.first().plz;
+    const QString error = document.mostCommonErrors.isEmpty() ? QStringLiteral("Noch keine Fehlerbilder")
+                                                              : document.mostCommonErrors.first().name;
+    const QString zip = document.mostCommonZips.isEmpty() ? QStringLiteral("Noch keine Postleitzahlen")
+                                                          : document.mostCommonZips.first().plz;
     const struct {
         QString title;
         QColor color;

@@ -79,7 +79,7 @@ QList<Tax> positionDialogTaxes(const InvoiceServices &services)
 // "19.00 %": the drop-down writes rates with a point, as the shop's settings do.
 QString positionDialogTaxText(const Tax &tax)
 {
-    return QString::number(tax.taxRate, 'f', 2) + QStringLiteral(" %");
+    return formatDecimal(tax.taxRate) + QStringLiteral(" %");
 }
 
 CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)

@@ -306,6 +306,28 @@ int JobsScreen::columnWidth(int column) const
     }
 }
 
+int JobsScreen::columnHidePriority(int column) const
+{
+    // Number, customer and status stay readable however narrow the list gets.
+    const QList<Column> shown = columns();
+    if (column < 0 || column >= shown.size())
+        return 0;
+    switch (shown.at(column)) {
+    case Column::storage:
+        return 5;
+    case Column::branch:
+        return 4;
+    case Column::worker:
+        return 3;
+    case Column::billing:
+        return 2;
+    case Column::model:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 std::optional<Branch> JobsScreen::branchOf(const Job &job) const
 {
     const JobState &state = m_bloc.state();

@@ -43,6 +43,7 @@ public:
     int recordCount() const override;
     QStringList dataColumns() const override;
     int columnWidth(int column) const override;
+    int columnHidePriority(int column) const override;
     QList<TableCell> cells(int record) const override;
     std::optional<QColor> rowColor(int record) const override;
     bool isSelected(int record) const override;

@@ -24,7 +24,6 @@ MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEdi
     options.singular = QStringLiteral("Wartung");
     options.plural = QStringLiteral("Wartungen");
     options.article = QStringLiteral("einer");
-    options.backButton = true;
     options.admin = admin;
     options.narrowLayout = narrow;
     m_table = new CustomDataTable(*this, options);

@@ -88,7 +88,7 @@ QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions opti
 {
     const InterfaceAddress local = localIPv4Address(options);
     if (local.address.isEmpty())
-        throw std::runtime_error("Could not get IP address");
+        throw NoLocalNetworkAddress();
     const QHostAddress ip(local.address);
     if (ip.protocol() != QAbstractSocket::IPv4Protocol)
         throw std::runtime_error("Invalid IP address: " + local.address.toStdString());

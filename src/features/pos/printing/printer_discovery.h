@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -35,11 +36,20 @@ PrinterDiscoveryOptions &printerDiscoveryDefaults();
 // 10/8, 172.16/12 and 192.168/16.
 bool isPrivateIPv4(const QString &address);
 
+// The workstation has no address in a private network to search from; screens explain it in German.
+class NoLocalNetworkAddress : public std::runtime_error {
+public:
+    NoLocalNetworkAddress()
+        : std::runtime_error("Could not get IP address")
+    {
+    }
+};
+
 // The first private IPv4 address of the interfaces (loopback and link-local ones never are), with its
 // prefix; an empty address when there is none or the interfaces cannot be listed (logged).
 InterfaceAddress localIPv4Address(const PrinterDiscoveryOptions &options = {});
 
 // The hosts of the workstation's own network that accept a connection on `port`, in the order they
 // answered. The network is the interface's subnet, at most the /24 around its address. Throws
-// std::runtime_error "Could not get IP address" without a private IPv4 address.
+// NoLocalNetworkAddress ("Could not get IP address") without a private IPv4 address.
 QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions options = printerDiscoveryDefaults());

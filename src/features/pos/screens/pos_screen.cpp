@@ -25,6 +25,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_numpad.h"
@@ -61,7 +62,7 @@ QColor availabilityColor(till_screen::AvailabilityLevel level)
 
 QString taxText(double rate)
 {
-    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+    return formatDecimal(rate) + QStringLiteral(" %");
 }
 
 double partTaxRate(const Part &part)
@@ -131,9 +132,11 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_stack = new QStackedLayout(this);
     m_page = new QWidget(this);
     m_stack->addWidget(m_page);
+    // The page fits a 1280×720 window beside the side bar: the till column keeps what its buttons need,
+    // the catalogue and the positions share the rest, and the catalogue scrolls.
     auto *pageLayout = new QVBoxLayout(m_page);
-    pageLayout->setContentsMargins(20, 20, 20, 20);
-    pageLayout->setSpacing(15);
+    pageLayout->setContentsMargins(16, 16, 16, 16);
+    pageLayout->setSpacing(10);
 
     m_banner = new QLabel(QStringLiteral("Warnung: Es ist keine Sitzung aktiv! Daher können auch keine Buchungen "
                                          "durchgeführt werden."),
@@ -148,15 +151,17 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     pageLayout->addWidget(m_banner);
 
     auto *columns = new QHBoxLayout;
-    columns->setSpacing(40);
+    columns->setSpacing(16);
     pageLayout->addLayout(columns, 1);
 
     // The till column.
     auto *till = new QWidget(m_page);
     auto *tillLayout = new QVBoxLayout(till);
     tillLayout->setContentsMargins(0, 0, 0, 0);
-    tillLayout->setSpacing(8);
-    tillLayout->addWidget(pos_ui::headingLabel(QStringLiteral("Kasse"), till));
+    tillLayout->setSpacing(6);
+    auto *headingRow = new QHBoxLayout;
+    headingRow->addWidget(pos_ui::headingLabel(QStringLiteral("Kasse"), till), 1);
+    tillLayout->addLayout(headingRow);
     m_tillLine = new QLabel(till);
     m_tillLine->setObjectName(QStringLiteral("tillLineLabel"));
     tillLayout->addWidget(m_tillLine);
@@ -219,7 +224,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
         });
     }
     menuButton->setMenu(menu);
-    closingRow->addWidget(menuButton);
+    headingRow->addWidget(menuButton, 0, Qt::AlignVCenter);
     tillLayout->addLayout(closingRow);
     auto *exportRow = new QHBoxLayout;
     auto *receiptExport = tillButton(QStringLiteral("Beleg Export"), QStringLiteral("receiptExportButton"), till);
@@ -236,7 +241,9 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     exportRow->addWidget(dataExport, 1);
     tillLayout->addLayout(exportRow);
     tillLayout->addStretch(1);
-    tillLayout->addWidget(pos_ui::amountPanel(&m_price, till));
+    pos_ui::Panel *pricePanel = pos_ui::amountPanel(&m_price, till);
+    pricePanel->setFixedHeight(64);
+    tillLayout->addWidget(pricePanel);
     m_price->setObjectName(QStringLiteral("priceLabel"));
     auto *numpad = new PosNumpad(
         [this](const QString &key) {
@@ -244,7 +251,6 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
                 m_bloc->add(PosNumpadAction{key});
         },
         true, till);
-    numpad->setMinimumHeight(280);
     tillLayout->addWidget(numpad);
     columns->addWidget(till, 1);
 
@@ -257,6 +263,9 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_partsTab->setObjectName(QStringLiteral("partsTabLabel"));
     m_devicesTab = pos_ui::headingLabel(QStringLiteral("Gebrauchte Geräte"), catalogue);
     m_devicesTab->setObjectName(QStringLiteral("devicesTabLabel"));
+    // Tabs, not headings: a size smaller, so that the catalogue column stays narrow enough to share.
+    for (QLabel *tab : {m_partsTab, m_devicesTab})
+        tab->setFont(TextStyle{20, 700}.font(tab->font()));
     pos_ui::onLeftClick(m_partsTab, [this] {
         if (m_bloc)
             m_bloc->add(ChangePosTab{true});

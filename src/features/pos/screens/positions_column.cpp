@@ -25,7 +25,7 @@ namespace pos_positions_column {
 
 QString rateText(double rate)
 {
-    return QString::number(rate, 'f', 2) + QStringLiteral(" %");
+    return formatDecimal(rate) + QStringLiteral(" %");
 }
 
 QWidget *priceBlock(double amount, double rate, const QString &name, QWidget *parent)
@@ -133,12 +133,17 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     payButton(IconKind::euro, QStringLiteral("Bezahlung splitten"), QStringLiteral("paySplitButton"),
               &PositionsColumn::paySplit);
     payRow->addStretch();
-    payRow->addWidget(new QLabel(QStringLiteral("Summe:"), panel));
+    // The sum on a line of its own above the payment buttons, so that a large sum never widens the
+    // column beyond its share of the till.
+    auto *sumRow = new QHBoxLayout;
+    sumRow->addWidget(new QLabel(QStringLiteral("Summe:"), panel));
+    sumRow->addStretch();
     m_sum = new QLabel(panel);
     m_sum->setObjectName(QStringLiteral("sumLabel"));
     m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_sum->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    payRow->addWidget(m_sum);
+    sumRow->addWidget(m_sum);
+    panelLayout->addLayout(sumRow);
     panelLayout->addLayout(payRow);
     layout->addWidget(panel);
     connect(&bloc, &PosBloc::stateChanged, this, [this] {
@@ -213,7 +218,7 @@ void PositionsColumn::renderRows(const PosState &state)
                                self.data(), [] {});
         };
         if (position.quantity != 1) {
-            auto *quantity = new QLabel(QString::number(position.quantity, 'f', 2) + QStringLiteral(" x"), row);
+            auto *quantity = new QLabel(formatDecimal(position.quantity) + QStringLiteral(" x"), row);
             quantity->setObjectName(QStringLiteral("quantityLabel"));
             quantity->setFont(scaledFont(font(), 1.5));
             pos_ui::onLeftClick(quantity, [self, position] {

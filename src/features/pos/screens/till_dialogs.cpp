@@ -5,6 +5,7 @@
 
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/page_overlay.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/dialogs/drawer_dialogs.h"
 #include "features/pos/dialogs/payment_dialogs.h"
@@ -37,6 +38,19 @@ QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, R
 }
 
 struct NoResult {};
+
+// Shows `body` inside the till page until it emits `signal`, Escape or the page goes: the side bar
+// stays usable, and leaving the till abandons the dialog.
+template <typename Body, typename Signal> QCoro::Task<void> runTillPageDialog(QWidget *context, Body *body, Signal signal)
+{
+    QPointer<PageOverlay> overlay = new PageOverlay(body, context);
+    QObject::connect(body, signal, overlay, [overlay] {
+        if (overlay)
+            overlay->finish();
+    });
+    overlay->show();
+    co_await pageOverlayFinished(overlay);
+}
 
 // Escape in the card dialog asks the terminal to stop, wherever the focus is; the frame would
 // otherwise just close and leave the payment running.
@@ -126,7 +140,7 @@ WidgetTillDialogs::showReceiptPositionPositionSerialDialog(QWidget *context, Pos
 QCoro::Task<void> WidgetTillDialogs::showCashDrawerOpeningDialog(QWidget *context, PosBloc *bloc, double amount)
 {
     auto *body = new CashDrawerOpeningDialog(*bloc, amount);
-    co_await runTillDialog(context, body, &CashDrawerOpeningDialog::finished, NoResult{});
+    co_await runTillPageDialog(context, body, &CashDrawerOpeningDialog::finished);
 }
 
 QCoro::Task<void> WidgetTillDialogs::showDrawerEventDialog(QWidget *context, PosBloc *bloc, PosUser user)

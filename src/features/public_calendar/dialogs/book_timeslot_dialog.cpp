@@ -208,18 +208,16 @@ void BookTimeslotDialog::placeContactFields(bool twoColumns)
     if (!m_contactGrid || m_columns == (twoColumns ? 2 : 1))
         return;
     m_columns = twoColumns ? 2 : 1;
-    const QList<CustomTextField *> left{m_firstName, m_lastName, m_street};
-    const QList<CustomTextField *> right{m_zip, m_city, m_telephone};
-    for (CustomTextField *field : left + right)
+    // Read line by line, left to right, in the order Tab walks through them: Vorname, Nachname,
+    // Straße, PLZ, Ort, Telefonnummer.
+    const QList<CustomTextField *> fields{m_firstName, m_lastName, m_street, m_zip, m_city, m_telephone};
+    for (CustomTextField *field : fields)
         m_contactGrid->removeWidget(field);
-    for (int row = 0; row < 3; ++row) {
-        if (twoColumns) {
-            m_contactGrid->addWidget(left[row], row, 0);
-            m_contactGrid->addWidget(right[row], row, 1);
-        } else {
-            m_contactGrid->addWidget(left[row], row, 0);
-            m_contactGrid->addWidget(right[row], row + 3, 0);
-        }
+    for (int i = 0; i < fields.size(); ++i) {
+        if (twoColumns)
+            m_contactGrid->addWidget(fields[i], i / 2, i % 2);
+        else
+            m_contactGrid->addWidget(fields[i], i, 0);
     }
 }
 

@@ -65,7 +65,7 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     layout->addWidget(m_jobNumber);
 
     CustomTextField::Options pinOptions;
-    pinOptions.label = QStringLiteral("Pin");
+    pinOptions.label = QStringLiteral("PIN");
     pinOptions.keyboardType = CustomKeyboardType::integer;
     pinOptions.required = true;
     pinOptions.labelAsHint = true;

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("passwordMessage");
         QTest::newRow("empty password") << u"anna@example.de"_s << QString() << QString()
                                         << u"Passwort kann nicht leer sein"_s;
-        QTest::newRow("empty form") << QString() << QString() << u"Email kann nicht leer sein"_s
+        QTest::newRow("empty form") << QString() << QString() << u"E-Mail kann nicht leer sein"_s
                                     << u"Passwort kann nicht leer sein"_s;
         QTest::newRow("no e-mail address")
             << u"anna"_s << u"Passwort123"_s << u"Bitte gültige Email eingeben"_s << QString();

@@ -1,0 +1,89 @@
+// The real program against the test backend with the demo shop: small things met every day. The
+// what's-new overlay closes with Escape, the mouse wheel passing over the customer form's "Kategorie"
+// leaves it alone, and the maintenance list, a side-bar page, has no back arrow.
+
+#include <QComboBox>
+#include <QWheelEvent>
+
+#include "app_test_support.h"
+#include "features/home/screens/home_side_bar.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class EverydayUseEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    static SideBarButton *sideBarButton(HomeScreen *home, HomeStatus page)
+    {
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == page)
+                return button;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+        m_harness->start(QSize(1280, 720));
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void whatsNewClosesWithEscape()
+    {
+        QTRY_COMPARE(m_harness->screen(), RootScreen::welcome);
+        m_harness->signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(m_harness->screen(), RootScreen::home, 10000);
+        auto *home = qobject_cast<HomeScreen *>(m_harness->morvantis()->currentScreen());
+        QVERIFY(home);
+        QTRY_VERIFY(home->versionOverlay() && home->versionOverlay()->isVisible());
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : home;
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(!home->versionOverlay());
+    }
+
+    void theWheelLeavesTheCustomersCategoryAlone()
+    {
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
+        QWidget *add = nullptr;
+        QTRY_VERIFY((add = home->currentPage() ? home->currentPage()->findChild<QWidget *>(u"addButton"_s) : nullptr));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QComboBox *category = nullptr;
+        QTRY_VERIFY((category = m_harness->view().findChild<QComboBox *>(u"categoryCombo"_s)) && category->isVisible());
+        const QString before = category->currentText();
+        QVERIFY(!category->hasFocus());
+        // The pointer passes over the field while the form scrolls.
+        for (int turn = 0; turn < 3; ++turn) {
+            const QPointF inside(category->width() / 2.0, category->height() / 2.0);
+            QWheelEvent wheel(inside, category->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(category, &wheel);
+        }
+        QCOMPARE(category->currentText(), before);
+    }
+
+    void theMaintenanceListHasNoBackArrow()
+    {
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        SideBarButton *maintenances = sideBarButton(home, HomeStatus::maintenance);
+        QVERIFY(maintenances);
+        QTest::mouseClick(maintenances, Qt::LeftButton);
+        QTRY_VERIFY(home->currentPage() && home->currentPage()->objectName() == u"maintenancesScreen"_s);
+        QVERIFY(!home->currentPage()->findChild<QWidget *>(u"backButton"_s));
+    }
+};
+
+MORVANTIS_TEST(EverydayUseEndToEndTest)
+#include "everyday_use_end_to_end_test.moc"

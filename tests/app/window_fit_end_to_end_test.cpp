@@ -1,0 +1,283 @@
+// The real program against the test backend with the demo shop, in a 1280×720 window: every side-bar
+// page fits it (the till included, whose columns share the width), leaving a page gives its minimum
+// size back, and the till's opening count sits inside the till page, so the side bar stays usable.
+//
+// With MORVANTIS_SCREENSHOT_DIR set, the till and its opening count are saved there in light and dark.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTableView>
+
+#include "app_test_support.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
+#include "components/page_overlay.h"
+#include "core/storage/in_memory_key_store.h"
+#include "features/home/screens/home_side_bar.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "support/await.h"
+#include "support/demo_data.h"
+#include "support/routes/demo_shop_routes.h"
+#include "support/routes/till_routes.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+class WindowFitEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+
+    void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
+    }
+
+    // The window's minimum once every pending layout ran.
+    QSize windowMinimum()
+    {
+        QWidget &view = m_harness->view();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (view.layout())
+            view.layout()->activate();
+        return view.minimumSize().expandedTo(view.minimumSizeHint());
+    }
+
+    static SideBarButton *sideBarButton(HomeScreen *home, HomeStatus page)
+    {
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == page)
+                return button;
+        }
+        return nullptr;
+    }
+
+    static PageOverlay *openingCount(QWidget *page)
+    {
+        for (PageOverlay *overlay : page->findChildren<PageOverlay *>()) {
+            if (overlay->isVisible() && overlay->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s))
+                return overlay;
+        }
+        return nullptr;
+    }
+
+    Pos *openTill(HomeScreen *home)
+    {
+        QTest::mouseClick(sideBarButton(home, HomeStatus::pos), Qt::LeftButton);
+        Pos *till = nullptr;
+        if (!QTest::qWaitFor([&] { return (till = qobject_cast<Pos *>(home->currentPage())) != nullptr; }))
+            return nullptr;
+        return till;
+    }
+
+    // Whether `widget` is shown whole inside the window.
+    static bool shownWhole(QWidget *widget)
+    {
+        if (!widget || !widget->isVisible() || widget->width() <= 0)
+            return false;
+        const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        return widget->window()->rect().contains(inWindow);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
+        completeDemoShops(m_harness->backend());
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        // The workstation is a till of the demo shop, so "Kasse" opens the till itself.
+        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
+        seedTill(m_harness->backend(), u"pc-1"_s, await(DeviceKeys::createPublicKey()));
+    }
+
+    void cleanup()
+    {
+        m_harness.reset();
+        programTillEnvironment() = PosBlocEnvironment{};
+    }
+
+    void everySideBarPageFitsA1280By720Window_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void everySideBarPageFitsA1280By720Window()
+    {
+        QFETCH(bool, dark);
+        const QSize screen(1280, 720);
+        m_harness->start(screen);
+        if (dark)
+            m_harness->app().store().add(ChangeLightness{true});
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        const QSize signedIn = windowMinimum();
+        QVERIFY2(signedIn.boundedTo(screen) == signedIn,
+                 qPrintable(u"home: %1×%2"_s.arg(signedIn.width()).arg(signedIn.height())));
+
+        const QList<SideBarButton *> buttons = home->sideBar()->buttons();
+        QVERIFY(buttons.size() >= 9);
+        QList<HomeStatus> pages;
+        for (SideBarButton *button : buttons)
+            pages << button->entry().page;
+        std::optional<HomeStatus> shown = HomeStatus::dashboard;
+        QSize jobsMinimum;
+        for (const HomeStatus page : pages) {
+            const QString name = sideBarButton(home, page)->entry().text;
+            const QPointer<QWidget> before = home->currentPage();
+            QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
+            if (page != shown)
+                QTRY_VERIFY(home->currentPage() && home->currentPage() != before.data());
+            shown = page;
+            if (page == HomeStatus::pos) {
+                auto *till = qobject_cast<Pos *>(home->currentPage());
+                QVERIFY(till);
+                // Laid out with what the till shows once it is up: its opening count over it.
+                QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
+            }
+            const QSize minimum = windowMinimum();
+            QVERIFY2(minimum.width() <= screen.width() && minimum.height() <= screen.height(),
+                     qPrintable(u"%1: %2×%3"_s.arg(name).arg(minimum.width()).arg(minimum.height())));
+            QCOMPARE(m_harness->view().size(), screen);
+            if (page == HomeStatus::jobs)
+                jobsMinimum = minimum;
+        }
+
+        // The till's columns share the width: the positions and the sum are shown whole, the catalogue
+        // takes what is left.
+        Pos *till = openTill(home);
+        QVERIFY(till);
+        QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
+        QCOMPARE(m_harness->view().size(), screen);
+        QVERIFY(shownWhole(till->findChild<QWidget *>(u"positionsColumn"_s)));
+        QVERIFY(shownWhole(till->findChild<QLabel *>(u"sumLabel"_s)));
+        QVERIFY(shownWhole(till->findChild<QLabel *>(u"priceLabel"_s)));
+        auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
+        QVERIFY(shownWhole(catalogue));
+        QVERIFY2(catalogue->width() >= 250, qPrintable(QString::number(catalogue->width())));
+        grab(&m_harness->view(), u"till_1280x720"_s);
+
+        // Leaving the till gives its minimum back.
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QTRY_VERIFY(!home->findChild<Pos *>());
+        QCOMPARE(windowMinimum(), jobsMinimum);
+    }
+
+    // Every shown column is as wide as its heading; the rows named stay shown; the add button is whole.
+    void listsStayReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shownPage");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? ", dark" : "";
+            QTest::addRow("jobs at 800%s", theme)
+                << 800 << int(HomeStatus::jobs) << QStringList{u"Nummer"_s, u"Kunde"_s, u"Status"_s} << dark;
+            QTest::addRow("jobs at 1280%s", theme)
+                << 1280 << int(HomeStatus::jobs) << QStringList{u"Nummer"_s, u"Modell"_s, u"Kunde"_s, u"Status"_s}
+                << dark;
+            QTest::addRow("customers at 1280%s", theme)
+                << 1280 << int(HomeStatus::customers)
+                << QStringList{u"Nummer"_s, u"Vorname"_s, u"Nachname"_s, u"Telefon"_s} << dark;
+            QTest::addRow("customers at 800%s", theme)
+                << 800 << int(HomeStatus::customers) << QStringList{u"Nummer"_s, u"Vorname"_s, u"Nachname"_s} << dark;
+        }
+    }
+    void listsStayReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(int, shownPage);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, dark);
+        const auto page = HomeStatus(shownPage);
+        m_harness->start(QSize(width, 720));
+        if (dark)
+            m_harness->app().store().add(ChangeLightness{true});
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY(
+            (table = home->currentPage() ? home->currentPage()->findChild<QTableView *>(u"recordsTable"_s) : nullptr) &&
+            table->model()->rowCount() > 0);
+        QCOMPARE(m_harness->view().width(), width);
+        QHeaderView *header = table->horizontalHeader();
+        QStringList shown;
+        for (int column = 0; column < header->count(); ++column) {
+            const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->isSectionHidden(column))
+                continue;
+            shown << heading;
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(u"%1: %2 < %3"_s.arg(heading)
+                                    .arg(header->sectionSize(column))
+                                    .arg(header->sectionSizeHint(column))));
+        }
+        for (const QString &heading : kept)
+            QVERIFY2(shown.contains(heading), qPrintable(shown.join(u", "_s)));
+        QVERIFY(shownWhole(home->currentPage()->findChild<QWidget *>(u"addButton"_s)));
+        grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
+    }
+
+    void theOpeningCountLeavesTheSideBarUsable()
+    {
+        m_harness->start(QSize(1280, 720));
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+
+        Pos *till = openTill(home);
+        QVERIFY(till);
+        PageOverlay *overlay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((overlay = openingCount(till)), 10000);
+        // Inside the page: nothing blocks the window.
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(overlay->isAncestorOf(QApplication::focusWidget()));
+
+        // The side bar works while the count is asked; leaving the till abandons it.
+        const QPointer<PageOverlay> abandoned(overlay);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QTRY_VERIFY(!abandoned);
+        QTRY_VERIFY(!home->findChild<Pos *>());
+
+        // Back in the till, Escape leaves the count; the till's banner offers it again.
+        till = openTill(home);
+        QVERIFY(till);
+        QTRY_VERIFY_WITH_TIMEOUT((overlay = openingCount(till)), 10000);
+        QTRY_VERIFY(overlay->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!openingCount(till));
+        auto *banner = till->findChild<QLabel *>(u"noSessionBanner"_s);
+        QVERIFY(banner->isVisible());
+
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((overlay = openingCount(till)), 10000);
+        grab(&m_harness->view(), u"till_opening_count"_s);
+        auto *field = overlay->findChild<CustomTextField *>(u"openingCashField"_s);
+        QTRY_VERIFY(field->inputWidget()->hasFocus());
+        QTest::keyClick(field->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field->inputWidget(), u"150,00"_s);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+        PosBloc *bloc = till->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().cashDrawerSession.has_value(), 10000);
+        QTRY_VERIFY(!openingCount(till));
+        QTRY_VERIFY(!banner->isVisible());
+    }
+};
+
+MORVANTIS_TEST(WindowFitEndToEndTest)
+#include "window_fit_end_to_end_test.moc"
