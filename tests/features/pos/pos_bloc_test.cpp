@@ -8,6 +8,8 @@
 #include "features/pos/fake_till_repositories.h"
 #include "support/state_recorder.h"
 
+using namespace pos;
+
 namespace {
 
 Part posTestPart(const QString &number, const QString &name, double price, int stock, bool serial = false,

@@ -6,6 +6,8 @@
 #include "features/third_party/screens/third_party_login.h"
 #include "support/widget_gallery.h"
 
+using namespace third_party;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

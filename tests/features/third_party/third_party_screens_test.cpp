@@ -16,6 +16,8 @@
 #include "features/third_party/screens/third_party_login.h"
 #include "support/test_main.h"
 
+using namespace third_party;
+
 class ThirdPartyScreensTest : public QObject {
     Q_OBJECT
 

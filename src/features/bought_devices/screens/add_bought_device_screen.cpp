@@ -32,6 +32,11 @@
 #include "media_components/picture_cache.h"
 #include "navigation/entry_points.h"
 
+using namespace master_data;
+using namespace pos;
+
+namespace bought_devices {
+
 namespace {
 
 QLabel *purchaseHeading(const QString &text, const QString &hint, QVBoxLayout *layout)
@@ -1082,3 +1087,5 @@ QCoro::Task<void> AddBoughtDeviceScreen::invoice()
     request.invoiceText = drawn.invoiceText;
     co_await entryPoints().routeToInvoice(this, std::move(request));
 }
+
+} // namespace bought_devices

@@ -25,6 +25,10 @@
 #include "navigation/entry_points.h"
 #include "signature_repository/api_signature_repository.h"
 
+using namespace store;
+
+namespace bought_devices {
+
 namespace {
 
 // Until printing through the print dialog is built, a label is handed to the desktop's PDF viewer,
@@ -154,3 +158,5 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
     const int result = co_await stack->pushAndWait(page);
     co_return result == 1;
 }
+
+} // namespace bought_devices

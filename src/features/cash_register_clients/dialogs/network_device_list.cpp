@@ -15,6 +15,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace cash_register_clients {
+
 namespace pairing_ui {
 
 QLabel *mutedText(const QString &text, QWidget *parent)
@@ -220,3 +222,5 @@ QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
+
+} // namespace cash_register_clients

@@ -9,7 +9,6 @@
 #include "features/customers/blocs/add_customer_state.h"
 #include "features/customers/screens/customer_services.h"
 
-class AddCustomerBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -19,6 +18,10 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+namespace customers {
+
+class AddCustomerBloc;
 
 struct AddCustomerScreenOptions {
     bool closeOnSave = false;
@@ -123,3 +126,5 @@ private:
     QVBoxLayout *m_historyRows = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace customers

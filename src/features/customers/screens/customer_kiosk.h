@@ -10,6 +10,8 @@ class CustomTextField;
 class QBoxLayout;
 class QLabel;
 
+namespace customers {
+
 // The kiosk self-registration: customers pick a language by its flag and fill in the customer form in
 // that language. Staff leave it with the shop's kiosk PIN; Escape and the back arrow only ask for it.
 class SelfAddCustomer : public QWidget {
@@ -53,3 +55,5 @@ private:
 
 // The kiosk page as the settings page opens it.
 QWidget *buildSelfAddCustomerPage(const CustomerServices &services);
+
+} // namespace customers

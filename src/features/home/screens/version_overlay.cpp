@@ -13,6 +13,8 @@
 #include "components/theme.h"
 #include "features/home/screens/home_icons.h"
 
+namespace home {
+
 namespace {
 
 constexpr int noteIconSize = 30;
@@ -283,3 +285,5 @@ bool VersionOverlay::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace home

@@ -7,13 +7,9 @@
 #include "features/invoices/blocs/add_invoice_state.h"
 #include "features/invoices/screens/invoice_services.h"
 
-class AddInvoiceBloc;
-class CenterBadge;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
-class InvoicePaymentsView;
-class InvoicePositionsView;
 class LoadingOverlay;
 class QCheckBox;
 class QLabel;
@@ -21,6 +17,13 @@ class QRadioButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+namespace invoices {
+
+class AddInvoiceBloc;
+class CenterBadge;
+class InvoicePaymentsView;
+class InvoicePositionsView;
 
 // The invoice editor page: a form for a new invoice, or a read-only view of a stored one with the
 // operations it allows (print, mail again, pay at the till or by hand, cancel, open in Lexware
@@ -106,3 +109,5 @@ private:
     CenterBadge *m_badge = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace invoices

@@ -2,6 +2,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace jobs {
+
 namespace kvaedit {
 
 bool isEditable(const std::optional<Kva> &opened)
@@ -171,3 +173,5 @@ bool canStartNew(const std::optional<Job> &job, const std::optional<Kva> &pendin
 }
 
 } // namespace kvaedit
+
+} // namespace jobs

@@ -31,6 +31,12 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 
+using namespace authentication;
+using namespace signature_station;
+using namespace store;
+
+namespace jobs {
+
 namespace jobroute {
 
 // Until printing through the print dialog is built, a label is handed to the desktop's PDF viewer,
@@ -142,3 +148,5 @@ void installJobEditorEntryPoint(JobEditorServices services)
         co_await routeToJob(from, std::move(request), current);
     };
 }
+
+} // namespace jobs

@@ -14,6 +14,8 @@ class DeviceRepository;
 class JobRepository;
 class MaintenanceRepository;
 
+namespace maintenances {
+
 // The maintenance editor's holder: loads a contract with its customer and device, keeps the last and
 // next date and the cycle consistent while they are edited, saves, deletes, pages through the jobs
 // done under the contract and sends the reminder by hand.
@@ -69,3 +71,5 @@ private:
     Reminder m_reminder;
     bool m_saving = false;
 };
+
+} // namespace maintenances

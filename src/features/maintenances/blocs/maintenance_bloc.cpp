@@ -5,6 +5,8 @@
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
 
+namespace maintenances {
+
 namespace {
 
 // A text cell that a spreadsheet would read as a formula gets a leading apostrophe.
@@ -151,3 +153,5 @@ qint64 MaintenanceBloc::daysUntilDue(const Maintenance &maintenance, const QDate
     const qint64 micro = now.msecsTo(maintenance.nextMaintenance()) * 1000;
     return micro / 86'400'000'000LL;
 }
+
+} // namespace maintenances

@@ -25,6 +25,10 @@
 #include "features/store/blocs/store_bloc.h"
 #include "navigation/entry_points.h"
 
+using namespace store;
+
+namespace maintenances {
+
 namespace {
 
 QString maintenanceEditorDate(const QDateTime &time)
@@ -444,3 +448,5 @@ QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
     // The page stays until the backend confirmed; a failure shows and the contract is still there.
     self->m_bloc.add(DeleteMaintenance{});
 }
+
+} // namespace maintenances

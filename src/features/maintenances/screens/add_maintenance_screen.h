@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class AddMaintenanceBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -18,7 +17,11 @@ class QGridLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace maintenances {
+
+class AddMaintenanceBloc;
 
 // The maintenance editor page: customer, device, serial number, last and next date with the cycle,
 // the automatic reminder, and for a stored contract the label, delete, reminder and job history.
@@ -27,7 +30,7 @@ class AddMaintenanceScreen : public QWidget {
 
 public:
     AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
-                         std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent = nullptr);
+                         std::shared_ptr<DateTimePickers> pickers, store::StoreBloc *store, QWidget *parent = nullptr);
 
     // Validates and sends the save; public for tests that drive it directly.
     void save();
@@ -48,7 +51,7 @@ private:
     AddMaintenanceBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     std::shared_ptr<DateTimePickers> m_pickers;
-    QPointer<StoreBloc> m_store;
+    QPointer<store::StoreBloc> m_store;
     CustomAppBar *m_appBar = nullptr;
     QToolButton *m_labelButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
@@ -71,3 +74,5 @@ private:
     LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_lastStatus = -1;
 };
+
+} // namespace maintenances

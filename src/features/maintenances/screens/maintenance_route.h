@@ -14,14 +14,16 @@
 class DialogService;
 class ExpressApiRepository;
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace maintenances {
 
 // What the maintenance editor is opened with: the shared client and the session's services, and the
 // contract (or its id, or the job's customer, device and serial number for a new one).
 struct MaintenanceRouteRequest {
     std::shared_ptr<ExpressApiRepository> api{};
     std::shared_ptr<DialogService> dialogs{};
-    StoreBloc *store = nullptr;
+    store::StoreBloc *store = nullptr;
     std::optional<Maintenance> maintenance{};
     std::optional<QString> maintenanceId{};
     std::optional<Customer> customer{};
@@ -35,3 +37,5 @@ QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request);
 
 // Pushes the editor above `from`'s pages and completes when it was left.
 QCoro::Task<void> routeToMaintenance(QWidget *from, MaintenanceRouteRequest request);
+
+} // namespace maintenances

@@ -14,6 +14,8 @@
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "part_repository/part_repository.h"
 
+namespace pos {
+
 namespace {
 
 // Whole cents, so that prices are compared and line totals computed exactly.
@@ -716,3 +718,5 @@ QCoro::Task<void> PosBloc::onScannerInput(QString code)
     if (message)
         emitError(*message);
 }
+
+} // namespace pos

@@ -4,6 +4,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace pos {
+
 namespace till_amounts {
 
 qint64 toCents(double euros)
@@ -40,3 +42,5 @@ ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
 }
 
 } // namespace till_amounts
+
+} // namespace pos

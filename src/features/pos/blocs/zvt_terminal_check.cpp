@@ -2,6 +2,8 @@
 
 #include <QCoroTimer>
 
+namespace pos {
+
 QCoro::Task<bool> testZvtTerminal(QString host, int port, std::function<void(const QString &)> progress,
                                   ZvtTerminalCheckOptions options)
 {
@@ -51,3 +53,5 @@ QCoro::Task<bool> testZvtTerminal(QString host, int port, std::function<void(con
     }
     co_return false;
 }
+
+} // namespace pos

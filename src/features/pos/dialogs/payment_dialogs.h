@@ -11,10 +11,13 @@
 #include "features/pos/blocs/split_payment_result.h"
 #include "features/pos/screens/till_dialogs.h"
 
-class PosBloc;
 class QLabel;
 class QHBoxLayout;
 class ContainerIconButton;
+
+namespace pos {
+
+class PosBloc;
 
 // Asks how much cash the customer handed over for `amount` (negative: a pay-out) and shows the change.
 // Confirms only when the cash covers the amount.
@@ -147,3 +150,5 @@ private:
     ContainerIconButton *m_cancelButton = nullptr;
     QWidget *m_closeButton = nullptr;
 };
+
+} // namespace pos

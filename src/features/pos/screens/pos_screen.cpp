@@ -33,6 +33,8 @@
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
 
+namespace pos {
+
 using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
@@ -669,3 +671,5 @@ QWidget *buildPosPage(PosScreenServices services)
     bloc->add(PosLogin{});
     return page;
 }
+
+} // namespace pos

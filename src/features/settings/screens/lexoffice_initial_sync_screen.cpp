@@ -17,6 +17,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 namespace {
 
 // Rows added per step as the page scrolls; small enough for one frame.
@@ -454,3 +456,5 @@ void LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
             send();
     });
 }
+
+} // namespace settings

@@ -16,6 +16,10 @@
 #include "components/theme.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace settings {
+
 namespace {
 
 const char *const localSettingsSunDrawing =
@@ -194,3 +198,5 @@ void LocalSettingsScreen::onState()
             ->show();
     }
 }
+
+} // namespace settings

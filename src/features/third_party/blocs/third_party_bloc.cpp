@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace third_party {
+
 ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
 {
     ThirdPartyState next = *this;
@@ -89,3 +91,5 @@ void ThirdPartyBloc::add(const third_party::SaveThirdPartyJob &)
 {
     emitState(state().copyWith({.status = ThirdPartyStatus::loading}));
 }
+
+} // namespace third_party

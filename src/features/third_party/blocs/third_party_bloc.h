@@ -8,6 +8,8 @@
 #include "features/third_party/blocs/third_party_events.h"
 #include "features/third_party/blocs/third_party_state.h"
 
+namespace third_party {
+
 // The state holder of an outside workshop's job page. Loading and saving only mark the page busy: no
 // job is requested until the workshop's PIN can be checked against the job's external access PIN
 // before anything of the job is shown. The history edits change the page's state only.
@@ -32,3 +34,5 @@ private:
 
     Clock m_clock;
 };
+
+} // namespace third_party

@@ -4,6 +4,8 @@
 #include "components/loading_overlay.h"
 #include "features/third_party/blocs/third_party_bloc.h"
 
+namespace third_party {
+
 ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
@@ -35,3 +37,5 @@ QWidget *buildThirdPartyJobPage(const QString &store, const QString &jobNumber)
     bloc->add(third_party::LoadThirdPartyJob{jobNumber});
     return page;
 }
+
+} // namespace third_party

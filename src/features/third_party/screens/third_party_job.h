@@ -3,6 +3,9 @@
 #include <QWidget>
 
 class LoadingOverlay;
+
+namespace third_party {
+
 class ThirdPartyBloc;
 
 // The job page of an outside workshop. It shows only the busy overlay: no job is loaded or shown
@@ -27,3 +30,5 @@ private:
 // The page of "/frontend/worker/store/:store/:jobNumber/:pin" with a new holder, already asked to load
 // the job. The PIN is not handed in: nothing here may use it before it is checked.
 QWidget *buildThirdPartyJobPage(const QString &store, const QString &jobNumber);
+
+} // namespace third_party

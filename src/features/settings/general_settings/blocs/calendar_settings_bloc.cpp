@@ -7,6 +7,8 @@
 #include "branch_repository/branch_repository.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nextStatus, const Changes &changes) const
 {
     CalendarSettingsState next = *this;
@@ -228,3 +230,5 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
         emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
     }
 }
+
+} // namespace settings

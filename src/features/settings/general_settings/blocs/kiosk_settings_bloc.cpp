@@ -4,6 +4,7 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
 
 KioskSettingsState KioskSettingsState::copyWith(KioskSettingsStatus nextStatus, const Changes &changes) const
 {
@@ -111,3 +112,5 @@ QCoro::Task<void> KioskSettingsBloc::onSave(Shop shop)
         emitState(state().copyWith(KioskSettingsStatus::error, {.message = text}));
     }
 }
+
+} // namespace settings
