@@ -10,6 +10,8 @@
 #include "core/logging/developer_log.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace store;
+
 namespace {
 
 constexpr QRgb programPrimary = 0xFF4042E2;

@@ -7,7 +7,7 @@
 #include "app/routes.h"
 
 class PageStack;
-struct StoreState;
+namespace store { struct StoreState; }
 
 // The colours and mode of the program's look for a shop state.
 struct ThemeChoice {
@@ -20,7 +20,7 @@ struct ThemeChoice {
 
 // The shop's two colours (the program's own without a shop); while the shop loads in dark mode the
 // primary colour is white.
-ThemeChoice themeChoice(const StoreState &state);
+ThemeChoice themeChoice(const store::StoreState &state);
 
 // The application frame: the window with the page of the router's location and the pages pushed
 // above it, coloured by the shop state.

@@ -15,6 +15,10 @@
 #include "statistics_repository/api_statistics_repository.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace jobs;
+using namespace pos;
+using namespace store;
+
 QString startLocation(const QStringList &arguments)
 {
     return arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1) : QStringLiteral("/");

@@ -7,7 +7,7 @@
 #include "app/app_services.h"
 
 class AppView;
-class StoreBloc;
+namespace store { class StoreBloc; }
 
 // The start location: the program's first argument, "/" without one.
 QString startLocation(const QStringList &arguments);
@@ -20,11 +20,11 @@ public:
     ~MorvantisApplication();
 
     AppView &view() { return *m_view; }
-    StoreBloc &store() { return *m_store; }
+    store::StoreBloc &store() { return *m_store; }
     const AppServices &services() const { return m_services; }
 
 private:
-    std::unique_ptr<StoreBloc> m_store;
+    std::unique_ptr<store::StoreBloc> m_store;
     AppServices m_services;
     std::unique_ptr<AppView> m_view;
 };

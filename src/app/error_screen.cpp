@@ -10,6 +10,9 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/home/screens/home_icons.h"
 
+using namespace authentication;
+using namespace home;
+
 ErrorScreen::ErrorScreen(AuthenticationBloc *authentication, std::optional<QString> message, QWidget *parent)
     : QWidget(parent)
     , m_authentication(authentication)

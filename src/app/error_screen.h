@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class AuthenticationBloc;
+namespace authentication { class AuthenticationBloc; }
 
 // The start-up error page: shown when the session start failed, or pushed by the splash page when the
 // shop could not be loaded. "Zum Login" ends the session, so that the welcome page shows.
@@ -13,7 +13,7 @@ class ErrorScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ErrorScreen(AuthenticationBloc *authentication, std::optional<QString> message, QWidget *parent = nullptr);
+    ErrorScreen(authentication::AuthenticationBloc *authentication, std::optional<QString> message, QWidget *parent = nullptr);
 
     std::optional<QString> message() const { return m_message; }
 
@@ -23,6 +23,6 @@ protected:
 private:
     void toLogin();
 
-    QPointer<AuthenticationBloc> m_authentication;
+    QPointer<authentication::AuthenticationBloc> m_authentication;
     std::optional<QString> m_message;
 };

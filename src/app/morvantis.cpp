@@ -25,6 +25,11 @@
 #include "job_repository/api_job_repository.h"
 #include "partner_repository/api_partner_repository.h"
 
+using namespace authentication;
+using namespace home;
+using namespace jobs;
+using namespace store;
+
 namespace {
 
 // Nothing of an earlier session's hand-over values survives a sign-in.

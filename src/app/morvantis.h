@@ -7,11 +7,11 @@
 
 #include "app/app_services.h"
 
-class AuthenticationBloc;
-class HomeBloc;
-class MyUserBloc;
-class PartnerBloc;
-class SignInBloc;
+namespace authentication { class AuthenticationBloc; }
+namespace home { class HomeBloc; }
+namespace authentication { class MyUserBloc; }
+namespace authentication { class PartnerBloc; }
+namespace authentication { class SignInBloc; }
 class QVBoxLayout;
 
 // What fills the window at the root location, chosen from the session and the shop.
@@ -35,19 +35,19 @@ template <typename Holder> using HolderPointer = std::unique_ptr<Holder, LaterDe
 // is entered, in the order of their providers, each sent its start events; closed when it is left.
 class HomeSession {
 public:
-    HomeSession(const AppServices &services, AuthenticationBloc *authentication);
+    HomeSession(const AppServices &services, authentication::AuthenticationBloc *authentication);
     ~HomeSession();
 
-    SignInBloc *signIn() const { return m_signIn.get(); }
-    MyUserBloc *myUser() const { return m_myUser.get(); }
-    PartnerBloc *partner() const { return m_partner.get(); }
-    HomeBloc *home() const { return m_home.get(); }
+    authentication::SignInBloc *signIn() const { return m_signIn.get(); }
+    authentication::MyUserBloc *myUser() const { return m_myUser.get(); }
+    authentication::PartnerBloc *partner() const { return m_partner.get(); }
+    home::HomeBloc *home() const { return m_home.get(); }
 
 private:
-    HolderPointer<SignInBloc> m_signIn;
-    HolderPointer<MyUserBloc> m_myUser;
-    HolderPointer<PartnerBloc> m_partner;
-    HolderPointer<HomeBloc> m_home;
+    HolderPointer<authentication::SignInBloc> m_signIn;
+    HolderPointer<authentication::MyUserBloc> m_myUser;
+    HolderPointer<authentication::PartnerBloc> m_partner;
+    HolderPointer<home::HomeBloc> m_home;
 };
 
 // The root element of the location "/": it starts the session, tells the shop state about session
@@ -58,7 +58,7 @@ class Morvantis : public QWidget {
     Q_OBJECT
 
 public:
-    Morvantis(AppServices services, AuthenticationBloc *authentication, QWidget *parent = nullptr);
+    Morvantis(AppServices services, authentication::AuthenticationBloc *authentication, QWidget *parent = nullptr);
     ~Morvantis() override;
 
     RootScreen screen() const { return m_screen; }
@@ -76,11 +76,11 @@ private:
     QWidget *build(RootScreen screen);
 
     AppServices m_services;
-    QPointer<AuthenticationBloc> m_authentication;
+    QPointer<authentication::AuthenticationBloc> m_authentication;
     QVBoxLayout *m_layout = nullptr;
     RootScreen m_screen = RootScreen::none;
     QString m_errorMessage;
     QPointer<QWidget> m_current;
-    HolderPointer<SignInBloc> m_welcomeSignIn;
+    HolderPointer<authentication::SignInBloc> m_welcomeSignIn;
     std::unique_ptr<HomeSession> m_session;
 };

@@ -15,6 +15,12 @@
 #include "features/third_party/screens/third_party_job.h"
 #include "features/third_party/screens/third_party_login.h"
 
+using namespace kiosk;
+using namespace public_calendar;
+using namespace settings;
+using namespace store;
+using namespace third_party;
+
 namespace {
 
 // The routing's own page for a location that matches no route; not the "404" page.

@@ -7,6 +7,8 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace authentication;
+
 RootPage::RootPage(const AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_authentication(

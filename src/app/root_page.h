@@ -6,7 +6,7 @@
 
 #include "app/app_services.h"
 
-class AuthenticationBloc;
+namespace authentication { class AuthenticationBloc; }
 class Morvantis;
 
 // The page of the location "/": the session holder, made with its own user repository, and the root
@@ -18,10 +18,10 @@ public:
     explicit RootPage(const AppServices &services, QWidget *parent = nullptr);
     ~RootPage() override;
 
-    AuthenticationBloc *authentication() const { return m_authentication.get(); }
+    authentication::AuthenticationBloc *authentication() const { return m_authentication.get(); }
     Morvantis *morvantis() const { return m_morvantis; }
 
 private:
-    std::unique_ptr<AuthenticationBloc> m_authentication;
+    std::unique_ptr<authentication::AuthenticationBloc> m_authentication;
     Morvantis *m_morvantis = nullptr;
 };

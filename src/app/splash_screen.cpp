@@ -13,6 +13,9 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace authentication;
+using namespace store;
+
 SplashScreen::SplashScreen(StoreBloc *store, AuthenticationBloc *authentication, QWidget *parent)
     : QWidget(parent)
     , m_store(store)

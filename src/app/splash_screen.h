@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class AuthenticationBloc;
+namespace authentication { class AuthenticationBloc; }
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
-class StoreBloc;
+namespace store { class StoreBloc; }
 
 // Shown while the session is signed in and the shop is not loaded yet. It fades the logo in, tells the
 // shop state once whether the window is narrow, and opens the start-up error page for every failure
@@ -19,7 +19,7 @@ public:
     static constexpr int fadeMs = 500;
     static constexpr int narrowBelow = 600;
 
-    SplashScreen(StoreBloc *store, AuthenticationBloc *authentication, QWidget *parent = nullptr);
+    SplashScreen(store::StoreBloc *store, authentication::AuthenticationBloc *authentication, QWidget *parent = nullptr);
     ~SplashScreen() override;
 
 protected:
@@ -31,8 +31,8 @@ private:
     void onStoreChanged();
     void placeLogo();
 
-    QPointer<StoreBloc> m_store;
-    QPointer<AuthenticationBloc> m_authentication;
+    QPointer<store::StoreBloc> m_store;
+    QPointer<authentication::AuthenticationBloc> m_authentication;
     QLabel *m_logo = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QPropertyAnimation *m_fade = nullptr;

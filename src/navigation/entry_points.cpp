@@ -11,6 +11,8 @@
 #include "components/placeholder_page.h"
 #include "core/local_cache.h"
 
+using namespace pos;
+
 namespace {
 
 const QString createdCustomerKey = QStringLiteral("createdCustomer");

@@ -21,7 +21,7 @@
 #include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
-class AddJobBloc;
+namespace jobs { class AddJobBloc; }
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;
@@ -143,7 +143,7 @@ struct InvoiceSelectionRequest {
 // A dialog of the job tools that works on the open job editor: it reads the editor's state and hands
 // its result to the editor's state holder itself.
 struct JobEditorDialogRequest {
-    AddJobBloc *editor = nullptr;
+    jobs::AddJobBloc *editor = nullptr;
 };
 
 // The row of billing states with which the job editor sets a saved job's state.
@@ -194,7 +194,7 @@ struct EntryPoints {
     // The till as a dialog, selling exactly `positions` (nothing collected earlier joins them, so the
     // amount paid is the amount handed over). Completes with the cash and card shares and the receipt
     // after a payment, none when it was closed without one.
-    std::function<QCoro::Task<std::optional<PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
+    std::function<QCoro::Task<std::optional<pos::PosDialogResult>>(QWidget *from, QList<ReceiptPosition> positions)>
         showPosDialog;
     // "Verwendete Teile": true after "Bestätigen" booked the used pieces into the editor.
     std::function<QCoro::Task<bool>(QWidget *from, JobEditorDialogRequest request)> showPartDialog;

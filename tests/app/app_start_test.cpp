@@ -21,6 +21,10 @@
 #include "features/home/screens/home_top_bar.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace authentication;
+using namespace home;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 

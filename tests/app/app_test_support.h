@@ -94,14 +94,14 @@ public:
 
     // From the welcome screen: signs in through the form, waits for the home screen and closes its
     // what's-new overlay. The home screen, or null when a step did not come in time.
-    HomeScreen *signInToHome(const QString &email, const QString &password)
+    home::HomeScreen *signInToHome(const QString &email, const QString &password)
     {
         if (!QTest::qWaitFor([this] { return screen() == RootScreen::welcome; }))
             return nullptr;
         signInThroughForm(email, password);
         if (!QTest::qWaitFor([this] { return screen() == RootScreen::home; }, 10000))
             return nullptr;
-        auto *home = qobject_cast<HomeScreen *>(morvantis()->currentScreen());
+        auto *home = qobject_cast<home::HomeScreen *>(morvantis()->currentScreen());
         if (!home || !QTest::qWaitFor([home] { return home->versionOverlay() != nullptr; }))
             return nullptr;
         QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(QStringLiteral("versionCloseButton")),

@@ -28,6 +28,11 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace branches;
+using namespace calendar;
+using namespace home;
+using namespace maintenances;
+
 using namespace Qt::StringLiterals;
 
 class CalendarEndToEndTest : public QObject {

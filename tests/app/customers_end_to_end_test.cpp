@@ -26,6 +26,10 @@
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 
+using namespace customers;
+using namespace home;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class CustomersEndToEndTest : public QObject {

@@ -35,6 +35,11 @@
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 
+using namespace home;
+using namespace invoices;
+using namespace jobs;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class EndToEndTest : public QObject {

@@ -24,6 +24,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace settings;
+
 using namespace Qt::StringLiterals;
 
 class GeneralSettingsEndToEndTest : public QObject {

@@ -27,6 +27,10 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace invoices;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 // Stands in for the desktop's viewer: records the files the program opens.

@@ -32,6 +32,10 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace jobs;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class JobEditorEndToEndTest : public QObject {
@@ -318,6 +322,7 @@ private Q_SLOTS:
                     editor()->bloc()->state().status == AddJobStatus::loaded);
         grab(harness().view().window(), u"job_editor_quick"_s);
     }
+
 };
 
 MORVANTIS_TEST(JobEditorEndToEndTest)

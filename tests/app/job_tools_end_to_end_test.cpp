@@ -36,6 +36,11 @@
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
+using namespace home;
+using namespace jobs;
+using namespace pos;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class JobToolsEndToEndTest : public QObject {

@@ -29,6 +29,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace kiosk;
+
 using namespace Qt::StringLiterals;
 
 class KioskEndToEndTest : public QObject {

@@ -33,6 +33,11 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace csv_import;
+using namespace home;
+using namespace master_data;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class MasterDataEndToEndTest : public QObject {

@@ -28,6 +28,10 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace offers;
+using namespace television;
+
 using namespace Qt::StringLiterals;
 
 class OffersTelevisionEndToEndTest : public QObject {

@@ -29,6 +29,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace parts;
+
 using namespace Qt::StringLiterals;
 
 class PartsEndToEndTest : public QObject {

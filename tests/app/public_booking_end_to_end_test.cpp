@@ -25,6 +25,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace public_calendar;
+using namespace third_party;
+
 using namespace Qt::StringLiterals;
 
 class PublicBookingEndToEndTest : public QObject {

@@ -18,6 +18,9 @@
 #include "support/scripted_dialog_service.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace store;
+using namespace third_party;
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(RouteMatch)

@@ -29,6 +29,11 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace bought_devices;
+using namespace home;
+using namespace invoices;
+using namespace loaners;
+
 using namespace Qt::StringLiterals;
 
 class SecondHandEndToEndTest : public QObject {

@@ -27,6 +27,9 @@
 #include "support/smtp_test_server.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace settings;
+
 using namespace Qt::StringLiterals;
 
 class ShopSettingsEndToEndTest : public QObject {

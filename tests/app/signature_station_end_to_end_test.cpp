@@ -26,6 +26,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace signature_station;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -150,7 +153,7 @@ private Q_SLOTS:
         // The customer signs.
         auto *page = station()->findChild<SignaturePadUi *>();
         QVERIFY(page);
-        SignaturePad *pad = page->pad();
+        ::SignaturePad *pad = page->pad();
         QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(60, 200));
         for (int x = 60; x <= 400; x += 20)
             QTest::mouseMove(pad, QPoint(x, 200 - (x % 80)));

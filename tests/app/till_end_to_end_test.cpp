@@ -35,6 +35,11 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/zvt_test_terminal.h"
 
+using namespace cash_register_clients;
+using namespace home;
+using namespace pos;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 class TillEndToEndTest : public QObject {

@@ -35,6 +35,10 @@
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
+using namespace home;
+using namespace pos;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 namespace {

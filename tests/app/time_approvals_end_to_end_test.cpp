@@ -37,6 +37,11 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace scheduled_work;
+using namespace time_terminal;
+using namespace workers;
+
 using namespace Qt::StringLiterals;
 
 namespace {

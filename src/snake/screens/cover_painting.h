@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+// The offer cards have a drawCovering of their own; the namespace keeps the two apart across libraries.
+namespace snake {
+
 // Scales `pixmap` to fill `target` completely and crops what sticks out, keeping the centre.
 inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
 {
@@ -16,3 +19,5 @@ inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap 
                         target.height() * factorY);
     painter.drawPixmap(target, pixmap, source);
 }
+
+} // namespace snake

@@ -249,7 +249,7 @@ void Snake::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), Qt::black);
-    drawCovering(painter, rect(), m_background);
+    snake::drawCovering(painter, rect(), m_background);
     painter.fillRect(rect(), QColor(0, 0, 0, 26));
 }
 

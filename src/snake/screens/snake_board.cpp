@@ -20,7 +20,7 @@ void SnakeBoard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawCovering(painter, rect(), m_grass);
+    snake::drawCovering(painter, rect(), m_grass);
 
     const SnakeState &state = m_game.state();
     const double cell = width() / double(SnakeGame::boardSize);

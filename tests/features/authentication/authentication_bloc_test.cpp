@@ -10,6 +10,8 @@
 #include "fake_user_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 
+using namespace authentication;
+
 Q_DECLARE_METATYPE(AuthenticationState)
 
 namespace {

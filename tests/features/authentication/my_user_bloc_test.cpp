@@ -9,6 +9,8 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "support/state_recorder.h"
 
+using namespace authentication;
+
 namespace {
 
 User worker(const QString &email, const QString &firstName)

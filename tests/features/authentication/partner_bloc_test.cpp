@@ -10,6 +10,8 @@
 #include "features/authentication/blocs/partner_bloc.h"
 #include "support/state_recorder.h"
 
+using namespace authentication;
+
 namespace {
 
 PartnerConnection lexwareConnection()

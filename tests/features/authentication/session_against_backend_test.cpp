@@ -9,6 +9,8 @@
 #include "support/await.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace authentication;
+
 namespace {
 
 const QString password = QStringLiteral("Werkstatt#2024");

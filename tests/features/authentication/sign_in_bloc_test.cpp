@@ -9,6 +9,8 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 
+using namespace authentication;
+
 namespace {
 
 QCoro::Task<void> signInNoPreferences() {

@@ -15,6 +15,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace bought_devices;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace bought_devices;
+
 class BoughtDeviceListBenchmark : public QObject {
     Q_OBJECT
 

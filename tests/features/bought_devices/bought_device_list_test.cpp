@@ -16,6 +16,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace bought_devices;
+
 using namespace Qt::StringLiterals;
 
 namespace {

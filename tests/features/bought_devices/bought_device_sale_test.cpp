@@ -12,6 +12,8 @@
 #include "support/fakes/fake_record_repositories.h"
 #include "support/test_main.h"
 
+using namespace bought_devices;
+
 using namespace Qt::StringLiterals;
 
 namespace {

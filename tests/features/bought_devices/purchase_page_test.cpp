@@ -18,6 +18,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace bought_devices;
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -24,6 +24,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace bought_devices;
+using namespace loaners;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

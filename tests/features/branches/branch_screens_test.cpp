@@ -16,6 +16,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace branches;
+
 namespace {
 
 Branch screenBranch(int number, std::optional<double> latitude, std::optional<double> longitude)

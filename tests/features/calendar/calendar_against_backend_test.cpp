@@ -8,6 +8,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace calendar;
+
 namespace {
 
 Json backendEntry(const char *id, const char *start, const char *end, int branch)

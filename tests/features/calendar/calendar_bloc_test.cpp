@@ -9,6 +9,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace calendar;
+
 namespace {
 
 QDateTime calendarAt(int year, int month, int day, int hour, int minute = 0, int second = 0)

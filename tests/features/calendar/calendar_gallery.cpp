@@ -11,6 +11,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace calendar;
+
 namespace {
 
 QDateTime galleryAt(int day, int hour, int minute = 0)

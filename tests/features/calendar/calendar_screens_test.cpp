@@ -19,6 +19,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace calendar;
+
 namespace {
 
 QDateTime screenAt(int year, int month, int day, int hour, int minute = 0)

@@ -6,6 +6,8 @@
 #include "features/calendar/blocs/week_layout.h"
 #include "support/test_main.h"
 
+using namespace calendar;
+
 using namespace WeekLayout;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace cash_register_clients;
+
 namespace {
 
 class FakeTillListRepository : public FakeCashRegisterRepository {

@@ -15,6 +15,8 @@
 #include "features/pos/fake_till_repositories.h"
 #include "support/widget_gallery.h"
 
+using namespace cash_register_clients;
+
 namespace {
 
 class GalleryTillRepository : public FakeCashRegisterRepository {

@@ -22,6 +22,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace cash_register_clients;
+
 namespace {
 
 class FakeTillAdminRepository : public FakeCashRegisterRepository {

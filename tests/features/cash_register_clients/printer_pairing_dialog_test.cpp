@@ -16,6 +16,8 @@
 #include "support/escpos_test_printer.h"
 #include "support/test_main.h"
 
+using namespace cash_register_clients;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "support/call_script.h"
 #include "support/test_main.h"
 
+using namespace cash_register_clients;
+
 using namespace std::chrono_literals;
 
 namespace {

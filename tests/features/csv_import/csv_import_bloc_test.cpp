@@ -12,6 +12,8 @@
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
 
+using namespace csv_import;
+
 namespace {
 
 QList<std::optional<int>> columnsOf(const QList<CsvImportAttribute> &attributes)

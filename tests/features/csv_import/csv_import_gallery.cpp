@@ -11,6 +11,8 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace csv_import;
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

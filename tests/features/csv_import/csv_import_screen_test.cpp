@@ -15,6 +15,8 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace csv_import;
+
 class CsvImportScreenTest : public QObject {
     Q_OBJECT
 

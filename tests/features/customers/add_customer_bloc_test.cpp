@@ -9,6 +9,8 @@
 #include "features/customers/fake_customer_repositories.h"
 #include "support/state_recorder.h"
 
+using namespace customers;
+
 using namespace add_customer;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "features/customers/screens/customer_kiosk.h"
 #include "support/api_test_environment.h"
 
+using namespace customers;
+
 namespace {
 
 QStringList kioskFlushTexts(QWidget *window)

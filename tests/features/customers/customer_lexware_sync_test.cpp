@@ -9,6 +9,8 @@
 #include "job_repository/api_job_repository.h"
 #include "support/api_test_environment.h"
 
+using namespace customers;
+
 class CustomerLexwareSyncTest : public QObject {
     Q_OBJECT
 

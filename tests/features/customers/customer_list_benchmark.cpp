@@ -13,6 +13,8 @@
 #include "features/customers/fake_customer_repositories.h"
 #include "features/customers/screens/customers_screen.h"
 
+using namespace customers;
+
 class CustomerListBenchmark : public QObject {
     Q_OBJECT
 

@@ -20,6 +20,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace customers;
+
 namespace {
 
 // Shows each dialog, saves it as "<name>" and closes it.

@@ -23,6 +23,8 @@
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/customers/screens/customers_screen.h"
 
+using namespace customers;
+
 namespace {
 
 QStringList customerFlushTexts(QWidget *window)

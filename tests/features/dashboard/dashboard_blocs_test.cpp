@@ -7,6 +7,8 @@
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "support/state_recorder.h"
 
+using namespace dashboard;
+
 using namespace MonthlyGraphScale;
 
 namespace {

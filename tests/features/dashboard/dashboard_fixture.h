@@ -31,12 +31,12 @@ public:
     }
 };
 
-class NoHomeLookups : public HomeLookups {
+class NoHomeLookups : public home::HomeLookups {
 public:
     QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
 };
 
-class RememberedVersion : public VersionMemory {
+class RememberedVersion : public home::VersionMemory {
 public:
     QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
     QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
@@ -46,10 +46,10 @@ struct DashboardFixture {
     std::shared_ptr<DocumentStatisticsRepository> statistics = std::make_shared<DocumentStatisticsRepository>();
     std::shared_ptr<FakeShopRepository> shops = std::make_shared<FakeShopRepository>();
     std::shared_ptr<FakeUserRepository> users = std::make_shared<FakeUserRepository>();
-    std::unique_ptr<StoreBloc> store;
-    std::unique_ptr<MyUserBloc> myUser;
-    std::unique_ptr<HomeBloc> home;
-    std::unique_ptr<DashboardBloc> dashboard;
+    std::unique_ptr<store::StoreBloc> store;
+    std::unique_ptr<authentication::MyUserBloc> myUser;
+    std::unique_ptr<home::HomeBloc> home;
+    std::unique_ptr<dashboard::DashboardBloc> dashboard;
 
     DashboardFixture()
     {
@@ -60,10 +60,10 @@ struct DashboardFixture {
         users->currentUser.firstName = QStringLiteral("Lena");
         users->currentUser.lastName = QStringLiteral("Vogt");
         users->currentUser.admin = true;
-        store = std::make_unique<StoreBloc>(statistics, shops, users);
-        myUser = std::make_unique<MyUserBloc>(users);
-        home = std::make_unique<HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
-        dashboard = std::make_unique<DashboardBloc>();
+        store = std::make_unique<store::StoreBloc>(statistics, shops, users);
+        myUser = std::make_unique<authentication::MyUserBloc>(users);
+        home = std::make_unique<home::HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
+        dashboard = std::make_unique<dashboard::DashboardBloc>();
     }
 
     // Requests still running inside the fake repositories finish before the repositories go, so
@@ -79,12 +79,12 @@ struct DashboardFixture {
     // Loads user, shop and (unless `withDocument` is false) the statistics; true when all arrived.
     bool load(bool withDocument = true)
     {
-        myUser->add(GetMyUser{});
-        store->add(GetStore{});
+        myUser->add(authentication::GetMyUser{});
+        store->add(store::GetStore{});
         if (withDocument)
-            store->add(LoadStoreStatistics{});
+            store->add(store::LoadStoreStatistics{});
         return QTest::qWaitFor([&] {
-            return myUser->state().user && store->state().store && store->state().status == StoreStatus::success &&
+            return myUser->state().user && store->state().store && store->state().status == store::StoreStatus::success &&
                    (!withDocument || store->state().statisticDocument);
         });
     }

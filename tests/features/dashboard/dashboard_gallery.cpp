@@ -13,6 +13,9 @@
 #include "dashboard_fixture.h"
 #include "features/dashboard/screens/dashboard.h"
 
+using namespace dashboard;
+using namespace store;
+
 namespace {
 
 void grab(Dashboard &page, const QSize &size, const QString &file)

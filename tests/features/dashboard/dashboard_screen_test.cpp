@@ -18,6 +18,10 @@
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
 
+using namespace dashboard;
+using namespace home;
+using namespace store;
+
 namespace {
 
 const QDateTime morningIn2026(QDate(2026, 5, 12), QTime(9, 30));

@@ -15,6 +15,8 @@
 #include "support/test_backend.h"
 #include "support/test_main.h"
 
+using namespace invoices;
+
 using namespace add_invoice;
 
 class AddInvoiceAgainstBackendTest : public QObject {

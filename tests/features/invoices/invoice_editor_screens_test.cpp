@@ -21,6 +21,10 @@
 #include "navigation/entry_points.h"
 #include "support/test_main.h"
 
+using namespace authentication;
+using namespace invoices;
+using namespace pos;
+
 using namespace add_invoice;
 
 namespace {

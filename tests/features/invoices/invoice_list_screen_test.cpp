@@ -16,6 +16,8 @@
 #include "navigation/entry_points.h"
 #include "support/test_main.h"
 
+using namespace invoices;
+
 class InvoiceListScreenTest : public QObject {
     Q_OBJECT
 

@@ -44,7 +44,7 @@ struct InvoiceScreenFixture {
     std::shared_ptr<InvoiceTestDialogs> dialogs = std::make_shared<InvoiceTestDialogs>();
     std::shared_ptr<ScriptedDateTimePickers> pickers = std::make_shared<ScriptedDateTimePickers>();
     std::shared_ptr<FakeShopRepository> shops = std::make_shared<FakeShopRepository>();
-    std::unique_ptr<StoreBloc> store;
+    std::unique_ptr<store::StoreBloc> store;
     std::unique_ptr<PageStack> stack;
 
     explicit InvoiceScreenFixture(bool mobile = false, bool letterhead = false)
@@ -57,10 +57,10 @@ struct InvoiceScreenFixture {
             shop.shopFiles = files;
         }
         shops->currentStore = shop;
-        store = std::make_unique<StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops,
+        store = std::make_unique<store::StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops,
                                             std::make_shared<FakeUserRepository>());
-        store->add(UpdatedStore{shop});
-        store->add(SetMobileMode{mobile});
+        store->add(store::UpdatedStore{shop});
+        store->add(store::SetMobileMode{mobile});
         stack = std::make_unique<PageStack>();
         stack->resize(mobile ? 500 : 1300, 900);
         stack->show();
@@ -76,16 +76,16 @@ struct InvoiceScreenFixture {
         QTest::qWait(5);
     }
 
-    InvoiceServices services() const
+    invoices::InvoiceServices services() const
     {
         return {.store = store.get(), .dialogs = dialogs, .pickers = pickers, .files = files};
     }
 
     // The editor as the root page, started with `load`.
-    AddInvoiceScreen *openEditor(const add_invoice::LoadInvoiceById &load, bool b2b = false)
+    invoices::AddInvoiceScreen *openEditor(const invoices::add_invoice::LoadInvoiceById &load, bool b2b = false)
     {
-        auto *bloc = new AddInvoiceBloc(b2b, customers, invoices, nullptr, parts, files);
-        auto *editor = new AddInvoiceScreen(*bloc, services(), load.invoice || load.invoiceId);
+        auto *bloc = new invoices::AddInvoiceBloc(b2b, customers, invoices, nullptr, parts, files);
+        auto *editor = new invoices::AddInvoiceScreen(*bloc, services(), load.invoice || load.invoiceId);
         bloc->setParent(editor);
         stack->setRoot(editor);
         bloc->add(load);

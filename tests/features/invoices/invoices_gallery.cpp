@@ -12,6 +12,9 @@
 #include "invoice_screen_fixture.h"
 #include "support/widget_gallery.h"
 
+using namespace invoices;
+using namespace store;
+
 using namespace add_invoice;
 
 namespace {

@@ -17,12 +17,12 @@
 #include "job_list_fixtures.h"
 #include "support/scripted_dialog_service.h"
 
-class JobsScreenNoLookups : public HomeLookups {
+class JobsScreenNoLookups : public home::HomeLookups {
 public:
     QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
 };
 
-class JobsScreenVersionMemory : public VersionMemory {
+class JobsScreenVersionMemory : public home::VersionMemory {
 public:
     QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
     QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
@@ -37,11 +37,11 @@ struct JobsScreenFixture {
     std::shared_ptr<FakeShopRepository> shops = std::make_shared<FakeShopRepository>();
     std::shared_ptr<FakeUserRepository> users = std::make_shared<FakeUserRepository>();
     std::shared_ptr<ScriptedDialogService> dialogs = std::make_shared<ScriptedDialogService>();
-    std::unique_ptr<StoreBloc> store;
-    std::unique_ptr<MyUserBloc> myUser;
-    std::unique_ptr<HomeBloc> home;
-    std::unique_ptr<JobBloc> bloc;
-    std::unique_ptr<JobsScreen> screen;
+    std::unique_ptr<store::StoreBloc> store;
+    std::unique_ptr<authentication::MyUserBloc> myUser;
+    std::unique_ptr<home::HomeBloc> home;
+    std::unique_ptr<jobs::JobBloc> bloc;
+    std::unique_ptr<jobs::JobsScreen> screen;
 
     // A shop with billing states and storage places shown and due jobs coloured.
     void prepareShop(bool useBillingStatus = true)
@@ -67,21 +67,21 @@ struct JobsScreenFixture {
 
     void build()
     {
-        store = std::make_unique<StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops, users);
-        store->add(GetStore{});
+        store = std::make_unique<store::StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops, users);
+        store->add(store::GetStore{});
         QTRY_VERIFY(store->state().store.has_value());
-        myUser = std::make_unique<MyUserBloc>(users);
-        myUser->add(GetMyUser{});
+        myUser = std::make_unique<authentication::MyUserBloc>(users);
+        myUser->add(authentication::GetMyUser{});
         QTRY_VERIFY(myUser->state().user.has_value());
-        home = std::make_unique<HomeBloc>(std::make_shared<JobsScreenNoLookups>(),
+        home = std::make_unique<home::HomeBloc>(std::make_shared<JobsScreenNoLookups>(),
                                           std::make_shared<JobsScreenVersionMemory>());
-        bloc = std::make_unique<JobBloc>(JobListRepositories{.branches = branches,
+        bloc = std::make_unique<jobs::JobBloc>(jobs::JobListRepositories{.branches = branches,
                                                              .devices = devices,
                                                              .errors = errors,
                                                              .jobs = jobs,
                                                              .statuses = statuses},
                                          []() -> QCoro::Task<void> { co_return; });
-        screen = std::make_unique<JobsScreen>(*bloc, JobsScreenContext{home.get(), store.get(), myUser.get(), dialogs});
+        screen = std::make_unique<jobs::JobsScreen>(*bloc, jobs::JobsScreenContext{home.get(), store.get(), myUser.get(), dialogs});
         screen->resize(1280, 760);
     }
 

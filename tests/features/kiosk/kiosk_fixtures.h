@@ -90,7 +90,7 @@ struct Repositories {
         customers->customers = {businessCustomer()};
     }
 
-    KioskRepositories forKiosk(bool external) const
+    kiosk::KioskRepositories forKiosk(bool external) const
     {
         return {customers, devices, errors, jobs, external ? nullptr : signatures};
     }

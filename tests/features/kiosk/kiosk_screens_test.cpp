@@ -30,6 +30,8 @@
 #include "features/store/fake_shop_repository.h"
 #include "features/store/fake_statistics_repository.h"
 
+using namespace store;
+
 using namespace kiosk;
 using namespace kiosk_fixture;
 using namespace Qt::StringLiterals;

@@ -11,6 +11,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace loaners;
+
 using namespace Qt::StringLiterals;
 
 namespace {

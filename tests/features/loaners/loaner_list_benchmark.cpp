@@ -13,6 +13,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace loaners;
+
 namespace {
 
 class LoanerBenchmarkRepository : public FakeLoanerRepository {

@@ -15,6 +15,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace loaners;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
+using namespace maintenances;
+
 namespace {
 
 QDateTime editorAt(int year, int month, int day, int hour, int minute = 0)

@@ -33,6 +33,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace maintenances;
+
 namespace {
 
 class RecordingPdfPrinter : public PdfPrinter {

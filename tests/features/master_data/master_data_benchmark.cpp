@@ -24,6 +24,9 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace csv_import;
+using namespace master_data;
+
 namespace {
 
 // Records the longest time between two turns of the event loop while it runs.

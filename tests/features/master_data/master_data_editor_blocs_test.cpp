@@ -22,6 +22,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace master_data;
+
 namespace {
 
 Json editorStatusJson(int index, const char *name)

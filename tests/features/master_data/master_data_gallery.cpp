@@ -32,6 +32,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace csv_import;
+using namespace master_data;
+
 namespace {
 
 void galleryWait(const std::function<bool()> &done)

@@ -15,6 +15,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace master_data;
+
 namespace {
 
 void seedListErrors(TestBackend &backend, int count)

@@ -41,6 +41,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace csv_import;
+using namespace master_data;
+
 namespace {
 
 Json screensBranchJson(int number, const char *name)

@@ -12,6 +12,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace offers;
+
 using namespace Qt::StringLiterals;
 
 namespace {

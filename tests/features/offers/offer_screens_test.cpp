@@ -24,6 +24,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace offers;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace offers;
+
 namespace {
 
 QByteArray galleryPicture()

@@ -12,6 +12,8 @@
 #include "onboarding_fakes.h"
 #include "support/state_recorder.h"
 
+using namespace onboarding;
+
 namespace {
 
 QList<OnboardingStatus> statuses(const QList<OnboardingState> &states)

@@ -19,28 +19,28 @@ public:
 };
 
 // A catalogue with scripted categories; counts the loads and records the imports.
-class ScriptedCatalogue : public OnboardingCatalogue {
+class ScriptedCatalogue : public onboarding::OnboardingCatalogue {
 public:
     CallScript script;
-    QList<DeviceCategory> devices;
-    QList<ErrorCategory> errors;
+    QList<onboarding::DeviceCategory> devices;
+    QList<onboarding::ErrorCategory> errors;
 
-    QCoro::Task<QList<DeviceCategory>> deviceCategories() override
+    QCoro::Task<QList<onboarding::DeviceCategory>> deviceCategories() override
     {
         co_await script.step(QStringLiteral("deviceCategories"));
-        co_return QList<DeviceCategory>(devices);
+        co_return QList<onboarding::DeviceCategory>(devices);
     }
-    QCoro::Task<QList<ErrorCategory>> errorCategories() override
+    QCoro::Task<QList<onboarding::ErrorCategory>> errorCategories() override
     {
         co_await script.step(QStringLiteral("errorCategories"));
-        co_return QList<ErrorCategory>(errors);
+        co_return QList<onboarding::ErrorCategory>(errors);
     }
-    QCoro::Task<void> importDevices(DeviceCategory category) override
+    QCoro::Task<void> importDevices(onboarding::DeviceCategory category) override
     {
         const QString call = QStringLiteral("importDevices ") + category.name;
         co_await script.step(call);
     }
-    QCoro::Task<void> importErrors(ErrorCategory category) override
+    QCoro::Task<void> importErrors(onboarding::ErrorCategory category) override
     {
         const QString call = QStringLiteral("importErrors ") + category.name;
         co_await script.step(call);

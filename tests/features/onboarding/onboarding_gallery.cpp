@@ -14,6 +14,9 @@
 #include "onboarding_fakes.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace onboarding;
+using namespace store;
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

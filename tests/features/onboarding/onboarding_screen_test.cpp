@@ -21,6 +21,9 @@
 #include "onboarding_fakes.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace onboarding;
+using namespace store;
+
 class OnboardingScreenTest : public QObject {
     Q_OBJECT
 

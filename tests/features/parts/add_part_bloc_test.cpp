@@ -13,6 +13,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace parts;
+
 namespace {
 
 Device addPartTestDevice(const QString &maker, const QString &model)

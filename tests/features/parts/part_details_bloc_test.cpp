@@ -12,6 +12,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace parts;
+
 class PartDetailsBlocTest : public QObject {
     Q_OBJECT
 

@@ -11,6 +11,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace parts;
+
 class PartListBlocTest : public QObject {
     Q_OBJECT
 

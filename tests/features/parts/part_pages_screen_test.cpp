@@ -23,6 +23,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace parts;
+
 class PartPagesScreenTest : public QObject {
     Q_OBJECT
 

@@ -18,6 +18,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace parts;
+
 namespace {
 
 // Answers one page of the stored records, as the backend does.

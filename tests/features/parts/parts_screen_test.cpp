@@ -19,6 +19,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace home;
+using namespace parts;
+
 namespace {
 
 class PartsScreenNoLookups : public HomeLookups {

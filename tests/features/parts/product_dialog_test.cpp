@@ -11,6 +11,8 @@
 #include "parts_test_records.h"
 #include "support/test_main.h"
 
+using namespace parts;
+
 namespace {
 
 const QList<Tax> productDialogTaxes{Tax{19, QStringLiteral("t19")}, Tax{7, QStringLiteral("t7")}};

@@ -121,7 +121,7 @@ private:
     CallScript &m_script;
 };
 
-class FakeReceiptPrinter : public ReceiptPrinter {
+class FakeReceiptPrinter : public pos::ReceiptPrinter {
 public:
     explicit FakeReceiptPrinter(CallScript &script)
         : m_script(script)

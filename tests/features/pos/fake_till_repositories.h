@@ -232,15 +232,15 @@ private:
     TopicStream m_stream;
 };
 
-class FakeZvtService : public ZvtService {
+class FakeZvtService : public pos::ZvtService {
 public:
-    FakeZvtService(CallScript &script, ZvtCallbacks callbacks)
+    FakeZvtService(CallScript &script, pos::ZvtCallbacks callbacks)
         : callbacks(std::move(callbacks))
         , m_script(script)
     {
     }
 
-    ZvtCallbacks callbacks;
+    pos::ZvtCallbacks callbacks;
     bool acceptsRegistration = true;
 
     QCoro::Task<void> connect() override { co_await m_script.step(QStringLiteral("zvtConnect")); }
@@ -276,7 +276,7 @@ private:
     CallScript &m_script;
 };
 
-class FakePrinterProbe : public PrinterProbe {
+class FakePrinterProbe : public pos::PrinterProbe {
 public:
     bool reachable = true;
     int probes = 0;

@@ -19,6 +19,8 @@
 #include "support/escpos_test_printer.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "support/routes/till_routes.h"
 #include "support/state_recorder.h"
 
+using namespace pos;
+
 // The till end to end against the test backend: the signed POS login, the drawer session, scans
 // resolved by the backend and the fiscal transaction they open and cancel.
 class PosBlocBackendTest : public QObject {

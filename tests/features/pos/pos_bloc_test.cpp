@@ -11,6 +11,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 namespace {
 
 Part posTestPart(const QString &number, const QString &name, double price, int stock, bool serial = false,

@@ -16,6 +16,8 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/widget_gallery.h"
 
+using namespace pos;
+
 namespace {
 
 void saveBody(QWidget *body, const QString &name)

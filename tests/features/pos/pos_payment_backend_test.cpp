@@ -17,6 +17,8 @@
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 // Paying against the test backend: what the finished transaction carries, a finish the backend
 // refuses once, with the card terminal double, and what the printer double receives.
 class PosPaymentBackendTest : public QObject {

@@ -20,7 +20,7 @@ struct PosPaymentRig {
     std::shared_ptr<FakeTillFileOpener> opener = std::make_shared<FakeTillFileOpener>();
     std::shared_ptr<FakeZvtService> terminal;
     Shop shop;
-    std::unique_ptr<PosBloc> bloc;
+    std::unique_ptr<pos::PosBloc> bloc;
 
     // `withTerminal`: the till has a card terminal, registered at sign-in.
     explicit PosPaymentRig(bool withTerminal = false, bool withSession = true)
@@ -49,26 +49,26 @@ struct PosPaymentRig {
         QTest::qWait(20); // calls still running resume and end before the fakes go
     }
 
-    const PosState &state() const { return bloc->state(); }
+    const pos::PosState &state() const { return bloc->state(); }
 
     bool signIn()
     {
-        PosBlocEnvironment environment;
+        pos::PosBlocEnvironment environment;
         environment.printerProbe = probe;
         environment.receiptPrinter = printer;
         environment.fileOpener = opener;
         environment.exportSettleDelay = std::chrono::milliseconds(1);
-        environment.zvtServiceFactory = [this](const QString &, int, ZvtCallbacks callbacks) {
+        environment.zvtServiceFactory = [this](const QString &, int, pos::ZvtCallbacks callbacks) {
             terminal = std::make_shared<FakeZvtService>(*script, std::move(callbacks));
             return terminal;
         };
-        bloc = std::make_unique<PosBloc>(devices, cash, parts, shop, environment);
-        bloc->add(PosLogin{});
+        bloc = std::make_unique<pos::PosBloc>(devices, cash, parts, shop, environment);
+        bloc->add(pos::PosLogin{});
         const bool withTerminal = cash->till && cash->till->zvtAddress;
         return QTest::qWaitFor([&] {
-            return state().status == PosStatus::loaded && state().parts.has_value() &&
+            return state().status == pos::PosStatus::loaded && state().parts.has_value() &&
                    state().printerAvailable.has_value() &&
-                   (!withTerminal || state().zvtStatus == ZvtStatus::registered);
+                   (!withTerminal || state().zvtStatus == pos::ZvtStatus::registered);
         });
     }
 
@@ -87,7 +87,7 @@ struct PosPaymentRig {
     bool fill(const QList<ReceiptPosition> &lines)
     {
         for (const ReceiptPosition &position : lines)
-            bloc->add(AddReceiptPosition{position, std::nullopt});
+            bloc->add(pos::AddReceiptPosition{position, std::nullopt});
         return QTest::qWaitFor(
             [&] { return state().receiptPositions.size() == lines.size() && state().activeTransaction.has_value(); });
     }

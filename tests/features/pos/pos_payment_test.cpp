@@ -5,6 +5,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 namespace {
 
 QString posPaymentTaxLines(const Receipt &receipt)

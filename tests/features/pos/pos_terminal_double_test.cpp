@@ -18,6 +18,8 @@
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
+using namespace pos;
+
 // The till with the real terminal client against the card terminal double on loopback: what the
 // terminal answers decides what the backend books, and nothing else does.
 class PosTerminalDoubleTest : public QObject {

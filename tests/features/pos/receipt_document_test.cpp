@@ -10,6 +10,8 @@
 #include "support/escpos_decoder.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 namespace {
 
 ReceiptPayment receiptTestPayment(const QString &type, double amount)

@@ -4,6 +4,8 @@
 #include "core/local_cache.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 
+using namespace pos;
+
 class ReceiptPositionsCollectorTest : public QObject {
     Q_OBJECT
 

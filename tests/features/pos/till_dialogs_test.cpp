@@ -18,6 +18,8 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 class TillPageBenchmark : public QObject {

@@ -23,6 +23,8 @@
 #include "navigation/entry_points.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 namespace {

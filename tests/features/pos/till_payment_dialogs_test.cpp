@@ -16,6 +16,8 @@
 #include "features/pos/till_screen_rig.h"
 #include "support/test_main.h"
 
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 namespace {

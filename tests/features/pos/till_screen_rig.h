@@ -11,15 +11,15 @@
 #include "features/pos/screens/pos_services.h"
 #include "features/pos/screens/till_dialogs.h"
 
-class ScriptedTillDialogs : public TillDialogs {
+class ScriptedTillDialogs : public pos::TillDialogs {
 public:
     QStringList calls;
     QQueue<std::optional<double>> cash;
-    QQueue<std::optional<CardPaymentResult>> card;
-    QQueue<std::optional<SplitPaymentResult>> split;
+    QQueue<std::optional<pos::CardPaymentResult>> card;
+    QQueue<std::optional<pos::SplitPaymentResult>> split;
     QQueue<std::optional<IndividualPart>> serial;
     // Called when the card dialog opens, e.g. to let the terminal answer.
-    std::function<void(PosBloc *)> onCardDialog;
+    std::function<void(pos::PosBloc *)> onCardDialog;
     // How long the cash dialog stays open before it answers.
     std::chrono::milliseconds cashDelay{0};
 
@@ -30,7 +30,7 @@ public:
             co_await QCoro::sleepFor(cashDelay);
         co_return cash.isEmpty() ? std::nullopt : cash.dequeue();
     }
-    QCoro::Task<std::optional<CardPaymentResult>> showCardPaymentDialog(QWidget *, PosBloc *bloc,
+    QCoro::Task<std::optional<pos::CardPaymentResult>> showCardPaymentDialog(QWidget *, pos::PosBloc *bloc,
                                                                         double amount) override
     {
         calls << QStringLiteral("card ") + QString::number(amount, 'f', 2);
@@ -38,59 +38,59 @@ public:
             onCardDialog(bloc);
         co_return card.isEmpty() ? std::nullopt : card.dequeue();
     }
-    QCoro::Task<std::optional<SplitPaymentResult>> showSplitPaymentDialog(QWidget *, double total) override
+    QCoro::Task<std::optional<pos::SplitPaymentResult>> showSplitPaymentDialog(QWidget *, double total) override
     {
         calls << QStringLiteral("split ") + QString::number(total, 'f', 2);
         co_return split.isEmpty() ? std::nullopt : split.dequeue();
     }
-    QCoro::Task<void> showPositionNameDialog(QWidget *, PosBloc *) override
+    QCoro::Task<void> showPositionNameDialog(QWidget *, pos::PosBloc *) override
     {
         calls << QStringLiteral("name");
         co_return;
     }
-    QCoro::Task<void> showPositionPriceDialog(QWidget *, PosBloc *, ReceiptPosition position) override
+    QCoro::Task<void> showPositionPriceDialog(QWidget *, pos::PosBloc *, ReceiptPosition position) override
     {
         calls << QStringLiteral("price ") + position.name;
         co_return;
     }
-    QCoro::Task<void> showPositionQuantityDialog(QWidget *, PosBloc *, ReceiptPosition position) override
+    QCoro::Task<void> showPositionQuantityDialog(QWidget *, pos::PosBloc *, ReceiptPosition position) override
     {
         calls << QStringLiteral("quantity ") + position.name;
         co_return;
     }
-    QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *, PosBloc *,
+    QCoro::Task<std::optional<IndividualPart>> showReceiptPositionPositionSerialDialog(QWidget *, pos::PosBloc *,
                                                                                        Part part) override
     {
         calls << QStringLiteral("serial ") + part.partNumber;
         co_return serial.isEmpty() ? std::nullopt : serial.dequeue();
     }
-    QCoro::Task<void> showCashDrawerOpeningDialog(QWidget *, PosBloc *, double amount) override
+    QCoro::Task<void> showCashDrawerOpeningDialog(QWidget *, pos::PosBloc *, double amount) override
     {
         calls << QStringLiteral("opening ") + QString::number(amount, 'f', 2);
         co_return;
     }
-    QCoro::Task<void> showDrawerEventDialog(QWidget *, PosBloc *, PosUser user) override
+    QCoro::Task<void> showDrawerEventDialog(QWidget *, pos::PosBloc *, pos::PosUser user) override
     {
         calls << QStringLiteral("drawer ") + user.fullName();
         co_return;
     }
-    QCoro::Task<std::optional<DailyClosingResult>> showDailyClosingDialog(QWidget *, PosBloc *, double opening,
-                                                                          double expected, PosUser) override
+    QCoro::Task<std::optional<pos::DailyClosingResult>> showDailyClosingDialog(QWidget *, pos::PosBloc *, double opening,
+                                                                          double expected, pos::PosUser) override
     {
         calls << QStringLiteral("closing %1 %2").arg(opening, 0, 'f', 2).arg(expected, 0, 'f', 2);
         co_return std::nullopt;
     }
-    QCoro::Task<void> showAnnulationEventDialog(QWidget *, PosBloc *) override
+    QCoro::Task<void> showAnnulationEventDialog(QWidget *, pos::PosBloc *) override
     {
         calls << QStringLiteral("annulation");
         co_return;
     }
-    QCoro::Task<void> showPrintMultipleReceiptsDialog(QWidget *, PosBloc *) override
+    QCoro::Task<void> showPrintMultipleReceiptsDialog(QWidget *, pos::PosBloc *) override
     {
         calls << QStringLiteral("range");
         co_return;
     }
-    QCoro::Task<void> showDsfinVkExportDialog(QWidget *, PosBloc *) override
+    QCoro::Task<void> showDsfinVkExportDialog(QWidget *, pos::PosBloc *) override
     {
         calls << QStringLiteral("export");
         co_return;
@@ -129,12 +129,12 @@ inline Part tillScreenPart(const QString &number, const QString &name, double pr
     return part;
 }
 
-inline PosScreenServices tillScreenServices(std::shared_ptr<TillDialogs> dialogs)
+inline pos::PosScreenServices tillScreenServices(std::shared_ptr<pos::TillDialogs> dialogs)
 {
-    PosScreenServices services;
+    pos::PosScreenServices services;
     services.dialogs = std::move(dialogs);
     services.user = [] {
-        return PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")};
+        return pos::PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")};
     };
     return services;
 }

@@ -7,6 +7,8 @@
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
+using namespace pos;
+
 using namespace std::chrono_literals;
 
 namespace {

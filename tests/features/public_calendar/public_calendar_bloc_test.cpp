@@ -11,6 +11,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace public_calendar;
+
 namespace {
 
 QDateTime bookingNow(int year, int month, int day, int hour = 10)

@@ -9,6 +9,8 @@
 #include "features/public_calendar/screens/public_calendar.h"
 #include "support/widget_gallery.h"
 
+using namespace public_calendar;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

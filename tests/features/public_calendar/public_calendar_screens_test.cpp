@@ -20,6 +20,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace public_calendar;
+
 class PublicCalendarScreensTest : public QObject {
     Q_OBJECT
 

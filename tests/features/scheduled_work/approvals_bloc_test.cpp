@@ -7,6 +7,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace scheduled_work;
+
 namespace {
 
 Vacation approvalsVacation(const QString &id, const QDateTime &start)

@@ -16,6 +16,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace scheduled_work;
+
 using namespace ScheduledWorkEvent;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace scheduled_work;
+
 using namespace ScheduledWorkEvent;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace scheduled_work;
+
 using namespace ScheduledWorkEvent;
 
 class WorkPlanBenchmark : public QObject {

@@ -14,6 +14,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace scheduled_work;
+
 using namespace ScheduledWorkEvent;
 
 namespace {

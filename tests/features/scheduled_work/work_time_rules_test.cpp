@@ -5,6 +5,8 @@
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "support/test_main.h"
 
+using namespace scheduled_work;
+
 Q_DECLARE_METATYPE(TrackedTimeForm)
 Q_DECLARE_METATYPE(PauseRow)
 

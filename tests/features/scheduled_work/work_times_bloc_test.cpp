@@ -6,6 +6,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace scheduled_work;
+
 namespace {
 
 const QDateTime workTimesNow(QDate(2026, 1, 20), QTime(10, 0));

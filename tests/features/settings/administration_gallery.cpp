@@ -24,6 +24,10 @@
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace authentication;
+using namespace home;
+using namespace settings;
+
 namespace {
 
 class GalleryLookups : public HomeLookups {

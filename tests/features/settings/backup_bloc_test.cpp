@@ -15,6 +15,8 @@
 #include "support/repository_test_helpers.h"
 #include "support/state_recorder.h"
 
+using namespace settings;
+
 class BackupBlocTest : public QObject {
     Q_OBJECT
 

@@ -16,6 +16,8 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace settings;
+
 class LexofficeInitialSyncBenchmark : public QObject {
     Q_OBJECT
 

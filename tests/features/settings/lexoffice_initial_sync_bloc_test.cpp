@@ -14,6 +14,8 @@
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
 
+using namespace settings;
+
 class LexofficeInitialSyncBlocTest : public QObject {
     Q_OBJECT
 

@@ -17,6 +17,8 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace settings;
+
 class LexofficeInitialSyncScreenTest : public QObject {
     Q_OBJECT
 

@@ -10,6 +10,8 @@
 #include "features/settings/blocs/local_settings_bloc.h"
 #include "support/state_recorder.h"
 
+using namespace settings;
+
 class LocalSettingsBlocTest : public QObject {
     Q_OBJECT
 

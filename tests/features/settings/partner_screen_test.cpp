@@ -17,6 +17,9 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace authentication;
+using namespace settings;
+
 class PartnerScreenTest : public QObject {
     Q_OBJECT
 

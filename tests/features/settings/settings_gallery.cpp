@@ -12,6 +12,9 @@
 #include "features/settings/screens/support_screen.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace home;
+using namespace settings;
+
 namespace {
 
 class NoHomeLookups : public HomeLookups {

@@ -18,6 +18,9 @@
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/tokens.h"
 
+using namespace home;
+using namespace settings;
+
 namespace {
 
 class HubNoLookups : public HomeLookups {

@@ -24,6 +24,9 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace home;
+using namespace settings;
+
 namespace {
 
 class NoHomeLookups : public HomeLookups {

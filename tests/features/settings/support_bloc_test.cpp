@@ -9,6 +9,8 @@
 #include "support/repository_test_helpers.h"
 #include "support/state_recorder.h"
 
+using namespace settings;
+
 class SupportBlocTest : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace signature_station;
+
 using namespace Qt::StringLiterals;
 
 #include "features/signature_station/blocs/signature_declaration.h"

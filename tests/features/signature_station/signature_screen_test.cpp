@@ -30,6 +30,8 @@
 #include "support/fakes/fake_signature_repository.h"
 #include "support/test_main.h"
 
+using namespace store;
+
 using namespace Qt::StringLiterals;
 using namespace signature_station;
 

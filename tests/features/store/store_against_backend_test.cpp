@@ -11,6 +11,8 @@
 #include "support/state_recorder.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace store;
+
 namespace {
 
 const QString anna = QStringLiteral("anna@example.de");

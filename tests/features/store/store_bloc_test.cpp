@@ -11,6 +11,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "support/state_recorder.h"
 
+using namespace store;
+
 namespace {
 
 Shop shop(int number, const QString &name, quint32 primaryColor = 0xff1e88e5)

@@ -10,6 +10,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace television;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "support/fakes/scripted_offer_repository.h"
 #include "support/widget_gallery.h"
 
+using namespace television;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -23,7 +25,7 @@ Offer galleryOffer(QString l1, QString l2, QString l3, quint32 c1, quint32 c2, q
     return Offer(data);
 }
 
-void television(bool withOffers, bool celebrating, const QString &name)
+void renderTelevision(bool withOffers, bool celebrating, const QString &name)
 {
     auto jobs = std::make_shared<FakeJobRepository>();
     auto offers = std::make_shared<ScriptedOfferRepository>();
@@ -63,8 +65,8 @@ void television(bool withOffers, bool celebrating, const QString &name)
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
-        television(true, false, QStringLiteral("television-offer"));
-        television(true, true, QStringLiteral("television-celebration"));
-        television(false, false, QStringLiteral("television-empty"));
+        renderTelevision(true, false, QStringLiteral("television-offer"));
+        renderTelevision(true, true, QStringLiteral("television-celebration"));
+        renderTelevision(false, false, QStringLiteral("television-empty"));
     });
 }

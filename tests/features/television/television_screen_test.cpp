@@ -17,6 +17,8 @@
 #include "support/fakes/scripted_offer_repository.h"
 #include "support/test_main.h"
 
+using namespace television;
+
 using namespace std::chrono_literals;
 
 namespace {

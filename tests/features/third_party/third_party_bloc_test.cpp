@@ -13,6 +13,8 @@
 
 using namespace third_party;
 
+using namespace third_party;
+
 class ThirdPartyBlocTest : public QObject {
     Q_OBJECT
 

@@ -11,6 +11,8 @@
 #include "support/api_test_environment.h"
 #include "support/widget_gallery.h"
 
+using namespace third_party;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

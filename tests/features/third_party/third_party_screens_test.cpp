@@ -21,6 +21,8 @@
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
+using namespace third_party;
+
 class ThirdPartyScreensTest : public QObject {
     Q_OBJECT
 

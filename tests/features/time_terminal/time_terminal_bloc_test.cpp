@@ -9,6 +9,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace time_terminal;
+
 namespace {
 
 const QDateTime terminalBlocNow(QDate(2026, 3, 18), QTime(9, 41));

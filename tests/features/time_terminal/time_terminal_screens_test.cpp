@@ -17,6 +17,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace time_terminal;
+
 namespace {
 
 const QDateTime terminalScreensNow(QDate(2026, 3, 18), QTime(9, 41, 45));

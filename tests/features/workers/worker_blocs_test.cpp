@@ -9,6 +9,8 @@
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
+using namespace workers;
+
 class WorkerBlocsTest : public QObject {
     Q_OBJECT
 

@@ -14,6 +14,8 @@
 #include "support/test_main.h"
 #include "support/frame_budget.h"
 
+using namespace workers;
+
 class WorkersBenchmark : public QObject {
     Q_OBJECT
 

@@ -19,6 +19,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace workers;
+
 namespace {
 
 void workersScreensType(CustomTextField *field, const QString &text)

@@ -5,6 +5,8 @@
 #include "core/topics/topic_stream.h"
 #include "user_repository/user_repository.h"
 
+namespace authentication {
+
 AuthenticationBloc::AuthenticationBloc(std::shared_ptr<UserRepository> userRepository,
                                        std::function<QCoro::Task<void>()> loadPreferences, QObject *parent)
     : Bloc(QStringLiteral("AuthenticationBloc"), {}, parent)
@@ -113,3 +115,5 @@ void AuthenticationBloc::onClose() {
     stopFollowingUser();
     disconnect(m_sessionLostListener);
 }
+
+} // namespace authentication

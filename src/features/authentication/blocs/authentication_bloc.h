@@ -13,6 +13,8 @@
 class UserRepository;
 struct TopicMessage;
 
+namespace authentication {
+
 // The session: whether somebody is signed in on this workstation, who, or why the start failed.
 //
 // It listens to UnauthorizedNotifier for its whole life and signs out once per lost session, however
@@ -53,3 +55,5 @@ private:
     // Set from the first session-lost signal until that sign-out has finished.
     bool m_loggingOut = false;
 };
+
+} // namespace authentication

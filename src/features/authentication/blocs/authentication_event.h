@@ -4,6 +4,8 @@
 
 #include "user_repository/models/user.h"
 
+namespace authentication {
+
 // Follow the user topic (after a successful start, and from the sign-in).
 struct AuthenticationSubscribe {};
 
@@ -17,3 +19,5 @@ struct AuthenticationUserChanged {
 
 // Sign out: from the user menus, and from this holder when the session is lost.
 struct AuthenticationLogout {};
+
+} // namespace authentication

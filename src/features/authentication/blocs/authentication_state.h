@@ -6,6 +6,8 @@
 
 #include "user_repository/models/user.h"
 
+namespace authentication {
+
 enum class AuthenticationStatus {
     unknown, // nothing known yet
     authenticated,
@@ -24,3 +26,5 @@ struct AuthenticationState {
 
     bool operator==(const AuthenticationState &) const = default;
 };
+
+} // namespace authentication

@@ -3,6 +3,8 @@
 #include "core/topics/topic_stream.h"
 #include "user_repository/user_repository.h"
 
+namespace authentication {
+
 MyUserBloc::MyUserBloc(std::shared_ptr<UserRepository> userRepository, QObject *parent)
     : Bloc(QStringLiteral("MyUserBloc"), {}, parent)
     , m_userRepository(std::move(userRepository))
@@ -75,3 +77,5 @@ void MyUserBloc::onClose()
     disconnect(m_userListener);
     m_userListener = {};
 }
+
+} // namespace authentication

@@ -13,6 +13,8 @@
 class UserRepository;
 struct TopicMessage;
 
+namespace authentication {
+
 // The signed-in user for the pages of a signed-in session: name, branch, admin flag, permissions.
 //
 // It follows the user loaded by its first successful GetMyUser for its whole life. The user topic
@@ -42,3 +44,5 @@ private:
     quint64 m_request = 0;  // the newest load started
     quint64 m_answered = 0; // the newest load whose answer was shown
 };
+
+} // namespace authentication

@@ -2,6 +2,8 @@
 
 #include "user_repository/models/user.h"
 
+namespace authentication {
+
 // Load the signed-in user and follow its record; the start event.
 struct GetMyUser {};
 
@@ -9,3 +11,5 @@ struct GetMyUser {};
 struct MyUserChanged {
     User user;
 };
+
+} // namespace authentication

@@ -4,6 +4,8 @@
 
 #include "user_repository/models/user.h"
 
+namespace authentication {
+
 enum class MyUserStatus {
     loading, // the initial status; public pages stay in it
     success,
@@ -17,3 +19,5 @@ struct MyUserState {
 
     bool operator==(const MyUserState &) const = default;
 };
+
+} // namespace authentication

@@ -5,6 +5,8 @@
 #include "core/topics/topic_stream.h"
 #include "partner_repository/partner_repository.h"
 
+namespace authentication {
+
 namespace {
 
 QCoro::Task<void> closeSubscription(std::shared_ptr<PartnerRepository> repository)
@@ -132,3 +134,5 @@ void PartnerBloc::onClose()
     stopListening();
     run(closeSubscription(m_partnerRepository), QStringLiteral("close"));
 }
+
+} // namespace authentication

@@ -13,6 +13,8 @@ class PartnerRepository;
 class TopicStream;
 struct TopicMessage;
 
+namespace authentication {
+
 // The shop's partner connections for the pages of a signed-in session.
 //
 // At most one topic listener is held; each new one replaces the old. After a started sign-in the
@@ -45,3 +47,5 @@ private:
     // The newest load; an older answer arriving later is dropped.
     quint64 m_loadRequest = 0;
 };
+
+} // namespace authentication

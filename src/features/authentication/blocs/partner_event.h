@@ -2,6 +2,8 @@
 
 #include "partner_repository/models/partner_configuration.h"
 
+namespace authentication {
+
 // Follow the partner connection topic: each message reloads the connections.
 struct PartnerSubscribe {};
 
@@ -20,3 +22,5 @@ struct StartLogin {
 struct RemovePartner {
     PartnerConfiguration partner;
 };
+
+} // namespace authentication

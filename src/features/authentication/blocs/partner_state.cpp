@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace authentication {
+
 PartnerState PartnerState::copyWith(PartnerStatus nextStatus, std::optional<QString> nextMessage,
                                     std::optional<QList<PartnerConnection>> nextConnections) const
 {
@@ -20,3 +22,5 @@ bool PartnerState::isConnected(const PartnerConfiguration &partner) const
     return std::any_of(partnerConnections.cbegin(), partnerConnections.cend(),
                        [&](const PartnerConnection &connection) { return connection.configuration == partner; });
 }
+
+} // namespace authentication

@@ -8,6 +8,8 @@
 #include "partner_repository/models/partner_configuration.h"
 #include "partner_repository/models/partner_connection.h"
 
+namespace authentication {
+
 enum class PartnerStatus {
     loading, // the initial status
     success,
@@ -33,3 +35,5 @@ struct PartnerState {
 
     bool operator==(const PartnerState &) const = default;
 };
+
+} // namespace authentication

@@ -3,6 +3,8 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "user_repository/user_repository.h"
 
+namespace authentication {
+
 SignInBloc::SignInBloc(AuthenticationBloc *authentication, std::shared_ptr<UserRepository> userRepository,
                        std::function<void()> clearCache, QObject *parent)
     : Bloc(QStringLiteral("SignInBloc"), {}, parent)
@@ -30,3 +32,5 @@ QCoro::Task<void> SignInBloc::onSignInRequired(SignInRequired event) {
         emitState(SignInFailure{logError(QStringLiteral("authentication failed "), error)});
     }
 }
+
+} // namespace authentication

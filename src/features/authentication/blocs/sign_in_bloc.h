@@ -10,8 +10,11 @@
 #include "features/authentication/blocs/sign_in_event.h"
 #include "features/authentication/blocs/sign_in_state.h"
 
-class AuthenticationBloc;
 class UserRepository;
+
+namespace authentication {
+
+class AuthenticationBloc;
 
 // The sign-in form's state holder. A new SignInRequired is accepted in every state, also while one runs.
 class SignInBloc : public Bloc<SignInState> {
@@ -30,3 +33,5 @@ private:
     std::shared_ptr<UserRepository> m_userRepository;
     std::function<void()> m_clearCache;
 };
+
+} // namespace authentication

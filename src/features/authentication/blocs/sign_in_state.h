@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace authentication {
+
 struct SignInInitial {
     bool operator==(const SignInInitial &) const = default;
 };
@@ -25,3 +27,5 @@ struct SignInFailure {
 
 // Starts as SignInInitial.
 using SignInState = std::variant<SignInInitial, SignInProcess, SignInSuccess, SignInFailure>;
+
+} // namespace authentication

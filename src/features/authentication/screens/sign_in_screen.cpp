@@ -7,6 +7,8 @@
 #include "components/flush_bar.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 
+namespace authentication {
+
 namespace {
 
 constexpr int maxFormWidth = 600;
@@ -78,3 +80,5 @@ void SignInScreen::onStateChanged()
     if (const auto *failure = std::get_if<SignInFailure>(&m_signIn->state()))
         generateCustomFlushBar(this, failure->message, QStringLiteral("Fehler"), true)->show();
 }
+
+} // namespace authentication

@@ -5,6 +5,9 @@
 
 class ContainerIconButton;
 class CustomTextField;
+
+namespace authentication {
+
 class SignInBloc;
 
 // The sign-in form: e-mail, password and "Einloggen". It sends SignInRequired only for a valid form
@@ -27,3 +30,5 @@ private:
     CustomTextField *m_password = nullptr;
     ContainerIconButton *m_button = nullptr;
 };
+
+} // namespace authentication

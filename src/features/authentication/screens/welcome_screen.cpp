@@ -9,6 +9,8 @@
 #include "components/theme.h"
 #include "features/authentication/screens/sign_in_screen.h"
 
+namespace authentication {
+
 WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     : QWidget(parent)
 {
@@ -60,3 +62,5 @@ void WelcomeScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), themeColors().surface);
 }
+
+} // namespace authentication

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace authentication {
+
 class SignInBloc;
 class SignInScreen;
 
@@ -20,3 +22,5 @@ protected:
 private:
     SignInScreen *m_form = nullptr;
 };
+
+} // namespace authentication

@@ -15,6 +15,8 @@
 #include "core/utils/pdf_printer.h"
 #include "signature_repository/signature_repository.h"
 
+namespace bought_devices {
+
 BoughtDeviceExtraFieldInput *BoughtDeviceExtraFieldInputs::find(const QString &extraFieldId)
 {
     for (BoughtDeviceExtraFieldInput &entry : entries)
@@ -624,3 +626,5 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSendCreditNote()
                                     .message = QStringLiteral("Fehler beim Senden der Rechnung (") + text + u')'}));
     }
 }
+
+} // namespace bought_devices

@@ -18,6 +18,8 @@ class FileOpener;
 class PdfPrinter;
 class SignatureRepository;
 
+namespace bought_devices {
+
 struct EditBoughtDevice {
     BoughtDevice boughtDevice;
 };
@@ -126,3 +128,5 @@ private:
     QMetaObject::Connection m_signatureSubscription;
     bool m_saving = false;
 };
+
+} // namespace bought_devices

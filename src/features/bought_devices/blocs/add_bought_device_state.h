@@ -13,6 +13,8 @@
 #include "shop_repository/models/extra_field.h"
 #include "signature_repository/models/job_to_sign.h"
 
+namespace bought_devices {
+
 enum class AddBoughtDeviceStatus { initial, loading, loaded, saved, sentEmail, awaitingSignature, error };
 
 // The input of one of the shop's extra fields: its text (text, multi-line, select and money fields)
@@ -77,3 +79,5 @@ struct AddBoughtDeviceState {
     };
     AddBoughtDeviceState copyWith(Changes changes) const;
 };
+
+} // namespace bought_devices

@@ -3,6 +3,8 @@
 #include "bought_device_repository/bought_device_repository.h"
 #include "core/topics/topic_stream.h"
 
+namespace bought_devices {
+
 BoughtDeviceBloc::BoughtDeviceBloc(std::shared_ptr<BoughtDeviceRepository> repository, QObject *parent)
     : Bloc<BoughtDeviceState>(QStringLiteral("BoughtDeviceBloc"), BoughtDeviceState{}, parent)
     , m_repository(std::move(repository))
@@ -100,3 +102,5 @@ QCoro::Task<void> BoughtDeviceBloc::onExport(ExportCsvBoughtDevice event)
                                    QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
+
+} // namespace bought_devices

@@ -16,6 +16,8 @@
 
 class BoughtDeviceRepository;
 
+namespace bought_devices {
+
 enum class BoughtDeviceStatus { loading, loaded, error, csvSuccess };
 
 struct BoughtDeviceState {
@@ -76,3 +78,5 @@ private:
     LatestRequest m_latestLoad;
     QMetaObject::Connection m_subscription;
 };
+
+} // namespace bought_devices

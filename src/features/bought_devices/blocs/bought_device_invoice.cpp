@@ -4,6 +4,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace bought_devices {
+
 QString boughtDeviceMarginSchemeNote()
 {
     return QStringLiteral("Hinweis: Die in der Position 10 aufgeführte Ware unterliegt der Differenzbesteuerung nach "
@@ -46,3 +48,5 @@ BoughtDeviceInvoice boughtDeviceInvoice(const BoughtDevice &device, double saleP
     invoice.invoiceText = marginScheme ? boughtDeviceMarginSchemeNote() : QString();
     return invoice;
 }
+
+} // namespace bought_devices

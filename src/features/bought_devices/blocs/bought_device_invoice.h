@@ -9,6 +9,8 @@
 #include "invoice_repository/models/invoice_position.h"
 #include "shop_repository/models/tax.h"
 
+namespace bought_devices {
+
 // The invoice of a sold second-hand device: one position and the invoice's free text.
 struct BoughtDeviceInvoice {
     InvoicePosition position;
@@ -28,3 +30,5 @@ QString boughtDeviceMarginSchemeNote();
 // rounded to cents. A purchase marked B2B takes the first rate; any other purchase the first 0 % rate
 // with the margin-scheme note. Throws std::runtime_error when the shop has no tax rate at all.
 BoughtDeviceInvoice boughtDeviceInvoice(const BoughtDevice &device, double salePrice, const QList<Tax> &taxRates);
+
+} // namespace bought_devices

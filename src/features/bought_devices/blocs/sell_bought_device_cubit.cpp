@@ -3,6 +3,8 @@
 #include "bought_device_repository/bought_device_repository.h"
 #include "core/utils/german_number.h"
 
+namespace bought_devices {
+
 namespace {
 
 SellBoughtDeviceState sellInitial(BoughtDevice device, double projectedSalePrice)
@@ -83,3 +85,5 @@ QCoro::Task<void> SellBoughtDeviceCubit::onSell(double price)
         emitState(failed);
     }
 }
+
+} // namespace bought_devices

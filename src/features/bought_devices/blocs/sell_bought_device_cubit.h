@@ -14,6 +14,8 @@
 class BoughtDeviceRepository;
 class CustomerRepository;
 
+namespace bought_devices {
+
 enum class SellBoughtDeviceStatus { initial, loading, success, error };
 
 // The two inputs of the sale page, kept by the holder for the page's whole life.
@@ -58,3 +60,5 @@ private:
     std::shared_ptr<CustomerRepository> m_customers;
     double m_soldPrice = 0;
 };
+
+} // namespace bought_devices

@@ -16,6 +16,8 @@
 #include "components/theme.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 
+namespace bought_devices {
+
 namespace {
 
 QString exportDialogDate(const QDateTime &time)
@@ -181,3 +183,5 @@ QCoro::Task<void> showExportBoughtDevicesDialog(QWidget *context, BoughtDeviceBl
     QObject::connect(body, &ExportBoughtDevicesDialog::closeRequested, dialog, &QDialog::reject);
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace bought_devices

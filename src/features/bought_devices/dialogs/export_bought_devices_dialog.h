@@ -9,11 +9,14 @@
 
 #include "bought_device_repository/models/bought_device_export_filter.h"
 
-class BoughtDeviceBloc;
 class DateTimePickers;
 class DialogService;
 class QLabel;
 class QPushButton;
+
+namespace bought_devices {
+
+class BoughtDeviceBloc;
 
 // The choice of what the CSV export of bought devices holds: all, the available or the sold ones, the
 // sold ones within a range of days. "CSV Export" hands the choice to the list's holder and closes.
@@ -54,3 +57,5 @@ private:
 QCoro::Task<void> showExportBoughtDevicesDialog(QWidget *context, BoughtDeviceBloc &bloc,
                                                 std::shared_ptr<DialogService> dialogs,
                                                 std::shared_ptr<DateTimePickers> pickers);
+
+} // namespace bought_devices

@@ -32,6 +32,11 @@
 #include "media_components/picture_cache.h"
 #include "navigation/entry_points.h"
 
+using namespace master_data;
+using namespace pos;
+
+namespace bought_devices {
+
 namespace {
 
 QLabel *purchaseHeading(const QString &text, const QString &hint, QVBoxLayout *layout)
@@ -1092,3 +1097,5 @@ bool AddBoughtDeviceScreen::hasUnsavedChanges() const
     const auto *changes = findChild<FormChangeTracker *>();
     return changes && changes->hasChanges();
 }
+
+} // namespace bought_devices

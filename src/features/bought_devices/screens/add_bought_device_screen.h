@@ -16,7 +16,6 @@
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
 
-class AddBoughtDeviceBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -27,6 +26,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+
+namespace bought_devices {
+
+class AddBoughtDeviceBloc;
 
 // What the purchase page needs from outside: the till check, the pad on this workstation, pictures,
 // the sale page and the shop as it is now.
@@ -132,3 +135,5 @@ private:
     QWidget *m_signaturePanel = nullptr;
     int m_overlayKind = 0; // 0 none, 1 busy, 2 signature
 };
+
+} // namespace bought_devices

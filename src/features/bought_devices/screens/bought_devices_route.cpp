@@ -21,6 +21,10 @@
 #include "navigation/entry_points.h"
 #include "signature_repository/api_signature_repository.h"
 
+using namespace store;
+
+namespace bought_devices {
+
 QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<BoughtDevice> device,
                            std::optional<Customer> customer, QString idType, QString idNumber)
 {
@@ -117,3 +121,5 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
     const int result = co_await stack->pushAndWait(page);
     co_return result == 1;
 }
+
+} // namespace bought_devices

@@ -17,7 +17,9 @@ class PdfPrinter;
 class DialogService;
 class ExpressApiRepository;
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace bought_devices {
 
 // What the pages of bought devices are built with.
 struct BoughtDevicesServices {
@@ -26,7 +28,7 @@ struct BoughtDevicesServices {
     std::shared_ptr<DateTimePickers> pickers{};
     std::shared_ptr<FileOpener> files{};
     std::shared_ptr<PdfPrinter> printer{};
-    StoreBloc *store = nullptr;
+    store::StoreBloc *store = nullptr;
     // The seller signs on this workstation (the job editor's signature dialog).
     std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *, JobToSign)> signHere{};
     bool admin = false;
@@ -43,3 +45,5 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
 // The purchase page for `device` (none: a new purchase, for `customer` with the ID presets when given).
 QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<BoughtDevice> device,
                            std::optional<Customer> customer = std::nullopt, QString idType = {}, QString idNumber = {});
+
+} // namespace bought_devices

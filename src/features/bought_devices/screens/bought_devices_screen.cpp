@@ -16,6 +16,10 @@
 #include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
 #include "features/master_data/screens/master_data_widgets.h"
 
+using namespace master_data;
+
+namespace bought_devices {
+
 namespace {
 
 QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip, bool enabled)
@@ -302,3 +306,5 @@ QCoro::Task<void> BoughtDevicesScreen::sell(BoughtDevice device)
     if (self && sold)
         self->m_bloc.add(LoadBoughtDevices{.reset = false});
 }
+
+} // namespace bought_devices

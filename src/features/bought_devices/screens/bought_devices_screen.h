@@ -10,11 +10,14 @@
 #include "bought_device_repository/models/bought_device.h"
 #include "components/list_page.h"
 
-class BoughtDeviceBloc;
 class CustomDataTable;
 class DateTimePickers;
 class DialogService;
 class QToolButton;
+
+namespace bought_devices {
+
+class BoughtDeviceBloc;
 
 // The bought-device list: one page of 25 purchases, all of them or only the sold ones, with search,
 // paging, live reload, the CSV export, the purchase page for a new or a chosen purchase and the sale
@@ -67,3 +70,5 @@ private:
     CustomDataTable *m_table = nullptr;
     QToolButton *m_soldFilter = nullptr;
 };
+
+} // namespace bought_devices

@@ -23,6 +23,8 @@
 #include "features/bought_devices/blocs/sell_bought_device_cubit.h"
 #include "navigation/entry_points.h"
 
+namespace bought_devices {
+
 namespace {
 
 QWidget *sellInfoTile(IconKind icon, const QString &title, const QString &value, const QString &name)
@@ -277,3 +279,5 @@ QCoro::Task<void> SellBoughtDeviceScreen::createCustomer()
     }
     m_customer->focusInput();
 }
+
+} // namespace bought_devices

@@ -13,6 +13,9 @@ class CustomAppBar;
 class CustomTextField;
 class ContainerIconButton;
 class LoadingOverlay;
+
+namespace bought_devices {
+
 class SellBoughtDeviceCubit;
 
 // The sale of a bought device: the buyer, the price, "Verkauf", then the invoice editor prefilled with
@@ -48,3 +51,5 @@ private:
     QWidget *m_scroll = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace bought_devices

@@ -6,6 +6,8 @@
 #include "branch_repository/branch_repository.h"
 #include "core/utils/file_helpers.h"
 
+namespace branches {
+
 AddBranchState AddBranchState::copyWith(AddBranchStatus nextStatus, Changes changes) const
 {
     AddBranchState next = *this;
@@ -221,3 +223,5 @@ QCoro::Task<void> AddBranchBloc::onDelete(Branch branch)
         emitState(state().copyWith(AddBranchStatus::error, {.message = text}));
     }
 }
+
+} // namespace branches

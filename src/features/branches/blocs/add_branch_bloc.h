@@ -14,6 +14,8 @@
 
 class BranchRepository;
 
+namespace branches {
+
 enum class AddBranchStatus { initial, loading, loaded, saved, error, geocoding, geocoded, geocodeError };
 
 template <typename T> using BranchKeepClearOrSet = std::optional<std::optional<T>>;
@@ -104,3 +106,5 @@ private:
     FileReader m_reader;
     bool m_saving = false;
 };
+
+} // namespace branches

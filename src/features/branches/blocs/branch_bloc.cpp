@@ -4,6 +4,8 @@
 #include "core/bloc/paged_list.h"
 #include "core/topics/topic_stream.h"
 
+namespace branches {
+
 BranchBloc::BranchBloc(std::shared_ptr<BranchRepository> repository, QObject *parent)
     : Bloc<BranchState>(QStringLiteral("BranchBloc"), BranchState{}, parent)
     , m_repository(std::move(repository))
@@ -72,3 +74,5 @@ QCoro::Task<void> BranchBloc::onLoad(LoadBranch event)
         emitState(failed);
     }
 }
+
+} // namespace branches

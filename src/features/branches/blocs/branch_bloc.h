@@ -13,6 +13,8 @@
 
 class BranchRepository;
 
+namespace branches {
+
 enum class BranchStatus { loading, loaded, error };
 
 struct BranchState {
@@ -50,3 +52,5 @@ private:
     quint64 m_latestLoad = 0; // the newest load wins
     QMetaObject::Connection m_subscription;
 };
+
+} // namespace branches

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace branches {
+
 namespace BranchCoordinates {
 
 QString formatCoordinate(double value)
@@ -45,3 +47,5 @@ std::optional<QString> checkCoordinate(const QString &text, const QString &other
 }
 
 } // namespace BranchCoordinates
+
+} // namespace branches

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace branches {
+
 // The coordinate texts of the branch pages: written with a decimal comma and no trailing zeros, read
 // with a comma or a point.
 namespace BranchCoordinates {
@@ -19,3 +21,5 @@ std::optional<double> parseCoordinate(const QString &text);
 std::optional<QString> checkCoordinate(const QString &text, const QString &other, const QString &label, int bound);
 
 } // namespace BranchCoordinates
+
+} // namespace branches

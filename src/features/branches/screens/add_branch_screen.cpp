@@ -20,6 +20,8 @@
 #include "features/branches/blocs/branch_coordinates.h"
 #include "platform/pdf_image.h"
 
+namespace branches {
+
 using namespace BranchCoordinates;
 
 namespace {
@@ -342,3 +344,5 @@ QCoro::Task<void> AddBranchScreen::confirmDelete()
     // The page stays until the backend confirmed; a failure shows and the branch is still there.
     self->m_bloc.add(DeleteBranch{*self->m_bloc.state().branch});
 }
+
+} // namespace branches

@@ -5,13 +5,16 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-class AddBranchBloc;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
 class LoadingOverlay;
 class QLabel;
 class QToolButton;
+
+namespace branches {
+
+class AddBranchBloc;
 
 // The branch editor page: number, name, address, contact, the GPS position for time stamping (typed
 // or looked up from the address) and the letterhead PDF.
@@ -56,3 +59,5 @@ private:
     QByteArray m_shownPdf;
     bool m_filled = false;
 };
+
+} // namespace branches

@@ -4,6 +4,8 @@
 #include "features/branches/blocs/add_branch_bloc.h"
 #include "features/branches/screens/add_branch_screen.h"
 
+namespace branches {
+
 QWidget *buildBranchEditor(std::optional<Branch> branch, std::shared_ptr<BranchRepository> repository,
                            std::shared_ptr<DialogService> dialogs)
 {
@@ -26,3 +28,5 @@ QCoro::Task<void> routeToBranch(QWidget *from, std::optional<Branch> branch,
         co_return;
     co_await stack->pushAndWait(buildBranchEditor(std::move(branch), std::move(repository), std::move(dialogs)));
 }
+
+} // namespace branches

@@ -11,6 +11,8 @@ class BranchRepository;
 class DialogService;
 class QWidget;
 
+namespace branches {
+
 // The branch editor page for `branch` (none: a new one) over the list's repository, with the
 // letterhead load sent; it pops itself after the back action or a confirmed deletion.
 QWidget *buildBranchEditor(std::optional<Branch> branch, std::shared_ptr<BranchRepository> repository,
@@ -19,3 +21,5 @@ QWidget *buildBranchEditor(std::optional<Branch> branch, std::shared_ptr<BranchR
 // Pushes the editor above `from`'s pages and completes when it was left.
 QCoro::Task<void> routeToBranch(QWidget *from, std::optional<Branch> branch,
                                 std::shared_ptr<BranchRepository> repository, std::shared_ptr<DialogService> dialogs);
+
+} // namespace branches

@@ -12,6 +12,8 @@
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/blocs/branch_coordinates.h"
 
+namespace branches {
+
 BranchsScreen::BranchsScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
                              QWidget *parent)
     : QWidget(parent)
@@ -148,3 +150,5 @@ QCoro::Task<void> BranchsScreen::openEditor(std::optional<Branch> branch)
     if (self)
         self->m_bloc.add(LoadBranch{});
 }
+
+} // namespace branches

@@ -9,8 +9,11 @@
 #include "branch_repository/models/branch.h"
 #include "components/list_page.h"
 
-class BranchBloc;
 class CustomDataTable;
+
+namespace branches {
+
+class BranchBloc;
 
 // The branch list: one page of 25 branches with their position, the signed-in worker's branch
 // standing out, and the editor for a new or a chosen branch.
@@ -50,3 +53,5 @@ private:
     std::optional<int> m_ownBranch;
     CustomDataTable *m_table = nullptr;
 };
+
+} // namespace branches

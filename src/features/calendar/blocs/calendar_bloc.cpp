@@ -5,6 +5,8 @@
 #include "calendar_repository/calendar_repository.h"
 #include "core/utils/date_helper.h"
 
+namespace calendar {
+
 CalendarState CalendarState::copyWith(Changes changes) const
 {
     CalendarState next = *this;
@@ -176,3 +178,5 @@ QCoro::Task<void> CalendarBloc::onDelete(CalendarEvent event)
     }
     add(LoadCalendarEvents{});
 }
+
+} // namespace calendar

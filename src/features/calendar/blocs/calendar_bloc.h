@@ -14,6 +14,8 @@
 
 class CalendarRepository;
 
+namespace calendar {
+
 // The state holder of a branch's week calendar: loads the entries of one range, cuts them into day
 // pieces for the week view, keeps the whole entries for editing, and turns the view's gestures into
 // one-shot requests for the appointment and blocker dialogs, which send their saves back here.
@@ -47,3 +49,5 @@ private:
     std::optional<Customer> m_customer;
     LatestRequest m_latestLoad;
 };
+
+} // namespace calendar

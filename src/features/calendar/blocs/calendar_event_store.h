@@ -6,6 +6,8 @@
 
 #include "calendar_repository/models/calendar_event.h"
 
+namespace calendar {
+
 // One tile of the week view: a day piece of a calendar entry. The painter reads everything from
 // `payload`; the other fields are what the view sorts and places by.
 struct CalendarWeekEntry {
@@ -30,3 +32,5 @@ public:
 private:
     QList<CalendarWeekEntry> m_entries;
 };
+
+} // namespace calendar

@@ -7,6 +7,8 @@
 #include "calendar_repository/models/calendar_event.h"
 #include "core/bloc/consume_ui_event.h"
 
+namespace calendar {
+
 // Events of CalendarBloc.
 struct LoadCalendarEvents {
     std::optional<QDateTime> start; // none: the state's range
@@ -32,3 +34,5 @@ struct DeleteCalendarEvent {
 struct SetShiftStartDate {
     std::optional<QDateTime> date;
 };
+
+} // namespace calendar

@@ -14,6 +14,8 @@
 #include "features/calendar/blocs/calendar_event_store.h"
 #include "job_repository/models/job.h"
 
+namespace calendar {
+
 enum class CalendarStatus { loading, loaded, error };
 
 // A request to the view to open the appointment dialog.
@@ -81,3 +83,5 @@ struct CalendarState {
 // are calendar days, so a day of 23 or 25 hours still gets exactly one piece; an end at 00:00 exactly
 // gives the last day no piece.
 QList<CalendarEvent> calendarDayPieces(const CalendarEvent &event);
+
+} // namespace calendar

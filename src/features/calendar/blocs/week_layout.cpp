@@ -4,6 +4,8 @@
 
 #include "core/utils/date_helper.h"
 
+namespace calendar {
+
 namespace WeekLayout {
 
 QRectF Geometry::gridRect() const
@@ -177,3 +179,5 @@ QDate mondayOf(const QDate &day)
 }
 
 } // namespace WeekLayout
+
+} // namespace calendar

@@ -12,6 +12,8 @@
 
 #include "features/calendar/blocs/calendar_event_store.h"
 
+namespace calendar {
+
 // The geometry of the week view, kept apart from the widget so that placing tiles and finding what
 // lies under the pointer are plain functions that tests can check without painting.
 namespace WeekLayout {
@@ -81,3 +83,5 @@ QString weekNumberText(const QDate &day);
 QDate mondayOf(const QDate &day);
 
 } // namespace WeekLayout
+
+} // namespace calendar

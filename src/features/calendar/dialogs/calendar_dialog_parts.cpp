@@ -8,6 +8,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace calendar {
+
 namespace CalendarDialogParts {
 
 QString dateText(const QDateTime &time)
@@ -74,3 +76,5 @@ QDateTime onDay(const QDate &day, const QTime &time)
 }
 
 } // namespace CalendarDialogParts
+
+} // namespace calendar

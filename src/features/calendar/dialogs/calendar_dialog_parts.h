@@ -9,6 +9,8 @@ class QToolButton;
 class QWidget;
 enum class IconKind;
 
+namespace calendar {
+
 // Pieces shared by the appointment and blocker dialogs.
 namespace CalendarDialogParts {
 
@@ -29,3 +31,5 @@ QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QStrin
 QDateTime onDay(const QDate &day, const QTime &time);
 
 } // namespace CalendarDialogParts
+
+} // namespace calendar

@@ -12,6 +12,8 @@ class DateTimePickers;
 class DialogService;
 class QWidget;
 
+namespace calendar {
+
 // What the calendar page and its dialogs are opened with besides their holder: the modal window
 // service, the pickers, the clock ("now" of a new appointment) and the way to the customer editor.
 struct CalendarServices {
@@ -24,3 +26,5 @@ struct CalendarServices {
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };
+
+} // namespace calendar

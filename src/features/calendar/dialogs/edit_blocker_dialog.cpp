@@ -15,6 +15,8 @@
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
 
+namespace calendar {
+
 using namespace CalendarDialogParts;
 
 EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices services, ShowEditBlockerDialog request,
@@ -202,3 +204,5 @@ QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, Ca
     co_await dialogs->showDialog(dialog);
     co_return false;
 }
+
+} // namespace calendar

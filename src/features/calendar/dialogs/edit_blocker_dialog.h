@@ -6,9 +6,12 @@
 #include "features/calendar/blocs/calendar_state.h"
 #include "features/calendar/dialogs/calendar_services.h"
 
-class CalendarBloc;
 class CustomTextField;
 class QLabel;
+
+namespace calendar {
+
+class CalendarBloc;
 
 // The blocker dialog's body: a period of the branch, possibly over several days, in which customers
 // cannot book. Saves are always confirmed blockers without customer data.
@@ -53,3 +56,5 @@ private:
 
 QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                                         ShowEditBlockerDialog request);
+
+} // namespace calendar

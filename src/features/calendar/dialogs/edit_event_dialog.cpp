@@ -16,6 +16,8 @@
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
 #include "navigation/entry_points.h"
 
+namespace calendar {
+
 using namespace CalendarDialogParts;
 
 namespace {
@@ -363,3 +365,5 @@ QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, Cale
     co_await dialogs->showDialog(dialog);
     co_return false;
 }
+
+} // namespace calendar

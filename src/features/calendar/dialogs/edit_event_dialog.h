@@ -6,9 +6,12 @@
 #include "features/calendar/blocs/calendar_state.h"
 #include "features/calendar/dialogs/calendar_services.h"
 
-class CalendarBloc;
 class CustomTextField;
 class QLabel;
+
+namespace calendar {
+
+class CalendarBloc;
 
 // The appointment dialog's body: creates, edits, accepts and deletes one appointment. It sends its
 // save or delete to the calendar holder and closes at once; the holder reports failures.
@@ -69,3 +72,5 @@ private:
 // Shows the appointment dialog modally; completes with false, as the dialog never gives a result.
 QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                                       ShowEditCalendarEventDialog request);
+
+} // namespace calendar

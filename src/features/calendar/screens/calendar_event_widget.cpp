@@ -16,6 +16,10 @@
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace calendar {
+
 using namespace WeekLayout;
 
 namespace {
@@ -539,3 +543,5 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
         painter.drawEllipse(QPointF(grid.left() + nowDay * g.dayWidth(), y), 4, 4);
     }
 }
+
+} // namespace calendar

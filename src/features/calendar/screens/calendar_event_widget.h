@@ -11,11 +11,14 @@
 #include "features/calendar/blocs/calendar_state.h"
 #include "features/calendar/blocs/week_layout.h"
 
-class CalendarBloc;
 class DateTimePickers;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class QTimer;
 class QVariantAnimation;
+
+namespace calendar {
+
+class CalendarBloc;
 
 // The week view: our own painted week calendar (Monday to Sunday, 6:00 to 22:00 in hour slots) with the
 // entries of the holder's event store as tiles, overlapping ones side by side. Taps, long presses and
@@ -30,7 +33,7 @@ public:
     static constexpr int slideMs = 300;
 
     // `home` may be none (the job calendar dialog reads nothing handed over).
-    CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, HomeBloc *home, QWidget *parent = nullptr);
+    CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pickers, home::HomeBloc *home, QWidget *parent = nullptr);
 
     void setState(const CalendarState &state);
 
@@ -74,7 +77,7 @@ private:
 
     CalendarBloc &m_bloc;
     DateTimePickers &m_pickers;
-    QPointer<HomeBloc> m_home;
+    QPointer<home::HomeBloc> m_home;
     CalendarState m_state;
     QDate m_monday;
     QList<WeekLayout::Tile> m_tiles;
@@ -107,3 +110,5 @@ private:
     int m_slideDirection = 0;
     qreal m_slideProgress = 1;
 };
+
+} // namespace calendar

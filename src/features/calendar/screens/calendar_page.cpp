@@ -10,6 +10,11 @@
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/screens/calendar_view.h"
 
+using namespace home;
+using namespace store;
+
+namespace calendar {
+
 QWidget *buildCalendarPage(std::shared_ptr<ExpressApiRepository> api, CalendarServices services, StoreBloc *store,
                            HomeBloc *home, std::optional<int> branchNumber)
 {
@@ -54,3 +59,5 @@ QCoro::Task<void> showJobCalendarDialog(QWidget *from, std::shared_ptr<ExpressAp
     bloc->add(LoadCalendarEvents{});
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace calendar

@@ -20,6 +20,11 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace home;
+using namespace store;
+
+namespace calendar {
+
 namespace {
 
 QCoro::Task<void> calendarReact(QPointer<QWidget> context, QPointer<CalendarBloc> bloc, CalendarServices services,
@@ -144,3 +149,5 @@ void CalendarView::render()
     if (m_week)
         m_week->setState(state);
 }
+
+} // namespace calendar

@@ -8,11 +8,14 @@
 #include "features/calendar/dialogs/calendar_services.h"
 
 class BusyIndicator;
+namespace home { class HomeBloc; }
+class QStackedLayout;
+namespace store { class StoreBloc; }
+
+namespace calendar {
+
 class CalendarBloc;
 class CalendarEventWidget;
-class HomeBloc;
-class QStackedLayout;
-class StoreBloc;
 struct CalendarState;
 
 // Carries out the holder's one-shot requests (the appointment and blocker dialogs) and shows its
@@ -28,7 +31,7 @@ class CalendarView : public QWidget {
 
 public:
     // `store` and `home` may be none (the job calendar dialog has neither a menu nor a handed-over date).
-    CalendarView(CalendarBloc &bloc, CalendarServices services, StoreBloc *store, HomeBloc *home,
+    CalendarView(CalendarBloc &bloc, CalendarServices services, store::StoreBloc *store, home::HomeBloc *home,
                  std::function<void()> closeOnAppointment = {}, QWidget *parent = nullptr);
 
     CalendarEventWidget *weekView() const { return m_week; }
@@ -38,8 +41,10 @@ private:
 
     CalendarBloc &m_bloc;
     CalendarServices m_services;
-    QPointer<HomeBloc> m_home;
+    QPointer<home::HomeBloc> m_home;
     QStackedLayout *m_body = nullptr;
     BusyIndicator *m_busy = nullptr;
     CalendarEventWidget *m_week = nullptr;
 };
+
+} // namespace calendar

@@ -4,6 +4,8 @@
 
 #include "cash_register_repository/cash_register_repository.h"
 
+namespace cash_register_clients {
+
 AddCashRegisterClientState AddCashRegisterClientState::inital(const std::optional<CashRegisterClient> &till)
 {
     AddCashRegisterClientState state;
@@ -142,3 +144,5 @@ QCoro::Task<void> AddCashRegisterClientBloc::onDeactivate()
         fail(QString::fromUtf8(error.what()));
     }
 }
+
+} // namespace cash_register_clients

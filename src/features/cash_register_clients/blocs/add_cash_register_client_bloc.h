@@ -13,6 +13,8 @@
 
 class CashRegisterRepository;
 
+namespace cash_register_clients {
+
 enum class AddCashRegisterClientStatus { initial, loading, saved, error };
 
 struct AddCashRegisterClientState;
@@ -105,3 +107,5 @@ private:
     std::shared_ptr<CashRegisterRepository> m_repository;
     std::function<QDateTime()> m_clock;
 };
+
+} // namespace cash_register_clients

@@ -3,6 +3,8 @@
 #include "cash_register_repository/cash_register_repository.h"
 #include "core/topics/topic_stream.h"
 
+namespace cash_register_clients {
+
 namespace cash_register_client_list {
 
 QCoro::Task<void> closeSubscription(std::shared_ptr<CashRegisterRepository> repository)
@@ -72,3 +74,5 @@ void CashRegisterClientBloc::onClose()
     disconnect(m_listener);
     run(cash_register_client_list::closeSubscription(m_repository), QStringLiteral("close"));
 }
+
+} // namespace cash_register_clients

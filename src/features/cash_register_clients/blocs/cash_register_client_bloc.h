@@ -11,6 +11,8 @@
 
 class CashRegisterRepository;
 
+namespace cash_register_clients {
+
 enum class CashRegisterClientStatus { loading, loaded, error };
 
 // The page of the shop's tills.
@@ -58,3 +60,5 @@ private:
     QMetaObject::Connection m_listener;
     quint64 m_request = 0; // the newest load; an older answer arriving later is dropped
 };
+
+} // namespace cash_register_clients

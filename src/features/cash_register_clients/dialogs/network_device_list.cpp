@@ -16,6 +16,8 @@
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
 
+namespace cash_register_clients {
+
 namespace pairing_ui {
 
 QLabel *mutedText(const QString &text, QWidget *parent)
@@ -227,3 +229,5 @@ QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
+
+} // namespace cash_register_clients

@@ -15,6 +15,8 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace cash_register_clients {
+
 // Pieces both pairing dialogs (receipt printer, card terminal) are built from.
 namespace pairing_ui {
 
@@ -96,3 +98,5 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     QScrollArea *m_listScroll = nullptr;
 };
+
+} // namespace cash_register_clients

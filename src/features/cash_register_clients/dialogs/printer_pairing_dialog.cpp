@@ -22,6 +22,10 @@
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
 
+using namespace pos;
+
+namespace cash_register_clients {
+
 namespace printer_pairing {
 
 constexpr int standardPort = 9100;
@@ -275,3 +279,5 @@ QCoro::Task<bool> showManualPrinterPairingDialog(QWidget *context, PrinterPairin
 {
     co_return co_await showPairingDialog(context, new ManualPrinterPairingDialog(std::move(services)));
 }
+
+} // namespace cash_register_clients

@@ -12,10 +12,13 @@
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
-class NetworkDeviceList;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace cash_register_clients {
+
+class NetworkDeviceList;
 
 // What the printer pairing dialogs need from the till editor and the network, replaceable in tests.
 struct PrinterPairingServices {
@@ -81,3 +84,5 @@ private:
 // Open the dialogs over `context`. The manual one completes with true when the user took a printer.
 QCoro::Task<void> showPrinterPairingDialog(QWidget *context, PrinterPairingServices services);
 QCoro::Task<bool> showManualPrinterPairingDialog(QWidget *context, PrinterPairingServices services);
+
+} // namespace cash_register_clients

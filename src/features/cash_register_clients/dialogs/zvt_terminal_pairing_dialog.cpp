@@ -23,6 +23,10 @@
 #include "features/pos/blocs/zvt_frames.h"
 #include "features/pos/blocs/zvt_terminal_check.h"
 
+using namespace pos;
+
+namespace cash_register_clients {
+
 namespace zvt_pairing {
 
 constexpr int standardPort = 5577;
@@ -416,3 +420,5 @@ QCoro::Task<bool> showManualZvtTerminalPairingDialog(QWidget *context, ZvtPairin
 {
     co_return co_await showPairingDialog(context, new ManualZvtTerminalPairingDialog(std::move(services)));
 }
+
+} // namespace cash_register_clients

@@ -12,10 +12,13 @@
 class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
-class NetworkDeviceList;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace cash_register_clients {
+
+class NetworkDeviceList;
 
 // What the terminal pairing dialogs need from the till editor and the network, replaceable in tests.
 struct ZvtPairingServices {
@@ -102,3 +105,5 @@ private:
 // address.
 QCoro::Task<void> showZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services);
 QCoro::Task<bool> showManualZvtTerminalPairingDialog(QWidget *context, ZvtPairingServices services);
+
+} // namespace cash_register_clients

@@ -21,6 +21,8 @@
 #include "components/theme.h"
 #include "navigation/entry_points.h"
 
+namespace cash_register_clients {
+
 namespace {
 
 QFrame *tillEditorNotice(QWidget *parent, const QString &name, const QColor &colour, QLabel **text)
@@ -415,3 +417,5 @@ void AddCashRegisterClientScreen::closePage()
     if (PageStack *stack = PageStack::of(this))
         stack->pop(this);
 }
+
+} // namespace cash_register_clients

@@ -15,6 +15,8 @@ class LoadingOverlay;
 class QLabel;
 class QToolButton;
 
+namespace cash_register_clients {
+
 // The till editor: name, TSE, printer and card terminal of a till, its creation on this workstation
 // and its deactivation. The page stays open after saving; the back arrow pops it.
 //
@@ -68,3 +70,5 @@ private:
     ContainerIconButton *m_saveButton = nullptr;
     QPointer<LoadingOverlay> m_overlay;
 };
+
+} // namespace cash_register_clients

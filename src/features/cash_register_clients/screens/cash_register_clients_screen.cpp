@@ -16,6 +16,8 @@
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 
+namespace cash_register_clients {
+
 namespace {
 
 QWidget *tillListStatusIcon(QWidget *parent, bool active)
@@ -179,3 +181,5 @@ QWidget *buildCashRegisterClientsPage(std::shared_ptr<ExpressApiRepository> api,
     bloc->add(CashRegisterClientSubscribe{});
     return page;
 }
+
+} // namespace cash_register_clients

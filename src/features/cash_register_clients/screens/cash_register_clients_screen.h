@@ -9,9 +9,12 @@
 #include "features/cash_register_clients/screens/till_screen_services.h"
 
 class CashRegisterClient;
-class CashRegisterClientBloc;
 class CustomDataTable;
 class ExpressApiRepository;
+
+namespace cash_register_clients {
+
+class CashRegisterClientBloc;
 
 // The settings page of the shop's tills: paged and searchable, an edit button per till, and the
 // create button that registers this workstation as a new till.
@@ -46,3 +49,5 @@ private:
 // The home page of the tills: a fresh list holder on `api`, loaded and following the till topic, closed
 // with the page.
 QWidget *buildCashRegisterClientsPage(std::shared_ptr<ExpressApiRepository> api, TillScreenServices services);
+
+} // namespace cash_register_clients

@@ -8,9 +8,12 @@
 #include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 
-class AddCashRegisterClientBloc;
 class DialogService;
 class QWidget;
+
+namespace cash_register_clients {
+
+class AddCashRegisterClientBloc;
 
 // What the till list and the till editor need besides their state holders; tests script each part.
 struct TillScreenServices {
@@ -25,3 +28,5 @@ struct TillScreenServices {
     // pairing dialog with `printer`.
     std::function<QCoro::Task<void>(QWidget *context, AddCashRegisterClientBloc *bloc)> pairPrinter{};
 };
+
+} // namespace cash_register_clients

@@ -8,6 +8,8 @@
 #include "csv_import/csv_reader.h"
 #include "file_handling_repository/file_handling_repository.h"
 
+namespace csv_import {
+
 namespace {
 
 // What reading a file on a worker thread gives back: the table, or the failure's text.
@@ -174,3 +176,5 @@ QCoro::Task<void> CsvImportBloc::onUpload()
                                    {.message = QStringLiteral("Fehler beim Importieren der Datei (") + text + u')'}));
     }
 }
+
+} // namespace csv_import

@@ -13,6 +13,8 @@
 
 class FileHandlingRepository;
 
+namespace csv_import {
+
 // The kinds of records; the value's name is the kind the upload receives.
 enum class CsvImportCategory {
     customer,
@@ -94,3 +96,5 @@ private:
 
     std::shared_ptr<FileHandlingRepository> m_repository;
 };
+
+} // namespace csv_import

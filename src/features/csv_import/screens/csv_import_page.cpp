@@ -4,6 +4,8 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 
+namespace csv_import {
+
 CsvImportScreen *buildCsvImportPage(std::shared_ptr<ExpressApiRepository> api, CsvImportCategory category,
                                     const QString &singularLabel, const QString &pluralLabel,
                                     const QString &templateFileId, const QList<CsvImportAttribute> &attributes,
@@ -33,3 +35,5 @@ QCoro::Task<void> routeToCsvImport(QWidget *from, std::shared_ptr<ExpressApiRepo
     });
     co_await stack->pushAndWait(page);
 }
+
+} // namespace csv_import

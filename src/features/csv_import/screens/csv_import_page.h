@@ -9,10 +9,13 @@
 #include "csv_import/csv_import_attribute.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 
-class CsvImportScreen;
 class DialogService;
 class ExpressApiRepository;
 class QWidget;
+
+namespace csv_import {
+
+class CsvImportScreen;
 
 // The CSV import page of one kind of record, with its CsvImportBloc on a new backup and import
 // repository of the shared client as a child of the page. The caller pushes it and removes it on
@@ -35,3 +38,5 @@ struct CsvImportRouteRequest {
 // afterwards: the list pages follow their topics.
 QCoro::Task<void> routeToCsvImport(QWidget *from, std::shared_ptr<ExpressApiRepository> api,
                                    std::shared_ptr<DialogService> dialogs, CsvImportRouteRequest request);
+
+} // namespace csv_import

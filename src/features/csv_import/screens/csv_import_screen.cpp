@@ -20,6 +20,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace csv_import {
+
 namespace {
 
 QLabel *stepHeading(const QString &text, QWidget *parent)
@@ -242,3 +244,5 @@ void CsvImportScreen::onState()
                                QStringLiteral("Importiert"))
             ->show();
 }
+
+} // namespace csv_import

@@ -11,6 +11,8 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
+namespace csv_import {
+
 // The CSV import page: choose a file, assign a file column to each property, choose whether existing
 // records are replaced, and import after a confirmation. The page stays open after an import.
 class CsvImportScreen : public QWidget {
@@ -41,3 +43,5 @@ private:
     QWidget *m_wipeSwitch = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace csv_import

@@ -10,6 +10,8 @@
 #include "customer_repository/customer_repository.h"
 #include "job_repository/job_repository.h"
 
+namespace customers {
+
 using namespace add_customer;
 
 AddCustomerBloc::AddCustomerBloc(std::shared_ptr<CustomerRepository> customerRepository,
@@ -252,3 +254,5 @@ QCoro::Task<void> AddCustomerBloc::onGetLexofficeCustomer(GetLexofficeCustomer e
                  u')');
     }
 }
+
+} // namespace customers

@@ -9,6 +9,8 @@
 class CustomerRepository;
 class JobRepository;
 
+namespace customers {
+
 // The `cache()` key under which the editor leaves every customer it created.
 inline const QString createdCustomerCacheKey = QStringLiteral("createdCustomer");
 
@@ -65,3 +67,5 @@ private:
     bool m_saving = false;
     quint64 m_historyRequest = 0;
 };
+
+} // namespace customers

@@ -4,6 +4,8 @@
 
 #include "customer_repository/models/customer.h"
 
+namespace customers {
+
 // The events of the customer editor. They live in their own namespace because other holders use
 // some of the same short names (ChangeCategory).
 namespace add_customer {
@@ -60,3 +62,5 @@ struct ToggleParentCustomer {
 };
 
 } // namespace add_customer
+
+} // namespace customers

@@ -1,5 +1,7 @@
 #include "features/customers/blocs/add_customer_state.h"
 
+namespace customers {
+
 AddCustomerState AddCustomerState::initial(const std::optional<Customer> &customer, bool kiosk, Language language)
 {
     AddCustomerState state;
@@ -38,3 +40,5 @@ AddCustomerState AddCustomerState::copyWith(AddCustomerStatus nextStatus, const 
         next.showHistory = *changes.showHistory;
     return next;
 }
+
+} // namespace customers

@@ -9,6 +9,8 @@
 #include "customer_repository/models/customer.h"
 #include "job_repository/models/job.h"
 
+namespace customers {
+
 // What the last step of the customer editor achieved; the editor screen reacts to each.
 enum class AddCustomerStatus {
     initial,     // the form takes its values from `customer` (at opening and after a successful edit)
@@ -65,3 +67,5 @@ struct AddCustomerState {
 
     bool operator==(const AddCustomerState &) const = default;
 };
+
+} // namespace customers

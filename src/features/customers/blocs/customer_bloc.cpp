@@ -5,6 +5,8 @@
 #include "core/topics/topic_stream.h"
 #include "customer_repository/customer_repository.h"
 
+namespace customers {
+
 namespace {
 
 QCoro::Task<void> cancelCustomerTopic(std::shared_ptr<CustomerRepository> repository)
@@ -126,3 +128,5 @@ QCoro::Task<void> CustomerBloc::onExport()
                                    QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
+
+} // namespace customers

@@ -11,6 +11,8 @@ class CustomerRepository;
 class JobRepository;
 struct TopicMessage;
 
+namespace customers {
+
 // The customers page's holder. Loads follow the list pages' rules (the newest request wins); every
 // message of the customers topic reloads the page on screen under the same search and filters.
 class CustomerBloc : public Bloc<CustomerState> {
@@ -42,3 +44,5 @@ private:
     QMetaObject::Connection m_listener;
     quint64 m_latestLoad = 0;
 };
+
+} // namespace customers

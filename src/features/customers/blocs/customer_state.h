@@ -7,6 +7,8 @@
 
 #include "customer_repository/models/customer.h"
 
+namespace customers {
+
 enum class CustomerStatus { loading, loaded, error, csvSuccess };
 
 // The customers page: one page of customers or suppliers under a search and two filters.
@@ -47,3 +49,5 @@ struct CustomerSubscribe {
 struct ExportCsvCustomer {
     bool operator==(const ExportCsvCustomer &) const = default;
 };
+
+} // namespace customers

@@ -16,6 +16,8 @@
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/customer_dialog_frame.h"
 
+namespace customers {
+
 QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, AddCustomerBloc &bloc,
                                                              DialogService &dialogs, QString email)
 {
@@ -91,3 +93,5 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
     co_await dialogs.showDialog(dialog);
     co_return *result;
 }
+
+} // namespace customers

@@ -10,6 +10,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace customers {
+
 QVBoxLayout *customerDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation)
 {
     auto *column = new QVBoxLayout(body);
@@ -38,3 +40,5 @@ QVBoxLayout *customerDialogColumn(QWidget *body, QDialog *dialog, const QString 
     column->addWidget(text);
     return column;
 }
+
+} // namespace customers

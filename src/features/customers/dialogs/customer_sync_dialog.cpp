@@ -16,6 +16,8 @@
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/customer_dialog_frame.h"
 
+namespace customers {
+
 namespace {
 
 QString syncPerson(const Customer &customer)
@@ -176,3 +178,5 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
 
     co_await dialogs.showDialog(dialog);
 }
+
+} // namespace customers

@@ -4,10 +4,13 @@
 #include <QList>
 #include <QString>
 
-class AddCustomerBloc;
 class Customer;
 class DialogService;
 class QWidget;
+
+namespace customers {
+
+class AddCustomerBloc;
 
 // One compared line of the Lexware Office comparison: its text on each side and whether they match.
 struct CustomerSyncLine {
@@ -27,3 +30,5 @@ Customer takeOverLexwareContact(const Customer &local, const Customer &contact);
 // Loads a Lexware Office contact by its id into the editor's state, compares it with the customer
 // and takes its values over.
 QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc, DialogService &dialogs);
+
+} // namespace customers

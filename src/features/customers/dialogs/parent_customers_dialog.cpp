@@ -13,6 +13,8 @@
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/customer_dialog_frame.h"
 
+namespace customers {
+
 namespace {
 
 QList<SuggestionItem> parentChips(const QList<Customer> &parents)
@@ -101,3 +103,5 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
     const int result = co_await dialogs.showDialog(dialog);
     co_return result == QDialog::Accepted;
 }
+
+} // namespace customers

@@ -30,6 +30,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
 
+namespace customers {
+
 using namespace add_customer;
 
 namespace {
@@ -672,3 +674,5 @@ QCoro::Task<void> AddCustomerScreen::openJobThenClose()
     if (self)
         closePage(0);
 }
+
+} // namespace customers

@@ -10,7 +10,6 @@
 #include "features/customers/screens/customer_services.h"
 #include "components/unsaved_changes.h"
 
-class AddCustomerBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -20,6 +19,10 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+namespace customers {
+
+class AddCustomerBloc;
 
 struct AddCustomerScreenOptions {
     bool closeOnSave = false;
@@ -124,3 +127,5 @@ private:
     QVBoxLayout *m_historyRows = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace customers

@@ -24,6 +24,8 @@
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/store/blocs/store_bloc.h"
 
+namespace customers {
+
 namespace {
 
 // A language tile: the flag filling a rounded box, the language's name below it.
@@ -275,5 +277,7 @@ QWidget *buildSelfAddCustomerPage(const CustomerServices &services)
 {
     return new SelfAddCustomer(services);
 }
+
+} // namespace customers
 
 #include "customer_kiosk.moc"

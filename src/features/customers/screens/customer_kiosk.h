@@ -11,6 +11,8 @@ class QBoxLayout;
 class QLabel;
 class WindowCloseGuard;
 
+namespace customers {
+
 // The kiosk self-registration: customers pick a language by its flag and fill in the customer form in
 // that language. Staff leave it with the shop's kiosk PIN; Escape, the back arrow and closing the window
 // only ask for it.
@@ -57,3 +59,5 @@ private:
 
 // The kiosk page as the settings page opens it.
 QWidget *buildSelfAddCustomerPage(const CustomerServices &services);
+
+} // namespace customers

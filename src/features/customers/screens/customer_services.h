@@ -11,21 +11,23 @@
 class CustomerRepository;
 class DialogService;
 class ExpressApiRepository;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class JobRepository;
-class MyUserBloc;
-class PartnerBloc;
+namespace authentication { class MyUserBloc; }
+namespace authentication { class PartnerBloc; }
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace customers {
 
 // What the customer pages are built with: the shared client and the app-wide holders of the signed-in
 // session, which pushed pages receive unchanged and never close, and the desktop's dialogs and links.
 struct CustomerServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
-    PartnerBloc *partner = nullptr;
-    HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    authentication::PartnerBloc *partner = nullptr;
+    home::HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
 };
 
@@ -46,3 +48,5 @@ void installCustomerEntryPoints(const CustomerServices &services);
 
 // The customers page of the home screen, with its holder (a child of the page) loaded and subscribed.
 QWidget *buildCustomersPage(const CustomerServices &services);
+
+} // namespace customers

@@ -25,6 +25,11 @@
 #include "features/home/blocs/home_event.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace csv_import;
+using namespace home;
+
+namespace customers {
+
 namespace {
 
 bool customersMobileMode(const CustomerServices &services)
@@ -311,3 +316,5 @@ void CustomersScreen::csvImport()
                       .templateFileId = QStringLiteral("649f2dd4ea660dd93e09"),
                       .attributes = Customer::csvFields()});
 }
+
+} // namespace customers

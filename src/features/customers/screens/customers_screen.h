@@ -7,8 +7,11 @@
 
 class ContainerIconButton;
 class CustomDataTable;
-class CustomerBloc;
 class Customer;
+
+namespace customers {
+
+class CustomerBloc;
 
 // The customers page: customers or suppliers, paged and searchable, with the business and supplier
 // filters. E-mail and phone cells open a link on the narrow layout and copy the value otherwise.
@@ -50,3 +53,5 @@ private:
     ContainerIconButton *m_b2bFilter = nullptr;
     ContainerIconButton *m_supplierFilter = nullptr;
 };
+
+} // namespace customers

@@ -12,6 +12,8 @@
 #include "features/customers/screens/customers_screen.h"
 #include "job_repository/api_job_repository.h"
 
+namespace customers {
+
 bool isLexwareOfficeConnected(const CustomerServices &services)
 {
     return services.partner && services.partner->state().isLexwareOfficeConnected();
@@ -69,3 +71,5 @@ QWidget *buildCustomersPage(const CustomerServices &services)
     bloc->add(CustomerSubscribe{});
     return page;
 }
+
+} // namespace customers

@@ -1,5 +1,7 @@
 #include "features/dashboard/blocs/dashboard_bloc.h"
 
+namespace dashboard {
+
 DashboardBloc::DashboardBloc(QObject *parent)
     : Bloc<DashboardState>(QStringLiteral("DashboardBloc"), DashboardState{}, parent)
 {
@@ -22,3 +24,5 @@ QCoro::Task<void> DashboardBloc::onLoadStatisticsData()
     }
     co_return;
 }
+
+} // namespace dashboard

@@ -7,6 +7,8 @@
 
 #include "core/bloc/bloc_base.h"
 
+namespace dashboard {
+
 enum class DashboardStatus { loading, loaded, error };
 
 struct DashboardState {
@@ -37,3 +39,5 @@ public:
 private:
     QCoro::Task<void> onLoadStatisticsData();
 };
+
+} // namespace dashboard

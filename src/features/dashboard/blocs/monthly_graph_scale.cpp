@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dashboard {
+
 namespace MonthlyGraphScale {
 
 double getLargestNumber(const QList<double> &values)
@@ -92,3 +94,5 @@ QList<int> yearsOffered(int currentYear)
 }
 
 } // namespace MonthlyGraphScale
+
+} // namespace dashboard

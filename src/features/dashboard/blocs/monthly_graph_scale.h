@@ -7,6 +7,8 @@
 
 #include "statistics_repository/models/monthly_stat.h"
 
+namespace dashboard {
+
 // The arithmetic of the dashboard's monthly graphs and year picker, apart from any drawing.
 namespace MonthlyGraphScale {
 
@@ -33,3 +35,5 @@ QString bottomTitle(int x);
 QList<int> yearsOffered(int currentYear);
 
 } // namespace MonthlyGraphScale
+
+} // namespace dashboard

@@ -24,6 +24,12 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace authentication;
+using namespace home;
+using namespace store;
+
+namespace dashboard {
+
 namespace {
 
 const QColor reducedGrey(0x9e, 0x9e, 0x9e);
@@ -314,3 +320,5 @@ void Dashboard::onDashboardState()
                            QStringLiteral("Fehler"), true)
         ->show();
 }
+
+} // namespace dashboard

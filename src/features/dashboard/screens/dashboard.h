@@ -5,15 +5,18 @@
 #include <QDateTime>
 #include <QWidget>
 
-class DashboardBloc;
 class FlowLayout;
-class HomeBloc;
-class MonthlyGraph;
-class MyUserBloc;
+namespace home { class HomeBloc; }
+namespace authentication { class MyUserBloc; }
 class QComboBox;
 class QLabel;
 class QToolButton;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace dashboard {
+
+class DashboardBloc;
+class MonthlyGraph;
 
 // The first page of the home screen: a greeting, the statistics' figure cards, the ranking of the
 // workers (administrators only), the year picker and the monthly graphs. Everything it shows comes
@@ -24,7 +27,7 @@ class Dashboard : public QWidget {
 public:
     using Clock = std::function<QDateTime()>;
 
-    Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &homeBloc, DashboardBloc &dashboardBloc,
+    Dashboard(authentication::MyUserBloc &myUserBloc, store::StoreBloc &storeBloc, home::HomeBloc &homeBloc, DashboardBloc &dashboardBloc,
               Clock clock = {}, QWidget *parent = nullptr);
 
 private:
@@ -33,9 +36,9 @@ private:
     void onDashboardState();
     void chooseYear(int index);
 
-    MyUserBloc &m_myUserBloc;
-    StoreBloc &m_storeBloc;
-    HomeBloc &m_homeBloc;
+    authentication::MyUserBloc &m_myUserBloc;
+    store::StoreBloc &m_storeBloc;
+    home::HomeBloc &m_homeBloc;
     DashboardBloc &m_dashboardBloc;
     Clock m_clock;
 
@@ -51,3 +54,5 @@ private:
     MonthlyGraph *m_customerGraph = nullptr;
     MonthlyGraph *m_jobGraph = nullptr;
 };
+
+} // namespace dashboard

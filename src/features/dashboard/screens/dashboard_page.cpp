@@ -3,6 +3,12 @@
 #include "features/dashboard/blocs/dashboard_bloc.h"
 #include "features/dashboard/screens/dashboard.h"
 
+using namespace authentication;
+using namespace home;
+using namespace store;
+
+namespace dashboard {
+
 Dashboard *buildDashboardPage(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &homeBloc)
 {
     auto *bloc = new DashboardBloc;
@@ -11,3 +17,5 @@ Dashboard *buildDashboardPage(MyUserBloc &myUserBloc, StoreBloc &storeBloc, Home
     bloc->add(LoadStatisticsData{});
     return page;
 }
+
+} // namespace dashboard

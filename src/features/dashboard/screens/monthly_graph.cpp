@@ -17,6 +17,8 @@
 #include "components/theme.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 
+namespace dashboard {
+
 namespace {
 
 QColor withAlpha(QColor color, double alpha)
@@ -263,3 +265,5 @@ void MonthlyGraph::restyle()
         axis->setLabelsFont(axis->orientation() == Qt::Vertical ? leftFont : bottomFont);
     }
 }
+
+} // namespace dashboard

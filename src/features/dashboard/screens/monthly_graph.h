@@ -14,6 +14,8 @@ class QLabel;
 class QValueAxis;
 class QLineSeries;
 
+namespace dashboard {
+
 // One line of a monthly graph.
 struct MonthlyGraphData {
     QString label; // in the legend and the tooltip
@@ -60,3 +62,5 @@ private:
     QList<QLineSeries *> m_lines;
     QList<QLineSeries *> m_areaEdges; // owned here: the chart does not delete an area's edge
 };
+
+} // namespace dashboard

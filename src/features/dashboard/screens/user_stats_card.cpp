@@ -13,6 +13,8 @@
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
 
+namespace dashboard {
+
 namespace {
 
 // Pictures fetched this session by address; a failed fetch is remembered as a null picture so that it
@@ -137,3 +139,5 @@ void UserStatsCard::paintEvent(QPaintEvent *event)
     const QRect area = rect().adjusted(shadowMargin + 10, shadowMargin, -shadowMargin - 10, -shadowMargin);
     painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, u'#' + QString::number(m_position));
 }
+
+} // namespace dashboard

@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace dashboard {
+
 // A round avatar: the worker's picture, fetched once per address and kept for the session, or the
 // initials of first and last name in white on the primary colour.
 class RankingAvatar : public QWidget {
@@ -42,3 +44,5 @@ protected:
 private:
     int m_position;
 };
+
+} // namespace dashboard

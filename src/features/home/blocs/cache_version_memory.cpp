@@ -2,6 +2,8 @@
 
 #include "core/local_cache.h"
 
+namespace home {
+
 QCoro::Task<QString> CacheVersionMemory::lastVersionNumber()
 {
     co_await loadCache();
@@ -13,3 +15,5 @@ QCoro::Task<void> CacheVersionMemory::rememberVersionNumber(const QString &versi
     cache().insert(CacheKey::lastVersionNumber, version);
     co_await saveCache();
 }
+
+} // namespace home

@@ -2,6 +2,8 @@
 
 #include "features/home/blocs/home_lookups.h"
 
+namespace home {
+
 // The version memory of a real workstation: the "lastVersionNumber" preference, read after reloading
 // the preferences into `cache()` and saved with all of them.
 class CacheVersionMemory : public VersionMemory {
@@ -9,3 +11,5 @@ public:
     QCoro::Task<QString> lastVersionNumber() override;
     QCoro::Task<void> rememberVersionNumber(const QString &version) override;
 };
+
+} // namespace home

@@ -4,6 +4,8 @@
 #include "core/utils/program_version.h"
 #include "version_history/version_notes_browser.h"
 
+namespace home {
+
 namespace {
 
 // The page's own id: the event's when it carries a non-empty one, else the one still pending.
@@ -166,3 +168,5 @@ QCoro::Task<void> HomeBloc::onOpenJob(HomeOpenJob event)
         emitState(state().copyWith({}));
     }
 }
+
+} // namespace home

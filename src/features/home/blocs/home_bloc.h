@@ -7,6 +7,8 @@
 #include "features/home/blocs/home_lookups.h"
 #include "features/home/blocs/home_state.h"
 
+namespace home {
+
 // The state holder of the home screen: the page shown, the record a page is to open, the busy
 // overlay and the what's-new overlay. One lives per signed-in home screen.
 class HomeBloc : public Bloc<HomeState> {
@@ -36,3 +38,5 @@ private:
     std::shared_ptr<HomeLookups> m_lookups;
     std::shared_ptr<VersionMemory> m_versionMemory;
 };
+
+} // namespace home

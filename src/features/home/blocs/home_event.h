@@ -8,6 +8,8 @@
 #include "features/home/blocs/home_state.h"
 #include "features/home/blocs/home_status.h"
 
+namespace home {
+
 // Sent once by the application frame right after it created the holder, with the shop's
 // reduced-colour setting (false when the shop has no details).
 struct HomeLoadVersionComparison {
@@ -54,3 +56,5 @@ struct HomeOpenJob {
     QString scannedCode{};
     bool operator==(const HomeOpenJob &) const = default;
 };
+
+} // namespace home

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+namespace home {
+
 // What the home state holder asks of the backend. The application wires it to the job repository's
 // return-card query; tests give a fake.
 class HomeLookups {
@@ -26,3 +28,5 @@ public:
     // Remembers `version` and saves the preferences.
     virtual QCoro::Task<void> rememberVersionNumber(const QString &version) = 0;
 };
+
+} // namespace home

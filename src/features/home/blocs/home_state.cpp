@@ -1,5 +1,7 @@
 #include "features/home/blocs/home_state.h"
 
+namespace home {
+
 HomeState HomeState::copyWith(const HomeStateChanges &changes) const
 {
     HomeState next;
@@ -16,3 +18,5 @@ HomeState HomeState::copyWith(const HomeStateChanges &changes) const
     next.calendarHighlightEventId = changes.calendarHighlightEventId.applyTo(calendarHighlightEventId);
     return next;
 }
+
+} // namespace home

@@ -8,6 +8,8 @@
 #include "core/bloc/optional_change.h"
 #include "features/home/blocs/home_status.h"
 
+namespace home {
+
 // What the home screen needs to build the what's-new overlay; the overlay itself is a widget of the
 // home screen, built from this when the state holds one.
 struct VersionOverlayData {
@@ -56,3 +58,5 @@ struct HomeStateChanges {
     OptionalChange<QDateTime> calendarNavigationDate{};
     OptionalChange<QString> calendarHighlightEventId{};
 };
+
+} // namespace home

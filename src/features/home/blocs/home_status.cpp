@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace home {
+
 QString homeStatusText(HomeStatus status)
 {
     static const std::array<const char *, homeStatusCount> names{
@@ -13,3 +15,5 @@ QString homeStatusText(HomeStatus status)
         "tokens",        "placeholder", "support"};
     return QStringLiteral("HomeStatus.") + QString::fromLatin1(names.at(static_cast<std::size_t>(status)));
 }
+
+} // namespace home

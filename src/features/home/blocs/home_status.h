@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
+namespace home {
+
 // The pages of the home screen. The values are indexes: the page table and the settings flag depend
 // on them, so new pages go at the end.
 enum class HomeStatus {
@@ -35,7 +37,6 @@ enum class HomeStatus {
     placeholder = 26,
     support = 27,
 };
-Q_DECLARE_METATYPE(HomeStatus)
 
 inline constexpr int homeStatusCount = 28;
 
@@ -47,3 +48,7 @@ constexpr bool isSettingsPage(HomeStatus status)
 
 // "HomeStatus.jobs".
 QString homeStatusText(HomeStatus status);
+
+} // namespace home
+
+Q_DECLARE_METATYPE(home::HomeStatus)

@@ -2,6 +2,8 @@
 
 #include "job_repository/job_repository.h"
 
+namespace home {
+
 JobRepositoryLookups::JobRepositoryLookups(std::shared_ptr<JobRepository> jobs)
     : m_jobs(std::move(jobs))
 {
@@ -14,3 +16,5 @@ QCoro::Task<std::optional<QString>> JobRepositoryLookups::jobNumberByReturnCard(
         co_return std::nullopt;
     co_return QString(job->jobNumber);
 }
+
+} // namespace home

@@ -6,6 +6,8 @@
 
 class JobRepository;
 
+namespace home {
+
 // The return-card look-up on the job repository: the newest open job that carries the card.
 class JobRepositoryLookups : public HomeLookups {
 public:
@@ -17,3 +19,5 @@ public:
 private:
     std::shared_ptr<JobRepository> m_jobs;
 };
+
+} // namespace home

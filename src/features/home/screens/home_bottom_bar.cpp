@@ -7,6 +7,8 @@
 #include "components/theme.h"
 #include "features/home/screens/home_icons.h"
 
+namespace home {
+
 namespace {
 
 struct Tab {
@@ -89,3 +91,5 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), themeColors().primary);
 }
+
+} // namespace home

@@ -7,6 +7,8 @@
 
 class QToolButton;
 
+namespace home {
+
 // The tab bar of the narrow home screen: "Dashboard", "Kunden", "Aufträge" and "Weitere".
 class HomeBottomBar : public QWidget {
     Q_OBJECT
@@ -31,3 +33,5 @@ private:
     QList<QToolButton *> m_tabs;
     int m_selected = 0;
 };
+
+} // namespace home

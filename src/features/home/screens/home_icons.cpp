@@ -4,6 +4,8 @@
 
 #include "components/icons.h"
 
+namespace home {
+
 namespace {
 
 // 24 x 24 drawings: strokes in the icon colour, "C" fills solid parts in it, "W" draws in white.
@@ -163,3 +165,5 @@ HomeIcon noteGlyphIcon(const QString &glyph)
     };
     return icons.value(glyph, HomeIcon::sparkle);
 }
+
+} // namespace home

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+namespace home {
+
 // Line icons of the start screens and the home screen, drawn for this program in the manner of the
 // kit's icons. Widgets keep the kind and paint it in the colour current at paint time.
 enum class HomeIcon {
@@ -55,3 +57,5 @@ QPixmap homeIconPixmap(HomeIcon icon, const QColor &color, int size, qreal devic
 // The icon drawn for a release note's glyph name ("bug_report", "lock" ...); glyphs without a drawing
 // of their own share the sparkle.
 HomeIcon noteGlyphIcon(const QString &glyph);
+
+} // namespace home

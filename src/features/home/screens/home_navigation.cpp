@@ -5,6 +5,8 @@
 #include "shop_repository/models/shop.h"
 #include "user_repository/models/user.h"
 
+namespace home {
+
 QList<SideBarEntry> sideBarEntries(const std::optional<Shop> &shop)
 {
     QList<SideBarEntry> entries{
@@ -75,3 +77,5 @@ std::optional<Branch> branchOfUser(const QList<Branch> &branches, std::optional<
     }
     return std::nullopt;
 }
+
+} // namespace home

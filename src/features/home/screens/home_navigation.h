@@ -13,6 +13,8 @@ struct Branch;
 struct Shop;
 struct User;
 
+namespace home {
+
 // One entry of the home screen's side bar.
 struct SideBarEntry {
     QString text;
@@ -44,3 +46,5 @@ std::optional<Branch> branchOfUser(const QList<Branch> &branches, std::optional<
 
 // "Werkstattnummer: 1001", or "?" for the number when no shop is loaded.
 QString workshopNumberText(const std::optional<Shop> &shop);
+
+} // namespace home

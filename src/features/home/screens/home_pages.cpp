@@ -79,6 +79,32 @@
 #include "features/offers/screens/offers_route.h"
 #include "features/offers/screens/offers_screen.h"
 
+using namespace authentication;
+using namespace bought_devices;
+using namespace branches;
+using namespace calendar;
+using namespace cash_register_clients;
+using namespace customers;
+using namespace dashboard;
+using namespace invoices;
+using namespace jobs;
+using namespace kiosk;
+using namespace loaners;
+using namespace maintenances;
+using namespace master_data;
+using namespace offers;
+using namespace onboarding;
+using namespace parts;
+using namespace pos;
+using namespace scheduled_work;
+using namespace settings;
+using namespace signature_station;
+using namespace store;
+using namespace television;
+using namespace workers;
+
+namespace home {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -655,14 +681,14 @@ QWidget *buildSignatureStationPage(const HomeServices &services)
     // The pad number is read when the station opens; a workstation that never set one is pad 1.
     bool known = false;
     const int pad = cache().value(CacheKey::keypadNumber).toInt(&known);
-    return buildSignatureStationPage(services.api, services.store, known ? pad : 1);
+    return signature_station::buildSignatureStationPage(services.api, services.store, known ? pad : 1);
 }
 
 QWidget *buildTimeTerminalPage(const HomeServices &services)
 {
     const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
     const std::optional<User> &user = services.myUser->state().user;
-    return buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
+    return time_terminal::buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
 }
 
 QWidget *buildTelevisionPage(const HomeServices &services)
@@ -725,7 +751,7 @@ QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const Partn
             break;
         }
     }
-    return buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
+    return settings::buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
                                          [store = QPointer<StoreBloc>(services.store)] {
                                              return store && store->state().store ? store->state().store->shopNumber
                                                                                   : 0;
@@ -735,7 +761,7 @@ QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const Partn
 QWidget *buildAiAssistantsPage(const HomeServices &services)
 {
     const auto &user = services.myUser->state().user;
-    return buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
+    return settings::buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
 }
 
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)
@@ -757,3 +783,5 @@ QWidget *buildGamePage(const HomeServices &)
     });
     return page;
 }
+
+} // namespace home

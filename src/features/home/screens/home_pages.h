@@ -13,9 +13,11 @@
 
 class BranchRepository;
 class QWidget;
-struct PartnerState;
+namespace authentication { struct PartnerState; }
 class UserRepository;
 struct Shop;
+
+namespace home {
 
 // What the worker editor for the signed-in user is opened with: the repositories the home screen
 // made for it, the user, and the user's branch when it is among the first page of branches.
@@ -51,7 +53,7 @@ QWidget *buildMaintenancePage(const HomeServices &services, const QString &maint
 QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request);
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
 // The Lexware Office first synchronisation for the connections of `state`.
-QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const PartnerState &state);
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const authentication::PartnerState &state);
 // "KI-Assistenten", with a new holder that loads at once.
 QWidget *buildAiAssistantsPage(const HomeServices &services);
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop);
@@ -66,3 +68,5 @@ QWidget *buildTimeTerminalPage(const HomeServices &services);
 // The waiting-room display of offers and the job count, pushed above the home screen.
 QWidget *buildTelevisionPage(const HomeServices &services);
 QWidget *buildGamePage(const HomeServices &services);
+
+} // namespace home

@@ -38,6 +38,11 @@
 #include "shop_repository/shop_repository.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace authentication;
+using namespace store;
+
+namespace home {
+
 namespace {
 
 constexpr int cardMargin = 7;
@@ -473,3 +478,5 @@ void HomeScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), m_narrow ? themeColors().surface : themeColors().primary);
 }
+
+} // namespace home

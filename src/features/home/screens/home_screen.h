@@ -11,11 +11,14 @@
 #include "features/home/screens/home_services.h"
 #include "features/home/screens/version_overlay.h"
 
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace home {
+
 class HomeBottomBar;
 class HomeSideBar;
 class HomeTopBar;
-class QStackedLayout;
-class QVBoxLayout;
 
 // The frame of the signed-in program: one page at a time (the page of the home state) with, on a
 // wide window, the side bar and the top bar around it and, on a narrow one, the bottom bar. Narrow or
@@ -92,3 +95,5 @@ private:
     std::optional<QString> m_storeMessage;
     std::optional<QString> m_workersMessage;
 };
+
+} // namespace home

@@ -11,6 +11,8 @@
 #include "assets/assets.h"
 #include "components/theme.h"
 
+namespace home {
+
 namespace {
 
 constexpr int entryHeight = 44;
@@ -294,3 +296,5 @@ void HomeSideBar::updateHead()
     m_toggle->setToolTip(m_extended ? QStringLiteral("Einklappen") : QStringLiteral("Ausklappen"));
     update();
 }
+
+} // namespace home

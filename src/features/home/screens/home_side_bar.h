@@ -14,6 +14,8 @@ class QVBoxLayout;
 class QVariantAnimation;
 class QToolButton;
 
+namespace home {
+
 // One entry of the side bar: icon, text (only while extended) and an optional count badge.
 class SideBarButton : public QAbstractButton {
     Q_OBJECT
@@ -94,3 +96,5 @@ private:
     QToolButton *m_toggle = nullptr;
     QVariantAnimation *m_widthAnimation = nullptr;
 };
+
+} // namespace home

@@ -14,6 +14,8 @@
 #include "features/home/screens/home_icons.h"
 #include "features/home/screens/home_navigation.h"
 
+namespace home {
+
 namespace {
 
 constexpr int scanButtonWidth = 50;
@@ -321,3 +323,5 @@ void HomeTopBar::submitScan()
     closeScanField();
     Q_EMIT codeSubmitted(code);
 }
+
+} // namespace home

@@ -15,6 +15,8 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
+namespace home {
+
 // The signed-in user's picture in a circle of the primary colour, or the initials without one.
 class UserAvatar : public QWidget {
     Q_OBJECT
@@ -85,3 +87,5 @@ private:
     QToolButton *m_userMenu = nullptr;
     std::optional<AvailableVersion> m_available;
 };
+
+} // namespace home

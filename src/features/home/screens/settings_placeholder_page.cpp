@@ -5,6 +5,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/models/shop.h"
 
+namespace home {
+
 bool shownToAdmins(const HomeServices &services)
 {
     if (!services.myUser)
@@ -21,3 +23,4 @@ bool shownWithStoragePlaces(const HomeServices &services)
     return shop && shop->shopDetails && shop->shopDetails->useStoragePlaces;
 }
 
+} // namespace home

@@ -6,6 +6,9 @@
 #include "features/home/blocs/home_status.h"
 
 class QWidget;
+
+namespace home {
+
 struct HomeServices;
 
 // A settings page or station that the program already builds. The hub's tile of the same title
@@ -26,3 +29,4 @@ bool shownToAdmins(const HomeServices &services);
 // The hub's rule for the storage places tile: only while the shop uses storage places.
 bool shownWithStoragePlaces(const HomeServices &services);
 
+} // namespace home

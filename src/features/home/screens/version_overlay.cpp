@@ -14,6 +14,8 @@
 #include "components/theme.h"
 #include "features/home/screens/home_icons.h"
 
+namespace home {
+
 namespace {
 
 constexpr int noteIconSize = 30;
@@ -288,3 +290,5 @@ bool VersionOverlay::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace home

@@ -12,6 +12,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
+namespace home {
+
 // The what's-new overlay: a veil over the whole home screen with a panel that shows the release notes
 // of one version at a time, starting at the running version. The arrows page through the versions;
 // five quick taps on the heading ask for the hidden game. Closing is the home state holder's business:
@@ -63,3 +65,5 @@ private:
     QVBoxLayout *m_notesLayout = nullptr;
     QLabel *m_warningText = nullptr;
 };
+
+} // namespace home

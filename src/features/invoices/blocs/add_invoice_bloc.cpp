@@ -8,6 +8,8 @@
 #include "customer_repository/customer_repository.h"
 #include "invoice_repository/invoice_repository.h"
 
+namespace invoices {
+
 using namespace add_invoice;
 
 namespace {
@@ -316,3 +318,5 @@ QCoro::Task<void> AddInvoiceBloc::onOpenInLexoffice(QString lexwareInvoiceId)
     auto request = m_invoiceRepository->openInvoiceInLexoffice(lexwareInvoiceId);
     co_await guard(std::move(request));
 }
+
+} // namespace invoices

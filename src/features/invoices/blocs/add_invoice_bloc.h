@@ -15,6 +15,8 @@ class InvoiceRepository;
 class JobRepository;
 class PartRepository;
 
+namespace invoices {
+
 // The invoice editor's holder: composes a new invoice or shows a stored one and performs what a
 // stored invoice allows (mail, print, pay, cancel, open in Lexware Office). Handlers run concurrently;
 // each backend handler emits loading, then its result or error.
@@ -71,3 +73,5 @@ private:
     Clock m_clock;
     bool m_saving = false;
 };
+
+} // namespace invoices

@@ -13,6 +13,8 @@
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
 
+namespace invoices {
+
 // The events of the invoice editor's holder (AddInvoiceBloc).
 namespace add_invoice {
 
@@ -97,3 +99,5 @@ struct OpenInvoiceInLexoffice {
 };
 
 } // namespace add_invoice
+
+} // namespace invoices

@@ -1,5 +1,7 @@
 #include "features/invoices/blocs/add_invoice_state.h"
 
+namespace invoices {
+
 AddInvoiceState AddInvoiceState::inital(bool b2b, const QDateTime &now, AddInvoiceControllers controllers)
 {
     AddInvoiceState state;
@@ -54,3 +56,5 @@ AddInvoiceState AddInvoiceState::copyWith(const AddInvoiceChanges &changes) cons
     next.messageOverride = changes.messageOverride.value_or(false);
     return next;
 }
+
+} // namespace invoices

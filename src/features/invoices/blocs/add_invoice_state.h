@@ -15,6 +15,8 @@
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
 
+namespace invoices {
+
 // `saved`: a create, payment or cancellation succeeded; `send`: the invoice was mailed.
 enum class AddInvoiceStatus { initial, loading, loaded, saved, send, error };
 
@@ -75,3 +77,5 @@ struct AddInvoiceChanges {
     std::optional<QString> message{};
     std::optional<bool> messageOverride{};
 };
+
+} // namespace invoices

@@ -8,6 +8,8 @@
 #include "customer_repository/customer_repository.h"
 #include "invoice_repository/invoice_repository.h"
 
+namespace invoices {
+
 namespace {
 
 QCoro::Task<void> cancelInvoiceTopic(std::shared_ptr<InvoiceRepository> repository)
@@ -134,3 +136,5 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
                                    std::nullopt, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'));
     }
 }
+
+} // namespace invoices

@@ -14,6 +14,8 @@ class InvoiceRepository;
 class JobRepository;
 struct TopicMessage;
 
+namespace invoices {
+
 // The invoices page's holder. Loads follow the list pages' rules (offset clamp, the newest request
 // wins); every message of the invoices topic reloads the page on screen under the same search.
 class InvoiceBloc : public Bloc<InvoiceState> {
@@ -52,3 +54,5 @@ private:
     QMetaObject::Connection m_listener;
     LatestRequest m_latestLoad;
 };
+
+} // namespace invoices

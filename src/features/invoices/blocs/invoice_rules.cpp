@@ -5,6 +5,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace invoices {
+
 namespace invoice_rules {
 
 double taxRateOf(const std::optional<Tax> &tax)
@@ -83,3 +85,5 @@ QList<add_invoice::AddInvoicePayment> tillPaymentsFor(double cash, double card, 
 }
 
 } // namespace invoice_rules
+
+} // namespace invoices

@@ -12,6 +12,8 @@
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_position.h"
 
+namespace invoices {
+
 // The rules of invoice lines and of paying an invoice at the till, shared by the editor's screen and
 // dialogs.
 namespace invoice_rules {
@@ -38,3 +40,5 @@ QList<ReceiptPosition> tillLinesFor(const Invoice &invoice);
 QList<add_invoice::AddInvoicePayment> tillPaymentsFor(double cash, double card, double open, const QDateTime &now);
 
 } // namespace invoice_rules
+
+} // namespace invoices

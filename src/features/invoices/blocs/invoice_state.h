@@ -9,6 +9,8 @@
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
 
+namespace invoices {
+
 enum class InvoiceStatus { loading, loaded, error, openCustomerDialog };
 
 // The invoices page: one page of invoices under a search text. The page's records stay while a load
@@ -70,3 +72,5 @@ struct PrintInvoices {
     bool csv = false;
     bool operator==(const PrintInvoices &) const = default;
 };
+
+} // namespace invoices

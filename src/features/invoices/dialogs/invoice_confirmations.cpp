@@ -14,6 +14,8 @@
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/dialogs/invoice_dialog_frame.h"
 
+namespace invoices {
+
 QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService &dialogs)
 {
     auto *body = new QWidget;
@@ -86,3 +88,5 @@ QCoro::Task<void> showStornoDialog(QWidget *context, AddInvoiceBloc &bloc, Dialo
     column->addLayout(buttons);
     co_await dialogs.showDialog(dialog);
 }
+
+} // namespace invoices

@@ -10,6 +10,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace invoices {
+
 QVBoxLayout *invoiceDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation)
 {
     auto *column = new QVBoxLayout(body);
@@ -40,3 +42,5 @@ QVBoxLayout *invoiceDialogColumn(QWidget *body, QDialog *dialog, const QString &
     }
     return column;
 }
+
+} // namespace invoices

@@ -23,6 +23,8 @@
 #include "features/invoices/screens/invoice_services.h"
 #include "record_helpers/money_sums.h"
 
+namespace invoices {
+
 namespace {
 
 struct PaymentDialogData {
@@ -198,3 +200,5 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     co_await services.dialogs->showDialog(dialog);
     co_return *result;
 }
+
+} // namespace invoices

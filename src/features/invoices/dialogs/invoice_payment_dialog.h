@@ -5,8 +5,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-class AddInvoiceBloc;
 class QWidget;
+
+namespace invoices {
+
+class AddInvoiceBloc;
 struct InvoiceServices;
 
 // Records one payment on the editor's stored invoice: amount (capped at the open amount), method,
@@ -14,3 +17,5 @@ struct InvoiceServices;
 // a save, none when closed otherwise.
 QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, AddInvoiceBloc &bloc,
                                                              InvoiceServices services);
+
+} // namespace invoices

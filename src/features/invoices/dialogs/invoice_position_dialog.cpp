@@ -29,6 +29,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "part_repository/part_repository.h"
 
+namespace invoices {
+
 using invoice_rules::grossOf;
 using invoice_rules::netOf;
 
@@ -561,3 +563,5 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     co_await services.dialogs->showDialog(dialog);
     co_return *accepted;
 }
+
+} // namespace invoices

@@ -11,15 +11,18 @@
 #include "part_repository/models/part.h"
 #include "shop_repository/models/tax.h"
 
-class AddInvoiceBloc;
 class CustomTextField;
 class HoverPriceBox;
-class PositionCountFilter;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+
+namespace invoices {
+
+class AddInvoiceBloc;
+class PositionCountFilter;
 
 // Adds a line to the editor's invoice or changes one: a product of the catalogue (its name, prices
 // and tax fill the line) or a free line, with its count and, for stock products, the pieces it sells.
@@ -88,3 +91,5 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
                                                                            InvoiceServices services, Part product,
                                                                            int n, std::optional<IndividualPart> preset,
                                                                            QStringList taken);
+
+} // namespace invoices

@@ -18,6 +18,8 @@
 #include "features/invoices/dialogs/invoice_dialog_frame.h"
 #include "features/invoices/screens/invoice_services.h"
 
+namespace invoices {
+
 namespace {
 
 struct PrintRange {
@@ -138,3 +140,5 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
 
     co_await services.dialogs->showDialog(dialog);
 }
+
+} // namespace invoices

@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
-class InvoiceBloc;
 class QWidget;
+
+namespace invoices {
+
+class InvoiceBloc;
 struct InvoiceServices;
 
 // The date range whose invoices are printed as one PDF or exported as CSV: from the first of the
@@ -15,3 +18,5 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
 
 // The last moment of `day`, local time: a picked end day is included whole.
 QDateTime printRangeEndOf(const QDate &day);
+
+} // namespace invoices

@@ -35,6 +35,10 @@
 #include "features/store/blocs/store_bloc.h"
 #include "record_helpers/money_sums.h"
 
+using namespace pos;
+
+namespace invoices {
+
 using namespace add_invoice;
 
 namespace {
@@ -705,3 +709,5 @@ QCoro::Task<void> AddInvoiceScreen::pickDate(bool delivery)
         m_bloc.add(ChangeData{.date = QDateTime(*picked, m_bloc.state().date.time())});
     }
 }
+
+} // namespace invoices

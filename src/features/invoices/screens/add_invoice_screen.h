@@ -8,13 +8,9 @@
 #include "features/invoices/screens/invoice_services.h"
 #include "components/unsaved_changes.h"
 
-class AddInvoiceBloc;
-class CenterBadge;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
-class InvoicePaymentsView;
-class InvoicePositionsView;
 class LoadingOverlay;
 class QCheckBox;
 class QLabel;
@@ -22,6 +18,13 @@ class QRadioButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+namespace invoices {
+
+class AddInvoiceBloc;
+class CenterBadge;
+class InvoicePaymentsView;
+class InvoicePositionsView;
 
 // The invoice editor page: a form for a new invoice, or a read-only view of a stored one with the
 // operations it allows (print, mail again, pay at the till or by hand, cancel, open in Lexware
@@ -110,3 +113,5 @@ private:
     CenterBadge *m_badge = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace invoices

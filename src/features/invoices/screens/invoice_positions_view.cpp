@@ -15,6 +15,8 @@
 #include "features/invoices/blocs/invoice_rules.h"
 #include "record_helpers/money_sums.h"
 
+namespace invoices {
+
 namespace {
 
 QString positionsDate(const QDateTime &date)
@@ -360,3 +362,5 @@ void CenterBadge::paintEvent(QPaintEvent *)
                          m_date);
     }
 }
+
+} // namespace invoices

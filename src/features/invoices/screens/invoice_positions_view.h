@@ -9,6 +9,8 @@
 
 class QVBoxLayout;
 
+namespace invoices {
+
 // The "Produkt" cell of a line: name in bold, description and pieces below; a click opens the line.
 class PositionProductCell : public QLabel {
     Q_OBJECT
@@ -81,3 +83,5 @@ protected:
 private:
     QString m_date;
 };
+
+} // namespace invoices

@@ -12,24 +12,26 @@ class DateTimePickers;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class InvoiceRepository;
 class JobRepository;
-class MyUserBloc;
+namespace authentication { class MyUserBloc; }
 class PartRepository;
-class PartnerBloc;
+namespace authentication { class PartnerBloc; }
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace invoices {
 
 // What the invoice pages are built with: the shared client, the app-wide holders of the signed-in
 // session (pushed pages receive them unchanged and never close them) and the desktop's dialogs, date
 // pickers and file opener.
 struct InvoiceServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
-    PartnerBloc *partner = nullptr;
-    HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    authentication::PartnerBloc *partner = nullptr;
+    home::HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<DateTimePickers> pickers{};
     std::shared_ptr<FileOpener> files{};
@@ -57,3 +59,5 @@ void installInvoiceEntryPoints(const InvoiceServices &services);
 
 // The invoices page of the home screen, with its holder (a child of the page) loaded and subscribed.
 QWidget *buildInvoicesPage(const InvoiceServices &services);
+
+} // namespace invoices

@@ -20,6 +20,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "record_helpers/money_sums.h"
 
+namespace invoices {
+
 namespace {
 
 const char *const invoicesClockDrawing = R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12l3 2"/>)";
@@ -354,3 +356,5 @@ QCoro::Task<void> InvoicesScreen::openCustomerDialog(Customer customer)
     request.dialogs = m_services.dialogs;
     co_await entryPoints().showCustomerDialog(this, std::move(request));
 }
+
+} // namespace invoices

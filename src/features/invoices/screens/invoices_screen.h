@@ -6,8 +6,11 @@
 #include "features/invoices/screens/invoice_services.h"
 
 class CustomDataTable;
-class InvoiceBloc;
 class StatisticsCard;
+
+namespace invoices {
+
+class InvoiceBloc;
 
 // The invoices page: all invoices, paged and searchable, with the shop's open figures, a range print
 // and a dialog about a row's customer. Rows open the invoice editor.
@@ -49,3 +52,5 @@ private:
     StatisticsCard *m_openSumCard = nullptr;
     StatisticsCard *m_turnoverCard = nullptr;
 };
+
+} // namespace invoices

@@ -15,6 +15,8 @@
 #include "job_repository/api_job_repository.h"
 #include "part_repository/api_part_repository.h"
 
+namespace invoices {
+
 namespace {
 
 std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
@@ -126,3 +128,5 @@ QWidget *buildInvoicesPage(const InvoiceServices &services)
     bloc->add(InvoiceSubscribe{});
     return page;
 }
+
+} // namespace invoices

@@ -24,6 +24,8 @@
 #include "status_repository/status_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
+namespace jobs {
+
 using namespace std::chrono_literals;
 
 namespace addjob {
@@ -1336,3 +1338,5 @@ void AddJobBloc::onClose()
         QStringLiteral("close"));
     m_jobSubscribed = false;
 }
+
+} // namespace jobs

@@ -31,6 +31,8 @@ class StoragePlaceRepository;
 class TopicStream;
 struct TopicMessage;
 
+namespace jobs {
+
 // The thirteen repositories of the job editor. The screen and its dialogs take the customer, job and
 // part repositories from here when they open other editors.
 struct AddJobRepositories {
@@ -193,3 +195,5 @@ private:
     int m_savesRunning = 0;
     std::optional<Job> m_lastSaved;
 };
+
+} // namespace jobs

@@ -18,6 +18,8 @@
 // (`user`), the holder only passes them on to the events it sends; it reads the shop's settings from
 // the shop it was built with.
 
+namespace jobs {
+
 struct LoadedJob {
     bool operator==(const LoadedJob &) const = default;
 };
@@ -265,3 +267,5 @@ struct DeleteJob {
     Job job;
     bool operator==(const DeleteJob &) const = default;
 };
+
+} // namespace jobs

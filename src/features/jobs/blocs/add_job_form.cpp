@@ -5,6 +5,8 @@
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 
+namespace jobs {
+
 namespace addjobform {
 
 std::optional<double> readAmount(const QString &text)
@@ -145,3 +147,5 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
 }
 
 } // namespace addjobform
+
+} // namespace jobs

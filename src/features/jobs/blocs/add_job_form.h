@@ -8,6 +8,8 @@
 #include "job_repository/models/job.h"
 #include "shop_repository/models/shop.h"
 
+namespace jobs {
+
 struct AddJobState;
 
 // The texts of the job editor's inputs at the moment of saving. The selected records (customer,
@@ -53,3 +55,5 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
              const Shop &shop);
 
 } // namespace addjobform
+
+} // namespace jobs

@@ -3,6 +3,8 @@
 #include "core/bloc/text_controller.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 
+namespace jobs {
+
 QString addJobStatusText(AddJobStatus status)
 {
     static const char *const names[] = {
@@ -128,3 +130,5 @@ AddJobState AddJobState::copyWith(const AddJobChanges &c) const
     next.remoteChange = c.remoteChange.value_or(remoteChange);
     return next;
 }
+
+} // namespace jobs

@@ -15,9 +15,12 @@
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
 
-class ExtraFieldControllers;
 class QObject;
 class TextController;
+
+namespace jobs {
+
+class ExtraFieldControllers;
 
 // What the job editor's screen is to do next.
 enum class AddJobStatus {
@@ -196,3 +199,5 @@ struct AddJobChanges {
     OptionalChange<int> billingStatus{};
     std::optional<bool> remoteChange{};
 };
+
+} // namespace jobs

@@ -2,6 +2,8 @@
 
 #include "core/bloc/text_controller.h"
 
+namespace jobs {
+
 CustomFieldController CustomFieldController::copyWith(OptionalChange<CustomFieldValue> newValue) const
 {
     return {controller, newValue.applyTo(value)};
@@ -34,3 +36,5 @@ bool ExtraFieldControllers::replace(const ExtraField &field, const CustomFieldCo
     }
     return false;
 }
+
+} // namespace jobs

@@ -12,6 +12,8 @@
 
 class TextController;
 
+namespace jobs {
+
 // The value of an extra field while it is edited: text (text, multi-line and select fields), a switch,
 // or an amount of money.
 using CustomFieldValue = std::variant<QString, bool, double>;
@@ -55,3 +57,5 @@ public:
 private:
     QList<Entry> m_entries;
 };
+
+} // namespace jobs

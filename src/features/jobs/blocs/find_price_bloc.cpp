@@ -4,6 +4,8 @@
 
 #include "device_repository/device_repository.h"
 
+namespace jobs {
+
 FindPriceBloc::FindPriceBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
                              QObject *parent)
     : Bloc<FindPriceState>(QStringLiteral("FindPriceBloc"), FindPriceState{}, parent)
@@ -77,3 +79,5 @@ void FindPriceBloc::add(const SetPrice &)
     next.status = FindPriceStatus::gotPrice;
     emitState(next);
 }
+
+} // namespace jobs

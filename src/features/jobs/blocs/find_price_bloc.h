@@ -13,6 +13,8 @@
 class DeviceRepository;
 class ErrorRepository;
 
+namespace jobs {
+
 enum class FindPriceStatus { selectingDevice, gotPrice, error };
 
 struct FindPriceState {
@@ -59,3 +61,5 @@ private:
     std::shared_ptr<ErrorRepository> m_errors;
     quint64 m_deviceRequest = 0;
 };
+
+} // namespace jobs

@@ -2,6 +2,8 @@
 
 #include "part_repository/part_repository.h"
 
+namespace jobs {
+
 AddPartJobState AddPartJobState::copyWith(AddPartJobStatus nextStatus, std::optional<QList<IndividualPart>> nextParts,
                                           std::optional<QList<Part>> nextResults,
                                           std::optional<IndividualPart> nextLastPart,
@@ -137,3 +139,5 @@ void AddPartJobBloc::add(const RemoveLastPartFromList &)
     if (state().lastPart)
         add(RemovePartFromList{*state().lastPart});
 }
+
+} // namespace jobs

@@ -13,6 +13,8 @@
 
 class PartRepository;
 
+namespace jobs {
+
 // `deviceError`: a piece that does not fit the job's device; nothing sets it yet.
 enum class AddPartJobStatus { loading, loaded, error, deviceError };
 
@@ -84,3 +86,5 @@ private:
     std::shared_ptr<PartRepository> m_parts;
     quint64 m_query = 0;
 };
+
+} // namespace jobs

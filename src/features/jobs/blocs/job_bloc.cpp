@@ -13,6 +13,8 @@
 #include "job_repository/job_repository.h"
 #include "status_repository/status_repository.h"
 
+namespace jobs {
+
 Q_LOGGING_CATEGORY(jobListConsole, "morvantis.joblist", QtInfoMsg)
 
 namespace {
@@ -505,3 +507,5 @@ void JobBloc::onClose()
         run(jobListCloseSubscription(m_repositories.jobs), QStringLiteral("close"));
     }
 }
+
+} // namespace jobs

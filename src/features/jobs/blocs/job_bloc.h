@@ -27,6 +27,8 @@ class KvaRepository;
 class StatusRepository;
 struct TopicMessage;
 
+namespace jobs {
+
 enum class JobStatus { loading, loaded, error, openJob, openInvoice };
 
 struct JobStateChanges {
@@ -205,3 +207,5 @@ private:
     bool m_topicReloadRunning = false;
     bool m_topicReloadPending = false;
 };
+
+} // namespace jobs

@@ -2,6 +2,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace jobs {
+
 namespace {
 
 ReceiptPosition jobTillLine(const QString &name, double price)
@@ -54,3 +56,5 @@ ReceiptPosition downPaymentTillPosition(const QString &jobNumber, double amount)
     line.referenceDomain = ReferenceDomain::downPayment;
     return line;
 }
+
+} // namespace jobs

@@ -4,6 +4,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace jobs {
+
 namespace kvaedit {
 
 bool isEditable(const std::optional<Kva> &opened)
@@ -177,3 +179,5 @@ bool canStartNew(const std::optional<Job> &job, const std::optional<Kva> &pendin
 }
 
 } // namespace kvaedit
+
+} // namespace jobs

@@ -8,6 +8,8 @@
 #include "job_repository/models/job.h"
 #include "kva_repository/models/kva.h"
 
+namespace jobs {
+
 // The working rules of the cost-estimate dialogs, kept apart from the widgets so that the group
 // operations and the choice check can be tested on their own.
 namespace kvaedit {
@@ -64,3 +66,5 @@ bool requiredChoiceComplete(const std::optional<KvaGroups> &required);
 bool canStartNew(const std::optional<Job> &job, const std::optional<Kva> &pending);
 
 } // namespace kvaedit
+
+} // namespace jobs

@@ -13,6 +13,8 @@
 #include "core/utils/german_number.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 
+namespace jobs {
+
 namespace {
 
 QString downPaymentAmountText(const std::optional<double> &amount)
@@ -165,3 +167,5 @@ QCoro::Task<void> showJobSumDialog(QWidget *from, AddJobBloc *editor)
     QObject::connect(body, &JobSumDialog::applied, body, [&frame] { frame->accept(); });
     co_await showJobDialog(from, body, &frame);
 }
+
+} // namespace jobs

@@ -6,10 +6,13 @@
 
 #include "features/jobs/dialogs/job_dialog_body.h"
 
-class AddJobBloc;
 class ContainerIconButton;
 class CustomTextField;
 class QWidget;
+
+namespace jobs {
+
+class AddJobBloc;
 
 // What the down payment dialog hands back: the amount paid in advance and whether it was paid outside
 // the till (then no receipt exists).
@@ -60,3 +63,5 @@ private:
 // None when the dialog was closed without a choice.
 QCoro::Task<std::optional<DownPaymentResult>> showDownPaymentDialog(QWidget *from, AddJobBloc *editor);
 QCoro::Task<void> showJobSumDialog(QWidget *from, AddJobBloc *editor);
+
+} // namespace jobs

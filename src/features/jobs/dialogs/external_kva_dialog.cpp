@@ -16,6 +16,8 @@
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 
+namespace jobs {
+
 namespace externalkva {
 
 QLabel *boldLine(const QString &text, QWidget *parent)
@@ -158,3 +160,5 @@ QCoro::Task<bool> showExternalKVADialog(QWidget *from, KvaDialogContext context)
     co_await showJobDialog(from, body, &frame);
     co_return false;
 }
+
+} // namespace jobs

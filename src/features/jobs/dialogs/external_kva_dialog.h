@@ -6,6 +6,8 @@
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "job_repository/models/external_kva.h"
 
+namespace jobs {
+
 // "Third Party Kostenvoranschlag": the estimate an outside workshop made for the job, to accept,
 // decline or decide later.
 class ExternalKVADialog : public JobDialogBody {
@@ -24,3 +26,5 @@ private:
 
 // Shows the editor's outside estimate; completes with false when it closed (it never has a result).
 QCoro::Task<bool> showExternalKVADialog(QWidget *from, KvaDialogContext context);
+
+} // namespace jobs

@@ -12,6 +12,8 @@
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 
+namespace jobs {
+
 namespace {
 
 constexpr int filterDialogWidth = 500;
@@ -228,3 +230,5 @@ QCoro::Task<bool> showFilterDeviceGroupDialog(QWidget *from, JobBloc &bloc)
     body->setObjectName(QStringLiteral("filterDeviceGroupDialog"));
     co_return co_await jobsShowFilterBody(from, body);
 }
+
+} // namespace jobs

@@ -13,6 +13,7 @@
 #include "features/jobs/blocs/find_price_bloc.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 
+namespace jobs {
 
 namespace {
 
@@ -134,3 +135,5 @@ QCoro::Task<void> showFindPriceDialog(QWidget *from, std::shared_ptr<DeviceRepos
     QObject::connect(body, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
     co_await showJobDialog(from, body);
 }
+
+} // namespace jobs

@@ -3,9 +3,12 @@
 #include "features/jobs/dialogs/job_dialog_body.h"
 
 class CustomTextField;
-class FindPriceBloc;
 class HoverPriceBox;
 class QLabel;
+
+namespace jobs {
+
+class FindPriceBloc;
 
 // "Preis finden": a device, then one of its errors, and the catalogue price of that error.
 class FindPriceDialog : public JobDialogBody {
@@ -25,3 +28,5 @@ private:
     QLabel *m_priceCaption = nullptr;
     HoverPriceBox *m_priceBox = nullptr;
 };
+
+} // namespace jobs

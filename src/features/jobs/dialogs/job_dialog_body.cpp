@@ -13,6 +13,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace jobs {
+
 JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent)
     : QWidget(parent)
     , m_maxWidth(maxWidth)
@@ -100,3 +102,5 @@ QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **fra
     dialog->open();
     co_return co_await dialogFinished(dialog);
 }
+
+} // namespace jobs

@@ -5,6 +5,9 @@
 
 class QDialog;
 class QVBoxLayout;
+class QLabel;
+
+namespace jobs {
 
 // The body of the job tools' dialogs: a heading with a cancel icon in its top right corner, a grey
 // explanation, then the dialog's own content; scrolls when taller than the window allows.
@@ -34,5 +37,6 @@ private:
 QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **frame = nullptr);
 
 // A grey line of text.
-class QLabel;
 QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent);
+
+} // namespace jobs

@@ -6,9 +6,12 @@
 
 class DeviceRepository;
 class ErrorRepository;
-class JobBloc;
 class JobRepository;
 class QWidget;
+
+namespace jobs {
+
+class JobBloc;
 
 // The filter dialogs of the job list: views over the holder's state that send its toggle events.
 // Each completes with false when closed (the close icon gives no value).
@@ -22,3 +25,5 @@ QCoro::Task<void> showOrderListDialog(QWidget *from, std::shared_ptr<JobReposito
 // Looks up the catalogue price of one repair error on one device; changes nothing.
 QCoro::Task<void> showFindPriceDialog(QWidget *from, std::shared_ptr<DeviceRepository> devices,
                                       std::shared_ptr<ErrorRepository> errors);
+
+} // namespace jobs

@@ -27,6 +27,8 @@
 #include "navigation/entry_points.h"
 #include "record_helpers/money_sums.h"
 
+namespace jobs {
+
 namespace {
 
 ContainerIconButton *jobToolButton(const QString &text, const QString &name, QWidget *parent, bool small = false)
@@ -301,3 +303,5 @@ void installJobToolEntryPoints()
     installOrderItemsDialog();
     installBillingStatusSelector();
 }
+
+} // namespace jobs

@@ -10,6 +10,8 @@ struct InvoiceSelectionRequest;
 struct TrackingDialogRequest;
 class CustomTextField;
 
+namespace jobs {
+
 // "Kunde auswählen": the invoice goes to the parent customer (true) or the job's own customer (false).
 class InvoiceTargetDialog : public JobDialogBody {
     Q_OBJECT
@@ -67,3 +69,5 @@ private:
 // Installs the job tools' dialogs and the billing selector as the program's entry points (the
 // calendar dialog stays with the calendar).
 void installJobToolEntryPoints();
+
+} // namespace jobs

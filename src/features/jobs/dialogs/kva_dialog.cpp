@@ -28,6 +28,8 @@
 #include "features/jobs/blocs/kva_editing.h"
 #include "features/jobs/dialogs/kva_status_dialog.h"
 
+namespace jobs {
+
 namespace kvadialog {
 
 const char *const groupMime = "application/x-morvantis-kva-group";
@@ -556,3 +558,5 @@ QCoro::Task<bool> showKVADialog(QWidget *from, KvaDialogContext context, std::op
     co_await showJobDialog(from, body, &frame);
     co_return result;
 }
+
+} // namespace jobs

@@ -10,13 +10,16 @@
 #include "kva_repository/models/kva.h"
 #include "shop_repository/models/shop.h"
 
-class AddJobBloc;
 class ContainerIconButton;
 class CustomTextField;
 class DialogService;
 class OptionComponent;
 class QRadioButton;
 class QLabel;
+
+namespace jobs {
+
+class AddJobBloc;
 
 // What the estimate dialogs of the job editor work with: the editor's state holder (all changes go to
 // it as events), the shop as it stood when the dialog opened, and the desktop's dialogs.
@@ -95,3 +98,5 @@ private:
 // Opens the estimate editor over the job editor and completes with true after "Speichern" or
 // "Löschen", false when it was closed otherwise.
 QCoro::Task<bool> showKVADialog(QWidget *from, KvaDialogContext context, std::optional<Kva> opened);
+
+} // namespace jobs

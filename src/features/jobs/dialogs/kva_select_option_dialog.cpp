@@ -13,6 +13,8 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/kva_editing.h"
 
+namespace jobs {
+
 KvaSelectOptionDialog::KvaSelectOptionDialog(KvaDialogContext context, QWidget *parent)
     : JobDialogBody(QStringLiteral("Optionen auswählen"),
                     QStringLiteral("Wählen Sie die vom Kunden gewünschten KVA Optionen aus."), 700, parent)
@@ -132,3 +134,5 @@ QCoro::Task<bool> showKvaSelectOptionDialog(QWidget *from, KvaDialogContext cont
     co_await showJobDialog(from, body, &frame);
     co_return result;
 }
+
+} // namespace jobs

@@ -5,6 +5,8 @@
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 
+namespace jobs {
+
 // "Optionen auswählen": the options the customer chose, before the job goes into the accepted
 // status. Every required group needs exactly one choice.
 class KvaSelectOptionDialog : public JobDialogBody {
@@ -27,3 +29,5 @@ private:
 };
 
 QCoro::Task<bool> showKvaSelectOptionDialog(QWidget *from, KvaDialogContext context);
+
+} // namespace jobs

@@ -17,6 +17,8 @@
 #include "navigation/entry_points.h"
 #include "record_helpers/money_sums.h"
 
+namespace jobs {
+
 namespace kvaselection {
 
 QColor statusColor(StatusType type)
@@ -235,3 +237,5 @@ QCoro::Task<bool> showKVASelectionDialog(QWidget *from, KvaDialogContext context
     co_await showJobDialog(from, body, &frame);
     co_return result;
 }
+
+} // namespace jobs

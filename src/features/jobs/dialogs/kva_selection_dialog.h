@@ -8,6 +8,8 @@
 class QToolButton;
 class QVBoxLayout;
 
+namespace jobs {
+
 // "Bestehende Kostenvoranschläge": the job's estimates (the pending one first) with their prices and
 // the customer's answer; opens one, starts a new one once all are answered, or starts an invoice.
 class KVASelectionDialog : public JobDialogBody {
@@ -33,3 +35,5 @@ private:
 };
 
 QCoro::Task<bool> showKVASelectionDialog(QWidget *from, KvaDialogContext context);
+
+} // namespace jobs

@@ -8,6 +8,8 @@
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 
+namespace jobs {
+
 KVAStatusDialog::KVAStatusDialog(AddJobBloc *bloc, QWidget *parent)
     : JobDialogBody(QStringLiteral("Status automatisch anpassen?"),
                     QStringLiteral("Damit der Kunde über den Kostenvoranschlag benachrichtigt wird und im "
@@ -54,3 +56,5 @@ QCoro::Task<void> showKVAStatusDialog(QWidget *from, AddJobBloc *bloc)
     });
     co_await showJobDialog(from, body, &frame);
 }
+
+} // namespace jobs

@@ -4,6 +4,8 @@
 
 #include "features/jobs/dialogs/job_dialog_body.h"
 
+namespace jobs {
+
 class AddJobBloc;
 
 // "Status automatisch anpassen?": after an estimate was handed over for a saved job, whether the job
@@ -20,3 +22,5 @@ Q_SIGNALS:
 
 // Completes when the question was answered or closed.
 QCoro::Task<void> showKVAStatusDialog(QWidget *from, AddJobBloc *bloc);
+
+} // namespace jobs

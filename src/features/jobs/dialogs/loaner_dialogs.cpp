@@ -13,6 +13,8 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "loaner_repository/loaner_repository.h"
 
+namespace jobs {
+
 namespace {
 
 SuggestionItem loanerDialogItem(const Loaner &loaner)
@@ -178,3 +180,5 @@ QCoro::Task<bool> showLoanerNotReturnedDialog(QWidget *from, QString loanerName)
     co_await showJobDialog(from, body, &frame);
     co_return returned;
 }
+
+} // namespace jobs

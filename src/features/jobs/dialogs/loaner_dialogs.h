@@ -7,9 +7,12 @@
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "loaner_repository/models/loaner.h"
 
-class AddJobBloc;
 class CustomTextField;
 class QLabel;
+
+namespace jobs {
+
+class AddJobBloc;
 
 // "Leihgerät": assigns a free loaner to the job or gives the saved one back; the job saves it.
 class LoanerDialog : public JobDialogBody {
@@ -47,3 +50,5 @@ Q_SIGNALS:
 QCoro::Task<bool> showLoanerDialog(QWidget *from, AddJobBloc *editor);
 // True only for "Zurückgegeben"; the close icon counts as no.
 QCoro::Task<bool> showLoanerNotReturnedDialog(QWidget *from, QString loanerName);
+
+} // namespace jobs

@@ -19,6 +19,8 @@
 #include "job_repository/job_repository.h"
 #include "navigation/entry_points.h"
 
+namespace jobs {
+
 namespace {
 
 QToolButton *orderDeleteIcon(const QString &tooltip, QWidget *parent)
@@ -400,3 +402,5 @@ void installOrderItemsDialog()
 {
     entryPoints().showOrderItemsDialog = jobsShowOrderItemsDialog;
 }
+
+} // namespace jobs

@@ -14,6 +14,8 @@ class CustomTextField;
 class JobRepository;
 class QVBoxLayout;
 
+namespace jobs {
+
 // One new order item while it is typed: name, supplier and notes.
 class OrderItemPosition : public QWidget {
     Q_OBJECT
@@ -90,3 +92,5 @@ private:
 };
 
 void installOrderItemsDialog();
+
+} // namespace jobs

@@ -18,6 +18,8 @@
 #include "features/jobs/blocs/job_add_part_bloc.h"
 #include "navigation/entry_points.h"
 
+namespace jobs {
+
 namespace {
 
 // A card that reports a click anywhere outside its own buttons.
@@ -316,3 +318,5 @@ QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor)
     co_await showJobDialog(from, body, &frame);
     co_return confirmed;
 }
+
+} // namespace jobs

@@ -5,12 +5,15 @@
 
 #include "features/jobs/dialogs/job_dialog_body.h"
 
-class AddJobBloc;
-class AddPartJobBloc;
 class CustomTextField;
 class BusyIndicator;
 class QLabel;
 class QVBoxLayout;
+
+namespace jobs {
+
+class AddJobBloc;
+class AddPartJobBloc;
 
 // "Verwendete Teile": the pieces of stock built into the device, scanned or typed by their short id.
 // Works on a list of its own; only "Bestätigen" hands it to the editor.
@@ -62,3 +65,5 @@ QCoro::Task<bool> showPartSearchDialog(QWidget *from, AddPartJobBloc *bloc);
 
 // True after "Bestätigen" gave the editor the list; false when closed in any other way.
 QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor);
+
+} // namespace jobs

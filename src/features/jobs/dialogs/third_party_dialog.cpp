@@ -16,6 +16,8 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "job_repository/job_repository.h"
 
+namespace jobs {
+
 namespace {
 
 const QStringList &thirdPartyTasks()
@@ -284,3 +286,5 @@ QCoro::Task<bool> showThirdPartyDialog(QWidget *from, AddJobBloc *editor)
     co_await showJobDialog(from, body, &frame);
     co_return confirmed;
 }
+
+} // namespace jobs

@@ -7,10 +7,13 @@
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "job_repository/models/delivery_target.h"
 
-class AddJobBloc;
 class ContainerIconButton;
 class CustomTextField;
 class QLabel;
+
+namespace jobs {
+
+class AddJobBloc;
 
 // "Lieferschein erstellen": the delivery note that hands the device to an outside workshop, and the
 // job's access PIN for that workshop's public page. Hands note and PIN to the editor; writes nothing
@@ -51,3 +54,5 @@ private:
 
 // True after "Lieferschein erstellen" passed its check or after "Lieferschein löschen".
 QCoro::Task<bool> showThirdPartyDialog(QWidget *from, AddJobBloc *editor);
+
+} // namespace jobs

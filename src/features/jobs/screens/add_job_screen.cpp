@@ -54,6 +54,10 @@
 #include "status_repository/status_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
+using namespace home;
+
+namespace jobs {
+
 namespace jobscreen {
 
 template <typename Record> SuggestionResult suggestionsOf(const std::pair<qint64, QList<Record>> &page)
@@ -2023,3 +2027,5 @@ void AddJobScreen::updateHistory(const AddJobState &state)
         rows->addWidget(row);
     }
 }
+
+} // namespace jobs

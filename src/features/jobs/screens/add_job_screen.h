@@ -15,34 +15,37 @@
 #include "components/unsaved_changes.h"
 #include "signature_repository/models/job_to_sign.h"
 
-class AddJobBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class JobHistoryEditor;
 class LoadingOverlay;
 class QVariantAnimation;
-struct KvaDialogContext;
-class MyUserBloc;
+namespace authentication { class MyUserBloc; }
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class StoreBloc;
-struct AddJobState;
+namespace store { class StoreBloc; }
 struct Shop;
 struct User;
+
+namespace jobs {
+
+class AddJobBloc;
+struct KvaDialogContext;
+struct AddJobState;
 
 // What the job editor page reads around itself: the shop and the signed-in worker (read at the moment
 // of use), the dialogs, and the signature on this workstation (a test passes a scripted one).
 struct AddJobScreenServices {
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
-    HomeBloc *home = nullptr; // an appointment card switches the home page to the calendar
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    home::HomeBloc *home = nullptr; // an appointment card switches the home page to the calendar
     std::shared_ptr<DialogService> dialogs{};
     std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context, JobToSign request)> signatureDialog{};
 };
@@ -225,3 +228,5 @@ private:
     std::optional<Job> m_historyJob;
     bool m_historyShown = true;
 };
+
+} // namespace jobs

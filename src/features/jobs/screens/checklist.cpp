@@ -11,6 +11,8 @@
 #include "components/icons.h"
 #include "components/theme.h"
 
+namespace jobs {
+
 namespace jobchecklist {
 
 constexpr int marksWidth = 500;
@@ -147,3 +149,5 @@ void Checklist::paintMarks(int index)
         box->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; }").arg(fill.name()));
     }
 }
+
+} // namespace jobs

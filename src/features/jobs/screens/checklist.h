@@ -7,6 +7,8 @@
 
 class QToolButton;
 
+namespace jobs {
+
 // The goods-in and goods-out inspection of a job: per criterion the intake and exit marks (0 a check
 // mark, 1 a cross, 2 a dash) and a remark. Rows are addressed by position, so two equal entries of an
 // unsaved job change one at a time.
@@ -31,3 +33,5 @@ private:
     // Per row: the intake boxes, then the exit boxes.
     QList<QList<QToolButton *>> m_marks;
 };
+
+} // namespace jobs

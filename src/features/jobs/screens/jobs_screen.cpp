@@ -32,6 +32,10 @@
 #include "navigation/entry_points.h"
 #include "status_repository/api_status_repository.h"
 
+using namespace home;
+
+namespace jobs {
+
 namespace {
 
 // A label that reports a tap, for the cells that act on their own (customer, edit).
@@ -712,3 +716,5 @@ QWidget *buildJobsPage(const HomeServices &services)
     bloc->add(JobSubscribe{});
     return page;
 }
+
+} // namespace jobs

@@ -13,16 +13,18 @@
 class ContainerIconButton;
 class CustomDataTable;
 class DialogService;
-class HomeBloc;
-class MyUserBloc;
-class StoreBloc;
-struct HomeServices;
+namespace home { class HomeBloc; }
+namespace authentication { class MyUserBloc; }
+namespace store { class StoreBloc; }
+namespace home { struct HomeServices; }
+
+namespace jobs {
 
 // What the jobs page reads besides its own holder. The holders belong to the home screen.
 struct JobsScreenContext {
-    HomeBloc *home = nullptr;
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
+    home::HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
     std::shared_ptr<DialogService> dialogs{};
 };
 
@@ -94,4 +96,6 @@ private:
 
 // The jobs page of the home screen with a fresh holder on fresh repositories; the holder is the page's
 // child and is closed with it.
-QWidget *buildJobsPage(const HomeServices &services);
+QWidget *buildJobsPage(const home::HomeServices &services);
+
+} // namespace jobs

@@ -27,6 +27,12 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 
+using namespace authentication;
+using namespace signature_station;
+using namespace store;
+
+namespace jobs {
+
 namespace jobroute {
 
 std::optional<QString> lexwareHost(PartnerBloc *partner)
@@ -109,3 +115,5 @@ void installJobEditorEntryPoint(JobEditorServices services)
         co_await routeToJob(from, std::move(request), current);
     };
 }
+
+} // namespace jobs

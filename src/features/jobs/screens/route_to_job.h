@@ -10,20 +10,22 @@ class DialogService;
 class ExpressApiRepository;
 class FileOpener;
 class PdfPrinter;
-class HomeBloc;
-class MyUserBloc;
-class PartnerBloc;
-class StoreBloc;
+namespace home { class HomeBloc; }
+namespace authentication { class MyUserBloc; }
+namespace authentication { class PartnerBloc; }
+namespace store { class StoreBloc; }
 class QWidget;
+
+namespace jobs {
 
 // What the job editor is opened with: the shared client and the signed-in session's app-wide holders,
 // which the editor reads and never closes.
 struct JobEditorServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
-    PartnerBloc *partner = nullptr;
-    HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    authentication::PartnerBloc *partner = nullptr;
+    home::HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
     // Labels go to the print dialog; none prints nothing.
@@ -37,3 +39,5 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
 
 // Makes `routeToJob` the program's way to the job editor for the signed-in session.
 void installJobEditorEntryPoint(JobEditorServices services);
+
+} // namespace jobs

@@ -18,6 +18,12 @@
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "navigation/entry_points.h"
 
+using namespace authentication;
+using namespace home;
+using namespace pos;
+
+namespace jobs {
+
 namespace {
 
 // Every awaited dialog ends the action when the editor went meanwhile.
@@ -242,3 +248,5 @@ QWidget *buildSecondaryActionsGrid(const QList<SecondaryAction> &actions, bool r
         layout->setColumnStretch(column, 1);
     return grid;
 }
+
+} // namespace jobs

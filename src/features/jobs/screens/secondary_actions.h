@@ -10,8 +10,11 @@
 #include "components/icons.h"
 #include "job_repository/models/job.h"
 
-class AddJobScreen;
 class QWidget;
+
+namespace jobs {
+
+class AddJobScreen;
 
 // One button of the job's tools below the editor's form.
 struct SecondaryAction {
@@ -29,3 +32,5 @@ QList<SecondaryAction> generateSecondaryActions(AddJobScreen *editor, const std:
 
 // The grid of those buttons, two or three to a row depending on the width.
 QWidget *buildSecondaryActionsGrid(const QList<SecondaryAction> &actions, bool reducedColor, QWidget *parent);
+
+} // namespace jobs

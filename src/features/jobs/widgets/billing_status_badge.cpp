@@ -10,6 +10,8 @@
 #include "components/theme.h"
 #include "navigation/entry_points.h"
 
+namespace jobs {
+
 namespace {
 
 // One choice of the selector: badge and label, framed in the state's colour when it is the current one.
@@ -150,3 +152,5 @@ void installBillingStatusSelector()
 {
     entryPoints().billingStatusSelector = jobsBillingSelector;
 }
+
+} // namespace jobs

@@ -11,6 +11,8 @@
 
 class QLabel;
 
+namespace jobs {
+
 // The billing states of a job: 0 "Offen", 1 "Berechnet", 2 "Abgerechnet".
 struct BillingStatusInfo {
     int value = 0;
@@ -57,3 +59,5 @@ private:
 
 // Installs the selector as the editor's entry point.
 void installBillingStatusSelector();
+
+} // namespace jobs

@@ -9,6 +9,8 @@
 #include "signature_repository/signature_repository.h"
 #include "core/utils/german_number.h"
 
+namespace kiosk {
+
 using namespace kiosk;
 
 namespace {
@@ -457,3 +459,5 @@ void KioskBloc::add(const RetryKioskLoad &)
         return;
     }
 }
+
+} // namespace kiosk

@@ -13,6 +13,8 @@ class ErrorRepository;
 class JobRepository;
 class SignatureRepository;
 
+namespace kiosk {
+
 struct KioskRepositories {
     std::shared_ptr<CustomerRepository> customers;
     std::shared_ptr<DeviceRepository> devices;
@@ -66,3 +68,5 @@ private:
 
     KioskRepositories m_repositories;
 };
+
+} // namespace kiosk

@@ -11,6 +11,7 @@
 #include "shop_repository/models/shop.h"
 
 // Named apart: other holders have events called Init, NextStep or LoadErrors too.
+
 namespace kiosk {
 
 struct Init {};

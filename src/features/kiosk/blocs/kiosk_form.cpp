@@ -1,5 +1,7 @@
 #include "features/kiosk/blocs/kiosk_form.h"
 
+namespace kiosk {
+
 KioskForm::KioskForm(QObject *parent)
     : QObject(parent)
     , errorNotesController(new TextController({}, this))
@@ -33,3 +35,5 @@ void KioskForm::clear()
     for (TextController *controller : all())
         controller->clear();
 }
+
+} // namespace kiosk

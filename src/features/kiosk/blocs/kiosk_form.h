@@ -5,6 +5,8 @@
 
 #include "core/bloc/text_controller.h"
 
+namespace kiosk {
+
 // The fifteen inputs of the kiosk, one object for the holder's whole life: every state of one kiosk
 // points at the same form, so typing emits no new state and screens read the current texts on redraw.
 class KioskForm : public QObject {
@@ -32,3 +34,5 @@ public:
     QList<TextController *> all() const;
     void clear();
 };
+
+} // namespace kiosk

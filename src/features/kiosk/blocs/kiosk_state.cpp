@@ -3,6 +3,8 @@
 #include "core/utils/german_number.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 
+namespace kiosk {
+
 QString kioskStatusText(KioskStatus status)
 {
     static const char *const names[] = {"selectGroup",       "selectManufacturer", "selectTag", "selectModell",
@@ -90,3 +92,5 @@ QString kioskReleaseAmountText(const QString &text)
 {
     return formatDecimal(kioskReleaseAmount(text));
 }
+
+} // namespace kiosk

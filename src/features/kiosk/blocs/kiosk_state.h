@@ -13,6 +13,8 @@
 #include "device_repository/models/manufacturer.h"
 #include "error_repository/models/error.h"
 
+namespace kiosk {
+
 class KioskForm;
 
 // The kiosk's steps in flow order; `JumpStep` and `LastStep` compare and step by this order.
@@ -110,3 +112,5 @@ struct KioskChanges {
 double kioskReleaseAmount(const QString &text);
 // "1234,50".
 QString kioskReleaseAmountText(const QString &text);
+
+} // namespace kiosk

@@ -25,6 +25,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "record_helpers/job_texts.h"
 
+namespace kiosk {
+
 using namespace kiosk;
 
 namespace {
@@ -405,3 +407,5 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
     email->focusInput();
     co_return co_await dialogFinished(dialog) == QDialog::Accepted;
 }
+
+} // namespace kiosk

@@ -12,6 +12,8 @@
 class PatternLock;
 class SignaturePad;
 
+namespace kiosk {
+
 // The customer signs the order after reading what the signature covers and the shop's notices for
 // this device and these faults. The PNG of the strokes; none when cancelled, dismissed or unsigned.
 QCoro::Task<std::optional<QByteArray>> showSignatureDialog(QWidget *context, KioskContext kiosk);
@@ -44,3 +46,5 @@ private:
     PatternLock *m_lock = nullptr;
     QString m_kept;
 };
+
+} // namespace kiosk

@@ -15,6 +15,8 @@
 #include "features/kiosk/screens/kiosk_step_template.h"
 #include "features/kiosk/screens/kiosk_steps.h"
 
+namespace kiosk {
+
 using namespace kiosk;
 
 KioskMode::KioskMode(KioskContext context, QWidget *parent)
@@ -228,3 +230,5 @@ void KioskMode::rebuildPanel()
         tile->show();
     }
 }
+
+} // namespace kiosk

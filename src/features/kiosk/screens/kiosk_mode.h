@@ -6,11 +6,14 @@
 #include "features/kiosk/blocs/kiosk_state.h"
 #include "features/kiosk/screens/kiosk_context.h"
 
-class KioskBloc;
-class KioskStep;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
+
+namespace kiosk {
+
+class KioskBloc;
+class KioskStep;
 
 // The host page of the kiosk's steps: the page of the current step above a collapsible summary of
 // what the customer entered so far. Every way out resets the kiosk for the next customer.
@@ -54,3 +57,5 @@ private:
     bool m_left = false;
     KioskStatus m_shownStatus = KioskStatus::route;
 };
+
+} // namespace kiosk

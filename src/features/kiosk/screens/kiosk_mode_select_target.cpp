@@ -30,6 +30,10 @@
 #include "job_repository/api_job_repository.h"
 #include "signature_repository/api_signature_repository.h"
 
+using namespace store;
+
+namespace kiosk {
+
 using namespace kiosk;
 
 namespace {
@@ -364,3 +368,5 @@ QWidget *buildPublicKioskPage(const KioskPageServices &services, int shopNumber,
 {
     return kioskStartPage(services, true, shopNumber, std::move(email), std::move(code));
 }
+
+} // namespace kiosk

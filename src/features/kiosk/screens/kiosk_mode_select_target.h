@@ -11,10 +11,13 @@
 class CustomTextField;
 class CustomerRepository;
 class ExpressApiRepository;
-class KioskMode;
 class QLabel;
 class QVBoxLayout;
 class WindowCloseGuard;
+
+namespace kiosk {
+
+class KioskMode;
 
 // The kiosk's start page: the shop's logo and name, the repair tile and the business tile. The
 // internal kiosk is left only with the shop's kiosk PIN (back arrow, Escape and closing the window ask
@@ -70,8 +73,8 @@ private:
 
 struct KioskPageServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
     // The shop's customer repository with its Lexware Office connection, when the caller has one; else
     // a plain one on the shared client.
     std::shared_ptr<CustomerRepository> customers{};
@@ -82,3 +85,5 @@ QWidget *buildInternalKioskPage(const KioskPageServices &services);
 // The kiosk of the public link; the shop is loaded by the caller.
 QWidget *buildPublicKioskPage(const KioskPageServices &services, int shopNumber, std::optional<QString> email,
                               std::optional<QString> code);
+
+} // namespace kiosk

@@ -15,6 +15,8 @@
 #include "core/bloc/text_controller.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 
+namespace kiosk {
+
 KioskTile::KioskTile(QWidget *parent)
     : QFrame(parent)
 {
@@ -269,3 +271,5 @@ void KioskStepTemplate::pressBack()
     }
     m_context.bloc->add(kiosk::LastStep{});
 }
+
+} // namespace kiosk

@@ -15,6 +15,8 @@ class QToolButton;
 class QVBoxLayout;
 class TextController;
 
+namespace kiosk {
+
 // A tappable box of the kiosk: curved corners, a border in the primary colour while chosen, else a
 // faint grey one.
 class KioskTile : public QFrame {
@@ -96,3 +98,5 @@ private:
 void bindKioskField(CustomTextField *field, TextController *controller);
 // A label that shows plain text and wraps.
 QLabel *kioskLabel(const QString &text, qreal scale = 1.0, bool bold = false, QWidget *parent = nullptr);
+
+} // namespace kiosk

@@ -25,6 +25,8 @@
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
 
+namespace kiosk {
+
 using namespace kiosk;
 
 namespace {
@@ -724,3 +726,5 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
     frame->setContent(content);
     setFrame(frame);
 }
+
+} // namespace kiosk

@@ -9,8 +9,11 @@
 
 class CheckMarkAnimation;
 class CustomTextField;
-class KioskStepTemplate;
 class QLabel;
+
+namespace kiosk {
+
+class KioskStepTemplate;
 
 // One page of the kiosk's host page; redrawn by the host with every kiosk state.
 class KioskStep : public QWidget {
@@ -109,3 +112,5 @@ private:
 // The three tiles of the summary (device, order, customer data), each jumping back to its step on a
 // tap. `clip` cuts lines to one (two for the long texts), as the host page's panel shows them.
 QList<QWidget *> kioskSummaryTiles(KioskContext context, bool clip, bool summaryPage);
+
+} // namespace kiosk

@@ -5,6 +5,8 @@
 #include "device_repository/device_repository.h"
 #include "loaner_repository/loaner_repository.h"
 
+namespace loaners {
+
 AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus, Changes changes) const
 {
     AddLoanerState next = *this;
@@ -174,3 +176,5 @@ QCoro::Task<void> AddLoanerBloc::onDelete(Loaner loaner)
              .messageOverride = true}));
     }
 }
+
+} // namespace loaners

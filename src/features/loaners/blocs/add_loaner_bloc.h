@@ -14,6 +14,8 @@
 class DeviceRepository;
 class LoanerRepository;
 
+namespace loaners {
+
 enum class AddLoanerStatus { initial, loading, loaded, saved, error };
 
 struct AddLoanerState {
@@ -98,3 +100,5 @@ private:
     std::shared_ptr<LoanerRepository> m_loaners;
     bool m_saving = false;
 };
+
+} // namespace loaners

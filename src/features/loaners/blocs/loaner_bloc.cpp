@@ -4,6 +4,8 @@
 #include "core/utils/file_helpers.h"
 #include "loaner_repository/loaner_repository.h"
 
+namespace loaners {
+
 namespace {
 
 QVariant loanerCsvText(const QString &text)
@@ -145,3 +147,5 @@ QList<QVariantList> LoanerBloc::csvRows(const QList<Loaner> &loaners, const QStr
     }
     return rows;
 }
+
+} // namespace loaners

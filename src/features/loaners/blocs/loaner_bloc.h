@@ -16,6 +16,8 @@
 
 class LoanerRepository;
 
+namespace loaners {
+
 enum class LoanerStatus { loading, loaded, error, csvSuccess };
 
 struct LoanerState {
@@ -82,3 +84,5 @@ private:
     LatestRequest m_latestLoad;
     QMetaObject::Connection m_subscription;
 };
+
+} // namespace loaners

@@ -23,6 +23,8 @@
 #include "history_components/history_row.h"
 #include "navigation/entry_points.h"
 
+namespace loaners {
+
 namespace {
 
 // The rows' edits go to the holder as its events; the rows are rebuilt from the next state.
@@ -304,3 +306,5 @@ QCoro::Task<void> AddLoanerScreen::createDevice()
     }
     m_device->focusInput();
 }
+
+} // namespace loaners

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class AddLoanerBloc;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
@@ -15,6 +14,10 @@ class LoanerHistoryEditor;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+
+namespace loaners {
+
+class AddLoanerBloc;
 
 // The loaner editor page: name, catalogue device, IMEI or serial number and the loaner's history.
 class AddLoanerScreen : public QWidget {
@@ -52,3 +55,5 @@ private:
     LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_renderedStatus = -1;
 };
+
+} // namespace loaners

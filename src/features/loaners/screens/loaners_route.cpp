@@ -10,6 +10,10 @@
 #include "loaner_repository/api_loaner_repository.h"
 #include "navigation/entry_points.h"
 
+using namespace store;
+
+namespace loaners {
+
 namespace {
 
 bool loanersShowImeiLabel(StoreBloc *store)
@@ -60,3 +64,5 @@ QWidget *buildLoanersPage(const LoanersServices &services)
     bloc->add(LoanerSubscribe{});
     return page;
 }
+
+} // namespace loaners

@@ -9,16 +9,18 @@
 
 class DialogService;
 class ExpressApiRepository;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class LoanerRepository;
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace loaners {
 
 // What the loaner pages are built with.
 struct LoanersServices {
     std::shared_ptr<ExpressApiRepository> api{};
     std::shared_ptr<DialogService> dialogs{};
-    StoreBloc *store = nullptr;
+    store::StoreBloc *store = nullptr;
     bool admin = false;
     bool narrow = false;
 };
@@ -30,3 +32,5 @@ QWidget *buildLoanersPage(const LoanersServices &services);
 // The loaner editor for `loaner` (none: a new one) over the list's repository, its devices loading.
 QWidget *buildLoanerEditor(const LoanersServices &services, std::shared_ptr<LoanerRepository> loaners,
                            std::optional<Loaner> loaner);
+
+} // namespace loaners

@@ -10,6 +10,8 @@
 #include "components/theme.h"
 #include "features/loaners/blocs/loaner_bloc.h"
 
+namespace loaners {
+
 LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
                              bool narrow, QWidget *parent)
     : QWidget(parent)
@@ -153,3 +155,5 @@ QCoro::Task<void> LoanersScreen::openEditor(std::optional<Loaner> loaner)
     if (self)
         self->m_bloc.add(LoadLoaner{});
 }
+
+} // namespace loaners

@@ -10,6 +10,9 @@
 #include "loaner_repository/models/loaner.h"
 
 class CustomDataTable;
+
+namespace loaners {
+
 class LoanerBloc;
 
 // The loaner list: one page of 25 loaners with search, paging, live reload, the CSV export, the job a
@@ -56,3 +59,5 @@ private:
     bool m_showImeiLabel = false;
     CustomDataTable *m_table = nullptr;
 };
+
+} // namespace loaners

@@ -10,6 +10,8 @@
 #include "job_repository/job_repository.h"
 #include "maintenance_repository/maintenance_repository.h"
 
+namespace maintenances {
+
 AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
 {
     AddMaintenanceState next = *this;
@@ -348,3 +350,5 @@ QCoro::Task<void> AddMaintenanceBloc::onLabel()
     }
     co_return;
 }
+
+} // namespace maintenances

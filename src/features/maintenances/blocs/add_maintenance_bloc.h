@@ -15,6 +15,8 @@ class JobRepository;
 class MaintenanceRepository;
 class PdfPrinter;
 
+namespace maintenances {
+
 // The maintenance editor's holder: loads a contract with its customer and device, keeps the last and
 // next date and the cycle consistent while they are edited, saves, deletes, pages through the jobs
 // done under the contract and sends the reminder by hand.
@@ -77,3 +79,5 @@ private:
     std::shared_ptr<PdfPrinter> m_printer;
     bool m_saving = false;
 };
+
+} // namespace maintenances

@@ -10,6 +10,8 @@
 #include "features/maintenances/blocs/add_maintenance_state.h"
 #include "shop_repository/models/shop.h"
 
+namespace maintenances {
+
 struct LoadMaintenanceInfo {
     std::optional<Customer> customer;
     std::optional<Device> device;
@@ -40,3 +42,5 @@ struct GenerateMaintenanceLable {};
 struct EditMaintenance {};
 struct AddMaintenance {};
 struct DeleteMaintenance {};
+
+} // namespace maintenances

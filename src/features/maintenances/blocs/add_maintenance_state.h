@@ -13,6 +13,8 @@
 #include "job_repository/models/job.h"
 #include "maintenance_repository/models/maintenance.h"
 
+namespace maintenances {
+
 enum class AddMaintenanceStatus { initial, loading, loaded, saved, sendEmail, error };
 
 // The four inputs of the editor, kept by the holder so that its handlers can fill and read them. The
@@ -68,3 +70,5 @@ struct AddMaintenanceState {
     static AddMaintenanceState inital(const std::optional<Maintenance> &maintenance, const std::optional<QString> &id,
                                       const QDateTime &now);
 };
+
+} // namespace maintenances

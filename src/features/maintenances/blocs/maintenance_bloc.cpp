@@ -5,6 +5,8 @@
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
 
+namespace maintenances {
+
 namespace {
 
 // A text cell that a spreadsheet would read as a formula gets a leading apostrophe.
@@ -159,3 +161,5 @@ qint64 MaintenanceBloc::daysUntilDue(const Maintenance &maintenance, const QDate
         ++days;
     return days;
 }
+
+} // namespace maintenances

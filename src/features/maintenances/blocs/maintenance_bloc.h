@@ -15,6 +15,8 @@
 
 class MaintenanceRepository;
 
+namespace maintenances {
+
 enum class MaintenanceStatus { loading, loaded, csvSuccess, error };
 
 struct MaintenanceState {
@@ -76,3 +78,5 @@ private:
     quint64 m_latestLoad = 0; // the newest load wins
     QMetaObject::Connection m_subscription;
 };
+
+} // namespace maintenances

@@ -4,6 +4,8 @@
 
 #include "mail_helpers/smtp_test_mail.h"
 
+namespace maintenances {
+
 QString maintenanceReminderSubject(const Shop &shop)
 {
     return QStringLiteral("Erinnerung an Ihre Wartung") +
@@ -34,3 +36,5 @@ QCoro::Task<void> sendMaintenanceReminder(Maintenance maintenance, Customer cust
     co_await sendSmtpMail(shop.name, customer.email.trimmed(), maintenanceReminderSubject(shop),
                           maintenanceReminderBody(maintenance, customer, shop), *shop.shopSmtp);
 }
+
+} // namespace maintenances

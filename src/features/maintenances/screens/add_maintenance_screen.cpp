@@ -26,6 +26,10 @@
 #include "history_components/history_row.h"
 #include "navigation/entry_points.h"
 
+using namespace store;
+
+namespace maintenances {
+
 namespace {
 
 QString maintenanceEditorDate(const QDateTime &time)
@@ -531,3 +535,5 @@ bool AddMaintenanceScreen::hasUnsavedChanges() const
     const auto *changes = findChild<FormChangeTracker *>();
     return changes && changes->hasChanges();
 }
+
+} // namespace maintenances

@@ -8,7 +8,6 @@
 
 #include "components/unsaved_changes.h"
 
-class AddMaintenanceBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -20,7 +19,11 @@ class QGridLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace maintenances {
+
+class AddMaintenanceBloc;
 
 // The maintenance editor page: customer, device, serial number, last and next date with the cycle,
 // the automatic reminder, and for a stored contract the label, delete, reminder and job history.
@@ -31,7 +34,7 @@ public:
     // Whether the user typed or chose something since the page opened or the contract was saved.
     bool hasUnsavedChanges() const override;
     AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
-                         std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent = nullptr);
+                         std::shared_ptr<DateTimePickers> pickers, store::StoreBloc *store, QWidget *parent = nullptr);
 
     // Validates and sends the save; public for tests that drive it directly.
     void save();
@@ -54,7 +57,7 @@ private:
     AddMaintenanceBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     std::shared_ptr<DateTimePickers> m_pickers;
-    QPointer<StoreBloc> m_store;
+    QPointer<store::StoreBloc> m_store;
     CustomAppBar *m_appBar = nullptr;
     QToolButton *m_labelButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
@@ -81,3 +84,5 @@ private:
     LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_lastStatus = -1;
 };
+
+} // namespace maintenances

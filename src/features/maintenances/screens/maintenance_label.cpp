@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+namespace maintenances {
+
 namespace {
 
 // Number and name (or firm), without the contact data a label on a device should not carry.
@@ -74,3 +76,5 @@ QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shop
     painter.end();
     return bytes;
 }
+
+} // namespace maintenances

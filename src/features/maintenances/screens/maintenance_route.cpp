@@ -13,6 +13,8 @@
 #include "job_repository/api_job_repository.h"
 #include "maintenance_repository/api_maintenance_repository.h"
 
+namespace maintenances {
+
 QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request)
 {
     auto api = request.api;
@@ -46,3 +48,5 @@ QCoro::Task<void> routeToMaintenance(QWidget *from, MaintenanceRouteRequest requ
         co_return;
     co_await stack->pushAndWait(buildMaintenanceEditor(std::move(request)));
 }
+
+} // namespace maintenances

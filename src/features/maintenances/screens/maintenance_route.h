@@ -15,14 +15,16 @@ class DialogService;
 class ExpressApiRepository;
 class PdfPrinter;
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace maintenances {
 
 // What the maintenance editor is opened with: the shared client and the session's services, and the
 // contract (or its id, or the job's customer, device and serial number for a new one).
 struct MaintenanceRouteRequest {
     std::shared_ptr<ExpressApiRepository> api{};
     std::shared_ptr<DialogService> dialogs{};
-    StoreBloc *store = nullptr;
+    store::StoreBloc *store = nullptr;
     // The contract's label goes to the print dialog.
     std::shared_ptr<PdfPrinter> printer{};
     std::optional<Maintenance> maintenance{};
@@ -38,3 +40,5 @@ QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request);
 
 // Pushes the editor above `from`'s pages and completes when it was left.
 QCoro::Task<void> routeToMaintenance(QWidget *from, MaintenanceRouteRequest request);
+
+} // namespace maintenances

@@ -10,6 +10,8 @@
 #include "components/theme.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
 
+namespace maintenances {
+
 MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEditor, bool admin, bool narrow,
                                        std::function<QDateTime()> clock, QWidget *parent)
     : QWidget(parent)
@@ -136,3 +138,5 @@ QCoro::Task<void> MaintenancesScreen::openEditor(std::optional<Maintenance> main
     if (self)
         self->m_bloc.add(LoadMaintenance{});
 }
+
+} // namespace maintenances

@@ -10,6 +10,9 @@
 #include "maintenance_repository/models/maintenance.h"
 
 class CustomDataTable;
+
+namespace maintenances {
+
 class MaintenanceBloc;
 
 // The maintenance list: one page of 25 contracts, coloured by how soon each is due, with search,
@@ -53,3 +56,5 @@ private:
     std::function<QDateTime()> m_clock;
     CustomDataTable *m_table = nullptr;
 };
+
+} // namespace maintenances

@@ -6,6 +6,8 @@
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 
+namespace master_data {
+
 namespace {
 
 // The B2B net price derived from a B2C gross price (19 % VAT, rounded down to the shop's factor).
@@ -240,3 +242,5 @@ QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
         emitState(failed);
     }
 }
+
+} // namespace master_data

@@ -15,6 +15,8 @@
 class DeviceRepository;
 class ErrorRepository;
 
+namespace master_data {
+
 enum class AddDeviceStatus { initial, loading, loaded, saved, deleted, error };
 
 struct AddDeviceState {
@@ -102,3 +104,5 @@ private:
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<ErrorRepository> m_errors;
 };
+
+} // namespace master_data

@@ -2,6 +2,8 @@
 
 #include "process_repository/process_repository.h"
 
+namespace master_data {
+
 AddProcessBloc::AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
                                QObject *parent)
     : Bloc<AddProcessState>(QStringLiteral("AddProcessBloc"),
@@ -89,3 +91,5 @@ QCoro::Task<void> AddProcessBloc::onDelete(Process process)
         emitState(failed);
     }
 }
+
+} // namespace master_data

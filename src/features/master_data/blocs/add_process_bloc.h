@@ -12,6 +12,8 @@
 
 class ProcessRepository;
 
+namespace master_data {
+
 using AddProcessStatus = RecordEditorStatus;
 
 struct AddProcessState {
@@ -66,3 +68,5 @@ private:
 
     std::shared_ptr<ProcessRepository> m_repository;
 };
+
+} // namespace master_data

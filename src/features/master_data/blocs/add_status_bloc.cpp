@@ -2,6 +2,8 @@
 
 #include "status_repository/status_repository.h"
 
+namespace master_data {
+
 AddStatusState AddStatusBloc::initialState(const std::optional<Status> &status)
 {
     AddStatusState state;
@@ -111,3 +113,5 @@ QCoro::Task<void> AddStatusBloc::onDelete(Status status)
         emitState(failed);
     }
 }
+
+} // namespace master_data

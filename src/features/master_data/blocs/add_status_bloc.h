@@ -13,6 +13,8 @@
 
 class StatusRepository;
 
+namespace master_data {
+
 using AddStatusStatus = RecordEditorStatus;
 
 struct AddStatusState {
@@ -80,3 +82,5 @@ private:
 
     std::shared_ptr<StatusRepository> m_repository;
 };
+
+} // namespace master_data

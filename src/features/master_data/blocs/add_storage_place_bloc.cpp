@@ -3,6 +3,8 @@
 #include "device_repository/device_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
+namespace master_data {
+
 AddStoragePlaceBloc::AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branches,
                                          std::shared_ptr<DeviceRepository> devices,
                                          std::shared_ptr<StoragePlaceRepository> places,
@@ -162,3 +164,5 @@ QCoro::Task<void> AddStoragePlaceBloc::onDelete(StoragePlace place)
         emitState(failed);
     }
 }
+
+} // namespace master_data

@@ -16,6 +16,8 @@ class BranchRepository;
 class DeviceRepository;
 class StoragePlaceRepository;
 
+namespace master_data {
+
 enum class AddStoragePlaceStatus { initial, loading, loaded, saved, deleted, error };
 
 struct AddStoragePlaceState {
@@ -89,3 +91,5 @@ private:
     std::shared_ptr<StoragePlaceRepository> m_places;
     std::optional<StoragePlace> m_handedIn;
 };
+
+} // namespace master_data

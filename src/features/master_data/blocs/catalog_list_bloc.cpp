@@ -8,6 +8,8 @@
 #include "process_repository/process_repository.h"
 #include "status_repository/status_repository.h"
 
+namespace master_data {
+
 template <typename Record>
 CatalogListBloc<Record>::CatalogListBloc(QString name, CatalogListSource<Record> source, QObject *parent)
     : Bloc<State>(std::move(name), State{}, parent)
@@ -202,3 +204,5 @@ ProcessBloc::ProcessBloc(std::shared_ptr<ProcessRepository> processes, QObject *
     , m_repository(std::move(processes))
 {
 }
+
+} // namespace master_data

@@ -15,6 +15,8 @@
 
 class TopicStream;
 
+namespace master_data {
+
 // The statuses of every master-data list page (devices, errors, statuses, conditions, processes and
 // storage places).
 enum class CatalogListStatus { loading, loaded, error, csvSuccess };
@@ -92,3 +94,5 @@ private:
     LatestRequest m_latest;
     QMetaObject::Connection m_listener;
 };
+
+} // namespace master_data

@@ -5,6 +5,8 @@
 #include "core/bloc/text_controller.h"
 #include "device_repository/device_repository.h"
 
+namespace master_data {
+
 namespace {
 
 QString deviceImageKey(const Manufacturer &manufacturer)
@@ -113,3 +115,5 @@ QCoro::Task<void> DeviceImageBloc::onSave()
     emitState(done);
     add(LoadManufacturers{});
 }
+
+} // namespace master_data

@@ -13,6 +13,8 @@
 class DeviceRepository;
 class TextController;
 
+namespace master_data {
+
 enum class DeviceImageStatus { loading, loaded, saved, error };
 
 // The brand logo editor. `controllers` holds one logo address input per entry of
@@ -52,3 +54,5 @@ private:
 
     std::shared_ptr<DeviceRepository> m_repository;
 };
+
+} // namespace master_data

@@ -15,6 +15,8 @@ class ErrorRepository;
 class ProcessRepository;
 class StatusRepository;
 
+namespace master_data {
+
 extern template class CatalogListBloc<Device>;
 extern template class CatalogListBloc<Error>;
 extern template class CatalogListBloc<Status>;
@@ -75,3 +77,5 @@ public:
 private:
     std::shared_ptr<ProcessRepository> m_repository;
 };
+
+} // namespace master_data

@@ -6,6 +6,8 @@
 #include "core/local_cache.h"
 #include "error_repository/error_repository.h"
 
+namespace master_data {
+
 template <typename Record>
 RecordEditorBloc<Record>::RecordEditorBloc(QString name, std::optional<Record> record,
                                            RecordEditorSource<Record> source, QObject *parent)
@@ -121,3 +123,5 @@ AddConditionBloc::AddConditionBloc(std::optional<Condition> condition, std::shar
           parent)
 {
 }
+
+} // namespace master_data

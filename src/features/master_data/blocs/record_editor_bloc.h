@@ -13,6 +13,8 @@
 class ConditionRepository;
 class ErrorRepository;
 
+namespace master_data {
+
 // `deleted` follows a delete the backend confirmed: only then does the editor page close.
 enum class RecordEditorStatus { initial, loading, loaded, saved, deleted, error };
 
@@ -94,3 +96,5 @@ public:
     AddConditionBloc(std::optional<Condition> condition, std::shared_ptr<ConditionRepository> repository,
                      QObject *parent = nullptr);
 };
+
+} // namespace master_data

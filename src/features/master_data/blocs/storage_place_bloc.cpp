@@ -4,6 +4,8 @@
 #include "core/topics/topic_stream.h"
 #include "storage_place_repository/storage_place_repository.h"
 
+namespace master_data {
+
 namespace {
 
 QCoro::Task<void> cancelStoragePlaceTopic(std::shared_ptr<StoragePlaceRepository> places)
@@ -136,3 +138,5 @@ QCoro::Task<void> StoragePlaceBloc::onExport()
         emitState(failed);
     }
 }
+
+} // namespace master_data

@@ -18,6 +18,8 @@ class BranchRepository;
 class DeviceRepository;
 class StoragePlaceRepository;
 
+namespace master_data {
+
 using StoragePlaceStatus = CatalogListStatus;
 
 // The storage places page: unlike the other master-data lists it keeps the page on screen while a
@@ -82,3 +84,5 @@ private:
     LatestRequest m_latest;
     QMetaObject::Connection m_listener;
 };
+
+} // namespace master_data

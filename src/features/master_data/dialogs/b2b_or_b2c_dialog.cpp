@@ -5,6 +5,8 @@
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 
+namespace master_data {
+
 B2BOrB2CDialog::B2BOrB2CDialog(QWidget *parent)
     : ConfirmationBody(QStringLiteral("Welche Tabelle möchten Sie importieren?"),
                        QStringLiteral("Wählen Sie aus welche Preise Sie importieren möchten.\nEs werden nur die "
@@ -52,3 +54,5 @@ QCoro::Task<void> showB2BOrB2CDialog(QWidget *from, std::function<QCoro::Task<vo
     if (dialog)
         dialog->deleteLater();
 }
+
+} // namespace master_data

@@ -8,6 +8,8 @@
 
 class DialogService;
 
+namespace master_data {
+
 // Asks whether a device file holds private-customer (B2C) or business (B2B) prices.
 class B2BOrB2CDialog : public ConfirmationBody {
     Q_OBJECT
@@ -24,3 +26,5 @@ Q_SIGNALS:
 // page is shown and closes once that page was left. Completes when the dialog is closed.
 QCoro::Task<void> showB2BOrB2CDialog(QWidget *from,
                                      std::function<QCoro::Task<void>(QWidget *from, bool b2b)> openImport);
+
+} // namespace master_data

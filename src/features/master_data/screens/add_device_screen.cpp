@@ -24,6 +24,8 @@
 #include "device_repository/device_repository.h"
 #include "features/master_data/blocs/add_device_bloc.h"
 
+namespace master_data {
+
 namespace {
 
 // Cards made per turn of the event loop, so that a catalogue of hundreds of errors never blocks input.
@@ -574,3 +576,5 @@ void AddDeviceScreen::onState()
         break;
     }
 }
+
+} // namespace master_data

@@ -9,15 +9,18 @@
 #include "device_repository/models/device.h"
 #include "features/master_data/screens/master_data_widgets.h"
 
-class AddDeviceBloc;
 class ContainerIconButton;
 class CustomTextField;
 class DialogService;
-class ErrorPriceCard;
 class FlowLayout;
 class QCheckBox;
 class QLineEdit;
 class QTimer;
+
+namespace master_data {
+
+class AddDeviceBloc;
+class ErrorPriceCard;
 
 // The device editor: group, brand, subgroups, model and picture, and a card with the B2C and B2B price
 // of every error of the catalogue. A new device may start as a copy of a stored one.
@@ -118,3 +121,5 @@ private:
 QString devicePriceText(double price);
 // Reads a price input with every comma taken as a point; none for text that is no number.
 std::optional<double> readDevicePrice(const QString &text);
+
+} // namespace master_data

@@ -22,6 +22,8 @@
 #include "features/master_data/blocs/add_storage_place_bloc.h"
 #include "features/master_data/blocs/storage_place_bloc.h"
 
+namespace master_data {
+
 namespace {
 
 // One device group: a check box icon and the group's name; a click toggles it.
@@ -263,3 +265,5 @@ QCoro::Task<void> AddStoragePlaceScreen::confirmDelete()
     if (self && confirmed && self->m_bloc.state().storagePlace)
         self->m_bloc.add(DeleteStoragePlace{*self->m_bloc.state().storagePlace});
 }
+
+} // namespace master_data

@@ -7,13 +7,16 @@
 
 #include "features/master_data/screens/master_data_widgets.h"
 
-class AddStoragePlaceBloc;
 class CustomTextField;
 class DialogService;
 class QGridLayout;
 class QLabel;
-class StoragePlaceBloc;
 class BusyIndicator;
+
+namespace master_data {
+
+class AddStoragePlaceBloc;
+class StoragePlaceBloc;
 
 // The storage place editor: index, name, branch and the device groups the place takes.
 class AddStoragePlaceScreen : public QWidget {
@@ -55,3 +58,5 @@ private:
     int m_shownColumns = 0;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace master_data

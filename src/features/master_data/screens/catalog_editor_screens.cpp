@@ -24,6 +24,8 @@
 #include "features/master_data/blocs/add_status_bloc.h"
 #include "status_repository/status_repository.h"
 
+namespace master_data {
+
 namespace {
 
 CustomTextField *catalogEditorField(const QString &label, const QString &name, CustomKeyboardType kind, bool required,
@@ -566,3 +568,5 @@ void AddStatusScreen::deleteRecord()
     if (m_bloc.state().statusElement)
         m_bloc.add(DeleteStatus{*m_bloc.state().statusElement});
 }
+
+} // namespace master_data

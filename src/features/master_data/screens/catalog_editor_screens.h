@@ -9,8 +9,6 @@
 #include "features/master_data/blocs/record_editor_bloc.h"
 #include "features/master_data/screens/master_data_widgets.h"
 
-class AddProcessBloc;
-class AddStatusBloc;
 class ContainerIconButton;
 class CustomTextField;
 class DialogService;
@@ -19,6 +17,11 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 struct Status;
+
+namespace master_data {
+
+class AddProcessBloc;
+class AddStatusBloc;
 
 // The texts in which the catalogue editors differ.
 struct CatalogEditorTexts {
@@ -151,3 +154,5 @@ private:
     QCheckBox *m_external = nullptr;
     QCheckBox *m_clearStorage = nullptr;
 };
+
+} // namespace master_data

@@ -9,6 +9,8 @@
 #include "components/theme.h"
 #include "core/bloc/bloc_base.h"
 
+namespace master_data {
+
 CatalogListScreen::CatalogListScreen(CatalogListAdapter adapter, DataTableOptions options, QWidget *parent)
     : QWidget(parent)
     , m_adapter(std::move(adapter))
@@ -117,3 +119,5 @@ void CatalogListScreen::csvImport()
 {
     m_adapter.csvImport(this);
 }
+
+} // namespace master_data

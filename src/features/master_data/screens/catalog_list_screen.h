@@ -12,6 +12,8 @@
 
 class BlocBase;
 
+namespace master_data {
+
 // What one master-data list page reads of its holder and does on the user's actions.
 struct CatalogListAdapter {
     BlocBase *bloc = nullptr;
@@ -67,3 +69,5 @@ private:
     CatalogListAdapter m_adapter;
     CustomDataTable *m_table = nullptr;
 };
+
+} // namespace master_data

@@ -13,6 +13,8 @@
 #include "core/bloc/text_controller.h"
 #include "features/master_data/blocs/device_image_bloc.h"
 
+namespace master_data {
+
 DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
@@ -124,3 +126,5 @@ void DeviceImagesScreen::onState()
             ->show();
     }
 }
+
+} // namespace master_data

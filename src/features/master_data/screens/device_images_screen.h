@@ -5,8 +5,11 @@
 #include "features/master_data/screens/master_data_widgets.h"
 
 class CustomAppBar;
-class DeviceImageBloc;
 class QVBoxLayout;
+
+namespace master_data {
+
+class DeviceImageBloc;
 
 // "Marken Logos": one logo address per manufacturer with a preview, saved for those that changed.
 class DeviceImagesScreen : public QWidget {
@@ -31,3 +34,5 @@ private:
     QList<QObject *> m_shownControllers;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace master_data

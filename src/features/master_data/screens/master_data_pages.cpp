@@ -41,6 +41,11 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 
+using namespace csv_import;
+using namespace home;
+
+namespace master_data {
+
 namespace {
 
 bool masterDataMobile(const MasterDataServices &services)
@@ -604,3 +609,5 @@ void installMasterDataEntryPoints(const MasterDataServices &services)
         return routeToError(from, services, std::move(request));
     };
 }
+
+} // namespace master_data

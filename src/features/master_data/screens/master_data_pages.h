@@ -8,18 +8,20 @@
 
 class DialogService;
 class ExpressApiRepository;
-class HomeBloc;
-class MyUserBloc;
+namespace home { class HomeBloc; }
+namespace authentication { class MyUserBloc; }
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace master_data {
 
 // What the master-data pages are built with: the shared client, the app-wide holders of the session
 // (pushed pages get them unchanged and never close them) and the desktop's dialogs.
 struct MasterDataServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
-    MyUserBloc *myUser = nullptr;
-    HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    home::HomeBloc *home = nullptr;
     std::shared_ptr<DialogService> dialogs{};
 };
 
@@ -38,3 +40,5 @@ QCoro::Task<void> routeToError(QWidget *from, MasterDataServices services, Error
 
 // Makes `entryPoints().routeToDevice` and `routeToError` open these editors.
 void installMasterDataEntryPoints(const MasterDataServices &services);
+
+} // namespace master_data

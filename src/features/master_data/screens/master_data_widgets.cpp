@@ -19,6 +19,8 @@
 #include "core/utils/file_helpers.h"
 #include "media_components/picture_cache.h"
 
+namespace master_data {
+
 namespace {
 
 const char *masterDataDrawing(MasterDataIcon icon)
@@ -245,3 +247,5 @@ QWidget *switchRow(const QString &title, const QString &note, const QString &obj
     layout->addWidget(box, 0, Qt::AlignVCenter);
     return row;
 }
+
+} // namespace master_data

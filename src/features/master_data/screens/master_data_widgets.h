@@ -17,6 +17,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
+namespace master_data {
+
 // Drawings the kit has no icon for.
 enum class MasterDataIcon { picture, sync, hide, smartphone, pin, palette, camera, checklist, brokenPicture };
 QIcon masterDataIcon(MasterDataIcon icon, const QColor &color);
@@ -82,3 +84,5 @@ QLabel *greyLabel(const QString &text, QWidget *parent = nullptr);
 // A switch row: bold title, grey note below, the check box at the right.
 QWidget *switchRow(const QString &title, const QString &note, const QString &objectName, bool checked,
                    std::function<void(bool)> changed, QWidget *parent = nullptr);
+
+} // namespace master_data

@@ -6,6 +6,8 @@
 
 #include "offer_repository/offer_repository.h"
 
+namespace offers {
+
 AddOfferState AddOfferState::copyWith(AddOfferStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
@@ -208,3 +210,5 @@ QCoro::Task<void> AddOfferBloc::onDelete(Offer offer)
              .message = QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten (") + text + u')'}));
     }
 }
+
+} // namespace offers

@@ -11,6 +11,8 @@
 
 class OfferRepository;
 
+namespace offers {
+
 // Other editors have a ChangeData of their own; the namespace keeps them apart.
 namespace offer_editor {
 struct ChangeData {
@@ -74,3 +76,5 @@ private:
     bool m_saving = false;
     bool m_deleting = false;
 };
+
+} // namespace offers

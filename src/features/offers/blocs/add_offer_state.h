@@ -8,6 +8,8 @@
 
 #include "offer_repository/models/offer.h"
 
+namespace offers {
+
 enum class AddOfferStatus { initial, loading, loaded, saved, error };
 
 // The offer editor's state. Colours are 32-bit ARGB values, as the offer stores them.
@@ -59,3 +61,5 @@ struct AddOfferState {
     // enabled and empty lines.
     static AddOfferState initial(const std::optional<Offer> &offer, quint32 primary, quint32 secondary);
 };
+
+} // namespace offers

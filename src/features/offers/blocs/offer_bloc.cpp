@@ -5,6 +5,8 @@
 #include "core/topics/topic_stream.h"
 #include "offer_repository/offer_repository.h"
 
+namespace offers {
+
 OfferState OfferState::copyWith(OfferStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
@@ -125,3 +127,5 @@ QCoro::Task<void> OfferBloc::onDelete(Offer offer)
     }
     co_await onLoad(std::nullopt);
 }
+
+} // namespace offers

@@ -14,6 +14,8 @@
 
 class OfferRepository;
 
+namespace offers {
+
 enum class OfferStatus { loading, loaded, error };
 
 struct OfferState {
@@ -79,3 +81,5 @@ private:
     QMetaObject::Connection m_subscription;
     QMetaObject::Connection m_reconnects;
 };
+
+} // namespace offers

@@ -21,6 +21,8 @@
 #include "media_components/media_icons.h"
 #include "offer_components/offer_card.h"
 
+namespace offers {
+
 namespace add_offer_screen {
 
 enum ColorSlot { firstSlot = 0, secondSlot = 1, textSlot = 2 };
@@ -408,3 +410,5 @@ QCoro::Task<void> AddOfferScreen::confirmDelete()
         co_return;
     self->m_bloc.add(DeleteOffer{*self->m_bloc.state().offer});
 }
+
+} // namespace offers

@@ -7,7 +7,6 @@
 
 #include "media_components/pdf_page.h"
 
-class AddOfferBloc;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
@@ -17,6 +16,10 @@ class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QToolButton;
+
+namespace offers {
+
+class AddOfferBloc;
 
 // The editor of one offer: a live preview, the three lines, the gradient's and the text's colours,
 // the two switches and the picture. It closes when the user leaves it or once a deletion is confirmed
@@ -68,3 +71,5 @@ private:
     bool m_initialised = false;
     int m_previewColumns = 0;
 };
+
+} // namespace offers

@@ -8,6 +8,8 @@
 #include "features/offers/screens/offers_screen.h"
 #include "offer_repository/api_offer_repository.h"
 
+namespace offers {
+
 QWidget *buildOfferEditor(std::shared_ptr<OfferRepository> repository, std::shared_ptr<DialogService> dialogs,
                           std::optional<Offer> offer)
 {
@@ -43,3 +45,5 @@ OffersScreen *buildOffersPage(std::shared_ptr<ExpressApiRepository> api, std::sh
     bloc->add(OfferSubscribe{});
     return page;
 }
+
+} // namespace offers

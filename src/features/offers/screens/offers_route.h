@@ -8,8 +8,11 @@
 class DialogService;
 class ExpressApiRepository;
 class OfferRepository;
-class OffersScreen;
 class QWidget;
+
+namespace offers {
+
+class OffersScreen;
 
 // The editor page for `offer` (none: a new one) on the list's repository, starting with the theme's
 // colours; it pops itself when left or once its offer was deleted.
@@ -18,3 +21,5 @@ QWidget *buildOfferEditor(std::shared_ptr<OfferRepository> repository, std::shar
 
 // The offers page with a new holder that loads the first page and follows the topic "offers".
 OffersScreen *buildOffersPage(std::shared_ptr<ExpressApiRepository> api, std::shared_ptr<DialogService> dialogs);
+
+} // namespace offers

@@ -18,6 +18,8 @@
 #include "features/offers/blocs/offer_bloc.h"
 #include "offer_components/offer_card.h"
 
+namespace offers {
+
 namespace offers_screen {
 
 // One offer of the grid in 16:9: the tile opens the editor, its red corner button deletes.
@@ -281,3 +283,5 @@ QCoro::Task<void> OffersScreen::openEditor(std::optional<Offer> offer)
     OpenEditor open = m_openEditor;
     co_await open(this, std::move(offer));
 }
+
+} // namespace offers

@@ -13,11 +13,14 @@
 
 class DialogService;
 class LoadingOverlay;
-class OfferBloc;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+
+namespace offers {
+
+class OfferBloc;
 
 // The offers page: the shop's offers as tiles, page by page, each opening the editor, with the button
 // for a new offer.
@@ -63,3 +66,5 @@ private:
     std::optional<QList<Offer>> m_shownOffers;
     int m_placedColumns = 0;
 };
+
+} // namespace offers

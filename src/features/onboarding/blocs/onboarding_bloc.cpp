@@ -4,6 +4,8 @@
 #include "core/bloc/text_controller.h"
 #include "shop_repository/shop_repository.h"
 
+namespace onboarding {
+
 namespace {
 
 OnboardingInputs makeInputs(const Shop &shop, QObject *owner)
@@ -169,3 +171,5 @@ QCoro::Task<void> OnboardingBloc::onFinishedOnboarding(FinishedOnboarding event)
              .message = QStringLiteral("Ihre Angaben konnten nicht gespeichert werden (") + text + u')'}));
     }
 }
+
+} // namespace onboarding

@@ -8,8 +8,11 @@
 #include "features/onboarding/blocs/onboarding_events.h"
 #include "features/onboarding/blocs/onboarding_state.h"
 
-class OnboardingCatalogue;
 class ShopRepository;
+
+namespace onboarding {
+
+class OnboardingCatalogue;
 
 // The first-start wizard of a new shop: its page, the shop form's texts and colours, the catalogue
 // pages and the final save, which clears the shop's first-start flag.
@@ -45,3 +48,5 @@ private:
     Shop m_shop;
     bool m_saving = false;
 };
+
+} // namespace onboarding

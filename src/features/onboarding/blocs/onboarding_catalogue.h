@@ -5,6 +5,8 @@
 
 #include "features/onboarding/blocs/onboarding_state.h"
 
+namespace onboarding {
+
 // Where the wizard's catalogue pages get their categories and where the chosen ones go. There is no
 // starter catalogue yet: the built-in one offers nothing and imports nothing.
 class OnboardingCatalogue {
@@ -24,3 +26,5 @@ public:
     QCoro::Task<void> importDevices(DeviceCategory) override { co_return; }
     QCoro::Task<void> importErrors(ErrorCategory) override { co_return; }
 };
+
+} // namespace onboarding

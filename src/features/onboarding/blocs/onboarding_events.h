@@ -6,6 +6,8 @@
 
 #include "features/onboarding/blocs/onboarding_state.h"
 
+namespace onboarding {
+
 struct MoveToScreen {
     OnboardingStatus target = OnboardingStatus::welcome;
 };
@@ -33,3 +35,5 @@ struct UploadSelectedDatabases {};
 struct FinishedOnboarding {
     std::optional<Shop> latestShop = std::nullopt;
 };
+
+} // namespace onboarding

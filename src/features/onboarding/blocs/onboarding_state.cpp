@@ -1,5 +1,7 @@
 #include "features/onboarding/blocs/onboarding_state.h"
 
+namespace onboarding {
+
 OnboardingState OnboardingState::copyWith(const OnboardingChanges &changes) const
 {
     OnboardingState next = *this;
@@ -25,3 +27,5 @@ OnboardingState OnboardingState::copyWith(const OnboardingChanges &changes) cons
         next.message = *changes.message;
     return next;
 }
+
+} // namespace onboarding

@@ -10,6 +10,8 @@
 
 class TextController;
 
+namespace onboarding {
+
 // The wizard's pages in order; the back arrow goes one value back.
 enum class OnboardingStatus {
     welcome,
@@ -79,3 +81,5 @@ struct OnboardingState {
 
     bool operator==(const OnboardingState &) const = default;
 };
+
+} // namespace onboarding

@@ -22,6 +22,10 @@
 #include "core/bloc/text_controller.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace store;
+
+namespace onboarding {
+
 namespace {
 
 // A picture at most 80 % of the window's width wide and at most `maxHeight` high, scaled to fit.
@@ -512,3 +516,5 @@ void Onboarding::resizeEvent(QResizeEvent *event)
     for (QWidget *picture : std::as_const(m_pictures))
         static_cast<FittedPicture *>(picture)->refit();
 }
+
+} // namespace onboarding

@@ -9,12 +9,15 @@
 class CustomTextField;
 class DialogService;
 class LoadingOverlay;
-class OnboardingBloc;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
-class StoreBloc;
+namespace store { class StoreBloc; }
 class FlowLayout;
+
+namespace onboarding {
+
+class OnboardingBloc;
 
 // The first-start wizard as a full page: one step page per status, a back arrow, the busy overlay
 // while a catalogue loads or the shop is saved, and an error notice for every failure. When the
@@ -24,7 +27,7 @@ class Onboarding : public QWidget {
     Q_OBJECT
 
 public:
-    Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService &dialogs, QWidget *parent = nullptr);
+    Onboarding(OnboardingBloc &bloc, store::StoreBloc &storeBloc, DialogService &dialogs, QWidget *parent = nullptr);
 
     // The form page's fields, in the order they show.
     QList<CustomTextField *> shopFields() const { return m_fields; }
@@ -49,7 +52,7 @@ private:
     void renderTiles();
 
     OnboardingBloc &m_bloc;
-    StoreBloc &m_storeBloc;
+    store::StoreBloc &m_storeBloc;
     DialogService &m_dialogs;
     OnboardingState m_shown;
     bool m_closing = false;
@@ -65,3 +68,5 @@ private:
     QLabel *m_uploadMessage = nullptr;
     QWidget *m_uploadProgress = nullptr;
 };
+
+} // namespace onboarding

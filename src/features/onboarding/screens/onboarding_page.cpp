@@ -4,6 +4,10 @@
 #include "features/onboarding/screens/onboarding.h"
 #include "shop_repository/api_shop_repository.h"
 
+using namespace store;
+
+namespace onboarding {
+
 Onboarding *buildOnboardingWizard(std::shared_ptr<ExpressApiRepository> api, const Shop &shop, StoreBloc &storeBloc,
                                   DialogService &dialogs)
 {
@@ -12,3 +16,5 @@ Onboarding *buildOnboardingWizard(std::shared_ptr<ExpressApiRepository> api, con
     bloc->setParent(page);
     return page;
 }
+
+} // namespace onboarding

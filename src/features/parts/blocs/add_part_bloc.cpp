@@ -10,6 +10,8 @@
 #include "features/parts/blocs/part_details_bloc.h"
 #include "part_repository/part_repository.h"
 
+namespace parts {
+
 namespace {
 
 // Positions and dates: what a stored delivery consists of.
@@ -213,3 +215,5 @@ QCoro::Task<void> AddPartBloc::onLabels(QString number)
             state().with(AddPartStatus::error, QStringLiteral("Fehler bei der PDF Erstellung (") + text + u')', true));
     }
 }
+
+} // namespace parts

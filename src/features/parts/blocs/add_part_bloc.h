@@ -18,6 +18,8 @@ class DeviceRepository;
 class FileOpener;
 class PartRepository;
 
+namespace parts {
+
 enum class AddPartStatus { initial, loading, loaded, saved, error };
 
 struct AddPartState {
@@ -115,3 +117,5 @@ private:
     // The positions as last stored: saving them again would take the same goods in twice.
     std::optional<AddPartState> m_stored;
 };
+
+} // namespace parts

@@ -5,6 +5,8 @@
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
+namespace parts {
+
 namespace {
 
 QVariant partCsvText(const QString &text)
@@ -311,3 +313,5 @@ PartCsvRows PartBloc::pieceCsvRows(const QList<IndividualPart> &pieces)
     }
     return rows;
 }
+
+} // namespace parts

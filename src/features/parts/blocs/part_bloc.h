@@ -17,6 +17,8 @@
 class DeviceRepository;
 class PartRepository;
 
+namespace parts {
+
 // openDeliveryNote: the screen opens the delivery note named in the state; openPart: the screen opens
 // the details of `targetPart` (a scanned piece that came without a delivery note).
 enum class PartStatus { loading, loaded, error, csvSuccess, openDeliveryNote, openPart };
@@ -96,3 +98,5 @@ private:
     LatestRequest m_latestLoad;
     QMetaObject::Connection m_subscription;
 };
+
+} // namespace parts

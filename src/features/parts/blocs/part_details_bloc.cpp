@@ -6,6 +6,8 @@
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
+namespace parts {
+
 QString generatedPartNumber(const Part &part)
 {
     const Device *first = part.devices.isEmpty() ? nullptr : &part.devices.first();
@@ -243,3 +245,5 @@ QCoro::Task<void> PartDetailsBloc::onDeletePart(Part part)
                                true));
     }
 }
+
+} // namespace parts

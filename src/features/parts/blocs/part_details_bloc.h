@@ -17,6 +17,8 @@ class DeviceRepository;
 class FileOpener;
 class PartRepository;
 
+namespace parts {
+
 // deleted: the backend confirmed the product's deletion; the page closes only then.
 enum class PartDetailsStatus { initial, loading, loadingIndividualParts, loaded, saved, error, deleted };
 
@@ -116,3 +118,5 @@ private:
 // The number proposed for a product saved without one, from its name, its first device's maker and
 // model, its quality and its colour.
 QString generatedPartNumber(const Part &part);
+
+} // namespace parts

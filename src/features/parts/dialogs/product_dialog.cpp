@@ -26,6 +26,8 @@
 #include "navigation/entry_points.h"
 #include "part_repository/part_repository.h"
 
+namespace parts {
+
 namespace {
 
 QString productDialogTaxText(const Tax &tax)
@@ -656,3 +658,5 @@ QCoro::Task<bool> showEditPartDialog(QWidget *from, PartDetailsBloc &bloc, QList
     const int result = co_await dialogs->showDialog(dialog);
     co_return result == QDialog::Accepted;
 }
+
+} // namespace parts

@@ -12,17 +12,20 @@
 #include "part_repository/models/part.h"
 #include "shop_repository/models/tax.h"
 
-class AddPartBloc;
 class ContainerIconButton;
 class CustomTextField;
 class DeviceRepository;
 class DialogService;
-class PartDetailsBloc;
 class PartRepository;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
+
+namespace parts {
+
+class AddPartBloc;
+class PartDetailsBloc;
 
 // What the product form hands over: the product as typed, with the position's count and purchase
 // price (goods-in only) and the chosen devices.
@@ -128,3 +131,5 @@ QCoro::Task<bool> showPartInfoDialog(QWidget *from, AddPartBloc &bloc, std::opti
 // the edited product was handed to the holder.
 QCoro::Task<bool> showEditPartDialog(QWidget *from, PartDetailsBloc &bloc, QList<Tax> taxes,
                                      std::shared_ptr<DialogService> dialogs);
+
+} // namespace parts

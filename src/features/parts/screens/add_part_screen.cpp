@@ -21,6 +21,8 @@
 #include "features/parts/blocs/add_part_bloc.h"
 #include "features/parts/dialogs/product_dialog.h"
 
+namespace parts {
+
 namespace {
 
 QString addPartDate(const QDateTime &time)
@@ -307,3 +309,5 @@ void AddPartScreen::save()
         return;
     m_bloc.add(AddDelivery{m_supplier ? m_supplier->text() : QString(), m_number ? m_number->text() : QString()});
 }
+
+} // namespace parts

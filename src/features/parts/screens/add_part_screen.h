@@ -10,7 +10,6 @@
 
 #include "shop_repository/models/tax.h"
 
-class AddPartBloc;
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -20,6 +19,10 @@ class LoadingOverlay;
 class QLabel;
 class QTableWidget;
 class QWidget;
+
+namespace parts {
+
+class AddPartBloc;
 
 // The goods-in page: a supplier delivery with its note, dates and PDF, or a batch of new products;
 // the positions are entered in the product position dialog and saved together.
@@ -62,3 +65,5 @@ private:
     QTableWidget *m_table = nullptr;
     QPointer<LoadingOverlay> m_overlay;
 };
+
+} // namespace parts

@@ -32,6 +32,10 @@
 #include "features/store/blocs/store_bloc.h"
 #include "navigation/entry_points.h"
 
+using namespace store;
+
+namespace parts {
+
 namespace {
 
 QString detailsDate(const QDateTime &time)
@@ -523,3 +527,5 @@ void PartDetailsScreen::copyShortId(const QString &shortId)
                            QStringLiteral("Kopiert"))
         ->show();
 }
+
+} // namespace parts

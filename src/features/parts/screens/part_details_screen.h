@@ -14,12 +14,15 @@ class CustomAppBar;
 class CustomTextField;
 class DialogService;
 class LoadingOverlay;
-class PartDetailsBloc;
 class QGridLayout;
 class QLabel;
 class QTableWidget;
 class QToolButton;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace parts {
+
+class PartDetailsBloc;
 
 // The details of a product (master data, stock, prices and its pieces, available or used) or of a
 // supplier's delivery note (its data, its PDF and every piece it brought).
@@ -27,7 +30,7 @@ class PartDetailsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<DialogService> dialogs, StoreBloc *store,
+    PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<DialogService> dialogs, store::StoreBloc *store,
                       QWidget *parent = nullptr);
 
     QTableWidget *piecesTable() const { return m_table; }
@@ -59,7 +62,7 @@ private:
 
     PartDetailsBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
-    QPointer<StoreBloc> m_store;
+    QPointer<store::StoreBloc> m_store;
     CustomAppBar *m_appBar = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_tiles = nullptr;
@@ -74,3 +77,5 @@ private:
     QLabel *m_empty = nullptr;
     QPointer<LoadingOverlay> m_overlay;
 };
+
+} // namespace parts

@@ -14,6 +14,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "part_repository/api_part_repository.h"
 
+namespace parts {
+
 namespace {
 
 QList<Tax> partsShopTaxes(const PartsServices &services)
@@ -117,3 +119,5 @@ QWidget *buildPartsPage(const PartsServices &services)
     bloc->add(PartSubscribe{});
     return page;
 }
+
+} // namespace parts

@@ -14,9 +14,11 @@ class PartRepository;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class QWidget;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace parts {
 
 // What the pages of parts and stock are built with.
 struct PartsServices {
@@ -24,8 +26,8 @@ struct PartsServices {
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
     std::shared_ptr<DateTimePickers> pickers{};
-    StoreBloc *store = nullptr;
-    HomeBloc *home = nullptr;
+    store::StoreBloc *store = nullptr;
+    home::HomeBloc *home = nullptr;
     bool admin = false;
     bool narrow = false;
 };
@@ -43,3 +45,5 @@ QCoro::Task<void> routeToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest re
 
 // Makes `entryPoints().routeToDeliveryNote` open the built page.
 void installPartsEntryPoints(const PartsServices &services);
+
+} // namespace parts

@@ -16,6 +16,10 @@
 #include "features/home/blocs/home_bloc.h"
 #include "features/parts/blocs/part_bloc.h"
 
+using namespace home;
+
+namespace parts {
+
 namespace {
 
 QToolButton *partsIconButton(IconKind icon, const QColor &color, const QString &tooltip, const QString &name,
@@ -420,3 +424,5 @@ QCoro::Task<void> PartsScreen::openDeliveryNote(std::optional<QString> number)
     QCoro::Task<void> opened = m_actions.openDeliveryNote(this, std::move(number));
     co_await std::move(opened);
 }
+
+} // namespace parts

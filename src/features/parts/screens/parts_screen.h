@@ -15,7 +15,10 @@
 class ContainerIconButton;
 class CustomDataTable;
 class DialogService;
-class HomeBloc;
+namespace home { class HomeBloc; }
+
+namespace parts {
+
 class PartBloc;
 
 // What the parts list opens and writes; each open completes when the opened page was left.
@@ -47,7 +50,7 @@ class PartsScreen : public QWidget, public ListPage {
     Q_OBJECT
 
 public:
-    PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogService> dialogs, PartsScreenActions actions,
+    PartsScreen(PartBloc &bloc, home::HomeBloc *home, std::shared_ptr<DialogService> dialogs, PartsScreenActions actions,
                 bool admin, bool narrow, QWidget *parent = nullptr);
 
     CustomDataTable *table() const { return m_table; }
@@ -78,10 +81,12 @@ private:
     void restyleFilters();
 
     PartBloc &m_bloc;
-    HomeBloc *m_home;
+    home::HomeBloc *m_home;
     std::shared_ptr<DialogService> m_dialogs;
     PartsScreenActions m_actions;
     CustomDataTable *m_table = nullptr;
     ContainerIconButton *m_availableButton = nullptr;
     ContainerIconButton *m_hiddenButton = nullptr;
 };
+
+} // namespace parts

@@ -16,6 +16,8 @@
 #include "features/pos/blocs/till_screen_logic.h"
 #include "part_repository/part_repository.h"
 
+namespace pos {
+
 namespace {
 
 // Whole cents, so that prices are compared and line totals computed exactly.
@@ -754,3 +756,5 @@ QCoro::Task<void> PosBloc::onScannerInput(QString code)
     if (message)
         emitError(*message);
 }
+
+} // namespace pos

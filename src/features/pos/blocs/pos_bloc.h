@@ -19,9 +19,12 @@
 
 class BoughtDeviceRepository;
 class FileOpener;
-class ReceiptPrinter;
 class CashRegisterRepository;
 class PartRepository;
+
+namespace pos {
+
+class ReceiptPrinter;
 class PrinterProbe;
 
 // What the till needs of its surroundings besides the backend, replaceable in tests.
@@ -179,3 +182,5 @@ private:
     // retry after a failed finish never charges the card twice.
     std::optional<ReceiptPayment> m_approvedCardPayment;
 };
+
+} // namespace pos

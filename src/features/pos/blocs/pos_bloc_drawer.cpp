@@ -12,6 +12,8 @@
 #include "features/pos/blocs/till_amounts.h"
 #include "record_helpers/job_texts.h"
 
+namespace pos {
+
 namespace pos_drawer {
 
 // Started and not awaited by the till: the kick's failure is only logged.
@@ -328,3 +330,5 @@ QCoro::Task<void> PosBloc::onDownloadDsfinvkExport(QString exportId)
         emitError(logError(QStringLiteral("Fehler beim Herunterladen des Exports: "), error));
     }
 }
+
+} // namespace pos

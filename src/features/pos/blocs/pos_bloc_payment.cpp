@@ -8,6 +8,8 @@
 #include "features/pos/blocs/till_amounts.h"
 #include "part_repository/part_repository.h"
 
+namespace pos {
+
 namespace pos_payment {
 
 QString errorText(const std::exception &error)
@@ -346,3 +348,5 @@ void PosBloc::add(const CardPaymentNotCharged &)
     m_cardInFlight.reset();
     emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentCancelled}));
 }
+
+} // namespace pos

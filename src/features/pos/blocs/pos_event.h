@@ -8,6 +8,8 @@
 #include "core/bloc/consume_ui_event.h"
 #include "part_repository/models/part.h"
 
+namespace pos {
+
 // The events of sign-in, cart and catalogue. Amounts are euros.
 struct PosLogin {
     bool operator==(const PosLogin &) const = default;
@@ -65,3 +67,5 @@ struct ScannerInput {
     QString code;
     bool operator==(const ScannerInput &) const = default;
 };
+
+} // namespace pos

@@ -9,6 +9,8 @@
 #include "cash_register_repository/models/drawer_event_types.h"
 #include "cash_register_repository/models/receipt_payment.h"
 
+namespace pos {
+
 // The events of paying, of the drawer, the daily closing, receipt copies and the fiscal export.
 // Amounts are euros.
 struct PayReceipt {
@@ -92,3 +94,5 @@ struct DownloadDsfinvkExport {
     QString exportId;
     bool operator==(const DownloadDsfinvkExport &) const = default;
 };
+
+} // namespace pos

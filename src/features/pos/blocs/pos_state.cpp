@@ -1,5 +1,7 @@
 #include "features/pos/blocs/pos_state.h"
 
+namespace pos {
+
 namespace {
 
 template <typename T> void posKeep(T &field, const std::optional<T> &given)
@@ -45,3 +47,5 @@ PosState PosState::copyWith(const PosChanges &changes) const
     next.revision = revision + 1;
     return next;
 }
+
+} // namespace pos

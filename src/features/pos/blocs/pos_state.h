@@ -17,6 +17,8 @@
 #include "invoice_repository/models/invoice_position.h"
 #include "part_repository/models/part.h"
 
+namespace pos {
+
 class ZvtService;
 
 enum class PosStatus { unauthenticatedLoading, unauthenticated, loading, loaded, error };
@@ -136,3 +138,5 @@ struct PosState {
         return uiEvent ? std::get_if<Request>(uiEvent.get()) : nullptr;
     }
 };
+
+} // namespace pos

@@ -5,6 +5,8 @@
 #include <QCoroAbstractSocket>
 #include <QTcpSocket>
 
+namespace pos {
+
 QCoro::Task<void> TcpPrinterProbe::probe(QString address, int port, std::chrono::milliseconds limit)
 {
     QTcpSocket socket;
@@ -19,3 +21,5 @@ QCoro::Task<void> TcpPrinterProbe::probe(QString address, int port, std::chrono:
     }
     socket.abort();
 }
+
+} // namespace pos

@@ -4,6 +4,8 @@
 
 #include "core/local_cache.h"
 
+namespace pos {
+
 namespace {
 
 QList<ReceiptPosition> collectorList()
@@ -33,3 +35,5 @@ void ReceiptPositionCollector::returnReceiptPositions(const QList<ReceiptPositio
         return;
     cache().insert(cacheKey, QVariant::fromValue(positions + collectorList()));
 }
+
+} // namespace pos

@@ -4,6 +4,8 @@
 
 #include "cash_register_repository/models/receipt_position.h"
 
+namespace pos {
+
 // The hand-over of receipt lines to the next till that signs in, kept in the global cache under
 // "receipt_positions" (lost when the program ends).
 class ReceiptPositionCollector {
@@ -16,3 +18,5 @@ public:
     // Puts lines a failed sign-in had taken back in front of any handed over since, so that none is lost.
     static void returnReceiptPositions(const QList<ReceiptPosition> &positions);
 };
+
+} // namespace pos

@@ -2,6 +2,8 @@
 
 #include "cash_register_repository/models/receipt.h"
 
+namespace pos {
+
 // The cash and card shares of a payment, in euros.
 struct SplitPaymentResult {
     double cashAmount = 0;
@@ -17,3 +19,5 @@ struct PosDialogResult {
 
     bool operator==(const PosDialogResult &) const = default;
 };
+
+} // namespace pos

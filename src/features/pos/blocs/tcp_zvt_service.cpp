@@ -12,6 +12,8 @@
 #include "core/storage/secure_key_store.h"
 #include "features/pos/blocs/zvt_frames.h"
 
+namespace pos {
+
 namespace {
 
 const QString zvtPasswordKey = QStringLiteral("zvtPassword");
@@ -720,3 +722,5 @@ void TcpZvtService::connectionEnded()
     if (m_callbacks.onConnectionLost)
         m_callbacks.onConnectionLost();
 }
+
+} // namespace pos

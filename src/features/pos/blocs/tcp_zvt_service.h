@@ -16,6 +16,8 @@
 
 class QTcpSocket;
 
+namespace pos {
+
 struct ZvtClientOptions {
     std::chrono::milliseconds connectLimit = std::chrono::seconds(5);
     // For the terminal's acknowledgement of a command.
@@ -153,3 +155,5 @@ private:
 
 // The client for the till: `TcpZvtService` with `options`.
 ZvtServiceFactory tcpZvtServiceFactory(ZvtClientOptions options = {});
+
+} // namespace pos

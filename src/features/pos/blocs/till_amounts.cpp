@@ -4,6 +4,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace pos {
+
 namespace till_amounts {
 
 namespace {
@@ -125,3 +127,5 @@ bool cartWithinLimit(const QList<ReceiptPosition> &positions)
 }
 
 } // namespace till_amounts
+
+} // namespace pos

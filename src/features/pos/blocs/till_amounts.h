@@ -9,6 +9,8 @@
 
 #include "cash_register_repository/models/receipt_position.h"
 
+namespace pos {
+
 // The till's money in whole cents: a double in euros is converted once, with the shared rounding, and
 // every sum, tax and payment is then exact.
 namespace till_amounts {
@@ -62,3 +64,5 @@ ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions);
 bool cartWithinLimit(const QList<ReceiptPosition> &positions);
 
 } // namespace till_amounts
+
+} // namespace pos

@@ -4,6 +4,8 @@
 
 #include "features/pos/blocs/till_amounts.h"
 
+namespace pos {
+
 namespace till_screen {
 
 ScannerKeyBuffer::Outcome ScannerKeyBuffer::keyDown(Key key, const QString &digit, const QString &text,
@@ -256,3 +258,5 @@ QString transactionTime(const QDateTime &time)
 }
 
 } // namespace till_screen
+
+} // namespace pos

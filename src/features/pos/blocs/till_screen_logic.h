@@ -10,6 +10,8 @@
 #include "features/pos/blocs/split_payment_result.h"
 #include "part_repository/models/part.h"
 
+namespace pos {
+
 // What the till's screens compute, kept apart from the widgets so that it is tested on its own. Money
 // is in whole cents.
 namespace till_screen {
@@ -92,3 +94,5 @@ bool differenceNeedsReason(double difference);
 QString transactionTime(const QDateTime &time);
 
 } // namespace till_screen
+
+} // namespace pos

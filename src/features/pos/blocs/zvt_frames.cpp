@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace pos {
+
 namespace zvt {
 
 namespace {
@@ -255,3 +257,5 @@ QString traceText(const QByteArray &frame)
 }
 
 } // namespace zvt
+
+} // namespace pos

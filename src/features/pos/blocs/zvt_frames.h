@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace pos {
+
 // The bytes of the ZVT protocol that the till's terminal client writes and reads.
 namespace zvt {
 
@@ -55,3 +57,5 @@ std::optional<QString> failureText(quint8 code);
 QString traceText(const QByteArray &frame);
 
 } // namespace zvt
+
+} // namespace pos

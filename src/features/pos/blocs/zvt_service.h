@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+namespace pos {
+
 // What the card terminal reports on its own. Each callback may be empty.
 struct ZvtCallbacks {
     std::function<void()> onPaymentCancelled;
@@ -51,3 +53,5 @@ public:
 // Makes the client for a terminal address; the till owns what it returns.
 using ZvtServiceFactory =
     std::function<std::shared_ptr<ZvtService>(const QString &address, int port, ZvtCallbacks callbacks)>;
+
+} // namespace pos

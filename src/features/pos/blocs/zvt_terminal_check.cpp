@@ -4,6 +4,8 @@
 
 #include "core/logging/logger.h"
 
+namespace pos {
+
 namespace {
 
 enum class ZvtCheckOutcome { charged, notCharged, unknown };
@@ -108,3 +110,5 @@ QCoro::Task<bool> testZvtTerminal(QString host, int port, std::function<void(con
     }
     co_return false;
 }
+
+} // namespace pos

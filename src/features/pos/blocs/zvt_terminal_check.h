@@ -8,6 +8,8 @@
 
 #include "features/pos/blocs/tcp_zvt_service.h"
 
+namespace pos {
+
 struct ZvtTerminalCheckOptions {
     ZvtClientOptions client = {};
     // How the check waits before it aborts its test payment; empty: a timer.
@@ -19,3 +21,5 @@ struct ZvtTerminalCheckOptions {
 // two seconds. Reports German progress texts; the last one tells the outcome. True when it passed.
 QCoro::Task<bool> testZvtTerminal(QString host, int port, std::function<void(const QString &)> progress,
                                   ZvtTerminalCheckOptions options = {});
+
+} // namespace pos

@@ -21,6 +21,8 @@
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/screens/pos_ui.h"
 
+namespace pos {
+
 namespace pos_drawer_dialogs {
 
 QVBoxLayout *drawerFrame(QWidget *owner, int width, const QString &heading, const QString &explanation,
@@ -473,3 +475,5 @@ void DailyClosingDialog::placeCells()
     for (int i = 0; i < m_cells.size(); ++i)
         grid->addWidget(m_cells.at(i), i / columns, i % columns);
 }
+
+} // namespace pos

@@ -8,9 +8,12 @@
 #include "features/pos/screens/till_dialogs.h"
 
 class CustomTextField;
-class PosBloc;
 class QComboBox;
 class QLabel;
+
+namespace pos {
+
+class PosBloc;
 
 // Asks for the cash the day starts with and opens the till's drawer session.
 class CashDrawerOpeningDialog : public QWidget {
@@ -106,3 +109,5 @@ protected:
 private:
     qint64 m_cents;
 };
+
+} // namespace pos

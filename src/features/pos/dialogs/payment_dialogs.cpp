@@ -22,6 +22,8 @@
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_ui.h"
 
+namespace pos {
+
 using namespace till_screen;
 
 namespace pos_payment_dialogs {
@@ -682,3 +684,5 @@ void CardPaymentDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
+
+} // namespace pos

@@ -11,10 +11,13 @@
 #include "features/pos/blocs/split_payment_result.h"
 #include "features/pos/screens/till_dialogs.h"
 
-class PosBloc;
 class QLabel;
 class QHBoxLayout;
 class ContainerIconButton;
+
+namespace pos {
+
+class PosBloc;
 
 // Asks how much cash the customer handed over for `amount` (negative: a pay-out) and shows the change.
 // Confirms only when the cash covers the amount.
@@ -159,3 +162,5 @@ private:
     ContainerIconButton *m_notChargedButton = nullptr;
     QWidget *m_closeButton = nullptr;
 };
+
+} // namespace pos

@@ -16,6 +16,8 @@
 #include "features/pos/screens/pos_ui.h"
 #include "part_repository/part_repository.h"
 
+namespace pos {
+
 namespace pos_position_dialogs {
 
 QVBoxLayout *frame(QWidget *owner, const QString &heading, const QString &explanation,
@@ -276,3 +278,5 @@ void ReceiptPositionPositionSerialDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, [this] { m_serial->focusInput(); });
 }
+
+} // namespace pos

@@ -10,8 +10,11 @@
 #include "part_repository/models/part.h"
 
 class CustomTextField;
-class PosBloc;
 class QLabel;
+
+namespace pos {
+
+class PosBloc;
 
 // Names a free line priced on the till's numpad and adds it to the sale.
 class PositionNameDialog : public QWidget {
@@ -101,3 +104,5 @@ private:
 int positionIndexIn(const QList<ReceiptPosition> &cart, const ReceiptPosition &position);
 // "12,50" for 12.5, "-3,00" for -3: how a field shows an amount or quantity.
 QString positionFieldText(double value);
+
+} // namespace pos

@@ -16,6 +16,8 @@
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_ui.h"
 
+namespace pos {
+
 namespace pos_receipt_dialogs {
 
 QVBoxLayout *receiptFrame(QWidget *owner, int width, const QString &heading, const QString &explanation,
@@ -285,3 +287,5 @@ void DsfinVkExportDialog::render()
         m_list->addWidget(panel);
     }
 }
+
+} // namespace pos

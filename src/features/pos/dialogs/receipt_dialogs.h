@@ -9,9 +9,12 @@
 
 class CustomTextField;
 class DateTimePickers;
-class PosBloc;
 class QLabel;
 class QVBoxLayout;
+
+namespace pos {
+
+class PosBloc;
 
 // Asks for the number of the receipt to cancel and starts its annulation.
 class AnnulationDialog : public QWidget {
@@ -100,3 +103,5 @@ private:
 
 // "2025-03-01 14:03:22.000"; three more digits when the time has microseconds (it never has in Qt).
 QString exportCreationText(const QDateTime &time);
+
+} // namespace pos

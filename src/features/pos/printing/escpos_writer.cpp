@@ -7,6 +7,8 @@
 
 #include "core/utils/german_number.h"
 
+namespace pos {
+
 namespace escpos {
 
 namespace {
@@ -254,3 +256,5 @@ QByteArray Writer::document() const
 }
 
 } // namespace escpos
+
+} // namespace pos

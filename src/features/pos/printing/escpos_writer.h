@@ -6,6 +6,8 @@
 
 class QImage;
 
+namespace pos {
+
 // Builds the ESC/POS bytes of one printed document (80 mm paper, 576 dots) in memory; nothing here
 // touches the printer. The writer remembers the style the printer is in, so it sends only changes.
 namespace escpos {
@@ -87,3 +89,5 @@ private:
 };
 
 } // namespace escpos
+
+} // namespace pos

@@ -18,6 +18,8 @@
 #include "features/pos/printing/receipt_document.h"
 #include "shop_repository/shop_repository.h"
 
+namespace pos {
+
 namespace {
 
 constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
@@ -208,3 +210,5 @@ QCoro::Task<void> NetworkReceiptPrinter::openDrawer(QString address, int port)
     if (failure)
         throw std::runtime_error(*failure);
 }
+
+} // namespace pos

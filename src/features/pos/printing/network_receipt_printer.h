@@ -11,6 +11,8 @@
 
 #include "features/pos/blocs/receipt_printer.h"
 
+namespace pos {
+
 // What the printer transport waits for; tests shorten the pauses.
 struct PrinterTransportOptions {
     std::chrono::milliseconds connectLimit = std::chrono::seconds(5);
@@ -50,3 +52,5 @@ private:
 
     PrinterTransportOptions m_options;
 };
+
+} // namespace pos

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
+namespace pos {
+
 QCoro::Task<bool> connectWithin(QTcpSocket &socket, QString host, int port, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
@@ -20,3 +22,5 @@ QCoro::Task<bool> connectWithin(QTcpSocket &socket, QString host, int port, std:
     socket.abort();
     co_return false;
 }
+
+} // namespace pos

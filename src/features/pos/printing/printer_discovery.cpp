@@ -14,6 +14,8 @@
 #include "core/logging/logger.h"
 #include "features/pos/printing/printer_connect.h"
 
+namespace pos {
+
 namespace {
 
 QList<InterfaceAddress> systemInterfaces()
@@ -140,3 +142,5 @@ QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions opti
     run->finished = true;
     co_return run->found;
 }
+
+} // namespace pos

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace pos {
+
 // One IPv4 address of a network interface with its prefix length (24 for 255.255.255.0).
 struct InterfaceAddress {
     QString address;
@@ -53,3 +55,5 @@ InterfaceAddress localIPv4Address(const PrinterDiscoveryOptions &options = {});
 // answered. The network is the interface's subnet, at most the /24 around its address. Throws
 // NoLocalNetworkAddress ("Could not get IP address") without a private IPv4 address.
 QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions options = printerDiscoveryDefaults());
+
+} // namespace pos

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
+namespace pos {
+
 namespace {
 
 const nlohmann::ordered_json &printerProfileData()
@@ -38,3 +40,5 @@ PrinterProfile loadPrinterProfile(const QString &name)
     }
     throw std::runtime_error("Druckerprofil \"" + key + "\" ohne Code Page 1252");
 }
+
+} // namespace pos

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace pos {
+
 // The code page numbers of a printer model, from the profiles compiled into the program.
 struct PrinterProfile {
     QString name;
@@ -12,3 +14,5 @@ struct PrinterProfile {
 // Loads a profile ("default" for the till's printers), read once and then served from memory.
 // Throws std::runtime_error when the profile data cannot be read or lacks the code page.
 PrinterProfile loadPrinterProfile(const QString &name = QStringLiteral("default"));
+
+} // namespace pos

@@ -13,6 +13,8 @@
 #include "features/pos/printing/escpos_writer.h"
 #include "record_helpers/job_texts.h"
 
+namespace pos {
+
 using escpos::Cell;
 using escpos::euroText;
 
@@ -339,3 +341,5 @@ QByteArray testReceipt(int codePage)
     writer.kickDrawer();
     return writer.document();
 }
+
+} // namespace pos

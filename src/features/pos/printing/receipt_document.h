@@ -13,6 +13,8 @@
 
 // The documents the till prints, built in memory as ESC/POS bytes ready for one write.
 
+namespace pos {
+
 struct ReceiptDocument {
     Receipt receipt;
     Shop shop;
@@ -45,3 +47,5 @@ QImage receiptQrImage(const QByteArray &data, int size = 400);
 
 // The tax rate the daily closing report shows for a DSFinV-K VAT id.
 double dsfinvkVatRate(int vatId);
+
+} // namespace pos

@@ -15,6 +15,8 @@
 #include "features/pos/screens/positions_column.h"
 #include "navigation/entry_points.h"
 
+namespace pos {
+
 namespace pos_listener_parts {
 
 QCoro::Task<void> routeInvoiceFromReceipt(QPointer<QWidget> context, InvoiceFromReceipt request,
@@ -193,3 +195,5 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
         dialog->deleteLater();
     co_return *result;
 }
+
+} // namespace pos

@@ -11,9 +11,12 @@
 #include "features/pos/blocs/split_payment_result.h"
 #include "features/pos/screens/pos_services.h"
 
+class QStackedLayout;
+
+namespace pos {
+
 class PosBloc;
 class PositionsColumn;
-class QStackedLayout;
 
 // How a till screen reacts to an emitted state: carries out the one-shot request (after consuming it)
 // and shows an error notice for every error state.
@@ -52,3 +55,5 @@ private:
 // or none when it was closed otherwise. The lines go to this till only.
 QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QList<ReceiptPosition> positions,
                                                           PosScreenServices services);
+
+} // namespace pos

@@ -5,6 +5,8 @@
 #include "components/display_elements.h"
 #include "features/pos/screens/pos_ui.h"
 
+namespace pos {
+
 QString PosNumpad::keyObjectName(const QString &text)
 {
     if (text == QStringLiteral("-"))
@@ -55,3 +57,5 @@ PosNumpad::PosNumpad(std::function<void(const QString &)> onAction, bool tillVar
         key(QStringLiteral("save"), 1, 3, 3, 1);
     }
 }
+
+} // namespace pos

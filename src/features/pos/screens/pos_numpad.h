@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace pos {
+
 // The till's keypad: a grid of four columns whose keys hand their text ("0" to "9", "00", "-",
 // "clear", "save") to the callback. The till variant has the minus key; the payment dialogs' has not,
 // and its "save" key is three rows high.
@@ -16,3 +18,5 @@ public:
     // The object name of the key that hands `text` ("numpad7Button", "numpadClearButton" ...).
     static QString keyObjectName(const QString &text);
 };
+
+} // namespace pos

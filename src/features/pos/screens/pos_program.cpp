@@ -4,6 +4,8 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "part_repository/api_part_repository.h"
 
+namespace pos {
+
 PosBlocEnvironment &programTillEnvironment()
 {
     static PosBlocEnvironment environment;
@@ -25,3 +27,5 @@ PosScreenServices programPosServices(std::shared_ptr<ExpressApiRepository> api, 
     };
     return services;
 }
+
+} // namespace pos

@@ -9,6 +9,8 @@
 class DateTimePickers;
 class ExpressApiRepository;
 
+namespace pos {
+
 // What every till of the program is made with besides its backend: the card-terminal client, the
 // receipt printer and the opener of saved receipts and exports. The program fills it at start; the
 // end-to-end test puts its doubles in.
@@ -18,3 +20,5 @@ PosBlocEnvironment &programTillEnvironment();
 // repositories, the current shop and the program's till environment.
 PosScreenServices programPosServices(std::shared_ptr<ExpressApiRepository> api, std::function<Shop()> shop,
                                      std::function<PosUser()> user, std::shared_ptr<DateTimePickers> pickers);
+
+} // namespace pos

@@ -34,6 +34,8 @@
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
 
+namespace pos {
+
 using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
@@ -678,3 +680,5 @@ QWidget *buildPosPage(PosScreenServices services)
     bloc->add(PosLogin{});
     return page;
 }
+
+} // namespace pos

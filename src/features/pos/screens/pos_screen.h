@@ -14,12 +14,15 @@
 class AnimatedStatusIndicator;
 class CustomTextField;
 class LoadingOverlay;
-class PosBloc;
-class PositionsColumn;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+
+namespace pos {
+
+class PosBloc;
+class PositionsColumn;
 
 // The till page: the till column (status, actions, price entry, keypad), the catalogue of parts and
 // second-hand devices, and the receipt column. Keys typed anywhere on the page (but in the search
@@ -90,3 +93,5 @@ private:
 // The till page of the home screen with a fresh PosBloc from `services.makeBloc`, signed in at once;
 // the page owns the till and closes it when it goes.
 QWidget *buildPosPage(PosScreenServices services);
+
+} // namespace pos

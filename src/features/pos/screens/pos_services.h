@@ -12,9 +12,12 @@
 #include "cash_register_repository/models/receipt_position.h"
 #include "features/pos/screens/till_dialogs.h"
 
-class PosBloc;
 class QWidget;
 struct InvoiceRouteRequest;
+
+namespace pos {
+
+class PosBloc;
 
 // What the till page and the till dialog need besides their PosBloc; tests script each part.
 struct PosScreenServices {
@@ -30,3 +33,5 @@ struct PosScreenServices {
     // Makes a till's state holder; `ownPositions` go to that till alone (the till dialog's lines).
     std::function<PosBloc *(std::optional<QList<ReceiptPosition>> ownPositions)> makeBloc{};
 };
+
+} // namespace pos

@@ -11,6 +11,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace pos {
+
 namespace {
 
 class TillClickFilter : public QObject {
@@ -137,3 +139,5 @@ Panel *amountPanel(QLabel **label, QWidget *parent)
 }
 
 } // namespace pos_ui
+
+} // namespace pos

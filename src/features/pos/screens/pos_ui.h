@@ -11,6 +11,8 @@ class QHBoxLayout;
 class QLabel;
 class QWidget;
 
+namespace pos {
+
 // Small pieces every till screen and dialog draws with.
 namespace pos_ui {
 
@@ -50,3 +52,5 @@ protected:
 Panel *amountPanel(QLabel **label, QWidget *parent);
 
 } // namespace pos_ui
+
+} // namespace pos

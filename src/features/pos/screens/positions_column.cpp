@@ -21,6 +21,8 @@
 #include "features/pos/screens/pos_ui.h"
 #include "record_helpers/job_texts.h"
 
+namespace pos {
+
 namespace pos_positions_column {
 
 QString rateText(double rate)
@@ -355,3 +357,5 @@ QCoro::Task<void> PositionsColumn::splitFlow()
     if (!payments.isEmpty())
         m_bloc->add(PayReceipt{payments, till_amounts::toEuros(card)});
 }
+
+} // namespace pos

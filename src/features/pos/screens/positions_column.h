@@ -7,10 +7,13 @@
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/screens/pos_services.h"
 
-class PosBloc;
 class QLabel;
 class QVBoxLayout;
 class QScrollArea;
+
+namespace pos {
+
+class PosBloc;
 
 // The receipt being put together: its lines, their sum, the transaction chip and the three ways to
 // pay. Renders the PosState it is given; its payment flows wait for the payment dialogs and book
@@ -42,3 +45,5 @@ private:
     QLabel *m_chip = nullptr;
     QLabel *m_sum = nullptr;
 };
+
+} // namespace pos

@@ -12,6 +12,8 @@
 #include "features/pos/dialogs/position_dialogs.h"
 #include "features/pos/dialogs/receipt_dialogs.h"
 
+namespace pos {
+
 namespace pos_till_dialogs {
 
 // Shows `body` in the dialog frame until it emits its `finished` signal or the dialog is dismissed
@@ -174,3 +176,5 @@ QCoro::Task<void> WidgetTillDialogs::showDsfinVkExportDialog(QWidget *context, P
     auto *body = new DsfinVkExportDialog(*bloc, m_pickers, m_clock());
     co_await runTillDialog(context, body, &DsfinVkExportDialog::finished, NoResult{});
 }
+
+} // namespace pos

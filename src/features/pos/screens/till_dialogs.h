@@ -14,8 +14,11 @@
 #include "part_repository/models/part.h"
 
 class DateTimePickers;
-class PosBloc;
 class QWidget;
+
+namespace pos {
+
+class PosBloc;
 
 enum class CardPaymentResult { success, failed, cancelled };
 
@@ -84,3 +87,5 @@ private:
     std::shared_ptr<DateTimePickers> m_pickers;
     std::function<QDateTime()> m_clock;
 };
+
+} // namespace pos

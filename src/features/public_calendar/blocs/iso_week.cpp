@@ -1,5 +1,7 @@
 #include "features/public_calendar/blocs/iso_week.h"
 
+namespace public_calendar {
+
 IsoWeek IsoWeek::of(const QDate &day)
 {
     int year = 0;
@@ -23,3 +25,5 @@ int IsoWeek::weeksAfter(const IsoWeek &earlier) const
 {
     return int(earlier.monday().daysTo(monday()) / 7);
 }
+
+} // namespace public_calendar

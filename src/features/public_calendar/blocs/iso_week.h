@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+namespace public_calendar {
+
 // An ISO-8601 week with its own year, so that stepping on from the last week of a year lands in week 1
 // of the next one (2026 has 53 weeks: 2026-W53 is followed by 2027-W01).
 struct IsoWeek {
@@ -22,3 +24,5 @@ struct IsoWeek {
     auto operator<=>(const IsoWeek &) const = default;
     bool operator==(const IsoWeek &) const = default;
 };
+
+} // namespace public_calendar

@@ -5,6 +5,8 @@
 #include "api_repository/api_error.h"
 #include "calendar_repository/calendar_repository.h"
 
+namespace public_calendar {
+
 PublicCalendarState PublicCalendarState::copyWith(Changes changes) const
 {
     PublicCalendarState next = *this;
@@ -141,3 +143,5 @@ QCoro::Task<void> PublicCalendarBloc::onBook(CalendarEvent event)
         emitState(state().copyWith({.status = PublicCalendarStatus::error, .message = text, .booking = false}));
     }
 }
+
+} // namespace public_calendar

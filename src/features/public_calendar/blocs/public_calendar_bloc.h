@@ -14,6 +14,8 @@
 
 class CalendarRepository;
 
+namespace public_calendar {
+
 // The state holder of the public booking page: the free slots of one branch for one ISO week, and the
 // booking of one of them. Customers reach it without signing in; every request goes without a token.
 class PublicCalendarBloc : public Bloc<PublicCalendarState> {
@@ -51,3 +53,5 @@ private:
     Clock m_clock;
     LatestRequest m_latestLoad;
 };
+
+} // namespace public_calendar

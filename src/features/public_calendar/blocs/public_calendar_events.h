@@ -5,6 +5,8 @@
 
 // Events of PublicCalendarBloc.
 
+namespace public_calendar {
+
 // Loads the free slots of the selected week.
 struct LoadAvailableTimesWeek {
     bool operator==(const LoadAvailableTimesWeek &) const = default;
@@ -26,3 +28,5 @@ struct BookTimeslot {
     CalendarEvent event;
     bool operator==(const BookTimeslot &) const = default;
 };
+
+} // namespace public_calendar

@@ -8,6 +8,8 @@
 #include "features/public_calendar/blocs/iso_week.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
+namespace public_calendar {
+
 // `saved`: a booking went through; the page shows only its confirmation from then on.
 enum class PublicCalendarStatus { loading, loaded, saved, error };
 
@@ -49,3 +51,5 @@ struct PublicCalendarState {
 
 // Sorts the slots by start and groups them by weekday in the order the weekdays first occur.
 QList<PublicCalendarDay> groupPublicCalendarSlots(QList<PublicCalendarTimeSlot> slots);
+
+} // namespace public_calendar

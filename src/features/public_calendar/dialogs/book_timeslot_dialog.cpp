@@ -19,6 +19,8 @@
 #include "core/utils/text_helpers.h"
 #include "features/public_calendar/blocs/public_calendar_bloc.h"
 
+namespace public_calendar {
+
 namespace book_timeslot_dialog {
 
 QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
@@ -293,3 +295,5 @@ QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &b
     // The service is held here, so it outlives the page that may go while the dialog is open.
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace public_calendar

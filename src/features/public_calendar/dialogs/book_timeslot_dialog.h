@@ -11,9 +11,12 @@
 class ContainerIconButton;
 class CustomTextField;
 class DialogService;
-class PublicCalendarBloc;
 class QGridLayout;
 class QLabel;
+
+namespace public_calendar {
+
+class PublicCalendarBloc;
 
 // The booking form for one slot. Without both a job number and a postcode it asks for the problem
 // and the contact data; "Buchen" checks the required inputs, sends the booking and keeps the dialog,
@@ -68,3 +71,5 @@ private:
 // Shows the booking dialog for `slot` modally over `context`; completes when it closes.
 QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &bloc,
                                          std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot);
+
+} // namespace public_calendar

@@ -22,6 +22,10 @@
 #include "features/public_calendar/dialogs/book_timeslot_dialog.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace store;
+
+namespace public_calendar {
+
 namespace public_calendar_page {
 
 QLabel *textLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
@@ -421,3 +425,5 @@ QWidget *buildPublicCalendarPage(const PublicCalendarPageServices &services, int
     bloc->add(LoadAvailableTimesWeek{});
     return page;
 }
+
+} // namespace public_calendar

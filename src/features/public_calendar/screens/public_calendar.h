@@ -14,13 +14,16 @@
 class DialogService;
 class FlushBar;
 class ExpressApiRepository;
-class PublicCalendarBloc;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace public_calendar {
+
+class PublicCalendarBloc;
 
 // One day of the week strip: the short weekday name over the date ("Heute" for today).
 class PublicCalendarDayChip : public QAbstractButton {
@@ -71,7 +74,7 @@ class PublicCalendar : public QWidget {
 
 public:
     // Takes ownership of the holder; the shop state and dialogs belong to the application.
-    PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::shared_ptr<DialogService> dialogs,
+    PublicCalendar(PublicCalendarBloc *bloc, store::StoreBloc *store, std::shared_ptr<DialogService> dialogs,
                    QWidget *parent = nullptr);
 
     PublicCalendarBloc *bloc() const { return m_bloc; }
@@ -96,7 +99,7 @@ private:
     void stepBack();
 
     PublicCalendarBloc *m_bloc;
-    StoreBloc *m_store;
+    store::StoreBloc *m_store;
     std::shared_ptr<DialogService> m_dialogs;
     QScrollArea *m_bookingView = nullptr;
     QWidget *m_successView = nullptr;
@@ -115,7 +118,7 @@ private:
 
 struct PublicCalendarPageServices {
     std::shared_ptr<ExpressApiRepository> api{};
-    StoreBloc *store = nullptr;
+    store::StoreBloc *store = nullptr;
     std::shared_ptr<DialogService> dialogs{};
 };
 
@@ -123,3 +126,5 @@ struct PublicCalendarPageServices {
 // client, already asked for the current week. The caller loads the shop's public record.
 QWidget *buildPublicCalendarPage(const PublicCalendarPageServices &services, int shopNumber, int branch,
                                  std::optional<QString> job, std::optional<QString> plz);
+
+} // namespace public_calendar

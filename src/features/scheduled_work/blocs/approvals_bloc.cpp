@@ -8,6 +8,8 @@
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
+namespace scheduled_work {
+
 namespace approvals_detail {
 
 template <typename T> void sortByStart(QList<T> &items)
@@ -165,3 +167,5 @@ QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry even
         emitState(state().copyWith({.trackedTimes = back, .actionError = approvalsErrorMessage(error)}));
     }
 }
+
+} // namespace scheduled_work

@@ -15,6 +15,8 @@
 class BranchRepository;
 class ScheduledWorkRepository;
 
+namespace scheduled_work {
+
 enum class ApprovalsStatus { initial, loading, loaded, error };
 
 struct ApprovalsState {
@@ -84,3 +86,5 @@ private:
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<ScheduledWorkRepository> m_repository;
 };
+
+} // namespace scheduled_work

@@ -11,6 +11,8 @@
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
+namespace scheduled_work {
+
 using namespace ScheduledWorkEvent;
 
 void ScheduledWorkCalendarEntries::replace(QList<ScheduledWorkCalendarEntry> entries)
@@ -568,3 +570,5 @@ void ScheduledWorkBloc::showEvents()
     }
     current.calendarEntries->replace(std::move(entries));
 }
+
+} // namespace scheduled_work

@@ -16,6 +16,8 @@ class ScheduledWorkRepository;
 class UserRepository;
 class BranchRepository;
 
+namespace scheduled_work {
+
 // The work plan: one week of shifts, absences and (for admins) tracked times with the hours overview,
 // turned with the nationwide holidays into calendar entries; the toggles of the page; the one-shot
 // requests for the shift and absence editors; saving and deleting with a reload of the week.
@@ -76,3 +78,5 @@ private:
     std::optional<bool> m_cachedDeductLegalBreaks;
     LatestRequest m_latestLoad;
 };
+
+} // namespace scheduled_work

@@ -8,6 +8,8 @@
 #include "scheduled_work_repository/models/time_tracking_records.h"
 #include "user_repository/models/user.h"
 
+namespace scheduled_work {
+
 // Events of ScheduledWorkBloc; in a namespace of their own, as other holders have a ConsumeUiEvent too.
 namespace ScheduledWorkEvent {
 
@@ -58,3 +60,5 @@ struct DeleteVacation {
 };
 
 } // namespace ScheduledWorkEvent
+
+} // namespace scheduled_work

@@ -16,6 +16,8 @@
 #include "scheduled_work_repository/models/tracked_time_summary.h"
 #include "user_repository/models/user.h"
 
+namespace scheduled_work {
+
 enum class ScheduledWorkStatus { loading, loaded, error };
 enum class ScheduledWorkDisplay { shifts, trackedTimes };
 
@@ -120,3 +122,5 @@ quint32 trackedTimeStatusColor(TrackedTimeStatus status);
 inline constexpr quint32 scheduledWorkGrey = 0xFF9E9E9E;
 // First name, a blank and the last name.
 QString scheduledWorkWorkerName(const User &user);
+
+} // namespace scheduled_work

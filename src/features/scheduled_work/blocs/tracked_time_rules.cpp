@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace scheduled_work {
+
 namespace {
 
 QString rulesClock(const QDateTime &time)
@@ -207,3 +209,5 @@ QString TrackedTimeForm::preview(const QDateTime &now) const
         text += QStringLiteral(" + ") + QString::number(deducted) + QStringLiteral(" Min. gesetzl. Pause");
     return text + u')';
 }
+
+} // namespace scheduled_work

@@ -10,6 +10,8 @@
 
 #include "scheduled_work_repository/models/time_tracking_records.h"
 
+namespace scheduled_work {
+
 // One pause row of the tracked-time editor: times of day; no end while the pause runs.
 struct PauseRow {
     QTime start;
@@ -60,3 +62,5 @@ QDateTime localWallTime(const QDate &day, const QTime &time);
 // Still missing legal break for `net` worked minutes with `pauses` minutes of pause: 30 beyond 6 h,
 // 45 beyond 9 h, taken over both thresholds so that more work never credits less time.
 int legalBreakFor(qint64 net, qint64 pauses);
+
+} // namespace scheduled_work

@@ -4,6 +4,8 @@
 
 #include "features/scheduled_work/blocs/work_time_texts.h"
 
+namespace scheduled_work {
+
 double plannedHoursAhead(const QList<ScheduledWork> &shifts, const QString &userEmail, const QDateTime &now,
                          const QDateTime &weekEnd)
 {
@@ -49,3 +51,5 @@ QString plannedHoursText(const QList<ScheduledWork> &shifts, const QString &user
     text.chop(2);
     return text;
 }
+
+} // namespace scheduled_work

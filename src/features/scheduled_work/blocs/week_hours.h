@@ -10,6 +10,8 @@
 #include "scheduled_work_repository/models/tracked_time_summary.h"
 #include "user_repository/models/work_contract.h"
 
+namespace scheduled_work {
+
 // Hours of a worker's shifts still ahead in the week: from the later of start and now to the end
 // (not cut at the week's end), for shifts starting before the week's end and ending after now.
 double plannedHoursAhead(const QList<ScheduledWork> &shifts, const QString &userEmail, const QDateTime &now,
@@ -34,3 +36,5 @@ struct WorkerWeekHours {
 std::optional<WorkContract> runningContract(const QList<WorkContract> &contracts);
 // Planned hours of a contract's worker in the shown shifts, one decimal with a comma: "0", "7,5", "7,3".
 QString plannedHoursText(const QList<ScheduledWork> &shifts, const QString &userEmail);
+
+} // namespace scheduled_work

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace scheduled_work {
+
 QString formatHours(double hours, bool signed_)
 {
     const double rounded = std::round(hours * 10) / 10;
@@ -32,3 +34,5 @@ QString formatWorkDay(const QDate &day)
     return QString::fromLatin1(names[day.dayOfWeek() - 1]) + QStringLiteral(", ") +
            QStringLiteral("%1.%2.").arg(day.day(), 2, 10, QChar(u'0')).arg(day.month(), 2, 10, QChar(u'0'));
 }
+
+} // namespace scheduled_work

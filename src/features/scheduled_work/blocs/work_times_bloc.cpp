@@ -8,6 +8,8 @@
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
+namespace scheduled_work {
+
 WorkTimesState WorkTimesState::copyWith(Changes changes) const
 {
     WorkTimesState next = *this;
@@ -255,3 +257,5 @@ QCoro::Task<void> WorkTimesBloc::onDelete(DeleteWorkTime event)
         event.reply(std::nullopt);
     add(LoadWorkTimes{});
 }
+
+} // namespace scheduled_work

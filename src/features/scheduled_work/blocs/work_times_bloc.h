@@ -18,6 +18,8 @@
 
 class ScheduledWorkRepository;
 
+namespace scheduled_work {
+
 enum class WorkTimesStatus { initial, loading, loaded, error };
 
 struct WorkTimesState {
@@ -112,3 +114,5 @@ private:
     std::optional<std::map<int, QString>> m_cachedBranchNames;
     std::optional<bool> m_cachedDeduct;
 };
+
+} // namespace scheduled_work

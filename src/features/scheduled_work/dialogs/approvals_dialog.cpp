@@ -19,6 +19,8 @@
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/time_record_parts.h"
 
+namespace scheduled_work {
+
 namespace {
 
 QString approvalsDate(const QDateTime &time)
@@ -327,3 +329,5 @@ void ApprovalsDialog::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace scheduled_work

@@ -5,10 +5,13 @@
 
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
-class ApprovalsBloc;
 class QPushButton;
 class QVBoxLayout;
 class QLabel;
+
+namespace scheduled_work {
+
+class ApprovalsBloc;
 
 // "Anträge": the open absence requests and the tracked times waiting for review, on two tabs, one
 // card per item with approve and reject buttons. Works on the page's holder; creates none.
@@ -44,3 +47,5 @@ private:
 
 // Sends LoadApprovals, opens the dialog on the same holder and completes when it is closed.
 QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, ScheduledWorkServices services);
+
+} // namespace scheduled_work

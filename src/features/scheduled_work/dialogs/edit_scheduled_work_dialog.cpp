@@ -20,6 +20,8 @@
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
+namespace scheduled_work {
+
 using namespace ScheduledWorkEvent;
 
 EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services,
@@ -224,3 +226,5 @@ QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBlo
     QObject::connect(body, &EditScheduledWorkDialog::closeRequested, dialog, &QDialog::reject);
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace scheduled_work

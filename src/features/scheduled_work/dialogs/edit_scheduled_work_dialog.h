@@ -10,6 +10,9 @@
 
 class QCheckBox;
 class QLabel;
+
+namespace scheduled_work {
+
 class ScheduledWorkBloc;
 class WorkerPickerField;
 
@@ -60,3 +63,5 @@ private:
 
 QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,
                                               ShowEditScheduledWorkDialog request);
+
+} // namespace scheduled_work

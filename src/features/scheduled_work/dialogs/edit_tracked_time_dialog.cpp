@@ -19,6 +19,8 @@
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
+namespace scheduled_work {
+
 namespace {
 
 // First and last name joined and trimmed; the e-mail when that is empty.
@@ -422,3 +424,5 @@ QCoro::Task<bool> confirmWorkTimeDelete(QWidget *context, DialogService &dialogs
     request.customMessage = text;
     co_return co_await dialogs.showDeleteDialog(context, request);
 }
+
+} // namespace scheduled_work

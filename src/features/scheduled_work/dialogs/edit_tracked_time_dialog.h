@@ -12,6 +12,9 @@ class ContainerIconButton;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+
+namespace scheduled_work {
+
 class WorkTimesBloc;
 class WorkerPickerField;
 
@@ -76,3 +79,5 @@ QCoro::Task<bool> showEditTrackedTimeDialog(QWidget *context, WorkTimesBloc &blo
 
 // "Arbeitszeit wirklich löschen?" with `text`; true only for "Löschen".
 QCoro::Task<bool> confirmWorkTimeDelete(QWidget *context, DialogService &dialogs, QString text);
+
+} // namespace scheduled_work

@@ -19,6 +19,8 @@
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
+namespace scheduled_work {
+
 using namespace ScheduledWorkEvent;
 
 namespace {
@@ -340,3 +342,5 @@ QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bl
     QObject::connect(body, &EditVacationDialog::closeRequested, dialog, &QDialog::reject);
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace scheduled_work

@@ -11,6 +11,9 @@
 class CustomTextField;
 class QCheckBox;
 class QLabel;
+
+namespace scheduled_work {
+
 class ScheduledWorkBloc;
 class WorkerPickerField;
 
@@ -69,3 +72,5 @@ private:
 
 QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,
                                          std::optional<Vacation> vacation);
+
+} // namespace scheduled_work

@@ -10,6 +10,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace scheduled_work {
+
 namespace {
 
 class ScheduledWorkAvatar : public QWidget {
@@ -249,3 +251,5 @@ void WorkerPickerField::showSelection()
                                              SuggestionItem{m_name(*m_worker), QVariant::fromValue(m_worker->email)})
                                        : std::nullopt);
 }
+
+} // namespace scheduled_work

@@ -16,6 +16,8 @@ class QLabel;
 class QToolButton;
 enum class IconKind;
 
+namespace scheduled_work {
+
 namespace ScheduledWorkParts {
 
 // "24.10.2025" and "09:05".
@@ -64,3 +66,5 @@ private:
     CustomTextField *m_field = nullptr;
     QWidget *m_selectedIcon = nullptr;
 };
+
+} // namespace scheduled_work

@@ -10,6 +10,8 @@
 class DateTimePickers;
 class DialogService;
 
+namespace scheduled_work {
+
 // What the work plan and its editors are opened with besides their holders: the modal window service,
 // the pickers, the clock, the signed-in user and whether the window is narrow.
 struct ScheduledWorkServices {
@@ -23,3 +25,5 @@ struct ScheduledWorkServices {
     bool isMobile() const { return mobile && mobile(); }
     bool isAdmin() const { return user && user->admin; }
 };
+
+} // namespace scheduled_work

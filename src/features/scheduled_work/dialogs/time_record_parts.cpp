@@ -8,6 +8,8 @@
 #include "components/theme.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
+namespace scheduled_work {
+
 namespace TimeRecordParts {
 
 QColor blue()
@@ -189,3 +191,5 @@ QWidget *avatar(const std::optional<User> &user, int radius)
 }
 
 } // namespace TimeRecordParts
+
+} // namespace scheduled_work

@@ -12,6 +12,8 @@ class QWidget;
 class QAbstractButton;
 enum class IconKind;
 
+namespace scheduled_work {
+
 // Pieces shared by the approvals and the work times dialogs.
 namespace TimeRecordParts {
 
@@ -38,3 +40,5 @@ QWidget *messageElement(IconKind icon, const QString &text, QAbstractButton *but
 QWidget *avatar(const std::optional<User> &user, int radius);
 
 } // namespace TimeRecordParts
+
+} // namespace scheduled_work

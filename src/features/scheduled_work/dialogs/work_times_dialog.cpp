@@ -28,6 +28,8 @@
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/time_record_parts.h"
 
+namespace scheduled_work {
+
 namespace {
 
 QString workTimesMonthLabel(const QDateTime &month)
@@ -448,3 +450,5 @@ void WorkTimesDialog::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace scheduled_work

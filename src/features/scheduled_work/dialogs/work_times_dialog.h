@@ -6,16 +6,19 @@
 
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
-class ApprovalsBloc;
 class ContainerIconButton;
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
+struct TrackedTime;
+
+namespace scheduled_work {
+
+class ApprovalsBloc;
 class ScheduledWorkBloc;
 class WorkTimesBloc;
-struct TrackedTime;
 
 // "Arbeitszeiten": one worker's tracked times month by month, with the month's hours, edit and delete
 // per entry and "Zeit nachtragen". Owns its WorkTimesBloc for as long as it is open.
@@ -63,3 +66,5 @@ private:
 // Opens the dialog on the work plan's holder; `approvals` may be none.
 QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan, ApprovalsBloc *approvals,
                                       ScheduledWorkServices services);
+
+} // namespace scheduled_work

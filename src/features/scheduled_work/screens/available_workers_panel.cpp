@@ -13,6 +13,8 @@
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
+namespace scheduled_work {
+
 namespace {
 
 QString panelName(const User &user)
@@ -208,3 +210,5 @@ QWidget *AvailableWorkersPanel::weekLines(const TrackedTimeOverviewEntry &entry)
     layout->addWidget(second);
     return box;
 }
+
+} // namespace scheduled_work

@@ -13,6 +13,8 @@
 
 class QVBoxLayout;
 
+namespace scheduled_work {
+
 // The side panel of the work plan: the workers grouped by branch with the terms of their running
 // contract and, with the hours overview, the week's worked and planned hours, balance and what is
 // still to be planned. A pure view of what the page hands in.
@@ -39,3 +41,5 @@ private:
     QVBoxLayout *m_list = nullptr;
     QStringList m_texts;
 };
+
+} // namespace scheduled_work

@@ -13,6 +13,8 @@
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 
+namespace scheduled_work {
+
 namespace {
 
 const char *const gridWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
@@ -592,3 +594,5 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
     }
     painter.restore();
 }
+
+} // namespace scheduled_work

@@ -13,6 +13,8 @@
 #include "components/icons.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
 
+namespace scheduled_work {
+
 // The work plan's own week and day calendar: a header with paging arrows, the dates ("KW" in the
 // week view), weekday columns, a row of full-day entries and an hour grid from 8:00 to 22:00 with the
 // timed entries side by side where they overlap. Layout is computed once per change of entries or
@@ -111,3 +113,5 @@ private:
 
 // "seit 07:30" while running, else "07:30 – 16:05".
 QString trackedTimeLabel(const TrackedTime &time);
+
+} // namespace scheduled_work

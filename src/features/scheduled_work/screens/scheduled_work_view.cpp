@@ -31,6 +31,10 @@
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace home;
+
+namespace scheduled_work {
+
 using namespace ScheduledWorkEvent;
 
 namespace {
@@ -403,3 +407,5 @@ QWidget *buildScheduledWorkPage(std::shared_ptr<ExpressApiRepository> api, Sched
     bloc->add(LoadScheduledWorkWorkers{});
     return page;
 }
+
+} // namespace scheduled_work

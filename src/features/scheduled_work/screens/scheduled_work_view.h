@@ -8,19 +8,22 @@
 
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
-class ApprovalsBloc;
-class AvailableWorkersPanel;
 class ContainerIconButton;
 class BusyIndicator;
 class ExpressApiRepository;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class QHBoxLayout;
 class QStackedLayout;
-class ScheduledWorkBloc;
-class ScheduledWorkTimeGrid;
-class StoreBloc;
+namespace store { class StoreBloc; }
 class QAbstractButton;
 struct TrackedTime;
+
+namespace scheduled_work {
+
+class ApprovalsBloc;
+class AvailableWorkersPanel;
+class ScheduledWorkBloc;
+class ScheduledWorkTimeGrid;
 
 // The work-plan page ("Mitarbeiterplanung"): the header with its buttons above the week or day
 // calendar of shifts, absences, holidays and, for admins on request, worked times; for admins the
@@ -29,7 +32,7 @@ class ScheduledWorkView : public QWidget {
     Q_OBJECT
 
 public:
-    ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServices services, HomeBloc *home = nullptr,
+    ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServices services, home::HomeBloc *home = nullptr,
                       QWidget *parent = nullptr);
 
     ScheduledWorkTimeGrid *grid() const { return m_grid; }
@@ -48,7 +51,7 @@ private:
 
     ScheduledWorkBloc &m_bloc;
     ScheduledWorkServices m_services;
-    QPointer<HomeBloc> m_home;
+    QPointer<home::HomeBloc> m_home;
     QHBoxLayout *m_bodyRow = nullptr;
     QStackedLayout *m_calendar = nullptr;
     BusyIndicator *m_busy = nullptr;
@@ -66,4 +69,6 @@ private:
 
 // The home screen's page: a new work-plan holder on the shared client, loaded for `services.user`.
 QWidget *buildScheduledWorkPage(std::shared_ptr<ExpressApiRepository> api, ScheduledWorkServices services,
-                                HomeBloc *home);
+                                home::HomeBloc *home);
+
+} // namespace scheduled_work

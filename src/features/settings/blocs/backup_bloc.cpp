@@ -5,6 +5,8 @@
 #include "core/json/wire.h"
 #include "file_handling_repository/file_handling_repository.h"
 
+namespace settings {
+
 BackupState BackupState::copyWith(const BackupChanges &changes) const
 {
     BackupState next = *this;
@@ -104,3 +106,5 @@ QCoro::Task<void> BackupBloc::onLoadBackup()
                                     .message = QStringLiteral("Fehler beim Hochladen des Backups (") + text + u')'}));
     }
 }
+
+} // namespace settings

@@ -11,6 +11,8 @@
 
 class FileHandlingRepository;
 
+namespace settings {
+
 enum class BackupStatus { loading, loaded, success, error };
 enum class BackupType { createBackup, loadBackup };
 
@@ -66,3 +68,5 @@ private:
 
     std::shared_ptr<FileHandlingRepository> m_repository;
 };
+
+} // namespace settings

@@ -11,6 +11,8 @@
 #include "invoice_repository/entities/invoice_entity.h"
 #include "invoice_repository/invoice_repository.h"
 
+namespace settings {
+
 namespace {
 
 const QString syncMinutesLine = QStringLiteral("\n(Dies kann einige Minuten benötigen)");
@@ -275,3 +277,5 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber, bool 
         emitState(failed(QStringLiteral("Fehler beim Synchronisieren der Rechnungen (") + text + u')'));
     }
 }
+
+} // namespace settings

@@ -13,6 +13,8 @@ class CustomerRepository;
 class FileHandlingRepository;
 class InvoiceRepository;
 
+namespace settings {
+
 // The page's events; in a namespace of their own, as other holders use some of these names.
 namespace lexoffice_sync {
 
@@ -78,3 +80,5 @@ private:
     std::shared_ptr<InvoiceRepository> m_invoices;
     Clock m_clock;
 };
+
+} // namespace settings

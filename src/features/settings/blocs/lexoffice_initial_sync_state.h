@@ -9,6 +9,8 @@
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
 
+namespace settings {
+
 // One comparison row of the first synchronisation: a record as Lexware Office holds it and the local
 // record of the same number.
 template <typename Record> struct SyncWrapper {
@@ -81,3 +83,5 @@ template <typename Record> SyncCounts syncCounts(const QList<SyncWrapper<Record>
     }
     return counts;
 }
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "core/local_cache.h"
 
+namespace settings {
+
 LocalSettingsBloc::LocalSettingsBloc(QObject *parent)
     : Bloc<LocalSettingsState>(QStringLiteral("LocalSettingsBloc"), {}, parent)
 {
@@ -85,3 +87,5 @@ QCoro::Task<void> LocalSettingsBloc::onSave(SaveLocalSettings event)
         emitState(failed);
     }
 }
+
+} // namespace settings

@@ -7,6 +7,8 @@
 
 #include "core/bloc/bloc_base.h"
 
+namespace settings {
+
 enum class LocalSettingsStatus { initial, loading, loaded, saved, error };
 
 // The four values of this workstation: its signature-pad number, dark mode and the dashboard switches.
@@ -67,3 +69,5 @@ private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave(SaveLocalSettings event);
 };
+
+} // namespace settings

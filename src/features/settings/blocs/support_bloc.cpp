@@ -2,6 +2,8 @@
 
 #include "mail_helpers/support_request.h"
 
+namespace settings {
+
 SupportBloc::SupportBloc(std::shared_ptr<ExpressApiRepository> api, QString email, QObject *parent)
     : Bloc<SupportState>(QStringLiteral("SupportBloc"), SupportState{.email = std::move(email)}, parent)
     , m_api(std::move(api))
@@ -47,3 +49,5 @@ QCoro::Task<void> SupportBloc::onSend(SendSupportRequest event)
         emitState(failed);
     }
 }
+
+} // namespace settings

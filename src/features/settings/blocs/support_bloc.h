@@ -11,6 +11,8 @@
 
 class ExpressApiRepository;
 
+namespace settings {
+
 enum class SupportStatus { initial, loading, loaded, send, error };
 
 struct SupportState {
@@ -51,3 +53,5 @@ private:
 
     std::shared_ptr<ExpressApiRepository> m_api;
 };
+
+} // namespace settings

@@ -11,6 +11,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 AuthenticationRedirectLexoffice::AuthenticationRedirectLexoffice(std::shared_ptr<ExpressApiRepository> api,
                                                                  const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
@@ -77,3 +79,5 @@ void AuthenticationRedirectLexoffice::redraw()
     }
     m_text->setPalette(palette);
 }
+
+} // namespace settings

@@ -9,6 +9,8 @@
 class ExpressApiRepository;
 class QLabel;
 
+namespace settings {
+
 // The page of "/authentication/lexoffice", where the browser returns after the Lexware Office sign-in:
 // it hands "code" and "state" to the backend once, which checks them and stores the connection. Neither
 // value is logged or shown.
@@ -31,3 +33,5 @@ private:
     bool m_success = false;
     QLabel *m_text = nullptr;
 };
+
+} // namespace settings

@@ -18,6 +18,10 @@
 #include "components/theme.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace settings {
+
 namespace {
 
 // A choice of the start view: a large icon, a bold title and a grey explanation; the whole card reacts.
@@ -282,5 +286,7 @@ void BackupScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_cards->setDirection(width() > 950 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
+
+} // namespace settings
 
 #include "backup_screen.moc"

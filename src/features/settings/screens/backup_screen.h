@@ -4,15 +4,18 @@
 
 #include "features/settings/blocs/backup_bloc.h"
 
-class BackupBloc;
 class ContainerIconButton;
 class DialogService;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class LoadingOverlay;
 class QBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+
+namespace settings {
+
+class BackupBloc;
 
 // The backup page: a start view with the two choices, the view that makes a backup and the view that
 // restores one. A restore replaces all of the shop's data, so it is confirmed first; once it went
@@ -21,7 +24,7 @@ class BackupScreen : public QWidget {
     Q_OBJECT
 
 public:
-    BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &dialogs, QWidget *parent = nullptr);
+    BackupScreen(BackupBloc &bloc, home::HomeBloc &homeBloc, DialogService &dialogs, QWidget *parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -35,7 +38,7 @@ private:
     void onState();
 
     BackupBloc &m_bloc;
-    HomeBloc &m_homeBloc;
+    home::HomeBloc &m_homeBloc;
     DialogService &m_dialogs;
     BackupState m_shown;
 
@@ -50,3 +53,5 @@ private:
     ContainerIconButton *m_uploadButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace settings

@@ -17,6 +17,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 namespace {
 
 // Rows added per step as the page scrolls; small enough for one frame.
@@ -488,3 +490,5 @@ QString LexofficeInitialSyncScreen::issuedInvoicesText(const QStringList &number
                                       .arg(numbers.size()))
         .arg(list);
 }
+
+} // namespace settings

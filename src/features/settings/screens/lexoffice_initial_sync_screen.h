@@ -12,6 +12,12 @@
 class DialogService;
 class LoadingOverlay;
 class QScrollArea;
+class QLabel;
+class ContainerIconButton;
+class QVBoxLayout;
+
+namespace settings {
+
 class LexofficeSyncSection;
 
 // "Lexware Office Synchronisieren": the customers and invoices of Lexware Office beside the local ones
@@ -74,10 +80,12 @@ private:
     bool m_isCustomer;
     LexofficeInitialSyncState m_state;
     QList<int> m_visible; // positions in the section's full row list
-    class QLabel *m_heading = nullptr;
-    class ContainerIconButton *m_toggle = nullptr;
-    class ContainerIconButton *m_sync = nullptr;
-    class ContainerIconButton *m_load = nullptr;
-    class QVBoxLayout *m_rows = nullptr;
+    QLabel *m_heading = nullptr;
+    ContainerIconButton *m_toggle = nullptr;
+    ContainerIconButton *m_sync = nullptr;
+    ContainerIconButton *m_load = nullptr;
+    QVBoxLayout *m_rows = nullptr;
     QList<QWidget *> m_rowWidgets;
 };
+
+} // namespace settings

@@ -16,6 +16,10 @@
 #include "components/theme.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace settings {
+
 namespace {
 
 const char *const localSettingsSunDrawing =
@@ -204,3 +208,5 @@ bool LocalSettingsScreen::hasUnsavedChanges() const
     const auto *changes = findChild<FormChangeTracker *>();
     return changes && changes->hasChanges();
 }
+
+} // namespace settings

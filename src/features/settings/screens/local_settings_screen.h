@@ -9,10 +9,12 @@
 
 class ContainerIconButton;
 class CustomTextField;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class LoadingOverlay;
 class QCheckBox;
 class QLabel;
+
+namespace settings {
 
 // "Lokale Einstellungen": this workstation's signature-pad number, light or dark mode and the dashboard
 // switches. The worker statistics switch is offered to administrators only; saving keeps its value.
@@ -23,7 +25,7 @@ public:
     // Whether the user changed an input since the page opened or the settings were saved.
     bool hasUnsavedChanges() const override;
     // `changeLightness` switches the program's theme; called once a save has been stored.
-    LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &homeBloc, bool isAdmin,
+    LocalSettingsScreen(LocalSettingsBloc &bloc, home::HomeBloc &homeBloc, bool isAdmin,
                         std::function<void(bool darkMode)> changeLightness, QWidget *parent = nullptr);
 
     // Validates the form and sends the save; nothing is sent while the pad number is refused.
@@ -33,7 +35,7 @@ private:
     void onState();
 
     LocalSettingsBloc &m_bloc;
-    HomeBloc &m_homeBloc;
+    home::HomeBloc &m_homeBloc;
     std::function<void(bool)> m_changeLightness;
     LocalSettingsState m_shown;
     CustomTextField *m_padNumber = nullptr;
@@ -44,3 +46,5 @@ private:
     ContainerIconButton *m_saveButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace settings

@@ -20,6 +20,10 @@
 #include "components/theme.h"
 #include "features/authentication/blocs/partner_bloc.h"
 
+using namespace authentication;
+
+namespace settings {
+
 namespace {
 
 const char *const partnerSyncDrawing = R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v4.5h-4.5"/>)";
@@ -242,3 +246,5 @@ void PartnerScreen::toggle(const PartnerConfiguration &configuration)
             self->m_partner.add(AddRemovePartner{configuration});
     });
 }
+
+} // namespace settings

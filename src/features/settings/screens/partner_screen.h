@@ -10,8 +10,10 @@
 
 class DialogService;
 class LoadingOverlay;
-class PartnerBloc;
+namespace authentication { class PartnerBloc; }
 class QGridLayout;
+
+namespace settings {
 
 // "Partneranbindungen (Beta)": connects and disconnects Lexware Office and starts its first
 // synchronisation. It keeps no state of its own: it redraws from the app-wide PartnerBloc and sends it
@@ -21,8 +23,8 @@ class PartnerScreen : public QWidget {
 
 public:
     // `showInitialSync` pushes the first-synchronisation page for the given partner state.
-    PartnerScreen(PartnerBloc &partner, std::shared_ptr<DialogService> dialogs,
-                  std::function<void(const PartnerState &)> showInitialSync, QWidget *parent = nullptr);
+    PartnerScreen(authentication::PartnerBloc &partner, std::shared_ptr<DialogService> dialogs,
+                  std::function<void(const authentication::PartnerState &)> showInitialSync, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void closeRequested();
@@ -37,10 +39,10 @@ private:
     void toggle(const PartnerConfiguration &configuration);
     void showBusy(bool busy);
 
-    PartnerBloc &m_partner;
+    authentication::PartnerBloc &m_partner;
     std::shared_ptr<DialogService> m_dialogs;
-    std::function<void(const PartnerState &)> m_showInitialSync;
-    PartnerState m_shown;
+    std::function<void(const authentication::PartnerState &)> m_showInitialSync;
+    authentication::PartnerState m_shown;
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;
     int m_columns = 0;
@@ -48,3 +50,5 @@ private:
     // A sign-in in the browser was started from here and has not come back yet.
     bool m_signingIn = false;
 };
+
+} // namespace settings

@@ -1,5 +1,9 @@
 #include "features/settings/screens/settings_hub_tiles.h"
 
+using namespace home;
+
+namespace settings {
+
 namespace {
 
 // Line drawings on the kit's 24 x 24 grid, one per tile.
@@ -142,3 +146,5 @@ QList<SettingsHubTile> tileDataTemplate(const SettingsHubFacts &facts)
                       hubDrawing::support, HomeStatus::support);
     return tiles;
 }
+
+} // namespace settings

@@ -5,13 +5,15 @@
 
 #include "features/home/blocs/home_status.h"
 
+namespace settings {
+
 // One tile of the settings hub. A tile that pushes a screen keeps the home screen on `settings`, so
 // that closing the pushed page shows the hub again.
 struct SettingsHubTile {
     QString title{};
     QString description{};
     const char *drawing = nullptr; // the tile's line drawing
-    HomeStatus page = HomeStatus::settings;
+    home::HomeStatus page = home::HomeStatus::settings;
     bool pushesScreen = false; // the screen is found by the tile's title
 
     bool operator==(const SettingsHubTile &) const = default;
@@ -28,3 +30,5 @@ struct SettingsHubFacts {
 QList<SettingsHubTile> featureTiles(const SettingsHubFacts &facts);
 // The administration tiles, in the hub's order.
 QList<SettingsHubTile> tileDataTemplate(const SettingsHubFacts &facts);
+
+} // namespace settings

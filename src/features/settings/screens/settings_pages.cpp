@@ -13,6 +13,10 @@
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "invoice_repository/api_invoice_repository.h"
 
+using namespace home;
+
+namespace settings {
+
 BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, HomeBloc &homeBloc, DialogService &dialogs)
 {
     auto *bloc = new BackupBloc(std::make_shared<ApiFileHandlingRepository>(std::move(api)));
@@ -56,3 +60,5 @@ LexofficeInitialSyncScreen *buildLexofficeInitialSyncPage(std::shared_ptr<Expres
     });
     return page;
 }
+
+} // namespace settings

@@ -17,6 +17,8 @@
 #include "components/theme.h"
 #include "core/utils/program_version.h"
 
+namespace settings {
+
 namespace {
 
 const char *const hubPersonDrawing = R"(<circle cx="12" cy="8" r="3.5"/><path d="M5 20c.5-3.8 3.3-6 7-6s6.5 2.2 7 6"/>)";
@@ -224,5 +226,7 @@ void SettingsScreen::placeCorner()
     m_corner->setGeometry(width() - size.width() - 20, height() - size.height() - 12, size.width(), size.height());
     m_corner->raise();
 }
+
+} // namespace settings
 
 #include "settings_screen.moc"

@@ -11,6 +11,8 @@ class QToolButton;
 class QVBoxLayout;
 class SettingsGrid;
 
+namespace settings {
+
 // What the hub draws from, read anew at each drawing.
 struct SettingsHubView {
     SettingsHubFacts facts{};
@@ -51,3 +53,5 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_corner = nullptr;
 };
+
+} // namespace settings

@@ -16,6 +16,10 @@
 #include "components/theme.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace settings {
+
 namespace {
 
 const SupportCategory categories[] = {SupportCategory::generalRequest, SupportCategory::errorRequest,
@@ -202,3 +206,5 @@ void SupportScreen::onState()
             ->show();
     }
 }
+
+} // namespace settings

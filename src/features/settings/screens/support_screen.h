@@ -7,9 +7,11 @@
 class ContainerIconButton;
 class CustomListTileList;
 class CustomTextField;
-class HomeBloc;
+namespace home { class HomeBloc; }
 class LoadingOverlay;
 class QCheckBox;
+
+namespace settings {
 
 // The support page: the kind of request, a title, a contact address and a description. The fields
 // keep their texts after sending, so a failed ticket can be sent again.
@@ -17,14 +19,14 @@ class SupportScreen : public QWidget {
     Q_OBJECT
 
 public:
-    SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *parent = nullptr);
+    SupportScreen(SupportBloc &bloc, home::HomeBloc &homeBloc, QWidget *parent = nullptr);
 
 private:
     void send();
     void onState();
 
     SupportBloc &m_bloc;
-    HomeBloc &m_homeBloc;
+    home::HomeBloc &m_homeBloc;
     SupportState m_shown;
     CustomListTileList *m_categories = nullptr;
     CustomTextField *m_title = nullptr;
@@ -34,3 +36,5 @@ private:
     ContainerIconButton *m_sendButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace settings

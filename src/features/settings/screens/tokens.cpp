@@ -7,6 +7,10 @@
 #include "components/theme.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
+namespace settings {
+
 Tokens::Tokens(HomeBloc &homeBloc, QWidget *parent)
     : QWidget(parent)
 {
@@ -23,3 +27,5 @@ Tokens::Tokens(HomeBloc &homeBloc, QWidget *parent)
     column->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     column->addStretch();
 }
+
+} // namespace settings

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
-class HomeBloc;
+namespace home { class HomeBloc; }
+
+namespace settings {
 
 // The home page `tokens`: an empty page whose back arrow leads to the settings hub. Nothing selects it.
 class Tokens : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tokens(HomeBloc &homeBloc, QWidget *parent = nullptr);
+    explicit Tokens(home::HomeBloc &homeBloc, QWidget *parent = nullptr);
 };
+
+} // namespace settings

@@ -7,6 +7,8 @@
 #include "offer_repository/offer_repository.h"
 #include "signature_repository/signature_repository.h"
 
+namespace signature_station {
+
 using namespace signature_station;
 
 namespace {
@@ -278,3 +280,5 @@ QCoro::Task<void> SignatureBloc::onCode(JobToSign job, QString code)
         emitState(state().copyWith(SignatureStatus::error, {.message = text}));
     }
 }
+
+} // namespace signature_station

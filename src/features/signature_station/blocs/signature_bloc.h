@@ -16,6 +16,8 @@ class SignatureRepository;
 class TopicStream;
 struct TopicMessage;
 
+namespace signature_station {
+
 // The signature station's holder: the queue of open requests for this workstation's pad, filled from
 // the backend at start and from the topic "jobsToSign" afterwards, and the enabled offers shown while
 // the queue is empty. It answers a request with an uploaded signature or a typed code, or cancels it.
@@ -81,3 +83,5 @@ private:
     quint64 m_edits = 0;
     QHash<QString, std::pair<quint64, bool>> m_lastEdit;
 };
+
+} // namespace signature_station

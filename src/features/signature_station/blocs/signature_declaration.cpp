@@ -3,6 +3,8 @@
 #include "core/utils/german_number.h"
 #include "record_helpers/job_texts.h"
 
+namespace signature_station {
+
 namespace {
 
 QString declarationCustomerName(const std::optional<Customer> &customer)
@@ -78,3 +80,5 @@ SignatureDeclaration signatureDeclaration(const JobToSign &request, bool showIme
         declaration.notices = processNotices(shopNotices, request.device, request.errors);
     return declaration;
 }
+
+} // namespace signature_station

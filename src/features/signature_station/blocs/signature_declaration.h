@@ -7,6 +7,8 @@
 #include "shop_repository/models/shop_notice.h"
 #include "signature_repository/models/job_to_sign.h"
 
+namespace signature_station {
+
 // What the customer signs for, as the signature page words it for a request.
 struct SignatureDeclaration {
     // "Sie  (Lea Sommer) unterschreiben für:"
@@ -23,3 +25,5 @@ struct SignatureDeclaration {
 
 SignatureDeclaration signatureDeclaration(const JobToSign &request, bool showImeiLabel,
                                           const QList<ShopNotice> &shopNotices);
+
+} // namespace signature_station

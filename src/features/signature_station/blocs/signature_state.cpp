@@ -1,5 +1,7 @@
 #include "features/signature_station/blocs/signature_state.h"
 
+namespace signature_station {
+
 SignatureState SignatureState::copyWith(SignatureStatus next, SignatureChanges changes) const
 {
     SignatureState state = *this;
@@ -12,3 +14,5 @@ SignatureState SignatureState::copyWith(SignatureStatus next, SignatureChanges c
         state.offers = std::move(*changes.offers);
     return state;
 }
+
+} // namespace signature_station

@@ -10,6 +10,8 @@
 #include "offer_repository/models/offer.h"
 #include "signature_repository/models/job_to_sign.h"
 
+namespace signature_station {
+
 enum class SignatureStatus { loading, loaded, confirmed, error };
 
 struct SignatureChanges {
@@ -36,7 +38,6 @@ struct SignatureState {
 };
 
 // The events of the station's holder; their names are shared with other holders, hence the namespace.
-namespace signature_station {
 
 struct LoadOffers {};
 struct LoadJobsToSign {};

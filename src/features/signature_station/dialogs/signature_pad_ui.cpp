@@ -17,6 +17,10 @@
 #include "features/signature_station/blocs/signature_declaration.h"
 #include "features/store/blocs/store_bloc.h"
 
+using namespace store;
+
+namespace signature_station {
+
 using namespace signature_station;
 
 namespace {
@@ -249,3 +253,5 @@ QCoro::Task<std::optional<QByteArray>> showSignatureUiDialog(QWidget *context, J
     co_await dialogFinished(dialog);
     co_return *signature;
 }
+
+} // namespace signature_station

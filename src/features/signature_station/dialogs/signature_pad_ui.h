@@ -13,9 +13,12 @@ class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
-class SignatureBloc;
 class SignaturePad;
-class StoreBloc;
+namespace store { class StoreBloc; }
+
+namespace signature_station {
+
+class SignatureBloc;
 
 // The page on which the customer signs a request: the declaration worded after the request's type
 // with the shop's notices, and the pad with "Abbrechen", "Feld leeren" and "Bestätigen".
@@ -63,4 +66,6 @@ private:
 // The customer signs on this workstation: the PNG bytes of the signature, or none when the dialog was
 // cancelled or dismissed. Confirming an empty pad does nothing.
 QCoro::Task<std::optional<QByteArray>> showSignatureUiDialog(QWidget *context, JobToSign request,
-                                                             StoreBloc *store = nullptr);
+                                                             store::StoreBloc *store = nullptr);
+
+} // namespace signature_station

@@ -6,9 +6,10 @@
 
 class CustomTextField;
 class PatternLock;
-class SignatureBloc;
 
 namespace signature_station {
+
+class SignatureBloc;
 
 // The body of a code dialog; `done` closes the dialog around it.
 class CodeDialogBody : public QWidget {

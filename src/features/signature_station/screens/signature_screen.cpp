@@ -32,6 +32,10 @@
 #include "offer_repository/api_offer_repository.h"
 #include "signature_repository/api_signature_repository.h"
 
+using namespace store;
+
+namespace signature_station {
+
 using namespace signature_station;
 
 namespace {
@@ -106,7 +110,6 @@ private:
 
 } // namespace
 
-namespace signature_station {
 
 CodePad::CodePad(SignatureBloc *bloc, StoreBloc *store, QWidget *parent)
     : QWidget(parent)
@@ -183,7 +186,6 @@ SignaturePad::SignaturePad(SignatureBloc *bloc, StoreBloc *store, QWidget *paren
     layout->addWidget(m_page);
 }
 
-} // namespace signature_station
 
 SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget *parent)
     : QWidget(parent)
@@ -498,3 +500,5 @@ QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, St
     bloc->add(SubscribeJobsToSign{});
     return screen;
 }
+
+} // namespace signature_station

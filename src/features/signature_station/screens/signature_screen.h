@@ -15,11 +15,12 @@ class OfferCarousel;
 class QToolButton;
 class QVBoxLayout;
 class WindowCloseGuard;
-class SignatureBloc;
-class SignaturePadUi;
-class StoreBloc;
+namespace store { class StoreBloc; }
 
 namespace signature_station {
+
+class SignatureBloc;
+class SignaturePadUi;
 
 // The lock-code chooser shown for a code request: "Pin", "Text" and "Muster", and, when the shop
 // allows it, the customer's refusal to give a code.
@@ -27,7 +28,7 @@ class CodePad : public QWidget {
     Q_OBJECT
 
 public:
-    CodePad(SignatureBloc *bloc, StoreBloc *store, QWidget *parent = nullptr);
+    CodePad(SignatureBloc *bloc, store::StoreBloc *store, QWidget *parent = nullptr);
 
 private:
     SignatureBloc *m_bloc;
@@ -38,7 +39,7 @@ class SignaturePad : public QWidget {
     Q_OBJECT
 
 public:
-    SignaturePad(SignatureBloc *bloc, StoreBloc *store, QWidget *parent = nullptr);
+    SignaturePad(SignatureBloc *bloc, store::StoreBloc *store, QWidget *parent = nullptr);
 
     SignaturePadUi *page() const { return m_page; }
 
@@ -46,7 +47,6 @@ private:
     SignaturePadUi *m_page = nullptr;
 };
 
-} // namespace signature_station
 
 // A workstation turned into the counter's signature station: the first open request of its pad (the
 // signature page or the lock-code chooser), the shop's enabled offers while none is open, and a
@@ -58,7 +58,7 @@ class SignatureScreen : public QWidget {
     Q_OBJECT
 
 public:
-    SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget *parent = nullptr);
+    SignatureScreen(SignatureBloc *bloc, store::StoreBloc *store, QWidget *parent = nullptr);
     ~SignatureScreen() override;
 
     SignatureBloc *bloc() const { return m_bloc; }
@@ -86,7 +86,7 @@ private:
     QWidget *buildOffers();
 
     SignatureBloc *m_bloc;
-    StoreBloc *m_store;
+    store::StoreBloc *m_store;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QWidget *m_view = nullptr;
@@ -108,4 +108,6 @@ private:
 
 // The station as the settings hub's tile opens it: a new holder on the shared client for this
 // workstation's pad number, started with its offers, its queue and its topic.
-QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, StoreBloc *store, int keypadNumber);
+QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, store::StoreBloc *store, int keypadNumber);
+
+} // namespace signature_station

@@ -7,6 +7,8 @@
 #include "statistics_repository/statistics_repository.h"
 #include "user_repository/user_repository.h"
 
+namespace store {
+
 namespace {
 
 // The workstation's dark-mode preference; none when the cache holds none.
@@ -236,3 +238,5 @@ void StoreBloc::onClose()
     stopListening();
     run(closeSubscriptions(m_shopRepository, m_userRepository), QStringLiteral("close"));
 }
+
+} // namespace store

@@ -15,6 +15,8 @@ class StatisticsRepository;
 class UserRepository;
 struct TopicMessage;
 
+namespace store {
+
 // The process-wide holder of the current shop. The theme and every page read it.
 //
 // Handlers run concurrently; GetStore sends StoreSubscribe and LoadWorkers while it runs, so their
@@ -69,3 +71,5 @@ private:
     // The newest statistics request; an older answer arriving later is dropped.
     quint64 m_statisticsRequest = 0;
 };
+
+} // namespace store

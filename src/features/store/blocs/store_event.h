@@ -4,6 +4,8 @@
 
 #include "shop_repository/models/shop.h"
 
+namespace store {
+
 // Follow the shop and user topics; sent by GetStore while no topic is followed.
 struct StoreSubscribe {};
 
@@ -42,3 +44,5 @@ struct ChangeLightness {
 struct SetMobileMode {
     bool mobileMode = false;
 };
+
+} // namespace store

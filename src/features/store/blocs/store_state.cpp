@@ -1,5 +1,7 @@
 #include "features/store/blocs/store_state.h"
 
+namespace store {
+
 StoreState StoreState::copyWith(const StoreChanges &changes) const
 {
     StoreState next = *this;
@@ -29,3 +31,5 @@ StoreState StoreState::copyWith(const StoreChanges &changes) const
         next.message = changes.message;
     return next;
 }
+
+} // namespace store

@@ -11,6 +11,8 @@
 #include "statistics_repository/models/statistic_document.h"
 #include "user_repository/models/user.h"
 
+namespace store {
+
 enum class StoreStatus {
     loading, // the initial status
     success,
@@ -60,4 +62,6 @@ struct StoreState {
     bool operator==(const StoreState &) const = default;
 };
 
-Q_DECLARE_METATYPE(StoreState)
+} // namespace store
+
+Q_DECLARE_METATYPE(store::StoreState)

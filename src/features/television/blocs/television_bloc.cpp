@@ -8,6 +8,8 @@
 #include "job_repository/job_repository.h"
 #include "offer_repository/offer_repository.h"
 
+namespace television {
+
 TelevisionBloc::TelevisionBloc(std::shared_ptr<JobRepository> jobs, std::shared_ptr<OfferRepository> offers,
                                std::optional<Shop> shop, TelevisionRetryDelays retry, QObject *parent)
     : Bloc<TelevisionState>(QStringLiteral("TelevisionBloc"), TelevisionState{}, parent)
@@ -152,3 +154,5 @@ void TelevisionBloc::add(const TelevisionAnimationEnd &)
 {
     emitState(state().copyWith(TelevisionStatus::loaded));
 }
+
+} // namespace television

@@ -16,6 +16,8 @@ class JobRepository;
 class OfferRepository;
 class QTimer;
 
+namespace television {
+
 // How long the display waits before it asks again after a failed load: `first`, doubling up to
 // `longest`. A success starts again at `first`.
 struct TelevisionRetryDelays {
@@ -63,3 +65,5 @@ private:
     QMetaObject::Connection m_jobMessages;
     QMetaObject::Connection m_reconnects;
 };
+
+} // namespace television

@@ -7,6 +7,8 @@
 
 #include "offer_repository/models/offer.h"
 
+namespace television {
+
 enum class TelevisionStatus { loading, loaded, animation, error };
 
 struct TelevisionState {
@@ -41,3 +43,5 @@ struct TelevisionLoadCount {};
 struct TelevisionSubscribeJobs {};
 struct TelevisionAnimation {};
 struct TelevisionAnimationEnd {};
+
+} // namespace television

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+namespace television {
+
 namespace {
 
 double celebrationFade(double progress)
@@ -130,3 +132,5 @@ void CelebrationOverlay::paintDocument(QPainter &painter, const QRectF &area) co
     }
     painter.restore();
 }
+
+} // namespace television

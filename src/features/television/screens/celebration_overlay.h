@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QWidget>
 
+namespace television {
+
 // The celebration over the display when a job was counted: a veil, confetti falling over the whole
 // window and, in the middle at half the window's width and height, a document that gets its tick.
 // Drawn for a progress from 0 to 1 that the page's animation drives; input passes through it.
@@ -36,3 +38,5 @@ private:
     QList<Piece> m_pieces;
     double m_progress = 0;
 };
+
+} // namespace television

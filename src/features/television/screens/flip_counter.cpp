@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+namespace television {
+
 FlipCounter::FlipCounter(QWidget *parent)
     : QWidget(parent)
     , m_roll(new QVariantAnimation(this))
@@ -116,3 +118,5 @@ void FlipCounter::paintEvent(QPaintEvent *)
                              QString::number((digit + 1) % 10));
     }
 }
+
+} // namespace television

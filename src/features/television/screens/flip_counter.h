@@ -7,6 +7,8 @@
 
 class QVariantAnimation;
 
+namespace television {
+
 // A whole number whose digits roll like an odometer to each new value, without separators.
 class FlipCounter : public QWidget {
     Q_OBJECT
@@ -40,3 +42,5 @@ private:
     QColor m_color = Qt::white;
     QVariantAnimation *m_roll;
 };
+
+} // namespace television

@@ -22,6 +22,8 @@
 #include "offer_components/offer_painting.h"
 #include "offer_repository/api_offer_repository.h"
 
+namespace television {
+
 namespace television_screen {
 
 // One page of the carousel: the offer's diagonal gradient (white behind a picture) with the offer
@@ -257,3 +259,5 @@ TelevisionScreen *buildTelevisionScreen(std::shared_ptr<ExpressApiRepository> ap
     bloc->add(TelevisionSubscribeJobs{});
     return screen;
 }
+
+} // namespace television

@@ -10,16 +10,19 @@
 #include "media_components/pdf_page.h"
 #include "offer_repository/models/offer.h"
 
-class CelebrationOverlay;
 class ExpressApiRepository;
-class FlipCounter;
 class OfferCarousel;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QToolButton;
 class QVariantAnimation;
-class TelevisionBloc;
 struct Shop;
+
+namespace television {
+
+class CelebrationOverlay;
+class FlipCounter;
+class TelevisionBloc;
 
 // The display's timings; tests shorten them.
 struct TelevisionTimings {
@@ -84,3 +87,5 @@ private:
 // The display with a new holder on the shared client, its loads and its job subscription started; it
 // closes the holder when it goes and asks to leave with `leaveRequested`.
 TelevisionScreen *buildTelevisionScreen(std::shared_ptr<ExpressApiRepository> api, std::optional<Shop> shop);
+
+} // namespace television

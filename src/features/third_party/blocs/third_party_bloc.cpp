@@ -5,6 +5,8 @@
 #include "api_repository/api_error.h"
 #include "job_repository/external_job_repository.h"
 
+namespace third_party {
+
 ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
 {
     ThirdPartyState next = *this;
@@ -172,3 +174,5 @@ QCoro::Task<void> ThirdPartyBloc::onSave()
              QStringLiteral("Die Änderungen konnten nicht gespeichert werden"));
     }
 }
+
+} // namespace third_party

@@ -12,6 +12,8 @@
 
 class ExternalJobRepository;
 
+namespace third_party {
+
 // The state holder of an outside workshop's job page. The job is loaded with the workshop's PIN, which
 // the backend checks against the job's external access PIN before it shows anything; the workshop's
 // status choice and its own history entries are kept on the page until they are saved together.
@@ -51,3 +53,5 @@ private:
     QString m_jobNumber;
     QString m_pin; // never logged or shown
 };
+
+} // namespace third_party

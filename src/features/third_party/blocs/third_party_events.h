@@ -5,6 +5,7 @@
 #include "status_repository/models/status.h"
 
 // Events of ThirdPartyBloc. Their names are common words, so they live in a namespace of their own.
+
 namespace third_party {
 
 // The PIN is the one the workshop typed; only the backend checks it.

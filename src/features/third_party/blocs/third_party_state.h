@@ -9,6 +9,8 @@
 #include "job_repository/models/job_history.h"
 #include "status_repository/models/status.h"
 
+namespace third_party {
+
 enum class ThirdPartyStatus { loading, loaded, saved, error };
 
 // The job page of an outside workshop: the shop it belongs to, the job as the backend shows it to the
@@ -41,3 +43,5 @@ struct ThirdPartyState {
     };
     ThirdPartyState copyWith(Changes changes) const;
 };
+
+} // namespace third_party

@@ -44,6 +44,8 @@ QString thirdPartyDate(const QDateTime &date)
 
 } // namespace
 
+namespace third_party {
+
 ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
@@ -314,3 +316,5 @@ QWidget *buildThirdPartyJobPage(std::shared_ptr<ExpressApiRepository> api, const
     bloc->add(third_party::LoadThirdPartyJob{jobNumber, pin});
     return page;
 }
+
+} // namespace third_party

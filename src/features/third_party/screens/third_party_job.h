@@ -12,6 +12,9 @@ class LoadingOverlay;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
+
+namespace third_party {
+
 class ThirdPartyBloc;
 
 // The job page of an outside workshop. Once the backend accepted the PIN it shows the job's device,
@@ -60,3 +63,5 @@ private:
 // already asked to load the job with the PIN.
 QWidget *buildThirdPartyJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
                                 const QString &jobNumber, const QString &pin);
+
+} // namespace third_party

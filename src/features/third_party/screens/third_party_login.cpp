@@ -14,6 +14,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace third_party {
+
 namespace third_party_login {
 
 QString segment(const QString &text)
@@ -143,3 +145,5 @@ void ThirdPartyLogin::firstShown()
         generateCustomFlushBar(this, *m_errorMessage, QStringLiteral("Fehler"), true)->show();
     m_jobNumber->focusInput(Qt::OtherFocusReason);
 }
+
+} // namespace third_party

@@ -8,6 +8,8 @@ class CustomTextField;
 class QLabel;
 class QToolButton;
 
+namespace third_party {
+
 // The sign-in page of an outside workshop: job number and PIN from the delivery note lead to the
 // job's page. Nothing is checked here; the job page decides.
 class ThirdPartyLogin : public QWidget {
@@ -43,3 +45,5 @@ private:
     QToolButton *m_eye = nullptr;
     bool m_shown = false;
 };
+
+} // namespace third_party

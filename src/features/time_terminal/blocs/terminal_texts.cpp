@@ -2,6 +2,8 @@
 
 #include "core/utils/text_helpers.h"
 
+namespace time_terminal {
+
 namespace {
 
 const char *const terminalWeekdays[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
@@ -66,3 +68,5 @@ QString terminalFullName(const TerminalEmployee &employee)
 {
     return QString(employee.firstName + QLatin1Char(' ') + employee.lastName).trimmed();
 }
+
+} // namespace time_terminal

@@ -6,6 +6,8 @@
 
 #include "scheduled_work_repository/models/terminal_records.h"
 
+namespace time_terminal {
+
 // "Montag, 5. Januar 2026".
 QString formatTerminalDate(const QDate &day);
 // "Montag, 05.01." for narrow pages.
@@ -16,3 +18,5 @@ QString terminalStateLabel(const TerminalEmployee &employee);
 QString terminalSuccessMessage(TerminalAction action, const QString &firstName, const QDateTime &time);
 // First and last name joined by a blank, trimmed.
 QString terminalFullName(const TerminalEmployee &employee);
+
+} // namespace time_terminal

@@ -8,6 +8,8 @@
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 
+namespace time_terminal {
+
 namespace {
 
 const QString terminalLoadFailedText = QStringLiteral("Das Stempel-Terminal konnte nicht geladen werden.");
@@ -211,3 +213,5 @@ QCoro::Task<void> TimeTerminalBloc::onRefresh()
             emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
     }
 }
+
+} // namespace time_terminal

@@ -17,6 +17,8 @@
 class ApiTimeTerminalRepository;
 class BranchRepository;
 
+namespace time_terminal {
+
 enum class TimeTerminalStatus { initial, loading, selectBranch, loaded, error };
 
 struct TimeTerminalState {
@@ -97,3 +99,5 @@ private:
     std::shared_ptr<ApiTimeTerminalRepository> m_terminal;
     Clock m_clock;
 };
+
+} // namespace time_terminal

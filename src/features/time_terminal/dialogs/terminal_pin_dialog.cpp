@@ -12,6 +12,8 @@
 #include "components/icons.h"
 #include "components/theme.h"
 
+namespace time_terminal {
+
 TerminalPinDialog::Config TerminalPinDialog::workerPinConfig(const QString &workerName)
 {
     return Config{QStringLiteral("Stempel-PIN festlegen"),
@@ -134,3 +136,5 @@ QCoro::Task<std::optional<QString>> showTerminalPinDialog(QWidget *context, Dial
     TerminalPinDialog::Config config = TerminalPinDialog::workerPinConfig(workerName);
     co_return co_await showTerminalPinDialog(context, dialogs, std::move(config));
 }
+
+} // namespace time_terminal

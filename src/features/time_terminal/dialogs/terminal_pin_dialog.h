@@ -9,6 +9,8 @@
 class CustomTextField;
 class DialogService;
 
+namespace time_terminal {
+
 // 4 to 6 digits: a worker's stamping PIN.
 inline const QRegularExpression terminalPinPattern{QStringLiteral("^[0-9]{4,6}$")};
 // 4 to 8 digits: the terminal's exit PIN.
@@ -58,3 +60,5 @@ QCoro::Task<std::optional<QString>> showTerminalPinDialog(QWidget *context, Dial
 // The worker editor's form: the stamping PIN of the worker named `workerName`.
 QCoro::Task<std::optional<QString>> showTerminalPinDialog(QWidget *context, DialogService &dialogs,
                                                           const QString &workerName);
+
+} // namespace time_terminal

@@ -23,6 +23,8 @@
 #include "features/time_terminal/screens/terminal_avatar.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 
+namespace time_terminal {
+
 namespace {
 
 const QString stampFailedText = QStringLiteral("Beim Stempeln ist ein Fehler aufgetreten. Bitte versuche es erneut.");
@@ -485,3 +487,5 @@ void TerminalStampDialog::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace time_terminal

@@ -13,6 +13,9 @@ class DialogService;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
+
+namespace time_terminal {
+
 class TimeTerminalBloc;
 
 // What a stamp dialog reports to the terminal: the stamped employee, or why stamping was not possible.
@@ -80,3 +83,5 @@ private:
 // Opens the dialog in the shared frame; a tap outside closes it with none.
 QCoro::Task<std::optional<TerminalStampDialogResult>>
 showTerminalStampDialog(QWidget *context, DialogService &dialogs, TimeTerminalBloc &bloc, TerminalEmployee employee);
+
+} // namespace time_terminal

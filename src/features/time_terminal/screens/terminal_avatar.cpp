@@ -4,6 +4,8 @@
 
 #include "components/theme.h"
 
+namespace time_terminal {
+
 QColor terminalStateColour(TerminalEmployeeState state)
 {
     switch (state) {
@@ -50,3 +52,5 @@ void TerminalAvatar::paintEvent(QPaintEvent *)
     painter.setPen(themeColors().onPrimary);
     painter.drawText(disc, Qt::AlignCenter, m_employee.initials());
 }
+
+} // namespace time_terminal

@@ -5,6 +5,8 @@
 
 #include "scheduled_work_repository/models/terminal_records.h"
 
+namespace time_terminal {
+
 // Colours of the presence states: absent grey, working green, paused amber, away purple.
 QColor terminalStateColour(TerminalEmployeeState state);
 
@@ -22,3 +24,5 @@ protected:
 private:
     TerminalEmployee m_employee;
 };
+
+} // namespace time_terminal

@@ -33,6 +33,8 @@
 #include "features/time_terminal/screens/terminal_avatar.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 
+namespace time_terminal {
+
 namespace {
 
 const QString terminalScreenPinFormatText = QStringLiteral("Bitte 4 bis 8 Ziffern eingeben");
@@ -756,3 +758,5 @@ void TimeTerminalScreen::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace time_terminal

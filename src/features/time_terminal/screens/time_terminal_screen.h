@@ -18,6 +18,9 @@ class QStackedLayout;
 class QTimer;
 class QVBoxLayout;
 class ContainerIconButton;
+class ExpressApiRepository;
+
+namespace time_terminal {
 
 struct TimeTerminalServices {
     std::shared_ptr<DialogService> dialogs{};
@@ -99,6 +102,7 @@ private:
 };
 
 // The settings entry's page: a new holder on the shared client, loaded at once.
-class ExpressApiRepository;
 QWidget *buildTimeTerminalPage(std::shared_ptr<ExpressApiRepository> api, std::shared_ptr<DialogService> dialogs,
                                QString shopName, bool admin);
+
+} // namespace time_terminal

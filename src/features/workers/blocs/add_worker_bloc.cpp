@@ -9,6 +9,8 @@
 #include "status_repository/status_repository.h"
 #include "user_repository/user_repository.h"
 
+namespace workers {
+
 AddWorkerState AddWorkerState::inital(std::optional<Branch> branch, std::optional<User> worker)
 {
     AddWorkerState state;
@@ -326,3 +328,5 @@ QCoro::Task<void> AddWorkerBloc::onDelete(User worker)
         emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
     }
 }
+
+} // namespace workers

@@ -21,6 +21,8 @@ class BranchRepository;
 class StatusRepository;
 class UserRepository;
 
+namespace workers {
+
 enum class AddWorkerStatus { initial, loading, loaded, saved, terminalPinSaved, error };
 
 struct AddWorkerState {
@@ -144,3 +146,5 @@ private:
     std::shared_ptr<UserRepository> m_users;
     bool m_statusesLoaded = false;
 };
+
+} // namespace workers

@@ -4,6 +4,8 @@
 #include "core/json/wire.h"
 #include "user_repository/user_repository.h"
 
+namespace workers {
+
 WorkerState WorkerState::copyWith(Changes changes) const
 {
     WorkerState next = *this;
@@ -80,3 +82,5 @@ QCoro::Task<void> WorkerBloc::onLoadWorker(LoadWorker event)
         emitState(state().copyWith({.status = WorkerStatus::error, .message = text}));
     }
 }
+
+} // namespace workers

@@ -15,6 +15,8 @@
 class BranchRepository;
 class UserRepository;
 
+namespace workers {
+
 enum class WorkerStatus { loading, loaded, error };
 
 struct WorkerState {
@@ -66,3 +68,5 @@ private:
     std::shared_ptr<UserRepository> m_users;
     LatestRequest m_latest;
 };
+
+} // namespace workers

@@ -16,6 +16,8 @@
 #include "components/theme.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 
+namespace workers {
+
 namespace {
 
 QString editContractDate(const QDateTime &date)
@@ -308,3 +310,5 @@ QCoro::Task<bool> showEditContractDialog(QWidget *context, AddWorkerBloc &bloc, 
     const int result = co_await dialogs->showDialog(dialog);
     co_return result == QDialog::Accepted;
 }
+
+} // namespace workers

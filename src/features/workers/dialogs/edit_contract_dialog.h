@@ -8,13 +8,16 @@
 
 #include "user_repository/models/work_contract.h"
 
-class AddWorkerBloc;
 class CustomTextField;
 class DateTimePickers;
 class DialogService;
 class QCheckBox;
 class QLabel;
 class QToolButton;
+
+namespace workers {
+
+class AddWorkerBloc;
 
 // One work contract's conditions; saving sends SaveContract to the editor's holder.
 class EditContractDialog : public QWidget {
@@ -64,3 +67,5 @@ private:
 // Opens the dialog; true when it closed after a save.
 QCoro::Task<bool> showEditContractDialog(QWidget *context, AddWorkerBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                          QString email, std::optional<WorkContract> contract = std::nullopt);
+
+} // namespace workers

@@ -19,6 +19,8 @@
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/dialogs/edit_contract_dialog.h"
 
+namespace workers {
+
 namespace {
 
 QString addContractDate(const QDateTime &date)
@@ -199,3 +201,5 @@ void AddContractScreen::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace workers

@@ -6,9 +6,12 @@
 #include "features/workers/screens/workers_services.h"
 #include "user_repository/models/work_contract.h"
 
-class AddWorkerBloc;
 class LoadingOverlay;
 class QVBoxLayout;
+
+namespace workers {
+
+class AddWorkerBloc;
 
 // "Verträge bearbeiten": the worker's contracts, newest start first. Only the active contract (no end)
 // can be edited, and a new one can be added only while none is active.
@@ -38,3 +41,5 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     int m_lastStatus = -1;
 };
+
+} // namespace workers

@@ -30,6 +30,10 @@
 #include "status_repository/api_status_repository.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace time_terminal;
+
+namespace workers {
+
 namespace {
 
 QString addWorkerBranchText(const std::optional<Branch> &branch)
@@ -571,3 +575,5 @@ void AddWorkerScreen::changeEvent(QEvent *event)
         });
     }
 }
+
+} // namespace workers

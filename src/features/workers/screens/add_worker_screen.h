@@ -6,12 +6,15 @@
 #include "branch_repository/models/branch.h"
 #include "features/workers/screens/workers_services.h"
 
-class AddWorkerBloc;
 class CustomAppBar;
 class CustomTextField;
 class LoadingOverlay;
 class QToolButton;
 class QVBoxLayout;
+
+namespace workers {
+
+class AddWorkerBloc;
 
 // The page on which a worker is created or edited: picture, names, e-mail, password and branch for
 // everybody; for an administrator also the administrator flag, permissions, notifications, blocked
@@ -67,3 +70,5 @@ private:
 
 // The editor page on a new holder: for `worker` (none: a new worker) with its `branch`.
 QWidget *buildAddWorkerPage(WorkersServices services, std::optional<Branch> branch, std::optional<User> worker);
+
+} // namespace workers

@@ -17,6 +17,8 @@
 #include "features/workers/screens/add_worker_screen.h"
 #include "user_repository/api_user_repository.h"
 
+namespace workers {
+
 namespace {
 
 // A painted cell element (branch badge, initials circle): no style sheet, so a page of 25 rows builds
@@ -245,3 +247,5 @@ QWidget *buildWorkersPage(WorkersServices services)
     bloc->add(LoadWorker{});
     return page;
 }
+
+} // namespace workers

@@ -8,6 +8,9 @@
 #include "features/workers/screens/workers_services.h"
 
 class CustomDataTable;
+
+namespace workers {
+
 class WorkerBloc;
 
 // "Mitarbeiter": the shop's users with branch, picture, names, e-mail and administrator flag; the
@@ -48,3 +51,5 @@ private:
 
 // The home screen's workers page on a new holder, loaded at once.
 QWidget *buildWorkersPage(WorkersServices services);
+
+} // namespace workers

@@ -8,6 +8,8 @@
 class DialogService;
 class ExpressApiRepository;
 
+namespace workers {
+
 // What the workers pages are opened with besides their holders.
 struct WorkersServices {
     std::shared_ptr<ExpressApiRepository> api{};
@@ -17,3 +19,5 @@ struct WorkersServices {
 
     bool signedInAdmin() const { return signedIn && signedIn->admin; }
 };
+
+} // namespace workers

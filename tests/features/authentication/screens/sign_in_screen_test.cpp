@@ -17,6 +17,8 @@
 #include "features/authentication/screens/sign_in_screen.h"
 #include "features/authentication/screens/welcome_screen.h"
 
+using namespace authentication;
+
 using namespace Qt::StringLiterals;
 
 namespace {

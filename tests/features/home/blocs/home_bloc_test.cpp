@@ -12,6 +12,8 @@
 #include "features/home/blocs/cache_version_memory.h"
 #include "features/home/blocs/home_bloc.h"
 
+using namespace home;
+
 using namespace Qt::StringLiterals;
 
 char *toString(const HomeState &state)

@@ -8,6 +8,8 @@
 #include "support/api_test_environment.h"
 #include "support/await.h"
 
+using namespace home;
+
 using namespace Qt::StringLiterals;
 
 // The look-up as the home screen wires it: on the job repository, against the test backend.

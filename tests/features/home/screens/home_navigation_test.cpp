@@ -6,6 +6,8 @@
 #include "shop_repository/models/shop.h"
 #include "user_repository/models/user.h"
 
+using namespace home;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -40,6 +40,13 @@
 #include "support/scripted_dialog_service.h"
 #include "user_repository/api_user_repository.h"
 
+using namespace authentication;
+using namespace home;
+using namespace invoices;
+using namespace onboarding;
+using namespace pos;
+using namespace store;
+
 using namespace Qt::StringLiterals;
 
 namespace {

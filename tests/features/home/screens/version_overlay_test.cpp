@@ -9,6 +9,8 @@
 #include "features/home/screens/version_overlay.h"
 #include "version_history/version.h"
 
+using namespace home;
+
 using namespace Qt::StringLiterals;
 
 class VersionOverlayTest : public QObject {

@@ -22,6 +22,8 @@
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
 
+using namespace jobs;
+
 namespace {
 
 Json addJobBackendStatus(int index, const char *name, int type)

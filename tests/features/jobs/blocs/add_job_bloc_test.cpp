@@ -11,6 +11,8 @@
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "support/state_recorder.h"
 
+using namespace jobs;
+
 using namespace std::chrono_literals;
 
 namespace {

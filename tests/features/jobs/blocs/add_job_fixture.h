@@ -85,7 +85,7 @@ struct AddJobFixture {
     Shop shop;
     User worker;
     Customer customer;
-    std::unique_ptr<AddJobBloc> bloc;
+    std::unique_ptr<jobs::AddJobBloc> bloc;
 
     AddJobFixture()
     {
@@ -118,10 +118,10 @@ struct AddJobFixture {
         QTest::qWait(10);
     }
 
-    AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,
+    jobs::AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,
                      bool withCustomer = true, bool quickMode = false)
     {
-        AddJobRepositories repositories;
+        jobs::AddJobRepositories repositories;
         repositories.job = jobs;
         repositories.status = statuses;
         repositories.storagePlace = places;
@@ -135,14 +135,14 @@ struct AddJobFixture {
         repositories.error = errors;
         repositories.loaner = loaners;
         repositories.part = parts;
-        AddJobServices services;
+        jobs::AddJobServices services;
         services.fileOpener = opener;
         services.pdfPrinter = printer;
         services.delay = [waits = waits](std::chrono::milliseconds duration) -> QCoro::Task<void> {
             waits->append(duration);
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         };
-        bloc = std::make_unique<AddJobBloc>(worker, withCustomer ? std::optional(customer) : std::nullopt,
+        bloc = std::make_unique<jobs::AddJobBloc>(worker, withCustomer ? std::optional(customer) : std::nullopt,
                                             std::move(job), std::move(number), repositories, quickMode, shop, services);
         return *bloc;
     }
@@ -168,13 +168,13 @@ struct AddJobFixture {
     bool openLoaded(const Job &job)
     {
         open(job);
-        bloc->add(LoadData{std::nullopt, true, false});
+        bloc->add(jobs::LoadData{std::nullopt, true, false});
         return QTest::qWaitFor(
-            [this] { return kvas->script.calls.size() > 0 && bloc->state().status == AddJobStatus::loaded; });
+            [this] { return kvas->script.calls.size() > 0 && bloc->state().status == jobs::AddJobStatus::loaded; });
     }
 
     // Waits until the holder settles in `status`.
-    bool settlesIn(AddJobStatus status)
+    bool settlesIn(jobs::AddJobStatus status)
     {
         return QTest::qWaitFor([this, status] { return bloc->state().status == status; });
     }

@@ -8,6 +8,8 @@
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 namespace {
 
 ExtraField addJobFormField(const QString &id, ExtraFieldCategory category)

@@ -9,6 +9,8 @@
 #include "core/local_cache.h"
 #include "support/state_recorder.h"
 
+using namespace jobs;
+
 using namespace std::chrono_literals;
 
 namespace {

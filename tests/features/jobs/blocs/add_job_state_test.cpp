@@ -9,6 +9,8 @@
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 
+using namespace jobs;
+
 namespace {
 
 Status addJobStateStatus(int index, const QString &name)

@@ -7,6 +7,8 @@
 #include "features/jobs/job_list_fakes.h"
 #include "support/state_recorder.h"
 
+using namespace jobs;
+
 using namespace Qt::StringLiterals;
 
 namespace {

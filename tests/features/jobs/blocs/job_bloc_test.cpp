@@ -12,6 +12,8 @@
 #include "features/jobs/job_list_fixtures.h"
 #include "support/state_recorder.h"
 
+using namespace jobs;
+
 using namespace jobListFixtures;
 using namespace Qt::StringLiterals;
 

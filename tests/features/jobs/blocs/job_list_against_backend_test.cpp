@@ -15,6 +15,8 @@
 #include "support/await.h"
 #include "support/demo_data.h"
 
+using namespace jobs;
+
 class JobListAgainstBackendTest : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,8 @@
 #include "features/jobs/blocs/job_till_positions.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 namespace {
 
 Error tillTestError(int index, const QString &name)

@@ -28,6 +28,8 @@
 #include "record_helpers/money_sums.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace jobs;
+
 using namespace jobListFixtures;
 using namespace Qt::StringLiterals;
 

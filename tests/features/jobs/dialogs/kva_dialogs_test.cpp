@@ -25,6 +25,8 @@
 #include "navigation/entry_points.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace jobs;
+
 namespace {
 
 KvaPosition kvaDialogsOption(const QString &name, double price, bool selected = false)

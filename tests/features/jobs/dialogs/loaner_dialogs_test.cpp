@@ -9,6 +9,8 @@
 #include "features/jobs/dialogs/loaner_dialogs.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 namespace {
 
 Loaner loanerDialogsTestLoaner(const QString &id)

@@ -13,6 +13,8 @@
 #include "features/jobs/dialogs/part_dialog.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 namespace {
 
 IndividualPart partDialogTestPiece(const QString &shortId, const QString &description = {})

@@ -9,6 +9,8 @@
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 namespace {
 
 DeliveryNote thirdPartyTestNote()

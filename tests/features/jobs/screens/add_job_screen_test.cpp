@@ -28,6 +28,8 @@
 #include "features/jobs/screens/checklist.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 class AddJobScreenTest : public QObject {
     Q_OBJECT
 

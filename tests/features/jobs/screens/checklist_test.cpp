@@ -9,6 +9,8 @@
 #include "features/jobs/screens/checklist.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+
 class ChecklistScreenTest : public QObject {
     Q_OBJECT
 

@@ -30,6 +30,8 @@
 #include "navigation/entry_points.h"
 #include "support/widget_gallery.h"
 
+using namespace jobs;
+
 using namespace jobListFixtures;
 using namespace Qt::StringLiterals;
 

@@ -17,6 +17,9 @@
 #include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
 
+using namespace home;
+using namespace jobs;
+
 using namespace jobListFixtures;
 using namespace Qt::StringLiterals;
 

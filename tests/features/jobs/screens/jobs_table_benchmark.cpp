@@ -7,6 +7,8 @@
 #include "support/test_main.h"
 #include "features/jobs/jobs_screen_fixture.h"
 
+using namespace jobs;
+
 using namespace jobListFixtures;
 
 class JobsTableBenchmark : public QObject {

@@ -15,6 +15,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace jobs;
+using namespace pos;
+
 class JobSecondaryActionsTest : public QObject {
     Q_OBJECT
 

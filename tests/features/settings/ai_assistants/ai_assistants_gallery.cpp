@@ -12,6 +12,8 @@
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
 
+using namespace settings;
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,6 +17,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/state_recorder.h"
 
+using namespace settings;
+
 namespace {
 
 Json aiConnection(const char *id, Json clientName, Json createdAt)

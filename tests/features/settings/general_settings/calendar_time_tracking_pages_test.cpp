@@ -19,6 +19,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace settings;
+using namespace time_terminal;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/logo_compression.h"
 #include "support/test_main.h"
 
+using namespace settings;
+
 namespace {
 
 QString filesTestDump(const Json &value)

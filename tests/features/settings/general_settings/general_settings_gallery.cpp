@@ -23,6 +23,9 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace settings;
+using namespace time_terminal;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

@@ -12,6 +12,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
+using namespace settings;
+
 using namespace Qt::StringLiterals;
 
 namespace {

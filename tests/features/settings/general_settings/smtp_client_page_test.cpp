@@ -17,6 +17,8 @@
 #include "support/smtp_test_server.h"
 #include "support/test_main.h"
 
+using namespace settings;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "api_repository/api_error.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 
+namespace settings {
+
 AiAssistantsCubit::AiAssistantsCubit(std::shared_ptr<McpConnectionRepository> repository, QObject *parent)
     : Bloc<AiAssistantsState>(QStringLiteral("AiAssistantsCubit"), {}, parent)
     , m_repository(std::move(repository))
@@ -99,3 +101,5 @@ QCoro::Task<void> AiAssistantsCubit::onDisconnect(McpConnection connection)
     if (gone)
         co_await onLoad();
 }
+
+} // namespace settings

@@ -8,6 +8,8 @@
 #include "core/bloc/bloc_base.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection.h"
 
+namespace settings {
+
 class McpConnectionRepository;
 
 enum class AiAssistantsStatus { initial, loading, loaded, disconnected, error };
@@ -43,3 +45,5 @@ private:
 
     std::shared_ptr<McpConnectionRepository> m_repository;
 };
+
+} // namespace settings

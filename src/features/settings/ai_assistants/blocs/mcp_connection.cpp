@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+namespace settings {
+
 namespace {
 
 using McpJson = nlohmann::ordered_json;
@@ -120,3 +122,5 @@ void sortMcpConnections(QList<McpConnection> &connections)
         return a.createdAt.value_or(undated) > b.createdAt.value_or(undated);
     });
 }
+
+} // namespace settings

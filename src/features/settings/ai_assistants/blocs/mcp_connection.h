@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace settings {
+
 // An access scope the backend's MCP server grants, with the text shown for it.
 struct McpScope {
     QString scope;
@@ -45,3 +47,5 @@ QString formatAiAssistantDate(const QDateTime &time);
 
 // Newest first; a connection without a creation time after every dated one.
 void sortMcpConnections(QList<McpConnection> &connections);
+
+} // namespace settings

@@ -5,6 +5,8 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 
+namespace settings {
+
 McpConnectionRepository::McpConnectionRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
 {
@@ -38,3 +40,5 @@ QCoro::Task<void> McpConnectionRepository::deleteConnection(QString connectionId
     const QString path = connectionPath(connectionId);
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, path);
 }
+
+} // namespace settings

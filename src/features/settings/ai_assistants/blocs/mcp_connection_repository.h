@@ -9,6 +9,8 @@
 
 class ExpressApiRepository;
 
+namespace settings {
+
 // The backend's MCP server and the assistants connected to it. Failures are thrown: the client's
 // ApiError classes unchanged, std::runtime_error for an answer that cannot be read.
 class McpConnectionRepository {
@@ -27,3 +29,5 @@ public:
 private:
     std::shared_ptr<ExpressApiRepository> m_api;
 };
+
+} // namespace settings

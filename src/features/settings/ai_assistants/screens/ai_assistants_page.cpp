@@ -4,6 +4,8 @@
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 
+namespace settings {
+
 AiAssistantsScreen *buildAiAssistantsPage(std::shared_ptr<ExpressApiRepository> api, bool isAdmin,
                                           std::shared_ptr<DialogService> dialogs)
 {
@@ -19,3 +21,5 @@ AiAssistantsScreen *buildAiAssistantsPage(std::shared_ptr<ExpressApiRepository> 
     cubit->load();
     return page;
 }
+
+} // namespace settings

@@ -21,6 +21,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 namespace {
 
 const char *const aiLinkDrawing = R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
@@ -373,3 +375,5 @@ void AiAssistantsScreen::confirmDisconnect(const McpConnection &connection)
             self->m_cubit.disconnect(connection);
     });
 }
+
+} // namespace settings

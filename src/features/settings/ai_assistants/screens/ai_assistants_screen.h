@@ -10,6 +10,8 @@ class DialogService;
 class LoadingOverlay;
 class QScrollArea;
 
+namespace settings {
+
 // "KI-Assistenten": the MCP server's address to copy into an assistant, the connected assistants and
 // their removal after a confirmation. Administrators also see whose assistant each one is.
 class AiAssistantsScreen : public QWidget {
@@ -36,3 +38,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };
+
+} // namespace settings

@@ -4,6 +4,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 AdditionalPdfItemData AdditionalPdfItemData::copyWith(QByteArray content, QString pickedFile) const
 {
     AdditionalPdfItemData next = *this;
@@ -148,3 +150,5 @@ QCoro::Task<void> AdditionalPdfsBloc::onSave()
         emitState(state().copyWith(AdditionalPdfsStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

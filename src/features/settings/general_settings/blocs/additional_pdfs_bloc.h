@@ -16,6 +16,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 // One row of the page: the stored entry (or a new one), the file picked for it and its display name
 // as typed. Rows are equal when they stand for the same entry, pick and controller.
 struct AdditionalPdfItemData {
@@ -89,3 +91,5 @@ private:
     SettingsFileReader m_reader;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -8,6 +8,8 @@
 #include "core/config/server_addresses.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nextStatus, const Changes &changes) const
 {
     CalendarSettingsState next = *this;
@@ -229,3 +231,5 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
         emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
     }
 }
+
+} // namespace settings

@@ -15,6 +15,8 @@
 class BranchRepository;
 class ShopRepository;
 
+namespace settings {
+
 enum class CalendarSettingsStatus { initial, loading, loaded, saved, error };
 
 // One bookable period as the page edits it: the stored period (none for a new row) and the texts of
@@ -106,3 +108,5 @@ private:
     std::shared_ptr<ShopRepository> m_shops;
     bool m_busy = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optional<QList<ChecklistItem>> items,
                                         std::optional<QString> nextMessage) const
 {
@@ -73,3 +75,5 @@ QCoro::Task<void> ChecklistBloc::onSave(Shop shop)
         emitState(state().copyWith(ChecklistStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class ChecklistStatus { initial, loading, loaded, saved, error };
 
 struct ChecklistState {
@@ -60,3 +62,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 EmailTextState EmailTextState::copyWith(EmailTextStatus nextStatus, std::optional<int> mask,
                                         std::optional<QString> nextMessage) const
 {
@@ -90,3 +92,5 @@ QCoro::Task<void> EmailTextBloc::onSave(Shop shop)
         emitState(state().copyWith(EmailTextStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class EmailTextStatus { initial, loading, loaded, saved, error };
 
 struct EmailTextState {
@@ -74,3 +76,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

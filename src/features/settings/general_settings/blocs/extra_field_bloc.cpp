@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 ExtraFieldState ExtraFieldState::copyWith(ExtraFieldStatus nextStatus, std::optional<QList<ExtraField>> fields,
                                           std::optional<QString> nextMessage) const
 {
@@ -96,3 +98,5 @@ QCoro::Task<void> ExtraFieldBloc::onSave(Shop shop)
         emitState(state().copyWith(ExtraFieldStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class ExtraFieldStatus { loaded, loading, saved, error };
 
 struct ExtraFieldState {
@@ -66,3 +68,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -4,6 +4,8 @@
 #include "error_repository/error_repository.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 FooterState FooterState::copyWith(FooterStatus nextStatus, const Changes &changes) const
 {
     FooterState next = *this;
@@ -152,3 +154,5 @@ FooterState FooterState::copyWith(FooterStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

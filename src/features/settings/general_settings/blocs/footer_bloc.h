@@ -18,6 +18,8 @@ class DeviceRepository;
 class ErrorRepository;
 class ShopRepository;
 
+namespace settings {
+
 enum class FooterStatus { initial, loading, loaded, saved, error, showDialog };
 
 // A notice's targets as fetched for its rules dialog: devices, or repair errors.
@@ -105,3 +107,5 @@ private:
     std::shared_ptr<ShopRepository> m_shops;
     bool m_saving = false;
 };
+
+} // namespace settings

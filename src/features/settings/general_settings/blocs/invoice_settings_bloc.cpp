@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 InvoiceSettingsState InvoiceSettingsState::copyWith(InvoiceSettingsStatus nextStatus,
                                                     std::optional<QString> nextMessage) const
 {
@@ -49,3 +51,5 @@ QCoro::Task<void> InvoiceSettingsBloc::onSave(Shop shop)
         emitState(state().copyWith(InvoiceSettingsStatus::error, text));
     }
 }
+
+} // namespace settings

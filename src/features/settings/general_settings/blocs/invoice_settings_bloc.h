@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class InvoiceSettingsStatus { initial, loading, saved, error };
 
 struct InvoiceSettingsState {
@@ -52,3 +54,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

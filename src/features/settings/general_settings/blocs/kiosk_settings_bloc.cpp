@@ -5,6 +5,7 @@
 #include "core/config/server_addresses.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
 
 KioskSettingsState KioskSettingsState::copyWith(KioskSettingsStatus nextStatus, const Changes &changes) const
 {
@@ -112,3 +113,5 @@ QCoro::Task<void> KioskSettingsBloc::onSave(Shop shop)
         emitState(state().copyWith(KioskSettingsStatus::error, {.message = text}));
     }
 }
+
+} // namespace settings

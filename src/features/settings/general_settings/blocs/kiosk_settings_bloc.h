@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class KioskSettingsStatus { initial, loading, loaded, saved, error };
 
 struct KioskSettingsState {
@@ -83,3 +85,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 KVAState KVAState::copyWith(const Changes &changes) const
 {
     KVAState next = *this;
@@ -55,3 +57,5 @@ QCoro::Task<void> KVABloc::onSave(Shop shop)
         emitState(state().copyWith({.status = KVAStatus::error, .message = text}));
     }
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class KVAStatus { initial, loading, saved, error };
 
 struct KVAState {
@@ -63,3 +65,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -4,6 +4,8 @@
 #include "core/utils/file_helpers.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 LetterLogoState LetterLogoState::copyWith(LetterLogoStatus nextStatus, const Changes &changes) const
 {
     LetterLogoState next = *this;
@@ -247,3 +249,5 @@ LetterLogoState LetterLogoState::copyWith(LetterLogoStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

@@ -16,6 +16,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class LetterLogoStatus { initial, loading, loaded, saved, error };
 
 struct LetterLogoState {
@@ -99,3 +101,5 @@ private:
     SettingsFileReader m_reader;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 MaintenanceSettingsState MaintenanceSettingsState::copyWith(MaintenanceSettingsStatus nextStatus,
                                                             std::optional<bool> nextEnabled,
                                                             std::optional<QString> nextMessage) const
@@ -63,3 +65,5 @@ QCoro::Task<void> MaintenanceSettingsBloc::onSave(Shop shop)
         emitState(state().copyWith(MaintenanceSettingsStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class MaintenanceSettingsStatus { initial, loading, loaded, saved, error };
 
 struct MaintenanceSettingsState {
@@ -59,3 +61,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

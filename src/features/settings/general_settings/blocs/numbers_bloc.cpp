@@ -7,6 +7,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 NumbersState NumbersState::copyWith(NumbersStatus nextStatus, const Changes &changes) const
 {
     NumbersState next = *this;
@@ -120,3 +122,5 @@ NumbersState NumbersState::copyWith(NumbersStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

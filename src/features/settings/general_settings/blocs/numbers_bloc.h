@@ -10,6 +10,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class NumbersStatus { initial, loading, saved, error };
 
 struct NumbersState {
@@ -72,3 +74,5 @@ private:
     // overwrite numbers the page never showed.
     bool m_loadFailed = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 OrderListSettingsState OrderListSettingsState::copyWith(OrderListSettingsStatus nextStatus,
                                                         const Changes &changes) const
 {
@@ -70,3 +72,5 @@ QCoro::Task<void> OrderListSettingsBloc::onSave(Shop shop)
         emitState(state().copyWith(OrderListSettingsStatus::error, {.message = text}));
     }
 }
+
+} // namespace settings

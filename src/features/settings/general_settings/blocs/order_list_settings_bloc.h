@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class OrderListSettingsStatus { initial, loading, loaded, saved, error };
 
 struct OrderListSettingsState {
@@ -67,3 +69,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/blocs/publishing_shop_repository.h"
 
+namespace settings {
+
 PublishingShopRepository::PublishingShopRepository(std::shared_ptr<ShopRepository> inner,
                                                    std::function<void(const Shop &)> saved)
     : m_inner(std::move(inner))
@@ -62,3 +64,5 @@ QCoro::Task<void> PublishingShopRepository::cancelSubscription()
 {
     co_await m_inner->cancelSubscription();
 }
+
+} // namespace settings

@@ -5,6 +5,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 // The shop repository the settings pages save through: after a save the backend's version of the shop
 // goes to `saved` at once (StoreBloc), so a page saved next builds on it even before the "shops"
 // topic brings the change. Without that the second page wrote the first page's fields back.
@@ -27,3 +29,5 @@ private:
     std::shared_ptr<ShopRepository> m_inner;
     std::function<void(const Shop &)> m_saved;
 };
+
+} // namespace settings

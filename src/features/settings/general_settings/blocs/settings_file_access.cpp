@@ -7,6 +7,8 @@
 
 #include "core/utils/file_helpers.h"
 
+namespace settings {
+
 SettingsFileReader defaultSettingsFileReader()
 {
     return [](QString path) -> QCoro::Task<QByteArray> {
@@ -26,3 +28,5 @@ QString loggableFileAddress(const QString &url)
 {
     return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
+
+} // namespace settings

@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+namespace settings {
+
 // Reads a picked file whole; throws when it cannot be read.
 using SettingsFileReader = std::function<QCoro::Task<QByteArray>(QString)>;
 // A plain GET without token; throws DownloadError (with the HTTP status) on failure.
@@ -16,3 +18,5 @@ SettingsDownloader defaultSettingsDownloader();
 
 // A shop file's address as it may be logged: without its query, which signs the download.
 QString loggableFileAddress(const QString &url);
+
+} // namespace settings

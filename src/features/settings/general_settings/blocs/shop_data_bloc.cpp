@@ -4,6 +4,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus, const Changes &changes) const
 {
     ShopDataState next = *this;
@@ -113,3 +115,5 @@ ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class ShopDataStatus { initial, loading, loaded, saved, error };
 
 struct ShopDataState {
@@ -92,3 +94,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

@@ -7,6 +7,8 @@
 
 #include "shop_repository/models/shop.h"
 
+namespace settings {
+
 // The shop as StoreBloc holds it at this moment; none while no shop is loaded. Pages that build the
 // record they save from the newest shop read it at the moment of saving.
 using CurrentShopSource = std::function<std::optional<Shop>()>;
@@ -27,3 +29,5 @@ inline Shop newestShopOr(const CurrentShopSource &source, const Shop &snapshot)
 inline const QString shopWithoutDetailsText =
     QStringLiteral("Für diesen Shop sind keine Detaileinstellungen hinterlegt; diese Einstellungen können hier "
                    "nicht geändert werden.");
+
+} // namespace settings

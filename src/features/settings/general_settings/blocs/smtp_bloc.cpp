@@ -3,6 +3,8 @@
 #include "mail_helpers/smtp_test_mail.h"
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 SMTPState SMTPState::copyWith(SMTPStatus nextStatus, const Changes &changes) const
 {
     SMTPState next = *this;
@@ -120,3 +122,5 @@ QCoro::Task<void> SMTPBloc::onSave(Shop shop)
         emitState(state().copyWith(SMTPStatus::error, {.message = text}));
     }
 }
+
+} // namespace settings

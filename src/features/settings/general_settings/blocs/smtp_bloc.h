@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class SMTPStatus { initial, loading, loaded, saved, success, error };
 
 struct SMTPState {
@@ -93,3 +95,5 @@ private:
     SmtpTestSender m_sender;
     bool m_busy = false;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 namespace {
 
 template <typename T> void styleTake(T &field, const std::optional<T> &given)
@@ -163,3 +165,5 @@ StyleState StyleState::copyWith(StyleStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class StyleStatus { initial, loading, loaded, saved, error };
 
 struct StyleState {
@@ -128,3 +130,5 @@ private:
     CurrentShopSource m_currentShop;
     bool m_saving = false;
 };
+
+} // namespace settings

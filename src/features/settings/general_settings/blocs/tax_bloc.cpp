@@ -2,6 +2,8 @@
 
 #include "shop_repository/shop_repository.h"
 
+namespace settings {
+
 TaxState TaxState::copyWith(TaxStatus nextStatus, const Changes &changes) const
 {
     TaxState next = *this;
@@ -121,3 +123,5 @@ TaxState TaxState::copyWith(TaxStatus nextStatus) const
 {
     return copyWith(nextStatus, Changes{});
 }
+
+} // namespace settings

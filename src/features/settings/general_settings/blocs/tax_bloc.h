@@ -13,6 +13,8 @@
 
 class ShopRepository;
 
+namespace settings {
+
 enum class TaxStatus { initial, loading, loaded, saved, error };
 
 struct TaxState {
@@ -71,3 +73,5 @@ private:
     bool m_saving = false;
     bool m_loaded = false; // a load succeeded since the page opened
 };
+
+} // namespace settings

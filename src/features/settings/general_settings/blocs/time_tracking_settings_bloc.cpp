@@ -3,6 +3,8 @@
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
+namespace settings {
+
 TimeTrackingSettingsState TimeTrackingSettingsState::copyWith(TimeTrackingSettingsStatus nextStatus,
                                                               std::optional<TimeTrackingSettings> nextSettings,
                                                               std::optional<QString> nextMessage) const
@@ -126,3 +128,5 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
         emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
     }
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@
 class ApiTimeTerminalRepository;
 class ScheduledWorkRepository;
 
+namespace settings {
+
 enum class TimeTrackingSettingsStatus { initial, loading, loaded, saved, error };
 
 struct TimeTrackingSettingsState {
@@ -69,3 +71,5 @@ private:
     std::shared_ptr<ApiTimeTerminalRepository> m_terminal;
     bool m_busy = false;
 };
+
+} // namespace settings

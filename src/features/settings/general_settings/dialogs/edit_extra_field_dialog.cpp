@@ -14,6 +14,8 @@
 #include "components/dialog_service.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
+namespace settings {
+
 namespace {
 
 struct ExtraFieldChoice {
@@ -231,3 +233,5 @@ void showEditExtraFieldDialog(QWidget *context, std::shared_ptr<DialogService> d
         co_await service->showDialog(shown);
     }(std::move(dialogs), dialog);
 }
+
+} // namespace settings

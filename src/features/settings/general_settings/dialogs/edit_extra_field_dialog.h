@@ -9,9 +9,12 @@
 
 class CustomTextField;
 class DialogService;
-class ExtraFieldBloc;
 class QCheckBox;
 class QComboBox;
+
+namespace settings {
+
+class ExtraFieldBloc;
 
 // The editor of one extra field definition. Each press on its save button stores what it shows
 // through the page's holder; it stays open and from then on edits the stored definition, so a
@@ -52,3 +55,5 @@ private:
 // Opens the editor in the dialog frame; completes when it is closed. None edits a new definition.
 void showEditExtraFieldDialog(QWidget *context, std::shared_ptr<DialogService> dialogs, ExtraFieldBloc &bloc,
                               std::optional<ExtraField> field);
+
+} // namespace settings

@@ -20,6 +20,8 @@
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 
+namespace settings {
+
 namespace {
 
 QLabel *editGroupsMuted(const QString &text)
@@ -312,3 +314,5 @@ QCoro::Task<void> showEditGroupsDialog(QWidget *context, std::shared_ptr<DialogS
     });
     co_await dialogs->showDialog(dialog);
 }
+
+} // namespace settings

@@ -21,6 +21,8 @@ class QRadioButton;
 class QScrollArea;
 class ContainerIconButton;
 
+namespace settings {
+
 // The rules dialog "Regeln bearbeiten" of one notice: its kind (error- or device-based) and targets.
 // Saving sends ChangeRules to the page's holder and closes the dialog only once that save is
 // confirmed; after a failure the dialog stays open with the choices made.
@@ -72,3 +74,5 @@ private:
 QCoro::Task<void> showEditGroupsDialog(QWidget *context, std::shared_ptr<DialogService> dialogs, FooterBloc &bloc,
                                        int index, ShopNotice notice, NoticeTargets targets,
                                        CurrentShopSource currentShop);
+
+} // namespace settings

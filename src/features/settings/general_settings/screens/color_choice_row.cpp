@@ -10,6 +10,8 @@
 #include "components/icons.h"
 #include "components/theme.h"
 
+namespace settings {
+
 namespace {
 
 const char *const colorLensDrawing =
@@ -69,3 +71,5 @@ void ColorChoiceRow::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgba(m_color));
     painter.drawEllipse(QPointF(20, height() / 2.0), 20, 20);
 }
+
+} // namespace settings

@@ -8,6 +8,8 @@
 class DialogService;
 class QToolButton;
 
+namespace settings {
+
 // The colour row of the settings pages: a filled circle in the current colour, a colour-lens button
 // that opens the colour picker, and "Zurücksetzen" that proposes the default colour.
 class ColorChoiceRow : public QWidget {
@@ -39,3 +41,5 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     quint32 m_color = 0;
 };
+
+} // namespace settings

@@ -4,6 +4,8 @@
 
 #include "components/theme.h"
 
+namespace settings {
+
 DottedAddButton::DottedAddButton(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -26,3 +28,5 @@ void DottedAddButton::paintEvent(QPaintEvent *)
     painter.drawLine(centre + QPointF(-9, 0), centre + QPointF(9, 0));
     painter.drawLine(centre + QPointF(0, -9), centre + QPointF(0, 9));
 }
+
+} // namespace settings

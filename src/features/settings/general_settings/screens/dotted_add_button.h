@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace settings {
+
 // The add button of the settings lists: full width, 50 high, a grey dotted frame with rounded corners
 // and a grey plus sign.
 class DottedAddButton : public QAbstractButton {
@@ -14,3 +16,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace settings

@@ -13,6 +13,8 @@
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
+namespace settings {
+
 namespace {
 
 const char *const additionalPdfDrawing =
@@ -146,3 +148,5 @@ QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::replacePdf(int index)
     self->m_bloc.add(
         AdditionalPdfsEvent::ReplaceFile{index, path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
 }
+
+} // namespace settings

@@ -7,11 +7,14 @@
 
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class AdditionalPdfsBloc;
 class CustomTextField;
 class DialogService;
 class QVBoxLayout;
 class TextController;
+
+namespace settings {
+
+class AdditionalPdfsBloc;
 
 // "Weitere PDFs": the documents attached to every job e-mail, each a stored PDF with a display name.
 class GeneralSettingsAdditionalPdfsScreen : public SettingsPageFrame {
@@ -37,3 +40,5 @@ private:
     QList<CustomTextField *> m_fields;
     QList<TextController *> m_shownControllers;
 };
+
+} // namespace settings

@@ -16,6 +16,8 @@
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
+namespace settings {
+
 namespace {
 
 // What decides the page's layout: branches, and per row its branch and stored id. Text edits in a
@@ -271,3 +273,5 @@ void GeneralSettingsCalendarScreen::save()
         return;
     m_bloc.add(CalendarSettingsEvent::SaveChanges{});
 }
+
+} // namespace settings

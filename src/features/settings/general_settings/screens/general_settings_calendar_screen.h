@@ -5,10 +5,13 @@
 
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class CalendarSettingsBloc;
 class CustomTextField;
 class QCheckBox;
 class QVBoxLayout;
+
+namespace settings {
+
+class CalendarSettingsBloc;
 
 // "Kalender-Einstellungen": the public booking calendar, its links per branch and the bookable weekly
 // periods of every branch.
@@ -43,3 +46,5 @@ private:
     QList<RowFields> m_rowFields;
     QStringList m_shownKey;
 };
+
+} // namespace settings

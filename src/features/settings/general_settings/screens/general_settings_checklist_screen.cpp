@@ -8,6 +8,8 @@
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
+namespace settings {
+
 namespace {
 
 QStringList checklistScreenIds(const QList<ChecklistItem> &items)
@@ -98,3 +100,5 @@ void GeneralSettingsChecklistScreen::save()
         return;
     m_bloc.add(ChecklistEvent::EditChecklist{});
 }
+
+} // namespace settings

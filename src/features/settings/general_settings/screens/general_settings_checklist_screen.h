@@ -5,8 +5,11 @@
 
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class ChecklistBloc;
 class CustomTextField;
+
+namespace settings {
+
+class ChecklistBloc;
 class DottedAddButton;
 
 // "Checklisten-Template": the criteria checked when a device comes in and goes out.
@@ -29,3 +32,5 @@ private:
     QList<CustomTextField *> m_fields;
     QStringList m_shownIds;
 };
+
+} // namespace settings

@@ -7,6 +7,8 @@
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "offer_components/email_template_component.h"
 
+namespace settings {
+
 namespace {
 
 // Hands the sections' switches to the page's holder.
@@ -157,3 +159,5 @@ void GeneralSettingsEmailTextScreen::save()
                            .invoiceEmail = m_sections.value(3)->plainText()};
     m_bloc.add(EmailTextEvent::EditEmailText{texts, templates});
 }
+
+} // namespace settings

@@ -6,6 +6,9 @@
 
 class CustomTextField;
 class EmailTemplateComponent;
+
+namespace settings {
+
 class EmailTextBloc;
 
 // "Email Einstellungen": blind copy, reply-to, signature and the shop's mail templates.
@@ -27,3 +30,5 @@ private:
     CustomTextField *m_signature = nullptr;
     QMap<int, EmailTemplateComponent *> m_sections;
 };
+
+} // namespace settings

@@ -13,6 +13,8 @@
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 
+namespace settings {
+
 namespace {
 
 QString extraFieldScreenCategoryValue(ExtraFieldCategory category)
@@ -163,3 +165,5 @@ QCoro::Task<void> GeneralSettingsExtraFieldScreen::removeField(int index)
         co_return;
     self->m_bloc.add(ExtraFieldEvent::RemoveElement{index});
 }
+
+} // namespace settings

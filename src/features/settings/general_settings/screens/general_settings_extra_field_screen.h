@@ -7,8 +7,11 @@
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class DialogService;
-class ExtraFieldBloc;
 class QVBoxLayout;
+
+namespace settings {
+
+class ExtraFieldBloc;
 
 // "Eigene Felder": the shop's own fields of jobs and purchases. Every addition, change or removal is
 // stored at once; there is no save button.
@@ -30,3 +33,5 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     QWidget *m_cards = nullptr;
 };
+
+} // namespace settings

@@ -12,6 +12,8 @@
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_groups_dialog.h"
 
+namespace settings {
+
 GeneralSettingsFooterScreen::GeneralSettingsFooterScreen(FooterBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                                          CurrentShopSource currentShop, bool mobileMode,
                                                          QWidget *parent)
@@ -167,3 +169,5 @@ void GeneralSettingsFooterScreen::save()
     m_bloc.add(
         FooterEvent::EditFooter{newestShopOr(m_currentShop, m_bloc.state().shop).copyWith({.notices = notices})});
 }
+
+} // namespace settings

@@ -9,10 +9,13 @@
 
 class CustomTextField;
 class DialogService;
-class FooterBloc;
 class QGridLayout;
 class QToolButton;
 class QVBoxLayout;
+
+namespace settings {
+
+class FooterBloc;
 
 // "Fußzeilen": the notices printed in the footer of job sheets and cost estimates, each with its rule
 // (always, or for chosen devices or repair errors) edited in the rules dialog.
@@ -42,3 +45,5 @@ private:
     QList<CustomTextField *> m_fields;
     QList<QToolButton *> m_ruleTiles;
 };
+
+} // namespace settings

@@ -6,6 +6,8 @@
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 
+namespace settings {
+
 GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(InvoiceSettingsBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Rechnungs-Einstellungen"), parent)
     , m_bloc(bloc)
@@ -47,3 +49,5 @@ void GeneralSettingsInvoiceSettingsScreen::save()
         return;
     m_bloc.add(InvoiceSettingsEvent::EditInvoiceSettings{buildInvoiceSettingsShop(m_bloc.newestShop(), m_text->text())});
 }
+
+} // namespace settings

@@ -3,6 +3,9 @@
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class CustomTextField;
+
+namespace settings {
+
 class InvoiceSettingsBloc;
 
 // "Rechnungs-Einstellungen": the note printed at the bottom of every invoice.
@@ -20,3 +23,5 @@ private:
     InvoiceSettingsBloc &m_bloc;
     CustomTextField *m_text = nullptr;
 };
+
+} // namespace settings

@@ -12,6 +12,8 @@
 #include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
+namespace settings {
+
 GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSettingsBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Kioskmode-Einstellungen"), parent)
     , m_bloc(bloc)
@@ -139,3 +141,5 @@ void GeneralSettingsKioskSettingsScreen::save()
     m_bloc.add(KioskSettingsEvent::EditKioskSettings{
         buildKioskSettingsShop(m_bloc.state(), m_bloc.newestShop(), pin, m_email->text())});
 }
+
+} // namespace settings

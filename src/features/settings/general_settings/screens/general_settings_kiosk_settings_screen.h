@@ -4,8 +4,11 @@
 
 class ContainerIconButton;
 class CustomTextField;
-class KioskSettingsBloc;
 class QCheckBox;
+
+namespace settings {
+
+class KioskSettingsBloc;
 
 // "Kioskmode-Einstellungen": the PIN that ends the local kiosk, the notification address, the external
 // kiosk with its public link, prices and the mandatory lock code.
@@ -29,3 +32,5 @@ private:
     QCheckBox *m_forcePin = nullptr;
     ContainerIconButton *m_copyLink = nullptr;
 };
+
+} // namespace settings

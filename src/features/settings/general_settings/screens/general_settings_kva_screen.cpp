@@ -9,6 +9,8 @@
 #include "features/settings/general_settings/blocs/kva_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
+namespace settings {
+
 GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Kostenvoranschlag-Einstellungen"), parent)
     , m_bloc(bloc)
@@ -80,3 +82,5 @@ void GeneralSettingsKVAScreen::save()
         return; // the field has refused it already
     m_bloc.add(KVAEvent::EditKVA{buildKvaShop(m_bloc.state(), m_bloc.newestShop(), m_footer->text(), *cost)});
 }
+
+} // namespace settings

@@ -3,8 +3,11 @@
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class CustomTextField;
-class KVABloc;
 class QCheckBox;
+
+namespace settings {
+
+class KVABloc;
 
 // "Kostenvoranschlag-Einstellungen": the note of cost estimates, the fee for a declined one and the
 // advanced estimates switch.
@@ -24,3 +27,5 @@ private:
     CustomTextField *m_cost = nullptr;
     QCheckBox *m_advanced = nullptr;
 };
+
+} // namespace settings

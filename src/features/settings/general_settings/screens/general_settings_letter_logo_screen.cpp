@@ -13,6 +13,8 @@
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "platform/pdf_image.h"
 
+namespace settings {
+
 namespace {
 
 const char *const letterLogoCameraDrawing =
@@ -179,3 +181,5 @@ QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickPdf()
         co_return;
     self->m_bloc.add(LetterLogoEvent::ChangedPdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
 }
+
+} // namespace settings

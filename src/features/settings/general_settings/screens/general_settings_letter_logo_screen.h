@@ -8,8 +8,11 @@
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class DialogService;
-class LetterLogoBloc;
 class QToolButton;
+
+namespace settings {
+
+class LetterLogoBloc;
 
 // "Briefpapier / Logo": the shop's logo (JPEG or PNG, shrunk under the limit when picked) and its
 // letterhead PDF, each with a delete button on its box.
@@ -35,3 +38,5 @@ private:
     QByteArray m_shownPdf;
     QByteArray m_shownLogo;
 };
+
+} // namespace settings

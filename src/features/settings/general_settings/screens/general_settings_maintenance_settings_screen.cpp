@@ -8,6 +8,8 @@
 #include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
+namespace settings {
+
 GeneralSettingsMaintenanceSettingsScreen::GeneralSettingsMaintenanceSettingsScreen(MaintenanceSettingsBloc &bloc,
                                                                                    QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Wartungs-Einstellungen"), parent)
@@ -56,3 +58,5 @@ void GeneralSettingsMaintenanceSettingsScreen::save()
         return;
     m_bloc.add(MaintenanceSettingsEvent::EditMaintenanceSettings{buildMaintenanceShop(m_bloc.state(), m_bloc.newestShop())});
 }
+
+} // namespace settings

@@ -2,8 +2,11 @@
 
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class MaintenanceSettingsBloc;
 class QCheckBox;
+
+namespace settings {
+
+class MaintenanceSettingsBloc;
 
 // "Wartungs-Einstellungen": turns the maintenance contracts on or off.
 class GeneralSettingsMaintenanceSettingsScreen : public SettingsPageFrame {
@@ -20,3 +23,5 @@ private:
     MaintenanceSettingsBloc &m_bloc;
     QCheckBox *m_enabled = nullptr;
 };
+
+} // namespace settings

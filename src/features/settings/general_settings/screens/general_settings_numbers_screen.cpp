@@ -10,6 +10,8 @@
 #include "components/dialog_service.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
+namespace settings {
+
 namespace {
 
 CustomTextField *numbersField(const QString &label, const QString &name)
@@ -134,3 +136,5 @@ QCoro::Task<void> GeneralSettingsNumbersScreen::confirmAndSave()
     }
     self->m_bloc.add(NumbersEvent::EditNumbers{*numbers[0], *numbers[1], *numbers[2], *numbers[3], *numbers[4]});
 }
+
+} // namespace settings

@@ -9,6 +9,9 @@
 
 class CustomTextField;
 class DialogService;
+
+namespace settings {
+
 class NumbersBloc;
 
 // "Nummernkreise": the next customer, supplier, job, invoice and purchase numbers. Lowering the job or
@@ -38,3 +41,5 @@ private:
     std::optional<qint64> m_knownInvoice;
     bool m_loadedOnce = false;
 };
+
+} // namespace settings

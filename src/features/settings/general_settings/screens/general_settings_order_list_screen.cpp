@@ -11,6 +11,8 @@
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 
+namespace settings {
+
 GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettingsBloc &bloc,
                                                                std::shared_ptr<DialogService> dialogs, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Bestelllisten-Einstellungen"), parent)
@@ -96,3 +98,5 @@ void GeneralSettingsOrderListScreen::save()
     m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
         buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), m_email->text())});
 }
+
+} // namespace settings

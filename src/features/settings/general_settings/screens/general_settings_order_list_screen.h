@@ -8,9 +8,12 @@
 
 class CustomTextField;
 class DialogService;
-class OrderListSettingsBloc;
 class QLabel;
 class QToolButton;
+
+namespace settings {
+
+class OrderListSettingsBloc;
 
 // "Bestelllisten-Einstellungen": when and to which address the shop is told of pending orders.
 class GeneralSettingsOrderListScreen : public SettingsPageFrame {
@@ -33,3 +36,5 @@ private:
     QLabel *m_time = nullptr;
     CustomTextField *m_email = nullptr;
 };
+
+} // namespace settings

@@ -39,6 +39,8 @@
 #include "platform/logo_compression.h"
 #include "shop_repository/models/shop.h"
 
+namespace settings {
+
 namespace {
 
 template <typename Page, typename Holder> Page *generalSettingsAdopt(Page *page, Holder *holder)
@@ -141,3 +143,5 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
     }
     return nullptr;
 }
+
+} // namespace settings

@@ -15,6 +15,8 @@ class QWidget;
 class ScheduledWorkRepository;
 class ShopRepository;
 
+namespace settings {
+
 // What the pages of the general settings hub are built with, read from StoreBloc when a tile is tapped.
 struct GeneralSettingsPageServices {
     std::shared_ptr<ShopRepository> shops{};    // StoreBloc's repository
@@ -34,3 +36,5 @@ struct GeneralSettingsPageServices {
 // The page of a built tile with a new state holder (its child) and its start event; none for a tile
 // whose page is not built yet. A page asks to be popped with its `leaveRequested` signal.
 QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSettingsPageServices &services);
+
+} // namespace settings

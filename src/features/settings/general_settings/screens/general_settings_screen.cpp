@@ -11,6 +11,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 namespace {
 
 // 24 x 24 drawings: strokes in the icon colour, "C" fills in it.
@@ -199,3 +201,5 @@ GeneralSettingsScreen::GeneralSettingsScreen(QWidget *parent)
     scroll->setWidget(content);
     outer->addWidget(scroll);
 }
+
+} // namespace settings

@@ -5,6 +5,8 @@
 
 #include "features/settings/general_settings/screens/general_settings_tiles.h"
 
+namespace settings {
+
 // One tile of the hub: grey icon and title on the left, a grey forward arrow on the right; the whole
 // tile reacts to a tap.
 class GeneralSettingsTileButton : public QAbstractButton {
@@ -44,3 +46,5 @@ Q_SIGNALS:
 private:
     QList<GeneralSettingsTileButton *> m_tiles;
 };
+
+} // namespace settings

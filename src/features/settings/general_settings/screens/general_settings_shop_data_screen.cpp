@@ -9,6 +9,8 @@
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 
+namespace settings {
+
 namespace {
 
 CustomTextField *shopDataField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
@@ -152,3 +154,5 @@ void GeneralSettingsShopDataScreen::save()
                               .jobCount = m_jobCount->text()};
     m_bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(m_bloc.state(), m_bloc.newestShop(), texts)});
 }
+
+} // namespace settings

@@ -4,10 +4,13 @@
 
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class ColorChoiceRow;
 class CustomTextField;
 class DialogService;
 class QCheckBox;
+
+namespace settings {
+
+class ColorChoiceRow;
 class ShopDataBloc;
 
 // "Shop-Daten": name, address, contact, tax number, the jobs done before the program, the small-business
@@ -39,3 +42,5 @@ private:
     ColorChoiceRow *m_primary = nullptr;
     ColorChoiceRow *m_secondary = nullptr;
 };
+
+} // namespace settings

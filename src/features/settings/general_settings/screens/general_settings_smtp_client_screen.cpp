@@ -14,6 +14,8 @@
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
+namespace settings {
+
 namespace {
 
 CustomTextField *smtpScreenField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
@@ -200,3 +202,5 @@ QCoro::Task<void> GeneralSettingsSMTPClientScreen::remove()
         {.shopSmtp = std::make_optional(std::optional<ShopSmtp>(ShopSmtp{}))});
     self->m_bloc.add(SMTPEvent::EditSMTP{shop});
 }
+
+} // namespace settings

@@ -12,6 +12,9 @@ class CustomTextField;
 class DialogService;
 class QCheckBox;
 class QToolButton;
+
+namespace settings {
+
 class SMTPBloc;
 
 // "SMTP-Client": the shop's own mail server, tested with a mail to the shop before it is stored.
@@ -44,3 +47,5 @@ private:
     QCheckBox *m_ssl = nullptr;
     ContainerIconButton *m_test = nullptr;
 };
+
+} // namespace settings

@@ -9,6 +9,8 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 
+namespace settings {
+
 namespace {
 
 QString labelPreviewTooltip(int labelStyle)
@@ -203,3 +205,5 @@ void GeneralSettingsStyleScreen::save()
 {
     m_bloc.add(StyleEvent::EditStyle{buildStyleShop(m_bloc.state(), m_bloc.newestShop())});
 }
+
+} // namespace settings

@@ -6,13 +6,16 @@
 #include "components/icons.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
-class ColorChoiceRow;
 class CustomListTileList;
 class DialogService;
 class QCheckBox;
 class QLabel;
-class StyleBloc;
 struct Shop;
+
+namespace settings {
+
+class ColorChoiceRow;
+class StyleBloc;
 
 // "Anzeige / Styles": the shop-wide display switches and the label and cost-estimate styles. A saved
 // shop is handed to `onSaved` at once (StoreBloc takes it), before any live update arrives.
@@ -46,3 +49,5 @@ private:
     QLabel *m_labelPreview = nullptr;
     QLabel *m_kvaPreview = nullptr;
 };
+
+} // namespace settings

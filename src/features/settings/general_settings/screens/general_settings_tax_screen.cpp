@@ -12,6 +12,8 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
+namespace settings {
+
 GeneralSettingsTaxScreen::GeneralSettingsTaxScreen(TaxBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Steuersätze"), parent)
     , m_bloc(bloc)
@@ -115,3 +117,5 @@ void GeneralSettingsTaxScreen::save()
         return;
     m_bloc.add(TaxEvent::EditTax{});
 }
+
+} // namespace settings

@@ -6,6 +6,9 @@
 
 class CustomTextField;
 class QVBoxLayout;
+
+namespace settings {
+
 class TaxBloc;
 
 // "Steuersätze": the rates offered when products and invoices are created, one field per rate. A rate
@@ -29,3 +32,5 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QList<CustomTextField *> m_fields;
 };
+
+} // namespace settings

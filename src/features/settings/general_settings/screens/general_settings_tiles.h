@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace settings {
+
 // The pages of the general settings hub, in its order.
 enum class GeneralSettingsTile {
     shopData,
@@ -34,3 +36,5 @@ struct GeneralSettingsTileInfo {
 // The eighteen tiles, top to bottom.
 const QList<GeneralSettingsTileInfo> &generalSettingsTiles();
 QString generalSettingsTileTitle(GeneralSettingsTile tile);
+
+} // namespace settings

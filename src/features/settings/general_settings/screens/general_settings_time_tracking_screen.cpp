@@ -12,6 +12,10 @@
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 
+using namespace time_terminal;
+
+namespace settings {
+
 namespace {
 
 const QString timeTrackingApprovalNote =
@@ -248,3 +252,5 @@ QCoro::Task<void> GeneralSettingsTimeTrackingScreen::setTerminalPin()
         co_return;
     self->m_bloc.add(TimeTrackingSettingsEvent::SetTerminalExitPin{*pin});
 }
+
+} // namespace settings

@@ -11,6 +11,9 @@ class CustomTextField;
 class DialogService;
 class QCheckBox;
 class QLabel;
+
+namespace settings {
+
 class TimeTrackingSettingsBloc;
 
 // "Zeiterfassungs-Einstellungen": stamping in the app, automatic approvals, GPS, pauses, the legal
@@ -45,3 +48,5 @@ private:
     CustomTextField *m_pauseLimit = nullptr;
     QCheckBox *m_legalBreaks = nullptr;
 };
+
+} // namespace settings

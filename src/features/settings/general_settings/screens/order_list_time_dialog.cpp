@@ -12,6 +12,8 @@
 #include "components/dialog_service.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 
+namespace settings {
+
 OrderListTimeDialog::OrderListTimeDialog(std::optional<int> selected, QWidget *parent)
     : QWidget(parent)
     , m_selected(selected)
@@ -100,3 +102,5 @@ QCoro::Task<std::optional<int>> showOrderListTimeDialog(QWidget *context, std::s
     const int result = co_await dialogs->showDialog(dialog);
     co_return orderListTimeFromResult(result);
 }
+
+} // namespace settings

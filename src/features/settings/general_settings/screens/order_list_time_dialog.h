@@ -9,6 +9,8 @@
 class DialogService;
 class QListWidget;
 
+namespace settings {
+
 // The body of "Uhrzeit auswählen": the 48 half hours of a day. It ends its dialog with a result code
 // that `orderListTimeFromResult` reads: rejected for nothing, or a chosen time or "no notification".
 class OrderListTimeDialog : public QWidget {
@@ -39,3 +41,5 @@ std::optional<int> orderListTimeFromResult(int result);
 
 QCoro::Task<std::optional<int>> showOrderListTimeDialog(QWidget *context, std::shared_ptr<DialogService> dialogs,
                                                         std::optional<int> current);
+
+} // namespace settings

@@ -11,6 +11,8 @@
 #include "components/style.h"
 #include "components/theme.h"
 
+namespace settings {
+
 SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
@@ -100,3 +102,5 @@ QLabel *settingsHeading(const QString &text, QWidget *parent)
     label->setFont(scaledFont(label->font(), 1.1, QFont::Bold));
     return label;
 }
+
+} // namespace settings

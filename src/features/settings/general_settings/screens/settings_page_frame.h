@@ -10,6 +10,9 @@ class CustomAppBar;
 class LoadingOverlay;
 class QScrollArea;
 class QVBoxLayout;
+class QLabel;
+
+namespace settings {
 
 // The frame every general settings page shares: the top bar with the page's title and the back arrow,
 // a scrolling form, the save button "<title> speichern" below the fields, the busy overlay while the
@@ -58,7 +61,8 @@ protected:
 };
 
 // A grey explanation text.
-class QLabel;
 QLabel *settingsMutedLabel(const QString &text, QWidget *parent = nullptr);
 // A bold label such as "Appfarbe:".
 QLabel *settingsHeading(const QString &text, QWidget *parent = nullptr);
+
+} // namespace settings

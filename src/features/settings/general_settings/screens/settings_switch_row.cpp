@@ -5,6 +5,8 @@
 
 #include "components/custom_list_tile.h"
 
+namespace settings {
+
 QCheckBox *addSettingsSwitchRow(QVBoxLayout *form, const SettingsSwitchRowOptions &options)
 {
     auto *toggle = new QCheckBox();
@@ -22,3 +24,5 @@ QCheckBox *addSettingsSwitchRow(QVBoxLayout *form, const SettingsSwitchRowOption
     form->addWidget(tile);
     return toggle;
 }
+
+} // namespace settings

@@ -7,6 +7,8 @@
 class QCheckBox;
 class QVBoxLayout;
 
+namespace settings {
+
 struct SettingsSwitchRowOptions {
     QString title{};
     QString heading{};
@@ -18,3 +20,5 @@ struct SettingsSwitchRowOptions {
 // A settings tile with a switch at its end, appended to `form`; tapping the tile turns the switch.
 // Programmatic changes should block the switch's signals.
 QCheckBox *addSettingsSwitchRow(QVBoxLayout *form, const SettingsSwitchRowOptions &options);
+
+} // namespace settings
