@@ -28,6 +28,9 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
+using namespace customers;
+using namespace jobs;
+
 using namespace branches;
 using namespace calendar;
 using namespace home;

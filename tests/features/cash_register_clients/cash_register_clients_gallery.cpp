@@ -116,7 +116,7 @@ PrinterPairingServices galleryPrinterServices(bool scanFails)
     PrinterPairingServices services;
     services.discoverPrinters = [scanFails](int) -> QCoro::Task<QStringList> {
         if (scanFails)
-            throw NoLocalNetworkAddress();
+            throw pos::NoLocalNetworkAddress();
         co_return QStringList{QStringLiteral("192.168.1.57"), QStringLiteral("192.168.1.60"),
                               QStringLiteral("192.168.1.88")};
     };

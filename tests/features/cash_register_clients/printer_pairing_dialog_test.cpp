@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, noNetwork);
         QFETCH(QString, shown);
         if (noNetwork)
-            m_script.failWith(QStringLiteral("discover"), NoLocalNetworkAddress());
+            m_script.failWith(QStringLiteral("discover"), pos::NoLocalNetworkAddress());
         else
             m_script.failWith(QStringLiteral("discover"), std::runtime_error("Invalid IP address: fe80::1"));
         PrinterPairingDialog dialog(services());

@@ -20,6 +20,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
+using namespace maintenances;
+
 int main(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {

@@ -75,7 +75,7 @@ QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discov
     NetworkScanResult result;
     try {
         result.addresses = co_await discover(port);
-    } catch (const NoLocalNetworkAddress &) {
+    } catch (const pos::NoLocalNetworkAddress &) {
         result.error = QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht "
                                       "nach Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder "
                                       "geben Sie die Adresse über „Manuelle Verbindung“ ein.");
