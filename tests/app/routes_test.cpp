@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "app/app_view.h"
 #include "app/application.h"
@@ -189,7 +190,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<QWidget> page(
             buildPublicPage(matchLocation(u"/frontend/worker/store/5/A-100/9911"_s), services()));
-        QTest::qWait(20);
+        // Every request the page makes is in the program's log the moment it is made.
+        runUntilIdle();
+        QVERIFY(!m_env->logText().contains(u"9911"_s));
         for (const BackendRequest &request : m_env->backend().requests())
             QVERIFY2(!request.fullPath.contains(u"9911"_s) && !request.query.toString().contains(u"9911"_s),
                      qPrintable(request.fullPath));
