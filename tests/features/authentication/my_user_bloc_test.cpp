@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
@@ -63,7 +64,7 @@ private Q_SLOTS:
 
         m_repository->publishUser(worker(ben, QStringLiteral("Ben")));
         m_repository->publishUser(std::nullopt);
-        QTest::qWait(0);
+        runUntilIdle();
         QVERIFY(m_repository->calls.isEmpty());
         QVERIFY(recorder.states.isEmpty());
 
@@ -98,7 +99,7 @@ private Q_SLOTS:
 
         m_repository->publishUser(worker(anna, QStringLiteral("Anna")));
         QTRY_COMPARE(m_repository->calls.count(QStringLiteral("getCurrentUser")), 3);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_repository->calls.count(QStringLiteral("getCurrentUser")), 3); // one reload per message
     }
 
@@ -122,7 +123,7 @@ private Q_SLOTS:
         m_bloc->close();
         m_repository->calls.clear();
         m_repository->publishUser(worker(anna, QStringLiteral("Anna")));
-        QTest::qWait(0);
+        runUntilIdle();
         QVERIFY(m_repository->calls.isEmpty());
     }
 
