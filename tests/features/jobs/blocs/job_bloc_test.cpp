@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(5);
+        runUntilIdle();
         m_bloc.reset();
         cache().clear();
     }
@@ -145,7 +146,7 @@ private Q_SLOTS:
         m_bloc->add(LoadBranchesJob{.branchNumber = 1});
         QTRY_COMPARE(m_bloc->state().status, JobStatus::error);
         QCOMPARE(m_bloc->state().message, std::optional(QStringLiteral("Filialen konnten nicht geladen werden")));
-        QTest::qWait(5);
+        runUntilIdle();
         QVERIFY(m_jobs->queries.isEmpty());
     }
 
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().selectedJobs, (QList<Job>{first, second}));
         m_bloc->add(SelectJob{first});
         QCOMPARE(m_bloc->state().selectedJobs, QList<Job>{second});
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 1);
 
         m_bloc->add(SelectJob{second});
@@ -431,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().data->first().jobNumber, QStringLiteral("neu"));
         m_jobs->script.release();
         QTRY_COMPARE(m_jobs->script.waitingCount(), 0);
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().data->first().jobNumber, QStringLiteral("neu"));
         QCOMPARE(m_bloc->state().query, std::optional(QStringLiteral("ab")));
     }
@@ -451,7 +452,7 @@ private Q_SLOTS:
         m_jobs->script.release();
         QTRY_COMPARE(m_jobs->queries.size(), 4);
         QTRY_COMPARE(m_bloc->state().status, JobStatus::loaded);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 4);
         QCOMPARE(m_jobs->queries.last().offset, 25);
         QCOMPARE(m_jobs->searches.last(), QStringLiteral("Akku"));
@@ -463,7 +464,7 @@ private Q_SLOTS:
         m_bloc->add(LoadAvailableStatus{});
         QTRY_COMPARE(m_bloc->state().availableStatus, std::optional(m_statuses->statuses));
         m_bloc->add(LoadAvailableStatus{});
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_statuses->script.calls, QStringList{QStringLiteral("queryStatus all")});
 
         m_bloc->add(LoadAvailableDeviceGroups{});
@@ -532,7 +533,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_jobs->cancelled, 1);
         m_jobs->script.release();
         m_jobs->topic.publish(TopicMessage{QStringLiteral("update"), {}});
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(recorder.states.isEmpty());
         QCOMPARE(m_jobs->queries.size(), 1);
     }
