@@ -38,7 +38,9 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 namespace {
@@ -119,7 +121,8 @@ private Q_SLOTS:
         screensFind<CustomTextField>(&screen, "brandField")->setText(QStringLiteral("Acme"));
         screensFind<CustomTextField>(&screen, "modelField")->setText(QStringLiteral("X1"));
         screensFind<ContainerIconButton>(&screen, "saveButton")->click();
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/devices")), 0);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/devices")), 0);
         QCOMPARE(screen.card(3)->findChild<QLabel *>(QStringLiteral("priceErrorLabel"))->text(),
                  QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
