@@ -21,6 +21,7 @@
 #include "features/offers/screens/offers_screen.h"
 #include "offer_components/offer_card.h"
 #include "support/fakes/scripted_offer_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.bloc.state(), before);
         // A cancelled picker is no choice: no error, nothing changed.
         QTest::mouseClick(upload, Qt::LeftButton);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(fixture.bloc.state(), before);
         QVERIFY(flushBarMessages(&fixture.window).isEmpty());
 
