@@ -164,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(harness().screen(), RootScreen::splash);
         ErrorScreen *page = pushedErrorPages(stack).first();
         QVERIFY(page->message().value_or(QString()).contains(u"Shop kaputt"_s));
-        // Later states of the same holder that are no failures push nothing.
+        // Later states of the same holder that are no failures push nothing. Absence check: nothing
+        // marks a state that never comes, so this gives a late answer the time to arrive.
         QTest::qWait(50);
         QCOMPARE(pushedErrorPages(stack).size(), 1);
 

@@ -326,10 +326,10 @@ private Q_SLOTS:
         auto *group = screensFind<CustomTextField>(&screen, "groupField");
         group->focusInput();
         QTest::keyClicks(group->inputWidget(), QStringLiteral("Tab"));
-        QTRY_VERIFY(backend().requestCount("GET", QStringLiteral("/devices/groups")) > 0);
-        QTest::qWait(100);
+        QTRY_VERIFY(m_env->logText().contains(QStringLiteral("API request to /devices/groups")));
+        runUntilIdle();
         screensFind<CustomTextField>(&screen, "brandField")->focusInput();
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(group->text(), QStringLiteral("Tab"));
     }
 

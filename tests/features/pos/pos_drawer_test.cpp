@@ -162,7 +162,7 @@ private Q_SLOTS:
         if (!call.isEmpty())
             QTRY_COMPARE(rig.count(call), 1);
         QTRY_COMPARE(rig.state().status, PosStatus::loaded);
-        QTest::qWait(20); // nothing else follows
+        runUntilIdle(); // nothing else follows
         QCOMPARE(rig.count(QStringLiteral("printReceipt")), call.startsWith(QStringLiteral("print")) ? 1 : 0);
         QCOMPARE(rig.count(QStringLiteral("zvtReceiptCopy")), call == QStringLiteral("zvtReceiptCopy") ? 1 : 0);
         if (!call.isEmpty())
