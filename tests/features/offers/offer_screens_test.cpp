@@ -158,9 +158,9 @@ private Q_SLOTS:
         for (QWidget *tile : fixture.screen->tiles())
             firstRow += tile->y() == fixture.screen->tiles().first()->y() ? 1 : 0;
         QCOMPARE(firstRow, columns);
-        // Every tile in 16:9.
+        // Every tile in 16:9, once the layout has settled: the height follows the width in a later pass.
         const QWidget *tile = fixture.screen->tiles().first();
-        QVERIFY(std::abs(tile->height() - tile->width() * 9 / 16) <= 1);
+        QTRY_VERIFY(std::abs(tile->height() - tile->width() * 9 / 16) <= 1);
     }
 
     void tilesAndTheCreateButtonOpenTheEditor()
