@@ -392,7 +392,8 @@ private Q_SLOTS:
         await(m_subscription->cancel());
         QTRY_COMPARE(backend().openWebSocketCount(), 0);
         QCOMPARE(frames().value(1), QByteArray(R"({"type":"unsubscribe","topics":["users"]})"));
-        // Closed on purpose: no reconnect.
+        // Closed on purpose: no reconnect. Time is what is tested: longer than the first reconnect delay of
+        // the test environment.
         QTest::qWait(100);
         QCOMPARE(backend().webSocketConnectionCount(), 1);
 
@@ -406,6 +407,8 @@ private Q_SLOTS:
     {
         listen();
         await(m_subscription->cancel());
+        // Time is what is tested: a connection begun before the cancel would be open by now, and a
+        // reconnect would have come (longer than the first reconnect delay of the test environment).
         QTest::qWait(100);
         QCOMPARE(backend().openWebSocketCount(), 0);
         QVERIFY(frames().isEmpty() || frames().last().contains("unsubscribe"));

@@ -39,14 +39,7 @@ class AdministrationEndToEndTest : public QObject {
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
     PageStack *stack() { return PageStack::of(homeScreen()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        harness().view().grab().save(folder + u'/' + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
     QStringList tileTitles()
     {
@@ -155,7 +148,6 @@ private Q_SLOTS:
             tapTile(title);
             QTRY_VERIFY2(!stack()->pushedPages().isEmpty() || homeBloc->state().status != HomeStatus::settings,
                          qPrintable(title));
-            QTest::qWait(50);
             if (!stack()->pushedPages().isEmpty()) {
                 QCOMPARE(homeBloc->state().status, HomeStatus::settings);
                 stack()->popAll();

@@ -168,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(harness().screen(), RootScreen::splash);
         ErrorScreen *page = pushedErrorPages(stack).first();
         QVERIFY(page->message().value_or(QString()).contains(u"Shop kaputt"_s));
-        // Later states of the same holder that are no failures push nothing.
+        // Later states of the same holder that are no failures push nothing. Absence check: nothing
+        // marks a state that never comes, so this gives a late answer the time to arrive.
         QTest::qWait(50);
         QCOMPARE(pushedErrorPages(stack).size(), 1);
 
@@ -204,6 +205,8 @@ private Q_SLOTS:
             QTRY_COMPARE(harness().screen(), RootScreen::home);
             QTRY_COMPARE(harness().app().store().state().workersMessage, message);
             QTRY_VERIFY(!harness().view().findChildren<FlushBar *>().isEmpty());
+            // Absence check: a late answer would push an error page; nothing marks one that never comes, so
+            // this gives it the time to arrive.
             QTest::qWait(50);
             QCOMPARE(harness().screen(), RootScreen::home);
             QVERIFY(pushedErrorPages(harness().view().pages()).isEmpty());
@@ -241,6 +244,7 @@ private Q_SLOTS:
         QTRY_COMPARE(harness().screen(), RootScreen::home);
         QTRY_VERIFY(harness().app().store().state().statisticDocument.has_value());
         QTRY_VERIFY(homeScreen()->currentPage());
+        // Absence check: whatever a late answer would print has had the time to arrive.
         QTest::qWait(100);
         const QStringList printed = console.finish();
         QCOMPARE(printed, QStringList());
@@ -290,8 +294,11 @@ private Q_SLOTS:
         QCOMPARE(home->topBar() != nullptr, !narrow);
 
         // A later change of the window size changes nothing.
+        const int widthBefore = harness().view().width();
         harness().view().resize(narrow ? 1200 : 400, 800);
-        QTest::qWait(20);
+        // The window takes the new width (400 only down to its smallest) once the resize is handled.
+        QTRY_VERIFY(harness().view().width() != widthBefore);
+        QCoreApplication::processEvents();
         QCOMPARE(harness().app().store().state().mobileMode, narrow);
     }
 
@@ -352,6 +359,7 @@ private Q_SLOTS:
             harness().app().store().add(LoadStoreStatistics{});
 
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+        // Absence check: a late failed answer would change the screen again; it has had the time to arrive.
         QTest::qWait(100);
         QCOMPARE(harness().screens, QList<RootScreen>{RootScreen::welcome});
         QVERIFY(!harness().app().store().state().store);

@@ -23,6 +23,7 @@
 #include "features/home/screens/version_overlay.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
+#include "support/whole_program.h"
 
 class AppHarness {
 public:

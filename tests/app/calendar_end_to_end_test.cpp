@@ -47,14 +47,7 @@ class CalendarEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(500);
-        harness().view().grab().save(folder + u'/' + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
 private Q_SLOTS:
     void init()
@@ -81,13 +74,7 @@ private Q_SLOTS:
         grab(u"calendar_week"_s);
         week->tapAt(week->geometry().slotRect(3, 14).center(), false);
         EditEventDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = harness().view().window()->findChild<EditEventDialog *>()) ||
-                    (dialog = qApp->findChild<EditEventDialog *>()) || [&] {
-                        for (QWidget *widget : QApplication::topLevelWidgets())
-                            if ((dialog = widget->findChild<EditEventDialog *>()))
-                                return true;
-                        return false;
-                    }());
+        QTRY_VERIFY((dialog = wholeprogram::openDialogBody<EditEventDialog>()));
         dialog->findChild<CustomTextField *>(u"titleField"_s)->setText(u"Displaytausch"_s);
         dialog->findChild<CustomTextField *>(u"emailField"_s)->setText(u"kunde@example.de"_s);
         grab(u"appointment_dialog"_s);

@@ -66,16 +66,7 @@ class EndToEndTest : public QObject {
         return current ? current->objectName() : QString();
     }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        // Animations (the splash page's fade, the side bar) settle first.
-        QTest::qWait(600);
-        harness().view().grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
-                                     u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
 private Q_SLOTS:
     void init()

@@ -38,14 +38,7 @@ class GeneralSettingsEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        harness().view().grab().save(folder + u'/' + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
     GeneralSettingsScreen *hub() { return qobject_cast<GeneralSettingsScreen *>(homeScreen()->currentPage()); }
 

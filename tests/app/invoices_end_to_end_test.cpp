@@ -51,24 +51,9 @@ class InvoicesEndToEndTest : public QObject {
     DemoSignIn m_demo;
     InvoicesOpenedFiles m_opened;
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
-    static QDialog *openDialog(const QString &name)
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget);
-                dialog && dialog->isVisible() && dialog->objectName() == name)
-                return dialog;
-        }
-        return nullptr;
-    }
+    static QDialog *openDialog(const QString &name) { return qobject_cast<QDialog *>(wholeprogram::openFrame(name)); }
 
     // Types into a picker and takes the first match with Enter once the matches are there.
     static bool pick(CustomTextField *input, const QString &text, const std::function<bool()> &chosen)

@@ -46,31 +46,30 @@ class JobEditorEndToEndTest : public QObject {
 
     AppHarness &harness() { return *m_harness; }
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
 
-    // The open dialog body of this kind, wherever its frame sits.
+    // Every status the editor passes through, in order. A save ends in "saved" only for a moment: the
+    // estimates are reloaded right after it, and a test that only looks now and then misses it on a
+    // busy machine.
+    QList<AddJobStatus> m_statuses;
+    void recordStatuses(AddJobBloc *bloc)
+    {
+        m_statuses.clear();
+        connect(bloc, &BlocBase::stateChanged, this, [this, bloc] { m_statuses << bloc->state().status; });
+    }
+    // Whether the editor passes through `status` after the first `from` recorded statuses, in time.
+    bool passesThrough(AddJobStatus status, qsizetype from)
+    {
+        return QTest::qWaitFor([&] { return m_statuses.indexOf(status, from) >= 0; }, 10000);
+    }
+
+    // The open dialog body of this kind, wherever its frame sits, once it is there.
     template <typename T> T *dialogBody()
     {
         T *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (top->isVisible())
-                        if (T *body = top->findChild<T *>())
-                            found = body;
-                }
-                return found != nullptr;
-            },
-            10000);
+        (void)QTest::qWaitFor([&] { return (found = wholeprogram::openDialogBody<T>()) != nullptr; }, 10000);
         return found;
     }
 
@@ -79,16 +78,10 @@ class JobEditorEndToEndTest : public QObject {
         harness().start();
         if (dark)
             harness().app().store().add(ChangeLightness{true});
-        if (!QTest::qWaitFor([&] { return harness().screen() == RootScreen::welcome; }, 5000))
-            return nullptr;
-        harness().signInThroughForm(m_demo.email, m_demo.password);
-        if (!QTest::qWaitFor([&] { return harness().screen() == RootScreen::home; }, 10000))
-            return nullptr;
-        auto *home = qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen());
-        if (!QTest::qWaitFor([&] { return home->versionOverlay() != nullptr; }, 5000))
-            return nullptr;
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
+        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        if (home)
+            (void)QTest::qWaitFor(
+                [&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
         return home;
     }
 
@@ -131,15 +124,8 @@ private Q_SLOTS:
     void aWorkerTakesInASignedJobAndChangesItsStatus()
     {
         QFETCH(bool, dark);
-        harness().start();
-        if (dark)
-            harness().app().store().add(ChangeLightness{true});
-        QTRY_COMPARE(harness().screen(), RootScreen::welcome);
-        harness().signInThroughForm(m_demo.email, m_demo.password);
-        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);
-        auto *home = qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen());
-        QTRY_VERIFY(home->versionOverlay());
-        QTest::mouseClick(home->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s), Qt::LeftButton);
+        HomeScreen *home = signIn(dark);
+        QVERIFY(home);
         QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
 
         for (SideBarButton *button : home->sideBar()->buttons()) {
@@ -150,6 +136,7 @@ private Q_SLOTS:
         QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
+        recordStatuses(bloc);
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         QVERIFY(bloc->state().statusElement && bloc->state().process);
 
@@ -176,10 +163,6 @@ private Q_SLOTS:
             QTest::mouseMove(area, QPoint(x, 120 + (x % 50 == 0 ? -30 : 30)));
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(300, 120));
         grab(area->window(), u"job_editor_signature_dialog"_s);
-        // Every status the editor passes through from here, to see the creation's reload below.
-        QList<AddJobStatus> statuses;
-        const QMetaObject::Connection watch =
-            connect(bloc, &BlocBase::stateChanged, this, [&statuses, bloc] { statuses << bloc->state().status; });
         QTest::mouseClick(area->window()->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
 
         (void)QTest::qWaitFor(
@@ -196,19 +179,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent["serial_number"].get<std::string>()), u"356712110999999"_s);
         const QString number = bloc->state().job->jobNumber;
         QVERIFY(!number.isEmpty());
-        // The backend announces the new job on its topic, and the editor reloads it once; a status picked
-        // while that reload runs would be replaced by it. On a busy machine the announcement comes late.
-        (void)QTest::qWaitFor(
-            [&] { return statuses.lastIndexOf(AddJobStatus::loading) > statuses.indexOf(AddJobStatus::created); },
-            5000);
-        disconnect(watch);
-        QTRY_VERIFY(bloc->state().status != AddJobStatus::loading);
+        // The backend announces the new job on its topic; the editor knows it for the echo of its own
+        // save and reloads nothing that could replace the status picked next.
 
         QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"In Reparatur"_s;
         }));
+        const qsizetype beforeSave = m_statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::saved, 10000);
+        QVERIFY2(passesThrough(AddJobStatus::saved, beforeSave), qPrintable(addJobStatusText(bloc->state().status)));
         QCOMPARE(harness().backend().requests("PUT", u"/jobs/"_s + number).size(), 1);
         const auto savedNotice = [&] {
             const QList<FlushBar *> bars = harness().view().window()->findChildren<FlushBar *>();
@@ -243,6 +222,7 @@ private Q_SLOTS:
                        home, [] {});
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
+        recordStatuses(bloc);
         const bool loaded = QTest::qWaitFor(
             [&] {
                 return bloc->state().job && bloc->state().job->kvas.size() == 2 &&
@@ -279,8 +259,9 @@ private Q_SLOTS:
         Checklist *checklist = nullptr;
         QTRY_VERIFY((checklist = harness().view().findChild<Checklist *>()) && checklist->isVisible());
         grab(harness().view().window(), u"job_editor_checklist"_s);
+        const qsizetype beforeSave = m_statuses.size();
         Q_EMIT checklist->findChild<CustomAppBar *>(u"checklistAppBar"_s)->backRequested();
-        if (!QTest::qWaitFor([&] { return bloc->state().status == AddJobStatus::saved; }, 10000)) {
+        if (!passesThrough(AddJobStatus::saved, beforeSave)) {
             QStringList problems;
             for (CustomTextField *field : editor()->findChildren<CustomTextField *>()) {
                 if (!field->errorText().isEmpty())
@@ -289,9 +270,9 @@ private Q_SLOTS:
             QFAIL(qPrintable(addJobStatusText(bloc->state().status) + u" "_s + bloc->state().message.value_or(QString()) + u" "_s + problems.join(u"; "_s)));
         }
         const int putsBefore = harness().backend().requests("PUT", u"/jobs/120002"_s).size();
-        // The echo of that save on the jobs topic may still reload the page.
-        QTest::qWait(1000);
-        QTRY_VERIFY(bloc->state().status != AddJobStatus::loading);
+        // Every load is followed by a reload of the estimates, which keeps the editor busy for a moment;
+        // the next status is picked and saved once that is done.
+        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
 
         QVERIFY(pick(u"statusField"_s, u"KVA angenommen"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"KVA angenommen"_s;
@@ -304,13 +285,14 @@ private Q_SLOTS:
         boxes.first()->click();
         QTRY_VERIFY(choice->findChildren<QCheckBox *>(u"optionCheckBox"_s).first()->isChecked());
         grab(choice->window(), u"job_editor_kva_options"_s);
+        const qsizetype beforeOptions = m_statuses.size();
         QTest::mouseClick(choice->findChild<QWidget *>(u"saveOptionsButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(harness().backend().requests("PUT", u"/jobs/120002"_s).size(), putsBefore + 1, 10000);
         const Json sent = harness().backend().requests("PUT", u"/jobs/120002"_s).last().json();
         QVERIFY(sent["kvas"][0]["required_positions"][0]["selected"].get<bool>());
         QVERIFY(!sent["kvas"][0]["required_positions"][1]["selected"].get<bool>());
         QCOMPARE(sent["kvas"][0]["status_index"].get<int>(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::saved, 10000);
+        QVERIFY(passesThrough(AddJobStatus::saved, beforeOptions));
 
         // The quick intake of a new job.
         Q_EMIT editor()->closeRequested();

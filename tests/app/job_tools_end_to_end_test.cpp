@@ -51,26 +51,11 @@ class JobToolsEndToEndTest : public QObject {
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     AddJobScreen *editor() { return m_harness->view().findChild<AddJobScreen *>(); }
 
-    static QDialog *openDialogWith(const QString &body)
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(body))
-                return dialog;
-        }
-        return nullptr;
-    }
+    static QDialog *openDialogWith(const QString &body) { return wholeprogram::openDialogWith(body); }
 
 private Q_SLOTS:
     void init()

@@ -39,17 +39,12 @@ class KioskEndToEndTest : public QObject {
 
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
-    QString m_shade;
 
     AppHarness &harness() { return *m_harness; }
 
     void grab(const QString &name, QWidget *widget = nullptr)
     {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        (widget ? widget : &harness().view())->grab().save(folder + u"/kiosk_"_s + m_shade + u'_' + name + u".png"_s);
+        wholeprogram::screenshot(widget ? widget : &harness().view(), u"kiosk_"_s + name);
     }
 
     KioskMode *host() { return harness().view().findChild<KioskMode *>(); }
@@ -94,14 +89,7 @@ class KioskEndToEndTest : public QObject {
         QTest::keyClicks(field->inputWidget(), text);
     }
 
-    QWidget *openDialog(const QString &name)
-    {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible())
-                return top;
-        }
-        return nullptr;
-    }
+    static QWidget *openDialog(const QString &name) { return wholeprogram::openFrame(name); }
 
 private Q_SLOTS:
     void init()
@@ -127,7 +115,6 @@ private Q_SLOTS:
     void aCustomerSignsAJobOnThePublicKiosk()
     {
         QFETCH(bool, dark);
-        m_shade = dark ? u"dark"_s : u"light"_s;
         harness().start({1280, 860}, {u"morvantis"_s, u"/frontend/kiosk/store/%1"_s.arg(m_demo.shopNumber)});
         KioskModeSelectTarget *start = nullptr;
         QTRY_VERIFY((start = harness().view().findChild<KioskModeSelectTarget *>()));
@@ -214,7 +201,6 @@ private Q_SLOTS:
 
     void aWorkerLeavesTheInternalKioskWithThePin()
     {
-        m_shade = u"light"_s;
         harness().start();
         auto *home = harness().signInToHome(m_demo.email, m_demo.password);
         QVERIFY(home);

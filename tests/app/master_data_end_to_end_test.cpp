@@ -46,14 +46,7 @@ class MasterDataEndToEndTest : public QObject {
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     static QWidget *visibleTopLevel(const char *className)
     {

@@ -39,18 +39,10 @@ class OffersTelevisionEndToEndTest : public QObject {
 
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
-    QString m_shade;
 
     AppHarness &harness() { return *m_harness; }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(600);
-        harness().view().grab().save(folder + u"/offers_tv_"_s + m_shade + u'_' + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), u"offers_tv_"_s + name); }
 
     void openHubTile(HomeScreen *home, const QString &title)
     {
@@ -124,7 +116,6 @@ private Q_SLOTS:
     void anOfferIsMadeAndTheTelevisionCountsJobs()
     {
         QFETCH(bool, dark);
-        m_shade = dark ? u"dark"_s : u"light"_s;
         harness().start({1280, 860});
         auto *home = harness().signInToHome(m_demo.email, m_demo.password);
         QVERIFY(home);
@@ -192,8 +183,11 @@ private Q_SLOTS:
         QVERIFY(television->isCelebrating());
         grab(u"04_celebration"_s);
         harness().backend().updateRecord(u"jobs"_s, u"E2E-4711"_s, {{"notes", "geändert"}});
-        QTest::qWait(300);
-        QCOMPARE(television->counter()->value(), expected + 1);
+        // Messages of a topic arrive in order: once the next new job is counted, the change before it
+        // has been seen, and it counted nothing.
+        job["job_number"] = "E2E-4712";
+        harness().backend().createRecord(u"jobs"_s, job);
+        QTRY_COMPARE(television->counter()->value(), expected + 2);
 
         QTest::keyClick(television, Qt::Key_Escape);
         QTRY_VERIFY(!harness().view().findChild<TelevisionScreen *>());

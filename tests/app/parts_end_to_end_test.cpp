@@ -44,30 +44,9 @@ class PartsEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        harness().view().window()->grab().save(folder + u'/' + name + u".png"_s);
-        Theme::instance().setDarkMode(true);
-        QTest::qWait(400);
-        harness().view().window()->grab().save(folder + u'/' + name + u"_dark.png"_s);
-        Theme::instance().setDarkMode(false);
-        QTest::qWait(100);
-    }
+    void grab(const QString &name) { wholeprogram::screenshotInBothShades(harness().view().window(), name); }
 
-    template <typename T> T *topLevelChild()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<T *>(widget))
-                return found;
-            if (auto *found = widget->findChild<T *>())
-                return found;
-        }
-        return nullptr;
-    }
+    template <typename T> static T *topLevelChild() { return wholeprogram::openDialogBody<T>(); }
 
     // Opens the position dialog and hands its form to `fill`, which submits it.
     void addPosition(AddPartScreen *screen, const std::function<void(ProductDialogBody *)> &fill,
@@ -77,17 +56,8 @@ class PartsEndToEndTest : public QObject {
         ProductDialogBody *body = nullptr;
         QTRY_VERIFY((body = topLevelChild<ProductDialogBody>()));
         fill(body);
-        if (!grabName.isEmpty()) {
-            const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-            if (!folder.isEmpty()) {
-                QTest::qWait(300);
-                body->window()->grab().save(folder + u'/' + grabName + u".png"_s);
-                Theme::instance().setDarkMode(true);
-                QTest::qWait(300);
-                body->window()->grab().save(folder + u'/' + grabName + u"_dark.png"_s);
-                Theme::instance().setDarkMode(false);
-            }
-        }
+        if (!grabName.isEmpty())
+            wholeprogram::screenshotInBothShades(body->window(), grabName);
         const bool submitted = body->submit();
         if (!submitted)
             for (CustomTextField *field : body->findChildren<CustomTextField *>())
@@ -185,18 +155,11 @@ private Q_SLOTS:
         ProductDialogBody *editor = nullptr;
         QTRY_VERIFY((editor = topLevelChild<ProductDialogBody>()));
         QCOMPARE(editor->findChild<CustomTextField *>(u"numberField"_s)->text(), u"LAD-ORI"_s);
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QTest::qWait(300);
-            editor->window()->grab().save(folder + u"/product_editor_dialog.png"_s);
-            Theme::instance().setDarkMode(true);
-            QTest::qWait(300);
-            editor->window()->grab().save(folder + u"/product_editor_dialog_dark.png"_s);
-            Theme::instance().setDarkMode(false);
+        wholeprogram::screenshotInBothShades(editor->window(), u"product_editor_dialog"_s);
+        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty()) {
             QScrollArea *scroll = editor->findChild<QScrollArea *>();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(300);
-            editor->window()->grab().save(folder + u"/product_editor_dialog_lower.png"_s);
+            wholeprogram::screenshot(editor->window(), u"product_editor_dialog_lower"_s);
         }
         Q_EMIT editor->closeRequested();
         QTRY_VERIFY(!topLevelChild<ProductDialogBody>());

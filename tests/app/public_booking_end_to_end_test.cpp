@@ -23,6 +23,7 @@
 #include "features/third_party/screens/third_party_login.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace public_calendar;
@@ -35,35 +36,25 @@ class PublicBookingEndToEndTest : public QObject {
 
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
-    QString m_shade;
 
     AppHarness &harness() { return *m_harness; }
 
     void grab(const QString &name, QWidget *widget = nullptr)
     {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        (widget ? widget : &harness().view())->grab().save(folder + u"/public_"_s + m_shade + u'_' + name + u".png"_s);
+        wholeprogram::screenshot(widget ? widget : &harness().view(), u"public_"_s + name);
     }
 
     void useShade(bool dark)
     {
-        m_shade = dark ? u"dark"_s : u"light"_s;
         if (dark) {
             Theme::instance().setDarkMode(true);
             Theme::instance().applyTo(qApp);
         }
     }
 
-    QDialog *bookingDialog()
+    static QDialog *bookingDialog()
     {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == u"bookTimeslotDialogFrame"_s && top->isVisible())
-                return qobject_cast<QDialog *>(top);
-        }
-        return nullptr;
+        return qobject_cast<QDialog *>(wholeprogram::openFrame(u"bookTimeslotDialogFrame"_s));
     }
 
     QStringList slotTitles(PublicCalendar *page)
@@ -207,6 +198,7 @@ private Q_SLOTS:
         QTest::keyClicks(pin->inputWidget(), u"482913"_s);
         grab(u"06_workshop_login"_s);
         harness().backend().clearRequests();
+        const qsizetype started = harness().env().logText().count(u"Making API request"_s);
 
         QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
         QTRY_VERIFY(harness().view().findChild<ThirdPartyJob *>());

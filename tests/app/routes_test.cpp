@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "app/app_view.h"
 #include "app/application.h"
@@ -194,6 +195,7 @@ private Q_SLOTS:
             buildPublicPage(matchLocation(u"/frontend/worker/store/5/A-100/9911"_s), services()));
         QTRY_COMPARE(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).size(), 1);
         QVERIFY(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).first().json()["pin"] == "9911");
+        QVERIFY(!m_env->logText().contains(u"9911"_s));
         for (const BackendRequest &request : m_env->backend().requests())
             QVERIFY2(!request.fullPath.contains(u"9911"_s) && !request.query.toString().contains(u"9911"_s),
                      qPrintable(request.fullPath));

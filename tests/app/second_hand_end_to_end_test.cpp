@@ -46,19 +46,7 @@ class SecondHandEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        harness().view().window()->grab().save(folder + u'/' + name + u".png"_s);
-        Theme::instance().setDarkMode(true);
-        QTest::qWait(400);
-        harness().view().window()->grab().save(folder + u'/' + name + u"_dark.png"_s);
-        Theme::instance().setDarkMode(false);
-        QTest::qWait(100);
-    }
+    void grab(const QString &name) { wholeprogram::screenshotInBothShades(harness().view().window(), name); }
 
     Customer demoCustomer(size_t at)
     {

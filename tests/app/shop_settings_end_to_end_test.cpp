@@ -44,14 +44,7 @@ class ShopSettingsEndToEndTest : public QObject {
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
     GeneralSettingsScreen *hub() { return qobject_cast<GeneralSettingsScreen *>(homeScreen()->currentPage()); }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        harness().view().grab().save(folder + u'/' + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
     template <typename Page> Page *openTile(int index)
     {

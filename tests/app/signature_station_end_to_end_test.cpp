@@ -83,14 +83,7 @@ class SignatureStationEndToEndTest : public QObject {
 
     AppHarness &harness() { return *m_harness; }
 
-    void grab(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        harness().view().grab().save(folder + u"/station_e2e_"_s + name + u".png"_s);
-    }
+    void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), u"station_"_s + name); }
 
     SignatureScreen *station() { return harness().view().findChild<SignatureScreen *>(); }
 
@@ -185,13 +178,7 @@ private Q_SLOTS:
         grab(u"04_code"_s);
         QTest::mouseClick(station()->findChild<QWidget *>(u"pinCodeCard"_s), Qt::LeftButton);
         QWidget *dialog = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (top->objectName() == u"stationPasswordDialog"_s && top->isVisible())
-                    dialog = top;
-            }
-            return dialog != nullptr;
-        }());
+        QTRY_VERIFY((dialog = wholeprogram::openFrame(u"stationPasswordDialog"_s)));
         QTest::keyClicks(dialog->findChild<CustomTextField *>(u"codeField"_s)->inputWidget(), u"2468"_s);
         grab(u"05_pin"_s);
         QTest::mouseClick(dialog->findChild<QWidget *>(u"confirmCodeButton"_s), Qt::LeftButton);

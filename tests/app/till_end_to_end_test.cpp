@@ -50,27 +50,9 @@ class TillEndToEndTest : public QObject {
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     DemoSignIn m_demo;
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) +
-                            u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
-    template <typename Body> static Body *openDialogBody()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            if (auto *body = dialog->findChild<Body *>(); body && body->window() == dialog)
-                return body;
-        }
-        return nullptr;
-    }
+    template <typename Body> static Body *openDialogBody() { return wholeprogram::openDialogBody<Body>(); }
 
     static void typeInto(QWidget *root, const QString &field, const QString &text)
     {
@@ -168,11 +150,12 @@ private Q_SLOTS:
         // The TSE of the demo branch, taken from the suggestions.
         auto *tssField = editor->findChild<CustomTextField *>(u"tssField"_s);
         typeInto(editor, u"tssField"_s, u"Mitte"_s);
-        for (int attempt = 0; attempt < 100 && !tssField->selectedValue(); ++attempt) {
-            QTest::keyClick(tssField->inputWidget(), Qt::Key_Return);
-            QTest::qWait(20);
-        }
-        QVERIFY(tssField->selectedValue().has_value());
+        // Enter takes the first suggestion once the suggestions are there.
+        QTRY_VERIFY([&] {
+            if (!tssField->selectedValue())
+                QTest::keyClick(tssField->inputWidget(), Qt::Key_Return);
+            return tssField->selectedValue().has_value();
+        }());
 
         // The printer: the scan finds the double, the manual dialog tests it and takes it.
         editor->findChild<ContainerIconButton *>(u"pairPrinterButton"_s)->click();

@@ -77,25 +77,10 @@ class TillSaleEndToEndTest : public QObject {
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        widget->grab().save(folder + u'/' + name + (Theme::instance().isDark() ? u"_dark"_s : u"_light"_s) + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     // The open till dialog whose content has the object name `body`.
-    static QDialog *tillDialog(const QString &body)
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
-            if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(body))
-                return dialog;
-        }
-        return nullptr;
-    }
+    static QDialog *tillDialog(const QString &body) { return wholeprogram::openDialogWith(body); }
 
 private Q_SLOTS:
     void init()

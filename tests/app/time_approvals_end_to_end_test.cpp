@@ -46,16 +46,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Widget> Widget *timeApprovalsTopLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *found = qobject_cast<Widget *>(widget))
-            return found;
-        if (auto *found = widget->findChild<Widget *>())
-            return found;
-    }
-    return nullptr;
-}
+template <typename Widget> Widget *timeApprovalsTopLevel() { return wholeprogram::openDialogBody<Widget>(); }
 
 void timeApprovalsType(CustomTextField *field, const QString &text)
 {
@@ -75,19 +66,7 @@ class TimeApprovalsEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    // Both themes, each saved under its name.
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        for (const bool dark : {false, true}) {
-            Theme::instance().setDarkMode(dark);
-            QTest::qWait(250);
-            widget->grab().save(folder + u'/' + name + (dark ? u"-dark.png"_s : u"-light.png"_s));
-        }
-        Theme::instance().setDarkMode(false);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshotInBothShades(widget, name); }
 
 private Q_SLOTS:
     void init()

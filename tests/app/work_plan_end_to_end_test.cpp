@@ -31,14 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Widget> Widget *workPlanTopLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *found = widget->findChild<Widget *>())
-            return found;
-    }
-    return nullptr;
-}
+template <typename Widget> Widget *workPlanTopLevel() { return wholeprogram::openDialogBody<Widget>(); }
 
 User workPlanWorker(const char *email, const char *first, const char *last)
 {
@@ -60,15 +53,7 @@ class WorkPlanEndToEndTest : public QObject {
     AppHarness &harness() { return *m_harness; }
     HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
-    void grab(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        const QString mode = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
-        widget->grab().save(folder + u'/' + name + u'-' + mode + u".png"_s);
-    }
+    static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
 private Q_SLOTS:
     void init()

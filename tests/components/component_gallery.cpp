@@ -28,6 +28,8 @@
 #include "components/settings_grid.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "support/run_until_idle.h"
+#include "support/settled_picture.h"
 
 namespace {
 
@@ -107,9 +109,8 @@ QList<Customer> sampleCustomers()
 
 void save(QWidget *widget, const QString &name)
 {
-    QApplication::processEvents();
     const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    QPixmap pixmap = widget->grab();
+    QPixmap pixmap = QPixmap::fromImage(settledPicture(widget));
     if (widget->testAttribute(Qt::WA_TranslucentBackground)) {
         QPixmap backed(pixmap.size());
         backed.fill(themeColors().background);
@@ -202,9 +203,8 @@ void suggestions()
     w->show();
     QApplication::setActiveWindow(w);
     field->focusInput();
-    QTest::qWait(50);
+    runUntilIdle();
     QTest::keyClick(field->inputWidget(), Qt::Key_Down);
-    QTest::qWait(150);
     save(w, QStringLiteral("suggestions"));
     delete w;
 }
@@ -314,7 +314,6 @@ void buttons()
     layout->addLayout(cards);
     layout->addStretch();
     w->show();
-    QTest::qWait(300);
     ::save(w, QStringLiteral("buttons"));
     delete w;
 }
@@ -452,7 +451,6 @@ void dataTables()
     loadingTable->setAutoFillBackground(true);
     loadingTable->resize(1100, 500);
     loadingTable->show();
-    QTest::qWait(200);
     save(loadingTable, QStringLiteral("table-loading"));
     delete loadingTable;
 
@@ -509,7 +507,6 @@ void feedback()
     generateCustomFlushBar(w, QStringLiteral("Fehler beim Laden der Aufträge: Keine Verbindung zum Server"),
                            QStringLiteral("Fehler"), true)
         ->show();
-    QTest::qWait(700);
     save(w, QStringLiteral("flush-bars"));
     delete w;
 
@@ -525,7 +522,6 @@ void feedback()
     busy->show();
     auto *overlay = new LoadingOverlay(busy, QStringLiteral("Der Tagesabschluss wird erstellt..."));
     overlay->show();
-    QTest::qWait(200);
     save(busy, QStringLiteral("loading-overlay"));
     delete busy;
 

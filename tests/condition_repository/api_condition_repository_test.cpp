@@ -159,7 +159,9 @@ private Q_SLOTS:
     void afterCancellingTheNextReadOpensANewSocket()
     {
         QSignalSpy messages(m_repository->condition(), &TopicStream::message);
-        QTRY_COMPARE(backend().openWebSocketCount(), 1);
+        // Subscribed, not only connected: a socket the backend has accepted may still be opening on the
+        // program's side, and cancelling then has nothing to unsubscribe.
+        QTRY_COMPARE(backend().subscribedTopics(), QStringList{QStringLiteral("conditions")});
         await(m_repository->cancelSubscription());
         QTRY_COMPARE(backend().openWebSocketCount(), 0);
         QTRY_VERIFY(backend().receivedFrames().contains(Json{{"type", "unsubscribe"}, {"topics", {"conditions"}}}));

@@ -109,7 +109,6 @@ void viewer()
     HistorieImageViewer *shown = showHistorieImageViewer(&window, history, {}, {});
     gallery::save(&window, QStringLiteral("history-viewer"));
     shown->showNext();
-    QTest::qWait(300);
     gallery::save(&window, QStringLiteral("history-viewer-pdf"));
 }
 

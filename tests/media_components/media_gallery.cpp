@@ -19,6 +19,7 @@
 #include "media_components/image_pager_dialog.h"
 #include "media_components/pdf_page.h"
 #include "pdf_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
@@ -76,13 +77,11 @@ void imageDialog(QWidget *window)
     QWidget *dialog = shownTopLevel(QStringLiteral("imageDialog"));
     gallery::save(dialog, QStringLiteral("image-dialog-empty"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("pickFilesButton")), Qt::LeftButton);
-    QTest::qWait(100);
     gallery::save(dialog, QStringLiteral("image-dialog"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("takePhotosButton")), Qt::LeftButton);
-    QTest::qWait(100);
     gallery::save(dialog, QStringLiteral("image-dialog-no-camera"));
     dialog->close();
-    QTest::qWait(50);
+    runUntilIdle();
 }
 
 void cameraCapture(QWidget *window, FakeCameraSession::Start start, const QString &name)
@@ -94,11 +93,11 @@ void cameraCapture(QWidget *window, FakeCameraSession::Start start, const QStrin
     CustomDialog dialog(body, window);
     session.start();
     dialog.show();
-    QTest::qWait(50);
+    runUntilIdle();
     if (start == FakeCameraSession::Start::ready) {
         for (int i = 0; i < 3; ++i) {
             QTest::mouseClick(body->findChild<QAbstractButton *>(QStringLiteral("shutterButton")), Qt::LeftButton);
-            QTest::qWait(150);
+            runUntilIdle();
         }
     }
     gallery::save(&dialog, name);

@@ -43,6 +43,7 @@ private Q_SLOTS:
         QSignalSpy changed(&carousel, &OfferCarousel::pageChanged);
         carousel.setOffers({});
         carousel.advance();
+        // Time is what is tested: several intervals pass without a page change.
         QTest::qWait(40);
         QCOMPARE(carousel.pageCount(), 0);
         QCOMPARE(carousel.currentIndex(), -1);
@@ -55,6 +56,7 @@ private Q_SLOTS:
         OfferCarousel carousel({.interval = 5ms, .transition = 1ms}, labelPages());
         QSignalSpy changed(&carousel, &OfferCarousel::pageChanged);
         carousel.setOffers(carouselOffers(1));
+        // Time is what is tested: several intervals pass without a page change.
         QTest::qWait(40);
         QCOMPARE(carousel.currentIndex(), 0);
         QCOMPARE(changed.count(), 0);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "components/theme.h"
+#include "support/settled_picture.h"
 
 namespace gallery {
 
@@ -21,14 +22,14 @@ inline QString &folder()
     return path;
 }
 
-// Shows `widget`, lets it settle (animations, late layouts) and saves "<name>-<mode>.png".
-inline void save(QWidget *widget, const QString &name, int settleMs = 80)
+// Shows `widget`, lets it settle (animations, late layouts) and saves "<name>-<mode>.png". A picture
+// that goes on changing (a spinner, a running animation) is taken after `limitMs`.
+inline void save(QWidget *widget, const QString &name, int limitMs = 3000)
 {
     widget->show();
-    QApplication::processEvents();
-    QTest::qWait(settleMs);
     const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    widget->grab().save(folder() + u'/' + name + u'-' + mode + QStringLiteral(".png"));
+    settledPicture(widget, std::chrono::milliseconds(limitMs)).save(folder() + u'/' + name + u'-' + mode +
+                                                                     QStringLiteral(".png"));
 }
 
 // Runs `draw` once in light and once in dark mode; returns the program's exit code.

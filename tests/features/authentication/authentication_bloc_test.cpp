@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         m_repository->release();
         QTRY_COMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
         QTRY_COMPARE(recorder.states, QList<AuthenticationState>({AuthenticationState::unauthenticated()}));
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
     }
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
         m_bloc->close();
         m_repository->release();
         UnauthorizedNotifier::notify();
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(recorder.states.size(), 0);
         QVERIFY(!m_repository->calls.contains(QStringLiteral("logOut")));
     }

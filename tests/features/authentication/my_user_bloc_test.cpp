@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
 
         m_repository->publishUser(worker(ben, QStringLiteral("Ben")));
         m_repository->publishUser(std::nullopt);
-        QTest::qWait(0);
+        runUntilIdle();
         QVERIFY(m_repository->calls.isEmpty());
         QVERIFY(recorder.states.isEmpty());
 
@@ -100,7 +101,7 @@ private Q_SLOTS:
 
         m_repository->publishUser(worker(anna, QStringLiteral("Anna")));
         QTRY_COMPARE(m_repository->calls.count(QStringLiteral("getCurrentUser")), 3);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_repository->calls.count(QStringLiteral("getCurrentUser")), 3); // one reload per message
     }
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
         m_bloc->close();
         m_repository->calls.clear();
         m_repository->publishUser(worker(anna, QStringLiteral("Anna")));
-        QTest::qWait(0);
+        runUntilIdle();
         QVERIFY(m_repository->calls.isEmpty());
     }
 

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
 
         m_bloc->add(AddRemovePartner{lexwareOfficeConfiguration()});
         QTRY_COMPARE(m_repository->script.calls, calls);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().status, connected ? PartnerStatus::success : PartnerStatus::loading);
         QCOMPARE(m_bloc->state().isLexwareOfficeConnected(), false);
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
     {
         m_bloc->add(StartLogin{lexwareOfficeConfiguration()});
         QTRY_COMPARE(m_repository->script.calls.count(QStringLiteral("connectedPartners")), 1);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().status, PartnerStatus::loading); // until the backend reports the connection
         m_repository->script.calls.clear();
         m_repository->connections = {lexwareConnection()};
@@ -141,7 +142,7 @@ private Q_SLOTS:
         m_repository->publishConnection(lexwareConnection(), QStringLiteral("update"));
         m_repository->publishConnection(lexwareConnection(), QStringLiteral("update"));
         QTRY_COMPARE(m_repository->script.calls.size(), 2);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_repository->script.calls,
                  (QStringList{QStringLiteral("listAllConnections"), QStringLiteral("listAllConnections")}));
     }
@@ -191,7 +192,7 @@ private Q_SLOTS:
         m_bloc->close();
         QTRY_COMPARE(m_repository->script.calls.last(), QStringLiteral("cancelSubscription"));
         m_repository->publishConnection(lexwareConnection());
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(!m_repository->script.calls.contains(QStringLiteral("listAllConnections")));
     }
 

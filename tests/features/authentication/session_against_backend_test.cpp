@@ -66,6 +66,8 @@ private Q_SLOTS:
         QSignalSpy changes(m_authentication.get(), &BlocBase::stateChanged);
         m_authentication->add(AuthenticationStarted{});
         QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        // Absence check: a second sign-out would come from an answer of the backend; nothing marks one
+        // that never comes, so this gives it the time to arrive.
         QTest::qWait(50);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/users/current")), 0);
@@ -98,6 +100,8 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             awaitFailure(m_repository->getCurrentUser());
         QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        // Absence check: a second sign-out would come from an answer of the backend; nothing marks one
+        // that never comes, so this gives it the time to arrive.
         QTest::qWait(50);
         QCOMPARE(changes.count(), 1);
         QVERIFY(!m_env->storedAccessToken());

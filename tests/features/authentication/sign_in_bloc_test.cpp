@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         m_bloc->add(SignInRequired{QStringLiteral("a@b.de"), QStringLiteral("12345678")});
         m_bloc->close();
         m_repository->release();
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_states, QStringList({QStringLiteral("process")}));
         QVERIFY(!m_repository->calls.contains(QStringLiteral("getCurrentUser")));
     }

@@ -12,6 +12,7 @@
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         // The backend's echo of the new request changes nothing.
         JobToSign echo = bloc->state().jobToSign.value();
         m_signatures->answer(echo, u"create"_s);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
 
         JobToSign signedRequest = echo;
@@ -223,7 +224,7 @@ private Q_SLOTS:
         late.jobToSignId = u"jts-1"_s;
         late.signature = u"late.png"_s;
         m_signatures->answer(late);
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(m_devices->created.isEmpty());
         bloc->close();
         QTRY_VERIFY(padCalls().contains(u"cancelRequest jts-2 1 1"_s));

@@ -15,6 +15,7 @@
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
         AddBoughtDeviceScreen screen(*bloc, services);
         fillNewPurchase(screen, *bloc, u"120"_s);
         screen.submitBoughtDevice(false);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc->state().status, AddBoughtDeviceStatus::initial);
         QVERIFY(m_signatures->createdRequests.isEmpty());
         entryPoints().showPosDialog = previous;
@@ -224,7 +225,7 @@ private Q_SLOTS:
                  u"Bitte eine gültige Dezimalzahl eingeben"_s);
         QCOMPARE(screen.findChild<CustomTextField *>(u"notesField"_s)->errorText(),
                  u"Der eingegebene Text ist zu lang"_s);
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(m_signatures->createdRequests.isEmpty());
     }
 

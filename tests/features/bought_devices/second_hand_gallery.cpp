@@ -42,10 +42,8 @@ int main(int argc, char **argv)
             BoughtDevicesScreen screen(bloc, {}, dialogs, pickers, true, false);
             screen.resize(1400, 600);
             bloc.add(LoadBoughtDevices{});
-            QTest::qWait(400);
             gallery::save(&screen, QStringLiteral("bought-device-list"));
             bloc.add(LoadBoughtDevices{.showSold = true});
-            QTest::qWait(400);
             gallery::save(&screen, QStringLiteral("bought-device-list-sold"));
         }
         {
@@ -100,8 +98,7 @@ int main(int argc, char **argv)
             BoughtDevice pending = storedPurchase("demo-bd1");
             pending.boughtDeviceId.clear();
             bloc->add(AddBoughtDevice{pending});
-            QTest::qWait(400);
-            gallery::save(&screen, QStringLiteral("purchase-waiting"), 300);
+            gallery::save(&screen, QStringLiteral("purchase-waiting"));
             bloc->close();
         }
         auto loaners = std::make_shared<ApiLoanerRepository>(api);
@@ -110,14 +107,13 @@ int main(int argc, char **argv)
             LoanersScreen screen(bloc, {}, {}, true, true, false);
             screen.resize(1200, 500);
             bloc.add(LoadLoaner{});
-            QTest::qWait(400);
             gallery::save(&screen, QStringLiteral("loaner-list"));
         }
         {
             const auto [count, all] = [&] {
                 LoanerBloc bloc(loaners);
                 bloc.add(LoadLoaner{});
-                QTest::qWait(300);
+                (void)QTest::qWaitFor([&] { return bloc.state().data.has_value(); }, 5000);
                 return std::pair{bloc.state().totalDocumentCount.value_or(0),
                                  bloc.state().data.value_or(QList<Loaner>())};
             }();
@@ -126,7 +122,6 @@ int main(int argc, char **argv)
             AddLoanerScreen screen(bloc, dialogs, true, false);
             screen.resize(1000, 800);
             bloc.add(loaner_editor::LoadDevices{});
-            QTest::qWait(300);
             gallery::save(&screen, QStringLiteral("loaner-editor"));
         }
     });

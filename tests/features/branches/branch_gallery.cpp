@@ -38,7 +38,6 @@ int main(int argc, char **argv)
             BranchsScreen screen(bloc, {}, 1, false);
             screen.resize(1200, 600);
             bloc.add(LoadBranch{});
-            QTest::qWait(300);
             gallery::save(&screen, QStringLiteral("branch-list"));
         }
         {
@@ -63,7 +62,6 @@ int main(int argc, char **argv)
             MaintenancesScreen screen(bloc, {}, true, false);
             screen.resize(1200, 600);
             bloc.add(LoadMaintenance{});
-            QTest::qWait(300);
             gallery::save(&screen, QStringLiteral("maintenance-list"));
         }
         {
@@ -74,9 +72,8 @@ int main(int argc, char **argv)
             AddMaintenanceScreen screen(bloc, dialogs, pickers, nullptr);
             screen.resize(900, 900);
             bloc.add(LoadMaintenanceInfo{});
-            QTest::qWait(300);
+            (void)QTest::qWaitFor([&] { return bloc.state().status == AddMaintenanceStatus::loaded; }, 5000);
             bloc.add(ToggleMaintenanceJobHistorie{});
-            QTest::qWait(300);
             gallery::save(&screen, QStringLiteral("maintenance-editor"));
         }
     });

@@ -13,7 +13,9 @@
 #include "features/branches/screens/add_branch_screen.h"
 #include "features/branches/screens/branchs_screen.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace branches;
@@ -103,7 +105,8 @@ private Q_SLOTS:
         screen.save();
         QCOMPARE(field(screen, "latitudeField")->errorText(),
                  QStringLiteral("Der Breitengrad muss zwischen -90 und 90 liegen"));
-        QTest::qWait(20);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("put"), QStringLiteral("/branches/2")), 0);
         QCOMPARE(m_env->backend().requests("PUT", QStringLiteral("/branches/2")).size(), 0);
     }
 

@@ -6,6 +6,7 @@
 #include "api_repository/api_error.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/fake_calendar_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -146,7 +147,7 @@ private Q_SLOTS:
         bloc->add(LoadCalendarEvents{calendarAt(2025, 10, 27, 0), calendarAt(2025, 11, 2, 23, 59, 59)});
         QTRY_COMPARE(bloc->state().status, CalendarStatus::loaded);
         m_repository->script.release();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc->state().calendarEventsHead.count(QStringLiteral("new")), size_t(1));
         QCOMPARE(bloc->state().calendarEventsHead.count(QStringLiteral("old")), size_t(0));
         QCOMPARE(bloc->state().start, calendarAt(2025, 10, 27, 0));
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, CalendarStatus::error);
         QVERIFY(bloc->state().message->contains(QStringLiteral("Zeitraum belegt")));
         QCOMPARE(bloc->state().calendarEvents, shown);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_repository->ranges.size(), 1); // no reload after a failure
     }
 

@@ -58,7 +58,6 @@ int main(int argc, char **argv)
             CalendarView view(bloc, services, nullptr, nullptr);
             view.resize(1280, 860);
             bloc.add(LoadCalendarEvents{});
-            QTest::qWait(60);
             gallery::save(&view, QStringLiteral("calendar-week"));
             view.weekView()->highlight(QStringLiteral("2"));
             gallery::save(&view, QStringLiteral("calendar-week-flash"), 10);

@@ -15,6 +15,7 @@
 #include "features/calendar/fake_calendar_repository.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -209,7 +210,7 @@ private Q_SLOTS:
         calendarListener(&context, bloc, services(), [&closed] { ++closed; });
         bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true});
         QTRY_COMPARE(m_dialogs->shownDialogs.size(), 1);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(closed, 0); // a blocker dialog leaves the calendar open
         bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false});
         QTRY_COMPARE(closed, 1);

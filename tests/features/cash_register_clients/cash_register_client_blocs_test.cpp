@@ -3,6 +3,7 @@
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_script->release();
-        QTest::qWait(10);
+        runUntilIdle();
         m_repository.reset();
         m_retired.push_back(std::move(m_script));
     }
@@ -163,7 +164,7 @@ private Q_SLOTS:
         bloc.add(LoadCashRegisterClient{0, QStringLiteral("neu")});
         QTRY_COMPARE(bloc.state().status, CashRegisterClientStatus::loaded);
         m_script->release();
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(bloc.state().data->first().name, QStringLiteral("neu"));
     }
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
         bloc.add(AddCashRegisterClient{QStringLiteral("Tresen")});
         bloc.add(AddCashRegisterClient{QStringLiteral("Tresen")}); // a double click
         QTRY_VERIFY(bloc.state().status != AddCashRegisterClientStatus::loading);
-        QTest::qWait(10);
+        runUntilIdle();
         if (!message.isEmpty()) {
             QCOMPARE(bloc.state().status, AddCashRegisterClientStatus::error);
             QCOMPARE(bloc.state().message, message);
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(bloc.state().cashRegisterClient->revokedAt);
         bloc.add(DeactivateCashRegisterClient{});
         bloc.add(EditCashRegisterClient{tillListStored()});
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(calls(QStringLiteral("deactivateCashRegisterClient")), 1);
         QCOMPARE(calls(QStringLiteral("updateCashRegisterClient")), 0);
     }

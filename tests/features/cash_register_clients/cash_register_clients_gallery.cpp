@@ -13,6 +13,7 @@
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/widget_gallery.h"
 
 using namespace cash_register_clients;
@@ -67,7 +68,7 @@ void drawTillPages()
         CashRegisterClientBloc bloc(repository);
         stack.setRoot(new CashRegisterClientsScreen(bloc, {}));
         bloc.add(LoadCashRegisterClient{});
-        gallery::save(&stack, QStringLiteral("till_list"), 200);
+        gallery::save(&stack, QStringLiteral("till_list"));
     }
     for (const auto &[name, till] :
          {std::pair{QStringLiteral("till_editor_new"), std::optional<CashRegisterClient>()},
@@ -83,7 +84,7 @@ void drawTillPages()
             bloc.add(printer);
         }
         stack.setRoot(new AddCashRegisterClientScreen(bloc, {}));
-        gallery::save(&stack, name, 150);
+        gallery::save(&stack, name);
     }
 }
 
@@ -131,7 +132,7 @@ PrinterPairingServices galleryPrinterServices(bool scanFails)
 void showInFrame(QWidget *body, const QString &name)
 {
     CustomDialog frame(body);
-    gallery::save(&frame, name, 150);
+    gallery::save(&frame, name);
 }
 
 } // namespace
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
         drawTillPages();
         auto *scan = new ZvtTerminalPairingDialog(galleryServices(true));
         scan->show();
-        QTest::qWait(50);
+        runUntilIdle();
         if (auto *test = scan->findChild<QWidget *>(QStringLiteral("testTerminalButton")))
             QTest::mouseClick(test, Qt::LeftButton);
         showInFrame(scan, QStringLiteral("zvt_pairing_scan"));
@@ -152,16 +153,16 @@ int main(int argc, char **argv)
         QTest::keyClicks(manual->findChild<QWidget *>(QStringLiteral("addressField"))->findChild<QLineEdit *>(),
                          QStringLiteral("192.168.1.99"));
         QTest::mouseClick(manual->findChild<QWidget *>(QStringLiteral("testButton")), Qt::LeftButton);
-        QTest::qWait(50);
+        runUntilIdle();
         showInFrame(manual, QStringLiteral("zvt_pairing_manual"));
 
         auto *printers = new PrinterPairingDialog(galleryPrinterServices(false));
         printers->show();
-        QTest::qWait(50);
+        runUntilIdle();
         showInFrame(printers, QStringLiteral("printer_pairing_scan"));
         auto *failed = new PrinterPairingDialog(galleryPrinterServices(true));
         failed->show();
-        QTest::qWait(50);
+        runUntilIdle();
         showInFrame(failed, QStringLiteral("printer_pairing_scan_failed"));
 
         auto *manualPrinter = new ManualPrinterPairingDialog(galleryPrinterServices(false));
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
         QTest::keyClicks(manualPrinter->findChild<QWidget *>(QStringLiteral("addressField"))->findChild<QLineEdit *>(),
                          QStringLiteral("192.168.1.57"));
         QTest::mouseClick(manualPrinter->findChild<QWidget *>(QStringLiteral("testPrintButton")), Qt::LeftButton);
-        QTest::qWait(50);
+        runUntilIdle();
         showInFrame(manualPrinter, QStringLiteral("printer_pairing_manual"));
     });
 }

@@ -19,6 +19,7 @@
 #include "features/pos/fake_till_repositories.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -184,12 +185,11 @@ private:
         auto *field = editor->findChild<CustomTextField *>(QStringLiteral("tssField"));
         typeInto(editor, QStringLiteral("tssField"), typed);
         QTRY_VERIFY(blocOf(static_cast<AddCashRegisterClientScreen *>(editor)).state().tss == std::nullopt);
-        QTest::qWait(0);
-        for (int attempt = 0; attempt < 50 && !field->selectedValue(); ++attempt) {
-            QTest::keyClick(field->inputWidget(), Qt::Key_Return);
-            QTest::qWait(20);
-        }
-        QVERIFY(field->selectedValue().has_value());
+        QTRY_VERIFY([&] {
+            if (!field->selectedValue())
+                QTest::keyClick(field->inputWidget(), Qt::Key_Return);
+            return field->selectedValue().has_value();
+        }());
     }
 
 private Q_SLOTS:
@@ -376,7 +376,7 @@ private Q_SLOTS:
             QTRY_VERIFY(bloc.state().printerAddress.has_value());
         }
         editor->findChild<ContainerIconButton *>(QStringLiteral("saveButton"))->click();
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(m_repository->created.isEmpty());
         QCOMPARE(bloc.state().status, AddCashRegisterClientStatus::initial);
         if (!flush.isEmpty())
@@ -457,7 +457,7 @@ private Q_SLOTS:
         m_dialogs->deleteAnswers << false << true;
         deactivate->click();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(m_repository->deactivated.isEmpty());
         const DeleteDialogRequest asked = m_dialogs->deleteRequests.first();
         QCOMPARE(asked.noun, QStringLiteral("Kasse"));
@@ -490,7 +490,7 @@ private Q_SLOTS:
         editor->findChild<QToolButton *>(QStringLiteral("deactivateTillButton"))->click();
         editor->findChild<ContainerIconButton *>(QStringLiteral("pairPrinterButton"))->click();
         editor->findChild<ContainerIconButton *>(QStringLiteral("pairTerminalButton"))->click();
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(m_dialogs->deleteRequests.isEmpty());
         QCOMPARE(m_printerPairings, 0);
         QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("zvtTerminalPairingDialog")));

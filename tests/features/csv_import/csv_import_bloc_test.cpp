@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "device_repository/models/device.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(10);
+        runUntilIdle();
         m_bloc.reset();
     }
 

@@ -10,6 +10,7 @@
 #include "device_repository/models/device.h"
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 
 using namespace csv_import;
 
@@ -33,7 +34,6 @@ int main(int argc, char **argv)
     page.resize(1000, 1500);
     page.show();
     bloc.add(SelectedCsvFile{path});
-    QTest::qWait(200);
-    page.grab().save(folder + QStringLiteral("/csv_import.png"));
+    settledPicture(&page).save(folder + QStringLiteral("/csv_import.png"));
     return 0;
 }

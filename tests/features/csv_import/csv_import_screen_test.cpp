@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "components/container_icon_button.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
     {
         m_page.reset();
         m_bloc->close();
-        QTest::qWait(10);
+        runUntilIdle();
         m_bloc.reset();
     }
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
         import->click();
         QTRY_COMPARE(m_dialogs.csvImportRequests.size(), 1);
         QCOMPARE(m_dialogs.csvImportRequests.first(), (QPair<QString, int>{QStringLiteral("geraete.csv"), 2}));
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(m_repository->csvUploads.isEmpty());
         QCOMPARE(m_bloc->state().status, CsvImportStatus::loaded);
 

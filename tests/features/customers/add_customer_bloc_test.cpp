@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/customers/blocs/add_customer_bloc.h"
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(m_jobs->queries.size(), 2);
         bloc->add(ToggleCustomerJobHistorie{});
         bloc->add(ToggleCustomerJobHistorie{});
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 2);
         QVERIFY(bloc->state().showHistory);
     }

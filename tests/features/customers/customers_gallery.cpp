@@ -17,6 +17,7 @@
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/customers/screens/customer_kiosk.h"
 #include "features/customers/screens/customers_screen.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/widget_gallery.h"
 
@@ -32,7 +33,7 @@ public:
     {
         dialog->show();
         QApplication::processEvents();
-        QTest::qWait(150);
+        runUntilIdle();
         const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
         dialog->grab().save(gallery::folder() + u'/' + nextName + u'-' + mode + QStringLiteral(".png"));
         dialog->deleteLater();
@@ -72,7 +73,6 @@ int main(int argc, char **argv)
         auto *listPage = new CustomersScreen(list, services);
         listStack.setRoot(listPage);
         list.add(LoadCustomer{});
-        QTest::qWait(50);
         gallery::save(&listStack, QStringLiteral("customer_list"));
 
         PageStack editorStack;
@@ -89,7 +89,6 @@ int main(int argc, char **argv)
         bloc->setParent(editor);
         editorStack.setRoot(editor);
         bloc->add(add_customer::ToggleCustomerJobHistorie{});
-        QTest::qWait(50);
         gallery::save(&editorStack, QStringLiteral("customer_editor"));
         if (auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("customerFormScroll")))
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -111,7 +110,7 @@ int main(int argc, char **argv)
         customers->lexwareContact = edited;
         customers->lexwareContact->salutation = QStringLiteral("Herr");
         bloc->add(add_customer::GetLexofficeCustomer{QStringLiteral("1db63d7c")});
-        QTest::qWait(50);
+        runUntilIdle();
         dialogs->nextName = QStringLiteral("sync_dialog");
         QCoro::waitFor(showCustomerSyncDialog(editor, *bloc, *dialogs));
 

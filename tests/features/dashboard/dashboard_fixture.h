@@ -15,6 +15,7 @@
 #include "features/home/blocs/home_lookups.h"
 #include "features/store/blocs/store_bloc.h"
 #include "statistics_repository/statistics_repository.h"
+#include "support/run_until_idle.h"
 
 class DocumentStatisticsRepository : public StatisticsRepository {
 public:
@@ -73,7 +74,7 @@ struct DashboardFixture {
         for (BlocBase *bloc : {static_cast<BlocBase *>(store.get()), static_cast<BlocBase *>(myUser.get()),
                                static_cast<BlocBase *>(home.get()), static_cast<BlocBase *>(dashboard.get())})
             bloc->close();
-        QTest::qWait(20);
+        runUntilIdle();
     }
 
     // Loads user, shop and (unless `withDocument` is false) the statistics; true when all arrived.

@@ -12,6 +12,8 @@
 #include "core/local_cache.h"
 #include "dashboard_fixture.h"
 #include "features/dashboard/screens/dashboard.h"
+#include "support/run_until_idle.h"
+#include "support/settled_picture.h"
 
 using namespace dashboard;
 using namespace store;
@@ -22,12 +24,11 @@ void grab(Dashboard &page, const QSize &size, const QString &file)
 {
     page.resize(size);
     page.show();
-    QTest::qWait(200);
+    runUntilIdle();
     // The whole scrolled column, not only the visible part.
     auto *content = page.findChild<QWidget *>(QStringLiteral("dashboardContent"));
     content->resize(size.width(), content->sizeHint().height());
-    QTest::qWait(100);
-    content->grab().save(file);
+    settledPicture(content).save(file);
 }
 
 // The page in a low window, scrolled so that the year picker sits at its lower edge, with the year
@@ -36,14 +37,14 @@ void grabOpenYearList(Dashboard &page, const QString &file)
 {
     page.resize(1000, 520);
     page.show();
-    QTest::qWait(200);
+    runUntilIdle();
     auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
     auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
     const int pickerBottom = picker->mapTo(scroll->widget(), QPoint(0, picker->height())).y();
     scroll->verticalScrollBar()->setValue(pickerBottom - scroll->viewport()->height() + 4);
-    QTest::qWait(50);
+    runUntilIdle();
     picker->showPopup();
-    QTest::qWait(300);
+    runUntilIdle();
     QWidget *list = picker->view()->window();
     const QPoint origin = page.mapToGlobal(QPoint(0, 0));
     const QRect all = QRect(origin, page.size()).united(list->geometry());

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "components/display_elements.h"
 #include "components/theme.h"
@@ -202,10 +203,10 @@ private Q_SLOTS:
         auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
         auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
         page.resize(1000, 520);
-        QTest::qWait(20);
+        runUntilIdle();
         const int pickerBottom = picker->mapTo(scroll->widget(), QPoint(0, picker->height())).y();
         scroll->verticalScrollBar()->setValue(pickerBottom - scroll->viewport()->height() + 4);
-        QTest::qWait(20);
+        runUntilIdle();
         const QRect frame(page.mapToGlobal(QPoint(0, 0)), page.size());
         QVERIFY(frame.contains(picker->mapToGlobal(picker->rect().bottomLeft())));
 

@@ -6,6 +6,7 @@
 #include "api_repository/api_error.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "invoice_test_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -330,7 +331,7 @@ private Q_SLOTS:
         cash.paymentMethod = QStringLiteral("Bar");
         bloc->add(AddInvoicePayments{{AddInvoicePayment{card, false}, AddInvoicePayment{cash, true}}});
         QTRY_COMPARE(m_invoices->script.waitingCount(), 1);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_invoices->payments.size(), 1);
         m_invoices->script.resume(QStringLiteral("addInvoicePayment"));
         m_invoices->script.release();

@@ -19,6 +19,7 @@
 #include "features/invoices/screens/invoice_positions_view.h"
 #include "invoice_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace authentication;
@@ -204,7 +205,7 @@ private Q_SLOTS:
         editor->findChild<QAbstractButton *>(QStringLiteral("printInvoiceButton"))->click();
         QTRY_VERIFY(m_fixture->flushTexts().contains(
             QStringLiteral("Fehler: finalisieren Sie die Rechnung zuerst in Lexware Office")));
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_fixture->invoices->script.calls, QStringList{QStringLiteral("getInvoiceByNumber RE-21")});
     }
 
@@ -273,7 +274,7 @@ private Q_SLOTS:
         dialog->findChild<QAbstractButton *>(QStringLiteral("savePositionButton"))->click();
         if (!saved) {
             QTRY_COMPARE(count->errorText(), QStringLiteral("Die verfügbare Anzahl ist zu klein"));
-            QTest::qWait(10);
+            runUntilIdle();
             QVERIFY(editor->bloc().state().positions.isEmpty());
             return;
         }
@@ -343,7 +344,7 @@ private Q_SLOTS:
             serial->findChild<QAbstractButton *>(QStringLiteral("addSerialButton"))->click();
             QTRY_VERIFY(!serial->isVisible());
         }
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(editor->bloc().state().positions.isEmpty());
         QVERIFY(InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog")));
         QVERIFY(m_fixture->flushTexts().isEmpty());

@@ -8,6 +8,7 @@
 #include "core/topics/topic_stream.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "invoice_test_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, InvoiceStatus::loaded);
         QCOMPARE(bloc->state().query, QStringLiteral("neu"));
         m_invoices->script.release();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc->state().query, QStringLiteral("neu"));
     }
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
         bloc->close();
         QTRY_VERIFY(m_invoices->script.calls.contains(QStringLiteral("cancelSubscription")));
         Q_EMIT m_invoices->stream.message(TopicMessage{});
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_invoices->script.calls.count(QStringLiteral("queryInvoices Wolff  25")), 2);
     }
 

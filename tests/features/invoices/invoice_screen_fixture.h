@@ -19,6 +19,7 @@
 #include "features/store/fake_shop_repository.h"
 #include "features/store/fake_statistics_repository.h"
 #include "invoice_test_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 
@@ -73,7 +74,7 @@ struct InvoiceScreenFixture {
                 dialog->reject();
         }
         stack.reset();
-        QTest::qWait(5);
+        runUntilIdle();
     }
 
     invoices::InvoiceServices services() const

@@ -10,6 +10,7 @@
 #include "features/invoices/dialogs/print_multiple_invoices.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_screen_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/widget_gallery.h"
 
 using namespace invoices;
@@ -64,14 +65,14 @@ void grabDialog(const QString &objectName, const QString &file)
 {
     QDialog *dialog = nullptr;
     for (int tries = 0; tries < 50 && !dialog; ++tries) {
-        QTest::qWait(20);
+        runUntilIdle();
         dialog = InvoiceScreenFixture::openDialog(objectName);
     }
     if (!dialog)
         return;
-    gallery::save(dialog, file, 150);
+    gallery::save(dialog, file);
     dialog->reject();
-    QTest::qWait(20);
+    runUntilIdle();
 }
 
 void drawInvoices(bool mobile)
@@ -79,7 +80,7 @@ void drawInvoices(bool mobile)
     const QString suffix = mobile ? QStringLiteral("-mobile") : QString();
     InvoiceScreenFixture fixture(mobile, true);
     fixture.store->add(LoadStoreStatistics{});
-    QTest::qWait(20);
+    runUntilIdle();
 
     fixture.invoices->invoices = galleryInvoices();
     auto *bloc = new InvoiceBloc(fixture.customers, fixture.invoices, nullptr, fixture.files);
@@ -87,8 +88,7 @@ void drawInvoices(bool mobile)
     bloc->setParent(list);
     fixture.stack->setRoot(list);
     bloc->add(LoadInvoice{});
-    QTest::qWait(50);
-    gallery::save(fixture.stack.get(), QStringLiteral("invoice-list") + suffix, 200);
+    gallery::save(fixture.stack.get(), QStringLiteral("invoice-list") + suffix);
     if (!mobile) {
         QCoro::connect(showPrintMultipleInvoicesDialog(list, *bloc, fixture.services()), list, [] {});
         grabDialog(QStringLiteral("printMultipleInvoicesDialog"), QStringLiteral("invoice-range-dialog"));
@@ -99,8 +99,7 @@ void drawInvoices(bool mobile)
         .customer = invoiceTestCustomer(QStringLiteral("10014"), QStringLiteral("hanna.wolff@example.de")),
         .invoicePositions = galleryStoredInvoice(Invoice::openStatus).positions,
         .invoiceText = QStringLiteral("Vielen Dank für Ihren Auftrag.")});
-    QTest::qWait(50);
-    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-new") + suffix, 200);
+    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-new") + suffix);
     if (mobile)
         return;
 
@@ -109,7 +108,7 @@ void drawInvoices(bool mobile)
     QCoro::connect(showInvoicePositionDialog(editor, editor->bloc(), fixture.services()), editor, [](bool) {});
     QDialog *position = nullptr;
     for (int tries = 0; tries < 50 && !position; ++tries) {
-        QTest::qWait(20);
+        runUntilIdle();
         position = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionDialog"));
     }
     if (position) {
@@ -121,7 +120,7 @@ void drawInvoices(bool mobile)
         part.availableCount = 3;
         part.useSerial = true;
         position->findChild<InvoicePositionDialog *>()->selectProduct(part);
-        gallery::save(position, QStringLiteral("invoice-position-dialog-product"), 150);
+        gallery::save(position, QStringLiteral("invoice-position-dialog-product"));
         QCoro::connect(showInvoicePositionSerialDialog(position->findChild<InvoicePositionDialog *>(), editor->bloc(),
                                                        fixture.services(), part, 2, std::nullopt, {}),
                        editor, [](std::optional<IndividualPart>) {});
@@ -133,8 +132,7 @@ void drawInvoices(bool mobile)
 
     fixture.invoices->stored.insert(QStringLiteral("RE-1002"), galleryStoredInvoice(Invoice::openStatus));
     editor = fixture.openEditor(LoadInvoiceById{.invoiceId = QStringLiteral("RE-1002")});
-    QTest::qWait(50);
-    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-stored"), 200);
+    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-stored"));
     QCoro::connect(showInvoicePaymentDialog(editor, editor->bloc(), fixture.services()), editor,
                    [](std::optional<QString>) {});
     grabDialog(QStringLiteral("invoicePaymentDialog"), QStringLiteral("invoice-payment-dialog"));
@@ -143,8 +141,7 @@ void drawInvoices(bool mobile)
 
     fixture.invoices->stored.insert(QStringLiteral("RE-1002"), galleryStoredInvoice(Invoice::stornoStatus));
     fixture.openEditor(LoadInvoiceById{.invoiceId = QStringLiteral("RE-1002")});
-    QTest::qWait(50);
-    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-storno"), 200);
+    gallery::save(fixture.stack.get(), QStringLiteral("invoice-editor-storno"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "job_list_fakes.h"
 #include "job_list_fixtures.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 
 class JobsScreenNoLookups : public home::HomeLookups {
@@ -90,7 +91,7 @@ struct JobsScreenFixture {
         screen.reset();
         if (bloc)
             bloc->close();
-        QTest::qWait(5);
+        runUntilIdle();
         bloc.reset();
         home.reset();
         myUser.reset();

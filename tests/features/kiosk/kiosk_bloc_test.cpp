@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/kiosk_fixtures.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         bloc.add(Init{});
         QVERIFY(bloc.state().routed);
         if (!tried) {
-            QTest::qWait(20);
+            runUntilIdle();
             QVERIFY(!m_repos->customers->script.calls.contains(u"getPublicB2bCustomer"_s));
             return;
         }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/settled_picture.h"
 #include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -105,9 +106,8 @@ class KioskScreensTest : public QObject {
         const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
         if (folder.isEmpty() || !widget)
             return;
-        QTest::qWait(200);
         const QString shade = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
-        widget->grab().save(folder + u"/kiosk_dialog_"_s + shade + u'_' + name + u".png"_s);
+        settledPicture(widget).save(folder + u"/kiosk_dialog_"_s + shade + u'_' + name + u".png"_s);
     }
 
     // The flush bar titled `title` that is shown in the window of `context`, none when there is none.

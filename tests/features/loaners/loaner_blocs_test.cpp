@@ -8,6 +8,7 @@
 #include "features/loaners/blocs/loaner_bloc.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -122,7 +123,7 @@ private Q_SLOTS:
         bloc.add(LoadLoaner{25, QStringLiteral("neu")});
         QTRY_COMPARE(bloc.state().status, LoanerStatus::loaded);
         repository->script.release();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().query, QStringLiteral("neu"));
     }
 

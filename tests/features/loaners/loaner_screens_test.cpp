@@ -12,6 +12,7 @@
 #include "history_components/history_row.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
                  u"Es muss ein Gerät ausgewählt werden"_s);
         QCOMPARE(screen.findChild<CustomTextField *>(u"imeiField"_s)->errorText(),
                  u"Seriennummer kann nicht leer sein"_s);
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(loaners->script.calls.isEmpty());
     }
 

@@ -14,6 +14,8 @@
 #include "maintenance_repository/api_maintenance_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace maintenances;
@@ -264,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(sent.first().queryValue(QStringLiteral("maintenance_id")), QStringLiteral("m1"));
         bloc->add(ToggleMaintenanceJobHistorie{});
         bloc->add(ToggleMaintenanceJobHistorie{});
-        QTest::qWait(20);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("get"), QStringLiteral("/jobs")), 1);
         QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/jobs")).size(), 1);
     }
 };

@@ -201,6 +201,8 @@ private Q_SLOTS:
         screen.resize(900, 800);
         QVERIFY(bloc->state().customer.has_value());
         screen.show();
+        // Absence check: showing the editor must not reload and drop the customer; nothing marks a reload
+        // that never starts, so this gives one the time to come back.
         QTest::qWait(200);
         QVERIFY(bloc->state().customer.has_value());
         auto *notify = screen.findChild<QWidget *>(QStringLiteral("notifyCustomerButton"));

@@ -125,6 +125,7 @@ private Q_SLOTS:
         watch.start();
         bloc->add(SelectedCsvFile{path});
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, CsvImportStatus::loaded, 20000);
+        // Time is what is measured: stalls of the UI thread right after the load count too.
         QTest::qWait(50);
         const qint64 longest = watch.stop();
         QCOMPARE(bloc->state().csvRows->size(), 10000);

@@ -19,6 +19,8 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -238,7 +240,8 @@ private Q_SLOTS:
         bloc.add(EditDevice{device});
         QCOMPARE(bloc.state().status, AddDeviceStatus::error);
         QCOMPARE(bloc.state().message, AddDeviceBloc::catalogueMissingText());
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("put"), QStringLiteral("/devices/d1")), 0);
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/devices/d1")), 0);
     }
 

@@ -40,7 +40,8 @@ namespace {
 void galleryWait(const std::function<bool()> &done)
 {
     (void)QTest::qWaitFor(done, 5000);
-    QTest::qWait(300); // pictures from the backend
+    // The pictures come from the backend after the records; nothing tells that the last one is drawn.
+    QTest::qWait(300);
 }
 
 void galleryPage(QWidget *page, const QString &name, const std::function<bool()> &done, QSize size = {1200, 800})
@@ -169,11 +170,11 @@ int main(int argc, char **argv)
         }
         {
             auto *dialog = new CustomDialog(new B2BOrB2CDialog());
-            gallery::save(dialog, QStringLiteral("b2b_or_b2c_dialog"), 200);
+            gallery::save(dialog, QStringLiteral("b2b_or_b2c_dialog"));
             delete dialog;
             auto *confirmation =
                 new CustomDialog(new CsvImportConfirmationDialog(QStringLiteral("fehler.csv"), 2, true));
-            gallery::save(confirmation, QStringLiteral("csv_wipe_confirmation"), 200);
+            gallery::save(confirmation, QStringLiteral("csv_wipe_confirmation"));
             delete confirmation;
         }
     });

@@ -12,6 +12,7 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -148,7 +149,9 @@ private Q_SLOTS:
         bloc.add(LoadCatalogPage{.query = QStringLiteral("Fehler 2")});
         QTRY_COMPARE(m_env->backend().requestCount("GET", QStringLiteral("/errors")), 2);
         QTRY_COMPARE(bloc.state().status, CatalogListStatus::loaded);
-        QTest::qWait(400);
+        // The delayed older answer arrives and is dropped.
+        QTRY_COMPARE(m_env->logText().count(QStringLiteral("API request to /errors")), 2);
+        runUntilIdle();
         QCOMPARE(bloc.state().query, QStringLiteral("Fehler 2"));
     }
 

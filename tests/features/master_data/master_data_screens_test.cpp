@@ -38,7 +38,9 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace csv_import;
@@ -122,7 +124,8 @@ private Q_SLOTS:
         screensFind<CustomTextField>(&screen, "brandField")->setText(QStringLiteral("Acme"));
         screensFind<CustomTextField>(&screen, "modelField")->setText(QStringLiteral("X1"));
         screensFind<ContainerIconButton>(&screen, "saveButton")->click();
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/devices")), 0);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/devices")), 0);
         QCOMPARE(screen.card(3)->findChild<QLabel *>(QStringLiteral("priceErrorLabel"))->text(),
                  QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
@@ -326,10 +329,10 @@ private Q_SLOTS:
         auto *group = screensFind<CustomTextField>(&screen, "groupField");
         group->focusInput();
         QTest::keyClicks(group->inputWidget(), QStringLiteral("Tab"));
-        QTRY_VERIFY(backend().requestCount("GET", QStringLiteral("/devices/groups")) > 0);
-        QTest::qWait(100);
+        QTRY_VERIFY(m_env->logText().contains(QStringLiteral("API request to /devices/groups")));
+        runUntilIdle();
         screensFind<CustomTextField>(&screen, "brandField")->focusInput();
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(group->text(), QStringLiteral("Tab"));
     }
 

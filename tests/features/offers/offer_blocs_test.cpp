@@ -9,6 +9,7 @@
 #include "features/offers/blocs/add_offer_bloc.h"
 #include "features/offers/blocs/offer_bloc.h"
 #include "support/fakes/scripted_offer_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         bloc.add(LoadOffers{50});
         QTRY_COMPARE(bloc.state().offset, 50);
         repository->script.release();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().offset, 50);
         QCOMPARE(bloc.state().data->first().offerId, QStringLiteral("o51"));
     }
@@ -174,7 +175,7 @@ private Q_SLOTS:
         bloc.close();
         QTRY_VERIFY(repository->script.calls.contains(QStringLiteral("cancelSubscription")));
         repository->publish(storedOffer(1));
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(repository->listedOffsets.size(), 0);
     }
 

@@ -21,6 +21,7 @@
 #include "features/offers/screens/offers_screen.h"
 #include "offer_components/offer_card.h"
 #include "support/fakes/scripted_offer_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -159,9 +160,9 @@ private Q_SLOTS:
         for (QWidget *tile : fixture.screen->tiles())
             firstRow += tile->y() == fixture.screen->tiles().first()->y() ? 1 : 0;
         QCOMPARE(firstRow, columns);
-        // Every tile in 16:9.
+        // Every tile in 16:9, once the layout has settled: the height follows the width in a later pass.
         const QWidget *tile = fixture.screen->tiles().first();
-        QVERIFY(std::abs(tile->height() - tile->width() * 9 / 16) <= 1);
+        QTRY_VERIFY(std::abs(tile->height() - tile->width() * 9 / 16) <= 1);
     }
 
     void tilesAndTheCreateButtonOpenTheEditor()
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.bloc.state(), before);
         // A cancelled picker is no choice: no error, nothing changed.
         QTest::mouseClick(upload, Qt::LeftButton);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(fixture.bloc.state(), before);
         QVERIFY(flushBarMessages(&fixture.window).isEmpty());
 

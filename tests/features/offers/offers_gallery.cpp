@@ -86,7 +86,7 @@ void offersPage()
     screen.setAutoFillBackground(true);
     screen.resize(1100, 760);
     bloc.add(LoadOffers{});
-    gallery::save(&screen, QStringLiteral("offers-page"), 400);
+    gallery::save(&screen, QStringLiteral("offers-page"));
 }
 
 void editor(std::optional<Offer> offer, int width, const QString &name)
@@ -102,7 +102,7 @@ void editor(std::optional<Offer> offer, int width, const QString &name)
         bloc.add(offer_editor::ChangeData{.line1 = QStringLiteral("Sommer-Aktion"),
                                           .line2 = QStringLiteral("Reinigung 19 €"),
                                           .line3 = QStringLiteral("bis Ende August")});
-    gallery::save(&screen, name, 400);
+    gallery::save(&screen, name);
 }
 
 } // namespace

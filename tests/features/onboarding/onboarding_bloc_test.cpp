@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(10);
+        runUntilIdle();
         m_bloc.reset();
     }
 

@@ -12,6 +12,7 @@
 #include "features/onboarding/screens/onboarding.h"
 #include "features/store/blocs/store_bloc.h"
 #include "onboarding_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 
 using namespace onboarding;
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
                  {OnboardingStatus::finished, "onboarding_8_finished.png"}};
     for (const auto &shown : pages) {
         bloc.add(MoveToScreen{.target = shown.status});
-        QTest::qWait(150);
+        runUntilIdle();
         if (shown.status == OnboardingStatus::store) {
             auto *name = page.findChild<CustomTextField *>(QStringLiteral("shopNameField"));
             name->setText(QString());

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "../store/fake_statistics_repository.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         m_page.reset();
         m_bloc->close();
         m_store->close();
-        QTest::qWait(20);
+        runUntilIdle();
         m_bloc.reset();
         m_store.reset();
     }
@@ -76,7 +77,7 @@ private Q_SLOTS:
         field("shopNameField")->setText(QString());
         nextButton()->click();
         QCOMPARE(field("shopNameField")->errorText(), QStringLiteral("Shop-Name kann nicht leer sein"));
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().status, OnboardingStatus::store);
 
         field("shopNameField")->setText(QStringLiteral("Handy-Klinik"));

@@ -11,6 +11,8 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace parts;
@@ -206,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(backend.requestCount("GET", QStringLiteral("/part-delivery-notes/file-upload-url")), 0);
         QVERIFY(
             backend.requests("POST", QStringLiteral("/part-delivery-notes")).first().json()["deliveryNote"].is_null());
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/individual-parts/part-labels-pdf")), 0);
         QCOMPARE(backend.requestCount("POST", QStringLiteral("/individual-parts/part-labels-pdf")), 0);
         QCOMPARE(bloc->state().status, AddPartStatus::saved);
     }
@@ -221,7 +224,8 @@ private Q_SLOTS:
         bloc->add(AddDelivery{});
         QTRY_COMPARE(bloc->state().status, AddPartStatus::saved);
         bloc->add(AddDelivery{});
-        QTest::qWait(100);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/part-delivery-notes")), 1);
         QCOMPARE(backend.requestCount("POST", QStringLiteral("/part-delivery-notes")), 1);
 
         // Other goods are another delivery.

@@ -9,6 +9,8 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace parts;
@@ -147,7 +149,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, PartStatus::error);
         QVERIFY2(bloc->state().message->startsWith(start), qPrintable(*bloc->state().message));
         QVERIFY(bloc->state().message->endsWith(u')'));
-        QTest::qWait(30);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("get"), QStringLiteral("/parts")), 0);
         QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/parts")), 0);
     }
 

@@ -19,8 +19,10 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace parts;
@@ -94,7 +96,8 @@ private Q_SLOTS:
         AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
         screen.show();
         screen.save();
-        QTest::qWait(30);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/part-delivery-notes")), 0);
         QCOMPARE(m_env->backend().requestCount("POST", QStringLiteral("/part-delivery-notes")), 0);
         QCOMPARE(screen.findChild<CustomTextField *>(QStringLiteral("supplierField"))->errorText(),
                  QStringLiteral("Lieferant kann nicht leer sein"));

@@ -16,7 +16,9 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -152,7 +154,8 @@ private Q_SLOTS:
         m_dialogs->dialogResults.enqueue(QDialog::Rejected);
         m_screen->toggleVisibility(shown);
         QTRY_COMPARE(m_dialogs->shownDialogs.size(), 1);
-        QTest::qWait(30);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("put"), QStringLiteral("/parts/LEER")), 0);
         QCOMPARE(m_env->backend().requestCount("PUT", QStringLiteral("/parts/LEER")), 0);
         m_dialogs->dialogResults.enqueue(QDialog::Accepted);
         m_screen->toggleVisibility(shown);
@@ -194,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!m_home->state().individualPartId);
         // Back on the list: the target was taken, nothing opens again.
         build();
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(m_openedNotes.size(), 1);
     }
 
@@ -208,7 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY(flushMessages().contains(QStringLiteral("Die CSV Dateien wurden im Downloads Ordner gespeichert")));
         m_bloc->add(ExportCsvInventory{});
         QTRY_COMPARE(m_bloc->state().status, PartStatus::csvSuccess);
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(m_written.size(), 2);
     }
 };

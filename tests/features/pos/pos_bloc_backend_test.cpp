@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc.reset();
-        QTest::qWait(50);
+        runUntilIdle();
         m_env.reset();
     }
 

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         m_script->resume(QString());
         m_script->release();
         m_bloc.reset();
-        QTest::qWait(30);
+        runUntilIdle();
         m_retired.push_back(std::move(m_script));
     }
 
@@ -255,7 +256,7 @@ private Q_SLOTS:
     {
         QVERIFY(signIn());
         bloc().add(OpenSession{50});
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(callCount(QStringLiteral("openCashRegisterSession")), 0);
 
         m_cash->session.reset();
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(signIn());
         if (address)
             QTRY_COMPARE(callCount(QStringLiteral("zvtRegister")), 1);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(state().zvtStatus, status);
         QCOMPARE(state().zvtService != nullptr, address.has_value());
     }
@@ -531,7 +532,7 @@ private Q_SLOTS:
         m_script->failWith(QStringLiteral("cancelTransaction"), std::runtime_error("offline"));
         bloc().add(RemoveReceiptPosition{0, true});
         QTRY_COMPARE(callCount(QStringLiteral("cancelTransaction")), 1);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(state().receiptPositions.size(), 1);
         QVERIFY(state().activeTransaction);
     }
@@ -575,7 +576,7 @@ private Q_SLOTS:
         QVERIFY(signIn());
         scan(QStringLiteral("CBL-1-XXXX"));
         bloc().add(PosNumpadAction{QStringLiteral("1")});
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(state().receiptPositions.isEmpty());
         QCOMPARE(state().price, QString());
         QCOMPARE(callCount(QStringLiteral("resolvePartNumber")), 0);
@@ -681,11 +682,11 @@ private Q_SLOTS:
         QTRY_COMPARE(state().parts->size(), 30);
         const int queries = callCount(QStringLiteral("queryParts"));
         bloc().add(PosLoadParts{QString()});
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(callCount(QStringLiteral("queryParts")), queries);
 
         bloc().add(ChangePosTab{true});
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(callCount(QStringLiteral("queryBoughtDevices")), 0);
         bloc().add(ChangePosTab{false});
         QCOMPARE(state().previousPartTab, true);

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "features/pos/pos_payment_rig.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
         if (!error.isEmpty()) {
             QTRY_COMPARE(rig.state().status, PosStatus::error);
             QCOMPARE(rig.state().message, error);
-            QTest::qWait(10);
+            runUntilIdle();
             QCOMPARE(rig.count(QStringLiteral("createDrawerEvent")), 0);
             QCOMPARE(rig.count(QStringLiteral("openDrawer")), 0);
             return;
@@ -163,7 +164,7 @@ private Q_SLOTS:
         if (!call.isEmpty())
             QTRY_COMPARE(rig.count(call), 1);
         QTRY_COMPARE(rig.state().status, PosStatus::loaded);
-        QTest::qWait(20); // nothing else follows
+        runUntilIdle(); // nothing else follows
         QCOMPARE(rig.count(QStringLiteral("printReceipt")), call.startsWith(QStringLiteral("print")) ? 1 : 0);
         QCOMPARE(rig.count(QStringLiteral("zvtReceiptCopy")), call == QStringLiteral("zvtReceiptCopy") ? 1 : 0);
         if (!call.isEmpty())
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.state().status == PosStatus::error ||
                     (rig.state().status == PosStatus::loaded &&
                      rig.count(archive ? QStringLiteral("downloadDsfinvkExport") : QStringLiteral("getReceiptsPdf"))));
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.opener->opened, opened ? QStringList{path} : QStringList{});
         QCOMPARE(rig.state().status, opened ? PosStatus::loaded : PosStatus::error);
     }

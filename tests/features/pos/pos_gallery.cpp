@@ -23,7 +23,7 @@ namespace {
 void saveBody(QWidget *body, const QString &name)
 {
     CustomDialog dialog(body);
-    gallery::save(&dialog, name, 150);
+    gallery::save(&dialog, name);
 }
 
 void drawTill()
@@ -53,12 +53,12 @@ void drawTill()
     {
         Pos page(*rig.bloc, tillScreenServices(dialogs));
         page.resize(1500, 900);
-        gallery::save(&page, QStringLiteral("pos_page"), 300);
+        gallery::save(&page, QStringLiteral("pos_page"));
     }
     {
         PosDialog dialog(*rig.bloc, tillScreenServices(dialogs));
         dialog.resize(800, 600);
-        gallery::save(&dialog, QStringLiteral("pos_dialog"), 200);
+        gallery::save(&dialog, QStringLiteral("pos_dialog"));
     }
 
     saveBody(new CashPaymentDialog(12.5), QStringLiteral("cash_dialog"));
@@ -101,10 +101,10 @@ void drawTill()
         auto *drawer = new DrawerEventDialog(*rig.bloc, PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")});
         drawer->chooseReason(3);
         CustomDialog frame(drawer);
-        gallery::save(&frame, QStringLiteral("drawer_event_dialog"), 150);
+        gallery::save(&frame, QStringLiteral("drawer_event_dialog"));
         auto *reasons = drawer->findChild<QComboBox *>(QStringLiteral("reasonCombo"));
         reasons->showPopup();
-        gallery::save(reasons->view()->window(), QStringLiteral("drawer_reasons"), 150);
+        gallery::save(reasons->view()->window(), QStringLiteral("drawer_reasons"));
         reasons->hidePopup();
     }
     {
@@ -147,7 +147,7 @@ void drawLoadingScreens()
         QWidget *screen =
             posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::unauthenticated, .message = message}));
         screen->resize(1000, 600);
-        gallery::save(screen, name, 100);
+        gallery::save(screen, name);
         delete screen;
     }
 }

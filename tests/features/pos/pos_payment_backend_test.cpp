@@ -15,6 +15,7 @@
 #include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
 #include "support/routes/till_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace pos;
@@ -101,7 +102,7 @@ private Q_SLOTS:
     {
         m_script->release();
         m_bloc.reset();
-        QTest::qWait(50);
+        runUntilIdle();
         m_env.reset();
         m_terminal.reset();
         m_printer.reset();

@@ -8,6 +8,7 @@
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/fake_till_payment.h"
+#include "support/run_until_idle.h"
 
 struct PosPaymentRig {
     std::unique_ptr<CallScript> script = std::make_unique<CallScript>();
@@ -46,7 +47,7 @@ struct PosPaymentRig {
     {
         script->release();
         bloc.reset();
-        QTest::qWait(20); // calls still running resume and end before the fakes go
+        runUntilIdle(); // calls still running resume and end before the fakes go
     }
 
     const pos::PosState &state() const { return bloc->state(); }

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "features/pos/pos_payment_rig.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -142,7 +143,7 @@ private Q_SLOTS:
             QTRY_COMPARE(rig.state().status, PosStatus::error);
             QVERIFY(rig.state().message->contains(message));
             QCOMPARE(rig.state().receiptPositions.size(), 1);
-            QTest::qWait(10);
+            runUntilIdle();
             QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
             QVERIFY(rig.state().activeTransaction);
         }
@@ -169,7 +170,7 @@ private Q_SLOTS:
         rig.bloc->add(pay);
         rig.bloc->add(pay);
         QTRY_VERIFY(rig.state().receiptPositions.isEmpty() && rig.state().parts.has_value());
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.count(QStringLiteral("endTransaction")), 1);
     }
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
         rig.bloc->add(CardPaymentSuccess{true});
         QTRY_COMPARE(rig.cash->ended.size(), 1);
         QTRY_VERIFY(rig.state().receiptPositions.isEmpty());
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.cash->ended.size(), 1);
         const Receipt &ended = rig.cash->ended.first();
         QCOMPARE(ended.payments.size(), 1);
@@ -285,7 +286,7 @@ private Q_SLOTS:
             rig.terminal->callbacks.onPaymentSuccess();
         if (outcome != QStringLiteral("refused"))
             QTRY_COMPARE(rig.state().zvtStatus, status);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.state().zvtStatus, status);
         QCOMPARE(rig.state().message.value_or(QString()), message);
         QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
@@ -324,7 +325,7 @@ private Q_SLOTS:
         rig.bloc->add(CardPaymentSuccess{true});
         rig.bloc->add(CardPaymentSuccess{true});
         QTRY_COMPARE(rig.cash->ended.size(), 1);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.cash->ended.size(), 1);
         QCOMPARE(rig.cash->ended.first().payments.first().amount, 12.5);
     }
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(!rig.state().request<ShowCardDialog>());
         rig.terminal->callbacks.onPaymentSuccess();
         QTRY_COMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::paymentSuccessful));
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
         QVERIFY(rig.state().splitPayment);
         rig.bloc->add(PayReceipt{

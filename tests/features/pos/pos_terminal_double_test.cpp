@@ -15,6 +15,7 @@
 #include "support/await.h"
 #include "support/demo_data.h"
 #include "support/routes/till_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
     {
         QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
         m_bloc.reset();
-        QTest::qWait(50);
+        runUntilIdle();
         m_env.reset();
         m_terminal.reset();
     }
@@ -127,6 +128,8 @@ private Q_SLOTS:
         m_bloc->add(StartCardPayment{});
         QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
         QTRY_VERIFY(state().receiptPositions.isEmpty());
+        // Absence check against the terminal: a second booking would follow the terminal's later frames;
+        // they have had the time to arrive.
         QTest::qWait(300);
         QCOMPARE(finishes().size(), 1);
         QCOMPARE(commandsSent("06 01"), 1);
@@ -273,6 +276,7 @@ private Q_SLOTS:
         m_bloc->add(StartCardPayment{});
         QTRY_COMPARE_WITH_TIMEOUT(state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::paymentFailed), 10000);
         QCOMPARE(state().message, std::optional<QString>(QStringLiteral("Die Karte wurde abgelehnt.")));
+        // Absence check against the terminal: a booking would follow the decline; it has had the time to come.
         QTest::qWait(200);
         QVERIFY(finishes().isEmpty());
         QCOMPARE(state().receiptPositions.size(), 2);
@@ -285,6 +289,8 @@ private Q_SLOTS:
         m_bloc->add(ReceiptCopy{ReceiptCopyKind::card});
         QTRY_COMPARE_WITH_TIMEOUT(commandsSent("06 20"), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_terminal->count(ZvtTestTerminal::hex("80 00 00")) >= 1, 5000);
+        // Absence check against the terminal: the copy's completion books nothing; a booking has had the
+        // time to come.
         QTest::qWait(400);
         QVERIFY(finishes().isEmpty());
         QCOMPARE(state().receiptPositions.size(), 2);

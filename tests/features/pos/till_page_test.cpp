@@ -21,6 +21,7 @@
 #include "features/pos/screens/positions_column.h"
 #include "features/pos/till_screen_rig.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace pos;
@@ -104,7 +105,7 @@ private Q_SLOTS:
         column.payCash();
         column.paySplit();
         column.payCard();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_dialogs->calls, QStringList());
         QCOMPARE(column.findChild<QLabel *>(u"transactionChip"_s)->text(), u"Keine Transaktion aktiv"_s);
         QCOMPARE(column.findChild<QLabel *>(u"sumLabel"_s)->text(), u"0,00 €"_s);
@@ -163,7 +164,7 @@ private Q_SLOTS:
         PositionsColumn column(*m_rig->bloc, tillScreenServices(m_dialogs));
         column.paySplit();
         QTRY_VERIFY(!column.isPaying());
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_dialogs->calls, dialogs);
         if (booked.isEmpty()) {
             QCOMPARE(m_rig->cash->ended.size(), 0);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         page.positionsColumn()->payCard();
         m_rig->script->release(u"printReceipt"_s);
         QTRY_VERIFY(!m_rig->state().activeTransaction.has_value());
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(m_rig->count(u"zvtPayment"_s), 1);
         QCOMPARE(m_rig->cash->ended.size(), 1);
         QCOMPARE(tillPagePayments(m_rig->cash->ended.first()), u"NON_CASH 30.00 given 30.00"_s);
@@ -237,6 +238,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownRows().size(), 3);
         QPointer<QToolButton> hold = shownRows().at(1)->findChild<QToolButton *>(u"deleteButton"_s);
         QTest::mousePress(hold, Qt::LeftButton);
+        // Time is what is tested: a press held longer than a long press.
         QTest::qWait(600);
         if (hold) // held long enough, the whole line goes, and its row with it
             QTest::mouseRelease(hold, Qt::LeftButton);
@@ -279,7 +281,7 @@ private Q_SLOTS:
         search->focusInput();
         QTest::keyClicks(search->inputWidget(), u"99"_s);
         QTest::keyClick(search->inputWidget(), Qt::Key_Return);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_rig->state().price, QString()); // the scan emptied it; the search field keeps its keys
     }
 

@@ -14,6 +14,7 @@
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_ui.h"
 #include "features/pos/till_screen_rig.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace pos;
@@ -310,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(0).value<std::optional<CardPaymentResult>>(),
                  std::optional(CardPaymentResult::success));
         QTRY_COMPARE(rig.cash->ended.size(), 1);
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(rig.cash->ended.size(), 1);
     }
 

@@ -30,11 +30,9 @@ int main(int argc, char **argv)
             PublicCalendar page(bloc, nullptr, dialogs);
             page.resize(1100, 760);
             bloc->add(LoadAvailableTimesWeek{});
-            QTest::qWait(60);
             gallery::save(&page, QStringLiteral("public-calendar-week"));
             bloc->add(ChangeSelectedWeek{+1});
             bloc->add(ChangeSelectedWeek{+1});
-            QTest::qWait(60);
             gallery::save(&page, QStringLiteral("public-calendar-new-year"));
 
             auto *body = new BookTimeslotDialog(*bloc, publicSlotFixture(tuesday.addDays(1), 14), &page);
@@ -42,7 +40,6 @@ int main(int argc, char **argv)
             gallery::save(&dialog, QStringLiteral("public-calendar-dialog"));
 
             bloc->add(BookTimeslot{body->appointment()});
-            QTest::qWait(60);
             gallery::save(&page, QStringLiteral("public-calendar-booked"));
         }
         {

@@ -4,6 +4,7 @@
 #include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "support/fakes/fake_branch_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
         bloc.add(ReviewTrackedTimeEntry{bloc.state().trackedTimes.first(), false});
         QVERIFY(bloc.state().trackedTimes.isEmpty());
         QTRY_VERIFY(m_repository->script.calls.contains(QStringLiteral("reviewTrackedTime t1 rejected")));
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(bloc.state().vacationReviewCount, 1);
     }
 

@@ -12,6 +12,7 @@
 #include "features/scheduled_work/dialogs/approvals_dialog.h"
 #include "features/scheduled_work/dialogs/work_times_dialog.h"
 #include "support/fakes/fake_branch_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.findChildren<ContainerIconButton *>(QStringLiteral("deleteWorkTimeButton")).first(),
                           Qt::LeftButton);
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(!m_repository->script.calls.join(QLatin1Char(',')).contains(QStringLiteral("deleteTrackedTime")));
         m_dialogs->deleteAnswers.enqueue(true);
         QTest::mouseClick(dialog.findChildren<ContainerIconButton *>(QStringLiteral("deleteWorkTimeButton")).first(),

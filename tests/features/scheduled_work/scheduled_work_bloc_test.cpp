@@ -2,6 +2,7 @@
 
 #include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
         bloc->add(LoadScheduledWork{m_anna, second, weekEndOf(second)});
         QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
         m_repository->script.release();
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(bloc->state().start, second);
         QVERIFY(bloc->state().scheduledWork.isEmpty());
     }

@@ -19,6 +19,7 @@
 #include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "support/await.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
         m_repository->script.failWith(QStringLiteral("createScheduledWork"), std::runtime_error("belegt"));
         dialog.save();
         QTRY_VERIFY(m_repository->script.calls.contains(QStringLiteral("createScheduledWork")));
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(closed.count(), 0); // the failure keeps the editor and its values
         QVERIFY(!dialog.window()->findChildren<FlushBar *>().isEmpty());
         QVERIFY(!dialog.window()->findChildren<FlushBar *>().last()->isHidden());
@@ -257,7 +258,7 @@ private Q_SLOTS:
         view.resize(1200, 1000);
         view.show();
         QTest::mouseClick(view.grid(), Qt::LeftButton, {}, view.grid()->slotPoint(QDate(2026, 3, 17), 10).toPoint());
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(!m_bloc->state().uiEvent);
         QVERIFY(m_repository->script.calls.filter(QStringLiteral("create")).isEmpty());
     }

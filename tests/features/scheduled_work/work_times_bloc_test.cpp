@@ -3,6 +3,7 @@
 #include "api_repository/api_error.h"
 #include "fake_scheduled_work_repository.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
         bloc.add(SelectWorkTimesWorker{m_bert});
         QTRY_COMPARE(bloc.state().status, WorkTimesStatus::loaded);
         m_repository->script.release();
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().worker, m_bert);
         QCOMPARE(bloc.state().trackedTimes.size(), 1);
         QCOMPARE(bloc.state().trackedTimes.first().userEmail, m_bert.email);

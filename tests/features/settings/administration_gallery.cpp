@@ -23,6 +23,7 @@
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 
 using namespace authentication;
 using namespace home;
@@ -43,8 +44,7 @@ public:
 
 void save(QWidget &page, const QString &folder, const QString &name, bool dark)
 {
-    QTest::qWait(500);
-    page.grab().save(folder + u'/' + name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    settledPicture(&page).save(folder + u'/' + name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "fake_file_handling_repository.h"
@@ -45,7 +46,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(10);
+        runUntilIdle();
         m_bloc.reset();
     }
 

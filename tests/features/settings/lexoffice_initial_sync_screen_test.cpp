@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
@@ -99,7 +101,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
         QCOMPARE(m_dialogs->deleteRequests.first().customMessage,
                  QStringLiteral("Es werden 3 Kunden hinzugefügt und 0 überschrieben."));
-        QTest::qWait(30);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/backup")), 0);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/backup")), 0);
 
         m_dialogs->deleteAnswers.enqueue(true);
@@ -153,7 +156,7 @@ private Q_SLOTS:
         // A later choice keeps the failure status but is no new failure.
         customers()->findChildren<QCheckBox *>(QStringLiteral("selectCheckBox")).first()->click();
         QTRY_VERIFY(!m_bloc->state().customers[1].selected);
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(notices().size(), 1);
         QCOMPARE(customers()->visibleRows(), 3);
     }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
@@ -100,6 +102,7 @@ private Q_SLOTS:
         // A reload that keeps the connection opens nothing.
         m_partner->add(LoadPartnerConnections{});
         QTRY_COMPARE(m_partner->state().status, PartnerStatus::success);
+        // Absence check: a sync page would open on the answer of the reload, which has had the time to come.
         QTest::qWait(50);
         QCOMPARE(m_syncPages, 1);
         page->findChild<QToolButton *>(QStringLiteral("syncButton"))->click();
@@ -130,7 +133,8 @@ private Q_SLOTS:
 
         page->findChild<ContainerIconButton *>(QStringLiteral("connectButton"))->click();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
-        QTest::qWait(30);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("delete"), QStringLiteral("/partner-connections/lexware-office")), 0);
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/partner-connections/lexware-office")), 0);
 
         m_dialogs->deleteAnswers.enqueue(true);

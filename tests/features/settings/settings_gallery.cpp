@@ -11,6 +11,7 @@
 #include "features/settings/screens/backup_screen.h"
 #include "features/settings/screens/support_screen.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 
 using namespace home;
 using namespace settings;
@@ -45,8 +46,7 @@ int main(int argc, char **argv)
     BackupScreen backupPage(backup, home, dialogs);
     backupPage.resize(1100, 700);
     backupPage.show();
-    QTest::qWait(100);
-    backupPage.grab().save(folder + QStringLiteral("/backup_start.png"));
+    settledPicture(&backupPage).save(folder + QStringLiteral("/backup_start.png"));
     backup.add(SelectBackupType{BackupType::loadBackup});
     const QString path = folder + QStringLiteral("/backup_2026-12-14_09-00-00.rep");
     QFile file(path);
@@ -54,22 +54,18 @@ int main(int argc, char **argv)
         file.write("{\"Customer\":[]}");
     file.close();
     backup.add(SelectedFile{path});
-    QTest::qWait(100);
-    backupPage.grab().save(folder + QStringLiteral("/backup_upload.png"));
+    settledPicture(&backupPage).save(folder + QStringLiteral("/backup_upload.png"));
     backup.add(LoadBackup{});
-    QTest::qWait(300);
-    backupPage.grab().save(folder + QStringLiteral("/backup_restoring.png"));
+    settledPicture(&backupPage).save(folder + QStringLiteral("/backup_restoring.png"));
     backupPage.resize(700, 900);
     backup.add(ResetBackup{});
-    QTest::qWait(100);
-    backupPage.grab().save(folder + QStringLiteral("/backup_narrow.png"));
+    settledPicture(&backupPage).save(folder + QStringLiteral("/backup_narrow.png"));
 
     SupportBloc support(nullptr, QStringLiteral("lena@example.de"));
     SupportScreen supportPage(support, home);
     supportPage.resize(1100, 1300);
     supportPage.show();
-    QTest::qWait(100);
-    supportPage.grab().save(folder + QStringLiteral("/support.png"));
+    settledPicture(&supportPage).save(folder + QStringLiteral("/support.png"));
 
     files->script.release();
     return 0;

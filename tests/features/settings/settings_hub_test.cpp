@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/settings_grid.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         field->setText(text);
         page.save();
         QCOMPARE(field->errorText(), error);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().status, LocalSettingsStatus::initial);
         QVERIFY(!QSettings(m_folder->filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat)
                      .contains(QStringLiteral("morvantisSignature")));

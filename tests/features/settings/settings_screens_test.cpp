@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "components/container_icon_button.h"
@@ -96,7 +98,7 @@ private Q_SLOTS:
         m_backup.reset();
         if (m_backupBloc)
             m_backupBloc->close();
-        QTest::qWait(10);
+        runUntilIdle();
         m_backupBloc.reset();
         m_home.reset();
     }
@@ -143,7 +145,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs.deleteRequests.size(), 1);
         QCOMPARE(DeleteDialog::headingFor(m_dialogs.deleteRequests.first()),
                  QStringLiteral("Alle Daten wirklich ersetzen?"));
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(m_files->uploads.isEmpty());
 
         m_dialogs.deleteAnswers.enqueue(true);
@@ -182,7 +184,8 @@ private Q_SLOTS:
 
         page.findChild<ContainerIconButton *>(QStringLiteral("sendButton"))->click();
         QCOMPARE(title->errorText(), QStringLiteral("Titel kann nicht leer sein"));
-        QTest::qWait(20);
+        runUntilIdle();
+        QCOMPARE(startedRequests(env, QStringLiteral("post"), QStringLiteral("/support")), 0);
         QCOMPARE(env.backend().requestCount("POST", QStringLiteral("/support")), 0);
 
         title->setText(QStringLiteral("Drucker"));

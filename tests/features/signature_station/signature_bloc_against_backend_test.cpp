@@ -9,6 +9,7 @@
 #include "signature_repository/api_signature_repository.h"
 #include "station_fakes.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,10 @@ class SignatureBlocAgainstBackendTest : public QObject {
         m_bloc->add(SubscribeJobsToSign{});
         QTRY_VERIFY(backend().subscribedTopics().contains(u"jobsToSign"_s));
         QTRY_COMPARE(m_bloc->state().status, SignatureStatus::loaded);
+        // The offers and the requests load side by side, and either may be in first: the requests' answer
+        // has arrived once the program logs it.
+        QTRY_VERIFY(m_env->logText().contains(u"API request to /jobs-to-sign"_s));
+        runUntilIdle();
     }
 
 private Q_SLOTS:

@@ -10,6 +10,7 @@
 #include "station_fakes.h"
 #include "support/api_test_environment.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
                                                return QByteArray("png");
                                            }});
         QTRY_COMPARE(bloc().state().status, SignatureStatus::confirmed);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc().state().status, SignatureStatus::confirmed);
         publish(u"create"_qs, stationRequest(u"n"_qs));
         QCOMPARE(bloc().state().status, SignatureStatus::loaded);
@@ -204,7 +205,7 @@ private Q_SLOTS:
                  (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::error}));
         QCOMPARE(bloc().state().message, u"Could not process signature"_qs);
         QCOMPARE(stationQueueIds(bloc().state()), QStringList{u"a"_qs});
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(!m_signatures->script.calls.join(u'|').contains(u"upload"_qs));
     }
 
@@ -286,7 +287,7 @@ private Q_SLOTS:
         const int loadsAfterSuccess = int(m_signatures->script.calls.count(u"listJobsToSign 1"_qs));
         QVERIFY(m_delays.asked.contains(1s) && m_delays.asked.contains(2s) && m_delays.asked.contains(4s));
         QVERIFY(std::all_of(m_delays.asked.begin(), m_delays.asked.end(), [](auto d) { return d <= 30s; }));
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(int(m_signatures->script.calls.count(u"listJobsToSign 1"_qs)), loadsAfterSuccess);
     }
 

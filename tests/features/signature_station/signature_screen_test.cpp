@@ -28,6 +28,8 @@
 #include "offer_components/offer_carousel.h"
 #include "station_fakes.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/run_until_idle.h"
+#include "support/settled_picture.h"
 #include "support/test_main.h"
 
 using namespace store;
@@ -130,9 +132,8 @@ class SignatureScreenTest : public QObject {
         const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
-        QTest::qWait(250);
         const QString shade = Theme::instance().isDark() ? u"dark"_s : u"light"_s;
-        (widget ? widget : m_stack.get())->grab().save(folder + u"/station_"_s + shade + u'_' + name + u".png"_s);
+        settledPicture(widget ? widget : m_stack.get()).save(folder + u"/station_"_s + shade + u'_' + name + u".png"_s);
     }
 
 private Q_SLOTS:
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->shownView(), u"signature"_s);
         // Pressing again while the bar still says so adds no second one.
         QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
-        QTest::qWait(100);
+        runUntilIdle();
         QCOMPARE(m_stack->window()->findChildren<FlushBar *>().size(), 1);
     }
 
@@ -441,7 +442,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<CustomTextField *>(u"codeField"_s)->inputWidget(), u"geheim"_s);
         QTest::mouseClick(dialog->findChild<QWidget *>(u"otherCodeTypeButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog(u"stationPasswordDialog"_s));
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(m_signatures->codes.isEmpty());
         QCOMPARE(m_screen->shownView(), u"code"_s);
     }

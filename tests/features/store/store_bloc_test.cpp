@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "api_repository/api_error.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.states,
                  (QList<StoreState>{loading, reloaded, reloaded.copyWith({.status = StoreStatus::success})}));
         QCOMPARE(recorder.states.last().previousStore, m_shops->currentStore);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(recorder.states.size(), 3);
         QCOMPARE(m_shops->script.calls, QStringList{QStringLiteral("getCurrentStore")});
         QVERIFY(m_users->calls.isEmpty());
@@ -236,7 +237,7 @@ private Q_SLOTS:
             m_shops->script.release(QStringLiteral("listUsers"));
             QTRY_COMPARE(m_bloc->state().workersMessage, message);
         }
-        QTest::qWait(20);
+        runUntilIdle();
         for (const StoreState &state : recorder.states)
             QVERIFY2(state.status != StoreStatus::failure, toString(state));
         const StoreState &state = m_bloc->state();
@@ -308,7 +309,7 @@ private Q_SLOTS:
 
         m_statistics->script.release(QStringLiteral("loadStatisticDocument"));
         QTRY_COMPARE(m_statistics->script.waitingCount(), 0);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().statisticDocument, FakeStatisticsRepository::documentOf(2023, 2));
         QCOMPARE(m_bloc->state().statisticsYear, 2023);
     }
@@ -406,7 +407,7 @@ private Q_SLOTS:
 
         m_shops->publishShop(shop(8, QStringLiteral("Fremder Laden")));
         m_shops->publishShop(std::nullopt);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().store, recoloured);
         QVERIFY(m_shops->script.calls.isEmpty()); // no request for any of it
     }
@@ -439,7 +440,7 @@ private Q_SLOTS:
         // The first shop's topics no longer reach the holder.
         m_shops->publishShop(m_shops->currentStore);
         m_users->publishUser(worker(QStringLiteral("anna@example.de"), QStringLiteral("Anna")));
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().store, std::nullopt);
         QCOMPARE(m_statistics->script.calls.size(), 1);
 
@@ -475,7 +476,7 @@ private Q_SLOTS:
         m_shops->script.release();
         m_statistics->script.release();
         QTRY_COMPARE(m_shops->script.waitingCount() + m_statistics->script.waitingCount(), 0);
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state(), signedOut);
     }
 
@@ -490,7 +491,7 @@ private Q_SLOTS:
 
         const StoreState closed = m_bloc->state();
         m_shops->publishShop(m_shops->currentStore.copyWith({.name = QStringLiteral("Nach dem Schließen")}));
-        QTest::qWait(0);
+        runUntilIdle();
         QCOMPARE(m_bloc->state(), closed);
     }
 

@@ -189,6 +189,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().offers.size(), 2);
         QTRY_COMPARE(bloc.state().status, TelevisionStatus::loaded);
         const int settled = int(fixture.offers->listedOffsets.size());
+        // Time is what is tested: longer than the retry delays so far, no further request comes.
         QTest::qWait(120);
         QCOMPARE(fixture.offers->listedOffsets.size(), settled);
     }
@@ -235,6 +236,7 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.jobs->script.calls.contains(QStringLiteral("cancelSubscription")));
         fixture.jobs->publish(televisionJob(QStringLiteral("A2")), QStringLiteral("create"));
         QCOMPARE(bloc->state().count, 0);
+        // Time is what is tested: the retry that was due no longer comes once the holder is closed.
         QTest::qWait(100);
         QCOMPARE(fixture.offers->listedOffsets.size(), calls);
     }

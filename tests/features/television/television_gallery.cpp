@@ -49,15 +49,17 @@ void renderTelevision(bool withOffers, bool celebrating, const QString &name)
     bloc.add(TelevisionSubscribeJobs{});
     screen.show();
     // The counter rolls up to the count first.
-    QTest::qWait(2300);
+    (void)settledPicture(&screen);
     if (celebrating) {
         Job job;
         job.jobNumber = QStringLiteral("neu");
         jobs->publish(job, QStringLiteral("create"));
-        gallery::save(&screen, name, 1600);
+        // In the middle of the celebration.
+        QTest::qWait(1600);
+        gallery::save(&screen, name, 0);
         return;
     }
-    gallery::save(&screen, name, 300);
+    gallery::save(&screen, name);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
             auto *login =
                 new ThirdPartyLogin(QStringLiteral("1001"), QStringLiteral("Die Pin ist nicht korrekt"), &window);
             login->resize(window.size());
-            gallery::save(&window, QStringLiteral("workshop-login"), 400);
+            gallery::save(&window, QStringLiteral("workshop-login"));
         }
         {
             ApiTestEnvironment env;

@@ -6,6 +6,7 @@
 #include "fake_time_terminal_repository.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "support/fakes/fake_branch_repository.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, TimeTerminalStatus::error);
         QCOMPARE(bloc.state().message, QStringLiteral("Das Stempel-Terminal konnte nicht geladen werden."));
         bloc.add(RefreshTimeTerminalStatus{});
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().status, TimeTerminalStatus::error);
         m_terminal->script.succeed(QStringLiteral("getStatus"));
         bloc.add(RefreshTimeTerminalStatus{});
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().employees[1], bert);
         QCOMPARE(bloc.state().employees[0].email, QStringLiteral("anna@x.de"));
         QTRY_COMPARE(m_terminal->statusFilters.size(), before + 1);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_terminal->statusFilters.size(), before + 1);
     }
 

@@ -14,7 +14,9 @@
 #include "features/time_terminal/dialogs/terminal_stamp_dialog.h"
 #include "features/time_terminal/screens/time_terminal_screen.h"
 #include "support/fakes/fake_branch_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 #include "support/test_main.h"
 
 using namespace time_terminal;
@@ -36,8 +38,7 @@ void terminalScreensGrab(QWidget *widget, const QString &name, QSize size)
         return;
     widget->resize(size);
     widget->show();
-    QTest::qWait(50);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    settledPicture(widget).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void terminalScreensType(CustomTextField *field, const QString &text)
@@ -112,7 +113,7 @@ private Q_SLOTS:
         for (const char *digit : {"1", "2", "3", "4"})
             QTest::keyClicks(&dialog, QString::fromLatin1(digit));
         QTest::keyClick(&dialog, Qt::Key_Return); // pause and clock out are both offered
-        QTest::qWait(20);
+        runUntilIdle();
         QVERIFY(m_terminal->pins.isEmpty());
         dialog.stamp(TerminalAction::stop);
         QTRY_COMPARE(dialog.phase(), TerminalStampDialog::Phase::success);

@@ -16,7 +16,9 @@
 #include "features/workers/screens/workers_screen.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/fakes/fake_catalogue_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 #include "support/test_main.h"
 
 using namespace workers;
@@ -37,8 +39,7 @@ void workersScreensGrab(QWidget *widget, const QString &name)
         return;
     widget->resize(900, 1100);
     widget->show();
-    QTest::qWait(50);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    settledPicture(widget).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -177,7 +178,7 @@ private Q_SLOTS:
         dialog.save();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
         QCOMPARE(m_dialogs->deleteRequests.first().deleteReplacement, QStringLiteral("ändern"));
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_users->script.calls.size(), sent);
         // An end before the start is refused.
         dialog.setEndDate(QDate(2024, 6, 1));

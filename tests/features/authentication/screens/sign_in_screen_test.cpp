@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "components/busy_indicator.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         pressSignIn();
         QCOMPARE(field(u"emailTextField"_s)->errorText(), emailMessage);
         QCOMPARE(field(u"passwordTextField"_s)->errorText(), passwordMessage);
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(m_repository->calls.isEmpty());
         QVERIFY(std::holds_alternative<SignInInitial>(m_signIn->state()));
     }
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key_Space);
         QTest::keyClick(field(u"passwordTextField"_s)->inputWidget(), Qt::Key_Return);
         QTest::keyClick(field(u"emailTextField"_s)->inputWidget(), Qt::Key_Return);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(m_repository->calls.count(u"signIn anna@example.de"_s), 1);
         QVERIFY(std::holds_alternative<SignInProcess>(m_signIn->state()));
 

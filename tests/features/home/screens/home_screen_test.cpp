@@ -296,6 +296,7 @@ private Q_SLOTS:
         HomeTopBar *bar = m_screen->topBar();
         bar->findChild<QAction *>(u"editProfileAction"_s)->trigger();
         QTRY_COMPARE(m_env->backend().requestCount("GET", u"/branches"_s), 1);
+        // Absence check: the failed answer leaves no trace to wait for; this gives it the time to arrive.
         QTest::qWait(50);
         QVERIFY(m_window->pushedPages().isEmpty());
         QVERIFY(!m_screen->findChild<FlushBar *>());
@@ -329,6 +330,8 @@ private Q_SLOTS:
         // The bottom bar's dashboard tab does not reload the statistics.
         QTest::mouseClick(tabs[0], Qt::LeftButton);
         QTRY_COMPARE(pageTitle(), u"Dashboard"_s);
+        // Absence check against the backend: no event marks a request that was never sent, so this
+        // gives one the time it would take to arrive.
         QTest::qWait(20);
         QCOMPARE(m_env->backend().requestCount("GET", u"/statistics"_s), statistics);
 
@@ -548,8 +551,9 @@ private Q_SLOTS:
         // The statistics load of the screen's start makes the shop state change several times.
         QTRY_COMPARE(m_store->state().status, StoreStatus::success);
         QTRY_COMPARE(m_window->pushedPages().size(), 1);
+        const int loads = m_env->backend().requestCount("GET", u"/statistics"_s);
         m_store->add(LoadStoreStatistics{});
-        QTest::qWait(50);
+        QTRY_COMPARE(m_env->backend().requestCount("GET", u"/statistics"_s), loads + 1);
         QTRY_COMPARE(m_store->state().status, StoreStatus::success);
         QCOMPARE(m_window->pushedPages().size(), 1);
         QVERIFY(qobject_cast<Onboarding *>(m_window->pushedPages().first()));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/utils/file_opener.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
     {
         if (m_bloc)
             m_bloc->close();
-        QTest::qWait(20);
+        runUntilIdle();
         m_bloc.reset();
         m_env.reset();
     }
@@ -183,6 +184,8 @@ private Q_SLOTS:
         QVERIFY(settlesIn(AddJobStatus::gotCode));
         QCOMPARE(m_bloc->state().code, std::optional(QStringLiteral("2580")));
         QVERIFY(QTest::qWaitFor([&] { return backend().records(QStringLiteral("jobs-to-sign")).empty(); }));
+        // Absence check: the answer to the removal leaves nothing to wait for when it is no error; this
+        // gives an error the time to arrive.
         QTest::qWait(50);
         QVERIFY(m_bloc->state().status != AddJobStatus::error);
         QVERIFY(!m_env->logText().contains(QStringLiteral("2580")));

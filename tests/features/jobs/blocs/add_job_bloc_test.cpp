@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         AddJobBloc &bloc = f->open(std::nullopt, QStringLiteral("4711"));
         bloc.add(LoadData{std::nullopt, true, false});
         QVERIFY(f->settlesIn(AddJobStatus::error));
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(bloc.state().status, AddJobStatus::error);
         QCOMPARE(
             bloc.state().message,
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::loaded));
         f->jobs->jobs.insert(QStringLiteral("4711"), older);
         f->statuses->script.release(QStringLiteral("getKVAStauts"));
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(f->bloc->state().job->serialNumber, QStringLiteral("SN-neu"));
         QCOMPARE(f->kvas->script.calls.size(), 2);
     }
@@ -350,7 +351,7 @@ private Q_SLOTS:
         Job other = job;
         other.jobNumber = QStringLiteral("4712");
         f->jobs->publish(other);
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->script.calls.isEmpty());
 
         f->jobs->publish(job);
@@ -367,7 +368,7 @@ private Q_SLOTS:
         f->jobs->script.calls.clear();
         f->jobs->publish(job);
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().remoteChange; }));
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->script.calls.isEmpty());
         QVERIFY(!f->bloc->state().customer);
         // The user agrees: the reload takes the backend's version and the question is answered.

@@ -17,6 +17,7 @@
 #include "support/fakes/fake_job_repository.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/run_until_idle.h"
 
 class AddJobRecordingOpener : public FileOpener {
 public:
@@ -115,7 +116,7 @@ struct AddJobFixture {
         if (bloc)
             bloc->close();
         bloc.reset();
-        QTest::qWait(10);
+        runUntilIdle();
     }
 
     jobs::AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,

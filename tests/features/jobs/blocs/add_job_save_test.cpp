@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         other.jobToSignId = QStringLiteral("jts-9");
         f->signatures->answer(addJobSaveAnswer(other, QStringLiteral("fremd.png")));
         f->signatures->answer(addJobSaveAnswer(request, std::nullopt));
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(f->bloc->state().status, AddJobStatus::awaitingSignature);
         QVERIFY(f->jobs->created.isEmpty());
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(!f->bloc->state().quickMode);
         // Later messages about the request change nothing.
         f->signatures->answer(addJobSaveAnswer(request, QStringLiteral("unterschrift.png")));
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(f->jobs->created.size(), 1);
     }
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
                  std::optional(QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")));
         QVERIFY(f->bloc->state().messageOverride);
         QVERIFY(f->signatures->script.calls.contains(QStringLiteral("cancelRequest jts-1 1 0")));
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->created.isEmpty());
         QVERIFY(!f->jobs->script.calls.contains(QStringLiteral("createJob")));
     }
@@ -154,7 +155,7 @@ private Q_SLOTS:
             [&] { return f->signatures->script.calls.contains(QStringLiteral("cancelRequest jts-1 1 1")); }));
         // The first request's answer no longer saves anything.
         f->signatures->answer(addJobSaveAnswer(f->signatures->createdRequests.first(), QStringLiteral("alt.png")));
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->created.isEmpty());
     }
 
@@ -177,7 +178,7 @@ private Q_SLOTS:
         if (uploadFails) {
             QVERIFY(f->settlesIn(AddJobStatus::error));
             QCOMPARE(f->bloc->state().message, std::optional(QStringLiteral("UnknownError(code: 500): Speicher voll")));
-            QTest::qWait(30);
+            runUntilIdle();
             QVERIFY(f->jobs->created.isEmpty());
         } else {
             QVERIFY(f->settlesIn(AddJobStatus::created));
@@ -217,7 +218,7 @@ private Q_SLOTS:
         openNew();
         f->bloc->add(SkipRequestSignature{f->customer, std::nullopt, f->shop, f->worker.lastName});
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().status == AddJobStatus::loaded; }));
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->created.isEmpty());
     }
 
@@ -406,7 +407,7 @@ private Q_SLOTS:
         f->jobs->script.resume(QStringLiteral("updateJob"));
         f->jobs->script.release();
         QVERIFY(f->settlesIn(AddJobStatus::saved));
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(f->jobs->updates.size(), 1);
         // Once it ended, the next save runs.
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
@@ -435,7 +436,7 @@ private Q_SLOTS:
         f->signatures->script.release();
         QVERIFY(f->settlesIn(AddJobStatus::gotCode));
         QCOMPARE(f->bloc->state().code, std::optional(QStringLiteral("2580")));
-        QTest::qWait(30);
+        runUntilIdle();
         for (const AddJobState &state : std::as_const(recorder.states))
             QVERIFY(state.status != AddJobStatus::error);
         QCOMPARE(f->signatures->script.calls.count(QStringLiteral("cancelRequest jts-1 1 1")), 1);
@@ -488,7 +489,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.calls.contains(QStringLiteral("cancelSubscription")); }));
         // Nothing answers a closed editor.
         f->signatures->answer(addJobSaveAnswer(f->signatures->createdRequests.first(), QStringLiteral("spät.png")));
-        QTest::qWait(30);
+        runUntilIdle();
         QVERIFY(f->jobs->created.isEmpty());
     }
 };

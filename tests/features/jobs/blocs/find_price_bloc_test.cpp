@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "features/jobs/blocs/find_price_bloc.h"
 #include "features/jobs/job_list_fakes.h"
@@ -54,7 +55,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(2);
+        runUntilIdle();
         m_bloc.reset();
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_devices->script.waitingCount(), 1);
         m_bloc->add(SelectDevice{});
         m_devices->script.release();
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().device, std::nullopt);
     }
 };

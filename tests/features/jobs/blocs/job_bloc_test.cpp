@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(5);
+        runUntilIdle();
         m_bloc.reset();
         cache().clear();
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
         m_bloc->add(LoadBranchesJob{.branchNumber = 1});
         QTRY_COMPARE(m_bloc->state().status, JobStatus::error);
         QCOMPARE(m_bloc->state().message, std::optional(QStringLiteral("Filialen konnten nicht geladen werden")));
-        QTest::qWait(5);
+        runUntilIdle();
         QVERIFY(m_jobs->queries.isEmpty());
     }
 
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().selectedJobs, (QList<Job>{first, second}));
         m_bloc->add(SelectJob{first});
         QCOMPARE(m_bloc->state().selectedJobs, QList<Job>{second});
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 1);
 
         m_bloc->add(SelectJob{second});
@@ -433,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().data->first().jobNumber, QStringLiteral("neu"));
         m_jobs->script.release();
         QTRY_COMPARE(m_jobs->script.waitingCount(), 0);
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_bloc->state().data->first().jobNumber, QStringLiteral("neu"));
         QCOMPARE(m_bloc->state().query, std::optional(QStringLiteral("ab")));
     }
@@ -453,7 +454,7 @@ private Q_SLOTS:
         m_jobs->script.release();
         QTRY_COMPARE(m_jobs->queries.size(), 4);
         QTRY_COMPARE(m_bloc->state().status, JobStatus::loaded);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 4);
         QCOMPARE(m_jobs->queries.last().offset, 25);
         QCOMPARE(m_jobs->searches.last(), QStringLiteral("Akku"));
@@ -465,7 +466,7 @@ private Q_SLOTS:
         m_bloc->add(LoadAvailableStatus{});
         QTRY_COMPARE(m_bloc->state().availableStatus, std::optional(m_statuses->statuses));
         m_bloc->add(LoadAvailableStatus{});
-        QTest::qWait(5);
+        runUntilIdle();
         QCOMPARE(m_statuses->script.calls, QStringList{QStringLiteral("queryStatus all")});
 
         m_bloc->add(LoadAvailableDeviceGroups{});
@@ -534,7 +535,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_jobs->cancelled, 1);
         m_jobs->script.release();
         m_jobs->topic.publish(TopicMessage{QStringLiteral("update"), {}});
-        QTest::qWait(10);
+        runUntilIdle();
         QVERIFY(recorder.states.isEmpty());
         QCOMPARE(m_jobs->queries.size(), 1);
     }

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "branch_repository/api_branch_repository.h"
 #include "core/local_cache.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bloc->close();
-        QTest::qWait(20);
+        runUntilIdle();
         m_bloc.reset();
         m_env.reset();
         cache().clear();

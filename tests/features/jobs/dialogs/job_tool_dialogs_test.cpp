@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
             if (auto *dialog = qobject_cast<QDialog *>(top))
                 dialog->reject();
         }
-        QTest::qWait(10);
+        runUntilIdle();
         m_window.reset();
         entryPoints() = m_savedPoints;
     }

@@ -7,6 +7,7 @@
 #include "../blocs/add_job_fixture.h"
 #include "components/custom_text_field.h"
 #include "features/jobs/dialogs/loaner_dialogs.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -117,7 +118,7 @@ private Q_SLOTS:
         LoanerDialog dialog(&editor);
         dialog.show();
         QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("saveLoanerButton")), Qt::LeftButton);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(editor.state().loaner, std::optional(loanerDialogsTestLoaner(QStringLiteral("8"))));
     }
 

@@ -11,6 +11,7 @@
 #include "components/flush_bar.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"
 #include "features/jobs/dialogs/part_dialog.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -138,7 +139,7 @@ private Q_SLOTS:
         scan(dialog, entered);
         QCOMPARE(dialog.findChild<CustomTextField *>(QStringLiteral("partIdField"))->text(), QString());
         if (message.isEmpty()) {
-            QTest::qWait(20);
+            runUntilIdle();
             QCOMPARE(m_fixture->parts->script.calls.size(), callsBefore);
         } else {
             QTRY_COMPARE(dialog.bloc()->state().status, AddPartJobStatus::error);
@@ -183,7 +184,7 @@ private Q_SLOTS:
             QTRY_COMPARE(editor.state().individualParts.size(), 2);
             QCOMPARE(editor.state().individualParts.last().shortId, QStringLiteral("DSP00001"));
         } else {
-            QTest::qWait(20);
+            runUntilIdle();
             QCOMPARE(editor.state().individualParts, before);
         }
     }
@@ -268,7 +269,7 @@ private Q_SLOTS:
         // The stalled first search now answers with what the store holds at that time; it must not win.
         m_fixture->parts->storedParts = {older};
         m_fixture->parts->script.release(QStringLiteral("queryParts"));
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(bloc.state().queryResults.size(), 1);
         QCOMPARE(bloc.state().queryResults.first().partNumber, QStringLiteral("NEW"));
     }

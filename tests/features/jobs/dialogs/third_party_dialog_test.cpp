@@ -7,6 +7,7 @@
 #include "../blocs/add_job_fixture.h"
 #include "components/custom_text_field.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -132,7 +133,7 @@ private Q_SLOTS:
         press(dialog, QStringLiteral("createDeliveryNoteButton"));
         QCOMPARE(done.size(), 0);
         QCOMPARE(field(dialog, failing)->errorText(), message);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(editor.state().deliveryNote, std::nullopt);
         QCOMPARE(editor.state().pin, std::nullopt);
     }

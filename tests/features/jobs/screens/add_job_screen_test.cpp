@@ -23,6 +23,7 @@
 #include "features/jobs/dialogs/kva_status_dialog.h"
 #include "history_components/history_row.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/checklist.h"
@@ -406,7 +407,7 @@ private Q_SLOTS:
         m_fixture->jobs->script.calls.clear();
         m_fixture->jobs->publish(m_fixture->jobs->jobs.value(QStringLiteral("4711")));
         QTRY_COMPARE(m_dialogs->shownDialogs, QList<QString>{QStringLiteral("reloadJobDialog")});
-        QTest::qWait(30);
+        runUntilIdle();
         QCOMPARE(m_fixture->jobs->script.calls.contains(QStringLiteral("getJobByNumber 4711")), reloaded);
         if (reloaded)
             QTRY_VERIFY(!holder.state().remoteChange);
@@ -570,7 +571,7 @@ private Q_SLOTS:
         // A used-parts dialog closed without booking saves nothing.
         QTRY_COMPARE(bloc().state().status, AddJobStatus::loaded);
         QTest::mouseClick(child<QWidget>(QStringLiteral("usedPartsButton")), Qt::LeftButton);
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(m_fixture->jobs->updates.size(), 1);
         QTest::mouseClick(child<QWidget>(QStringLiteral("usedPartsButton")), Qt::LeftButton);
         QTRY_COMPARE(m_fixture->jobs->updates.size(), 2);
@@ -617,7 +618,7 @@ private Q_SLOTS:
         QVERIFY(offer);
         QTest::mouseClick(offer->findChild<QWidget *>(button), Qt::LeftButton);
         if (!accepted) {
-            QTest::qWait(100);
+            runUntilIdle();
             QVERIFY(m_fixture->jobs->updates.isEmpty());
             return;
         }
@@ -636,11 +637,15 @@ private Q_SLOTS:
         QApplication::setActiveWindow(m_screen.get());
         target->focusInput();
         QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
-        // After the 300 ms animation the input's middle stands in the middle of the visible area.
-        QTest::qWait(400);
+        // Once the scroll animation ends the input's middle stands in the middle of the visible area.
         const QWidget *input = target->inputWidget();
-        const int middle = input->mapTo(scroll->viewport(), input->rect().center()).y();
-        QVERIFY2(qAbs(middle - scroll->viewport()->height() / 2) < 40, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(middle).arg(scroll->viewport()->height()).arg(scroll->verticalScrollBar()->value()).arg(scroll->verticalScrollBar()->maximum())));
+        const auto middle = [&] { return input->mapTo(scroll->viewport(), input->rect().center()).y(); };
+        QTRY_VERIFY2(qAbs(middle() - scroll->viewport()->height() / 2) < 40,
+                     qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(middle())
+                                    .arg(scroll->viewport()->height())
+                                    .arg(scroll->verticalScrollBar()->value())
+                                    .arg(scroll->verticalScrollBar()->maximum())));
     }
 
     void suggestionListTakesTheWheelFromTheForm()

@@ -28,6 +28,7 @@
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
 #include "support/widget_gallery.h"
 
 using namespace jobs;
@@ -48,7 +49,7 @@ Error named(const QString &name)
 // Grabs the newest open dialog (the shared frame) after it settled.
 void grabDialog(const QString &name)
 {
-    QTest::qWait(120);
+    runUntilIdle();
     QDialog *shown = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
@@ -58,7 +59,7 @@ void grabDialog(const QString &name)
         return;
     gallery::save(shown, name);
     shown->reject();
-    QTest::qWait(20);
+    runUntilIdle();
 }
 
 void drawJobsGallery()
@@ -77,12 +78,12 @@ void drawJobsGallery()
     fixture.build();
     fixture.bloc->add(LoadBranchesJob{.showAllBranches = false, .branchNumber = 1});
     QTRY_COMPARE(fixture.bloc->state().status, JobStatus::loaded);
-    gallery::save(fixture.screen.get(), u"jobs-list"_s, 150);
+    gallery::save(fixture.screen.get(), u"jobs-list"_s);
 
     fixture.bloc->add(SelectJob{fixture.jobs->page.at(1)});
     fixture.bloc->add(SelectJob{fixture.jobs->page.at(4)});
     QTRY_COMPARE(fixture.bloc->state().status, JobStatus::loaded);
-    gallery::save(fixture.screen.get(), u"jobs-selection"_s, 150);
+    gallery::save(fixture.screen.get(), u"jobs-selection"_s);
 
     fixture.statuses->statuses = {status(0, u"Angenommen"_s), status(1, u"KVA angefragt"_s),
                                   status(3, u"In Reparatur"_s)};
@@ -91,7 +92,7 @@ void drawJobsGallery()
     fixture.bloc->add(ToggleStatusSelection{3});
     fixture.bloc->add(LoadAvailableStatus{});
     fixture.bloc->add(LoadAvailableDeviceGroups{});
-    QTest::qWait(20);
+    runUntilIdle();
     QCoro::connect(showFilterMoreDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
     grabDialog(u"filter-more"_s);
     QCoro::connect(showFilterStatusDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
@@ -113,7 +114,7 @@ void drawJobsGallery()
         FindPriceBloc finder(fixture.devices, fixture.errors);
         auto *body = new FindPriceDialog(finder);
         finder.add(SelectDevice{phone});
-        QTest::qWait(20);
+        runUntilIdle();
         finder.add(SelectError{display});
         QCoro::connect(showJobDialog(fixture.screen.get(), body), fixture.screen.get(), [](int) {});
         grabDialog(u"find-price"_s);
@@ -217,10 +218,10 @@ void drawJobEditorGallery()
     auto screen = std::make_unique<AddJobScreen>(bloc, true, AddJobScreenServices{});
     screen->resize(1100, 800);
     screen->show();
-    QTest::qWait(150);
+    runUntilIdle();
     auto *scroll = screen->findChild<QScrollArea *>(u"addJobScrollArea"_s);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    gallery::save(screen.get(), u"job-editor-history"_s, 200);
+    gallery::save(screen.get(), u"job-editor-history"_s);
 
     QCoro::connect(showKVAStatusDialog(screen.get(), bloc), screen.get(), [] {});
     grabDialog(u"kva-status-question"_s);
@@ -286,11 +287,11 @@ void drawJobToolsGallery()
     auto screen = std::make_unique<AddJobScreen>(bloc, true, AddJobScreenServices{});
     screen->resize(1100, 800);
     screen->show();
-    QTest::qWait(150);
+    runUntilIdle();
     auto *scroll = screen->findChild<QScrollArea *>(u"addJobScrollArea"_s);
     if (QWidget *grid = screen->findChild<QWidget *>(u"secondaryActionsGrid"_s))
         scroll->ensureWidgetVisible(grid, 0, 200);
-    gallery::save(screen.get(), u"job-secondary-actions"_s, 200);
+    gallery::save(screen.get(), u"job-secondary-actions"_s);
 
     QCoro::connect(showDownPaymentDialog(screen.get(), bloc), screen.get(), [](auto) {});
     grabDialog(u"down-payment"_s);
@@ -318,7 +319,7 @@ void drawJobToolsGallery()
         fixture.parts->storedParts = {serial, free};
         AddPartJobBloc search(std::nullopt, fixture.parts);
         search.add(QueryParts{u"i"_s});
-        QTest::qWait(50);
+        runUntilIdle();
         QCoro::connect(showPartSearchDialog(screen.get(), &search), screen.get(), [](bool) {});
         grabDialog(u"part-search"_s);
     }
@@ -333,7 +334,7 @@ void drawJobToolsGallery()
     note.details = u"Wasserschaden, bitte Gutachten für die Versicherung"_s;
     bloc->add(ChangeData{.deliveryNote = note, .downPaymentDate = QDateTime::currentDateTime(),
                          .downPaymentSum = 50.0});
-    QTest::qWait(50);
+    runUntilIdle();
     QCoro::connect(showThirdPartyDialog(screen.get(), bloc), screen.get(), [](bool) {});
     grabDialog(u"third-party-stored"_s);
     QCoro::connect(showDownPaymentDialog(screen.get(), bloc), screen.get(), [](auto) {});

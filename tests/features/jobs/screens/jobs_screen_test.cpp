@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
@@ -243,10 +244,10 @@ private Q_SLOTS:
         const int asked = int(m_fixture.jobs->queries.size());
         QTest::mouseClick(statuses->findChild<QToolButton *>(u"cancelIconButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!qApp->activeModalWidget());
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_fixture.jobs->queries.size(), asked); // only "Weitere Filter" asks for a page
         m_fixture.bloc->add(LoadAvailableStatus{});
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_fixture.statuses->script.calls.size(), 1);
     }
 
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_invoiceRequests.size(), 1);
         QCOMPARE(m_invoiceRequests.first().jobs.size(), 2);
         QCOMPARE(m_invoiceRequests.first().customer->customerNumber, std::optional(u"10001"_s));
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_fixture.jobs->queries.size(), asked); // back from the invoice editor nothing is asked
         QCOMPARE(m_fixture.bloc->state().selectedJobs.size(), 2);
     }
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(m_editorRequests.first().jobNumber, std::optional(u"4711"_s));
         QTRY_COMPARE(m_fixture.bloc->state().status, JobStatus::loaded);
         QTRY_VERIFY(!m_fixture.home->state().jobId);
-        QTest::qWait(10);
+        runUntilIdle();
         QCOMPARE(m_editorRequests.size(), 1);
     }
 };

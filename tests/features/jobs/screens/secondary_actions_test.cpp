@@ -12,6 +12,7 @@
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -250,12 +251,12 @@ private Q_SLOTS:
         if (typed.isEmpty()) {
             QCOMPARE(amount->errorText(), QStringLiteral("Anzahlungsbetrag kann nicht leer sein"));
             QVERIFY(dialog->isVisible());
-            QTest::qWait(50);
+            runUntilIdle();
         } else if (booked) {
             QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
         } else {
             QTRY_COMPARE(m_tillCalls.size(), tillCalls);
-            QTest::qWait(50);
+            runUntilIdle();
         }
         QCOMPARE(m_tillCalls.size(), tillCalls);
         if (tillCalls) {
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("toTillButton"))->isVisible());
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("paidExternallyButton"))->isVisible());
         frameOf(dialog)->reject();
-        QTest::qWait(50);
+        runUntilIdle();
         QVERIFY(m_tillCalls.isEmpty());
         QVERIFY(m_fixture->jobs->updates.isEmpty());
     }
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("adjustJobSumButton")), Qt::LeftButton);
         QCOMPARE(applied.size(), 0);
         QCOMPARE(sum->errorText(), QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(editor.state().jobSum, std::optional<double>(80.0));
     }
 
@@ -360,7 +361,7 @@ private Q_SLOTS:
         const int callsBefore = m_fixture->invoices->script.calls.size();
         const AddJobState before = bloc().state();
         click(QStringLiteral("invoiceActionButton"));
-        QTest::qWait(50);
+        runUntilIdle();
         QCOMPARE(targetDialogs, 0);
         QCOMPARE(m_fixture->invoices->script.calls.size(), callsBefore);
         QCOMPARE(bloc().state().status, before.status);

@@ -11,6 +11,7 @@
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
+#include "support/settled_picture.h"
 
 using namespace settings;
 
@@ -32,8 +33,7 @@ int main(int argc, char **argv)
             page.resize(width, 800);
             page.show();
             cubit.load();
-            QTest::qWait(600);
-            page.grab().save(folder + QStringLiteral("/ai_assistants_%1_%2.png")
+            settledPicture(&page).save(folder + QStringLiteral("/ai_assistants_%1_%2.png")
                                           .arg(width)
                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
             cubit.close();

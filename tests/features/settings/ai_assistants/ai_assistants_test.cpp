@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/run_until_idle.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
@@ -188,7 +190,8 @@ private Q_SLOTS:
         auto page = openPage(true);
         page->findChild<ContainerIconButton *>(QStringLiteral("disconnectButton"))->click();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
-        QTest::qWait(20);
+        runUntilIdle();
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("delete"), QStringLiteral("/mcp-connections/keep")), 0);
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/mcp-connections/keep")), 0);
     }
 

@@ -16,7 +16,9 @@
 #include "general_settings_fixture.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/test_main.h"
 
 using namespace settings;
@@ -150,7 +152,8 @@ private Q_SLOTS:
         failed.add(CalendarSettingsEvent::InitializeCalendarSettings{});
         QTRY_COMPARE(failed.state().status, CalendarSettingsStatus::error);
         failed.add(CalendarSettingsEvent::SaveChanges{});
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
 
         f().backend().seed(u"branches"_s, calendarPagesBranch(1, "Mitte"));
@@ -205,7 +208,8 @@ private Q_SLOTS:
         bloc.add(TimeTrackingSettingsEvent::LoadTimeTrackingSettings{});
         QTRY_COMPARE(bloc.state().status, TimeTrackingSettingsStatus::error);
         page.save();
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(startedRequests(f().env(), QStringLiteral("put"), u"/time-tracking-settings"_s), 0);
         QCOMPARE(f().backend().requestCount("PUT", u"/time-tracking-settings"_s), 0);
 
         bloc.add(TimeTrackingSettingsEvent::LoadTimeTrackingSettings{});

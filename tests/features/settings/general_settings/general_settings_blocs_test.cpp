@@ -9,6 +9,7 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "general_settings_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
@@ -224,7 +225,8 @@ private Q_SLOTS:
         blocsTestWaitFor(broken, NumbersStatus::error);
         broken.add(NumbersEvent::EditNumbers{1, 2, 3, 4, 5});
         QCOMPARE(broken.state().status, NumbersStatus::error);
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 1);
         QCOMPARE(f().saves(), 1);
     }
 
@@ -268,7 +270,8 @@ private Q_SLOTS:
         blocsTestWaitFor(bloc, TaxStatus::error);
         QVERIFY(bloc.state().taxItems.isEmpty());
         bloc.add(TaxEvent::EditTax{});
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
     }
 

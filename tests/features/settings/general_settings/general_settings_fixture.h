@@ -10,6 +10,7 @@
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/shop_records.h"
+#include "support/started_requests.h"
 
 inline Json generalSettingsShopRecord(int number)
 {
@@ -56,6 +57,8 @@ public:
     // The body of the newest shop save.
     Json lastSave() { return backend().requests("PUT", QStringLiteral("/shops/7")).last().json(); }
     int saves() { return backend().requestCount("PUT", QStringLiteral("/shops/7")); }
+    // Shop saves the program started, known at once (see startedRequests).
+    int savesStarted() { return startedRequests(*m_env, QStringLiteral("put"), QStringLiteral("/shops/7")); }
 
     std::shared_ptr<ApiShopRepository> repository;
 

@@ -77,33 +77,34 @@ int main(int argc, char **argv)
             std::unique_ptr<QWidget> page(buildGeneralSettingsPage(tile, services));
             page->resize(1000, 1500);
             page->show();
-            // Loads and PDF rendering finish before the picture is taken.
+            // Loads from the backend and PDF rendering finish before the picture is taken; the pages
+            // mark neither, so this waits long enough for both.
             QTest::qWait(1200);
             if (auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("settingsScroll")))
                 scroll->widget()->resize(scroll->viewport()->width(), scroll->widget()->sizeHint().height());
-            gallery::save(page.get(), name, 200);
+            gallery::save(page.get(), name);
         }
 
         FooterBloc footer(services.devices, services.errors, shops, shop);
         footer.add(FooterEvent::LoadNoticeData{1});
-        QTest::qWait(800);
+        (void)QTest::qWaitFor([&] { return footer.state().data.has_value(); }, 5000);
         QWidget window;
         window.resize(1000, 800);
         auto *body = new EditGroupsDialog(footer, 1, shop.notices.value(1),
                                           footer.state().data.value_or(NoticeTargets{}), services.currentShop, &window);
         CustomDialog dialog(body, &window);
-        gallery::save(&dialog, QStringLiteral("rules_dialog"), 300);
+        gallery::save(&dialog, QStringLiteral("rules_dialog"));
 
         ExtraFieldBloc fields(shops, shop);
         QWidget editorWindow;
         editorWindow.resize(1000, 900);
         CustomDialog editor(new EditExtraFieldDialog(fields, shop.extraFields.value(0)), &editorWindow);
-        gallery::save(&editor, QStringLiteral("extra_field_editor"), 300);
+        gallery::save(&editor, QStringLiteral("extra_field_editor"));
         CustomDialog newField(new EditExtraFieldDialog(fields, std::nullopt), &editorWindow);
-        gallery::save(&newField, QStringLiteral("extra_field_editor_new"), 300);
+        gallery::save(&newField, QStringLiteral("extra_field_editor_new"));
         CustomDialog times(new OrderListTimeDialog(450), &editorWindow);
-        gallery::save(&times, QStringLiteral("order_list_time_dialog"), 300);
+        gallery::save(&times, QStringLiteral("order_list_time_dialog"));
         CustomDialog pin(new TerminalPinDialog(TerminalPinDialog::exitPinConfig()), &editorWindow);
-        gallery::save(&pin, QStringLiteral("terminal_pin_dialog"), 300);
+        gallery::save(&pin, QStringLiteral("terminal_pin_dialog"));
     });
 }

@@ -22,6 +22,7 @@
 #include "features/settings/general_settings/screens/general_settings_style_screen.h"
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
 #include "general_settings_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -100,7 +101,8 @@ private Q_SLOTS:
         page.save();
         QCOMPARE(page.findChild<CustomTextField *>(u"shopNameField"_s)->errorText(),
                  u"Der Name enthält ungültige Zeichen. Gültige Zeichen sind: a-z A-Z 0-9 - _ @ ' und Leerzeichen"_s);
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
 
         page.findChild<CustomTextField *>(u"shopNameField"_s)->setText(u"A und B"_s);
@@ -157,7 +159,8 @@ private Q_SLOTS:
         page.findChild<CustomTextField *>(u"jobNumberField"_s)->setText(u"100"_s);
         page.save();
         QTRY_COMPARE(m_dialogs->shownDialogs.size(), 1);
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
 
         m_dialogs->dialogResults.enqueue(QDialog::Accepted);
@@ -183,7 +186,8 @@ private Q_SLOTS:
         page.messageFields()[0]->setText(QString(2001, u'a'));
         page.save();
         QCOMPARE(page.messageFields()[0]->errorText(), u"Der eingegebene Text ist zu lang"_s);
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
         page.messageFields()[0]->setText(QString(2000, u'a'));
         page.save();

@@ -9,6 +9,7 @@
 #include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
 #include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
 #include "general_settings_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
         page.removeField(0);
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
         QCOMPARE(m_dialogs->deleteRequests[0].noun, u"Feld"_s);
-        QTest::qWait(20);
+        runUntilIdle();
         QCOMPARE(f().saves(), 1);
         m_dialogs->deleteAnswers.enqueue(true);
         page.removeField(0);

@@ -23,6 +23,7 @@
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 #include "general_settings_fixture.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -97,7 +98,8 @@ private Q_SLOTS:
             QVERIFY(!shopPagesField(&page, u"invoiceTextField"_s)->errorText().isEmpty());
             if (!text.isEmpty())
                 QCOMPARE(shopPagesField(&page, u"invoiceTextField"_s)->errorText(), u"Der eingegebene Text ist zu lang"_s);
-            QTest::qWait(50);
+            runUntilIdle();
+            QCOMPARE(f().savesStarted(), 0);
             QCOMPARE(f().saves(), 0);
             return;
         }

@@ -13,6 +13,7 @@
 #include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "general_settings_fixture.h"
 #include "mail_helpers/smtp_test_mail.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/smtp_test_server.h"
 #include "support/test_main.h"
@@ -158,7 +159,8 @@ private Q_SLOTS:
         m_page->save();
         m_page->test();
         QCOMPARE(this->field(field)->errorText(), message);
-        QTest::qWait(50);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
         QCOMPARE(m_server->connections, 0);
     }
@@ -180,7 +182,8 @@ private Q_SLOTS:
         m_dialogs->deleteAnswers.enqueue(false);
         m_page->remove();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
-        QTest::qWait(20);
+        runUntilIdle();
+        QCOMPARE(f().savesStarted(), 0);
         QCOMPARE(f().saves(), 0);
 
         f().backend().respond("PUT", u"/shops/7"_s, BackendResponse::error(500, u"kaputt"_s), 1);

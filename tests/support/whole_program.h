@@ -1,0 +1,74 @@
+#pragma once
+
+// What the whole-program tests share besides their harness: screenshots for people to look at and
+// finding the frame a dialog opened in. Header-only: the test support library does not link the widgets.
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include "components/theme.h"
+#include "support/settled_picture.h"
+
+namespace wholeprogram {
+
+// With MORVANTIS_SCREENSHOT_DIR set, saves the settled picture of `widget` there as
+// "<name>_<light|dark>.png"; without it does nothing, so a test never waits for a picture nobody sees.
+inline void screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !widget)
+        return;
+    const QString shade = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    settledPicture(widget).save(folder + u'/' + name + u'_' + shade + QStringLiteral(".png"));
+}
+
+// The same in both shades, for tests that run in one; the shade in use is kept.
+inline void screenshotInBothShades(QWidget *widget, const QString &name)
+{
+    if (qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
+        return;
+    const bool wasDark = Theme::instance().isDark();
+    for (const bool dark : {false, true}) {
+        Theme::instance().setDarkMode(dark);
+        screenshot(widget, name);
+    }
+    Theme::instance().setDarkMode(wasDark);
+}
+
+// The visible top-level window named `frameName` (a dialog's frame), or null.
+inline QWidget *openFrame(const QString &frameName)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == frameName)
+            return top;
+    }
+    return nullptr;
+}
+
+// The visible dialog that holds a widget named `bodyName`, or null.
+inline QDialog *openDialogWith(const QString &bodyName)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(top);
+        if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(bodyName))
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The `Body` shown in a visible top-level window (a dialog's body, or the window itself), or null.
+template <typename Body> Body *openDialogBody()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *body = qobject_cast<Body *>(top))
+            return body;
+        if (auto *body = top->findChild<Body *>(); body && body->isVisible())
+            return body;
+    }
+    return nullptr;
+}
+
+} // namespace wholeprogram
