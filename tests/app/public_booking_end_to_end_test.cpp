@@ -198,7 +198,6 @@ private Q_SLOTS:
         QTest::keyClicks(pin->inputWidget(), u"482913"_s);
         grab(u"06_workshop_login"_s);
         harness().backend().clearRequests();
-        const qsizetype started = harness().env().logText().count(u"Making API request"_s);
 
         QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
         QTRY_VERIFY(harness().view().findChild<ThirdPartyJob *>());
