@@ -12,7 +12,7 @@
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/branches/screens/add_branch_screen.h"
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 #include "components/container_icon_button.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/customers/screens/add_customer_screen.h"
@@ -103,8 +103,8 @@ private Q_SLOTS:
 
         // A branch: its coordinates looked up from its address.
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::branches});
-        BranchsScreen *branches = nullptr;
-        QTRY_VERIFY((branches = qobject_cast<BranchsScreen *>(home->currentPage())));
+        BranchesScreen *branches = nullptr;
+        QTRY_VERIFY((branches = qobject_cast<BranchesScreen *>(home->currentPage())));
         QTRY_COMPARE(branches->recordCount(), 2);
         branches->addElement(1);
         AddBranchScreen *branch = nullptr;

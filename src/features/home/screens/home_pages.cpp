@@ -24,7 +24,7 @@
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/screens/branch_route.h"
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 #include "features/home/blocs/home_bloc.h"
 #include "features/bought_devices/screens/bought_devices_route.h"
 #include "features/loaners/screens/loaners_route.h"
@@ -238,14 +238,14 @@ QWidget *homeBranchesPage(const HomeServices &services)
     auto repository = std::make_shared<ApiBranchRepository>(services.api);
     auto *bloc = new BranchBloc(repository);
     const auto &user = services.myUser->state().user;
-    auto *page = new BranchsScreen(
+    auto *page = new BranchesScreen(
         *bloc,
         [repository, dialogs = services.dialogs](QWidget *from, std::optional<Branch> branch) -> QCoro::Task<void> {
             co_await routeToBranch(from, std::move(branch), repository, dialogs);
         },
         user ? user->branchNumber : std::nullopt, services.store->state().mobileMode);
     bloc->setParent(page);
-    QObject::connect(page, &BranchsScreen::settingsRequested, page,
+    QObject::connect(page, &BranchesScreen::settingsRequested, page,
                      [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});

@@ -4,30 +4,30 @@
 
 #include <QTest>
 
-#include "features/third_party/blocs/third_party_bloc.h"
-#include "features/third_party/workshop_test_records.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
+#include "features/outside_workshop/workshop_test_records.h"
 #include "job_repository/external_job_repository.h"
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 
-using namespace third_party;
+using namespace outside_workshop;
 
-using namespace third_party;
+using namespace outside_workshop;
 
-class ThirdPartyBlocTest : public QObject {
+class OutsideWorkshopBlocTest : public QObject {
     Q_OBJECT
 
     QDateTime m_now;
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<ExternalJobRepository> m_repository;
 
-    std::unique_ptr<ThirdPartyBloc> makeBloc()
+    std::unique_ptr<OutsideWorkshopBloc> makeBloc()
     {
-        return std::make_unique<ThirdPartyBloc>(QStringLiteral("7"), m_repository, [this] { return m_now; });
+        return std::make_unique<OutsideWorkshopBloc>(QStringLiteral("7"), m_repository, [this] { return m_now; });
     }
 
-    static QStringList messages(const ThirdPartyState &state)
+    static QStringList messages(const OutsideWorkshopState &state)
     {
         QStringList texts;
         for (const JobHistory &entry : state.jobHistory.value_or(QList<JobHistory>()))
@@ -56,10 +56,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("right PIN") << "W-1" << "482913" << QString();
         QTest::newRow("leading zero") << "W-1" << "0482913" << QString();
-        QTest::newRow("wrong PIN") << "W-1" << "482914" << ThirdPartyBloc::wrongPinMessage;
-        QTest::newRow("empty PIN") << "W-1" << "" << ThirdPartyBloc::wrongPinMessage;
-        QTest::newRow("unknown job") << "W-9" << "482913" << ThirdPartyBloc::wrongPinMessage;
-        QTest::newRow("access switched off") << "W-2" << "482913" << ThirdPartyBloc::accessClosedMessage;
+        QTest::newRow("wrong PIN") << "W-1" << "482914" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("empty PIN") << "W-1" << "" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("unknown job") << "W-9" << "482913" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("access switched off") << "W-2" << "482913" << OutsideWorkshopBloc::accessClosedMessage;
     }
     void theJobShowsOnlyWithTheRightPin()
     {
@@ -68,9 +68,9 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         auto bloc = makeBloc();
         QCOMPARE(bloc->state().store, QStringLiteral("7"));
-        bloc->add(LoadThirdPartyJob{job, pin});
-        QCOMPARE(bloc->state().status, ThirdPartyStatus::loading);
-        QTRY_VERIFY(bloc->state().status != ThirdPartyStatus::loading);
+        bloc->add(LoadOutsideWorkshopJob{job, pin});
+        QCOMPARE(bloc->state().status, OutsideWorkshopStatus::loading);
+        QTRY_VERIFY(bloc->state().status != OutsideWorkshopStatus::loading);
         const QList<BackendRequest> sent = m_env->backend().requests("POST", QStringLiteral("/jobs/public/external/7/") + job);
         QCOMPARE(sent.size(), 1);
         // No staff token, and the PIN only in the body.
@@ -78,14 +78,14 @@ private Q_SLOTS:
         QVERIFY(!sent.first().fullPath.contains(QStringLiteral("4829")));
         QVERIFY(sent.first().json()["pin"] == pin.toStdString());
         if (refusal.isEmpty()) {
-            QCOMPARE(bloc->state().status, ThirdPartyStatus::loaded);
+            QCOMPARE(bloc->state().status, OutsideWorkshopStatus::loaded);
             QCOMPARE(bloc->state().job->jobNumber, QStringLiteral("W-1"));
             QCOMPARE(bloc->state().selectedStatus->name, QStringLiteral("In Reparatur"));
             QCOMPARE(bloc->state().statuses.size(), 2);
             // Of the history only the workshop's own entry.
             QCOMPARE(messages(bloc->state()), QStringList{u"Jana:Gerät eingegangen"_qs});
         } else {
-            QCOMPARE(bloc->state().status, ThirdPartyStatus::error);
+            QCOMPARE(bloc->state().status, OutsideWorkshopStatus::error);
             QCOMPARE(bloc->state().message, refusal);
             QVERIFY(bloc->state().backToSignIn);
             QVERIFY(!bloc->state().job);
@@ -96,13 +96,13 @@ private Q_SLOTS:
     void savingSendsTheStatusAndTheWorkshopsEntries()
     {
         auto bloc = makeBloc();
-        bloc->add(LoadThirdPartyJob{QStringLiteral("W-1"), QStringLiteral("482913")});
-        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::loaded);
+        bloc->add(LoadOutsideWorkshopJob{QStringLiteral("W-1"), QStringLiteral("482913")});
+        QTRY_COMPARE(bloc->state().status, OutsideWorkshopStatus::loaded);
         bloc->add(ChangeStatus{bloc->state().statuses.at(1)});
         bloc->add(AddHistoryEntry{QStringLiteral("Jana"), QStringLiteral("Display getauscht")});
         bloc->add(EditHistoryEntry{1, QStringLiteral("Jana"), QStringLiteral("Gerät eingegangen, Rahmen verbogen")});
-        bloc->add(SaveThirdPartyJob{});
-        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::saved);
+        bloc->add(SaveOutsideWorkshopJob{});
+        QTRY_COMPARE(bloc->state().status, OutsideWorkshopStatus::saved);
 
         const Json stored = *m_env->backend().record(QStringLiteral("jobs"), QStringLiteral("W-1"));
         QVERIFY(stored["status"]["status_index"] == 4);
@@ -121,8 +121,8 @@ private Q_SLOTS:
         m_env->backend().respond("PUT", QStringLiteral("/jobs/public/external/7/W-1"),
                                  BackendResponse::error(500, QStringLiteral("Datenbank nicht erreichbar")));
         bloc->add(RemoveHistoryEntry{0});
-        bloc->add(SaveThirdPartyJob{});
-        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::error);
+        bloc->add(SaveOutsideWorkshopJob{});
+        QTRY_COMPARE(bloc->state().status, OutsideWorkshopStatus::error);
         QVERIFY(!bloc->state().backToSignIn);
         QVERIFY(bloc->state().message->startsWith(QStringLiteral("Die Änderungen konnten nicht gespeichert werden (")));
         QCOMPARE(bloc->state().jobHistory->size(), 1);
@@ -171,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-MORVANTIS_TEST(ThirdPartyBlocTest)
-#include "third_party_bloc_test.moc"
+MORVANTIS_TEST(OutsideWorkshopBlocTest)
+#include "outside_workshop_bloc_test.moc"

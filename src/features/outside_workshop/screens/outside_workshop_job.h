@@ -13,22 +13,22 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
-namespace third_party {
+namespace outside_workshop {
 
-class ThirdPartyBloc;
+class OutsideWorkshopBloc;
 
 // The job page of an outside workshop. Once the backend accepted the PIN it shows the job's device,
 // fault description and the task the shop gave the workshop; the workshop picks the repair status,
 // writes, changes and removes its own history entries and saves them together. A job it may not see
 // sends it back to the sign-in page with the reason.
-class ThirdPartyJob : public QWidget {
+class OutsideWorkshopJob : public QWidget {
     Q_OBJECT
 
 public:
     // Takes ownership of the holder.
-    explicit ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent = nullptr);
+    explicit OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *parent = nullptr);
 
-    ThirdPartyBloc *bloc() const { return m_bloc; }
+    OutsideWorkshopBloc *bloc() const { return m_bloc; }
     LoadingOverlay *overlay() const { return m_overlay; }
 
 Q_SIGNALS:
@@ -42,7 +42,7 @@ private:
     void submitEntry();
     void startEditing(int index);
 
-    ThirdPartyBloc *m_bloc;
+    OutsideWorkshopBloc *m_bloc;
     LoadingOverlay *m_overlay = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_heading = nullptr;
@@ -61,7 +61,7 @@ private:
 
 // The page of "/frontend/worker/store/:store/:jobNumber/:pin" with a new holder on the public calls,
 // already asked to load the job with the PIN.
-QWidget *buildThirdPartyJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
+QWidget *buildOutsideWorkshopJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
                                 const QString &jobNumber, const QString &pin);
 
-} // namespace third_party
+} // namespace outside_workshop

@@ -3,15 +3,15 @@
 
 #include <QTest>
 
-#include "features/third_party/blocs/third_party_bloc.h"
-#include "features/third_party/screens/third_party_job.h"
-#include "features/third_party/screens/third_party_login.h"
-#include "features/third_party/workshop_test_records.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
+#include "features/outside_workshop/workshop_test_records.h"
 #include "job_repository/external_job_repository.h"
 #include "support/api_test_environment.h"
 #include "support/widget_gallery.h"
 
-using namespace third_party;
+using namespace outside_workshop;
 
 int main(int argc, char **argv)
 {
@@ -20,19 +20,19 @@ int main(int argc, char **argv)
             QWidget window;
             window.resize(1000, 700);
             auto *login =
-                new ThirdPartyLogin(QStringLiteral("1001"), QStringLiteral("Die Pin ist nicht korrekt"), &window);
+                new OutsideWorkshopLogin(QStringLiteral("1001"), QStringLiteral("Die Pin ist nicht korrekt"), &window);
             login->resize(window.size());
             gallery::save(&window, QStringLiteral("workshop-login"));
         }
         {
             ApiTestEnvironment env;
             seedWorkshopTestData(env.backend());
-            auto *bloc = new ThirdPartyBloc(QStringLiteral("1001"), std::make_shared<ApiExternalJobRepository>(env.api()));
-            ThirdPartyJob page(bloc);
+            auto *bloc = new OutsideWorkshopBloc(QStringLiteral("1001"), std::make_shared<ApiExternalJobRepository>(env.api()));
+            OutsideWorkshopJob page(bloc);
             page.resize(1000, 900);
             page.show();
-            bloc->add(third_party::LoadThirdPartyJob{QStringLiteral("W-1"), QStringLiteral("482913")});
-            if (!QTest::qWaitFor([bloc] { return bloc->state().status == ThirdPartyStatus::loaded; }, 5000))
+            bloc->add(outside_workshop::LoadOutsideWorkshopJob{QStringLiteral("W-1"), QStringLiteral("482913")});
+            if (!QTest::qWaitFor([bloc] { return bloc->state().status == OutsideWorkshopStatus::loaded; }, 5000))
                 qWarning("the workshop job did not load");
             gallery::save(&page, QStringLiteral("workshop-job"), 200);
         }

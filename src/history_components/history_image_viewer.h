@@ -17,11 +17,11 @@ class ZoomableImageView;
 //
 // It works on its own copy of the picture list and reports every change through `imagesChanged`; the
 // job editor takes the new list into the entry. Deleting the last picture closes the page.
-class HistorieImageViewer : public QWidget {
+class HistoryImageViewer : public QWidget {
     Q_OBJECT
 
 public:
-    HistorieImageViewer(JobHistory entry, BinaryDownloader download, QWidget *parent = nullptr);
+    HistoryImageViewer(JobHistory entry, BinaryDownloader download, QWidget *parent = nullptr);
 
     const QList<JobHistoryImage> &images() const { return m_images; }
     int currentIndex() const { return m_index; }
@@ -62,5 +62,5 @@ private:
 
 // Shows the viewer over the whole window of `parent` and hands each changed picture list to
 // `onImagesChanged`. The page deletes itself when it closes.
-HistorieImageViewer *showHistorieImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
+HistoryImageViewer *showHistoryImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
                                              std::function<void(const QList<JobHistoryImage> &)> onImagesChanged);

@@ -9,15 +9,15 @@
 #include "job_repository/models/job_history.h"
 #include "status_repository/models/status.h"
 
-namespace third_party {
+namespace outside_workshop {
 
-enum class ThirdPartyStatus { loading, loaded, saved, error };
+enum class OutsideWorkshopStatus { loading, loaded, saved, error };
 
 // The job page of an outside workshop: the shop it belongs to, the job as the backend shows it to the
 // workshop once the PIN was accepted, the status the workshop picked and its history entries as edited
 // on the page.
-struct ThirdPartyState {
-    ThirdPartyStatus status = ThirdPartyStatus::loaded;
+struct OutsideWorkshopState {
+    OutsideWorkshopStatus status = OutsideWorkshopStatus::loaded;
     QString store;
     std::optional<Status> selectedStatus;
     std::optional<QList<JobHistory>> jobHistory;
@@ -30,10 +30,10 @@ struct ThirdPartyState {
     // the page goes back to the sign-in with the message.
     bool backToSignIn = false;
 
-    bool operator==(const ThirdPartyState &) const = default;
+    bool operator==(const OutsideWorkshopState &) const = default;
 
     struct Changes {
-        std::optional<ThirdPartyStatus> status{};
+        std::optional<OutsideWorkshopStatus> status{};
         std::optional<Status> selectedStatus{};
         std::optional<QList<JobHistory>> jobHistory{};
         std::optional<QString> message{};
@@ -41,7 +41,7 @@ struct ThirdPartyState {
         std::optional<QList<Status>> statuses{};
         std::optional<bool> backToSignIn{};
     };
-    ThirdPartyState copyWith(Changes changes) const;
+    OutsideWorkshopState copyWith(Changes changes) const;
 };
 
-} // namespace third_party
+} // namespace outside_workshop

@@ -27,11 +27,11 @@ struct AiAssistantsState {
 };
 
 // The AI assistants page, driven by direct calls. Calls are not queued: the last emitted state wins.
-class AiAssistantsCubit : public Bloc<AiAssistantsState> {
+class AiAssistantsBloc : public Bloc<AiAssistantsState> {
     Q_OBJECT
 
 public:
-    explicit AiAssistantsCubit(std::shared_ptr<McpConnectionRepository> repository, QObject *parent = nullptr);
+    explicit AiAssistantsBloc(std::shared_ptr<McpConnectionRepository> repository, QObject *parent = nullptr);
 
     void load();
     void disconnect(const McpConnection &connection);

@@ -1,4 +1,4 @@
-#include "history_components/historie_image_viewer.h"
+#include "history_components/history_image_viewer.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-HistorieImageViewer::HistorieImageViewer(JobHistory entry, BinaryDownloader download, QWidget *parent)
+HistoryImageViewer::HistoryImageViewer(JobHistory entry, BinaryDownloader download, QWidget *parent)
     : QWidget(parent)
     , m_entry(std::move(entry))
     , m_images(m_entry.images)
@@ -104,21 +104,21 @@ HistorieImageViewer::HistorieImageViewer(JobHistory entry, BinaryDownloader down
     deleteButton->setIconSize(18);
     deleteButton->setFixedButtonSize(deleteButton->sizeHint().width() - 20, 30);
     infoLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
-    connect(deleteButton, &MediaButton::clicked, this, &HistorieImageViewer::deleteCurrent);
+    connect(deleteButton, &MediaButton::clicked, this, &HistoryImageViewer::deleteCurrent);
 
     m_closeButton = controlButton(IconKind::close, QStringLiteral("closeButton"), QStringLiteral("Schließen"), this);
     m_previousButton =
         controlButton(IconKind::arrowBack, QStringLiteral("previousButton"), QStringLiteral("Vorheriges Bild"), this);
     m_nextButton =
         controlButton(MediaIcon::arrowForward, QStringLiteral("nextButton"), QStringLiteral("Nächstes Bild"), this);
-    connect(m_closeButton, &MediaButton::clicked, this, &HistorieImageViewer::closeRequested);
-    connect(m_previousButton, &MediaButton::clicked, this, &HistorieImageViewer::showPrevious);
-    connect(m_nextButton, &MediaButton::clicked, this, &HistorieImageViewer::showNext);
+    connect(m_closeButton, &MediaButton::clicked, this, &HistoryImageViewer::closeRequested);
+    connect(m_previousButton, &MediaButton::clicked, this, &HistoryImageViewer::showPrevious);
+    connect(m_nextButton, &MediaButton::clicked, this, &HistoryImageViewer::showNext);
 
     showCurrent();
 }
 
-void HistorieImageViewer::showPrevious()
+void HistoryImageViewer::showPrevious()
 {
     if (m_index <= 0)
         return;
@@ -126,7 +126,7 @@ void HistorieImageViewer::showPrevious()
     showCurrent();
 }
 
-void HistorieImageViewer::showNext()
+void HistoryImageViewer::showNext()
 {
     if (m_index + 1 >= m_images.size())
         return;
@@ -134,7 +134,7 @@ void HistorieImageViewer::showNext()
     showCurrent();
 }
 
-void HistorieImageViewer::deleteCurrent()
+void HistoryImageViewer::deleteCurrent()
 {
     if (m_images.isEmpty())
         return;
@@ -149,7 +149,7 @@ void HistorieImageViewer::deleteCurrent()
     showCurrent();
 }
 
-void HistorieImageViewer::showCurrent()
+void HistoryImageViewer::showCurrent()
 {
     ++m_shownSerial;
     // Every PDF gets a page of its own, so that paging to another one loads it afresh.
@@ -174,7 +174,7 @@ void HistorieImageViewer::showCurrent()
     loadPicture(image);
 }
 
-void HistorieImageViewer::loadPicture(const JobHistoryImage &image)
+void HistoryImageViewer::loadPicture(const JobHistoryImage &image)
 {
     QPixmap pixmap;
     if (image.imageBytes) {
@@ -217,7 +217,7 @@ void HistorieImageViewer::loadPicture(const JobHistoryImage &image)
         });
 }
 
-void HistorieImageViewer::placeControls()
+void HistoryImageViewer::placeControls()
 {
     m_content->setGeometry(rect());
     const int infoHeight = m_info->sizeHint().height();
@@ -231,19 +231,19 @@ void HistorieImageViewer::placeControls()
         control->raise();
 }
 
-void HistorieImageViewer::resizeEvent(QResizeEvent *event)
+void HistoryImageViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeControls();
 }
 
-void HistorieImageViewer::paintEvent(QPaintEvent *)
+void HistoryImageViewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), themeColors().background);
 }
 
-void HistorieImageViewer::keyPressEvent(QKeyEvent *event)
+void HistoryImageViewer::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -262,13 +262,13 @@ void HistorieImageViewer::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-HistorieImageViewer *showHistorieImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
+HistoryImageViewer *showHistoryImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
                                              std::function<void(const QList<JobHistoryImage> &)> onImagesChanged)
 {
-    auto *viewer = new HistorieImageViewer(entry, std::move(download));
-    QObject::connect(viewer, &HistorieImageViewer::closeRequested, viewer, &QObject::deleteLater);
+    auto *viewer = new HistoryImageViewer(entry, std::move(download));
+    QObject::connect(viewer, &HistoryImageViewer::closeRequested, viewer, &QObject::deleteLater);
     if (onImagesChanged)
-        QObject::connect(viewer, &HistorieImageViewer::imagesChanged, viewer, std::move(onImagesChanged));
+        QObject::connect(viewer, &HistoryImageViewer::imagesChanged, viewer, std::move(onImagesChanged));
     // The keys answer only after the page was clicked: the viewer does not take the focus itself.
     showAsFullPage(viewer, parent);
     return viewer;

@@ -1,4 +1,4 @@
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 
 #include "bought_device_repository/bought_device_repository.h"
 #include "core/utils/german_number.h"
@@ -19,24 +19,24 @@ SellBoughtDeviceState sellInitial(BoughtDevice device, double projectedSalePrice
 
 } // namespace
 
-SellBoughtDeviceCubit::SellBoughtDeviceCubit(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
+SellBoughtDeviceBloc::SellBoughtDeviceBloc(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
                                              std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
                                              QObject *parent)
-    : Bloc<SellBoughtDeviceState>(QStringLiteral("SellBoughtDeviceCubit"),
+    : Bloc<SellBoughtDeviceState>(QStringLiteral("SellBoughtDeviceBloc"),
                                   sellInitial(std::move(device), projectedSalePrice), parent)
     , m_boughtDevices(std::move(boughtDevices))
     , m_customers(std::move(customers))
 {
 }
 
-void SellBoughtDeviceCubit::changeCustomer(std::optional<Customer> customer)
+void SellBoughtDeviceBloc::changeCustomer(std::optional<Customer> customer)
 {
     SellBoughtDeviceState next = state();
     next.customer = std::move(customer);
     emitState(next);
 }
 
-void SellBoughtDeviceCubit::sellDevice(double price)
+void SellBoughtDeviceBloc::sellDevice(double price)
 {
     // One sale at a time: the button is disabled while saving, and a second call is ignored too.
     if (state().status == SellBoughtDeviceStatus::loading)
@@ -44,7 +44,7 @@ void SellBoughtDeviceCubit::sellDevice(double price)
     run(onSell(price), QStringLiteral("sellDevice"));
 }
 
-QCoro::Task<void> SellBoughtDeviceCubit::onSell(double price)
+QCoro::Task<void> SellBoughtDeviceBloc::onSell(double price)
 {
     const std::optional<Customer> customer = state().customer;
     if (!customer || !customer->customerNumber || customer->customerNumber->isEmpty()) {

@@ -1,15 +1,15 @@
-#include "features/third_party/blocs/third_party_bloc.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
 
 #include <algorithm>
 
 #include "api_repository/api_error.h"
 #include "job_repository/external_job_repository.h"
 
-namespace third_party {
+namespace outside_workshop {
 
-ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
+OutsideWorkshopState OutsideWorkshopState::copyWith(Changes changes) const
 {
-    ThirdPartyState next = *this;
+    OutsideWorkshopState next = *this;
     if (changes.status)
         next.status = *changes.status;
     if (changes.selectedStatus)
@@ -29,32 +29,32 @@ ThirdPartyState ThirdPartyState::copyWith(Changes changes) const
 
 namespace {
 
-ThirdPartyState thirdPartyInitial(QString store)
+OutsideWorkshopState outsideWorkshopInitial(QString store)
 {
-    ThirdPartyState state;
+    OutsideWorkshopState state;
     state.store = std::move(store);
     return state;
 }
 
 } // namespace
 
-ThirdPartyBloc::ThirdPartyBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock,
+OutsideWorkshopBloc::OutsideWorkshopBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock,
                                QObject *parent)
-    : Bloc<ThirdPartyState>(QStringLiteral("ThirdPartyBloc"), thirdPartyInitial(std::move(store)), parent)
+    : Bloc<OutsideWorkshopState>(QStringLiteral("OutsideWorkshopBloc"), outsideWorkshopInitial(std::move(store)), parent)
     , m_repository(std::move(repository))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
 }
 
-void ThirdPartyBloc::add(const third_party::LoadThirdPartyJob &event)
+void OutsideWorkshopBloc::add(const outside_workshop::LoadOutsideWorkshopJob &event)
 {
     m_jobNumber = event.jobNumber;
     m_pin = event.pin;
-    emitState(state().copyWith({.status = ThirdPartyStatus::loading}));
-    run(onLoad(), QStringLiteral("LoadThirdPartyJob"));
+    emitState(state().copyWith({.status = OutsideWorkshopStatus::loading}));
+    run(onLoad(), QStringLiteral("LoadOutsideWorkshopJob"));
 }
 
-void ThirdPartyBloc::showJob(const Job &job, const QList<Status> &statuses, ThirdPartyStatus status)
+void OutsideWorkshopBloc::showJob(const Job &job, const QList<Status> &statuses, OutsideWorkshopStatus status)
 {
     // Only the workshop's own entries are its to edit, newest first.
     QList<JobHistory> history;
@@ -64,39 +64,39 @@ void ThirdPartyBloc::showJob(const Job &job, const QList<Status> &statuses, Thir
     }
     std::stable_sort(history.begin(), history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
-    ThirdPartyState next = state().copyWith(
+    OutsideWorkshopState next = state().copyWith(
         {.status = status, .jobHistory = std::move(history), .job = job, .statuses = statuses, .backToSignIn = false});
     next.selectedStatus = job.status;
     next.message.reset();
     emitState(std::move(next));
 }
 
-void ThirdPartyBloc::fail(const std::exception &error, const QString &sentence, const QString &otherwise)
+void OutsideWorkshopBloc::fail(const std::exception &error, const QString &sentence, const QString &otherwise)
 {
     const QString text = logError(sentence, error);
     const auto *api = dynamic_cast<const ApiError *>(&error);
     if (api && (api->code() == 401 || api->code() == 404)) {
         emitState(state().copyWith(
-            {.status = ThirdPartyStatus::error, .message = wrongPinMessage, .backToSignIn = true}));
+            {.status = OutsideWorkshopStatus::error, .message = wrongPinMessage, .backToSignIn = true}));
     } else if (api && api->code() == 403) {
         emitState(state().copyWith(
-            {.status = ThirdPartyStatus::error, .message = accessClosedMessage, .backToSignIn = true}));
+            {.status = OutsideWorkshopStatus::error, .message = accessClosedMessage, .backToSignIn = true}));
     } else {
         // Without a job there is nothing to stay on: the sign-in page shows why.
-        emitState(state().copyWith({.status = ThirdPartyStatus::error,
+        emitState(state().copyWith({.status = OutsideWorkshopStatus::error,
                                     .message = otherwise + QStringLiteral(" (") + text + u')',
                                     .backToSignIn = !state().job.has_value()}));
     }
 }
 
-QCoro::Task<void> ThirdPartyBloc::onLoad()
+QCoro::Task<void> OutsideWorkshopBloc::onLoad()
 {
     try {
         if (!m_repository)
             throw std::runtime_error("keine Verbindung zum Server");
         const std::shared_ptr<ExternalJobRepository> repository = m_repository;
         const ExternalJob loaded = co_await guard(repository->loadJob(state().store, m_jobNumber, m_pin));
-        showJob(loaded.job, loaded.statuses, ThirdPartyStatus::loaded);
+        showJob(loaded.job, loaded.statuses, OutsideWorkshopStatus::loaded);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -105,12 +105,12 @@ QCoro::Task<void> ThirdPartyBloc::onLoad()
     }
 }
 
-void ThirdPartyBloc::add(const third_party::ChangeStatus &event)
+void OutsideWorkshopBloc::add(const outside_workshop::ChangeStatus &event)
 {
     emitState(state().copyWith({.selectedStatus = event.status}));
 }
 
-JobHistory ThirdPartyBloc::externalEntry(const QDateTime &date, const QString &creator, const QString &message) const
+JobHistory OutsideWorkshopBloc::externalEntry(const QDateTime &date, const QString &creator, const QString &message) const
 {
     JobHistory entry;
     entry.date = date;
@@ -122,7 +122,7 @@ JobHistory ThirdPartyBloc::externalEntry(const QDateTime &date, const QString &c
     return entry;
 }
 
-void ThirdPartyBloc::add(const third_party::AddHistoryEntry &event)
+void OutsideWorkshopBloc::add(const outside_workshop::AddHistoryEntry &event)
 {
     QList<JobHistory> history = state().jobHistory.value_or(QList<JobHistory>());
     history.append(externalEntry(m_clock(), event.creator, event.message));
@@ -131,7 +131,7 @@ void ThirdPartyBloc::add(const third_party::AddHistoryEntry &event)
     emitState(state().copyWith({.jobHistory = std::move(history)}));
 }
 
-void ThirdPartyBloc::add(const third_party::EditHistoryEntry &event)
+void OutsideWorkshopBloc::add(const outside_workshop::EditHistoryEntry &event)
 {
     QList<JobHistory> history = state().jobHistory.value_or(QList<JobHistory>());
     // An index the page does not hold changes nothing rather than writing past the list.
@@ -141,7 +141,7 @@ void ThirdPartyBloc::add(const third_party::EditHistoryEntry &event)
     emitState(state().copyWith({.jobHistory = std::move(history)}));
 }
 
-void ThirdPartyBloc::add(const third_party::RemoveHistoryEntry &event)
+void OutsideWorkshopBloc::add(const outside_workshop::RemoveHistoryEntry &event)
 {
     QList<JobHistory> history = state().jobHistory.value_or(QList<JobHistory>());
     if (event.index < 0 || event.index >= history.size())
@@ -150,15 +150,15 @@ void ThirdPartyBloc::add(const third_party::RemoveHistoryEntry &event)
     emitState(state().copyWith({.jobHistory = std::move(history)}));
 }
 
-void ThirdPartyBloc::add(const third_party::CreateThirdPartyKva &) {}
+void OutsideWorkshopBloc::add(const outside_workshop::CreateOutsideWorkshopKva &) {}
 
-void ThirdPartyBloc::add(const third_party::SaveThirdPartyJob &)
+void OutsideWorkshopBloc::add(const outside_workshop::SaveOutsideWorkshopJob &)
 {
-    emitState(state().copyWith({.status = ThirdPartyStatus::loading}));
-    run(onSave(), QStringLiteral("SaveThirdPartyJob"));
+    emitState(state().copyWith({.status = OutsideWorkshopStatus::loading}));
+    run(onSave(), QStringLiteral("SaveOutsideWorkshopJob"));
 }
 
-QCoro::Task<void> ThirdPartyBloc::onSave()
+QCoro::Task<void> OutsideWorkshopBloc::onSave()
 {
     try {
         if (!m_repository || !state().job)
@@ -166,7 +166,7 @@ QCoro::Task<void> ThirdPartyBloc::onSave()
         const std::shared_ptr<ExternalJobRepository> repository = m_repository;
         const ExternalJob saved = co_await guard(repository->saveJob(
             state().store, m_jobNumber, m_pin, state().selectedStatus, state().jobHistory.value_or(QList<JobHistory>())));
-        showJob(saved.job, saved.statuses, ThirdPartyStatus::saved);
+        showJob(saved.job, saved.statuses, OutsideWorkshopStatus::saved);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -175,4 +175,4 @@ QCoro::Task<void> ThirdPartyBloc::onSave()
     }
 }
 
-} // namespace third_party
+} // namespace outside_workshop

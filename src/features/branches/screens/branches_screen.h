@@ -17,13 +17,13 @@ class BranchBloc;
 
 // The branch list: one page of 25 branches with their position, the signed-in worker's branch
 // standing out, and the editor for a new or a chosen branch.
-class BranchsScreen : public QWidget, public ListPage {
+class BranchesScreen : public QWidget, public ListPage {
     Q_OBJECT
 
 public:
     using OpenEditor = std::function<QCoro::Task<void>(QWidget *from, std::optional<Branch>)>;
 
-    BranchsScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
+    BranchesScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
                   QWidget *parent = nullptr);
 
     CustomDataTable *table() const { return m_table; }

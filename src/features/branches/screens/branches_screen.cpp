@@ -1,4 +1,4 @@
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -14,7 +14,7 @@
 
 namespace branches {
 
-BranchsScreen::BranchsScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
+BranchesScreen::BranchesScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
                              QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
@@ -33,13 +33,13 @@ BranchsScreen::BranchsScreen(BranchBloc &bloc, OpenEditor openEditor, std::optio
     options.narrowLayout = narrow;
     m_table = new CustomDataTable(*this, options);
     m_table->setObjectName(QStringLiteral("branchesTable"));
-    connect(m_table, &CustomDataTable::settingsRequested, this, &BranchsScreen::settingsRequested);
+    connect(m_table, &CustomDataTable::settingsRequested, this, &BranchesScreen::settingsRequested);
     layout->addWidget(m_table);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &BranchsScreen::onState);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &BranchesScreen::onState);
     m_table->refresh();
 }
 
-void BranchsScreen::onState()
+void BranchesScreen::onState()
 {
     m_table->refresh();
     const BranchState &state = m_bloc.state();
@@ -50,25 +50,25 @@ void BranchsScreen::onState()
             ->show();
 }
 
-ListPageState BranchsScreen::listState() const
+ListPageState BranchesScreen::listState() const
 {
     const BranchState &state = m_bloc.state();
     return {state.offset.value_or(0), int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
             state.status == BranchStatus::loading};
 }
 
-int BranchsScreen::recordCount() const
+int BranchesScreen::recordCount() const
 {
     return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
 }
 
-QStringList BranchsScreen::dataColumns() const
+QStringList BranchesScreen::dataColumns() const
 {
     return {QStringLiteral("Nummer"),  QStringLiteral("Name"),         QStringLiteral("Mitarbeiter"),
             QStringLiteral("Adresse"), QStringLiteral("GPS-Standort"), QString()};
 }
 
-std::optional<QString> BranchsScreen::positionText(const Branch &branch)
+std::optional<QString> BranchesScreen::positionText(const Branch &branch)
 {
     if (!branch.latitude || !branch.longitude)
         return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<QString> BranchsScreen::positionText(const Branch &branch)
            BranchCoordinates::formatCoordinate(*branch.longitude);
 }
 
-QList<TableCell> BranchsScreen::cells(int record) const
+QList<TableCell> BranchesScreen::cells(int record) const
 {
     const Branch &branch = m_bloc.state().data->at(record);
     const bool own = m_ownBranch && *m_ownBranch == branch.branchNumber;
@@ -100,7 +100,7 @@ QList<TableCell> BranchsScreen::cells(int record) const
         position.foreground = themeColors().muted;
     }
     TableCell edit;
-    QPointer<BranchsScreen> self(const_cast<BranchsScreen *>(this));
+    QPointer<BranchesScreen> self(const_cast<BranchesScreen *>(this));
     edit.widget = [self, record](QWidget *parent) {
         auto *button = new QToolButton(parent);
         button->setObjectName(QStringLiteral("editButton"));
@@ -120,22 +120,22 @@ QList<TableCell> BranchsScreen::cells(int record) const
             edit};
 }
 
-bool BranchsScreen::canAdd() const
+bool BranchesScreen::canAdd() const
 {
     return m_bloc.state().status != BranchStatus::error;
 }
 
-void BranchsScreen::changePage(int offset, const QString &query)
+void BranchesScreen::changePage(int offset, const QString &query)
 {
     m_bloc.add(LoadBranch{offset, query});
 }
 
-void BranchsScreen::queryData(const QString &text, bool)
+void BranchesScreen::queryData(const QString &text, bool)
 {
     m_bloc.add(LoadBranch{std::nullopt, text});
 }
 
-void BranchsScreen::addElement(std::optional<int> record)
+void BranchesScreen::addElement(std::optional<int> record)
 {
     std::optional<Branch> branch;
     if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
@@ -143,9 +143,9 @@ void BranchsScreen::addElement(std::optional<int> record)
     openEditor(branch);
 }
 
-QCoro::Task<void> BranchsScreen::openEditor(std::optional<Branch> branch)
+QCoro::Task<void> BranchesScreen::openEditor(std::optional<Branch> branch)
 {
-    QPointer<BranchsScreen> self(this);
+    QPointer<BranchesScreen> self(this);
     co_await m_openEditor(this, std::move(branch));
     if (self)
         self->m_bloc.add(LoadBranch{});

@@ -13,26 +13,26 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
-#include "features/third_party/blocs/third_party_bloc.h"
-#include "features/third_party/screens/third_party_job.h"
-#include "features/third_party/screens/third_party_login.h"
-#include "features/third_party/workshop_test_records.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
+#include "features/outside_workshop/workshop_test_records.h"
 #include "job_repository/external_job_repository.h"
 #include "support/api_test_environment.h"
 #include "support/test_main.h"
 
-using namespace third_party;
+using namespace outside_workshop;
 
-class ThirdPartyScreensTest : public QObject {
+class OutsideWorkshopScreensTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> m_window;
 
-    ThirdPartyLogin *showLogin(const QString &store, std::optional<QString> errorMessage)
+    OutsideWorkshopLogin *showLogin(const QString &store, std::optional<QString> errorMessage)
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 700);
-        auto *page = new ThirdPartyLogin(store, std::move(errorMessage), m_window.get());
+        auto *page = new OutsideWorkshopLogin(store, std::move(errorMessage), m_window.get());
         page->resize(m_window->size());
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void anErrorMessageShowsOnceAsPlainTextAndTheJobNumberHasTheFocus()
     {
         QFETCH(std::optional<QString>, errorMessage);
-        ThirdPartyLogin *page = showLogin(u"7"_qs, errorMessage);
+        OutsideWorkshopLogin *page = showLogin(u"7"_qs, errorMessage);
         auto *jobNumber = page->findChild<CustomTextField *>(u"jobNumberField"_qs);
         QTRY_VERIFY(jobNumber->inputHasFocus());
         const QList<FlushBar *> bars = m_window->findChildren<FlushBar *>();
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QFETCH(QString, pin);
         QFETCH(bool, byEnter);
         QFETCH(QString, location);
-        ThirdPartyLogin *page = showLogin(store, std::nullopt);
-        QSignalSpy led(page, &ThirdPartyLogin::leadTo);
+        OutsideWorkshopLogin *page = showLogin(store, std::nullopt);
+        QSignalSpy led(page, &OutsideWorkshopLogin::leadTo);
         QTest::keyClicks(page->findChild<CustomTextField *>(u"jobNumberField"_qs)->inputWidget(), jobNumber);
         auto *pinField = page->findChild<CustomTextField *>(u"pinField"_qs);
         QTest::keyClicks(pinField->inputWidget(), pin);
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void thePinTakesDigitsOnlyAndStaysHiddenUntilRevealed()
     {
-        ThirdPartyLogin *page = showLogin(u"7"_qs, std::nullopt);
+        OutsideWorkshopLogin *page = showLogin(u"7"_qs, std::nullopt);
         auto *pinField = page->findChild<CustomTextField *>(u"pinField"_qs);
         QTest::keyClicks(pinField->inputWidget(), u"12a-3 4"_qs);
         QCOMPARE(pinField->text(), u"1234"_qs);
@@ -123,11 +123,11 @@ private Q_SLOTS:
     {
         ApiTestEnvironment env;
         seedWorkshopTestData(env.backend());
-        auto *bloc = new ThirdPartyBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
-        ThirdPartyJob page(bloc);
+        auto *bloc = new OutsideWorkshopBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
+        OutsideWorkshopJob page(bloc);
         page.resize(900, 800);
         page.show();
-        bloc->add(third_party::LoadThirdPartyJob{u"W-1"_qs, u"482913"_qs});
+        bloc->add(outside_workshop::LoadOutsideWorkshopJob{u"W-1"_qs, u"482913"_qs});
         QVERIFY(page.overlay()->isVisible());
         // Nothing of the job before the backend accepted the PIN.
         QVERIFY(!page.findChild<QLabel *>(u"jobNumberLabel"_qs)->isVisible());
@@ -157,7 +157,7 @@ private Q_SLOTS:
         page.findChild<ContainerIconButton *>(u"addEntryButton"_qs)->click();
         QTRY_COMPARE(bloc->state().jobHistory->at(1).message, u"Gerät eingegangen, Rahmen verbogen"_qs);
         page.findChild<ContainerIconButton *>(u"saveButton"_qs)->click();
-        QTRY_COMPARE(bloc->state().status, ThirdPartyStatus::saved);
+        QTRY_COMPARE(bloc->state().status, OutsideWorkshopStatus::saved);
         QTRY_VERIFY(!page.findChildren<FlushBar *>().isEmpty());
         QCOMPARE(page.findChildren<FlushBar *>().first()->title(), u"Gespeichert"_qs);
         const Json stored = *env.backend().record(u"jobs"_qs, u"W-1"_qs);
@@ -175,17 +175,17 @@ private Q_SLOTS:
     {
         ApiTestEnvironment env;
         seedWorkshopTestData(env.backend());
-        auto *bloc = new ThirdPartyBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
-        ThirdPartyJob page(bloc);
+        auto *bloc = new OutsideWorkshopBloc(u"7"_qs, std::make_shared<ApiExternalJobRepository>(env.api()));
+        OutsideWorkshopJob page(bloc);
         page.show();
-        QSignalSpy back(&page, &ThirdPartyJob::signInRequested);
-        bloc->add(third_party::LoadThirdPartyJob{u"W-1"_qs, u"111111"_qs});
+        QSignalSpy back(&page, &OutsideWorkshopJob::signInRequested);
+        bloc->add(outside_workshop::LoadOutsideWorkshopJob{u"W-1"_qs, u"111111"_qs});
         QTRY_COMPARE(back.size(), 1);
-        QCOMPARE(back.first().first().toString(), ThirdPartyBloc::wrongPinMessage);
+        QCOMPARE(back.first().first().toString(), OutsideWorkshopBloc::wrongPinMessage);
         QVERIFY(!page.findChild<QLabel *>(u"jobNumberLabel"_qs)->isVisible());
         QVERIFY(page.findChildren<FlushBar *>().isEmpty());
     }
 };
 
-MORVANTIS_TEST(ThirdPartyScreensTest)
-#include "third_party_screens_test.moc"
+MORVANTIS_TEST(OutsideWorkshopScreensTest)
+#include "outside_workshop_screens_test.moc"

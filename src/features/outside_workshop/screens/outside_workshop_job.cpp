@@ -1,4 +1,4 @@
-#include "features/third_party/screens/third_party_job.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,19 +15,19 @@
 #include "components/loading_overlay.h"
 #include "components/style.h"
 #include "components/theme.h"
-#include "features/third_party/blocs/third_party_bloc.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
 #include "job_repository/external_job_repository.h"
 
 namespace {
 
-QLabel *thirdPartyCaption(const QString &text, QWidget *parent)
+QLabel *outsideWorkshopCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(scaledFont(label->font(), 1.1, QFont::Bold));
     return label;
 }
 
-QLabel *thirdPartyText(const QString &name, QWidget *parent)
+QLabel *outsideWorkshopText(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -37,16 +37,16 @@ QLabel *thirdPartyText(const QString &name, QWidget *parent)
     return label;
 }
 
-QString thirdPartyDate(const QDateTime &date)
+QString outsideWorkshopDate(const QDateTime &date)
 {
     return date.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 } // namespace
 
-namespace third_party {
+namespace outside_workshop {
 
-ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
+OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
 {
@@ -79,32 +79,32 @@ ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
     layout->addWidget(m_heading);
     layout->addSpacing(10);
 
-    layout->addWidget(thirdPartyCaption(QStringLiteral("Gerät"), m_content));
-    m_device = thirdPartyText(QStringLiteral("deviceLabel"), m_content);
+    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Gerät"), m_content));
+    m_device = outsideWorkshopText(QStringLiteral("deviceLabel"), m_content);
     layout->addWidget(m_device);
     layout->addSpacing(6);
-    layout->addWidget(thirdPartyCaption(QStringLiteral("Fehlerbeschreibung"), m_content));
-    m_faults = thirdPartyText(QStringLiteral("faultLabel"), m_content);
+    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Fehlerbeschreibung"), m_content));
+    m_faults = outsideWorkshopText(QStringLiteral("faultLabel"), m_content);
     layout->addWidget(m_faults);
     layout->addSpacing(6);
-    layout->addWidget(thirdPartyCaption(QStringLiteral("Auftrag an Ihre Werkstatt"), m_content));
-    m_task = thirdPartyText(QStringLiteral("taskLabel"), m_content);
+    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Auftrag an Ihre Werkstatt"), m_content));
+    m_task = outsideWorkshopText(QStringLiteral("taskLabel"), m_content);
     layout->addWidget(m_task);
     layout->addSpacing(12);
 
-    layout->addWidget(thirdPartyCaption(QStringLiteral("Status der Reparatur"), m_content));
+    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Status der Reparatur"), m_content));
     m_status = new QComboBox(m_content);
     m_status->setObjectName(QStringLiteral("statusComboBox"));
     m_status->setMinimumHeight(36);
     connect(m_status, &QComboBox::activated, this, [this](int index) {
         const QList<Status> &statuses = m_bloc->state().statuses;
         if (index >= 0 && index < statuses.size())
-            m_bloc->add(third_party::ChangeStatus{statuses.at(index)});
+            m_bloc->add(outside_workshop::ChangeStatus{statuses.at(index)});
     });
     layout->addWidget(m_status);
     layout->addSpacing(12);
 
-    layout->addWidget(thirdPartyCaption(QStringLiteral("Historie Ihrer Werkstatt"), m_content));
+    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Historie Ihrer Werkstatt"), m_content));
     auto *hint = new QLabel(QStringLiteral("Die Einträge sieht nur der Sender, nicht dessen Kunde."), m_content);
     hint->setObjectName(QStringLiteral("historyHintLabel"));
     hint->setWordWrap(true);
@@ -122,7 +122,7 @@ ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
     m_addEntry = new ContainerIconButton(
         {.text = QStringLiteral("Eintrag hinzufügen"), .icon = IconKind::add, .small = true}, m_content);
     m_addEntry->setObjectName(QStringLiteral("addEntryButton"));
-    connect(m_addEntry, &QAbstractButton::clicked, this, &ThirdPartyJob::submitEntry);
+    connect(m_addEntry, &QAbstractButton::clicked, this, &OutsideWorkshopJob::submitEntry);
     m_cancelEdit = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
                                             .background = themeColors().disabled,
                                             .foreground = themeColors().onDisabled,
@@ -147,20 +147,20 @@ ThirdPartyJob::ThirdPartyJob(ThirdPartyBloc *bloc, QWidget *parent)
     auto *save = new ContainerIconButton(
         {.text = QStringLiteral("Änderungen"), .saveIcon = true, .saveSuffix = true}, m_content);
     save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, [this] { m_bloc->add(third_party::SaveThirdPartyJob{}); });
+    connect(save, &QAbstractButton::clicked, this, [this] { m_bloc->add(outside_workshop::SaveOutsideWorkshopJob{}); });
     layout->addWidget(save, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     m_overlay = new LoadingOverlay(this);
     m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-    connect(m_bloc, &BlocBase::stateChanged, this, &ThirdPartyJob::onState);
+    connect(m_bloc, &BlocBase::stateChanged, this, &OutsideWorkshopJob::onState);
     render();
 }
 
-void ThirdPartyJob::render()
+void OutsideWorkshopJob::render()
 {
-    const ThirdPartyState &state = m_bloc->state();
-    const bool busy = state.status == ThirdPartyStatus::loading;
+    const OutsideWorkshopState &state = m_bloc->state();
+    const bool busy = state.status == OutsideWorkshopStatus::loading;
     m_overlay->setVisible(busy);
     if (busy)
         m_overlay->raise();
@@ -211,7 +211,7 @@ void ThirdPartyJob::render()
     renderHistory();
 }
 
-void ThirdPartyJob::renderHistory()
+void OutsideWorkshopJob::renderHistory()
 {
     while (QLayoutItem *item = m_historyRows->takeAt(0)) {
         delete item->widget();
@@ -229,10 +229,10 @@ void ThirdPartyJob::renderHistory()
         auto *cardLayout = new QHBoxLayout(card);
         cardLayout->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout();
-        auto *meta = thirdPartyText(QStringLiteral("historyMetaLabel"), card);
-        meta->setText(entry.creator + QStringLiteral(" · ") + thirdPartyDate(entry.date));
+        auto *meta = outsideWorkshopText(QStringLiteral("historyMetaLabel"), card);
+        meta->setText(entry.creator + QStringLiteral(" · ") + outsideWorkshopDate(entry.date));
         meta->setStyleSheet(QStringLiteral("color: %1;").arg(colors.muted.name()));
-        auto *message = thirdPartyText(QStringLiteral("historyMessageLabel"), card);
+        auto *message = outsideWorkshopText(QStringLiteral("historyMessageLabel"), card);
         message->setText(entry.message);
         texts->addWidget(meta);
         texts->addWidget(message);
@@ -251,7 +251,7 @@ void ThirdPartyJob::renderHistory()
         connect(remove, &QToolButton::clicked, this, [this, i] {
             if (m_editing == int(i))
                 startEditing(-1);
-            m_bloc->add(third_party::RemoveHistoryEntry{int(i)});
+            m_bloc->add(outside_workshop::RemoveHistoryEntry{int(i)});
         });
         cardLayout->addWidget(edit, 0, Qt::AlignTop);
         cardLayout->addWidget(remove, 0, Qt::AlignTop);
@@ -259,7 +259,7 @@ void ThirdPartyJob::renderHistory()
     }
 }
 
-void ThirdPartyJob::startEditing(int index)
+void OutsideWorkshopJob::startEditing(int index)
 {
     const QList<JobHistory> history = m_bloc->state().jobHistory.value_or(QList<JobHistory>());
     m_editing = index >= 0 && index < history.size() ? index : -1;
@@ -274,7 +274,7 @@ void ThirdPartyJob::startEditing(int index)
     m_cancelEdit->setVisible(m_editing >= 0);
 }
 
-void ThirdPartyJob::submitEntry()
+void OutsideWorkshopJob::submitEntry()
 {
     const QString creator = m_creator->text().trimmed();
     const QString message = m_message->text().trimmed();
@@ -283,38 +283,38 @@ void ThirdPartyJob::submitEntry()
         return;
     }
     if (m_editing >= 0)
-        m_bloc->add(third_party::EditHistoryEntry{m_editing, creator, message});
+        m_bloc->add(outside_workshop::EditHistoryEntry{m_editing, creator, message});
     else
-        m_bloc->add(third_party::AddHistoryEntry{creator, message});
+        m_bloc->add(outside_workshop::AddHistoryEntry{creator, message});
     // The name stays for the next entry.
     startEditing(-1);
 }
 
-void ThirdPartyJob::onState()
+void OutsideWorkshopJob::onState()
 {
     render();
-    const ThirdPartyState &state = m_bloc->state();
-    if (state.status == ThirdPartyStatus::error) {
+    const OutsideWorkshopState &state = m_bloc->state();
+    if (state.status == OutsideWorkshopStatus::error) {
         const QString message = state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten"));
         if (state.backToSignIn) {
             Q_EMIT signInRequested(message);
             return;
         }
         generateCustomFlushBar(this, message, QStringLiteral("Fehler"), true)->show();
-    } else if (state.status == ThirdPartyStatus::saved) {
+    } else if (state.status == OutsideWorkshopStatus::saved) {
         generateCustomFlushBar(this, QStringLiteral("Die Änderungen wurden erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
     }
 }
 
-QWidget *buildThirdPartyJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
+QWidget *buildOutsideWorkshopJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
                                 const QString &jobNumber, const QString &pin)
 {
-    auto *bloc = new ThirdPartyBloc(store, std::make_shared<ApiExternalJobRepository>(std::move(api)));
-    auto *page = new ThirdPartyJob(bloc);
-    bloc->add(third_party::LoadThirdPartyJob{jobNumber, pin});
+    auto *bloc = new OutsideWorkshopBloc(store, std::make_shared<ApiExternalJobRepository>(std::move(api)));
+    auto *page = new OutsideWorkshopJob(bloc);
+    bloc->add(outside_workshop::LoadOutsideWorkshopJob{jobNumber, pin});
     return page;
 }
 
-} // namespace third_party
+} // namespace outside_workshop

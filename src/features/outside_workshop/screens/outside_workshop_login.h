@@ -8,15 +8,15 @@ class CustomTextField;
 class QLabel;
 class QToolButton;
 
-namespace third_party {
+namespace outside_workshop {
 
 // The sign-in page of an outside workshop: job number and PIN from the delivery note lead to the
 // job's page. Nothing is checked here; the job page decides.
-class ThirdPartyLogin : public QWidget {
+class OutsideWorkshopLogin : public QWidget {
     Q_OBJECT
 
 public:
-    ThirdPartyLogin(QString store, std::optional<QString> errorMessage, QWidget *parent = nullptr);
+    OutsideWorkshopLogin(QString store, std::optional<QString> errorMessage, QWidget *parent = nullptr);
 
     // "/frontend/worker/store/<store>/<job number>/<pin>", each part percent-encoded as one path
     // segment, so a "/" or "?" in a job number stays in its segment and decodes back exactly.
@@ -46,4 +46,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace third_party
+} // namespace outside_workshop

@@ -4,12 +4,12 @@
 
 #include "status_repository/models/status.h"
 
-// Events of ThirdPartyBloc. Their names are common words, so they live in a namespace of their own.
+// Events of OutsideWorkshopBloc. Their names are common words, so they live in a namespace of their own.
 
-namespace third_party {
+namespace outside_workshop {
 
 // The PIN is the one the workshop typed; only the backend checks it.
-struct LoadThirdPartyJob {
+struct LoadOutsideWorkshopJob {
     QString jobNumber;
     QString pin;
 };
@@ -33,8 +33,8 @@ struct RemoveHistoryEntry {
     int index = 0;
 };
 
-struct CreateThirdPartyKva {};
+struct CreateOutsideWorkshopKva {};
 
-struct SaveThirdPartyJob {};
+struct SaveOutsideWorkshopJob {};
 
-} // namespace third_party
+} // namespace outside_workshop

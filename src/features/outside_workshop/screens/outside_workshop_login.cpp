@@ -1,4 +1,4 @@
-#include "features/third_party/screens/third_party_login.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,18 +14,18 @@
 #include "components/style.h"
 #include "components/theme.h"
 
-namespace third_party {
+namespace outside_workshop {
 
-namespace third_party_login {
+namespace outside_workshop_login {
 
 QString segment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-} // namespace third_party_login
+} // namespace outside_workshop_login
 
-ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMessage, QWidget *parent)
+OutsideWorkshopLogin::OutsideWorkshopLogin(QString store, std::optional<QString> errorMessage, QWidget *parent)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_errorMessage(std::move(errorMessage))
@@ -75,7 +75,7 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     pinOptions.finishOnTapOutside = false;
     m_pin = new CustomTextField(pinOptions, column);
     m_pin->setObjectName(QStringLiteral("pinField"));
-    connect(m_pin, &CustomTextField::submitted, this, &ThirdPartyLogin::leadOn);
+    connect(m_pin, &CustomTextField::submitted, this, &OutsideWorkshopLogin::leadOn);
     // The crossed-out eye while the PIN is hidden, the open eye while it shows.
     m_eye = new QToolButton(m_pin);
     m_eye->setObjectName(QStringLiteral("pinVisibilityButton"));
@@ -91,7 +91,7 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
 
     auto *show = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anzeigen")}, column);
     show->setObjectName(QStringLiteral("showButton"));
-    connect(show, &QAbstractButton::clicked, this, &ThirdPartyLogin::leadOn);
+    connect(show, &QAbstractButton::clicked, this, &OutsideWorkshopLogin::leadOn);
     layout->addWidget(show, 0, Qt::AlignHCenter);
 
     // Centred, as wide as the window allows up to 700.
@@ -104,46 +104,46 @@ ThirdPartyLogin::ThirdPartyLogin(QString store, std::optional<QString> errorMess
     restyle();
 }
 
-void ThirdPartyLogin::restyle()
+void OutsideWorkshopLogin::restyle()
 {
     m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     m_eye->setIcon(kitIcon(m_pin->obscureText() ? IconKind::visibilityOff : IconKind::visibility, themeColors().muted));
     m_eye->setToolTip(m_pin->obscureText() ? QStringLiteral("Pin anzeigen") : QStringLiteral("Pin verbergen"));
 }
 
-void ThirdPartyLogin::changeEvent(QEvent *event)
+void OutsideWorkshopLogin::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_eye)
         restyle();
 }
 
-QString ThirdPartyLogin::jobLocation(const QString &store, const QString &jobNumber, const QString &pin)
+QString OutsideWorkshopLogin::jobLocation(const QString &store, const QString &jobNumber, const QString &pin)
 {
-    using third_party_login::segment;
+    using outside_workshop_login::segment;
     return QStringLiteral("/frontend/worker/store/") + segment(store) + u'/' + segment(jobNumber) + u'/' + segment(pin);
 }
 
-void ThirdPartyLogin::leadOn()
+void OutsideWorkshopLogin::leadOn()
 {
     Q_EMIT leadTo(jobLocation(m_store, m_jobNumber->text(), m_pin->text()));
 }
 
-void ThirdPartyLogin::showEvent(QShowEvent *event)
+void OutsideWorkshopLogin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
     // After the first frame, so the bar finds the page in its window.
-    QTimer::singleShot(0, this, &ThirdPartyLogin::firstShown);
+    QTimer::singleShot(0, this, &OutsideWorkshopLogin::firstShown);
 }
 
-void ThirdPartyLogin::firstShown()
+void OutsideWorkshopLogin::firstShown()
 {
     if (m_errorMessage)
         generateCustomFlushBar(this, *m_errorMessage, QStringLiteral("Fehler"), true)->show();
     m_jobNumber->focusInput(Qt::OtherFocusReason);
 }
 
-} // namespace third_party
+} // namespace outside_workshop

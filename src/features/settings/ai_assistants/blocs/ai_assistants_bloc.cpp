@@ -1,34 +1,34 @@
-#include "features/settings/ai_assistants/blocs/ai_assistants_cubit.h"
+#include "features/settings/ai_assistants/blocs/ai_assistants_bloc.h"
 
 #include "api_repository/api_error.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 
 namespace settings {
 
-AiAssistantsCubit::AiAssistantsCubit(std::shared_ptr<McpConnectionRepository> repository, QObject *parent)
-    : Bloc<AiAssistantsState>(QStringLiteral("AiAssistantsCubit"), {}, parent)
+AiAssistantsBloc::AiAssistantsBloc(std::shared_ptr<McpConnectionRepository> repository, QObject *parent)
+    : Bloc<AiAssistantsState>(QStringLiteral("AiAssistantsBloc"), {}, parent)
     , m_repository(std::move(repository))
 {
 }
 
-QString AiAssistantsCubit::errorMessage(const std::exception &error)
+QString AiAssistantsBloc::errorMessage(const std::exception &error)
 {
     if (const auto *api = dynamic_cast<const ApiError *>(&error))
         return api->errors();
     return QString::fromUtf8(error.what());
 }
 
-void AiAssistantsCubit::load()
+void AiAssistantsBloc::load()
 {
     run(onLoad(), QStringLiteral("load"));
 }
 
-void AiAssistantsCubit::disconnect(const McpConnection &connection)
+void AiAssistantsBloc::disconnect(const McpConnection &connection)
 {
     run(onDisconnect(connection), QStringLiteral("disconnect"));
 }
 
-QCoro::Task<void> AiAssistantsCubit::onLoad()
+QCoro::Task<void> AiAssistantsBloc::onLoad()
 {
     AiAssistantsState loading = state();
     loading.status = AiAssistantsStatus::loading;
@@ -69,7 +69,7 @@ QCoro::Task<void> AiAssistantsCubit::onLoad()
     emitState(next);
 }
 
-QCoro::Task<void> AiAssistantsCubit::onDisconnect(McpConnection connection)
+QCoro::Task<void> AiAssistantsBloc::onDisconnect(McpConnection connection)
 {
     AiAssistantsState loading = state();
     loading.status = AiAssistantsStatus::loading;

@@ -7,23 +7,23 @@
 #include <QDateTime>
 
 #include "core/bloc/bloc_base.h"
-#include "features/third_party/blocs/third_party_events.h"
-#include "features/third_party/blocs/third_party_state.h"
+#include "features/outside_workshop/blocs/outside_workshop_events.h"
+#include "features/outside_workshop/blocs/outside_workshop_state.h"
 
 class ExternalJobRepository;
 
-namespace third_party {
+namespace outside_workshop {
 
 // The state holder of an outside workshop's job page. The job is loaded with the workshop's PIN, which
 // the backend checks against the job's external access PIN before it shows anything; the workshop's
 // status choice and its own history entries are kept on the page until they are saved together.
-class ThirdPartyBloc : public Bloc<ThirdPartyState> {
+class OutsideWorkshopBloc : public Bloc<OutsideWorkshopState> {
     Q_OBJECT
 
 public:
     using Clock = std::function<QDateTime()>;
 
-    ThirdPartyBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock = {},
+    OutsideWorkshopBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock = {},
                    QObject *parent = nullptr);
 
     // The texts on the sign-in page for a job the workshop may not see.
@@ -33,18 +33,18 @@ public:
         QStringLiteral("Dieser Auftrag ist für Werkstätten nicht (mehr) freigegeben. Bitte wenden Sie sich an den "
                        "Sender.");
 
-    void add(const third_party::LoadThirdPartyJob &event);
-    void add(const third_party::ChangeStatus &event);
-    void add(const third_party::AddHistoryEntry &event);
-    void add(const third_party::EditHistoryEntry &event);
-    void add(const third_party::RemoveHistoryEntry &event);
-    void add(const third_party::CreateThirdPartyKva &event);
-    void add(const third_party::SaveThirdPartyJob &event);
+    void add(const outside_workshop::LoadOutsideWorkshopJob &event);
+    void add(const outside_workshop::ChangeStatus &event);
+    void add(const outside_workshop::AddHistoryEntry &event);
+    void add(const outside_workshop::EditHistoryEntry &event);
+    void add(const outside_workshop::RemoveHistoryEntry &event);
+    void add(const outside_workshop::CreateOutsideWorkshopKva &event);
+    void add(const outside_workshop::SaveOutsideWorkshopJob &event);
 
 private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave();
-    void showJob(const Job &job, const QList<Status> &statuses, ThirdPartyStatus status);
+    void showJob(const Job &job, const QList<Status> &statuses, OutsideWorkshopStatus status);
     void fail(const std::exception &error, const QString &sentence, const QString &otherwise);
     JobHistory externalEntry(const QDateTime &date, const QString &creator, const QString &message) const;
 
@@ -54,4 +54,4 @@ private:
     QString m_pin; // never logged or shown
 };
 
-} // namespace third_party
+} // namespace outside_workshop

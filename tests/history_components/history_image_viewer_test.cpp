@@ -10,7 +10,7 @@
 
 #include "support/test_main.h"
 #include "../media_components/pdf_fixture.h"
-#include "history_components/historie_image_viewer.h"
+#include "history_components/history_image_viewer.h"
 #include "history_components/history_picture.h"
 #include "media_components/zoomable_image_view.h"
 
@@ -71,7 +71,7 @@ template <typename T = QAbstractButton> T *viewerChild(QWidget *parent, const ch
 
 } // namespace
 
-class HistorieImageViewerTest : public QObject {
+class HistoryImageViewerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, external);
         QFETCH(QString, dateLine);
-        HistorieImageViewer viewer(entryWith({picture({}, {}, png(Qt::red))}, external), {});
+        HistoryImageViewer viewer(entryWith({picture({}, {}, png(Qt::red))}, external), {});
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryHeadingLabel")->text(), QStringLiteral("Historieneintrag:"));
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryDateLabel")->text(), dateLine);
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryMessageLabel")->text(), QStringLiteral("Gehäuse verkratzt"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void pagingStopsAtBothEnds()
     {
-        HistorieImageViewer *viewer = show({picture({}, {}, png(Qt::red)), picture({}, {}, png(Qt::green))});
+        HistoryImageViewer *viewer = show({picture({}, {}, png(Qt::red)), picture({}, {}, png(Qt::green))});
         QTest::mouseClick(viewerChild(viewer, "previousButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 0);
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
@@ -148,15 +148,15 @@ private Q_SLOTS:
         QCOMPARE(viewer->currentIndex(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(viewer->currentIndex(), 1);
-        QPointer<HistorieImageViewer> watched = viewer;
+        QPointer<HistoryImageViewer> watched = viewer;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(watched.isNull());
     }
 
     void deletingTheOnlyPictureClosesTheViewer()
     {
-        HistorieImageViewer *viewer = show({picture({}, {}, png(Qt::red))});
-        QPointer<HistorieImageViewer> watched = viewer;
+        HistoryImageViewer *viewer = show({picture({}, {}, png(Qt::red))});
+        QPointer<HistoryImageViewer> watched = viewer;
         QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(m_changes.size(), 1);
         QVERIFY(m_changes.constFirst().isEmpty());
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         const QList<JobHistoryImage> images{picture(u"a"_qs, {}, png(Qt::red)), picture(u"b"_qs, {}, png(Qt::green)),
                                             picture(u"c"_qs, {}, png(Qt::blue))};
-        HistorieImageViewer *viewer = show(images);
+        HistoryImageViewer *viewer = show(images);
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
         QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 1);
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         m_downloads->answers.insert(u"https://files.example/a.pdf"_qs, samplePdf(1));
         m_downloads->answers.insert(u"https://files.example/b.pdf"_qs, samplePdf(2));
-        HistorieImageViewer *viewer = show({picture(u"a.pdf"_qs, u"https://files.example/a.pdf"_qs),
+        HistoryImageViewer *viewer = show({picture(u"a.pdf"_qs, u"https://files.example/a.pdf"_qs),
                                             picture(u"b.pdf"_qs, u"https://files.example/b.pdf"_qs)});
         QTRY_VERIFY(viewer->findChild<PdfPage *>() && viewer->findChild<PdfPage *>()->document());
         QPointer<PdfPage> first = viewer->findChild<PdfPage *>();
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         const QString url = QStringLiteral("https://files.example/once.png");
         m_downloads->answers.insert(url, png(Qt::red));
-        HistorieImageViewer *viewer = show({picture(u"once.png"_qs, url), picture({}, {}, png(Qt::blue))});
+        HistoryImageViewer *viewer = show({picture(u"once.png"_qs, url), picture({}, {}, png(Qt::blue))});
         auto *view = viewerChild<ZoomableImageView>(viewer, "zoomableImageView");
         QTRY_VERIFY(!view->pixmap().isNull());
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
@@ -211,11 +211,11 @@ private Q_SLOTS:
     }
 
 private:
-    HistorieImageViewer *show(const QList<JobHistoryImage> &images)
+    HistoryImageViewer *show(const QList<JobHistoryImage> &images)
     {
         m_changes.clear();
-        HistorieImageViewer *viewer =
-            showHistorieImageViewer(m_window.get(), entryWith(images), downloaderFor(m_downloads),
+        HistoryImageViewer *viewer =
+            showHistoryImageViewer(m_window.get(), entryWith(images), downloaderFor(m_downloads),
                                     [this](const QList<JobHistoryImage> &changed) { m_changes.append(changed); });
         if (viewer->geometry() != m_window->rect())
             qFatal("the viewer does not cover the window");
@@ -227,5 +227,5 @@ private:
     QList<QList<JobHistoryImage>> m_changes;
 };
 
-MORVANTIS_TEST(HistorieImageViewerTest)
-#include "historie_image_viewer_test.moc"
+MORVANTIS_TEST(HistoryImageViewerTest)
+#include "history_image_viewer_test.moc"

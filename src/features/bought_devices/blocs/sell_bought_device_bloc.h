@@ -37,11 +37,11 @@ struct SellBoughtDeviceState {
 };
 
 // The sale of a bought device: the buyer, the price and the saved sale.
-class SellBoughtDeviceCubit : public Bloc<SellBoughtDeviceState> {
+class SellBoughtDeviceBloc : public Bloc<SellBoughtDeviceState> {
     Q_OBJECT
 
 public:
-    SellBoughtDeviceCubit(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
+    SellBoughtDeviceBloc(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
                           std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
                           QObject *parent = nullptr);
 
