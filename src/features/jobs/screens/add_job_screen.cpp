@@ -44,7 +44,7 @@
 #include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/screens/checklist.h"
 #include "features/jobs/screens/secondary_actions.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
 #include "media_components/image_dialog.h"
