@@ -124,8 +124,8 @@ private Q_SLOTS:
         purchase->findChild<QToolButton *>(u"sellAction"_s)->click();
         SellBoughtDeviceScreen *sale = nullptr;
         QTRY_VERIFY((sale = harness().view().findChild<SellBoughtDeviceScreen *>()));
-        auto *bloc = sale->findChild<SellBoughtDeviceBloc *>();
-        bloc->changeCustomer(demoCustomer(0));
+        auto *saleBloc = sale->findChild<SellBoughtDeviceBloc *>();
+        saleBloc->changeCustomer(demoCustomer(0));
         sale->findChild<CustomTextField *>(u"priceField"_s)->setText(u"249,00"_s);
         grab(u"sale"_s);
         sale->sell();

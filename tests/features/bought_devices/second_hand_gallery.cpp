@@ -59,7 +59,7 @@ int main(int argc, char **argv)
                 if (record.value("bought_device_id", Json("")) == "demo-bd1")
                     device = BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(record));
             SellBoughtDeviceBloc bloc(device, purchases, std::make_shared<ApiCustomerRepository>(api),
-                                        device.projectedSalePrice);
+                                      device.projectedSalePrice);
             SellBoughtDeviceScreen screen(bloc, [] { return QList<Tax>{}; });
             screen.resize(900, 700);
             gallery::save(&screen, QStringLiteral("bought-device-sale"));
