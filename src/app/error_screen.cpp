@@ -8,7 +8,7 @@
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "features/authentication/blocs/authentication_bloc.h"
-#include "features/home/screens/home_icons.h"
+#include "shell/home_icons.h"
 
 using namespace authentication;
 using namespace home;

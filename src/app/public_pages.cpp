@@ -12,14 +12,14 @@
 #include "features/public_calendar/screens/public_calendar.h"
 #include "features/settings/screens/authentication_redirect_lexoffice.h"
 #include "features/store/blocs/store_bloc.h"
-#include "features/third_party/screens/third_party_job.h"
-#include "features/third_party/screens/third_party_login.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
 
 using namespace kiosk;
 using namespace public_calendar;
 using namespace settings;
 using namespace store;
-using namespace third_party;
+using namespace outside_workshop;
 
 namespace {
 
@@ -69,20 +69,20 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
                                        calendar->branch, calendar->job, calendar->plz);
     }
     if (const auto *login = std::get_if<WorkshopLoginLocation>(&location)) {
-        auto *page = new ThirdPartyLogin(login->store, login->errorMessage);
+        auto *page = new OutsideWorkshopLogin(login->store, login->errorMessage);
         // Replacing the route deletes this page, so it happens after the page's own handling is over.
-        QObject::connect(page, &ThirdPartyLogin::leadTo, page, [page](const QString &next) {
+        QObject::connect(page, &OutsideWorkshopLogin::leadTo, page, [page](const QString &next) {
                 if (auto *view = qobject_cast<AppView *>(page->window()))
                     view->router().go(next);
             }, Qt::QueuedConnection);
         return page;
     }
     if (const auto *job = std::get_if<WorkshopJobLocation>(&location)) {
-        auto *page = static_cast<ThirdPartyJob *>(
-            buildThirdPartyJobPage(services.api, job->store, job->jobNumber, job->pin));
+        auto *page = static_cast<OutsideWorkshopJob *>(
+            buildOutsideWorkshopJobPage(services.api, job->store, job->jobNumber, job->pin));
         // A job the workshop may not see leads back to the sign-in, which shows why. Replacing the route
         // deletes this page, so it happens after the page's own handling is over.
-        QObject::connect(page, &ThirdPartyJob::signInRequested, page, [page, store = job->store](const QString &message) {
+        QObject::connect(page, &OutsideWorkshopJob::signInRequested, page, [page, store = job->store](const QString &message) {
                 if (auto *view = qobject_cast<AppView *>(page->window()))
                     view->router().go(QStringLiteral("/frontend/worker/store/") +
                                       QString::fromLatin1(QUrl::toPercentEncoding(store)) +

@@ -4,7 +4,7 @@
 
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
-#include "calendar_repository/entities/calendar_event_entity.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
 // The shop's calendar entries and the public booking calendar. There is no live topic for calendar

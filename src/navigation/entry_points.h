@@ -11,7 +11,7 @@
 #include "cash_register_repository/models/receipt_position.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
-#include "features/pos/blocs/split_payment_result.h"
+#include "cash_register_repository/models/split_payment_result.h"
 #include "error_repository/models/error.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"

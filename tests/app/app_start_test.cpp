@@ -16,9 +16,9 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/home/screens/home_screen.h"
-#include "features/home/screens/home_top_bar.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/home_top_bar.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace authentication;

@@ -12,16 +12,16 @@
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/branches/screens/add_branch_screen.h"
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 #include "components/container_icon_button.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/home/screens/home_screen.h"
-#include "features/home/screens/version_overlay.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "features/maintenances/screens/add_maintenance_screen.h"
 #include "features/maintenances/screens/maintenances_screen.h"
 #include "support/demo_data.h"
@@ -103,8 +103,8 @@ private Q_SLOTS:
 
         // A branch: its coordinates looked up from its address.
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::branches});
-        BranchsScreen *branches = nullptr;
-        QTRY_VERIFY((branches = qobject_cast<BranchsScreen *>(home->currentPage())));
+        BranchesScreen *branches = nullptr;
+        QTRY_VERIFY((branches = qobject_cast<BranchesScreen *>(home->currentPage())));
         QTRY_COMPARE(branches->recordCount(), 2);
         branches->addElement(1);
         AddBranchScreen *branch = nullptr;

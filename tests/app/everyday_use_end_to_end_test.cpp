@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 
 #include "app_test_support.h"
-#include "features/home/screens/home_side_bar.h"
+#include "shell/home_side_bar.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"

@@ -18,16 +18,16 @@
 #include "features/public_calendar/blocs/public_calendar_bloc.h"
 #include "features/public_calendar/dialogs/book_timeslot_dialog.h"
 #include "features/public_calendar/screens/public_calendar.h"
-#include "features/third_party/blocs/third_party_bloc.h"
-#include "features/third_party/screens/third_party_job.h"
-#include "features/third_party/screens/third_party_login.h"
+#include "features/outside_workshop/blocs/outside_workshop_bloc.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace public_calendar;
-using namespace third_party;
+using namespace outside_workshop;
 
 using namespace Qt::StringLiterals;
 
@@ -185,8 +185,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         harness().start({1280, 860}, {u"morvantis"_s, u"/frontend/worker/store/%1?errorMessage=Die%20Pin%20ist%20"
                                                       u"nicht%20korrekt"_s.arg(m_demo.shopNumber)});
-        ThirdPartyLogin *login = nullptr;
-        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        OutsideWorkshopLogin *login = nullptr;
+        QTRY_VERIFY((login = harness().view().findChild<OutsideWorkshopLogin *>()));
         useShade(dark);
         FlushBar *bar = nullptr;
         QTRY_VERIFY((bar = harness().view().findChild<FlushBar *>()));
@@ -200,15 +200,15 @@ private Q_SLOTS:
         harness().backend().clearRequests();
 
         QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
-        QTRY_VERIFY(harness().view().findChild<ThirdPartyJob *>());
+        QTRY_VERIFY(harness().view().findChild<OutsideWorkshopJob *>());
         const QString location = harness().view().router().location();
         QCOMPARE(location, u"/frontend/worker/store/%1/A%2F1/482913"_s.arg(m_demo.shopNumber));
         const RouteMatch match = matchLocation(location);
         QVERIFY(std::holds_alternative<WorkshopJobLocation>(match));
         QCOMPARE(std::get<WorkshopJobLocation>(match).jobNumber, u"A/1"_s);
-        QVERIFY(!harness().view().findChild<ThirdPartyLogin *>());
+        QVERIFY(!harness().view().findChild<OutsideWorkshopLogin *>());
         // No such job: back on the sign-in with the reason, the job number whole in the request.
-        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        QTRY_VERIFY((login = harness().view().findChild<OutsideWorkshopLogin *>()));
         QList<BackendRequest> asked;
         for (const BackendRequest &request : harness().backend().requests())
             if (request.method == "POST" && request.fullPath.contains(u"/jobs/public/external/"_s))
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(!asked.first().fullPath.contains(u"482913"_s));
         QTRY_VERIFY([&] {
             for (FlushBar *shown : harness().view().window()->findChildren<FlushBar *>())
-                if (shown->message() == ThirdPartyBloc::wrongPinMessage && shown->title() == u"Fehler"_s)
+                if (shown->message() == OutsideWorkshopBloc::wrongPinMessage && shown->title() == u"Fehler"_s)
                     return true;
             return false;
         }());
@@ -230,15 +230,15 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         harness().start({1280, 900}, {u"morvantis"_s, u"/frontend/worker/store/%1"_s.arg(m_demo.shopNumber)});
-        ThirdPartyLogin *login = nullptr;
-        QTRY_VERIFY((login = harness().view().findChild<ThirdPartyLogin *>()));
+        OutsideWorkshopLogin *login = nullptr;
+        QTRY_VERIFY((login = harness().view().findChild<OutsideWorkshopLogin *>()));
         useShade(dark);
         QTest::keyClicks(login->findChild<CustomTextField *>(u"jobNumberField"_s)->inputWidget(), u"130001"_s);
         auto *pin = login->findChild<CustomTextField *>(u"pinField"_s);
         QTest::keyClicks(pin->inputWidget(), u"482913"_s);
         QTest::keyClick(pin->inputWidget(), Qt::Key_Return);
-        ThirdPartyJob *page = nullptr;
-        QTRY_VERIFY((page = harness().view().findChild<ThirdPartyJob *>()));
+        OutsideWorkshopJob *page = nullptr;
+        QTRY_VERIFY((page = harness().view().findChild<OutsideWorkshopJob *>()));
         QTRY_VERIFY(page->findChild<QLabel *>(u"jobNumberLabel"_s)->isVisible());
         QCOMPARE(page->findChild<QLabel *>(u"jobNumberLabel"_s)->text(), u"Auftrag 130001"_s);
         QVERIFY(page->findChild<QLabel *>(u"taskLabel"_s)->text().contains(u"Displayeinheit tauschen"_s));

@@ -11,7 +11,7 @@
 #include "app/public_pages.h"
 #include "app/routes.h"
 #include "features/store/blocs/store_bloc.h"
-#include "features/third_party/screens/third_party_login.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
@@ -20,7 +20,7 @@
 #include "user_repository/api_user_repository.h"
 
 using namespace store;
-using namespace third_party;
+using namespace outside_workshop;
 
 using namespace Qt::StringLiterals;
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void aTypedJobNumberLeadsToALocationThatDecodesBackExactly()
     {
         QFETCH(QString, jobNumber);
-        const RouteMatch match = matchLocation(ThirdPartyLogin::jobLocation(u"7"_s, jobNumber, u"123456"_s));
+        const RouteMatch match = matchLocation(OutsideWorkshopLogin::jobLocation(u"7"_s, jobNumber, u"123456"_s));
         const auto *job = std::get_if<WorkshopJobLocation>(&match);
         QVERIFY2(job, qPrintable(describe(match)));
         QCOMPARE(job->store, u"7"_s);
@@ -226,7 +226,7 @@ private Q_SLOTS:
     void theNotFoundRouteIsReachedByName()
     {
         AppView view(services(), u"/frontend/worker/store/5"_s);
-        QVERIFY(qobject_cast<ThirdPartyLogin *>(view.routePage()));
+        QVERIFY(qobject_cast<OutsideWorkshopLogin *>(view.routePage()));
         view.router().goNamed(u"notFound"_s);
         QCOMPARE(view.router().location(), u"/404"_s);
         QVERIFY(qobject_cast<NotFound *>(view.routePage()));

@@ -14,13 +14,13 @@
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 #include "features/bought_devices/screens/add_bought_device_screen.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
 #include "features/bought_devices/screens/sell_bought_device_screen.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/home/screens/home_screen.h"
-#include "features/home/screens/version_overlay.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "features/invoices/screens/add_invoice_screen.h"
 #include "features/loaners/blocs/add_loaner_bloc.h"
 #include "features/loaners/screens/add_loaner_screen.h"
@@ -124,8 +124,8 @@ private Q_SLOTS:
         purchase->findChild<QToolButton *>(u"sellAction"_s)->click();
         SellBoughtDeviceScreen *sale = nullptr;
         QTRY_VERIFY((sale = harness().view().findChild<SellBoughtDeviceScreen *>()));
-        auto *cubit = sale->findChild<SellBoughtDeviceCubit *>();
-        cubit->changeCustomer(demoCustomer(0));
+        auto *saleBloc = sale->findChild<SellBoughtDeviceBloc *>();
+        saleBloc->changeCustomer(demoCustomer(0));
         sale->findChild<CustomTextField *>(u"priceField"_s)->setText(u"249,00"_s);
         grab(u"sale"_s);
         sale->sell();
@@ -160,7 +160,7 @@ private Q_SLOTS:
         editor->save();
         QTRY_COMPARE(loanerBloc->state().status, AddLoanerStatus::saved);
         QCOMPARE(harness().backend().requests("POST", u"/loaners"_s).size(), 1);
-        QCOMPARE(loanerBloc->state().loanerHistorie.size(), 1);
+        QCOMPARE(loanerBloc->state().loanerHistory.size(), 1);
     }
 };
 

@@ -16,7 +16,7 @@
 #include "components/signature_pad.h"
 #include "core/topics/topic_stream.h"
 #include "customer_repository/entities/customer_entity.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 #include "features/signature_station/dialogs/signature_pad_ui.h"
 #include "features/signature_station/screens/signature_screen.h"

@@ -18,7 +18,7 @@
 #include "cash_register_repository/device_keys.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
-#include "features/home/screens/home_side_bar.h"
+#include "shell/home_side_bar.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_program.h"
 #include "features/pos/screens/pos_screen.h"

@@ -4,7 +4,7 @@
 #include "../account_support/json_printing.h"
 #include "bought_device_fixtures.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
-#include "bought_device_repository/entities/sold_device_entity.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "bought_device_repository/models/bought_device.h"
 
 using Json = nlohmann::ordered_json;

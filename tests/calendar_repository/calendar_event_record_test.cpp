@@ -4,7 +4,7 @@
 #include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "calendar_repository/api_calendar_repository.h"
-#include "calendar_repository/entities/calendar_event_entity.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "core/json/wire.h"
 #include "job_repository/entities/job_entity.h"
 

@@ -5,7 +5,7 @@
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "calendar_repository/api_calendar_repository.h"
-#include "calendar_repository/entities/calendar_event_entity.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 

@@ -11,7 +11,7 @@
 
 #include "../media_components/pdf_fixture.h"
 #include "components/theme.h"
-#include "history_components/historie_image_viewer.h"
+#include "history_components/history_image_viewer.h"
 #include "history_components/history_row.h"
 #include "recording_editors.h"
 #include "support/widget_gallery.h"
@@ -106,7 +106,7 @@ void viewer()
     JobHistory history = entry(u"h1"_qs, u"Rückseite gebrochen, Foto bei Annahme."_qs, 1);
     history.images.append(
         JobHistoryImage{.jobHistoryImageId = {}, .image = {}, .imageUrl = {}, .imageBytes = samplePdf(2)});
-    HistorieImageViewer *shown = showHistorieImageViewer(&window, history, {}, {});
+    HistoryImageViewer *shown = showHistoryImageViewer(&window, history, {}, {});
     gallery::save(&window, QStringLiteral("history-viewer"));
     shown->showNext();
     gallery::save(&window, QStringLiteral("history-viewer-pdf"));

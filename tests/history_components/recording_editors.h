@@ -12,8 +12,8 @@ public:
     QList<JobHistory> downloads;
     QList<JobHistory> notifications;
 
-    void editHistorie(const JobHistory &entry, int index) override { edits.append({entry, index}); }
-    void removeHistorie(int index) override { removals.append(index); }
+    void editHistory(const JobHistory &entry, int index) override { edits.append({entry, index}); }
+    void removeHistory(int index) override { removals.append(index); }
     void downloadImages(const JobHistory &entry) override { downloads.append(entry); }
     void sendJobHistoryNotification(const JobHistory &entry) override { notifications.append(entry); }
 };
@@ -23,6 +23,6 @@ public:
     QList<QPair<LoanerHistory, int>> edits;
     QList<int> removals;
 
-    void editHistorieLoaner(const LoanerHistory &entry, int index) override { edits.append({entry, index}); }
-    void removeHistorieLoaner(int index) override { removals.append(index); }
+    void editHistoryLoaner(const LoanerHistory &entry, int index) override { edits.append({entry, index}); }
+    void removeHistoryLoaner(int index) override { removals.append(index); }
 };

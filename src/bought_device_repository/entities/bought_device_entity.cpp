@@ -1,7 +1,7 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 
-#include "bought_device_repository/entities/lenient_price.h"
-#include "bought_device_repository/entities/sold_device_entity.h"
+#include "core/json/wire_price.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "core/json/wire_lists.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
@@ -74,7 +74,7 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
     entity.imei = wire::requireString(json, "imei");
     entity.additions = wire::optionalString(json, "additions");
     entity.otherDefects = wire::optionalString(json, "other_defects");
-    entity.purchasePrice = bought_device_wire::lenientPrice(json, "purchase_price");
+    entity.purchasePrice = wire::lenientPrice(json, "purchase_price");
     entity.isB2b = wire::boolOr(json, "is_b2b", false);
     entity.paymentMethod = wire::requireString(json, "payment_method");
     entity.seller = Customer::fromEntity(CustomerEntity::fromJson(wire::requireObject(json, "seller")));
@@ -85,7 +85,7 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
         return SoldDevice::fromEntity(SoldDeviceEntity::fromJson(object));
     });
     entity.signatureImage = wire::optionalString(json, "signature_image");
-    entity.projectedSalePrice = bought_device_wire::lenientPrice(json, "projected_sale_price");
+    entity.projectedSalePrice = wire::lenientPrice(json, "projected_sale_price");
     entity.saleNotes = wire::stringOr(json, "sale_notes");
     entity.usedDevice = wire::boolOr(json, "used_device", true);
     entity.extraFields = wire::optionalObjectList<BoughtDeviceExtraFieldValue>(json, "bought_device_extra_fields",

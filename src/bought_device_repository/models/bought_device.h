@@ -9,7 +9,7 @@
 #include "bought_device_repository/models/bought_device_checklist.h"
 #include "bought_device_repository/models/bought_device_extra_field_value.h"
 #include "bought_device_repository/models/bought_device_image.h"
-#include "bought_device_repository/models/sold_device.h"
+#include "cash_register_repository/models/receipt_position.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 

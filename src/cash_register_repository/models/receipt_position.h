@@ -2,8 +2,8 @@
 
 // A receipt line nests the individual parts it hands out and the bought device it sells, and each of
 // those nests the line again; the part package, the bought devices and the till all read and write
-// the line. So the line (and the sale, sold_device.h) is defined inline here and used from headers:
-// no shared library then has to link another both ways.
+// the line. So the line and the sale it may carry are defined together here, inline and used from
+// headers: no shared library then has to link another both ways.
 
 #include <memory>
 #include <optional>
@@ -12,12 +12,55 @@
 #include <QMetaType>
 #include <QString>
 
-#include "bought_device_repository/models/sold_device.h"
 #include "cash_register_repository/models/reference_domain.h"
+#include "customer_repository/models/customer.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
+struct ReceiptPosition;
 struct ReceiptPositionEntity;
+class SoldDeviceEntity;
+
+struct SoldDeviceData {
+    QString soldDeviceId; // empty for a sale not stored yet
+    QString boughtDeviceId;
+    std::optional<QString> buyerCustomerNumber;
+    double price = 0;
+    std::optional<Customer> buyer;
+    // The receipt line of a till sale. The line holds its sale, so the sale holds the line behind a
+    // pointer; the line is immutable and compared by value.
+    std::optional<QString> receiptPositionId;
+    std::shared_ptr<const ReceiptPosition> receiptPosition;
+
+    // Defined below the receipt line, which it compares.
+    inline bool operator==(const SoldDeviceData &other) const;
+};
+
+// The resale of a bought device, by the sale screen or through a till receipt line.
+class SoldDevice : public SoldDeviceData {
+public:
+    SoldDevice() = default;
+    explicit SoldDevice(SoldDeviceData data)
+        : SoldDeviceData(std::move(data))
+    {
+    }
+
+    // Defined with the entity (receipt_position_entity.h).
+    static inline SoldDevice fromEntity(const SoldDeviceEntity &entity);
+    inline SoldDeviceEntity toEntity() const;
+
+    SoldDevice copyWith(std::optional<double> newPrice = std::nullopt) const
+    {
+        SoldDevice copy = *this;
+        if (newPrice)
+            copy.price = *newPrice;
+        return copy;
+    }
+
+    bool operator==(const SoldDevice &) const = default;
+};
+
+Q_DECLARE_METATYPE(SoldDevice)
 
 // One line of a till receipt. Prices are gross; the tax rate is a percentage (19 means 19 %).
 struct ReceiptPosition {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calendar_repository/entities/calendar_event_entity.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
 #include "core/json/wire_lists.h"

@@ -7,7 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 #include "cash_register_repository/models/receipt.h"
 #include "condition_repository/models/condition.h"
 #include "customer_repository/models/customer.h"

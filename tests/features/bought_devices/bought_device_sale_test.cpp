@@ -5,7 +5,7 @@
 
 #include "components/custom_text_field.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "features/bought_devices/screens/sell_bought_device_screen.h"
 #include "navigation/entry_points.h"
@@ -51,31 +51,31 @@ private Q_SLOTS:
     void theSaleNeedsABuyerWithANumber()
     {
         auto devices = std::make_shared<FakeBoughtDeviceRepository>();
-        SellBoughtDeviceCubit cubit(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 150);
-        QCOMPARE(cubit.state().inputs.price->text(), u"150,00"_s);
-        cubit.changeCustomer(saleBuyer(std::nullopt));
-        cubit.sellDevice(150);
-        QTRY_COMPARE(cubit.state().status, SellBoughtDeviceStatus::error);
-        QCOMPARE(cubit.state().message, u"Bitte wählen Sie einen Kunden für den Verkauf aus."_s);
+        SellBoughtDeviceBloc bloc(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 150);
+        QCOMPARE(bloc.state().inputs.price->text(), u"150,00"_s);
+        bloc.changeCustomer(saleBuyer(std::nullopt));
+        bloc.sellDevice(150);
+        QTRY_COMPARE(bloc.state().status, SellBoughtDeviceStatus::error);
+        QCOMPARE(bloc.state().message, u"Bitte wählen Sie einen Kunden für den Verkauf aus."_s);
         QVERIFY(devices->updated.isEmpty());
     }
 
     void aSaleIsSavedOnTheDeviceAndAFailureKeepsTheBuyer()
     {
         auto devices = std::make_shared<FakeBoughtDeviceRepository>();
-        SellBoughtDeviceCubit cubit(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 0);
-        QCOMPARE(cubit.state().inputs.price->text(), u"0,00"_s);
-        cubit.changeCustomer(saleBuyer());
+        SellBoughtDeviceBloc bloc(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 0);
+        QCOMPARE(bloc.state().inputs.price->text(), u"0,00"_s);
+        bloc.changeCustomer(saleBuyer());
         devices->script.failWith(u"updateBoughtDevice"_s, std::runtime_error("Konflikt"));
-        cubit.sellDevice(1234.56);
-        QTRY_COMPARE(cubit.state().status, SellBoughtDeviceStatus::error);
-        QCOMPARE(cubit.state().message, u"Konflikt"_s);
-        QCOMPARE(cubit.state().customer, saleBuyer());
-        QVERIFY(!cubit.state().boughtDevice.soldDevice);
+        bloc.sellDevice(1234.56);
+        QTRY_COMPARE(bloc.state().status, SellBoughtDeviceStatus::error);
+        QCOMPARE(bloc.state().message, u"Konflikt"_s);
+        QCOMPARE(bloc.state().customer, saleBuyer());
+        QVERIFY(!bloc.state().boughtDevice.soldDevice);
 
         devices->script.succeed(u"updateBoughtDevice"_s);
-        cubit.sellDevice(1234.56);
-        QTRY_COMPARE(cubit.state().status, SellBoughtDeviceStatus::success);
+        bloc.sellDevice(1234.56);
+        QTRY_COMPARE(bloc.state().status, SellBoughtDeviceStatus::success);
         QCOMPARE(devices->updated.size(), 1); // the refused save recorded nothing
         QCOMPARE(devices->updated.last().first.boughtDeviceId, u"bd-7"_s);
         const SoldDevice sent = *devices->updated.last().second.soldDevice;
@@ -83,8 +83,8 @@ private Q_SLOTS:
         QCOMPARE(sent.boughtDeviceId, u"bd-7"_s);
         QCOMPARE(sent.buyerCustomerNumber, u"K-10001"_s);
         QCOMPARE(sent.price, 1234.56);
-        QCOMPARE(cubit.state().boughtDevice.soldDevice->soldDeviceId, u"sale-1"_s);
-        QCOMPARE(cubit.soldPrice(), 1234.56);
+        QCOMPARE(bloc.state().boughtDevice.soldDevice->soldDeviceId, u"sale-1"_s);
+        QCOMPARE(bloc.soldPrice(), 1234.56);
     }
 
     void theInvoiceFollowsTheMarginScheme_data()
@@ -143,15 +143,15 @@ private Q_SLOTS:
             co_return;
         };
         auto devices = std::make_shared<FakeBoughtDeviceRepository>();
-        SellBoughtDeviceCubit cubit(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 150);
-        SellBoughtDeviceScreen screen(cubit, [] { return QList<Tax>{{19, u"t19"_s}, {0, u"t0"_s}}; });
+        SellBoughtDeviceBloc bloc(saleDevice(), devices, std::make_shared<FakeCustomerRepository>(), 150);
+        SellBoughtDeviceScreen screen(bloc, [] { return QList<Tax>{{19, u"t19"_s}, {0, u"t0"_s}}; });
         QList<bool> left;
         connect(&screen, &SellBoughtDeviceScreen::leaveRequested, this, [&left](bool sold) { left << sold; });
 
         screen.sell(); // no buyer yet: the form refuses
         QCOMPARE(screen.findChild<CustomTextField *>(u"customerField"_s)->errorText(),
                  u"Es muss ein Kunde ausgewählt werden"_s);
-        cubit.changeCustomer(saleBuyer());
+        bloc.changeCustomer(saleBuyer());
         screen.findChild<CustomTextField *>(u"priceField"_s)->setText(u"1.234,50"_s);
         screen.sell();
         QTRY_COMPARE(left, QList<bool>{true});

@@ -7,7 +7,7 @@
 #include "device_repository/api_device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 #include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
 #include "features/bought_devices/screens/add_bought_device_screen.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
@@ -58,9 +58,9 @@ int main(int argc, char **argv)
             for (const Json &record : env.backend().records(QStringLiteral("bought-devices")))
                 if (record.value("bought_device_id", Json("")) == "demo-bd1")
                     device = BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(record));
-            SellBoughtDeviceCubit cubit(device, purchases, std::make_shared<ApiCustomerRepository>(api),
-                                        device.projectedSalePrice);
-            SellBoughtDeviceScreen screen(cubit, [] { return QList<Tax>{}; });
+            SellBoughtDeviceBloc bloc(device, purchases, std::make_shared<ApiCustomerRepository>(api),
+                                      device.projectedSalePrice);
+            SellBoughtDeviceScreen screen(bloc, [] { return QList<Tax>{}; });
             screen.resize(900, 700);
             gallery::save(&screen, QStringLiteral("bought-device-sale"));
         }

@@ -7,7 +7,7 @@
 #include "features/branches/blocs/add_branch_bloc.h"
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/screens/add_branch_screen.h"
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 #include "features/maintenances/blocs/add_maintenance_bloc.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
 #include "features/maintenances/screens/add_maintenance_screen.h"
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         auto branches = std::make_shared<ApiBranchRepository>(api);
         {
             BranchBloc bloc(branches);
-            BranchsScreen screen(bloc, {}, 1, false);
+            BranchesScreen screen(bloc, {}, 1, false);
             screen.resize(1200, 600);
             bloc.add(LoadBranch{});
             gallery::save(&screen, QStringLiteral("branch-list"));
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
             screen.resize(900, 900);
             bloc.add(LoadMaintenanceInfo{});
             (void)QTest::qWaitFor([&] { return bloc.state().status == AddMaintenanceStatus::loaded; }, 5000);
-            bloc.add(ToggleMaintenanceJobHistorie{});
+            bloc.add(ToggleMaintenanceJobHistory{});
             gallery::save(&screen, QStringLiteral("maintenance-editor"));
         }
     });

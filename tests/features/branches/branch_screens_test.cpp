@@ -11,7 +11,7 @@
 #include "features/branches/blocs/add_branch_bloc.h"
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/screens/add_branch_screen.h"
-#include "features/branches/screens/branchs_screen.h"
+#include "features/branches/screens/branches_screen.h"
 #include "support/api_test_environment.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
@@ -67,10 +67,10 @@ private Q_SLOTS:
 
     void theListShowsPositionsWorkersAndTheOwnBranch()
     {
-        QCOMPARE(BranchsScreen::positionText(screenBranch(1, 48.0, 9.5)), QStringLiteral("48; 9,5"));
-        QVERIFY(!BranchsScreen::positionText(screenBranch(1, 48.0, std::nullopt)));
+        QCOMPARE(BranchesScreen::positionText(screenBranch(1, 48.0, 9.5)), QStringLiteral("48; 9,5"));
+        QVERIFY(!BranchesScreen::positionText(screenBranch(1, 48.0, std::nullopt)));
         BranchBloc bloc(m_repository);
-        BranchsScreen screen(bloc, {}, 3, false);
+        BranchesScreen screen(bloc, {}, 3, false);
         m_env->backend().clearCollection(QStringLiteral("branches"));
         for (int number : {2, 3}) {
             Json record =

@@ -161,7 +161,7 @@ private Q_SLOTS:
         else if (method == u"sendB2bNotification")
             bloc->add(SendWelcomeEmail{});
         else
-            bloc->add(LoadCustomerJobHistorie{0});
+            bloc->add(LoadCustomerJobHistory{0});
         QTRY_COMPARE(bloc->state().status, AddCustomerStatus::error);
         QCOMPARE(bloc->state().message, message);
         QCOMPARE(bloc->state().messageOverride, messageOverride);
@@ -203,9 +203,9 @@ private Q_SLOTS:
         auto bloc = makeBloc(customerFixture(QStringLiteral("10001"), QStringLiteral("A")));
         m_jobs->total = 30;
         m_jobs->jobs = {Job{}};
-        bloc->add(LoadCustomerJobHistorie{0});
+        bloc->add(LoadCustomerJobHistory{0});
         QTRY_COMPARE(bloc->state().documentCount, 30);
-        bloc->add(LoadCustomerJobHistorie{50});
+        bloc->add(LoadCustomerJobHistory{50});
         QTRY_COMPARE(m_jobs->queries.size(), 2);
         QTRY_COMPARE(bloc->state().status, AddCustomerStatus::loaded);
         QCOMPARE(bloc->state().offset, 25);
@@ -217,17 +217,17 @@ private Q_SLOTS:
     {
         auto bloc = makeBloc(customerFixture(QStringLiteral("10001"), QStringLiteral("A")));
         m_jobs->script.failWith(QStringLiteral("queryJobs"), std::runtime_error("weg"));
-        bloc->add(ToggleCustomerJobHistorie{});
+        bloc->add(ToggleCustomerJobHistory{});
         QTRY_COMPARE(bloc->state().status, AddCustomerStatus::error);
         // After a failed first load, expanding again tries again.
-        bloc->add(ToggleCustomerJobHistorie{});
+        bloc->add(ToggleCustomerJobHistory{});
         m_jobs->script.succeed(QStringLiteral("queryJobs"));
-        bloc->add(ToggleCustomerJobHistorie{});
+        bloc->add(ToggleCustomerJobHistory{});
         QTRY_COMPARE(bloc->state().status, AddCustomerStatus::loaded);
-        QVERIFY(bloc->state().customerJobHistorie);
+        QVERIFY(bloc->state().customerJobHistory);
         QCOMPARE(m_jobs->queries.size(), 2);
-        bloc->add(ToggleCustomerJobHistorie{});
-        bloc->add(ToggleCustomerJobHistorie{});
+        bloc->add(ToggleCustomerJobHistory{});
+        bloc->add(ToggleCustomerJobHistory{});
         runUntilIdle();
         QCOMPARE(m_jobs->queries.size(), 2);
         QVERIFY(bloc->state().showHistory);
@@ -236,7 +236,7 @@ private Q_SLOTS:
     void aNewCustomerHasNoHistoryToLoad()
     {
         auto bloc = makeBloc(std::nullopt);
-        bloc->add(LoadCustomerJobHistorie{0});
+        bloc->add(LoadCustomerJobHistory{0});
         QTRY_COMPARE(bloc->state().status, AddCustomerStatus::loaded);
         QVERIFY(m_jobs->queries.isEmpty());
     }

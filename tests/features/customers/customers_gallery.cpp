@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         auto *editor = new AddCustomerScreen(*bloc, services, {});
         bloc->setParent(editor);
         editorStack.setRoot(editor);
-        bloc->add(add_customer::ToggleCustomerJobHistorie{});
+        bloc->add(add_customer::ToggleCustomerJobHistory{});
         gallery::save(&editorStack, QStringLiteral("customer_editor"));
         if (auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("customerFormScroll")))
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

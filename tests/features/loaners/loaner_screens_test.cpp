@@ -123,7 +123,7 @@ private Q_SLOTS:
         screen.addHistoryEntry();
         screen.addHistoryEntry();
         QTRY_COMPARE(screen.findChildren<LoanerHistoryRow *>().size(), 2);
-        bloc.add(RemoveHistorieLoaner{0});
+        bloc.add(RemoveHistoryLoaner{0});
         QTRY_COMPARE(screen.findChildren<LoanerHistoryRow *>().size(), 1);
     }
 };

@@ -259,13 +259,13 @@ private Q_SLOTS:
         auto bloc = makeBloc(std::nullopt, QStringLiteral("m1"));
         bloc->add(LoadMaintenanceInfo{});
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
-        bloc->add(ToggleMaintenanceJobHistorie{});
-        QTRY_VERIFY(bloc->state().maintenanceJobHistorie.has_value());
+        bloc->add(ToggleMaintenanceJobHistory{});
+        QTRY_VERIFY(bloc->state().maintenanceJobHistory.has_value());
         const QList<BackendRequest> sent = m_env->backend().requests("GET", QStringLiteral("/jobs"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().queryValue(QStringLiteral("maintenance_id")), QStringLiteral("m1"));
-        bloc->add(ToggleMaintenanceJobHistorie{});
-        bloc->add(ToggleMaintenanceJobHistorie{});
+        bloc->add(ToggleMaintenanceJobHistory{});
+        bloc->add(ToggleMaintenanceJobHistory{});
         runUntilIdle();
         QCOMPARE(startedRequests(*m_env, QStringLiteral("get"), QStringLiteral("/jobs")), 1);
         QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/jobs")).size(), 1);

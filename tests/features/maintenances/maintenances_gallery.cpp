@@ -52,8 +52,8 @@ int main(int argc, char **argv)
         bloc.add(LoadMaintenanceInfo{});
         if (!QTest::qWaitFor([&bloc] { return bloc.state().status == AddMaintenanceStatus::loaded; }, 5000))
             qWarning("the contract did not load");
-        bloc.add(ToggleMaintenanceJobHistorie{});
-        if (!QTest::qWaitFor([&bloc] { return bloc.state().maintenanceJobHistorie.has_value(); }, 5000))
+        bloc.add(ToggleMaintenanceJobHistory{});
+        if (!QTest::qWaitFor([&bloc] { return bloc.state().maintenanceJobHistory.has_value(); }, 5000))
             qWarning("the history did not load");
         gallery::save(&screen, QStringLiteral("maintenance-editor"), 300);
 

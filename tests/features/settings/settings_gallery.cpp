@@ -6,8 +6,8 @@
 
 #include "components/theme.h"
 #include "fake_file_handling_repository.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/home/blocs/home_lookups.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
 #include "features/settings/screens/backup_screen.h"
 #include "features/settings/screens/support_screen.h"
 #include "support/scripted_dialog_service.h"

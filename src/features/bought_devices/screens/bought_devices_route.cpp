@@ -12,7 +12,7 @@
 #include "device_repository/api_device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 #include "features/bought_devices/screens/add_bought_device_screen.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
 #include "features/bought_devices/screens/sell_bought_device_screen.h"
@@ -107,13 +107,13 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
     // its own repository with the partner connection.
     auto customers = std::make_shared<ApiCustomerRepository>(services.api);
     const double projected = device.projectedSalePrice;
-    auto *cubit = new SellBoughtDeviceCubit(
+    auto *bloc = new SellBoughtDeviceBloc(
         std::move(device), std::make_shared<ApiBoughtDeviceRepository>(services.api), customers, projected);
     QPointer<StoreBloc> store(services.store);
-    auto *page = new SellBoughtDeviceScreen(*cubit, [store]() -> QList<Tax> {
+    auto *page = new SellBoughtDeviceScreen(*bloc, [store]() -> QList<Tax> {
         return store && store->state().store ? store->state().store->taxRates : QList<Tax>();
     });
-    cubit->setParent(page);
+    bloc->setParent(page);
     QObject::connect(page, &SellBoughtDeviceScreen::leaveRequested, page, [page](bool sold) {
         if (auto *owner = PageStack::of(page))
             owner->pop(page, sold ? 1 : 0);

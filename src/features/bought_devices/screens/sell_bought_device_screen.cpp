@@ -20,7 +20,7 @@
 #include "core/utils/german_number.h"
 #include "customer_repository/customer_repository.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
-#include "features/bought_devices/blocs/sell_bought_device_cubit.h"
+#include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 #include "navigation/entry_points.h"
 
 namespace bought_devices {
@@ -66,9 +66,9 @@ SuggestionItem sellCustomerItem(const Customer &customer)
 
 } // namespace
 
-SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, TaxRates taxRates, QWidget *parent)
+SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRates taxRates, QWidget *parent)
     : QWidget(parent)
-    , m_cubit(cubit)
+    , m_bloc(bloc)
     , m_taxRates(std::move(taxRates))
 {
     setObjectName(QStringLiteral("sellBoughtDeviceScreen"));
@@ -87,7 +87,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     outer->addWidget(scroll, 1);
     m_scroll = scroll;
 
-    const BoughtDevice &device = m_cubit.state().boughtDevice;
+    const BoughtDevice &device = m_bloc.state().boughtDevice;
     auto *title = sellHeading(device.device.toString());
     title->setObjectName(QStringLiteral("deviceHeading"));
     layout->addWidget(title);
@@ -108,7 +108,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     customerOptions.required = true;
     customerOptions.allowNone = true;
     customerOptions.suggestions = [repository =
-                                       m_cubit.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
+                                       m_bloc.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result;
         try {
             CustomerQueryOptions options;
@@ -133,12 +133,12 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
             const QVariant value = result->records.at(highlighted).value;
             if (value.canConvert<Customer>()) {
                 const Customer customer = value.value<Customer>();
-                m_cubit.changeCustomer(customer);
+                m_bloc.changeCustomer(customer);
                 m_customer->setText(customer.toString());
                 m_customer->setSelectedValue(sellCustomerItem(customer));
             }
         } else {
-            m_cubit.changeCustomer(std::nullopt);
+            m_bloc.changeCustomer(std::nullopt);
             m_customer->setText(QString());
             m_customer->setSelectedValue(std::nullopt);
         }
@@ -146,16 +146,16 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
-        m_cubit.state().inputs.customer->setText(m_customer->text());
+        m_bloc.state().inputs.customer->setText(m_customer->text());
         m_customer->setSelectedValue(std::nullopt);
-        m_cubit.changeCustomer(std::nullopt);
+        m_bloc.changeCustomer(std::nullopt);
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Customer>()) {
-            m_cubit.changeCustomer(item->value.value<Customer>());
+            m_bloc.changeCustomer(item->value.value<Customer>());
             m_customer->setSelectedValue(item);
         } else {
-            m_cubit.changeCustomer(std::nullopt);
+            m_bloc.changeCustomer(std::nullopt);
         }
         m_price->focusInput();
     });
@@ -169,9 +169,9 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     priceOptions.keyboardType = CustomKeyboardType::decimal;
     m_price = new CustomTextField(priceOptions);
     m_price->setObjectName(QStringLiteral("priceField"));
-    m_price->setText(m_cubit.state().inputs.price->text());
+    m_price->setText(m_bloc.state().inputs.price->text());
     connect(m_price, &CustomTextField::changed, this,
-            [this] { m_cubit.state().inputs.price->setText(m_price->text()); });
+            [this] { m_bloc.state().inputs.price->setText(m_price->text()); });
     layout->addWidget(m_price);
     layout->addSpacing(20);
 
@@ -182,14 +182,14 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, Tax
     layout->addWidget(m_sellButton, 0, Qt::AlignLeft);
     layout->addStretch();
 
-    connect(&m_cubit, &BlocBase::stateChanged, this, &SellBoughtDeviceScreen::onState);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &SellBoughtDeviceScreen::onState);
     render();
     QTimer::singleShot(0, this, [this] { m_customer->focusInput(); });
 }
 
 void SellBoughtDeviceScreen::render()
 {
-    const SellBoughtDeviceState &state = m_cubit.state();
+    const SellBoughtDeviceState &state = m_bloc.state();
     if (state.customer) {
         const QString text = state.customer->toString();
         if (m_customer->text() != text)
@@ -210,7 +210,7 @@ void SellBoughtDeviceScreen::render()
 void SellBoughtDeviceScreen::onState()
 {
     render();
-    const SellBoughtDeviceState &state = m_cubit.state();
+    const SellBoughtDeviceState &state = m_bloc.state();
     if (state.status == SellBoughtDeviceStatus::error && state.message) {
         generateCustomFlushBar(this, *state.message, QStringLiteral("Fehler"), true)->show();
     } else if (state.status == SellBoughtDeviceStatus::success) {
@@ -235,17 +235,17 @@ void SellBoughtDeviceScreen::sell()
     const std::optional<double> price = parseGermanNumber(m_price->text());
     if (!price)
         return;
-    m_cubit.sellDevice(*price);
+    m_bloc.sellDevice(*price);
 }
 
 QCoro::Task<void> SellBoughtDeviceScreen::handOver()
 {
     QPointer<SellBoughtDeviceScreen> self(this);
-    const SellBoughtDeviceState state = m_cubit.state();
+    const SellBoughtDeviceState state = m_bloc.state();
     const QList<Tax> rates = m_taxRates ? m_taxRates() : QList<Tax>();
     BoughtDeviceInvoice invoice;
     try {
-        invoice = boughtDeviceInvoice(state.boughtDevice, m_cubit.soldPrice(), rates);
+        invoice = boughtDeviceInvoice(state.boughtDevice, m_bloc.soldPrice(), rates);
     } catch (const std::exception &error) {
         // The sale is saved; only the invoice cannot be drawn up.
         generateCustomFlushBar(window(), QString::fromUtf8(error.what()), QStringLiteral("Fehler"), true)->show();
@@ -267,13 +267,13 @@ QCoro::Task<void> SellBoughtDeviceScreen::createCustomer()
 {
     QPointer<SellBoughtDeviceScreen> self(this);
     CustomerRouteRequest request;
-    request.customerRepository = m_cubit.customerRepository();
+    request.customerRepository = m_bloc.customerRepository();
     request.closeOnSave = true;
     const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
     if (!self)
         co_return;
     if (created) {
-        m_cubit.changeCustomer(*created);
+        m_bloc.changeCustomer(*created);
         m_customer->setText(created->toString());
         m_customer->setSelectedValue(sellCustomerItem(*created));
     }

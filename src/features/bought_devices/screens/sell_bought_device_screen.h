@@ -16,7 +16,7 @@ class LoadingOverlay;
 
 namespace bought_devices {
 
-class SellBoughtDeviceCubit;
+class SellBoughtDeviceBloc;
 
 // The sale of a bought device: the buyer, the price, "Verkauf", then the invoice editor prefilled with
 // the device's position.
@@ -27,7 +27,7 @@ public:
     // The shop's rates at the moment of the hand-over.
     using TaxRates = std::function<QList<Tax>()>;
 
-    SellBoughtDeviceScreen(SellBoughtDeviceCubit &cubit, TaxRates taxRates, QWidget *parent = nullptr);
+    SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRates taxRates, QWidget *parent = nullptr);
 
     // Validates and sells; public for tests that drive it directly.
     void sell();
@@ -42,7 +42,7 @@ private:
     QCoro::Task<void> handOver();
     QCoro::Task<void> createCustomer();
 
-    SellBoughtDeviceCubit &m_cubit;
+    SellBoughtDeviceBloc &m_bloc;
     TaxRates m_taxRates;
     CustomAppBar *m_appBar = nullptr;
     CustomTextField *m_customer = nullptr;

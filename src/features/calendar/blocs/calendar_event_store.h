@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 
 namespace calendar {
 

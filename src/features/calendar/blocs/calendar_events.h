@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 #include "core/bloc/consume_ui_event.h"
 
 namespace calendar {

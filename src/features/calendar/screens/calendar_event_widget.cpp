@@ -14,7 +14,7 @@
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 #include "features/calendar/blocs/calendar_bloc.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace home;
 

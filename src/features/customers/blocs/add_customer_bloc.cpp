@@ -76,18 +76,18 @@ void AddCustomerBloc::add(const ChangeCategory &event)
     emitState(state().copyWith(AddCustomerStatus::loaded, {.category = event.category}));
 }
 
-void AddCustomerBloc::add(const LoadCustomerJobHistorie &event)
+void AddCustomerBloc::add(const LoadCustomerJobHistory &event)
 {
-    run(onLoadHistory(event), QStringLiteral("LoadCustomerJobHistorie"));
+    run(onLoadHistory(event), QStringLiteral("LoadCustomerJobHistory"));
 }
 
-void AddCustomerBloc::add(const ToggleCustomerJobHistorie &)
+void AddCustomerBloc::add(const ToggleCustomerJobHistory &)
 {
     const bool expanded = !state().showHistory;
     emitState(state().copyWith(AddCustomerStatus::loaded, {.showHistory = expanded}));
     // A page already held is shown again without asking the backend.
-    if (expanded && !state().customerJobHistorie)
-        add(LoadCustomerJobHistorie{0});
+    if (expanded && !state().customerJobHistory)
+        add(LoadCustomerJobHistory{0});
 }
 
 void AddCustomerBloc::add(const OpenCustomerInLexoffice &)
@@ -172,7 +172,7 @@ QCoro::Task<void> AddCustomerBloc::onDelete(DeleteCustomer event)
     }
 }
 
-QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistorie event)
+QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistory event)
 {
     const quint64 ticket = ++m_historyRequest;
     emitState(state().copyWith(AddCustomerStatus::loading));
@@ -191,7 +191,7 @@ QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistorie event)
         const auto [total, jobs] = co_await guard(m_jobRepository->queryJobs(noSearch, options));
         if (ticket != m_historyRequest)
             co_return;
-        emitState(state().copyWith(AddCustomerStatus::loaded, {.customerJobHistorie = jobs,
+        emitState(state().copyWith(AddCustomerStatus::loaded, {.customerJobHistory = jobs,
                                                                .documentCount = static_cast<int>(total),
                                                                .offset = offset}));
     } catch (const std::exception &error) {

@@ -38,8 +38,8 @@ public:
     void add(const add_customer::EditCustomer &event);
     void add(const add_customer::DeleteCustomer &event);
     void add(const add_customer::ChangeCategory &event);
-    void add(const add_customer::LoadCustomerJobHistorie &event);
-    void add(const add_customer::ToggleCustomerJobHistorie &event);
+    void add(const add_customer::LoadCustomerJobHistory &event);
+    void add(const add_customer::ToggleCustomerJobHistory &event);
     void add(const add_customer::OpenCustomerInLexoffice &event);
     void add(const add_customer::SendWelcomeEmail &event);
     void add(const add_customer::RegisterB2BCustomer &event);
@@ -54,7 +54,7 @@ private:
     QCoro::Task<void> onAdd(add_customer::AddCustomer event);
     QCoro::Task<void> onEdit(add_customer::EditCustomer event);
     QCoro::Task<void> onDelete(add_customer::DeleteCustomer event);
-    QCoro::Task<void> onLoadHistory(add_customer::LoadCustomerJobHistorie event);
+    QCoro::Task<void> onLoadHistory(add_customer::LoadCustomerJobHistory event);
     QCoro::Task<void> onOpenInLexoffice();
     QCoro::Task<void> onSendWelcomeEmail();
     QCoro::Task<void> onRegisterB2B(add_customer::RegisterB2BCustomer event);

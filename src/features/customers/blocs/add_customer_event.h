@@ -33,12 +33,12 @@ struct ChangeCategory {
     QString category;
     bool operator==(const ChangeCategory &) const = default;
 };
-struct LoadCustomerJobHistorie {
+struct LoadCustomerJobHistory {
     int offset = 0;
-    bool operator==(const LoadCustomerJobHistorie &) const = default;
+    bool operator==(const LoadCustomerJobHistory &) const = default;
 };
-struct ToggleCustomerJobHistorie {
-    bool operator==(const ToggleCustomerJobHistorie &) const = default;
+struct ToggleCustomerJobHistory {
+    bool operator==(const ToggleCustomerJobHistory &) const = default;
 };
 struct OpenCustomerInLexoffice {
     bool operator==(const OpenCustomerInLexoffice &) const = default;

@@ -23,8 +23,8 @@ AddCustomerState AddCustomerState::copyWith(AddCustomerStatus nextStatus, const 
         next.category = *changes.category;
     if (changes.customer)
         next.customer = *changes.customer;
-    if (changes.customerJobHistorie)
-        next.customerJobHistorie = *changes.customerJobHistorie;
+    if (changes.customerJobHistory)
+        next.customerJobHistory = *changes.customerJobHistory;
     if (changes.documentCount)
         next.documentCount = *changes.documentCount;
     if (changes.lexofficeCustomer)

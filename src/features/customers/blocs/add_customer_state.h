@@ -29,7 +29,7 @@ enum class AddCustomerStatus {
 struct AddCustomerChanges {
     std::optional<QString> category{};
     std::optional<Customer> customer{};
-    std::optional<QList<Job>> customerJobHistorie{};
+    std::optional<QList<Job>> customerJobHistory{};
     std::optional<int> documentCount{};
     std::optional<std::optional<Customer>> lexofficeCustomer{};
     std::optional<QString> message{};
@@ -52,7 +52,7 @@ struct AddCustomerState {
     int documentCount = 0;
     int offset = 0;
     // None until the first history page loaded.
-    std::optional<QList<Job>> customerJobHistorie{};
+    std::optional<QList<Job>> customerJobHistory{};
     Language language = Language::german;
     bool kiosk = false;
     // The parent customers the next save writes.

@@ -329,7 +329,7 @@ void AddCustomerScreen::buildHistory(QVBoxLayout *layout)
     m_historyHeader->setText(QStringLiteral("Historie:"));
     m_historyHeader->setAutoRaise(true);
     m_historyHeader->setFont(scaledFont(font(), 1.3, QFont::Bold));
-    connect(m_historyHeader, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleCustomerJobHistorie{}); });
+    connect(m_historyHeader, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleCustomerJobHistory{}); });
     header->addWidget(m_historyHeader);
     header->addStretch();
     m_historyPager = new QWidget(m_historySection);
@@ -345,13 +345,13 @@ void AddCustomerScreen::buildHistory(QVBoxLayout *layout)
     QToolButton *back = pagerButton(QStringLiteral("historyBackButton"));
     back->setIcon(kitIcon(IconKind::chevronLeft, themeColors().onSurface));
     connect(back, &QToolButton::clicked, this,
-            [this] { m_bloc.add(LoadCustomerJobHistorie{m_bloc.state().offset - 25}); });
+            [this] { m_bloc.add(LoadCustomerJobHistory{m_bloc.state().offset - 25}); });
     m_historyPageButton = pagerButton(QStringLiteral("historyPageButton"));
-    connect(m_historyPageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCustomerJobHistorie{0}); });
+    connect(m_historyPageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCustomerJobHistory{0}); });
     QToolButton *forward = pagerButton(QStringLiteral("historyForwardButton"));
     forward->setIcon(kitIcon(IconKind::chevronRight, themeColors().onSurface));
     connect(forward, &QToolButton::clicked, this,
-            [this] { m_bloc.add(LoadCustomerJobHistorie{m_bloc.state().offset + 25}); });
+            [this] { m_bloc.add(LoadCustomerJobHistory{m_bloc.state().offset + 25}); });
     header->addWidget(m_historyPager);
     column->addLayout(header);
     m_historyRows = new QVBoxLayout;
@@ -476,9 +476,9 @@ void AddCustomerScreen::rebuildHistory()
             item->widget()->deleteLater();
         delete item;
     }
-    if (!state.showHistory || !state.customerJobHistorie)
+    if (!state.showHistory || !state.customerJobHistory)
         return;
-    for (const Job &job : *state.customerJobHistorie) {
+    for (const Job &job : *state.customerJobHistory) {
         auto *row = new JobHistoryOverviewRow(job, m_historySection);
         connect(row, &JobHistoryOverviewRow::openJobRequested, this, [this](const QString &jobNumber) {
             JobRouteRequest request;
@@ -511,7 +511,7 @@ void AddCustomerScreen::onState()
     if (state.status == AddCustomerStatus::initial && state.customer && previous.status != AddCustomerStatus::initial)
         fillForm(*state.customer);
     if (previous.customer != state.customer || previous.showHistory != state.showHistory ||
-        previous.customerJobHistorie != state.customerJobHistorie || previous.category != state.category ||
+        previous.customerJobHistory != state.customerJobHistory || previous.category != state.category ||
         previous.offset != state.offset || previous.documentCount != state.documentCount)
         updateVisibility();
 

@@ -21,8 +21,8 @@
 #include "features/csv_import/screens/csv_import_page.h"
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "features/customers/blocs/customer_bloc.h"
-#include "features/home/blocs/home_bloc.h"
-#include "features/home/blocs/home_event.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_event.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace csv_import;

@@ -21,7 +21,7 @@
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace authentication;

@@ -879,12 +879,12 @@ void AddJobBloc::add(const CodeGiven &event)
 
 // ---- history
 
-void AddJobBloc::add(const ToggleHistorie &)
+void AddJobBloc::add(const ToggleHistory &)
 {
     emitChanges({.status = AddJobStatus::loaded, .showHistory = !state().showHistory});
 }
 
-void AddJobBloc::add(const AddHistorie &event)
+void AddJobBloc::add(const AddHistory &event)
 {
     QList<JobHistory> history = state().jobHistory;
     history.append(event.entry);
@@ -895,7 +895,7 @@ void AddJobBloc::add(const AddHistorie &event)
     Q_EMIT historyFocusRequested(0);
 }
 
-void AddJobBloc::add(const EditHistorie &event)
+void AddJobBloc::add(const EditHistory &event)
 {
     QList<JobHistory> history = state().jobHistory;
     if (event.index < 0 || event.index >= history.size())
@@ -905,7 +905,7 @@ void AddJobBloc::add(const EditHistorie &event)
     emitChanges({.status = AddJobStatus::loaded, .jobHistory = history});
 }
 
-void AddJobBloc::add(const RemoveHistorie &event)
+void AddJobBloc::add(const RemoveHistory &event)
 {
     QList<JobHistory> history = state().jobHistory;
     if (event.index < 0 || event.index >= history.size())
@@ -1064,7 +1064,7 @@ void AddJobBloc::add(const GenerateJobPdf &event)
         QStringLiteral("GenerateJobPdf"));
 }
 
-void AddJobBloc::add(const GenerateHistoriePdf &event)
+void AddJobBloc::add(const GenerateHistoryPdf &event)
 {
     std::function<QCoro::Task<QString>()> fetch;
     if (state().job) {
@@ -1073,10 +1073,10 @@ void AddJobBloc::add(const GenerateHistoriePdf &event)
         };
     }
     run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
-        QStringLiteral("GenerateHistoriePdf"));
+        QStringLiteral("GenerateHistoryPdf"));
 }
 
-void AddJobBloc::add(const GenerateJobLables &event)
+void AddJobBloc::add(const GenerateJobLabels &event)
 {
     std::function<QCoro::Task<QString>()> fetch;
     if (state().job) {
@@ -1085,7 +1085,7 @@ void AddJobBloc::add(const GenerateJobLables &event)
         };
     }
     run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Etiketten im Auftrag"), true),
-        QStringLiteral("GenerateJobLables"));
+        QStringLiteral("GenerateJobLabels"));
 }
 
 void AddJobBloc::add(const GenerateKvaPdf &event)

@@ -93,10 +93,10 @@ public:
     void add(const LoadData &event);
     void add(const NotifyCustomer &event);
     void add(const GotTrackingData &event);
-    void add(const ToggleHistorie &event);
-    void add(const AddHistorie &event);
-    void add(const EditHistorie &event);
-    void add(const RemoveHistorie &event);
+    void add(const ToggleHistory &event);
+    void add(const AddHistory &event);
+    void add(const EditHistory &event);
+    void add(const RemoveHistory &event);
     void add(const DownloadImages &event);
     void add(const EditChecklist &event);
     void add(const CopyJob &event);
@@ -117,8 +117,8 @@ public:
     void add(const LoadKvaInfos &event);
     void add(const LoadInvoices &event);
     void add(const GenerateJobPdf &event);
-    void add(const GenerateHistoriePdf &event);
-    void add(const GenerateJobLables &event);
+    void add(const GenerateHistoryPdf &event);
+    void add(const GenerateJobLabels &event);
     void add(const GenerateKvaPdf &event);
     void add(const GenerateDeliveryNotePdf &event);
     void add(const RespondToThirdPartyKva &event);

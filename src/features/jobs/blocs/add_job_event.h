@@ -74,24 +74,24 @@ struct GotTrackingData {
     bool operator==(const GotTrackingData &) const = default;
 };
 
-struct ToggleHistorie {
-    bool operator==(const ToggleHistorie &) const = default;
+struct ToggleHistory {
+    bool operator==(const ToggleHistory &) const = default;
 };
 
-struct AddHistorie {
+struct AddHistory {
     JobHistory entry;
-    bool operator==(const AddHistorie &) const = default;
+    bool operator==(const AddHistory &) const = default;
 };
 
-struct EditHistorie {
+struct EditHistory {
     JobHistory entry;
     int index = 0;
-    bool operator==(const EditHistorie &) const = default;
+    bool operator==(const EditHistory &) const = default;
 };
 
-struct RemoveHistorie {
+struct RemoveHistory {
     int index = 0;
-    bool operator==(const RemoveHistorie &) const = default;
+    bool operator==(const RemoveHistory &) const = default;
 };
 
 struct DownloadImages {
@@ -211,14 +211,14 @@ struct GenerateJobPdf {
     bool operator==(const GenerateJobPdf &) const = default;
 };
 
-struct GenerateHistoriePdf {
+struct GenerateHistoryPdf {
     bool background = false;
-    bool operator==(const GenerateHistoriePdf &) const = default;
+    bool operator==(const GenerateHistoryPdf &) const = default;
 };
 
-struct GenerateJobLables {
+struct GenerateJobLabels {
     bool combined = false;
-    bool operator==(const GenerateJobLables &) const = default;
+    bool operator==(const GenerateJobLabels &) const = default;
 };
 
 struct GenerateKvaPdf {

@@ -44,7 +44,7 @@
 #include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/screens/checklist.h"
 #include "features/jobs/screens/secondary_actions.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
 #include "media_components/image_dialog.h"
@@ -143,17 +143,17 @@ public:
         , m_edited(std::move(edited))
     {
     }
-    void editHistorie(const JobHistory &entry, int index) override
+    void editHistory(const JobHistory &entry, int index) override
     {
         if (m_edited)
             m_edited(entry, index);
         if (m_bloc)
-            m_bloc->add(EditHistorie{entry, index});
+            m_bloc->add(EditHistory{entry, index});
     }
-    void removeHistorie(int index) override
+    void removeHistory(int index) override
     {
         if (m_bloc)
-            m_bloc->add(RemoveHistorie{index});
+            m_bloc->add(RemoveHistory{index});
     }
     void downloadImages(const JobHistory &entry) override
     {
@@ -320,9 +320,9 @@ void AddJobScreen::buildAppBar()
                QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->add(GenerateJobPdf{true}); });
     if (!mobileMode()) {
         action(IconKind::receipt, QStringLiteral("Etikett drucken"), QStringLiteral("printLabelButton"),
-               [this] { m_bloc->add(GenerateJobLables{false}); });
+               [this] { m_bloc->add(GenerateJobLabels{false}); });
         action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
-               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLables{true}); });
+               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLabels{true}); });
     }
     action(
         IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
@@ -993,7 +993,7 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
     m_historyToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_historyToggle->setLayoutDirection(Qt::RightToLeft);
     m_historyToggle->setAutoRaise(true);
-    connect(m_historyToggle, &QToolButton::clicked, this, [this] { m_bloc->add(ToggleHistorie{}); });
+    connect(m_historyToggle, &QToolButton::clicked, this, [this] { m_bloc->add(ToggleHistory{}); });
     historyHeadLayout->addWidget(m_historyToggle);
     historyHeadLayout->addStretch();
     layout->addWidget(historyHead);
@@ -1007,15 +1007,15 @@ void AddJobScreen::buildHandlingSection(QVBoxLayout *layout, QWidget *form)
         entry.creator = m_bloc->state().currentUser.lastName;
         const Shop current = shop();
         entry.isPublic = current.shopDetails ? current.shopDetails->defaultToPublicHistory : true;
-        m_bloc->add(AddHistorie{entry});
+        m_bloc->add(AddHistory{entry});
     });
     QToolButton *printHistory = jobscreen::iconButton(IconKind::print, QStringLiteral("Historie drucken"),
                                                       QStringLiteral("printHistoryButton"), m_historyButtons);
-    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoriePdf{false}); });
+    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{false}); });
     QToolButton *printHistoryLetterhead =
         jobscreen::iconButton(IconKind::print, QStringLiteral("Historie auf\nBriefpapier drucken"),
                               QStringLiteral("printHistoryLetterheadButton"), m_historyButtons);
-    connect(printHistoryLetterhead, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoriePdf{true}); });
+    connect(printHistoryLetterhead, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{true}); });
     historyButtonsLayout->addWidget(addEntry);
     historyButtonsLayout->addWidget(printHistory);
     historyButtonsLayout->addWidget(printHistoryLetterhead);

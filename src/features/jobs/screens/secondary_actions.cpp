@@ -10,7 +10,7 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "components/container_icon_button.h"
 #include "components/theme.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_till_positions.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"

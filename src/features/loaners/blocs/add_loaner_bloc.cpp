@@ -15,8 +15,8 @@ AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus, Changes chan
         next.loaner = std::move(changes.loaner);
     if (changes.device)
         next.device = std::move(changes.device);
-    if (changes.loanerHistorie)
-        next.loanerHistorie = std::move(*changes.loanerHistorie);
+    if (changes.loanerHistory)
+        next.loanerHistory = std::move(*changes.loanerHistory);
     if (changes.message)
         next.message = std::move(changes.message);
     next.messageOverride = changes.messageOverride;
@@ -34,7 +34,7 @@ AddLoanerState addLoanerInitial(const std::optional<Loaner> &loaner)
 {
     AddLoanerState state;
     state.loaner = loaner;
-    state.loanerHistorie = loaner ? loaner->history : QList<LoanerHistory>();
+    state.loanerHistory = loaner ? loaner->history : QList<LoanerHistory>();
     return state;
 }
 
@@ -48,9 +48,9 @@ AddLoanerBloc::AddLoanerBloc(std::optional<Loaner> loaner, std::shared_ptr<Devic
 {
 }
 
-void AddLoanerBloc::add(const AddHistorieLoaner &event)
+void AddLoanerBloc::add(const AddHistoryLoaner &event)
 {
-    QList<LoanerHistory> history = state().loanerHistorie;
+    QList<LoanerHistory> history = state().loanerHistory;
     history.append(event.entry);
     // Newest first; entries of the same moment keep the newer (added) one on top.
     std::stable_sort(history.begin(), history.end(),
@@ -62,25 +62,25 @@ void AddLoanerBloc::add(const AddHistorieLoaner &event)
             --first;
         std::rotate(first, added, added + 1);
     }
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
 }
 
-void AddLoanerBloc::add(const EditHistorieLoaner &event)
+void AddLoanerBloc::add(const EditHistoryLoaner &event)
 {
-    QList<LoanerHistory> history = state().loanerHistorie;
+    QList<LoanerHistory> history = state().loanerHistory;
     if (event.index < 0 || event.index >= history.size())
         return;
     history[event.index] = event.entry;
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
 }
 
-void AddLoanerBloc::add(const RemoveHistorieLoaner &event)
+void AddLoanerBloc::add(const RemoveHistoryLoaner &event)
 {
-    QList<LoanerHistory> history = state().loanerHistorie;
+    QList<LoanerHistory> history = state().loanerHistory;
     if (event.index < 0 || event.index >= history.size())
         return;
     history.removeAt(event.index);
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistorie = history}));
+    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
 }
 
 void AddLoanerBloc::add(const loaner_editor::LoadDevices &)
@@ -145,7 +145,7 @@ QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
         m_saving = false;
         // The saved history replaces the page's: its new entries now carry the backend's ids, so the
         // next save does not send them as new entries again.
-        emitState(state().copyWith(AddLoanerStatus::saved, {.loaner = stored, .loanerHistorie = stored.history}));
+        emitState(state().copyWith(AddLoanerStatus::saved, {.loaner = stored, .loanerHistory = stored.history}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {

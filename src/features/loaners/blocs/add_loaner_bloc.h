@@ -22,7 +22,7 @@ struct AddLoanerState {
     AddLoanerStatus status = AddLoanerStatus::initial;
     std::optional<Loaner> loaner;
     std::optional<Device> device;
-    QList<LoanerHistory> loanerHistorie;
+    QList<LoanerHistory> loanerHistory;
     bool messageOverride = false;
     std::optional<QString> message;
 
@@ -31,7 +31,7 @@ struct AddLoanerState {
     struct Changes {
         std::optional<Loaner> loaner{};
         std::optional<Device> device{};
-        std::optional<QList<LoanerHistory>> loanerHistorie{};
+        std::optional<QList<LoanerHistory>> loanerHistory{};
         std::optional<QString> message{};
         bool messageOverride = false; // falls back to false unless given
     };
@@ -40,14 +40,14 @@ struct AddLoanerState {
     AddLoanerState copyWith(AddLoanerStatus nextStatus) const;
 };
 
-struct AddHistorieLoaner {
+struct AddHistoryLoaner {
     LoanerHistory entry;
 };
-struct EditHistorieLoaner {
+struct EditHistoryLoaner {
     LoanerHistory entry;
     int index = 0;
 };
-struct RemoveHistorieLoaner {
+struct RemoveHistoryLoaner {
     int index = 0;
 };
 // Other editors have device events of their own names; the namespace keeps these apart.
@@ -78,9 +78,9 @@ public:
 
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
 
-    void add(const AddHistorieLoaner &event);
-    void add(const EditHistorieLoaner &event);
-    void add(const RemoveHistorieLoaner &event);
+    void add(const AddHistoryLoaner &event);
+    void add(const EditHistoryLoaner &event);
+    void add(const RemoveHistoryLoaner &event);
     void add(const loaner_editor::LoadDevices &event);
     void add(const loaner_editor::ChangeDevice &event);
     void add(const EditLoaner &event);

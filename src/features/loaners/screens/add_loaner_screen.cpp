@@ -34,15 +34,15 @@ public:
         : m_bloc(bloc)
     {
     }
-    void editHistorieLoaner(const LoanerHistory &entry, int index) override
+    void editHistoryLoaner(const LoanerHistory &entry, int index) override
     {
         if (m_bloc)
-            m_bloc->add(EditHistorieLoaner{entry, index});
+            m_bloc->add(EditHistoryLoaner{entry, index});
     }
-    void removeHistorieLoaner(int index) override
+    void removeHistoryLoaner(int index) override
     {
         if (m_bloc)
-            m_bloc->add(RemoveHistorieLoaner{index});
+            m_bloc->add(RemoveHistoryLoaner{index});
     }
 
 private:
@@ -213,8 +213,8 @@ void AddLoanerScreen::render()
             row->deleteLater();
         delete item;
     }
-    for (int i = 0; i < state.loanerHistorie.size(); ++i)
-        m_historyRows->addWidget(new LoanerHistoryRow(state.loanerHistorie.at(i), i, m_historyEditor, m_mobileMode));
+    for (int i = 0; i < state.loanerHistory.size(); ++i)
+        m_historyRows->addWidget(new LoanerHistoryRow(state.loanerHistory.at(i), i, m_historyEditor, m_mobileMode));
 
     const bool busy = state.status == AddLoanerStatus::loading;
     // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
@@ -248,7 +248,7 @@ void AddLoanerScreen::addHistoryEntry()
 {
     LoanerHistory entry;
     entry.date = QDateTime::currentDateTime();
-    m_bloc.add(AddHistorieLoaner{entry});
+    m_bloc.add(AddHistoryLoaner{entry});
 }
 
 void AddLoanerScreen::save()
@@ -269,7 +269,7 @@ void AddLoanerScreen::save()
     loaner.name = m_name->text();
     loaner.imei = m_imei->text();
     loaner.device = *state.device;
-    loaner.history = state.loanerHistorie;
+    loaner.history = state.loanerHistory;
     if (state.loaner)
         m_bloc.add(EditLoaner{loaner});
     else

@@ -35,8 +35,8 @@ AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
         next.documentCount = *changes.documentCount;
     if (changes.offset)
         next.offset = *changes.offset;
-    if (changes.maintenanceJobHistorie)
-        next.maintenanceJobHistorie = std::move(changes.maintenanceJobHistorie);
+    if (changes.maintenanceJobHistory)
+        next.maintenanceJobHistory = std::move(changes.maintenanceJobHistory);
     if (changes.message)
         next.message = changes.message;
     next.messageOverride = changes.messageOverride;
@@ -158,17 +158,17 @@ void AddMaintenanceBloc::add(const maintenance_editor::ChangeData &event)
                                 .notifyCustomer = event.notifyCustomer}));
 }
 
-void AddMaintenanceBloc::add(const ToggleMaintenanceJobHistorie &)
+void AddMaintenanceBloc::add(const ToggleMaintenanceJobHistory &)
 {
     const bool show = !state().showHistory;
     emitState(state().copyWith({.status = AddMaintenanceStatus::loaded, .showHistory = show}));
-    if (show && !state().maintenanceJobHistorie)
-        add(LoadMaintenanceJobHistorie{0});
+    if (show && !state().maintenanceJobHistory)
+        add(LoadMaintenanceJobHistory{0});
 }
 
-void AddMaintenanceBloc::add(const LoadMaintenanceJobHistorie &event)
+void AddMaintenanceBloc::add(const LoadMaintenanceJobHistory &event)
 {
-    run(onLoadHistory(event.offset), QStringLiteral("LoadMaintenanceJobHistorie"));
+    run(onLoadHistory(event.offset), QStringLiteral("LoadMaintenanceJobHistory"));
 }
 
 QCoro::Task<void> AddMaintenanceBloc::onLoadHistory(int requested)
@@ -186,7 +186,7 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadHistory(int requested)
         emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
                                     .documentCount = int(count),
                                     .offset = offset,
-                                    .maintenanceJobHistorie = jobs}));
+                                    .maintenanceJobHistory = jobs}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungshistorie "), error);
         emitState(state().copyWith({.status = AddMaintenanceStatus::error,

@@ -46,8 +46,8 @@ public:
 
     void add(const LoadMaintenanceInfo &event);
     void add(const maintenance_editor::ChangeData &event);
-    void add(const ToggleMaintenanceJobHistorie &event);
-    void add(const LoadMaintenanceJobHistorie &event);
+    void add(const ToggleMaintenanceJobHistory &event);
+    void add(const LoadMaintenanceJobHistory &event);
     void add(const SendMaintenanceEmail &event);
     void add(const GenerateMaintenanceLable &event);
     void add(const EditMaintenance &event);

@@ -31,8 +31,8 @@ struct ChangeData {
 };
 } // namespace maintenance_editor
 
-struct ToggleMaintenanceJobHistorie {};
-struct LoadMaintenanceJobHistorie {
+struct ToggleMaintenanceJobHistory {};
+struct LoadMaintenanceJobHistory {
     int offset = 0;
 };
 struct SendMaintenanceEmail {

@@ -43,7 +43,7 @@ struct AddMaintenanceState {
     bool showHistory = false;
     int documentCount = 0;
     int offset = 0;
-    std::optional<QList<Job>> maintenanceJobHistorie;
+    std::optional<QList<Job>> maintenanceJobHistory;
     bool messageOverride = false;
     std::optional<QString> message;
 
@@ -60,7 +60,7 @@ struct AddMaintenanceState {
         std::optional<bool> showHistory{};
         std::optional<int> documentCount{};
         std::optional<int> offset{};
-        std::optional<QList<Job>> maintenanceJobHistorie{};
+        std::optional<QList<Job>> maintenanceJobHistory{};
         std::optional<QString> message{};
         bool messageOverride = false; // falls back to false unless given
     };

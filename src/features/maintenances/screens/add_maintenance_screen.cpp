@@ -303,7 +303,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     toggle->setAutoRaise(true);
     m_historyHeader = new QLabel(QStringLiteral("Historie:"));
     m_historyHeader->setFont(scaledFont(m_historyHeader->font(), 1.3, QFont::Bold));
-    connect(toggle, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleMaintenanceJobHistorie{}); });
+    connect(toggle, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleMaintenanceJobHistory{}); });
     historyHead->addWidget(m_historyHeader);
     historyHead->addWidget(toggle);
     historyHead->addStretch();
@@ -313,17 +313,17 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     auto *back = maintenanceEditorIconButton(IconKind::chevronLeft, themeColors().onSurface, QString(),
                                              QStringLiteral("historyBackButton"));
     connect(back, &QToolButton::clicked, this,
-            [this] { m_bloc.add(LoadMaintenanceJobHistorie{m_bloc.state().offset - 25}); });
+            [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset - 25}); });
     auto *pageButton = new QToolButton();
     pageButton->setObjectName(QStringLiteral("historyPageButton"));
     pageButton->setAutoRaise(true);
     m_pageLabel = new QLabel();
     m_pageLabel->setObjectName(QStringLiteral("historyPageLabel"));
-    connect(pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistorie{0}); });
+    connect(pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistory{0}); });
     auto *forward = maintenanceEditorIconButton(IconKind::chevronRight, themeColors().onSurface, QString(),
                                                 QStringLiteral("historyForwardButton"));
     connect(forward, &QToolButton::clicked, this,
-            [this] { m_bloc.add(LoadMaintenanceJobHistorie{m_bloc.state().offset + 25}); });
+            [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset + 25}); });
     pager->addWidget(back);
     pager->addWidget(m_pageLabel);
     pager->addWidget(forward);
@@ -392,8 +392,8 @@ void AddMaintenanceScreen::render()
         delete item->widget();
         delete item;
     }
-    if (state.showHistory && state.maintenanceJobHistorie) {
-        for (const Job &job : *state.maintenanceJobHistorie) {
+    if (state.showHistory && state.maintenanceJobHistory) {
+        for (const Job &job : *state.maintenanceJobHistory) {
             auto *row = new JobHistoryOverviewRow(job);
             connect(row, &JobHistoryOverviewRow::openJobRequested, this, [this](const QString &jobNumber) {
                 JobRouteRequest request;

@@ -12,7 +12,7 @@
 #include "cash_register_repository/models/cash_register_client.h"
 #include "cash_register_repository/models/dsfinvk_export.h"
 #include "cash_register_repository/models/receipt.h"
-#include "features/pos/blocs/split_payment_result.h"
+#include "cash_register_repository/models/split_payment_result.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "part_repository/models/part.h"

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/receipt_position.h"
-#include "features/pos/blocs/split_payment_result.h"
+#include "cash_register_repository/models/split_payment_result.h"
 #include "part_repository/models/part.h"
 
 namespace pos {

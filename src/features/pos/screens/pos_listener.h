@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "features/pos/blocs/pos_state.h"
-#include "features/pos/blocs/split_payment_result.h"
+#include "cash_register_repository/models/split_payment_result.h"
 #include "features/pos/screens/pos_services.h"
 
 class QStackedLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 #include "core/bloc/consume_ui_event.h"
 
 // Events of PublicCalendarBloc.

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include "calendar_repository/models/calendar_event.h"
+#include "job_repository/models/calendar_event.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
 class ContainerIconButton;

@@ -14,7 +14,7 @@
 #include "components/loading_overlay.h"
 #include "components/style.h"
 #include "components/theme.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace home;
 

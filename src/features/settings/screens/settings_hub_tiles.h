@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "features/home/blocs/home_status.h"
+#include "navigation/home/home_status.h"
 
 namespace settings {
 

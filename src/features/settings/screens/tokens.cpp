@@ -5,7 +5,7 @@
 
 #include "components/icons.h"
 #include "components/theme.h"
-#include "features/home/blocs/home_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace home;
 

@@ -74,12 +74,12 @@ private Q_SLOTS:
     {
         AddJobBloc &bloc = f->open();
         QSignalSpy focus(&bloc, &AddJobBloc::historyFocusRequested);
-        bloc.add(ToggleHistorie{});
+        bloc.add(ToggleHistory{});
         QVERIFY(!bloc.state().showHistory);
         const QDateTime now = QDateTime::currentDateTime();
-        bloc.add(AddHistorie{addJobToolsEntry(QStringLiteral("älter"), now.addDays(-2))});
-        bloc.add(AddHistorie{addJobToolsEntry(QStringLiteral("jetzt"), now)});
-        bloc.add(AddHistorie{addJobToolsEntry(QStringLiteral("gestern"), now.addDays(-1))});
+        bloc.add(AddHistory{addJobToolsEntry(QStringLiteral("älter"), now.addDays(-2))});
+        bloc.add(AddHistory{addJobToolsEntry(QStringLiteral("jetzt"), now)});
+        bloc.add(AddHistory{addJobToolsEntry(QStringLiteral("gestern"), now.addDays(-1))});
         QStringList order;
         for (const JobHistory &entry : bloc.state().jobHistory)
             order << entry.message;
@@ -88,13 +88,13 @@ private Q_SLOTS:
         QCOMPARE(focus.size(), 3);
         QCOMPARE(focus.last().first().toInt(), 0);
 
-        bloc.add(EditHistorie{addJobToolsEntry(QStringLiteral("korrigiert"), now), 0});
+        bloc.add(EditHistory{addJobToolsEntry(QStringLiteral("korrigiert"), now), 0});
         QCOMPARE(bloc.state().jobHistory.first().message, QStringLiteral("korrigiert"));
-        bloc.add(RemoveHistorie{7});
+        bloc.add(RemoveHistory{7});
         QCOMPARE(bloc.state().jobHistory.size(), 3);
-        bloc.add(RemoveHistorie{0});
-        bloc.add(RemoveHistorie{0});
-        bloc.add(RemoveHistorie{0});
+        bloc.add(RemoveHistory{0});
+        bloc.add(RemoveHistory{0});
+        bloc.add(RemoveHistory{0});
         QVERIFY(bloc.state().jobHistory.isEmpty());
         QCOMPARE(bloc.state().status, AddJobStatus::loaded);
     }
@@ -186,13 +186,13 @@ private Q_SLOTS:
             f->bloc->add(GenerateJobPdf{true});
             break;
         case 1:
-            f->bloc->add(GenerateHistoriePdf{false});
+            f->bloc->add(GenerateHistoryPdf{false});
             break;
         case 2:
-            f->bloc->add(GenerateJobLables{false});
+            f->bloc->add(GenerateJobLabels{false});
             break;
         case 3:
-            f->bloc->add(GenerateJobLables{true});
+            f->bloc->add(GenerateJobLabels{true});
             break;
         case 4:
             f->bloc->add(GenerateKvaPdf{Kva(estimate), true});
@@ -225,7 +225,7 @@ private Q_SLOTS:
         if (kind == 0)
             bloc.add(GenerateJobPdf{false});
         else if (kind == 1)
-            bloc.add(GenerateJobLables{true});
+            bloc.add(GenerateJobLabels{true});
         else if (kind == 2)
             bloc.add(GenerateKvaPdf{Kva(), false});
         else

@@ -28,15 +28,15 @@ int main(int argc, char **argv)
     for (const bool dark : {false, true}) {
         Theme::instance().setDarkMode(dark);
         for (const int width : {1100, 500}) {
-            AiAssistantsCubit cubit(std::make_shared<McpConnectionRepository>(env.api()));
-            AiAssistantsScreen page(cubit, true, dialogs);
+            AiAssistantsBloc bloc(std::make_shared<McpConnectionRepository>(env.api()));
+            AiAssistantsScreen page(bloc, true, dialogs);
             page.resize(width, 800);
             page.show();
-            cubit.load();
+            bloc.load();
             settledPicture(&page).save(folder + QStringLiteral("/ai_assistants_%1_%2.png")
                                           .arg(width)
                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            cubit.close();
+            bloc.close();
         }
     }
     return 0;

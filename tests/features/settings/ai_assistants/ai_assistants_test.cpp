@@ -12,7 +12,7 @@
 #include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
-#include "features/settings/ai_assistants/blocs/ai_assistants_cubit.h"
+#include "features/settings/ai_assistants/blocs/ai_assistants_bloc.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "support/api_test_environment.h"
@@ -57,17 +57,17 @@ class AiAssistantsTest : public QObject {
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<ScriptedDialogService> m_dialogs;
-    std::unique_ptr<AiAssistantsCubit> m_cubit;
+    std::unique_ptr<AiAssistantsBloc> m_bloc;
 
     TestBackend &backend() { return m_env->backend(); }
 
     std::unique_ptr<AiAssistantsScreen> openPage(bool admin)
     {
-        auto page = std::make_unique<AiAssistantsScreen>(*m_cubit, admin, m_dialogs);
+        auto page = std::make_unique<AiAssistantsScreen>(*m_bloc, admin, m_dialogs);
         page->resize(1000, 800);
         page->show();
-        m_cubit->load();
-        [&] { QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::loaded); }();
+        m_bloc->load();
+        [&] { QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::loaded); }();
         return page;
     }
 
@@ -77,12 +77,12 @@ private Q_SLOTS:
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         m_dialogs = std::make_shared<ScriptedDialogService>();
-        m_cubit = std::make_unique<AiAssistantsCubit>(std::make_shared<McpConnectionRepository>(m_env->api()));
+        m_bloc = std::make_unique<AiAssistantsBloc>(std::make_shared<McpConnectionRepository>(m_env->api()));
     }
     void cleanup()
     {
-        m_cubit->close();
-        m_cubit.reset();
+        m_bloc->close();
+        m_bloc.reset();
         m_env.reset();
     }
 
@@ -93,11 +93,11 @@ private Q_SLOTS:
                             aiConnection("undated", "   ", nullptr),
                             aiConnection("new", "ChatGPT", "2026-03-05T06:09:00.000Z"),
                             aiConnection("broken-date", "Gemini", "gestern")});
-        StateRecorder<AiAssistantsCubit> recorder(*m_cubit);
-        m_cubit->load();
-        QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::loaded);
+        StateRecorder<AiAssistantsBloc> recorder(*m_bloc);
+        m_bloc->load();
+        QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::loaded);
         QCOMPARE(recorder.states.first().status, AiAssistantsStatus::loading);
-        const AiAssistantsState &state = m_cubit->state();
+        const AiAssistantsState &state = m_bloc->state();
         QStringList order;
         for (const McpConnection &connection : state.connections)
             order << connection.connectionId;
@@ -137,10 +137,10 @@ private Q_SLOTS:
         backend().route("GET", QStringLiteral("/mcp-connections/info"),
                         [info](const BackendRequest &) { return BackendResponse::json(info); });
         backend().seed(QStringLiteral("mcp-connections"), connection);
-        m_cubit->load();
-        QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::error);
-        QCOMPARE(m_cubit->state().message, message);
-        QVERIFY(!m_cubit->state().info);
+        m_bloc->load();
+        QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::error);
+        QCOMPARE(m_bloc->state().message, message);
+        QVERIFY(!m_bloc->state().info);
     }
 
     void aDisconnectEncodesTheIdAndNamesTheAssistant()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         auto page = openPage(true);
         m_dialogs->deleteAnswers.enqueue(true);
         page->findChild<ContainerIconButton *>(QStringLiteral("disconnectButton"))->click();
-        QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::disconnected);
+        QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::disconnected);
         const DeleteDialogRequest &asked = m_dialogs->deleteRequests.first();
         QCOMPARE(asked.noun, QStringLiteral("KI-Assistent"));
         QCOMPARE(asked.deleteReplacement, QStringLiteral("trennen"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         auto page = openPage(false);
         backend().respond("DELETE", QStringLiteral("/mcp-connections/gone"),
                           BackendResponse::error(404, QStringLiteral("not found")));
-        StateRecorder<AiAssistantsCubit> recorder(*m_cubit);
+        StateRecorder<AiAssistantsBloc> recorder(*m_bloc);
         m_dialogs->deleteAnswers.enqueue(true);
         page->findChild<ContainerIconButton *>(QStringLiteral("disconnectButton"))->click();
         QTRY_COMPARE(recorder.states.size(), 3);
@@ -199,25 +199,25 @@ private Q_SLOTS:
     {
         backend().respond("GET", QStringLiteral("/mcp-connections"), BackendResponse::error(500, QStringLiteral("kaputt")),
                           1);
-        AiAssistantsScreen page(*m_cubit, true, m_dialogs);
+        AiAssistantsScreen page(*m_bloc, true, m_dialogs);
         page.resize(1000, 800);
         page.show();
-        m_cubit->load();
-        QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::error);
+        m_bloc->load();
+        QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::error);
         QTRY_COMPARE(aiTexts(page, QStringLiteral("loadErrorLabel")),
                      QStringList{QStringLiteral("Die KI-Assistenten konnten nicht geladen werden (kaputt).")});
         QVERIFY(aiNotices(page).isEmpty());
         page.findChild<ContainerIconButton *>(QStringLiteral("retryButton"))->click();
-        QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::loaded);
+        QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::loaded);
 
         backend().respond("GET", QStringLiteral("/mcp-connections/info"), BackendResponse::error(503, QString()), 2);
         for (int i = 0; i < 2; ++i) {
             page.findChild<QToolButton *>(QStringLiteral("refreshButton"))->click();
-            QTRY_COMPARE(m_cubit->state().status, AiAssistantsStatus::error);
+            QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::error);
             QTRY_COMPARE(aiNotices(page).size(), i + 1);
         }
         // The last info stays on screen; an empty backend text shows the general one.
-        QVERIFY(m_cubit->state().info);
+        QVERIFY(m_bloc->state().info);
         QCOMPARE(aiNotices(page).last(), QStringLiteral("Fehler: Ein unbekannter Fehler ist aufgetreten"));
     }
 

@@ -9,16 +9,16 @@ namespace settings {
 AiAssistantsScreen *buildAiAssistantsPage(std::shared_ptr<ExpressApiRepository> api, bool isAdmin,
                                           std::shared_ptr<DialogService> dialogs)
 {
-    auto *cubit = new AiAssistantsCubit(std::make_shared<McpConnectionRepository>(std::move(api)));
-    auto *page = new AiAssistantsScreen(*cubit, isAdmin, std::move(dialogs));
-    cubit->setParent(page);
+    auto *bloc = new AiAssistantsBloc(std::make_shared<McpConnectionRepository>(std::move(api)));
+    auto *page = new AiAssistantsScreen(*bloc, isAdmin, std::move(dialogs));
+    bloc->setParent(page);
     QObject::connect(page, &AiAssistantsScreen::closeRequested, page, [page] {
         for (BlocBase *holder : page->findChildren<BlocBase *>())
             holder->close();
         if (auto *stack = PageStack::of(page))
             stack->pop(page);
     });
-    cubit->load();
+    bloc->load();
     return page;
 }
 

@@ -78,10 +78,10 @@ QString aiScopeLabel(const QString &key, const std::optional<McpConnectionInfo> 
 
 } // namespace
 
-AiAssistantsScreen::AiAssistantsScreen(AiAssistantsCubit &cubit, bool isAdmin, std::shared_ptr<DialogService> dialogs,
+AiAssistantsScreen::AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std::shared_ptr<DialogService> dialogs,
                                        QWidget *parent)
     : QWidget(parent)
-    , m_cubit(cubit)
+    , m_bloc(bloc)
     , m_isAdmin(isAdmin)
     , m_dialogs(std::move(dialogs))
 {
@@ -98,7 +98,7 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsCubit &cubit, bool isAdmin, s
     refresh->setAutoRaise(true);
     refresh->setIconSize(QSize(24, 24));
     refresh->setIcon(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary));
-    connect(refresh, &QToolButton::clicked, this, [this] { m_cubit.load(); });
+    connect(refresh, &QToolButton::clicked, this, [this] { m_bloc.load(); });
     bar->addAction(refresh);
     column->addWidget(bar);
     m_scroll = new QScrollArea(this);
@@ -107,13 +107,13 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsCubit &cubit, bool isAdmin, s
     m_scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_scroll, 1);
 
-    connect(&m_cubit, &BlocBase::stateChanged, this, &AiAssistantsScreen::onState);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AiAssistantsScreen::onState);
     onState();
 }
 
 void AiAssistantsScreen::onState()
 {
-    const AiAssistantsState &state = m_cubit.state();
+    const AiAssistantsState &state = m_bloc.state();
     const bool busy = state.status == AiAssistantsStatus::initial || state.status == AiAssistantsStatus::loading;
     if (busy && !m_overlay) {
         m_overlay = new LoadingOverlay(this);
@@ -141,7 +141,7 @@ void AiAssistantsScreen::onState()
 
 void AiAssistantsScreen::rebuild()
 {
-    const AiAssistantsState &state = m_cubit.state();
+    const AiAssistantsState &state = m_bloc.state();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("aiAssistantsContent"));
     auto *column = new QVBoxLayout(content);
@@ -169,7 +169,7 @@ void AiAssistantsScreen::rebuild()
         auto *retry = new ContainerIconButton({.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update},
                                               content);
         retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &ContainerIconButton::clicked, this, [this] { m_cubit.load(); });
+        connect(retry, &ContainerIconButton::clicked, this, [this] { m_bloc.load(); });
         column->addWidget(retry, 0, Qt::AlignLeft);
     }
     column->addStretch();
@@ -241,7 +241,7 @@ QWidget *AiAssistantsScreen::connectSection(const McpConnectionInfo &info)
 
 QWidget *AiAssistantsScreen::connectionsSection()
 {
-    const AiAssistantsState &state = m_cubit.state();
+    const AiAssistantsState &state = m_bloc.state();
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("connectionsSection"));
     auto *column = new QVBoxLayout(section);
@@ -271,7 +271,7 @@ QWidget *AiAssistantsScreen::connectionsSection()
 
 QWidget *AiAssistantsScreen::connectionCard(const McpConnection &connection)
 {
-    const AiAssistantsState &state = m_cubit.state();
+    const AiAssistantsState &state = m_bloc.state();
     QWidget *card = aiCard(nullptr);
     card->setProperty("connectionId", connection.connectionId);
     const bool narrow = window()->width() < 600;
@@ -372,7 +372,7 @@ void AiAssistantsScreen::confirmDisconnect(const McpConnection &connection)
     QPointer<AiAssistantsScreen> self(this);
     QCoro::connect(m_dialogs->showDeleteDialog(this, request), this, [self, connection](bool confirmed) {
         if (self && confirmed)
-            self->m_cubit.disconnect(connection);
+            self->m_bloc.disconnect(connection);
     });
 }
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "features/settings/ai_assistants/blocs/ai_assistants_cubit.h"
+#include "features/settings/ai_assistants/blocs/ai_assistants_bloc.h"
 
 class DialogService;
 class LoadingOverlay;
@@ -18,7 +18,7 @@ class AiAssistantsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    AiAssistantsScreen(AiAssistantsCubit &cubit, bool isAdmin, std::shared_ptr<DialogService> dialogs,
+    AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std::shared_ptr<DialogService> dialogs,
                        QWidget *parent = nullptr);
 
 Q_SIGNALS:
@@ -32,7 +32,7 @@ private:
     QWidget *connectionCard(const McpConnection &connection);
     void confirmDisconnect(const McpConnection &connection);
 
-    AiAssistantsCubit &m_cubit;
+    AiAssistantsBloc &m_bloc;
     bool m_isAdmin;
     std::shared_ptr<DialogService> m_dialogs;
     QScrollArea *m_scroll = nullptr;

@@ -112,7 +112,7 @@ void StyleBloc::add(const StyleEvent::ChangeEnableCustomerIdFields &event)
 {
     change({.enableCustomerIdFields = event.value});
 }
-void StyleBloc::add(const StyleEvent::ChangeDefaultToPublicHistorie &event)
+void StyleBloc::add(const StyleEvent::ChangeDefaultToPublicHistory &event)
 {
     change({.defaultToPublicHistory = event.value});
 }

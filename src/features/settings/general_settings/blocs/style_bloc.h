@@ -69,7 +69,7 @@ struct ChangeUseBillingStatus {
 struct ChangeEnableCustomerIdFields {
     bool value = false;
 };
-struct ChangeDefaultToPublicHistorie {
+struct ChangeDefaultToPublicHistory {
     bool value = false;
 };
 struct ChangeReducedColor {
@@ -112,7 +112,7 @@ public:
     void add(const StyleEvent::ChangeStoragePlaces &event);
     void add(const StyleEvent::ChangeUseBillingStatus &event);
     void add(const StyleEvent::ChangeEnableCustomerIdFields &event);
-    void add(const StyleEvent::ChangeDefaultToPublicHistorie &event);
+    void add(const StyleEvent::ChangeDefaultToPublicHistory &event);
     void add(const StyleEvent::ChangeReducedColor &event);
     void add(const StyleEvent::ChangeEnableNoCode &event);
     void add(const StyleEvent::ChangeEtikettStyle &event);

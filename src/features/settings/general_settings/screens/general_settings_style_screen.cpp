@@ -79,7 +79,7 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("Ist diese Option aktiviert, werden von Hand erstellte Historieneinträge standardmäßig als "
                        "öffentlich erstellt."),
         QStringLiteral("publicHistorySwitch"), true, IconKind::visibilityOff,
-        [this](bool on) { m_bloc.add(StyleEvent::ChangeDefaultToPublicHistorie{on}); });
+        [this](bool on) { m_bloc.add(StyleEvent::ChangeDefaultToPublicHistory{on}); });
     m_reducedColor =
         addSwitchRow(QStringLiteral("Reduzierte Farben"), QStringLiteral("Reduzierte Farben: "),
                      QStringLiteral("Ist diese Option aktiviert, werden einige Komponenten grau statt bunt angezeigt."),

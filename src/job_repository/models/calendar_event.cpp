@@ -1,0 +1,55 @@
+#include "job_repository/models/calendar_event.h"
+
+#include <array>
+
+#include "job_repository/entities/calendar_event_entity.h"
+
+namespace {
+
+const std::array<QString, 5> &wireTexts()
+{
+    static const std::array<QString, 5> texts = {QStringLiteral("MANUAL"), QStringLiteral("JOB"),
+                                                 QStringLiteral("PUBLIC"), QStringLiteral("BLOCKER"),
+                                                 QStringLiteral("OTHER")};
+    return texts;
+}
+
+} // namespace
+
+QString calendarEventCategoryWireText(CalendarEventCategory category)
+{
+    return wireTexts().at(size_t(category));
+}
+
+CalendarEventCategory calendarEventCategoryFromWireText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (size_t index = 0; index < 4; ++index) {
+        if (wireTexts().at(index) == trimmed)
+            return CalendarEventCategory(index);
+    }
+    return CalendarEventCategory::other;
+}
+
+CalendarEvent CalendarEvent::fromEntity(const CalendarEventEntity &entity)
+{
+    return CalendarEvent(static_cast<const CalendarEventData &>(entity));
+}
+
+CalendarEventEntity CalendarEvent::toEntity() const
+{
+    return CalendarEventEntity(static_cast<const CalendarEventData &>(*this));
+}
+
+CalendarEvent CalendarEvent::copyWith(std::optional<bool> newConfirmed, std::optional<QDateTime> newStart,
+                                      std::optional<QDateTime> newEnd) const
+{
+    CalendarEvent copy = *this;
+    if (newConfirmed)
+        copy.confirmed = *newConfirmed;
+    if (newStart)
+        copy.startTime = *newStart;
+    if (newEnd)
+        copy.endTime = *newEnd;
+    return copy;
+}

@@ -1,0 +1,787 @@
+#include "features/kiosk/screens/kiosk_mode_select_target.h"
+#include "shell/home_pages.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include "components/page_stack.h"
+#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "components/dialog_service.h"
+#include "features/calendar/screens/calendar_page.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "features/time_terminal/screens/time_terminal_screen.h"
+#include "features/workers/screens/add_worker_screen.h"
+#include "features/workers/screens/workers_screen.h"
+#include "components/date_time_pickers.h"
+#include "branch_repository/api_branch_repository.h"
+#include "scheduled_work_repository/api_scheduled_work_repository.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "features/branches/blocs/branch_bloc.h"
+#include "features/branches/screens/branch_route.h"
+#include "features/branches/screens/branches_screen.h"
+#include "navigation/home/home_bloc.h"
+#include "features/bought_devices/screens/bought_devices_route.h"
+#include "features/loaners/screens/loaners_route.h"
+#include "features/loaners/screens/loaners_screen.h"
+#include "features/maintenances/blocs/maintenance_bloc.h"
+#include "features/master_data/screens/master_data_pages.h"
+#include "features/maintenances/screens/maintenance_route.h"
+#include "features/maintenances/screens/maintenances_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "maintenance_repository/api_maintenance_repository.h"
+#include "features/dashboard/screens/dashboard.h"
+#include "features/dashboard/screens/dashboard_page.h"
+#include "features/customers/screens/customer_kiosk.h"
+#include "features/customers/screens/customer_services.h"
+#include "navigation/home/home_event.h"
+#include "navigation/home/home_services.h"
+#include "features/invoices/screens/invoice_services.h"
+#include "navigation/entry_points.h"
+#include "features/jobs/screens/jobs_screen.h"
+#include "components/placeholder_page.h"
+#include "features/onboarding/screens/onboarding.h"
+#include "features/parts/screens/parts_route.h"
+#include "features/onboarding/screens/onboarding_page.h"
+#include "device_repository/api_device_repository.h"
+#include "error_repository/api_error_repository.h"
+#include "features/settings/general_settings/blocs/publishing_shop_repository.h"
+#include "features/settings/general_settings/screens/general_settings_pages.h"
+#include "features/settings/general_settings/screens/general_settings_screen.h"
+#include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "features/settings/screens/backup_screen.h"
+#include "shop_repository/api_shop_repository.h"
+#include "features/settings/screens/settings_pages.h"
+#include "features/settings/screens/settings_screen.h"
+#include "features/settings/screens/partner_screen.h"
+#include "features/settings/screens/tokens.h"
+#include "features/settings/screens/lexoffice_initial_sync_screen.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
+#include "features/settings/screens/local_settings_screen.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "shell/home_navigation.h"
+#include "user_repository/api_user_repository.h"
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "features/settings/screens/support_screen.h"
+#include "features/signature_station/dialogs/signature_pad_ui.h"
+#include "features/signature_station/screens/signature_screen.h"
+#include "shop_repository/models/shop.h"
+#include "snake/screens/snake.h"
+#include "features/television/screens/television_screen.h"
+#include "features/offers/screens/offers_route.h"
+#include "features/offers/screens/offers_screen.h"
+
+using namespace authentication;
+using namespace bought_devices;
+using namespace branches;
+using namespace calendar;
+using namespace cash_register_clients;
+using namespace customers;
+using namespace dashboard;
+using namespace invoices;
+using namespace jobs;
+using namespace kiosk;
+using namespace loaners;
+using namespace maintenances;
+using namespace master_data;
+using namespace offers;
+using namespace onboarding;
+using namespace parts;
+using namespace pos;
+using namespace scheduled_work;
+using namespace settings;
+using namespace signature_station;
+using namespace store;
+using namespace television;
+using namespace workers;
+
+namespace home {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CustomerServices customerServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
+
+InvoiceServices invoiceServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .partner = services.partner,
+            .home = services.home,
+            .dialogs = services.dialogs,
+            .pickers = services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
+            .files = services.files};
+}
+
+MasterDataServices masterDataServicesOf(const HomeServices &services)
+{
+    return {.api = services.api,
+            .store = services.store,
+            .myUser = services.myUser,
+            .home = services.home,
+            .dialogs = services.dialogs};
+}
+
+TillScreenServices tillScreenServicesOf(const HomeServices &services)
+{
+    HomeBloc *home = services.home;
+    return {.dialogs = services.dialogs, .backToSettings = [home] {
+                if (home)
+                    home->add(HomeChangeMenu{.status = HomeStatus::settings});
+            }};
+}
+
+QWidget *homePlaceholder(HomeStatus page)
+{
+    if (page == HomeStatus::placeholder)
+        return new QWidget();
+    return new PlaceholderPage(homePageTitle(page), PlaceholderPage::Kind::homePage);
+}
+
+QWidget *pushedPlaceholder(const QString &title)
+{
+    return new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage);
+}
+
+MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
+{
+    MaintenanceRouteRequest request;
+    request.api = services.api;
+    request.dialogs = services.dialogs;
+    request.store = services.store;
+    request.printer = services.printer;
+    return request;
+}
+
+QWidget *homeMaintenancesPage(const HomeServices &services)
+{
+    auto *bloc = new MaintenanceBloc(std::make_shared<ApiMaintenanceRepository>(services.api));
+    const auto &user = services.myUser->state().user;
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    auto *page = new MaintenancesScreen(
+        *bloc,
+        [request](QWidget *from, std::optional<Maintenance> maintenance) -> QCoro::Task<void> {
+            MaintenanceRouteRequest editor = request;
+            editor.maintenance = std::move(maintenance);
+            co_await routeToMaintenance(from, editor);
+        },
+        user && user->admin, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &MaintenancesScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadMaintenance{});
+    bloc->add(MaintenanceSubscribe{});
+    return page;
+}
+
+QWidget *homeLoanersPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    LoanersServices loaners{.api = services.api,
+                            .dialogs = services.dialogs,
+                            .store = services.store,
+                            .admin = user && user->admin,
+                            .narrow = services.store->state().mobileMode};
+    QWidget *page = buildLoanersPage(loaners);
+    if (auto *list = qobject_cast<LoanersScreen *>(page))
+        QObject::connect(list, &LoanersScreen::settingsRequested, list,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    return page;
+}
+
+QWidget *homeOffersPage(const HomeServices &services)
+{
+    OffersScreen *page = buildOffersPage(services.api, services.dialogs);
+    QObject::connect(page, &OffersScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    return page;
+}
+
+QWidget *homeBoughtDevicesPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    BoughtDevicesServices bought{.api = services.api,
+                                 .dialogs = services.dialogs,
+                                 .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
+                                 .files = services.files,
+                                 .printer = services.printer,
+                                 .store = services.store,
+                                 .signHere =
+                                     [store = services.store](QWidget *context, JobToSign request) {
+                                         return showSignatureUiDialog(context, std::move(request), store);
+                                     },
+                                 .admin = user && user->admin,
+                                 .narrow = services.store->state().mobileMode};
+    return buildBoughtDevicesPage(bought);
+}
+
+QWidget *homeBranchesPage(const HomeServices &services)
+{
+    auto repository = std::make_shared<ApiBranchRepository>(services.api);
+    auto *bloc = new BranchBloc(repository);
+    const auto &user = services.myUser->state().user;
+    auto *page = new BranchesScreen(
+        *bloc,
+        [repository, dialogs = services.dialogs](QWidget *from, std::optional<Branch> branch) -> QCoro::Task<void> {
+            co_await routeToBranch(from, std::move(branch), repository, dialogs);
+        },
+        user ? user->branchNumber : std::nullopt, services.store->state().mobileMode);
+    bloc->setParent(page);
+    QObject::connect(page, &BranchesScreen::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    bloc->add(LoadBranch{});
+    bloc->add(BranchSubscribe{});
+    return page;
+}
+
+WorkersServices homeWorkersServices(const HomeServices &services)
+{
+    return WorkersServices{.api = services.api,
+                           .dialogs = services.dialogs,
+                           .signedIn = services.myUser->state().user,
+                           .narrow = services.store && services.store->state().mobileMode};
+}
+
+QWidget *homeWorkersPage(const HomeServices &services)
+{
+    QWidget *page = buildWorkersPage(homeWorkersServices(services));
+    if (auto *screen = qobject_cast<WorkersScreen *>(page))
+        QObject::connect(screen, &WorkersScreen::settingsRequested, page,
+                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    return page;
+}
+
+PartsServices homePartsServices(const HomeServices &services)
+{
+    PartsServices parts;
+    parts.api = services.api;
+    parts.dialogs = services.dialogs;
+    parts.files = services.files;
+    parts.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    parts.store = services.store;
+    parts.home = services.home;
+    const auto &user = services.myUser->state().user;
+    parts.admin = user && user->admin;
+    parts.narrow = services.store->state().mobileMode;
+    return parts;
+}
+
+PosScreenServices homePosServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    MyUserBloc *myUser = services.myUser;
+    const QPointer<StoreBloc> storeGuard(store);
+    const QPointer<MyUserBloc> userGuard(myUser);
+    return programPosServices(
+        services.api,
+        [storeGuard] { return storeGuard && storeGuard->state().store ? *storeGuard->state().store : Shop(); },
+        [userGuard] {
+            if (!userGuard || !userGuard->state().user)
+                return PosUser{};
+            return PosUser{userGuard->state().user->firstName, userGuard->state().user->lastName};
+        },
+        std::make_shared<WidgetDateTimePickers>(*services.dialogs));
+}
+
+CalendarServices homeCalendarServices(const HomeServices &services)
+{
+    CalendarServices calendar;
+    calendar.dialogs = services.dialogs;
+    calendar.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    calendar.createCustomer = [](QWidget *from, Customer prefill) -> QCoro::Task<std::optional<Customer>> {
+        CustomerRouteRequest request;
+        request.prefillCustomer = std::move(prefill);
+        request.closeOnSave = true;
+        const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(from, request);
+        co_return created;
+    };
+    return calendar;
+}
+
+GeneralSettingsPageServices generalSettingsServices(const HomeServices &services)
+{
+    StoreBloc *store = services.store;
+    GeneralSettingsPageServices pages;
+    // A save reaches StoreBloc at once, before the "shops" topic echoes it.
+    const auto published = [store = QPointer<StoreBloc>(store)](const Shop &shop) {
+        if (store)
+            store->add(UpdatedStore{shop});
+    };
+    pages.shops = std::make_shared<PublishingShopRepository>(store->shopRepository(), published);
+    pages.ownShops =
+        std::make_shared<PublishingShopRepository>(std::make_shared<ApiShopRepository>(services.api), published);
+    pages.devices = std::make_shared<ApiDeviceRepository>(services.api);
+    pages.errors = std::make_shared<ApiErrorRepository>(services.api);
+    pages.branches = std::make_shared<ApiBranchRepository>(services.api);
+    pages.scheduledWork = std::make_shared<ApiScheduledWorkRepository>(services.api);
+    pages.timeTerminal = std::make_shared<ApiTimeTerminalRepository>(services.api);
+    pages.dialogs = services.dialogs;
+    pages.shop = store->state().store;
+    pages.currentShop = [store = QPointer<StoreBloc>(store)]() -> std::optional<Shop> {
+        return store ? store->state().store : std::nullopt;
+    };
+    pages.updatedStore = published;
+    pages.mobileMode = store->state().mobileMode;
+    return pages;
+}
+
+// The hub of the shop-wide settings. Every tile pushes its page with new holders, read from StoreBloc
+// at the moment of the tap; tiles whose pages are not built yet push a placeholder with their title.
+QWidget *homeGeneralSettingsPage(const HomeServices &services)
+{
+    auto *hub = new GeneralSettingsScreen();
+    QObject::connect(hub, &GeneralSettingsScreen::backRequested, hub,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    QObject::connect(hub, &GeneralSettingsScreen::tileChosen, hub, [services, hub](GeneralSettingsTile tile) {
+        PageStack *stack = PageStack::of(hub);
+        if (!stack || !services.store->state().store)
+            return;
+        QWidget *page = buildGeneralSettingsPage(tile, generalSettingsServices(services));
+        if (!page) {
+            stack->push(pushedPlaceholder(generalSettingsTileTitle(tile)));
+            return;
+        }
+        if (auto *frame = qobject_cast<SettingsPageFrame *>(page)) {
+            QObject::connect(frame, &SettingsPageFrame::leaveRequested, frame, [frame] {
+                if (auto *owner = PageStack::of(frame))
+                    owner->pop(frame);
+            });
+        }
+        stack->push(page);
+    });
+    return hub;
+}
+
+QWidget *homeScheduledWorkPage(const HomeServices &services)
+{
+    ScheduledWorkServices work;
+    work.dialogs = services.dialogs;
+    work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    work.user = services.myUser->state().user;
+    StoreBloc *store = services.store;
+    work.mobile = [store] { return store && store->state().mobileMode; };
+    return buildScheduledWorkPage(services.api, std::move(work), services.home);
+}
+
+SettingsHubView settingsHubView(const HomeServices &services)
+{
+    SettingsHubView view;
+    const auto &user = services.myUser->state().user;
+    const StoreState &store = services.store->state();
+    view.facts.admin = user && user->admin;
+    view.facts.mobileMode = store.mobileMode;
+    view.facts.useStoragePlaces = store.store && store.store->shopDetails && store.store->shopDetails->useStoragePlaces;
+    if (user)
+        view.userName = user->firstName + u' ' + user->lastName;
+    return view;
+}
+
+// A hub tile's pushed page: the built one of that title, else a placeholder with the title.
+QWidget *settingsTileScreen(const QString &title, const HomeServices &services)
+{
+    for (const SettingsPageEntry &entry : builtSettingsPages()) {
+        if (entry.title == title && entry.push)
+            return entry.push(services);
+    }
+    return pushedPlaceholder(title);
+}
+
+// Started and left to itself: failures end in the log, and it pushes only while the hub is shown.
+QCoro::Task<void> editProfileFromHub(QPointer<QWidget> hub, HomeServices services)
+{
+    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(services.api),
+                                 .users = std::make_shared<ApiUserRepository>(services.api),
+                                 .user = services.myUser->state().user};
+    try {
+        const auto [count, branches] = co_await request.branches->queryBranchs(QString());
+        Q_UNUSED(count)
+        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
+                         QString::fromUtf8(error.what()));
+        co_return;
+    }
+    PageStack *stack = hub && hub->isVisible() ? PageStack::of(hub) : nullptr;
+    if (stack)
+        stack->push(buildProfileEditorPage(services, request));
+}
+
+QWidget *homeSettingsHub(const HomeServices &services)
+{
+    auto *hub = new SettingsScreen([services] { return settingsHubView(services); });
+    for (BlocBase *holder : {static_cast<BlocBase *>(services.myUser), static_cast<BlocBase *>(services.store),
+                             static_cast<BlocBase *>(services.partner)}) {
+        if (holder)
+            QObject::connect(holder, &BlocBase::stateChanged, hub, &SettingsScreen::refresh);
+    }
+    QObject::connect(hub, &SettingsScreen::tileChosen, hub, [services, hub](const SettingsHubTile &tile) {
+        // Found before the switch: a tile that switches the page takes the hub away.
+        PageStack *stack = PageStack::of(hub);
+        services.home->add(HomeChangeMenu{.status = tile.page});
+        if (tile.pushesScreen && stack)
+            stack->push(settingsTileScreen(tile.title, services));
+    });
+    QObject::connect(hub, &SettingsScreen::profileRequested, hub,
+                     [services, hub] { editProfileFromHub(QPointer<QWidget>(hub), services); });
+    QObject::connect(hub, &SettingsScreen::logoutRequested, hub,
+                     [services] { services.authentication->add(AuthenticationLogout{}); });
+    QObject::connect(hub, &SettingsScreen::versionRequested, hub, [services] {
+        const auto &shop = services.store->state().store;
+        services.home->add(HomeShowOverlay{
+            VersionOverlayData{.reducedColor = shop && shop->shopDetails && shop->shopDetails->reducedColor}});
+    });
+    QObject::connect(hub, &SettingsScreen::videoRequested, hub, [services] {
+        if (!services.dialogs || !services.dialogs->openUrl(QUrl(QStringLiteral(MORVANTIS_VIDEO_CHANNEL_URL))))
+            qDebug() << "Webseite kann nicht geöffnet werden";
+    });
+    return hub;
+}
+
+} // namespace
+
+// Every settings page and station that is built, in the settings hub's order (its function tiles
+// first, then its settings tiles). A hub tile that opens a page of its own above the home screen
+// (stations, partner connections, AI assistants) pushes the `push` builder of the entry with the
+// tile's title, and a placeholder with the title while there is none; the other tiles switch the
+// home page, which buildHomePage builds.
+//
+// To add a page, add one line in the hub's order with the tile's German title and what the tile does:
+//   - a page of the home screen:       {u"Filialen"_s, HomeStatus::branches},
+//   - a page pushed above the home screen, which keeps the home screen on `settings`:
+//                                      {u"TV-Modus"_s, HomeStatus::settings, nullptr, &buildTelevisionPage},
+//     with the builder (`QWidget *(const HomeServices &)`) declared in this file's header;
+//   - offered to some users only, as the hub's tile is: the rule as the third value
+//                                      {u"Mitarbeiter"_s, HomeStatus::workers, &shownToAdmins},
+const QList<SettingsPageEntry> &builtSettingsPages()
+{
+    static const QList<SettingsPageEntry> entries{
+        {u"Stempel-Terminal"_s, HomeStatus::settings, &shownToAdmins, &buildTimeTerminalPage},
+        {u"Kiosk Mode (nur Kunde)"_s, HomeStatus::settings, nullptr, &buildSelfAddCustomerPage},
+        {u"Kiosk Mode (mit Auftrag)"_s, HomeStatus::settings, nullptr, &buildKioskWithJobPage},
+        {u"Unterschriftenpad"_s, HomeStatus::settings, nullptr, &buildSignatureStationPage},
+        {u"Allgemeine Einstellungen"_s, HomeStatus::general},
+        {u"Filialen"_s, HomeStatus::branches},
+        {u"Gerätedatenbank"_s, HomeStatus::devices},
+        {u"Fehlerdatenbank"_s, HomeStatus::errors},
+        {u"Statusverwaltung"_s, HomeStatus::status},
+        {u"Zustandsdatenbank"_s, HomeStatus::conditions},
+        {u"Auftragsabwicklung"_s, HomeStatus::processes},
+        {u"Lagerfachverwaltung"_s, HomeStatus::storagePlaces, &shownWithStoragePlaces},
+        {u"Lokale Einstellungen"_s, HomeStatus::localSettings},
+        {u"Backups"_s, HomeStatus::backups, &shownToAdmins},
+        {u"Leihgeräte"_s, HomeStatus::loaners},
+        {u"Kassen"_s, HomeStatus::cashRegisterClients},
+        {u"Partneranbindungen"_s, HomeStatus::settings, &shownToAdmins, &buildPartnerConnectionsPage},
+        {u"KI-Assistenten"_s, HomeStatus::settings, nullptr, &buildAiAssistantsPage},
+        {u"TV-Modus"_s, HomeStatus::settings, nullptr, &buildTelevisionPage},
+        {u"Support"_s, HomeStatus::support},
+    };
+    return entries;
+}
+
+QString homePageTitle(HomeStatus page)
+{
+    switch (page) {
+    case HomeStatus::dashboard:
+        return QStringLiteral("Dashboard");
+    case HomeStatus::calendar:
+        return QStringLiteral("Kalender");
+    case HomeStatus::scheduledWork:
+        return QStringLiteral("Mitarbeiterplanung");
+    case HomeStatus::customers:
+        return QStringLiteral("Kunden");
+    case HomeStatus::jobs:
+        return QStringLiteral("Aufträge");
+    case HomeStatus::boughtDevices:
+        return QStringLiteral("Geräteankauf");
+    case HomeStatus::invoices:
+        return QStringLiteral("Rechnungen");
+    case HomeStatus::pos:
+        return QStringLiteral("Kasse");
+    case HomeStatus::inventory:
+        return QStringLiteral("Warenwirtschaft");
+    case HomeStatus::maintenance:
+        return QStringLiteral("Wartungen");
+    case HomeStatus::settings:
+        return QStringLiteral("Einstellungen");
+    case HomeStatus::general:
+        return QStringLiteral("Allgemeine Einstellungen");
+    case HomeStatus::branches:
+        return QStringLiteral("Filialen");
+    case HomeStatus::workers:
+        return QStringLiteral("Mitarbeiter");
+    case HomeStatus::localSettings:
+        return QStringLiteral("Lokale Einstellungen");
+    case HomeStatus::backups:
+        return QStringLiteral("Backups");
+    case HomeStatus::devices:
+        return QStringLiteral("Gerätedatenbank");
+    case HomeStatus::status:
+        return QStringLiteral("Statusverwaltung");
+    case HomeStatus::storagePlaces:
+        return QStringLiteral("Lagerfachverwaltung");
+    case HomeStatus::processes:
+        return QStringLiteral("Auftragsabwicklung");
+    case HomeStatus::conditions:
+        return QStringLiteral("Zustandsdatenbank");
+    case HomeStatus::errors:
+        return QStringLiteral("Fehlerdatenbank");
+    case HomeStatus::loaners:
+        return QStringLiteral("Leihgeräte");
+    case HomeStatus::offers:
+        return QStringLiteral("Angebote");
+    case HomeStatus::cashRegisterClients:
+        return QStringLiteral("Kassen");
+    case HomeStatus::tokens:
+        return QStringLiteral("Tokens");
+    case HomeStatus::placeholder:
+        return {};
+    case HomeStatus::support:
+        return QStringLiteral("Support");
+    }
+    return {};
+}
+
+QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
+{
+    switch (page) {
+    case HomeStatus::dashboard:
+        return buildDashboardPage(*services.myUser, *services.store, *services.home);
+    case HomeStatus::backups:
+        return buildBackupPage(services.api, *services.home, *services.dialogs);
+    case HomeStatus::support: {
+        const auto &user = services.myUser->state().user;
+        return buildSupportPage(services.api, user ? user->email : QString(), *services.home);
+    }
+    case HomeStatus::settings:
+        return homeSettingsHub(services);
+    case HomeStatus::tokens:
+        return new Tokens(*services.home);
+    case HomeStatus::localSettings: {
+        const auto &user = services.myUser->state().user;
+        return buildLocalSettingsPage(*services.home, user && user->admin,
+                                      [store = QPointer<StoreBloc>(services.store)](bool darkMode) {
+                                          if (store)
+                                              store->add(ChangeLightness{darkMode});
+                                      });
+    }
+    case HomeStatus::jobs:
+        return buildJobsPage(services);
+    case HomeStatus::customers:
+        return buildCustomersPage(customerServicesOf(services));
+    case HomeStatus::cashRegisterClients:
+        return buildCashRegisterClientsPage(services.api, tillScreenServicesOf(services));
+    case HomeStatus::calendar: {
+        const auto &user = services.myUser->state().user;
+        return buildCalendarPage(services.api, homeCalendarServices(services), services.store, services.home,
+                                 user ? user->branchNumber : std::nullopt);
+    }
+    case HomeStatus::maintenance:
+        return homeMaintenancesPage(services);
+    case HomeStatus::branches:
+        return homeBranchesPage(services);
+    case HomeStatus::devices:
+        return buildDevicesPage(masterDataServicesOf(services));
+    case HomeStatus::errors:
+        return buildErrorsPage(masterDataServicesOf(services));
+    case HomeStatus::status:
+        return buildStatusPage(masterDataServicesOf(services));
+    case HomeStatus::conditions:
+        return buildConditionsPage(masterDataServicesOf(services));
+    case HomeStatus::processes:
+        return buildProcessesPage(masterDataServicesOf(services));
+    case HomeStatus::storagePlaces:
+        return buildStoragePlacesPage(masterDataServicesOf(services));
+    case HomeStatus::pos:
+        return buildPosPage(homePosServices(services));
+    case HomeStatus::general:
+        return homeGeneralSettingsPage(services);
+    case HomeStatus::inventory:
+        return buildPartsPage(homePartsServices(services));
+    case HomeStatus::invoices:
+        return buildInvoicesPage(invoiceServicesOf(services));
+    case HomeStatus::scheduledWork:
+        return homeScheduledWorkPage(services);
+    case HomeStatus::workers:
+        return homeWorkersPage(services);
+    case HomeStatus::loaners:
+        return homeLoanersPage(services);
+    case HomeStatus::boughtDevices:
+        return homeBoughtDevicesPage(services);
+    case HomeStatus::offers:
+        return homeOffersPage(services);
+    case HomeStatus::placeholder:
+        return homePlaceholder(page);
+    }
+    return homePlaceholder(page);
+}
+
+void installHomeEntryPoints(const HomeServices &services)
+{
+    installCustomerEntryPoints(customerServicesOf(services));
+    installPartsEntryPoints(homePartsServices(services));
+    installInvoiceEntryPoints(invoiceServicesOf(services));
+    installMasterDataEntryPoints(masterDataServicesOf(services));
+    entryPoints().showPosDialog = [services](QWidget *from, QList<ReceiptPosition> positions)
+        -> QCoro::Task<std::optional<PosDialogResult>> {
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        PosScreenServices till = homePosServices(services);
+        co_return co_await showPosDialog(from, std::move(positions), std::move(till));
+    };
+    entryPoints().routeToMaintenance = [services](QWidget *from, MaintenanceEditorRequest request) -> QCoro::Task<void> {
+        MaintenanceRouteRequest editor = homeMaintenanceRequest(services);
+        editor.maintenance = std::move(request.maintenance);
+        editor.customer = std::move(request.customer);
+        editor.device = std::move(request.device);
+        editor.imei = std::move(request.imei);
+        co_await routeToMaintenance(from, std::move(editor));
+    };
+    entryPoints().showCalendarDialog = [services](QWidget *from, CalendarDialogRequest request) -> QCoro::Task<void> {
+        std::optional<int> branch = request.branchNumber;
+        if (!branch && services.myUser->state().user)
+            branch = services.myUser->state().user->branchNumber;
+        if (!branch) {
+            co_await navigation::showPlaceholderDialog(from, QString::fromUtf8(calendarWithoutBranchText));
+            co_return;
+        }
+        // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
+        CalendarServices calendar = homeCalendarServices(services);
+        std::shared_ptr<ExpressApiRepository> api = services.api;
+        co_await showJobCalendarDialog(from, std::move(api), std::move(calendar), *branch, std::move(request.job),
+                                       std::move(request.customer));
+    };
+}
+
+QWidget *buildKioskWithJobPage(const HomeServices &services)
+{
+    return buildInternalKioskPage({services.api, services.store, services.myUser,
+                                   makeCustomerRepository(customerServicesOf(services), true)});
+}
+
+QWidget *buildSignatureStationPage(const HomeServices &services)
+{
+    // The pad number is read when the station opens; a workstation that never set one is pad 1.
+    bool known = false;
+    const int pad = cache().value(CacheKey::keypadNumber).toInt(&known);
+    return signature_station::buildSignatureStationPage(services.api, services.store, known ? pad : 1);
+}
+
+QWidget *buildTimeTerminalPage(const HomeServices &services)
+{
+    const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
+    const std::optional<User> &user = services.myUser->state().user;
+    return time_terminal::buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
+}
+
+QWidget *buildTelevisionPage(const HomeServices &services)
+{
+    std::optional<Shop> shop = services.store ? services.store->state().store : std::nullopt;
+    TelevisionScreen *screen = buildTelevisionScreen(services.api, std::move(shop));
+    QObject::connect(screen, &TelevisionScreen::leaveRequested, screen, [screen] {
+        if (auto *stack = PageStack::of(screen))
+            stack->pop(screen);
+    });
+    return screen;
+}
+
+QWidget *buildSelfAddCustomerPage(const HomeServices &services)
+{
+    return buildSelfAddCustomerPage(customerServicesOf(services));
+}
+
+QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId)
+{
+    InvoiceRouteRequest request;
+    request.invoiceId = invoiceId;
+    return buildInvoiceEditor(invoiceServicesOf(services), std::move(request));
+}
+
+QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId)
+{
+    MaintenanceRouteRequest request = homeMaintenanceRequest(services);
+    request.maintenanceId = maintenanceId;
+    return buildMaintenanceEditor(request);
+}
+
+QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request)
+{
+    return buildAddWorkerPage(homeWorkersServices(services), request.branch, request.user);
+}
+
+QWidget *buildPartnerConnectionsPage(const HomeServices &services)
+{
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    auto *page = new PartnerScreen(*services.partner, services.dialogs, [services, shown](const PartnerState &state) {
+        PageStack *stack = *shown ? PageStack::of(*shown) : nullptr;
+        if (stack)
+            stack->push(buildLexofficeInitialSyncPage(services, state));
+    });
+    *shown = page;
+    QObject::connect(page, &PartnerScreen::closeRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
+}
+
+QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const PartnerState &state)
+{
+    std::optional<QString> host;
+    for (const PartnerConnection &connection : state.partnerConnections) {
+        if (connection.configuration == lexwareOfficeConfiguration()) {
+            host = connection.configuration.appHost;
+            break;
+        }
+    }
+    return settings::buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
+                                         [store = QPointer<StoreBloc>(services.store)] {
+                                             return store && store->state().store ? store->state().store->shopNumber
+                                                                                  : 0;
+                                         });
+}
+
+QWidget *buildAiAssistantsPage(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    return settings::buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
+}
+
+QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)
+{
+    auto *page = buildOnboardingWizard(services.api, shop, *services.store, *services.dialogs);
+    QObject::connect(page, &Onboarding::finished, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
+}
+
+QWidget *buildGamePage(const HomeServices &)
+{
+    auto *page = new Snake();
+    QObject::connect(page, &Snake::leaveRequested, page, [page] {
+        if (auto *stack = PageStack::of(page))
+            stack->pop(page);
+    });
+    return page;
+}
+
+} // namespace home

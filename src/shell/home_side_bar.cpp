@@ -1,0 +1,300 @@
+#include "shell/home_side_bar.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "assets/assets.h"
+#include "components/theme.h"
+
+namespace home {
+
+namespace {
+
+constexpr int entryHeight = 44;
+constexpr int entryIconSize = 22;
+constexpr int logoBoxWidth = 210;
+constexpr int logoBoxHeight = 90;
+constexpr int toggleMs = 300;
+
+QPixmap programLogo()
+{
+    return assetPixmap(QStringLiteral("assets/logo.png"));
+}
+
+// The white box of the head with the logo scaled to fit inside it.
+QPixmap logoBox(const QPixmap &logo, qreal devicePixelRatio)
+{
+    QPixmap box(qRound(logoBoxWidth * devicePixelRatio), qRound(logoBoxHeight * devicePixelRatio));
+    box.setDevicePixelRatio(devicePixelRatio);
+    box.fill(Qt::transparent);
+    QPainter painter(&box);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, logoBoxWidth, logoBoxHeight), 10, 10);
+    painter.fillPath(path, Qt::white);
+    const QPixmap source = logo.isNull() ? programLogo() : logo;
+    if (!source.isNull()) {
+        const QRectF inner(8, 8, logoBoxWidth - 16, logoBoxHeight - 16);
+        const QSizeF size = QSizeF(source.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+        const QRectF target(inner.center().x() - size.width() / 2, inner.center().y() - size.height() / 2, size.width(),
+                            size.height());
+        painter.drawPixmap(target, source, QRectF(source.rect()));
+    }
+    return box;
+}
+
+} // namespace
+
+SideBarButton::SideBarButton(const SideBarEntry &entry, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_entry(entry)
+{
+    setObjectName(homeStatusText(entry.page).section(u'.', 1) + QStringLiteral("SideBarButton"));
+    setText(entry.text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SideBarButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void SideBarButton::setExtended(bool extended)
+{
+    m_extended = extended;
+    setToolTip(extended ? QString() : m_entry.text);
+    update();
+}
+
+void SideBarButton::setBadge(std::optional<int> count)
+{
+    m_badge = count;
+    update();
+}
+
+QSize SideBarButton::sizeHint() const
+{
+    return {HomeSideBar::collapsedWidth, entryHeight};
+}
+
+void SideBarButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SideBarButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SideBarButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeColors &colors = themeColors();
+    const QRectF box = QRectF(rect()).adjusted(8, 3, -8, -3);
+    if (m_selected || m_hovered || isDown()) {
+        QColor fill = colors.onPrimary;
+        fill.setAlphaF(m_selected ? 0.22 : 0.10);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        painter.fillPath(path, fill);
+    }
+
+    QColor ink = colors.onPrimary;
+    ink.setAlphaF(m_selected ? 1.0 : 0.82);
+    const qreal ratio = devicePixelRatioF();
+    const int iconLeft = m_extended ? int(box.left()) + 12 : (width() - entryIconSize) / 2;
+    const QRect iconRect(iconLeft, (height() - entryIconSize) / 2, entryIconSize, entryIconSize);
+    painter.drawPixmap(iconRect, homeIconPixmap(m_entry.icon, ink, entryIconSize, ratio));
+
+    if (m_badge) {
+        const QString count = QString::number(*m_badge);
+        QFont badgeFont = font();
+        badgeFont.setPixelSize(11);
+        badgeFont.setBold(true);
+        const int badgeWidth = qMax(18, QFontMetrics(badgeFont).horizontalAdvance(count) + 10);
+        const QRectF badgeRect(iconRect.right() - 6, iconRect.top() - 7, badgeWidth, 18);
+        QPainterPath pill;
+        pill.addRoundedRect(badgeRect, 9, 9);
+        painter.fillPath(pill, colors.secondary);
+        painter.setFont(badgeFont);
+        painter.setPen(colors.onSecondary);
+        painter.drawText(badgeRect, Qt::AlignCenter, count);
+    }
+
+    if (!m_extended)
+        return;
+    QFont label = font();
+    label.setPixelSize(15);
+    label.setWeight(m_selected ? QFont::Bold : QFont::Medium);
+    painter.setFont(label);
+    painter.setPen(ink);
+    const QRectF textRect(iconRect.right() + 16, box.top(), box.right() - iconRect.right() - 20, box.height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(label).elidedText(text(), Qt::ElideRight, int(textRect.width())));
+}
+
+HomeSideBar::HomeSideBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeSideBar"));
+    setFixedWidth(extendedWidth);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(0);
+
+    m_head = new QWidget(this);
+    auto *headLayout = new QVBoxLayout(m_head);
+    headLayout->setContentsMargins(5, 5, 5, 10);
+    headLayout->setSpacing(8);
+    m_logoLabel = new QLabel(m_head);
+    m_logoLabel->setObjectName(QStringLiteral("sideBarLogoLabel"));
+    m_logoLabel->setFixedSize(logoBoxWidth, logoBoxHeight);
+    headLayout->addWidget(m_logoLabel, 0, Qt::AlignHCenter);
+    m_workshopLabel = new QLabel(m_head);
+    m_workshopLabel->setObjectName(QStringLiteral("workshopNumberLabel"));
+    QFont bold = m_workshopLabel->font();
+    bold.setBold(true);
+    m_workshopLabel->setFont(bold);
+    m_workshopLabel->setAlignment(Qt::AlignHCenter);
+    headLayout->addWidget(m_workshopLabel);
+    layout->addWidget(m_head);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sideBarScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *entryHolder = new QWidget(scroll);
+    m_entryLayout = new QVBoxLayout(entryHolder);
+    m_entryLayout->setContentsMargins(0, 0, 0, 0);
+    m_entryLayout->setSpacing(2);
+    m_entryLayout->addStretch(1);
+    scroll->setWidget(entryHolder);
+    layout->addWidget(scroll, 1);
+
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("sideBarToggleButton"));
+    m_toggle->setAutoRaise(true);
+    m_toggle->setIconSize(QSize(22, 22));
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 8px; }"));
+    layout->addWidget(m_toggle, 0, Qt::AlignHCenter);
+    connect(m_toggle, &QToolButton::clicked, this, [this] { setExtended(!m_extended); });
+
+    m_widthAnimation = new QVariantAnimation(this);
+    m_widthAnimation->setDuration(toggleMs);
+    m_widthAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setFixedWidth(value.toInt()); });
+
+    connect(&Theme::instance(), &Theme::changed, this, [this] { updateHead(); });
+    updateHead();
+}
+
+void HomeSideBar::setEntries(const QList<SideBarEntry> &entries)
+{
+    if (entries == m_entries)
+        return;
+    m_entries = entries;
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        auto *button = new SideBarButton(m_entries[i], this);
+        button->setExtended(m_extended);
+        m_entryLayout->insertWidget(int(i), button);
+        m_buttons.append(button);
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            setSelectedIndex(int(i));
+            Q_EMIT entryChosen(m_entries[i].page);
+        });
+    }
+    if (m_selected >= m_entries.size())
+        m_selected = 0;
+    setSelectedIndex(m_selected);
+    applyBadge();
+}
+
+void HomeSideBar::setSelectedIndex(int index)
+{
+    m_selected = index;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setSelected(i == index);
+}
+
+void HomeSideBar::setWarningPartsCount(int count)
+{
+    m_warningPartsCount = count;
+    applyBadge();
+}
+
+void HomeSideBar::applyBadge()
+{
+    for (SideBarButton *button : std::as_const(m_buttons))
+        button->setBadge(button->entry().page == HomeStatus::inventory ? std::optional<int>(m_warningPartsCount)
+                                                                       : std::nullopt);
+}
+
+void HomeSideBar::setLogo(const QPixmap &logo)
+{
+    m_logo = logo;
+    updateHead();
+}
+
+void HomeSideBar::setWorkshopText(const QString &text)
+{
+    m_workshopLabel->setText(text);
+}
+
+void HomeSideBar::setExtended(bool extended)
+{
+    if (extended == m_extended)
+        return;
+    m_extended = extended;
+    m_head->setVisible(extended);
+    for (SideBarButton *button : std::as_const(m_buttons))
+        button->setExtended(extended);
+    m_widthAnimation->stop();
+    m_widthAnimation->setStartValue(width());
+    m_widthAnimation->setEndValue(extended ? extendedWidth : collapsedWidth);
+    m_widthAnimation->start();
+    updateHead();
+}
+
+void HomeSideBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void HomeSideBar::updateHead()
+{
+    const ThemeColors &colors = themeColors();
+    m_logoLabel->setPixmap(logoBox(m_logo, devicePixelRatioF()));
+    QPalette palette = m_workshopLabel->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_workshopLabel->setPalette(palette);
+    m_toggle->setIcon(QIcon(homeIconPixmap(m_extended ? HomeIcon::chevronLeft : HomeIcon::chevronRight,
+                                           colors.onPrimary, 22, devicePixelRatioF())));
+    m_toggle->setToolTip(m_extended ? QStringLiteral("Einklappen") : QStringLiteral("Ausklappen"));
+    update();
+}
+
+} // namespace home

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+
+#include "shell/home_navigation.h"
+
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+class QToolButton;
+
+namespace home {
+
+// One entry of the side bar: icon, text (only while extended) and an optional count badge.
+class SideBarButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SideBarButton(const SideBarEntry &entry, QWidget *parent = nullptr);
+
+    const SideBarEntry &entry() const { return m_entry; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setExtended(bool extended);
+    void setBadge(std::optional<int> count);
+    std::optional<int> badge() const { return m_badge; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    SideBarEntry m_entry;
+    bool m_selected = false;
+    bool m_extended = true;
+    bool m_hovered = false;
+    std::optional<int> m_badge;
+};
+
+// The collapsible navigation on the left of the wide home screen: 220 wide extended, 70 collapsed.
+// Extended, its head shows the shop's logo (or the program's) and the workshop number. Choosing an
+// entry selects it and reports it; the home screen decides what follows.
+class HomeSideBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int extendedWidth = 220;
+    static constexpr int collapsedWidth = 70;
+
+    explicit HomeSideBar(QWidget *parent = nullptr);
+
+    void setEntries(const QList<SideBarEntry> &entries);
+    QList<SideBarEntry> entries() const { return m_entries; }
+    QList<SideBarButton *> buttons() const { return m_buttons; }
+
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return m_selected; }
+
+    // The count badge of "Warenwirtschaft".
+    void setWarningPartsCount(int count);
+    // Shown in the head; a null pixmap shows the program's own logo.
+    void setLogo(const QPixmap &logo);
+    void setWorkshopText(const QString &text);
+
+    bool isExtended() const { return m_extended; }
+    void setExtended(bool extended);
+
+Q_SIGNALS:
+    void entryChosen(HomeStatus page);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateHead();
+    void applyBadge();
+
+    QList<SideBarEntry> m_entries;
+    QList<SideBarButton *> m_buttons;
+    int m_selected = 0;
+    int m_warningPartsCount = 0;
+    bool m_extended = true;
+    QPixmap m_logo;
+    QWidget *m_head = nullptr;
+    QLabel *m_logoLabel = nullptr;
+    QLabel *m_workshopLabel = nullptr;
+    QVBoxLayout *m_entryLayout = nullptr;
+    QToolButton *m_toggle = nullptr;
+    QVariantAnimation *m_widthAnimation = nullptr;
+};
+
+} // namespace home
