@@ -34,8 +34,13 @@ void RecordListFrame::buildTable()
 void RecordListFrame::onState()
 {
     m_table->refresh();
-    switch (outcome()) {
+    const Outcome now = outcome();
+    const bool repeated = m_failuresOnce && m_wasFailed;
+    m_wasFailed = now == Outcome::failed;
+    switch (now) {
     case Outcome::failed:
+        if (repeated)
+            break;
         generateCustomFlushBar(this, failureMessage().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();

@@ -47,6 +47,9 @@ protected:
     // A cell holding the edit button of the record at `record`, which opens its editor.
     TableCell editCell(int record, const EditButtonLook &look = {}) const;
 
+    // A failure shows its flush bar once, not again while the following states stay failed.
+    void reportFailuresOnce() { m_failuresOnce = true; }
+
     // Builds the list view and draws the first state. The view reads the page's overrides while it is
     // built, so the most-derived page calls this last in its constructor.
     void buildTable();
@@ -58,6 +61,8 @@ private:
     DataTableOptions m_options;
     QString m_tableName;
     CustomDataTable *m_table = nullptr;
+    bool m_failuresOnce = false;
+    bool m_wasFailed = false;
 };
 
 namespace record_list_detail {
