@@ -41,7 +41,8 @@ void RecordListFrame::onState()
     case Outcome::failed:
         if (repeated)
             break;
-        generateCustomFlushBar(this, failureMessage().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               failureMessage().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
         break;

@@ -84,7 +84,8 @@ template <typename T> T plainValue(const std::optional<T> &value)
 template <typename Holder, typename Load, typename Export = void> class RecordListScreen : public RecordListFrame {
 public:
     using State = std::decay_t<decltype(std::declval<const Holder &>().state())>;
-    using Record = typename std::decay_t<decltype(record_list_detail::plainValue(std::declval<State>().data))>::value_type;
+    using Record =
+        typename std::decay_t<decltype(record_list_detail::plainValue(std::declval<State>().data))>::value_type;
     using Status = decltype(std::declval<State>().status);
     // Opens the editor (none: a new record) and completes when it was left.
     using OpenEditor = std::function<QCoro::Task<void>(QWidget *from, std::optional<Record>)>;

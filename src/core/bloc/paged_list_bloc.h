@@ -51,8 +51,7 @@ protected:
             State loaded;
             loaded.status = Status::loaded;
             loaded.data = page;
-            loaded.totalDocumentCount =
-                static_cast<typename decltype(loaded.totalDocumentCount)::value_type>(count);
+            loaded.totalDocumentCount = static_cast<typename decltype(loaded.totalDocumentCount)::value_type>(count);
             loaded.offset = offset;
             if (kept == KeptListQuery::asked)
                 loaded.query = requestedQuery;

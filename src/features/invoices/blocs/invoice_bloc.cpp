@@ -81,10 +81,9 @@ QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
         const auto [total, invoices] = co_await guard(std::move(request));
         if (!m_latestLoad.isLatest(ticket))
             co_return;
-        emitState(state().copyWith(InvoiceStatus::loaded, {.data = invoices,
-                                                                   .totalDocumentCount = static_cast<int>(total),
-                                                                   .offset = offset,
-                                                                   .query = search}));
+        emitState(state().copyWith(
+            InvoiceStatus::loaded,
+            {.data = invoices, .totalDocumentCount = static_cast<int>(total), .offset = offset, .query = search}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Rechnungen "), error);
         if (!m_latestLoad.isLatest(ticket))
@@ -121,8 +120,9 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
             auto request = m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead);
             const QString file = co_await guard(std::move(request));
             if (file.isEmpty()) {
-                emitState(state().copyWith(
-                    InvoiceStatus::error, {.message = QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")}));
+                emitState(
+                    state().copyWith(InvoiceStatus::error,
+                                     {.message = QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")}));
                 co_return;
             }
             if (m_files)

@@ -57,8 +57,8 @@ QStringList CatalogListScreen::dataColumns() const
 
 QList<TableCell> CatalogListScreen::cells(int record) const
 {
-    return m_adapter.cells(record)
-           << editCell(record, {.objectName = QStringLiteral("editRecordButton"), .primaryColour = true, .size = 32});
+    return m_adapter.cells(record) << editCell(
+               record, {.objectName = QStringLiteral("editRecordButton"), .primaryColour = true, .size = 32});
 }
 
 int CatalogListScreen::columnWidth(int column) const

@@ -173,7 +173,7 @@ QList<TableCell> WorkersScreen::cells(int record) const
         box->setAlignment(Qt::AlignCenter);
         return box;
     };
-    return {branchCell, picture, {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email},
+    return {branchCell, picture,         {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email},
             admin,      editCell(record)};
 }
 
