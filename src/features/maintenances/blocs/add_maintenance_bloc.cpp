@@ -19,10 +19,8 @@ AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
         next.status = *changes.status;
     if (changes.maintenance)
         next.maintenance = std::move(changes.maintenance);
-    if (changes.customer)
-        next.customer = *changes.customer;
-    if (changes.device)
-        next.device = *changes.device;
+    next.customer = changes.customer.applyTo(next.customer);
+    next.device = changes.device.applyTo(next.device);
     if (changes.lastMaintenance)
         next.lastMaintenance = *changes.lastMaintenance;
     if (changes.nextMaintenance)
@@ -105,8 +103,8 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
                 inputs.device->setText(event.device ? event.device->toString() : QString());
                 inputs.serialNumber->setText(event.imei.value_or(QString()));
                 emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                            .customer = KeepClearOrSet<Customer>(event.customer),
-                                            .device = KeepClearOrSet<Device>(event.device)}));
+                                            .customer = OptionalChange<Customer>(event.customer),
+                                            .device = OptionalChange<Device>(event.device)}));
             }
             emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
             co_return;
@@ -123,8 +121,8 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
         inputs.serialNumber->setText(maintenance->serialNumber);
         inputs.cycle->setText(QString::number(maintenance->repeatTime));
         emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                    .customer = KeepClearOrSet<Customer>(customer),
-                                    .device = KeepClearOrSet<Device>(device),
+                                    .customer = OptionalChange<Customer>(customer),
+                                    .device = OptionalChange<Device>(device),
                                     .lastMaintenance = maintenance->lastMaintenance.toLocalTime(),
                                     .nextMaintenance = maintenance->nextMaintenance().toLocalTime(),
                                     .notifyCustomer = maintenance->automaticNotification}));
