@@ -14,12 +14,9 @@ AddBranchState AddBranchState::copyWith(AddBranchStatus nextStatus, Changes chan
     next.status = nextStatus;
     if (changes.branch)
         next.branch = std::move(changes.branch);
-    if (changes.pdfFile)
-        next.pdfFile = *changes.pdfFile;
-    if (changes.bytes)
-        next.bytes = *changes.bytes;
-    if (changes.currentPdfBytes)
-        next.currentPdfBytes = *changes.currentPdfBytes;
+    next.pdfFile = changes.pdfFile.applyTo(next.pdfFile);
+    next.bytes = changes.bytes.applyTo(next.bytes);
+    next.currentPdfBytes = changes.currentPdfBytes.applyTo(next.currentPdfBytes);
     if (changes.removeOldPdf)
         next.removeOldPdf = changes.removeOldPdf;
     if (changes.message)
@@ -86,12 +83,12 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
             }
         }
         emitState(
-            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
+            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = OptionalChange<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &) {
         emitState(state().copyWith(AddBranchStatus::error,
-                                   {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()),
+                                   {.currentPdfBytes = OptionalChange<QByteArray>(cleared),
                                     .message = QStringLiteral("Briefpapier konnte nicht geladen werden")}));
         emitState(state().copyWith(AddBranchStatus::loaded));
     }
@@ -108,8 +105,8 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 {
     try {
         const QByteArray bytes = co_await guard(m_reader(file));
-        emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = BranchKeepClearOrSet<QString>(file),
-                                                             .bytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
+        emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = OptionalChange<QString>(file),
+                                                             .bytes = OptionalChange<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -122,12 +119,12 @@ void AddBranchBloc::add(const DeletePdf &)
     if (!state().pdfFile) {
         emitState(state().copyWith(
             AddBranchStatus::loaded,
-            {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()), .removeOldPdf = true}));
+            {.currentPdfBytes = OptionalChange<QByteArray>(cleared), .removeOldPdf = true}));
         return;
     }
     emitState(state().copyWith(AddBranchStatus::loaded,
-                               {.pdfFile = BranchKeepClearOrSet<QString>(std::optional<QString>()),
-                                .bytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>())}));
+                               {.pdfFile = OptionalChange<QString>(cleared),
+                                .bytes = OptionalChange<QByteArray>(cleared)}));
 }
 
 void AddBranchBloc::add(const EditBranch &event)
@@ -164,8 +161,8 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
         m_saving = false;
         emitState(state().copyWith(AddBranchStatus::saved,
                                    {.branch = saved,
-                                    .pdfFile = BranchKeepClearOrSet<QString>(std::optional<QString>()),
-                                    .bytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()),
+                                    .pdfFile = OptionalChange<QString>(cleared),
+                                    .bytes = OptionalChange<QByteArray>(cleared),
                                     .removeOldPdf = false}));
         add(LoadPdf{});
     } catch (const BlocClosed &) {
