@@ -140,9 +140,9 @@ void AddBranchBloc::add(const AddBranch &event)
 QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
 {
     // A second save while one runs would create the branch twice or upload the file twice.
-    if (m_saving)
+    if (m_saves.isRunning())
         co_return;
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     // A branch saved once from this page is changed by every later save, whatever the page sends.
     const bool creating = create && !state().branch;
     emitState(state().copyWith(AddBranchStatus::loading));
@@ -158,7 +158,7 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
             saved = co_await guard(m_repository->createBranch(branch));
         else
             saved = co_await guard(m_repository->updateBranch(*state().branch, branch));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(AddBranchStatus::saved,
                                    {.branch = saved,
                                     .pdfFile = OptionalChange<QString>(cleared),
@@ -168,7 +168,7 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(creating ? QStringLiteral("Fehler beim Erstellen einer Filiale ")
                                                : QStringLiteral("Fehler beim Bearbeiten einer Filiale "),
                                       error);

@@ -11,6 +11,7 @@
 #include "branch_repository/models/branch.h"
 #include "branch_repository/models/geocode_result.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
 
 class BranchRepository;
@@ -103,7 +104,7 @@ private:
     std::shared_ptr<BranchRepository> m_repository;
     Downloader m_downloader;
     FileReader m_reader;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace branches
