@@ -238,9 +238,9 @@ void AddMaintenanceBloc::add(const EditMaintenance &)
 QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
 {
     // A second save while one runs would create the contract twice.
-    if (m_saving)
+    if (m_saves.isRunning())
         co_return;
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
     try {
         // After the first save of a new contract the state holds it: every later save changes it.
@@ -252,12 +252,12 @@ QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
             stored = co_await guard(m_repositories.maintenances->createMaintenance(record));
         else
             stored = co_await guard(m_repositories.maintenances->updateMaintenance(*state().maintenance, record));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith({.status = AddMaintenanceStatus::saved, .maintenance = stored}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QStringLiteral("Fehler beim Speichern der Wartung "), error);
         emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
     }
