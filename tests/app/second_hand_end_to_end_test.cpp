@@ -93,8 +93,8 @@ private Q_SLOTS:
         QTRY_VERIFY((purchase = harness().view().findChild<AddBoughtDeviceScreen *>()));
         auto *bloc = purchase->findChild<AddBoughtDeviceBloc *>();
         const Customer seller = demoCustomer(1);
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(seller),
-                                              .device = PurchaseKeepClearOrSet<Device>(demoDevice(0)),
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(seller),
+                                              .device = OptionalChange<Device>(demoDevice(0)),
                                               .paymentMethod = u"Überweisung"_s});
         purchase->findChild<CustomTextField *>(u"customerField"_s)->setText(seller.toString());
         purchase->findChild<CustomTextField *>(u"idTypeField"_s)->setText(u"Personalausweis"_s);

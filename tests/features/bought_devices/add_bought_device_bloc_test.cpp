@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         Customer seller;
         seller.email = u"anna@example.de"_s;
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(seller)});
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(seller)});
         bloc->add(AddBoughtDevice{newPurchase(u"anna@example.de"_s)});
         QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
         QCOMPARE(m_signatures->createdRequests[0].signaturePad, 3);
@@ -235,9 +235,9 @@ private Q_SLOTS:
         auto bloc = makeBloc();
         Customer business;
         business.b2bCode = u"B2B-1"_s;
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(business), .b2b = false});
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(business), .b2b = false});
         QVERIFY(bloc->state().b2b);
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
         QVERIFY(bloc->state().b2b);
         QCOMPARE(bloc->state().customer, std::nullopt);
         bloc->add(purchase_editor::ChangeData{.b2b = false, .paymentMethod = u"PayPal"_s});

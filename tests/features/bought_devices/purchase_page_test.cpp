@@ -64,8 +64,8 @@ class PurchasePageTest : public QObject {
 
     void fillNewPurchase(AddBoughtDeviceScreen &screen, AddBoughtDeviceBloc &bloc, const QString &price)
     {
-        bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(pageSeller()),
-                                             .device = PurchaseKeepClearOrSet<Device>(pageDevice())});
+        bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(pageSeller()),
+                                             .device = OptionalChange<Device>(pageDevice())});
         screen.findChild<CustomTextField *>(u"idTypeField"_s)->setText(u"Personalausweis"_s);
         screen.findChild<CustomTextField *>(u"idNumberField"_s)->setText(u"L01X00T47"_s);
         screen.findChild<CustomTextField *>(u"imeiField"_s)->setText(u"356938035643809"_s);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         fillNewPurchase(screen, *bloc, u"80"_s);
         Customer seller = pageSeller();
         seller.email = email;
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(seller),
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(seller),
                                               .paymentMethod = u"PayPal"_s});
         QList<AddBoughtDeviceStatus> statusAtNext;
         QList<QString> presets;
@@ -263,7 +263,7 @@ private Q_SLOTS:
         business.b2bCode = u"B2B-7"_s;
         business.notice = u"Zahlt nur bar"_s;
         business.parentCustomers = {pageSeller(), pageSeller()};
-        bloc->add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(business)});
+        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(business)});
         QTRY_VERIFY(screen.findChild<QLabel *>(u"customerChosenSign"_s));
         QCOMPARE(screen.findChild<QLabel *>(u"customerChosenSign"_s)->toolTip(), u"Es ist ein\nB2B Kunde ausgewählt"_s);
         QCOMPARE(screen.findChild<QLabel *>(u"noticeSign"_s)->toolTip(), u"Zahlt nur bar"_s);

@@ -145,11 +145,11 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().nextMaintenance, editorAt(2025, 6, 1, 10));
         bloc->add(maintenance_editor::ChangeData{.cycle = 30});
         QCOMPARE(bloc->state().nextMaintenance, editorAt(2025, 7, 1, 10));
-        bloc->add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(customer())});
+        bloc->add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(customer())});
         QCOMPARE(bloc->state().customer, customer());
-        bloc->add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(device())});
+        bloc->add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(device())});
         QCOMPARE(bloc->state().customer, customer()); // kept
-        bloc->add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+        bloc->add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
         QVERIFY(!bloc->state().customer);
         QCOMPARE(bloc->state().device, device());
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         auto bloc = makeBloc();
         bloc->add(LoadMaintenanceInfo{withCustomer ? std::optional(customer()) : std::nullopt, device(), {}});
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
-        bloc->add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(device())});
+        bloc->add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(device())});
         bloc->state().inputs.cycle->setText(cycle);
         bloc->add(AddMaintenance{});
         QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::error);

@@ -32,14 +32,10 @@ AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
         next.status = *changes.status;
     if (changes.boughtDevice)
         next.boughtDevice = std::move(changes.boughtDevice);
-    if (changes.pendingBoughtDevice)
-        next.pendingBoughtDevice = *changes.pendingBoughtDevice;
-    if (changes.jobToSign)
-        next.jobToSign = *changes.jobToSign;
-    if (changes.customer)
-        next.customer = *changes.customer;
-    if (changes.device)
-        next.device = *changes.device;
+    next.pendingBoughtDevice = changes.pendingBoughtDevice.applyTo(next.pendingBoughtDevice);
+    next.jobToSign = changes.jobToSign.applyTo(next.jobToSign);
+    next.customer = changes.customer.applyTo(next.customer);
+    next.device = changes.device.applyTo(next.device);
     if (changes.b2b)
         next.b2b = *changes.b2b;
     if (changes.usedDevice)
@@ -55,8 +51,8 @@ AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
 
 namespace {
 
-const PurchaseKeepClearOrSet<BoughtDevice> purchaseClearedDevice{std::optional<BoughtDevice>()};
-const PurchaseKeepClearOrSet<JobToSign> purchaseClearedRequest{std::optional<JobToSign>()};
+const OptionalChange<BoughtDevice> purchaseClearedDevice{cleared};
+const OptionalChange<JobToSign> purchaseClearedRequest{cleared};
 
 int purchasePadNumber()
 {
@@ -317,8 +313,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
                 add(BoughtDeviceSignatureReceived{message.record<JobToSign>(), std::nullopt});
         });
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::awaitingSignature,
-                                    .pendingBoughtDevice = PurchaseKeepClearOrSet<BoughtDevice>(device),
-                                    .jobToSign = PurchaseKeepClearOrSet<JobToSign>(stored),
+                                    .pendingBoughtDevice = OptionalChange<BoughtDevice>(device),
+                                    .jobToSign = OptionalChange<JobToSign>(stored),
                                     .message = QString()}));
     } catch (const BlocClosed &) {
         throw;
@@ -535,8 +531,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onDelete(BoughtDevice device)
 void AddBoughtDeviceBloc::add(const purchase_editor::ChangeData &event)
 {
     std::optional<bool> b2b = event.b2b;
-    if (event.customer && *event.customer)
-        b2b = (*event.customer)->b2bCode.has_value();
+    if (event.customer.value())
+        b2b = event.customer.value()->b2bCode.has_value();
     emitState(state().copyWith({.customer = event.customer,
                                 .device = event.device,
                                 .b2b = b2b,

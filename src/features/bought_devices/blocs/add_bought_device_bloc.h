@@ -44,8 +44,8 @@ struct DeleteBoughtDevice {
 // The job and maintenance editors have a ChangeData of their own; the namespace keeps them apart.
 namespace purchase_editor {
 struct ChangeData {
-    PurchaseKeepClearOrSet<Customer> customer{};
-    PurchaseKeepClearOrSet<Device> device{};
+    OptionalChange<Customer> customer{};
+    OptionalChange<Device> device{};
     std::optional<bool> b2b{};
     std::optional<bool> usedDevice{};
     std::optional<QString> paymentMethod{};

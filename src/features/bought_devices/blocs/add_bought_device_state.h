@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "bought_device_repository/models/bought_device.h"
+#include "core/bloc/optional_change.h"
 #include "core/bloc/text_controller.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
@@ -32,8 +33,6 @@ struct BoughtDeviceExtraFieldInputs {
 
     BoughtDeviceExtraFieldInput *find(const QString &extraFieldId);
 };
-
-template <typename T> using PurchaseKeepClearOrSet = std::optional<std::optional<T>>;
 
 struct AddBoughtDeviceState {
     AddBoughtDeviceStatus status = AddBoughtDeviceStatus::initial;
@@ -63,14 +62,14 @@ struct AddBoughtDeviceState {
     }
 
     // Absent values keep the current ones; status, purchase, flags, payment, pictures and message
-    // cannot be cleared, customer, device, pending purchase and request can (an inner none).
+    // cannot be cleared, customer, device, pending purchase and request can.
     struct Changes {
         std::optional<AddBoughtDeviceStatus> status{};
         std::optional<BoughtDevice> boughtDevice{};
-        PurchaseKeepClearOrSet<BoughtDevice> pendingBoughtDevice{};
-        PurchaseKeepClearOrSet<JobToSign> jobToSign{};
-        PurchaseKeepClearOrSet<Customer> customer{};
-        PurchaseKeepClearOrSet<Device> device{};
+        OptionalChange<BoughtDevice> pendingBoughtDevice{};
+        OptionalChange<JobToSign> jobToSign{};
+        OptionalChange<Customer> customer{};
+        OptionalChange<Device> device{};
         std::optional<bool> b2b{};
         std::optional<bool> usedDevice{};
         std::optional<QString> paymentMethod{};

@@ -204,12 +204,12 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
             const Customer customer = result->records.at(highlighted).value.value<Customer>();
             m_customer->setText(customer.toString());
             m_customer->setSelectedValue(purchaseCustomerItem(customer));
-            m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(customer)});
+            m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(customer)});
         } else {
             m_customer->setText(QString());
             m_customer->setSelectedValue(std::nullopt);
             m_bloc.add(
-                purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+                purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
         }
     };
     m_customer = new CustomTextField(customerOptions);
@@ -217,12 +217,12 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     connect(m_customer, &CustomTextField::changed, this, [this] {
         m_customer->setSelectedValue(std::nullopt);
         m_bloc.add(
-            purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+            purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item || !item->value.canConvert<Customer>()) {
             m_bloc.add(
-                purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(std::optional<Customer>())});
+                purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
             return;
         }
         const Customer customer = item->value.value<Customer>();
@@ -231,7 +231,7 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
             m_idType->setText(*customer.idType);
         if (m_idNumber->text().isEmpty() && customer.idNumber && !customer.idNumber->isEmpty())
             m_idNumber->setText(*customer.idNumber);
-        m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(customer)});
+        m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(customer)});
         m_idType->focusInput();
     });
     m_customerSigns = new QWidget();
@@ -297,26 +297,26 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
             const Device device = result->records.at(highlighted).value.value<Device>();
             m_device->setText(device.toString());
             m_device->setSelectedValue(purchaseDeviceItem(device));
-            m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(device)});
+            m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(device)});
         } else {
             m_device->setText(QString());
             m_device->setSelectedValue(std::nullopt);
-            m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
         }
     };
     m_device = new CustomTextField(deviceOptions);
     m_device->setObjectName(QStringLiteral("deviceField"));
     connect(m_device, &CustomTextField::changed, this, [this] {
         m_device->setSelectedValue(std::nullopt);
-        m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(std::optional<Device>())});
+        m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
     });
     connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item || !item->value.canConvert<Device>()) {
-            m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
             return;
         }
         m_device->setSelectedValue(item);
-        m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(item->value.value<Device>())});
+        m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(item->value.value<Device>())});
         m_imei->focusInput();
     });
     m_deviceSign = new QLabel();
@@ -980,7 +980,7 @@ QCoro::Task<void> AddBoughtDeviceScreen::createCustomer()
         co_return;
     if (created) {
         m_customer->setText(created->toString());
-        m_bloc.add(purchase_editor::ChangeData{.customer = PurchaseKeepClearOrSet<Customer>(*created)});
+        m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(*created)});
     }
     m_customer->focusInput();
 }
@@ -1008,7 +1008,7 @@ QCoro::Task<void> AddBoughtDeviceScreen::createDevice()
         co_return;
     if (created) {
         m_device->setText(created->toString());
-        m_bloc.add(purchase_editor::ChangeData{.device = PurchaseKeepClearOrSet<Device>(*created)});
+        m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(*created)});
     }
     m_device->focusInput();
 }

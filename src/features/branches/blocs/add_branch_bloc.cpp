@@ -14,12 +14,9 @@ AddBranchState AddBranchState::copyWith(AddBranchStatus nextStatus, Changes chan
     next.status = nextStatus;
     if (changes.branch)
         next.branch = std::move(changes.branch);
-    if (changes.pdfFile)
-        next.pdfFile = *changes.pdfFile;
-    if (changes.bytes)
-        next.bytes = *changes.bytes;
-    if (changes.currentPdfBytes)
-        next.currentPdfBytes = *changes.currentPdfBytes;
+    next.pdfFile = changes.pdfFile.applyTo(next.pdfFile);
+    next.bytes = changes.bytes.applyTo(next.bytes);
+    next.currentPdfBytes = changes.currentPdfBytes.applyTo(next.currentPdfBytes);
     if (changes.removeOldPdf)
         next.removeOldPdf = changes.removeOldPdf;
     if (changes.message)
@@ -86,12 +83,12 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
             }
         }
         emitState(
-            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
+            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = OptionalChange<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &) {
         emitState(state().copyWith(AddBranchStatus::error,
-                                   {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()),
+                                   {.currentPdfBytes = OptionalChange<QByteArray>(cleared),
                                     .message = QStringLiteral("Briefpapier konnte nicht geladen werden")}));
         emitState(state().copyWith(AddBranchStatus::loaded));
     }
@@ -108,8 +105,8 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 {
     try {
         const QByteArray bytes = co_await guard(m_reader(file));
-        emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = BranchKeepClearOrSet<QString>(file),
-                                                             .bytes = BranchKeepClearOrSet<QByteArray>(bytes)}));
+        emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = OptionalChange<QString>(file),
+                                                             .bytes = OptionalChange<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -122,12 +119,12 @@ void AddBranchBloc::add(const DeletePdf &)
     if (!state().pdfFile) {
         emitState(state().copyWith(
             AddBranchStatus::loaded,
-            {.currentPdfBytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()), .removeOldPdf = true}));
+            {.currentPdfBytes = OptionalChange<QByteArray>(cleared), .removeOldPdf = true}));
         return;
     }
     emitState(state().copyWith(AddBranchStatus::loaded,
-                               {.pdfFile = BranchKeepClearOrSet<QString>(std::optional<QString>()),
-                                .bytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>())}));
+                               {.pdfFile = OptionalChange<QString>(cleared),
+                                .bytes = OptionalChange<QByteArray>(cleared)}));
 }
 
 void AddBranchBloc::add(const EditBranch &event)
@@ -143,9 +140,9 @@ void AddBranchBloc::add(const AddBranch &event)
 QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
 {
     // A second save while one runs would create the branch twice or upload the file twice.
-    if (m_saving)
+    if (m_saves.isRunning())
         co_return;
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     // A branch saved once from this page is changed by every later save, whatever the page sends.
     const bool creating = create && !state().branch;
     emitState(state().copyWith(AddBranchStatus::loading));
@@ -161,17 +158,17 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
             saved = co_await guard(m_repository->createBranch(branch));
         else
             saved = co_await guard(m_repository->updateBranch(*state().branch, branch));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(AddBranchStatus::saved,
                                    {.branch = saved,
-                                    .pdfFile = BranchKeepClearOrSet<QString>(std::optional<QString>()),
-                                    .bytes = BranchKeepClearOrSet<QByteArray>(std::optional<QByteArray>()),
+                                    .pdfFile = OptionalChange<QString>(cleared),
+                                    .bytes = OptionalChange<QByteArray>(cleared),
                                     .removeOldPdf = false}));
         add(LoadPdf{});
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(creating ? QStringLiteral("Fehler beim Erstellen einer Filiale ")
                                                : QStringLiteral("Fehler beim Bearbeiten einer Filiale "),
                                       error);

@@ -11,14 +11,14 @@
 #include "branch_repository/models/branch.h"
 #include "branch_repository/models/geocode_result.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
+#include "core/bloc/optional_change.h"
 
 class BranchRepository;
 
 namespace branches {
 
 enum class AddBranchStatus { initial, loading, loaded, saved, error, geocoding, geocoded, geocodeError };
-
-template <typename T> using BranchKeepClearOrSet = std::optional<std::optional<T>>;
 
 struct AddBranchState {
     AddBranchStatus status = AddBranchStatus::initial;
@@ -35,9 +35,9 @@ struct AddBranchState {
 
     struct Changes {
         std::optional<Branch> branch{};
-        BranchKeepClearOrSet<QString> pdfFile{};
-        BranchKeepClearOrSet<QByteArray> bytes{};
-        BranchKeepClearOrSet<QByteArray> currentPdfBytes{};
+        OptionalChange<QString> pdfFile{};
+        OptionalChange<QByteArray> bytes{};
+        OptionalChange<QByteArray> currentPdfBytes{};
         std::optional<bool> removeOldPdf{};
         std::optional<QString> message{};
         std::optional<GeocodeResult> geocodeResult{};
@@ -104,7 +104,7 @@ private:
     std::shared_ptr<BranchRepository> m_repository;
     Downloader m_downloader;
     FileReader m_reader;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace branches

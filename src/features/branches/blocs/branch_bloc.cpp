@@ -7,7 +7,7 @@
 namespace branches {
 
 BranchBloc::BranchBloc(std::shared_ptr<BranchRepository> repository, QObject *parent)
-    : Bloc<BranchState>(QStringLiteral("BranchBloc"), BranchState{}, parent)
+    : PagedListBloc<BranchState>(QStringLiteral("BranchBloc"), BranchState{}, parent)
     , m_repository(std::move(repository))
 {
 }
@@ -38,41 +38,11 @@ void BranchBloc::add(const LoadBranch &event)
 
 QCoro::Task<void> BranchBloc::onLoad(LoadBranch event)
 {
-    BranchState loading;
-    loading.status = BranchStatus::loading;
-    loading.totalDocumentCount = state().totalDocumentCount;
-    loading.offset = state().offset;
-    loading.query = state().query;
-    emitState(loading);
-    const std::optional<int> previousTotal =
-        state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt;
-    const int offset = clampListOffset(event.offset, previousTotal);
-    const QString search = event.query.value_or(state().query.value_or(QString()));
-    const quint64 ticket = ++m_latestLoad;
-    try {
-        const auto [count, page] = co_await guard(m_repository->queryBranchs(search, listPageSize, offset));
-        if (ticket != m_latestLoad)
-            co_return;
-        BranchState loaded;
-        loaded.status = BranchStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = count;
-        loaded.offset = offset;
-        loaded.query = event.query;
-        emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (ticket != m_latestLoad)
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Filialen "), error);
-        BranchState failed;
-        failed.status = BranchStatus::error;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.message = text;
-        emitState(failed);
-    }
+    const auto fetch = [repository = m_repository](QString search, int offset) {
+        return repository->queryBranchs(std::move(search), listPageSize, offset);
+    };
+    const QString failureSentence = QStringLiteral("Fehler beim Laden der Filialen ");
+    co_await loadPage(event.offset, event.query, fetch, failureSentence, KeptListQuery::asked);
 }
 
 } // namespace branches

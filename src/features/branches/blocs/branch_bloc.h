@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/paged_list_bloc.h"
 
 class BranchRepository;
 
@@ -35,7 +35,7 @@ struct LoadBranch {
 };
 
 // The branch list's holder: one page of 25 branches with search, paging and live reload.
-class BranchBloc : public Bloc<BranchState> {
+class BranchBloc : public PagedListBloc<BranchState> {
     Q_OBJECT
 
 public:
@@ -49,7 +49,6 @@ private:
     void onClose() override;
 
     std::shared_ptr<BranchRepository> m_repository;
-    quint64 m_latestLoad = 0; // the newest load wins
     QMetaObject::Connection m_subscription;
 };
 

@@ -81,13 +81,14 @@ QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
         const auto [total, invoices] = co_await guard(std::move(request));
         if (!m_latestLoad.isLatest(ticket))
             co_return;
-        emitState(state().copyWith(InvoiceStatus::loaded, invoices, static_cast<int>(total), offset, search));
+        emitState(state().copyWith(
+            InvoiceStatus::loaded,
+            {.data = invoices, .totalDocumentCount = static_cast<int>(total), .offset = offset, .query = search}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Rechnungen "), error);
         if (!m_latestLoad.isLatest(ticket))
             co_return;
-        emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                   std::nullopt, text));
+        emitState(state().copyWith(InvoiceStatus::error, {.message = text}));
     }
 }
 
@@ -97,13 +98,11 @@ QCoro::Task<void> InvoiceBloc::onCustomerDialog(InvoiceLoadCustomerDialog event)
     try {
         auto request = m_customerRepository->getCustomerByNumber(event.customerNumber);
         const Customer customer = co_await guard(std::move(request));
-        emitState(state().copyWith(InvoiceStatus::openCustomerDialog, std::nullopt, std::nullopt, std::nullopt,
-                                   std::nullopt, customer));
+        emitState(state().copyWith(InvoiceStatus::openCustomerDialog, {.customerDialogData = customer}));
     } catch (const std::exception &error) {
         const QString text =
             logError(QStringLiteral("Fehler beim Laden eines Kunden in der Rechnungs Übersicht "), error);
-        emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                   std::nullopt, text));
+        emitState(state().copyWith(InvoiceStatus::error, {.message = text}));
     }
 }
 
@@ -121,9 +120,9 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
             auto request = m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead);
             const QString file = co_await guard(std::move(request));
             if (file.isEmpty()) {
-                emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                           std::nullopt,
-                                           QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")));
+                emitState(
+                    state().copyWith(InvoiceStatus::error,
+                                     {.message = QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")}));
                 co_return;
             }
             if (m_files)
@@ -132,8 +131,8 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
         emitState(state().copyWith(InvoiceStatus::loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen der Rechnungs PDF "), error);
-        emitState(state().copyWith(InvoiceStatus::error, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                   std::nullopt, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'));
+        emitState(state().copyWith(InvoiceStatus::error,
+                                   {.message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
     }
 }
 

@@ -13,6 +13,16 @@ namespace invoices {
 
 enum class InvoiceStatus { loading, loaded, error, openCustomerDialog };
 
+// What a copy of the invoices page's state changes besides its status.
+struct InvoiceChanges {
+    std::optional<QList<Invoice>> data{};
+    std::optional<int> totalDocumentCount{};
+    std::optional<int> offset{};
+    std::optional<QString> query{};
+    std::optional<Customer> customerDialogData{};
+    std::optional<QString> message{};
+};
+
 // The invoices page: one page of invoices under a search text. The page's records stay while a load
 // runs and after a failure.
 struct InvoiceState {
@@ -26,30 +36,28 @@ struct InvoiceState {
     std::optional<QString> message{};
 
     // Absent values keep the old ones, but `customerDialogData` is always the value passed.
-    InvoiceState copyWith(InvoiceStatus nextStatus, std::optional<QList<Invoice>> nextData = std::nullopt,
-                          std::optional<int> nextTotal = std::nullopt, std::optional<int> nextOffset = std::nullopt,
-                          std::optional<QString> nextQuery = std::nullopt,
-                          std::optional<Customer> nextCustomerDialogData = std::nullopt,
-                          std::optional<QString> nextMessage = std::nullopt) const
-    {
-        InvoiceState next = *this;
-        next.status = nextStatus;
-        if (nextData)
-            next.data = std::move(nextData);
-        if (nextTotal)
-            next.totalDocumentCount = nextTotal;
-        if (nextOffset)
-            next.offset = nextOffset;
-        if (nextQuery)
-            next.query = std::move(nextQuery);
-        next.customerDialogData = std::move(nextCustomerDialogData);
-        if (nextMessage)
-            next.message = std::move(nextMessage);
-        return next;
-    }
+    InvoiceState copyWith(InvoiceStatus nextStatus, const InvoiceChanges &changes = {}) const;
 
     bool operator==(const InvoiceState &) const = default;
 };
+
+inline InvoiceState InvoiceState::copyWith(InvoiceStatus nextStatus, const InvoiceChanges &changes) const
+{
+    InvoiceState next = *this;
+    next.status = nextStatus;
+    if (changes.data)
+        next.data = changes.data;
+    if (changes.totalDocumentCount)
+        next.totalDocumentCount = changes.totalDocumentCount;
+    if (changes.offset)
+        next.offset = changes.offset;
+    if (changes.query)
+        next.query = changes.query;
+    next.customerDialogData = changes.customerDialogData;
+    if (changes.message)
+        next.message = changes.message;
+    return next;
+}
 
 struct InvoiceSubscribe {
     bool operator==(const InvoiceSubscribe &) const = default;

@@ -128,9 +128,9 @@ void AddLoanerBloc::add(const EditLoaner &event)
 QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
 {
     // A second save while one runs would create the loaner twice.
-    if (m_saving)
+    if (m_saves.isRunning())
         co_return;
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(AddLoanerStatus::loading));
     try {
         // After the first save of a new loaner the state holds it: every later save changes it.
@@ -142,14 +142,14 @@ QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
             const Loaner loaded = *state().loaner;
             stored = co_await guard(m_loaners->updateLoaner(loaded, loaner));
         }
-        m_saving = false;
+        saving.finish();
         // The saved history replaces the page's: its new entries now carry the backend's ids, so the
         // next save does not send them as new entries again.
         emitState(state().copyWith(AddLoanerStatus::saved, {.loaner = stored, .loanerHistory = stored.history}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(AddLoanerStatus::error, {.message = text}));
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "device_repository/models/device.h"
 #include "loaner_repository/models/loaner.h"
 
@@ -98,7 +99,7 @@ private:
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<LoanerRepository> m_loaners;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace loaners

@@ -29,7 +29,7 @@ QString loanerCsvHistory(const QList<LoanerHistory> &history)
 
 LoanerBloc::LoanerBloc(std::shared_ptr<LoanerRepository> repository, CsvWriter writer, QString serialHeading,
                        QObject *parent)
-    : Bloc<LoanerState>(QStringLiteral("LoanerBloc"), LoanerState{}, parent)
+    : PagedListBloc<LoanerState>(QStringLiteral("LoanerBloc"), LoanerState{}, parent)
     , m_repository(std::move(repository))
     , m_writer(writer ? std::move(writer) : CsvWriter([](QList<QVariantList> rows) {
         return saveCsvFile(QStringLiteral("Leihgeräte"), std::move(rows), nullptr);
@@ -63,42 +63,10 @@ void LoanerBloc::add(const LoadLoaner &event)
 
 QCoro::Task<void> LoanerBloc::onLoad(LoadLoaner event)
 {
-    const QString search = event.query.value_or(state().query.value_or(QString()));
-    const std::optional<qint64> previousTotal = state().totalDocumentCount;
-    LoanerState loading;
-    loading.status = LoanerStatus::loading;
-    loading.totalDocumentCount = state().totalDocumentCount;
-    loading.offset = state().offset;
-    loading.query = state().query;
-    emitState(loading);
-    const int offset =
-        clampListOffset(event.offset, previousTotal ? std::optional<int>(int(*previousTotal)) : std::nullopt);
-    const quint64 ticket = m_latestLoad.start();
-    try {
-        const auto [count, page] = co_await guard(m_repository->queryLoaners(search, offset));
-        // A newer search or page was asked for meanwhile: its answer decides what is shown.
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        LoanerState loaded;
-        loaded.status = LoanerStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = count;
-        loaded.offset = offset;
-        loaded.query = event.query;
-        emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        const QString text = logError(QString(), error);
-        LoanerState failed;
-        failed.status = LoanerStatus::error;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.message = text;
-        emitState(failed);
-    }
+    const auto fetch = [repository = m_repository](QString search, int offset) {
+        return repository->queryLoaners(std::move(search), offset);
+    };
+    co_await loadPage(event.offset, event.query, fetch, QString(), KeptListQuery::asked);
 }
 
 void LoanerBloc::add(const ExportCsvLoaner &)

@@ -10,8 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "loaner_repository/models/loaner.h"
 
 class LoanerRepository;
@@ -54,7 +53,7 @@ struct ExportCsvLoaner {};
 
 // The loaner list's holder: one page of 25 loaners with search, live reload and the CSV of every
 // loaner.
-class LoanerBloc : public Bloc<LoanerState> {
+class LoanerBloc : public PagedListBloc<LoanerState> {
     Q_OBJECT
 
 public:
@@ -81,7 +80,6 @@ private:
     std::shared_ptr<LoanerRepository> m_repository;
     CsvWriter m_writer;
     QString m_serialHeading;
-    LatestRequest m_latestLoad;
     QMetaObject::Connection m_subscription;
 };
 

@@ -2,68 +2,34 @@
 
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-#include "components/custom_data_table.h"
-#include "components/flush_bar.h"
-#include "components/icons.h"
 #include "components/theme.h"
-#include "features/loaners/blocs/loaner_bloc.h"
 
 namespace loaners {
 
-LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
-                             bool narrow, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_openEditor(std::move(openEditor))
-    , m_openJob(std::move(openJob))
-    , m_showImeiLabel(showImeiLabel)
+namespace {
+
+DataTableOptions loanerTableOptions(bool admin, bool narrow)
 {
-    setObjectName(QStringLiteral("loanersScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     DataTableOptions options;
     options.singular = QStringLiteral("Leihgerät");
     options.plural = QStringLiteral("Leihgeräte");
     options.backButton = true;
     options.admin = admin;
     options.narrowLayout = narrow;
-    m_table = new CustomDataTable(*this, options);
-    m_table->setObjectName(QStringLiteral("loanersTable"));
-    connect(m_table, &CustomDataTable::settingsRequested, this, &LoanersScreen::settingsRequested);
-    layout->addWidget(m_table);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &LoanersScreen::onState);
-    m_table->refresh();
+    return options;
 }
 
-void LoanersScreen::onState()
-{
-    m_table->refresh();
-    const LoanerState &state = m_bloc.state();
-    if (state.status == LoanerStatus::error) {
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
-    } else if (state.status == LoanerStatus::csvSuccess) {
-        // The holder reports success only after the file was written.
-        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
-                               QStringLiteral("Exportiert"))
-            ->show();
-    }
-}
+} // namespace
 
-ListPageState LoanersScreen::listState() const
+LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
+                             bool narrow, QWidget *parent)
+    : RecordListScreen(bloc, std::move(openEditor), loanerTableOptions(admin, narrow), QStringLiteral("loanersScreen"),
+                       QStringLiteral("loanersTable"), parent)
+    , m_openJob(std::move(openJob))
+    , m_showImeiLabel(showImeiLabel)
 {
-    const LoanerState &state = m_bloc.state();
-    return {state.offset.value_or(0), int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
-            state.status == LoanerStatus::loading};
-}
-
-int LoanersScreen::recordCount() const
-{
-    return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
+    buildTable();
 }
 
 QStringList LoanersScreen::dataColumns() const
@@ -80,7 +46,7 @@ int LoanersScreen::columnWidth(int column) const
 
 QList<TableCell> LoanersScreen::cells(int record) const
 {
-    const Loaner &loaner = m_bloc.state().data->at(record);
+    const Loaner &loaner = records().at(record);
     QPointer<LoanersScreen> self(const_cast<LoanersScreen *>(this));
     TableCell job{.text = loaner.jobNumber.value_or(QString())};
     if (loaner.jobNumber && !loaner.jobNumber->isEmpty()) {
@@ -98,62 +64,19 @@ QList<TableCell> LoanersScreen::cells(int record) const
             return button;
         };
     }
-    TableCell edit;
-    edit.widget = [self, record](QWidget *parent) {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editButton"));
-        button->setIcon(kitIcon(IconKind::edit, themeColors().onSurface));
-        button->setAutoRaise(true);
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                self->addElement(record);
-        });
-        return button;
-    };
-    return {{.text = loaner.name}, {.text = loaner.device.model}, {.text = loaner.imei}, job, edit};
+    return {{.text = loaner.name}, {.text = loaner.device.model}, {.text = loaner.imei}, job, editCell(record)};
 }
 
 void LoanersScreen::openJobOf(int record)
 {
-    if (!m_bloc.state().data || record < 0 || record >= m_bloc.state().data->size())
+    if (record < 0 || record >= records().size())
         return;
-    const std::optional<QString> number = m_bloc.state().data->at(record).jobNumber;
+    const std::optional<QString> number = records().at(record).jobNumber;
     if (!number || number->isEmpty() || !m_openJob)
         return;
     [](LoanersScreen *screen, OpenJob open, QString jobNumber) -> QCoro::Task<void> {
         co_await open(screen, std::move(jobNumber));
     }(this, m_openJob, *number);
-}
-
-void LoanersScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadLoaner{offset, query});
-}
-
-void LoanersScreen::queryData(const QString &text, bool)
-{
-    m_bloc.add(LoadLoaner{std::nullopt, text});
-}
-
-void LoanersScreen::csvExport()
-{
-    m_bloc.add(ExportCsvLoaner{});
-}
-
-void LoanersScreen::addElement(std::optional<int> record)
-{
-    std::optional<Loaner> loaner;
-    if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
-        loaner = m_bloc.state().data->at(*record);
-    openEditor(loaner);
-}
-
-QCoro::Task<void> LoanersScreen::openEditor(std::optional<Loaner> loaner)
-{
-    QPointer<LoanersScreen> self(this);
-    co_await m_openEditor(this, std::move(loaner));
-    if (self)
-        self->m_bloc.add(LoadLoaner{});
 }
 
 } // namespace loaners

@@ -19,10 +19,8 @@ AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
         next.status = *changes.status;
     if (changes.maintenance)
         next.maintenance = std::move(changes.maintenance);
-    if (changes.customer)
-        next.customer = *changes.customer;
-    if (changes.device)
-        next.device = *changes.device;
+    next.customer = changes.customer.applyTo(next.customer);
+    next.device = changes.device.applyTo(next.device);
     if (changes.lastMaintenance)
         next.lastMaintenance = *changes.lastMaintenance;
     if (changes.nextMaintenance)
@@ -105,8 +103,8 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
                 inputs.device->setText(event.device ? event.device->toString() : QString());
                 inputs.serialNumber->setText(event.imei.value_or(QString()));
                 emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                            .customer = KeepClearOrSet<Customer>(event.customer),
-                                            .device = KeepClearOrSet<Device>(event.device)}));
+                                            .customer = OptionalChange<Customer>(event.customer),
+                                            .device = OptionalChange<Device>(event.device)}));
             }
             emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
             co_return;
@@ -123,8 +121,8 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
         inputs.serialNumber->setText(maintenance->serialNumber);
         inputs.cycle->setText(QString::number(maintenance->repeatTime));
         emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                    .customer = KeepClearOrSet<Customer>(customer),
-                                    .device = KeepClearOrSet<Device>(device),
+                                    .customer = OptionalChange<Customer>(customer),
+                                    .device = OptionalChange<Device>(device),
                                     .lastMaintenance = maintenance->lastMaintenance.toLocalTime(),
                                     .nextMaintenance = maintenance->nextMaintenance().toLocalTime(),
                                     .notifyCustomer = maintenance->automaticNotification}));
@@ -240,9 +238,9 @@ void AddMaintenanceBloc::add(const EditMaintenance &)
 QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
 {
     // A second save while one runs would create the contract twice.
-    if (m_saving)
+    if (m_saves.isRunning())
         co_return;
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
     try {
         // After the first save of a new contract the state holds it: every later save changes it.
@@ -254,12 +252,12 @@ QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
             stored = co_await guard(m_repositories.maintenances->createMaintenance(record));
         else
             stored = co_await guard(m_repositories.maintenances->updateMaintenance(*state().maintenance, record));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith({.status = AddMaintenanceStatus::saved, .maintenance = stored}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QStringLiteral("Fehler beim Speichern der Wartung "), error);
         emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
     }

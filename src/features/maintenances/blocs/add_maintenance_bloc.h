@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "features/maintenances/blocs/add_maintenance_events.h"
 #include "features/maintenances/blocs/add_maintenance_state.h"
 
@@ -77,7 +78,7 @@ private:
     Reminder m_reminder;
     LabelDrawer m_drawLabel;
     std::shared_ptr<PdfPrinter> m_printer;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace maintenances

@@ -22,8 +22,8 @@ struct LoadMaintenanceInfo {
 // one editor run another's code for this type.
 namespace maintenance_editor {
 struct ChangeData {
-    KeepClearOrSet<Customer> customer{};
-    KeepClearOrSet<Device> device{};
+    OptionalChange<Customer> customer{};
+    OptionalChange<Device> device{};
     std::optional<QDateTime> lastMaintenance{};
     std::optional<QDateTime> nextMaintenance{};
     std::optional<bool> notifyCustomer{};

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/optional_change.h"
 #include "core/bloc/text_controller.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
@@ -27,8 +28,6 @@ struct MaintenanceInputs {
 
     bool operator==(const MaintenanceInputs &) const = default;
 };
-
-template <typename T> using KeepClearOrSet = std::optional<std::optional<T>>;
 
 struct AddMaintenanceState {
     AddMaintenanceStatus status = AddMaintenanceStatus::initial;
@@ -52,8 +51,8 @@ struct AddMaintenanceState {
     struct Changes {
         std::optional<AddMaintenanceStatus> status{};
         std::optional<Maintenance> maintenance{};
-        KeepClearOrSet<Customer> customer{};
-        KeepClearOrSet<Device> device{};
+        OptionalChange<Customer> customer{};
+        OptionalChange<Device> device{};
         std::optional<QDateTime> lastMaintenance{};
         std::optional<QDateTime> nextMaintenance{};
         std::optional<bool> notifyCustomer{};

@@ -26,7 +26,7 @@ QString maintenanceCsvDate(const QDateTime &time)
 } // namespace
 
 MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer, QObject *parent)
-    : Bloc<MaintenanceState>(QStringLiteral("MaintenanceBloc"), MaintenanceState{}, parent)
+    : PagedListBloc<MaintenanceState>(QStringLiteral("MaintenanceBloc"), MaintenanceState{}, parent)
     , m_repository(std::move(repository))
     , m_writer(writer ? std::move(writer) : CsvWriter([](QList<QVariantList> rows) {
         return saveCsvFile(QStringLiteral("Wartungen"), std::move(rows), nullptr);
@@ -62,41 +62,11 @@ void MaintenanceBloc::add(const LoadMaintenance &event)
 
 QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
 {
-    const QString search = event.query.value_or(state().query.value_or(QString()));
-    MaintenanceState loading;
-    loading.status = MaintenanceStatus::loading;
-    loading.totalDocumentCount = state().totalDocumentCount;
-    loading.offset = state().offset;
-    loading.query = state().query;
-    emitState(loading);
-    const int offset = clampListOffset(
-        event.offset, state().totalDocumentCount ? std::optional<int>(int(*state().totalDocumentCount)) : std::nullopt);
-    const quint64 ticket = ++m_latestLoad;
-    try {
-        const auto [count, page] = co_await guard(m_repository->queryMaintenances(search, offset));
-        // A later search or page has been asked for meanwhile: its answer decides what is shown.
-        if (ticket != m_latestLoad)
-            co_return;
-        MaintenanceState loaded;
-        loaded.status = MaintenanceStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = count;
-        loaded.offset = offset;
-        loaded.query = event.query;
-        emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (ticket != m_latestLoad)
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungen "), error);
-        MaintenanceState failed;
-        failed.status = MaintenanceStatus::error;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.message = text;
-        emitState(failed);
-    }
+    const auto fetch = [repository = m_repository](QString search, int offset) {
+        return repository->queryMaintenances(std::move(search), offset);
+    };
+    const QString failureSentence = QStringLiteral("Fehler beim Laden der Wartungen ");
+    co_await loadPage(event.offset, event.query, fetch, failureSentence, KeptListQuery::asked);
 }
 
 void MaintenanceBloc::add(const ExportCsvMaintenance &)

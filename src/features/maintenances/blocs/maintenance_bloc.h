@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "maintenance_repository/models/maintenance.h"
 
 class MaintenanceRepository;
@@ -49,7 +49,7 @@ struct ExportCsvMaintenance {};
 
 // The maintenance list's holder: one page of 25 contracts with search, live reload and the CSV of all
 // contracts.
-class MaintenanceBloc : public Bloc<MaintenanceState> {
+class MaintenanceBloc : public PagedListBloc<MaintenanceState> {
     Q_OBJECT
 
 public:
@@ -75,7 +75,6 @@ private:
 
     std::shared_ptr<MaintenanceRepository> m_repository;
     CsvWriter m_writer;
-    quint64 m_latestLoad = 0; // the newest load wins
     QMetaObject::Connection m_subscription;
 };
 

@@ -146,13 +146,13 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     bind(m_customer, state.inputs.customer);
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)
-            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Customer>())
-            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(item->value.value<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(item->value.value<Customer>())});
         else
-            m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(std::optional<Customer>())});
+            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });
     layout->addWidget(m_customer);
 
@@ -183,13 +183,13 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     bind(m_device, state.inputs.device);
     connect(m_device, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().device)
-            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
     });
     connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Device>())
-            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(item->value.value<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(item->value.value<Device>())});
         else
-            m_bloc.add(maintenance_editor::ChangeData{.device = KeepClearOrSet<Device>(std::optional<Device>())});
+            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
     });
     layout->addWidget(m_device);
 
@@ -448,7 +448,7 @@ QCoro::Task<void> AddMaintenanceScreen::createCustomer()
     if (!self)
         co_return;
     if (created)
-        self->m_bloc.add(maintenance_editor::ChangeData{.customer = KeepClearOrSet<Customer>(*created)});
+        self->m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(*created)});
     self->m_customer->focusInput();
 }
 

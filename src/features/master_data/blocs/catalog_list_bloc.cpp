@@ -12,7 +12,7 @@ namespace master_data {
 
 template <typename Record>
 CatalogListBloc<Record>::CatalogListBloc(QString name, CatalogListSource<Record> source, QObject *parent)
-    : Bloc<State>(std::move(name), State{}, parent)
+    : PagedListBloc<State>(std::move(name), State{}, parent)
     , m_source(std::move(source))
 {
 }
@@ -56,39 +56,8 @@ template <typename Record> void CatalogListBloc<Record>::onClose()
 
 template <typename Record> QCoro::Task<void> CatalogListBloc<Record>::onLoad(LoadCatalogPage event)
 {
-    const State before = this->state();
-    const QString search = event.query.value_or(before.query.value_or(QString()));
-    State loading;
-    loading.status = CatalogListStatus::loading;
-    loading.totalDocumentCount = before.totalDocumentCount;
-    loading.offset = before.offset;
-    loading.query = before.query;
-    this->emitState(loading);
-
-    const int offset = clampListOffset(event.offset, before.totalDocumentCount);
-    const quint64 ticket = m_latest.start();
-    try {
-        const auto [total, page] = co_await this->guard(m_source.query(search, offset));
-        if (!m_latest.isLatest(ticket))
-            co_return;
-        State loaded;
-        loaded.status = CatalogListStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = int(total);
-        loaded.offset = offset;
-        loaded.query = search;
-        this->emitState(loaded);
-    } catch (const std::exception &error) {
-        if (!m_latest.isLatest(ticket))
-            co_return;
-        const QString text = this->logError(m_source.loadLogSentence, error);
-        State failed;
-        failed.status = CatalogListStatus::error;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.message = text;
-        this->emitState(failed);
-    }
+    co_await this->loadPage(event.offset, event.query, m_source.query, m_source.loadLogSentence,
+                            KeptListQuery::searched);
 }
 
 template <typename Record> QCoro::Task<void> CatalogListBloc<Record>::onExport()

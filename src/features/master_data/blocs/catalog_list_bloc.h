@@ -10,8 +10,7 @@
 #include <QMetaObject>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 
 class TopicStream;
 
@@ -72,7 +71,7 @@ template <typename Record> struct CatalogListSource {
 
 // The list holder shared by the master-data pages: one page of 25 records with search, paging, live
 // reload and CSV export. The newest load wins; an older answer arriving later is dropped.
-template <typename Record> class CatalogListBloc : public Bloc<CatalogListState<Record>> {
+template <typename Record> class CatalogListBloc : public PagedListBloc<CatalogListState<Record>> {
 public:
     using State = CatalogListState<Record>;
 
@@ -91,7 +90,6 @@ private:
     QCoro::Task<void> onExport();
 
     CatalogListSource<Record> m_source;
-    LatestRequest m_latest;
     QMetaObject::Connection m_listener;
 };
 

@@ -1,47 +1,43 @@
 #include "features/master_data/screens/catalog_list_screen.h"
 
 #include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-#include "components/flush_bar.h"
-#include "components/icons.h"
-#include "components/theme.h"
 #include "core/bloc/bloc_base.h"
 
 namespace master_data {
 
-CatalogListScreen::CatalogListScreen(CatalogListAdapter adapter, DataTableOptions options, QWidget *parent)
-    : QWidget(parent)
-    , m_adapter(std::move(adapter))
+namespace {
+
+DataTableOptions catalogTableOptions(DataTableOptions options)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     options.backButton = true;
-    m_table = new CustomDataTable(*this, std::move(options), this);
-    layout->addWidget(m_table);
-    connect(m_table, &CustomDataTable::settingsRequested, this, &CatalogListScreen::settingsRequested);
-    connect(m_adapter.bloc, &BlocBase::stateChanged, this, &CatalogListScreen::onState);
+    return options;
 }
 
-void CatalogListScreen::onState()
+} // namespace
+
+CatalogListScreen::CatalogListScreen(CatalogListAdapter adapter, DataTableOptions options, QWidget *parent)
+    : RecordListFrame(*adapter.bloc, catalogTableOptions(std::move(options)), QString(), QString(), parent)
+    , m_adapter(std::move(adapter))
 {
-    m_table->refresh();
+    buildTable();
+}
+
+RecordListFrame::Outcome CatalogListScreen::outcome() const
+{
     switch (m_adapter.status()) {
     case CatalogListStatus::error:
-        generateCustomFlushBar(
-            this, m_adapter.message().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-            QStringLiteral("Fehler"), true)
-            ->show();
-        break;
+        return Outcome::failed;
     case CatalogListStatus::csvSuccess:
-        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
-                               QStringLiteral("Exportiert"))
-            ->show();
-        break;
+        return Outcome::csvWritten;
     default:
-        break;
+        return Outcome::none;
     }
+}
+
+std::optional<QString> CatalogListScreen::failureMessage() const
+{
+    return m_adapter.message();
 }
 
 ListPageState CatalogListScreen::listState() const
@@ -61,22 +57,8 @@ QStringList CatalogListScreen::dataColumns() const
 
 QList<TableCell> CatalogListScreen::cells(int record) const
 {
-    QList<TableCell> row = m_adapter.cells(record);
-    QPointer<const CatalogListScreen> self(this);
-    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editRecordButton"));
-        button->setAutoRaise(true);
-        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(20, 20));
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                const_cast<CatalogListScreen *>(self.data())->addElement(record);
-        });
-        return button;
-    }};
-    return row;
+    return m_adapter.cells(record) << editCell(
+               record, {.objectName = QStringLiteral("editRecordButton"), .primaryColour = true, .size = 32});
 }
 
 int CatalogListScreen::columnWidth(int column) const

@@ -4,10 +4,8 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
-#include "components/custom_data_table.h"
-#include "components/list_page.h"
+#include "components/record_list_screen.h"
 #include "features/master_data/blocs/catalog_list_bloc.h"
 
 class BlocBase;
@@ -35,15 +33,13 @@ struct CatalogListAdapter {
     std::function<QCoro::Task<void>(QWidget *from)> csvImport;
 };
 
-// A master-data list page: the shared paged list over a holder, reporting failures and exports in a
-// flush bar and reloading its first page once an editor it opened was closed.
-class CatalogListScreen : public QWidget, public ListPage {
+// A master-data list page on the list-page frame, reloading its first page once an editor it opened
+// was closed.
+class CatalogListScreen : public RecordListFrame {
     Q_OBJECT
 
 public:
     CatalogListScreen(CatalogListAdapter adapter, DataTableOptions options, QWidget *parent = nullptr);
-
-    CustomDataTable *table() const { return m_table; }
 
     ListPageState listState() const override;
     int recordCount() const override;
@@ -59,15 +55,14 @@ public:
     bool hasCsvImport() const override { return true; }
     void csvImport() override;
 
-Q_SIGNALS:
-    void settingsRequested();
+protected:
+    Outcome outcome() const override;
+    std::optional<QString> failureMessage() const override;
 
 private:
-    void onState();
     QCoro::Task<void> openEditor(std::optional<int> record);
 
     CatalogListAdapter m_adapter;
-    CustomDataTable *m_table = nullptr;
 };
 
 } // namespace master_data

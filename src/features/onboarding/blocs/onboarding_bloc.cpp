@@ -75,7 +75,7 @@ void OnboardingBloc::add(const UploadSelectedDatabases &)
 
 void OnboardingBloc::add(const FinishedOnboarding &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onFinishedOnboarding(event), QStringLiteral("FinishedOnboarding"));
 }
@@ -152,7 +152,7 @@ Shop OnboardingBloc::recordToSave(const Shop &base) const
 QCoro::Task<void> OnboardingBloc::onFinishedOnboarding(FinishedOnboarding event)
 {
     // Cleared on both ways out below, never by unwinding: a closed holder may be gone already.
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith({.loading = true, .error = false, .message = std::optional<QString>{}}));
     try {
         const Shop base = event.latestShop ? *event.latestShop : m_shop;
@@ -160,10 +160,10 @@ QCoro::Task<void> OnboardingBloc::onFinishedOnboarding(FinishedOnboarding event)
             throw std::runtime_error("Der Shop hat keine Detaileinstellungen.");
         const Shop record = recordToSave(base);
         co_await guard(m_shopRepository->updateShopData(record));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith({.status = OnboardingStatus::close, .loading = false}));
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QStringLiteral("Fehler beim Quittieren des Onboardings "), error);
         emitState(state().copyWith(
             {.loading = false,

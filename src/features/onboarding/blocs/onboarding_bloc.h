@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "features/onboarding/blocs/onboarding_events.h"
 #include "features/onboarding/blocs/onboarding_state.h"
 
@@ -46,7 +47,7 @@ private:
     std::shared_ptr<ShopRepository> m_shopRepository;
     std::shared_ptr<OnboardingCatalogue> m_catalogue;
     Shop m_shop;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace onboarding

@@ -3,13 +3,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
 #include "branch_repository/api_branch_repository.h"
-#include "components/custom_data_table.h"
-#include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -61,42 +57,38 @@ private:
     bool m_bold;
 };
 
-} // namespace
-
-WorkersScreen::WorkersScreen(WorkerBloc &bloc, WorkersServices services, OpenEditor openEditor, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_services(std::move(services))
-    , m_openEditor(std::move(openEditor))
+DataTableOptions workersTableOptions(bool narrow)
 {
-    setObjectName(QStringLiteral("workersScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     DataTableOptions options;
     options.singular = QStringLiteral("Mitarbeiter");
     options.plural = QStringLiteral("Mitarbeiter");
     options.backButton = true;
     options.hideCsvActions = true;
-    options.narrowLayout = m_services.narrow;
-    m_table = new CustomDataTable(*this, options);
-    m_table->setObjectName(QStringLiteral("workersTable"));
-    connect(m_table, &CustomDataTable::settingsRequested, this, &WorkersScreen::settingsRequested);
-    layout->addWidget(m_table);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &WorkersScreen::onState);
-    m_table->refresh();
+    options.narrowLayout = narrow;
+    return options;
 }
 
-void WorkersScreen::onState()
+} // namespace
+
+WorkersScreen::WorkersScreen(WorkerBloc &bloc, WorkersServices services, OpenEditor openEditor, QWidget *parent)
+    : RecordListFrame(bloc, workersTableOptions(services.narrow), QStringLiteral("workersScreen"),
+                      QStringLiteral("workersTable"), parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+    , m_openEditor(std::move(openEditor))
 {
-    m_table->refresh();
-    const WorkerState &state = m_bloc.state();
-    const bool failed = state.status == WorkerStatus::error;
-    if (failed && !m_wasError)
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
-    m_wasError = failed;
+    reportFailuresOnce();
+    buildTable();
+}
+
+RecordListFrame::Outcome WorkersScreen::outcome() const
+{
+    return m_bloc.state().status == WorkerStatus::error ? Outcome::failed : Outcome::none;
+}
+
+std::optional<QString> WorkersScreen::failureMessage() const
+{
+    return m_bloc.state().message;
 }
 
 ListPageState WorkersScreen::listState() const
@@ -181,21 +173,8 @@ QList<TableCell> WorkersScreen::cells(int record) const
         box->setAlignment(Qt::AlignCenter);
         return box;
     };
-    TableCell edit;
-    QPointer<WorkersScreen> self(const_cast<WorkersScreen *>(this));
-    edit.widget = [self, record](QWidget *parent) {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editButton"));
-        button->setIcon(kitIcon(IconKind::edit, themeColors().onSurface));
-        button->setAutoRaise(true);
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                self->addElement(record);
-        });
-        return button;
-    };
-    return {branchCell, picture, {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email},
-            admin,      edit};
+    return {branchCell, picture,         {.text = worker.firstName}, {.text = worker.lastName}, {.text = worker.email},
+            admin,      editCell(record)};
 }
 
 bool WorkersScreen::canAdd() const

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 #include "branch_repository/models/branch.h"
-#include "components/list_page.h"
+#include "components/record_list_screen.h"
 #include "features/workers/screens/workers_services.h"
-
-class CustomDataTable;
 
 namespace workers {
 
@@ -15,15 +12,13 @@ class WorkerBloc;
 
 // "Mitarbeiter": the shop's users with branch, picture, names, e-mail and administrator flag; the
 // entry to the worker editor. The list reloads whenever the editor closes.
-class WorkersScreen : public QWidget, public ListPage {
+class WorkersScreen : public RecordListFrame {
     Q_OBJECT
 
 public:
     using OpenEditor = std::function<QCoro::Task<void>(QWidget *from, std::optional<Branch>, std::optional<User>)>;
 
     WorkersScreen(WorkerBloc &bloc, WorkersServices services, OpenEditor openEditor, QWidget *parent = nullptr);
-
-    CustomDataTable *table() const { return m_table; }
 
     ListPageState listState() const override;
     int recordCount() const override;
@@ -34,19 +29,17 @@ public:
     void changePage(int offset, const QString &query) override;
     void addElement(std::optional<int> record) override;
 
-Q_SIGNALS:
-    void settingsRequested();
+protected:
+    Outcome outcome() const override;
+    std::optional<QString> failureMessage() const override;
 
 private:
     QCoro::Task<void> openEditor(std::optional<User> worker);
-    void onState();
     std::optional<Branch> branchOf(const User &worker) const;
 
     WorkerBloc &m_bloc;
     WorkersServices m_services;
     OpenEditor m_openEditor;
-    CustomDataTable *m_table = nullptr;
-    bool m_wasError = false;
 };
 
 // The home screen's workers page on a new holder, loaded at once.

@@ -114,14 +114,14 @@ void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::ChangeDisplayName &event
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::SaveChanges &)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(), QStringLiteral("SaveChanges"));
 }
 
 QCoro::Task<void> AdditionalPdfsBloc::onSave()
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(AdditionalPdfsStatus::loading));
     const QList<AdditionalPdfItemData> rows = state().itemsData;
     try {
@@ -139,13 +139,13 @@ QCoro::Task<void> AdditionalPdfsBloc::onSave()
         }
         const Shop toSave = newestShopOr(m_currentShop, state().shop).copyWith({.additionalPdfs = pdfs});
         const Shop saved = co_await guard(m_repository->updateShopData(toSave, false));
-        m_saving = false;
+        saving.finish();
         emitState(
             AdditionalPdfsState::initial(saved).copyWith(AdditionalPdfsStatus::saved, std::nullopt, state().message));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(AdditionalPdfsStatus::error, std::nullopt, text));
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "core/bloc/text_controller.h"
 #include "features/settings/general_settings/blocs/settings_file_access.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
@@ -89,7 +90,7 @@ private:
     std::shared_ptr<ShopRepository> m_repository;
     CurrentShopSource m_currentShop;
     SettingsFileReader m_reader;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace settings

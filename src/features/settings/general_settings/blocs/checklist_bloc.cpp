@@ -52,7 +52,7 @@ void ChecklistBloc::add(const ChecklistEvent::ChangeText &event)
 
 void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.checklistItems = state().checklistItems});
     run(onSave(std::move(shop)), QStringLiteral("EditChecklist"));
@@ -60,17 +60,17 @@ void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
 
 QCoro::Task<void> ChecklistBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(ChecklistStatus::loading));
     try {
         const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         // The stored list: criteria added here now carry their ids, so the next save does not add them again.
         emitState(state().copyWith(ChecklistStatus::saved, answer.checklistItems));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(ChecklistStatus::error, std::nullopt, text));
     }

@@ -61,7 +61,7 @@ void EmailTextBloc::add(const EmailTextEvent::SetCustomEmailEnable &event)
 
 void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     const EmailTexts &texts = event.texts;
     const ShopEmailSettings settings = emailSettingsOf(state().shop).copyWith(
@@ -78,16 +78,16 @@ void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)
 
 QCoro::Task<void> EmailTextBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(EmailTextStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(EmailTextStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(EmailTextStatus::error, std::nullopt, text));
     }

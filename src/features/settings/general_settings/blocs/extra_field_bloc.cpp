@@ -46,7 +46,7 @@ ExtraFieldBloc::ExtraFieldBloc(std::shared_ptr<ShopRepository> repository, Shop 
 
 int ExtraFieldBloc::add(const ExtraFieldEvent::EditExtraField &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return -1;
     QList<ExtraField> fields = state().extraFields;
     int index = -1;
@@ -65,7 +65,7 @@ int ExtraFieldBloc::add(const ExtraFieldEvent::EditExtraField &event)
 
 void ExtraFieldBloc::add(const ExtraFieldEvent::RemoveElement &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     QList<ExtraField> fields = state().extraFields;
     if (event.index < 0 || event.index >= fields.size())
@@ -77,7 +77,7 @@ void ExtraFieldBloc::add(const ExtraFieldEvent::RemoveElement &event)
 
 void ExtraFieldBloc::add(const ExtraFieldEvent::SaveChanges &)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.extraFields = state().extraFields});
     run(onSave(std::move(shop)), QStringLiteral("SaveChanges"));
@@ -85,15 +85,15 @@ void ExtraFieldBloc::add(const ExtraFieldEvent::SaveChanges &)
 
 QCoro::Task<void> ExtraFieldBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     try {
         const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(ExtraFieldStatus::saved, answer.extraFields));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(ExtraFieldStatus::error, std::nullopt, text));
     }

@@ -75,23 +75,23 @@ void FooterBloc::add(const FooterEvent::RemoveElement &event)
 
 void FooterBloc::add(const FooterEvent::EditFooter &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditFooter"));
 }
 
 QCoro::Task<void> FooterBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(FooterStatus::loading));
     try {
         co_await guard(m_shops->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(FooterStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(FooterStatus::error, {.message = text}));
     }
@@ -135,7 +135,7 @@ QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
 
 void FooterBloc::add(const FooterEvent::ChangeRules &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     QList<ShopNotice> notices = state().storeNotices;
     if (event.index < 0 || event.index >= notices.size())

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
@@ -93,7 +94,7 @@ public:
     void add(const FooterEvent::ChangeMessage &event);
     void add(const FooterEvent::DialogClosed &event);
 
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_saves.isRunning(); }
 
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
     std::shared_ptr<ErrorRepository> errorRepository() const { return m_errors; }
@@ -105,7 +106,7 @@ private:
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<ErrorRepository> m_errors;
     std::shared_ptr<ShopRepository> m_shops;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace settings

@@ -30,23 +30,23 @@ InvoiceSettingsBloc::InvoiceSettingsBloc(std::shared_ptr<ShopRepository> reposit
 
 void InvoiceSettingsBloc::add(const InvoiceSettingsEvent::EditInvoiceSettings &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditInvoiceSettings"));
 }
 
 QCoro::Task<void> InvoiceSettingsBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(InvoiceSettingsStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(InvoiceSettingsStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(InvoiceSettingsStatus::error, text));
     }

@@ -92,23 +92,23 @@ void KioskSettingsBloc::add(const KioskSettingsEvent::ChangeForcePin &event)
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::EditKioskSettings &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditKioskSettings"));
 }
 
 QCoro::Task<void> KioskSettingsBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(KioskSettingsStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(KioskSettingsStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(KioskSettingsStatus::error, {.message = text}));
     }

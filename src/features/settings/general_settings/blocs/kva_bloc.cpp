@@ -36,23 +36,23 @@ void KVABloc::add(const KVAEvent::SetAdvancedKva &event)
 
 void KVABloc::add(const KVAEvent::EditKVA &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditKVA"));
 }
 
 QCoro::Task<void> KVABloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith({.status = KVAStatus::loading}));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith({.status = KVAStatus::saved}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith({.status = KVAStatus::error, .message = text}));
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
 #include "shop_repository/models/shop.h"
 
@@ -63,7 +64,7 @@ private:
 
     std::shared_ptr<ShopRepository> m_repository;
     CurrentShopSource m_currentShop;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace settings

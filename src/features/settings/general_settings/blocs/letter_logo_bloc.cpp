@@ -166,14 +166,14 @@ void LetterLogoBloc::add(const LetterLogoEvent::DeletePdf &)
 
 void LetterLogoBloc::add(const LetterLogoEvent::SaveChanges &)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(), QStringLiteral("SaveChanges"));
 }
 
 QCoro::Task<void> LetterLogoBloc::onSave()
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(LetterLogoStatus::loading));
     const LetterLogoState start = state();
     const bool removeOldPdf = start.removeOldPdf.value_or(false);
@@ -212,7 +212,7 @@ QCoro::Task<void> LetterLogoBloc::onSave()
                 throw;
             } catch (const std::exception &error) {
                 // The picks stay for another try; files already uploaded are not referenced yet.
-                m_saving = false;
+                saving.finish();
                 const QString text = logError(QString(), error);
                 emitState(state().copyWith(LetterLogoStatus::error, {.message = text}));
                 co_return;
@@ -223,7 +223,7 @@ QCoro::Task<void> LetterLogoBloc::onSave()
         const std::optional<QString> logoUrl = files ? files->logoUrl : std::nullopt;
         const std::optional<QByteArray> pdfBytes = co_await loadShopFile(pdfUrl);
         const std::optional<QByteArray> logoBytes = co_await loadShopFile(logoUrl);
-        m_saving = false;
+        saving.finish();
         LetterLogoState::Changes changes{.store = result,
                                          .logoFile = cleared,
                                          .logoBytes = cleared,
@@ -239,7 +239,7 @@ QCoro::Task<void> LetterLogoBloc::onSave()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(LetterLogoStatus::error,
                                    {.currentPdfBytes = cleared, .message = QString::fromUtf8(error.what())}));
     }

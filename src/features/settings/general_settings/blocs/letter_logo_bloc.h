@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
 #include "features/settings/general_settings/blocs/settings_file_access.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
@@ -99,7 +100,7 @@ private:
     CurrentShopSource m_currentShop;
     SettingsDownloader m_downloader;
     SettingsFileReader m_reader;
-    bool m_saving = false;
+    SingleRun m_saves;
 };
 
 } // namespace settings

@@ -44,23 +44,23 @@ void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::ChangeMaintena
 
 void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::EditMaintenanceSettings &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditMaintenanceSettings"));
 }
 
 QCoro::Task<void> MaintenanceSettingsBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(MaintenanceSettingsStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(MaintenanceSettingsStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(MaintenanceSettingsStatus::error, std::nullopt, text));
     }

@@ -66,7 +66,7 @@ QCoro::Task<void> NumbersBloc::onLoad()
 
 void NumbersBloc::add(const NumbersEvent::EditNumbers &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     if (m_loadFailed) {
         emitState(state().copyWith(
@@ -88,7 +88,7 @@ void NumbersBloc::add(const NumbersEvent::EditNumbers &event)
 
 QCoro::Task<void> NumbersBloc::onSave(NumbersEvent::EditNumbers event)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(NumbersStatus::loading, {.customerNumber = event.customerNumber,
                                                         .vendorNumber = event.vendorNumber,
                                                         .jobNumber = event.jobNumber,
@@ -105,14 +105,14 @@ QCoro::Task<void> NumbersBloc::onSave(NumbersEvent::EditNumbers event)
         circles.boughtDeviceNumber = int(event.boughtDeviceNumber);
         shop.numberCircles = circles;
         co_await guard(m_repository->updateShopData(shop, true));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(NumbersStatus::initial));
         co_await guard(QCoro::sleepFor(std::chrono::milliseconds(1)));
         emitState(state().copyWith(NumbersStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(NumbersStatus::error, {.message = text}));
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
 
 class ShopRepository;
 
@@ -69,7 +70,7 @@ private:
     QCoro::Task<void> onSave(NumbersEvent::EditNumbers event);
 
     std::shared_ptr<ShopRepository> m_repository;
-    bool m_saving = false;
+    SingleRun m_saves;
     // The last load failed for another reason than a shop without number circles: a save would
     // overwrite numbers the page never showed.
     bool m_loadFailed = false;

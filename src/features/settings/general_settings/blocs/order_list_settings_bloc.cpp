@@ -51,23 +51,23 @@ void OrderListSettingsBloc::add(const OrderListSettingsEvent::ChangeOrderListTim
 
 void OrderListSettingsBloc::add(const OrderListSettingsEvent::EditOrderListSettings &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditOrderListSettings"));
 }
 
 QCoro::Task<void> OrderListSettingsBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(OrderListSettingsStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(OrderListSettingsStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(OrderListSettingsStatus::error, {.message = text}));
     }

@@ -89,23 +89,23 @@ void ShopDataBloc::add(const ShopDataEvent::ChangeVatFree &event)
 
 void ShopDataBloc::add(const ShopDataEvent::EditShopData &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditShopData"));
 }
 
 QCoro::Task<void> ShopDataBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(ShopDataStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(ShopDataStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(ShopDataStatus::error, {.message = text}));
     }

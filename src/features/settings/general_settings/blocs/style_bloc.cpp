@@ -139,23 +139,23 @@ void StyleBloc::add(const StyleEvent::ChangeRepeatColor &event)
 
 void StyleBloc::add(const StyleEvent::EditStyle &event)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     run(onSave(event.shop), QStringLiteral("EditStyle"));
 }
 
 QCoro::Task<void> StyleBloc::onSave(Shop shop)
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(StyleStatus::loading));
     try {
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(StyleStatus::saved, {.savedStore = shop}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(StyleStatus::error, {.message = text}));
     }

@@ -86,7 +86,7 @@ void TaxBloc::add(const TaxEvent::RemoveElement &event)
 
 void TaxBloc::add(const TaxEvent::EditTax &)
 {
-    if (m_saving)
+    if (m_saves.isRunning())
         return;
     if (!m_loaded) {
         // Saving the page's list now would replace rates the page never showed.
@@ -100,18 +100,18 @@ void TaxBloc::add(const TaxEvent::EditTax &)
 
 QCoro::Task<void> TaxBloc::onSave()
 {
-    m_saving = true;
+    SingleRun::Run saving = m_saves.start();
     emitState(state().copyWith(TaxStatus::loading));
     try {
         // The rates as shown, and only those: a rate that is not sent is removed.
         const Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.taxRates = state().taxItems});
         co_await guard(m_repository->updateShopData(shop, false));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(TaxStatus::saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         const QString text = logError(QString(), error);
         emitState(state().copyWith(TaxStatus::error, {.message = text}));
         co_return;

@@ -1,0 +1,80 @@
+#include "components/record_list_screen.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/flush_bar.h"
+#include "components/icons.h"
+#include "components/theme.h"
+
+RecordListFrame::RecordListFrame(BlocBase &holder, DataTableOptions options, const QString &screenName,
+                                 QString tableName, QWidget *parent)
+    : QWidget(parent)
+    , m_holder(holder)
+    , m_options(std::move(options))
+    , m_tableName(std::move(tableName))
+{
+    if (!screenName.isEmpty())
+        setObjectName(screenName);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void RecordListFrame::buildTable()
+{
+    m_table = new CustomDataTable(*this, m_options, this);
+    if (!m_tableName.isEmpty())
+        m_table->setObjectName(m_tableName);
+    connect(m_table, &CustomDataTable::settingsRequested, this, &RecordListFrame::settingsRequested);
+    layout()->addWidget(m_table);
+    connect(&m_holder, &BlocBase::stateChanged, this, &RecordListFrame::onState);
+    m_table->refresh();
+}
+
+void RecordListFrame::onState()
+{
+    m_table->refresh();
+    const Outcome now = outcome();
+    const bool repeated = m_failuresOnce && m_wasFailed;
+    m_wasFailed = now == Outcome::failed;
+    switch (now) {
+    case Outcome::failed:
+        if (repeated)
+            break;
+        generateCustomFlushBar(this,
+                               failureMessage().value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        break;
+    case Outcome::csvWritten:
+        // Holders report success only after the file was written.
+        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
+                               QStringLiteral("Exportiert"))
+            ->show();
+        break;
+    case Outcome::none:
+        break;
+    }
+}
+
+TableCell RecordListFrame::editCell(int record, const EditButtonLook &look) const
+{
+    QPointer<RecordListFrame> self(const_cast<RecordListFrame *>(this));
+    TableCell edit;
+    edit.widget = [self, record, look](QWidget *parent) -> QWidget * {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(look.objectName);
+        button->setIcon(kitIcon(IconKind::edit, look.primaryColour ? themeColors().primary : themeColors().onSurface));
+        button->setAutoRaise(true);
+        if (look.size > 0) {
+            button->setFixedSize(look.size, look.size);
+            button->setIconSize(QSize(20, 20));
+        }
+        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+            if (self)
+                self->addElement(record);
+        });
+        return button;
+    };
+    return edit;
+}
