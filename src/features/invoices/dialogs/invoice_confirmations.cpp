@@ -12,7 +12,7 @@
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
+#include "components/form_dialog_column.h"
 
 namespace invoices {
 
@@ -24,7 +24,7 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
     QVBoxLayout *column =
-        invoiceDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
+        formDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
                             QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
                                            "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     column->addSpacing(20);
@@ -58,7 +58,7 @@ QCoro::Task<void> showStornoDialog(QWidget *context, AddInvoiceBloc &bloc, Dialo
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = invoiceDialogColumn(body, dialog, QStringLiteral("Rechnung wirklich stornieren?"), {});
+    QVBoxLayout *column = formDialogColumn(body, dialog, QStringLiteral("Rechnung wirklich stornieren?"), {});
     auto *warning = new QLabel(QStringLiteral("Diese Aktion kann nicht mehr rückgängig gemacht werden!"), body);
     warning->setObjectName(QStringLiteral("stornoWarningLabel"));
     warning->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));

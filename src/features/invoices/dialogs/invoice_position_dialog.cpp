@@ -25,7 +25,7 @@
 #include "core/utils/german_number.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_rules.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
+#include "components/form_dialog_column.h"
 #include "features/store/blocs/store_bloc.h"
 #include "part_repository/part_repository.h"
 
@@ -129,7 +129,7 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("positionDialogContent"));
-    QVBoxLayout *column = invoiceDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
+    QVBoxLayout *column = formDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
                                               QStringLiteral("Verwalten Sie die Rechnungsposition"));
 
     auto *productRow = new QHBoxLayout;
@@ -507,7 +507,7 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
     QVBoxLayout *column =
-        invoiceDialogColumn(body, dialog, QStringLiteral("ID"),
+        formDialogColumn(body, dialog, QStringLiteral("ID"),
                             QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
                                 QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
                                 product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
