@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_text_field.h"
+#include "components/form_fields.h"
+#include "components/form_fields.h"
 #include "components/flush_bar.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
@@ -33,26 +34,13 @@ QStringList calendarScreenKey(const CalendarSettingsState &state)
     return key;
 }
 
-// Offers the names that contain the typed text, ignoring case; all of them for an empty text.
-std::function<QCoro::Task<SuggestionResult>(QString)> calendarScreenChoices(const QStringList &names)
-{
-    return [names](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        for (const QString &name : names)
-            if (name.contains(text, Qt::CaseInsensitive))
-                result.records.append(SuggestionItem{name, name});
-        result.totalCount = int(result.records.size());
-        co_return result;
-    };
-}
-
 CustomTextField *calendarScreenField(const QString &label, CustomKeyboardType kind,
                                      std::function<std::optional<QString>()> validator = {},
                                      const QStringList &choices = {})
 {
     CustomTextField::Options options;
     if (!choices.isEmpty()) {
-        options.suggestions = calendarScreenChoices(choices);
+        options.suggestions = choiceSuggestions(choices);
         // The exact-name check below decides; a typed name need not be picked from the list.
         options.allowFreeText = true;
     }
