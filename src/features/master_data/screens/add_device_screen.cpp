@@ -15,6 +15,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
@@ -225,13 +226,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     copy.description = QStringLiteral("Starten Sie bei Bedarf von einem bereits vorhandenen Gerät, und übernehmen Sie "
                                       "mögliche Fehler, und deren Preise");
     copy.allowNone = true;
-    copy.suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, found] = co_await devices->queryDevices(text, 0);
-        SuggestionResult result{.totalCount = int(total)};
-        for (const Device &device : found)
-            result.records << SuggestionItem{device.toString(), QVariant::fromValue(device)};
-        co_return result;
-    };
+    copy.suggestions =
+        recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); });
     QPointer<AddDeviceScreen> self(this);
     copy.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         // An empty field offers "Kein Kopie von" first: leaving it without typing copies nothing.

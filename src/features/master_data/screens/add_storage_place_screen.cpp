@@ -14,6 +14,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
@@ -90,13 +91,8 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     branch.label = QStringLiteral("Filiale");
     branch.required = true;
     const std::shared_ptr<BranchRepository> branches = m_bloc.branchRepository();
-    branch.suggestions = [branches](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, found] = co_await branches->queryBranchs(text, 25, 0);
-        SuggestionResult result{.totalCount = int(total)};
-        for (const Branch &branch : found)
-            result.records << SuggestionItem{branch.toString(), QVariant::fromValue(branch)};
-        co_return result;
-    };
+    branch.suggestions =
+        recordSuggestions<Branch>([branches](const QString &text) { return branches->queryBranchs(text, 25, 0); });
     QPointer<AddStoragePlaceScreen> self(this);
     branch.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         if (!self)
