@@ -222,19 +222,9 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
-    deviceOptions.suggestions = [repository =
-                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        try {
-            const auto [count, devices] = co_await repository->queryDevices(text);
-            result.totalCount = int(count);
-            for (const Device &device : devices)
-                result.records.append(recordItem(device));
-        } catch (const std::exception &) {
-            // A failed lookup offers no suggestions.
-        }
-        co_return result;
-    };
+    // A failed lookup offers no suggestions (the field logs it).
+    deviceOptions.suggestions = recordSuggestions<Device>(
+        [repository = m_bloc.deviceRepository()](const QString &text) { return repository->queryDevices(text); });
     deviceOptions.onCreate = [this] {
         createDevice();
     };
