@@ -57,6 +57,7 @@ QToolButton *iconToolButton(const QIcon &icon, const QString &name, const QStrin
     button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     return button;
 }
