@@ -44,17 +44,6 @@ CustomTextField *addDeviceField(const QString &label, const QString &name, bool 
     return field;
 }
 
-QToolButton *addDeviceIconButton(const QIcon &icon, const QString &toolTip, const QString &name)
-{
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 QString devicePriceText(double price)
@@ -320,8 +309,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     auto *title = new QLabel(QStringLiteral("Reparaturpreise"));
     title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
     heading->addWidget(title);
-    QToolButton *edit = addDeviceIconButton(kitIcon(IconKind::edit, themeColors().primary), QString(),
-                                            QStringLiteral("editPricesButton"));
+    QToolButton *edit = iconToolButton(kitIcon(IconKind::edit, themeColors().primary),
+                                       QStringLiteral("editPricesButton"), QString(), 22);
     edit->setFocusPolicy(Qt::StrongFocus);
     m_editButton = edit;
     connect(edit, &QToolButton::clicked, this, [this, edit] {
@@ -329,13 +318,13 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         edit->setFocus(Qt::OtherFocusReason);
         m_bloc.add(EditMode{});
     });
-    QToolButton *sync = addDeviceIconButton(masterDataIcon(MasterDataIcon::sync, themeColors().primary),
-                                            QStringLiteral("Alle B2B Preise\nmit B2C Preisen füllen"),
-                                            QStringLiteral("syncPricesButton"));
+    QToolButton *sync =
+        iconToolButton(masterDataIcon(MasterDataIcon::sync, themeColors().primary), QStringLiteral("syncPricesButton"),
+                       QStringLiteral("Alle B2B Preise\nmit B2C Preisen füllen"), 22);
     connect(sync, &QToolButton::clicked, this, [this] { m_bloc.add(SyncPrices{}); });
     QToolButton *hide =
-        addDeviceIconButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
-                            QStringLiteral("Alle Optionen\ndeaktivieren"), QStringLiteral("deactivateAllButton"));
+        iconToolButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
+                       QStringLiteral("deactivateAllButton"), QStringLiteral("Alle Optionen\ndeaktivieren"), 22);
     connect(hide, &QToolButton::clicked, this, [this] { m_bloc.add(DeactivateAllOptions{}); });
     heading->addWidget(edit);
     heading->addWidget(sync);
