@@ -32,18 +32,6 @@ namespace {
 // Cards made per turn of the event loop, so that a catalogue of hundreds of errors never blocks input.
 constexpr int addDeviceCardBatch = 12;
 
-CustomTextField *addDeviceField(const QString &label, const QString &name, bool required,
-                                const QString &description = {})
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.required = required;
-    options.description = description;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
 } // namespace
 
 QString devicePriceText(double price)
@@ -277,24 +265,29 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         }
     });
     layout->addWidget(m_group);
-    m_brand = addDeviceField(QStringLiteral("Marke"), QStringLiteral("brandField"), true);
+    m_brand =
+        makeField({.label = QStringLiteral("Marke"), .objectName = QStringLiteral("brandField"), .required = true});
     layout->addWidget(m_brand);
-    m_tags = addDeviceField(
-        QStringLiteral("Untergruppen"), QStringLiteral("tagsField"), false,
-        QStringLiteral(
-            "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
-            "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
-            "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
-            "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
-            "automatisch generiert und muss hier nicht eingegeben werden)."));
+    m_tags = makeField(
+        {.label = QStringLiteral("Untergruppen"),
+         .objectName = QStringLiteral("tagsField"),
+         .description = QStringLiteral(
+             "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
+             "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
+             "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
+             "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
+             "automatisch generiert und muss hier nicht eingegeben werden).")});
     layout->addWidget(m_tags);
-    m_model = addDeviceField(QStringLiteral("Modell"), QStringLiteral("modelField"), true);
+    m_model =
+        makeField({.label = QStringLiteral("Modell"), .objectName = QStringLiteral("modelField"), .required = true});
     layout->addWidget(m_model);
-    m_imageUrl = addDeviceField(
-        QStringLiteral("Bild Url"), QStringLiteral("imageUrlField"), false,
-        QStringLiteral("Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
+    m_imageUrl =
+        makeField({.label = QStringLiteral("Bild Url"),
+                   .objectName = QStringLiteral("imageUrlField"),
+                   .description = QStringLiteral(
+                       "Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
                        "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
-                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!"));
+                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!")});
     m_preview =
         new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture, themeColors().error);
     m_preview->setObjectName(QStringLiteral("devicePicturePreview"));
