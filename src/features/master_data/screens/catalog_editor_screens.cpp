@@ -16,9 +16,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/master_data/blocs/add_process_bloc.h"
@@ -98,8 +98,8 @@ CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_p
 void CatalogEditorScreen::startForm(const QString &indexDescription)
 {
     m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
-    m_name =
-        makeField({.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
+    m_name = makeField(
+        {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
     m_frame.layout->addWidget(m_index);
     m_frame.layout->addWidget(m_name);
 }
@@ -159,7 +159,8 @@ AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService
 {
     setObjectName(QStringLiteral("addErrorScreen"));
     startForm();
-    m_description = makeField({.label = QStringLiteral("Beschreibung"), .objectName = QStringLiteral("descriptionField")});
+    m_description =
+        makeField({.label = QStringLiteral("Beschreibung"), .objectName = QStringLiteral("descriptionField")});
     m_frame.layout->addWidget(m_description);
     finishForm();
     if (const std::optional<Error> &error = m_bloc.state().record) {
@@ -309,7 +310,13 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = m_frame.layout;
-    m_emailText = makeField({.label = QStringLiteral("Email Text"), .objectName = QStringLiteral("emailTextField"), .keyboard = CustomKeyboardType::multiline, .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur " "Verfügung zu stellen, über den direkt ein Termin erstellt werden " "kann.")});
+    m_emailText =
+        makeField({.label = QStringLiteral("Email Text"),
+                   .objectName = QStringLiteral("emailTextField"),
+                   .keyboard = CustomKeyboardType::multiline,
+                   .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                                                 "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
+                                                 "kann.")});
     layout->addWidget(m_emailText);
     QWidget *notification = switchRow(
         QStringLiteral("Automatisch benachrichtigen"),
@@ -343,7 +350,10 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
             [this](int index) { m_bloc.add(ChangeValue{.type = static_cast<StatusType>(index)}); });
     layout->addWidget(m_type);
 
-    m_repeatTime = makeField({.label = QStringLiteral("Wiedervorlage nach (Tage)"), .objectName = QStringLiteral("repeatTimeField"), .keyboard = CustomKeyboardType::integer, .required = true});
+    m_repeatTime = makeField({.label = QStringLiteral("Wiedervorlage nach (Tage)"),
+                              .objectName = QStringLiteral("repeatTimeField"),
+                              .keyboard = CustomKeyboardType::integer,
+                              .required = true});
     layout->addWidget(m_repeatTime);
     m_next = statusSearchField(QStringLiteral("Nächster Status"),
                                QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "
