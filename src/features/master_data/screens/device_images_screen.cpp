@@ -8,6 +8,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/flush_bar.h"
 #include "components/theme.h"
 #include "core/bloc/text_controller.h"
@@ -80,12 +81,7 @@ QWidget *DeviceImagesScreen::checklistTile(int position)
     options.maxLength = 7000;
     auto *field = new CustomTextField(options, tile);
     field->setObjectName(QStringLiteral("logoUrlField"));
-    field->setText(controller->text());
-    connect(field, &CustomTextField::changed, controller, [controller, field] { controller->setText(field->text()); });
-    connect(controller, &TextController::textChanged, field, [field](const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    });
+    bindText(field, controller);
     connect(field, &CustomTextField::finished, preview, [preview, field] { preview->setUrl(field->text()); });
     preview->setUrl(controller->text());
     row->addWidget(field, 1);
