@@ -15,6 +15,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/time_record_parts.h"
@@ -173,6 +174,7 @@ ApprovalsDialog::ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("approvalsDialog"));
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 640));
@@ -223,7 +225,7 @@ void ApprovalsDialog::onState()
 
 void ApprovalsDialog::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
@@ -312,22 +314,6 @@ QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, Sch
     dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
     QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await services.dialogs->showDialog(dialog);
-}
-
-void ApprovalsDialog::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace scheduled_work
