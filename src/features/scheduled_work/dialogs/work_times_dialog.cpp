@@ -20,6 +20,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -123,6 +124,7 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     , m_approvals(approvals)
     , m_services(std::move(services))
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("workTimesDialog"));
     std::shared_ptr<ScheduledWorkRepository> repository = approvals ? approvals->repository() : plan.repository();
     WorkTimesBloc::BranchNamesLoader names;
@@ -238,7 +240,7 @@ void WorkTimesDialog::onState()
 
 void WorkTimesDialog::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const WorkTimesState &state = m_workTimes->state();
     m_workerSelector->clear();
     int current = -1;
@@ -433,22 +435,6 @@ QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan,
     dialog->setObjectName(QStringLiteral("workTimesDialogFrame"));
     QObject::connect(body, &WorkTimesDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await dialogs->showDialog(dialog);
-}
-
-void WorkTimesDialog::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace scheduled_work
