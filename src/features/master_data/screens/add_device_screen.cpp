@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/form_fields.h"
@@ -325,7 +326,7 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     heading->addStretch();
     layout->addSpacing(20);
     layout->addLayout(heading);
-    layout->addWidget(greyLabel(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
+    layout->addWidget(formExplanation(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
     m_cardArea = new QWidget();
     m_cardArea->setObjectName(QStringLiteral("errorPriceCards"));
     // One sheet for all price inputs of the cards.

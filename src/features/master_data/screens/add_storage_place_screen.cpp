@@ -11,6 +11,7 @@
 
 #include "branch_repository/branch_repository.h"
 #include "components/busy_indicator.h"
+#include "components/editor_page.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
@@ -125,7 +126,7 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
     layout->addSpacing(15);
     layout->addWidget(groupsLabel);
-    layout->addWidget(greyLabel(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
+    layout->addWidget(formExplanation(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
                                                "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
                                                "diesem Lagerfach abgelegt werden)")));
     m_groupsBusy = new BusyIndicator();

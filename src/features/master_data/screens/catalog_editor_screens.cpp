@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
@@ -330,7 +331,7 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     auto *hint = new QLabel(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), m_frame.form);
     hint->setFont(scaledFont(hint->font(), 1.0, QFont::Bold));
     layout->addWidget(hint);
-    layout->addWidget(greyLabel(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
+    layout->addWidget(formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
                                                "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
                                                "hier die passende Funktion auswählen. "),
                                 m_frame.form));

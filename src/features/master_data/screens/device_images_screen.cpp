@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/form_fields.h"
@@ -39,7 +40,7 @@ DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     auto *layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(20, 10, 20, 30);
     layout->addWidget(
-        greyLabel(QStringLiteral(
+        formExplanation(QStringLiteral(
                       "Geben Sie hier für jede Marke ein Link zu dem entsprechenden Logo an.\nDieses Logo wird dann im "
                       "Kioskmode für eine bessere Übersichtlichkeit angezeigt.\nEs werden Links zu Bildern sowohl im "
                       ".jpeg / .jpg als auch im .png Format unterstützt."),
