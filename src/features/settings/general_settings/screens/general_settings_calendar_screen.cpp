@@ -194,7 +194,7 @@ void GeneralSettingsCalendarScreen::rebuild()
     for (const Branch &branch : state.branches) {
         box->addSpacing(15);
         box->addWidget(settingsHeading(branch.name));
-        box->addWidget(settingsMutedLabel(
+        box->addWidget(formExplanation(
             QStringLiteral("Zeiträume, die für die Filiale ") + branch.name +
             QStringLiteral(" online gebucht werden können.\n(Neu angelegte Zeiträume werden unter Umständen erst nach "
                            "dem Speichern bei der richtigen Filiale angezeigt)")));

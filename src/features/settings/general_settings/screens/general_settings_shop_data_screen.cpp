@@ -59,7 +59,7 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     m_jobCount = fields[8];
     if (!m_bloc.state().shop.shopDetails) {
         m_jobCount->setFieldEnabled(false);
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
     }
 
     form()->addSpacing(15);

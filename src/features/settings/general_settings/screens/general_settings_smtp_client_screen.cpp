@@ -34,13 +34,13 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
     connect(m_delete, &QToolButton::clicked, this, [this] { remove(); });
     appBar()->addAction(m_delete);
 
-    auto *intro = settingsMutedLabel(QStringLiteral(
+    auto *intro = formExplanation(QStringLiteral(
         "Wenn Sie den SMTP Server einrichten, werden Emails (wie Benachrichtigungen) in Ihrem Namen versand.\nSollten "
         "Sie keinen SMTP Server eingerichtet haben, können Sie zwar Benachrichtigungen versenden, Antworten auf diese "
         "Emails erreichen Sie dann aber nicht. "));
     intro->setEnabled(true);
     form()->addWidget(intro);
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Die Daten für Ihren spezifischen SMTP Client, erfahren Sie von Ihrem Email Provider.")));
     const auto portCheck = [this]() -> std::optional<QString> {
         if (parseSmtpPort(m_port->text()))

@@ -17,11 +17,6 @@ SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
 {
 }
 
-QLabel *settingsMutedLabel(const QString &text, QWidget *parent)
-{
-    return formExplanation(text, parent);
-}
-
 QLabel *settingsHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

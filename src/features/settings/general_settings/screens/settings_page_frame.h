@@ -17,8 +17,6 @@ public:
     explicit SettingsPageFrame(const QString &title, QWidget *parent = nullptr);
 };
 
-// A grey explanation text.
-QLabel *settingsMutedLabel(const QString &text, QWidget *parent = nullptr);
 // A bold label such as "Appfarbe:".
 QLabel *settingsHeading(const QString &text, QWidget *parent = nullptr);
 
