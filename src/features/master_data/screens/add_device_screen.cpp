@@ -197,6 +197,31 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     connect(m_frame.appBar, &CustomAppBar::backRequested, this, &AddDeviceScreen::leaveRequested);
     connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
     QVBoxLayout *layout = m_frame.layout;
+    buildCopyField(layout);
+    buildDeviceFields(layout);
+    ContainerIconButton *saveButton = m_frame.addSaveButton(QStringLiteral("Gerät"));
+    connect(saveButton, &QAbstractButton::clicked, this, &AddDeviceScreen::save);
+
+    buildPriceHeading(layout);
+    layout->addStretch();
+
+    m_batchTimer = new QTimer(this);
+    m_batchTimer->setInterval(0);
+    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::processCards);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddDeviceScreen::onState);
+    fillFromDevice();
+    render();
+    if (!m_bloc.state().device) {
+        QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_copy)] {
+            if (field)
+                field->focusInput();
+        });
+    }
+}
+
+void AddDeviceScreen::buildCopyField(QVBoxLayout *layout)
+{
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
 
     CustomTextField::Options copy;
@@ -240,7 +265,11 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         copyDevice();
     });
     layout->addWidget(m_copy);
+}
 
+void AddDeviceScreen::buildDeviceFields(QVBoxLayout *layout)
+{
+    const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
     CustomTextField::Options group;
     group.label = QStringLiteral("Gruppe");
     group.required = true;
@@ -295,10 +324,10 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     m_imageUrl->setLeading(m_preview);
     connect(m_imageUrl, &CustomTextField::finished, this, [this] { m_preview->setUrl(m_imageUrl->text()); });
     layout->addWidget(m_imageUrl);
+}
 
-    ContainerIconButton *saveButton = m_frame.addSaveButton(QStringLiteral("Gerät"));
-    connect(saveButton, &QAbstractButton::clicked, this, &AddDeviceScreen::save);
-
+void AddDeviceScreen::buildPriceHeading(QVBoxLayout *layout)
+{
     auto *heading = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Reparaturpreise"));
     title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
@@ -336,21 +365,6 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
             .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(), themeColors().outline.name()));
     m_cardLayout = new FlowLayout(m_cardArea, 7, 7);
     layout->addWidget(m_cardArea);
-    layout->addStretch();
-
-    m_batchTimer = new QTimer(this);
-    m_batchTimer->setInterval(0);
-    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::processCards);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddDeviceScreen::onState);
-    fillFromDevice();
-    render();
-    if (!m_bloc.state().device) {
-        QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_copy)] {
-            if (field)
-                field->focusInput();
-        });
-    }
 }
 
 bool AddDeviceScreen::cardsComplete() const
