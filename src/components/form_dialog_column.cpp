@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -40,4 +41,27 @@ QVBoxLayout *formDialogColumn(QWidget *body, QDialog *dialog, const QString &hea
         column->addWidget(text);
     }
     return column;
+}
+
+QToolButton *addDialogHeading(QBoxLayout *layout, const QString &heading, const QString &explanation,
+                              const QString &explanationName, qreal scale, int pointSize)
+{
+    auto *row = new QHBoxLayout();
+    auto *title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("headingLabel"));
+    QFont font = scaledFont(title->font(), pointSize > 0 ? 1.0 : scale, QFont::Bold);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    title->setFont(font);
+    auto *close = new QToolButton();
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
+    close->setAutoRaise(true);
+    row->addWidget(title, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    QLabel *grey = formExplanation(explanation);
+    grey->setObjectName(explanationName);
+    layout->addWidget(grey);
+    return close;
 }
