@@ -1,10 +1,10 @@
 #include "features/scheduled_work/dialogs/approvals_dialog.h"
 
 #include <QEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,6 +13,7 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -182,9 +183,10 @@ ApprovalsDialog::ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent)
     setMaximumHeight(qMin(700, limits.height()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(layout, QStringLiteral("Anträge"),
-                                                        QStringLiteral("Prüfen Sie Abwesenheiten und Arbeitszeiten "
-                                                                       "Ihrer Mitarbeiter."));
+    QToolButton *close = addDialogHeading(layout, QStringLiteral("Anträge"),
+                                          QStringLiteral("Prüfen Sie Abwesenheiten und Arbeitszeiten "
+                                                         "Ihrer Mitarbeiter."),
+                                          QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &ApprovalsDialog::closeRequested);
 
     m_toggle = new QWidget();

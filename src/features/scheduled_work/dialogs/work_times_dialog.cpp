@@ -1,13 +1,13 @@
 #include "features/scheduled_work/dialogs/work_times_dialog.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <cmath>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +18,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -151,9 +152,10 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     setFixedHeight(qMin(760, limits.height()));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(
-        m_layout, QStringLiteral("Arbeitszeiten"),
-        QStringLiteral("Prüfen, korrigieren und ergänzen Sie die Arbeitszeiten Ihrer Mitarbeiter."));
+    QToolButton *close =
+        addDialogHeading(m_layout, QStringLiteral("Arbeitszeiten"),
+                         QStringLiteral("Prüfen, korrigieren und ergänzen Sie die Arbeitszeiten Ihrer Mitarbeiter."),
+                         QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &WorkTimesDialog::closeRequested);
 
     QBoxLayout *controls = mobile ? static_cast<QBoxLayout *>(new QVBoxLayout()) : new QHBoxLayout();
