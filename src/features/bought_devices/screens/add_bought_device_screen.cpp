@@ -13,10 +13,10 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -78,9 +78,9 @@ ReceiptPosition purchaseTillLine(const BoughtDevice &device)
 }
 
 AddBoughtDeviceScreen::AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, PurchasePageServices services, QWidget *parent)
-    : EditorPage(EditorPageOptions{.title = QStringLiteral("Gerät ankaufen"),
-                                   .appBarName = QStringLiteral("purchaseAppBar")},
-                 parent)
+    : EditorPage(
+          EditorPageOptions{.title = QStringLiteral("Gerät ankaufen"), .appBarName = QStringLiteral("purchaseAppBar")},
+          parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
 {
@@ -143,8 +143,8 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
     customerOptions.allowNone = true;
-    customerOptions.suggestions = recordSuggestions<Customer>(
-        [repository = m_bloc.customerRepository()](const QString &text) {
+    customerOptions.suggestions =
+        recordSuggestions<Customer>([repository = m_bloc.customerRepository()](const QString &text) {
             CustomerQueryOptions options;
             options.showSupplier = false;
             return repository->queryCustomers(text, options);
@@ -206,10 +206,9 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     customerRow->addWidget(m_editCustomer, 0, Qt::AlignBottom);
     layout->addLayout(customerRow);
     const QList<CustomTextField *> ids = addFields(
-        layout, {{.label = QStringLiteral("Ausweis Art"), .objectName = QStringLiteral("idTypeField"), .required = true},
-                 {.label = QStringLiteral("Ausweis Nummer"),
-                  .objectName = QStringLiteral("idNumberField"),
-                  .required = true}});
+        layout,
+        {{.label = QStringLiteral("Ausweis Art"), .objectName = QStringLiteral("idTypeField"), .required = true},
+         {.label = QStringLiteral("Ausweis Nummer"), .objectName = QStringLiteral("idNumberField"), .required = true}});
     m_idType = ids[0];
     m_idNumber = ids[1];
 }
@@ -217,7 +216,8 @@ void AddBoughtDeviceScreen::buildCustomerSection()
 void AddBoughtDeviceScreen::buildDeviceSection()
 {
     QVBoxLayout *layout = form();
-    addSection(QStringLiteral("Gerätedaten"), QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"));
+    addSection(QStringLiteral("Gerätedaten"),
+               QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"));
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
@@ -378,7 +378,8 @@ void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
 void AddBoughtDeviceScreen::buildPaymentSection()
 {
     QVBoxLayout *layout = form();
-    addSection(QStringLiteral("Ankaufsdaten"), QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"));
+    addSection(QStringLiteral("Ankaufsdaten"),
+               QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"));
     m_price = makeField({.label = QStringLiteral("Ankaufspreis"),
                          .objectName = QStringLiteral("purchasePriceField"),
                          .keyboard = CustomKeyboardType::decimal,
@@ -427,17 +428,18 @@ void AddBoughtDeviceScreen::buildResaleSection()
                QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
                               "später noch jederzeit bearbeitet / hinzugefügt werden)."));
     const QList<CustomTextField *> resale = addFields(
-        layout, {{.label = QStringLiteral("Verkaufspreis"),
-                  .objectName = QStringLiteral("salePriceField"),
-                  .keyboard = CustomKeyboardType::decimal,
-                  .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
-                                                "auch beim Verkauf noch geändert werden.")},
-                 {.label = QStringLiteral("Hinweise"),
-                  .objectName = QStringLiteral("notesField"),
-                  .description = QStringLiteral(
-                      "Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
-                      "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
-                  .maxLength = 60}});
+        layout,
+        {{.label = QStringLiteral("Verkaufspreis"),
+          .objectName = QStringLiteral("salePriceField"),
+          .keyboard = CustomKeyboardType::decimal,
+          .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
+                                        "auch beim Verkauf noch geändert werden.")},
+         {.label = QStringLiteral("Hinweise"),
+          .objectName = QStringLiteral("notesField"),
+          .description =
+              QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
+                             "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
+          .maxLength = 60}});
     m_salePrice = resale[0];
     m_notes = resale[1];
 
@@ -626,10 +628,8 @@ QWidget *AddBoughtDeviceScreen::buildSignaturePanel()
         connect(here, &QAbstractButton::clicked, this, [this] { signHere(); });
         panel->addWidget(here, 0, Qt::AlignHCenter);
     }
-    auto *skip =
-        new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Keine Unterschrift"),
-                                                             .background = colors.error,
-                                                             .foreground = colors.onError});
+    auto *skip = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Keine Unterschrift"), .background = colors.error, .foreground = colors.onError});
     skip->setObjectName(QStringLiteral("noSignatureButton"));
     connect(skip, &QAbstractButton::clicked, this, &AddBoughtDeviceScreen::skipSignatureRequest);
     panel->addWidget(skip, 0, Qt::AlignHCenter);
@@ -655,19 +655,19 @@ void AddBoughtDeviceScreen::rebuildActions()
             [this] { sell(); });
     if (!state.boughtDevice->seller.email.isEmpty())
         add(appBarAction(IconKind::upload, QStringLiteral("Gutschrift versenden"),
-                           QStringLiteral("sendCreditNoteAction")),
+                         QStringLiteral("sendCreditNoteAction")),
             [this] { m_bloc.add(SendCreditNote{}); });
     if (!m_services.mobileMode || letterhead)
         add(appBarAction(IconKind::print, QStringLiteral("Gutschrift drucken"), QStringLiteral("creditNoteAction")),
             [this] { m_bloc.add(GenerateCreditNotePdf{false}); });
     if (letterhead)
         add(appBarAction(IconKind::receipt, QStringLiteral("Gutschrift auf\nBriefpapier drucken"),
-                           QStringLiteral("creditNoteLetterheadAction")),
+                         QStringLiteral("creditNoteLetterheadAction")),
             [this] { m_bloc.add(GenerateCreditNotePdf{true}); });
     add(appBarAction(IconKind::inventory, QStringLiteral("Etikett drucken"), QStringLiteral("labelAction")),
         [this] { m_bloc.add(GenerateBoughtDeviceLabel{}); });
     add(appBarAction(IconKind::deleteForever, QStringLiteral("Angekauftes Gerät löschen"),
-                       QStringLiteral("deleteAction"), themeColors().error),
+                     QStringLiteral("deleteAction"), themeColors().error),
         [this] { confirmDelete(); });
 }
 

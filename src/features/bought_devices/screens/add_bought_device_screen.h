@@ -11,9 +11,9 @@
 #include <QWidget>
 
 #include "bought_device_repository/models/bought_device.h"
+#include "cash_register_repository/models/receipt_position.h"
 #include "components/custom_text_field.h"
 #include "components/editor_page.h"
-#include "cash_register_repository/models/receipt_position.h"
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
 

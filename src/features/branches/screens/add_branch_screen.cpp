@@ -9,9 +9,9 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -40,23 +40,22 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
 
     using Kind = CustomKeyboardType;
     const QList<CustomTextField *> fields = addFields(
-        form(),
-        {{.label = QStringLiteral("Filialnummer"),
-          .objectName = QStringLiteral("branchNumberField"),
-          .keyboard = Kind::integer,
-          .required = true},
-         {.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true},
-         {.label = QStringLiteral("Straße"), .objectName = QStringLiteral("streetField"), .required = true},
-         {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .required = true},
-         {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
-         {.label = QStringLiteral("E-Mail-Adresse"),
-          .objectName = QStringLiteral("emailField"),
-          .keyboard = Kind::email,
-          .required = true},
-         {.label = QStringLiteral("Telefonnummer"),
-          .objectName = QStringLiteral("telephoneField"),
-          .keyboard = Kind::phone,
-          .required = true}});
+        form(), {{.label = QStringLiteral("Filialnummer"),
+                  .objectName = QStringLiteral("branchNumberField"),
+                  .keyboard = Kind::integer,
+                  .required = true},
+                 {.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true},
+                 {.label = QStringLiteral("Straße"), .objectName = QStringLiteral("streetField"), .required = true},
+                 {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .required = true},
+                 {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
+                 {.label = QStringLiteral("E-Mail-Adresse"),
+                  .objectName = QStringLiteral("emailField"),
+                  .keyboard = Kind::email,
+                  .required = true},
+                 {.label = QStringLiteral("Telefonnummer"),
+                  .objectName = QStringLiteral("telephoneField"),
+                  .keyboard = Kind::phone,
+                  .required = true}});
     m_number = fields[0];
     m_name = fields[1];
     m_street = fields[2];
@@ -131,7 +130,6 @@ void AddBranchScreen::buildCoordinates()
         m_helpButton->setIcon(
             kitIcon(m_help->isVisible() ? IconKind::chevronLeft : IconKind::help, themeColors().primary));
     });
-
 }
 
 void AddBranchScreen::buildLetterhead()

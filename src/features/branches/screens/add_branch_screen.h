@@ -29,7 +29,6 @@ public:
     void save();
     void geocode();
 
-
 private:
     void buildCoordinates();
     void buildLetterhead();

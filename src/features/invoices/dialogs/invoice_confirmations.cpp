@@ -10,9 +10,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/theme.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
-#include "components/form_dialog_column.h"
 
 namespace invoices {
 
@@ -25,8 +25,8 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
     body->setMaximumWidth(dialogConstraits(context).width());
     QVBoxLayout *column =
         formDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
-                            QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
-                                           "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
+                         QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
+                                        "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     column->addSpacing(20);
     auto answer = std::make_shared<std::optional<bool>>();
     auto *buttons = new QHBoxLayout;

@@ -11,11 +11,11 @@
 #include "components/custom_dialog.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
 #include "features/invoices/blocs/invoice_bloc.h"
-#include "components/form_dialog_column.h"
 #include "features/invoices/screens/invoice_services.h"
 
 namespace invoices {

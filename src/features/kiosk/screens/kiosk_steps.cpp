@@ -7,17 +7,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "features/authentication/blocs/my_user_bloc.h"
 #include "components/check_mark_animation.h"
 #include "components/custom_text_field.h"
-#include "components/form_fields.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
+#include "features/authentication/blocs/my_user_bloc.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/dialogs/kiosk_dialogs.h"

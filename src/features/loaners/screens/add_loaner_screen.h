@@ -34,7 +34,6 @@ public:
     // Adds a history entry dated now, as the add button does.
     void addHistoryEntry();
 
-
 private:
     void buildDeviceField();
     void buildHistory();

@@ -10,10 +10,10 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/form_fields.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -83,8 +83,8 @@ void AddMaintenanceScreen::buildCustomerField()
     CustomTextField::Options customerOptions;
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
-    customerOptions.suggestions = recordSuggestions<Customer>(
-        [repository = m_bloc.repositories().customers](const QString &text) {
+    customerOptions.suggestions =
+        recordSuggestions<Customer>([repository = m_bloc.repositories().customers](const QString &text) {
             return repository->queryCustomers(text);
         });
     customerOptions.validator = [this]() -> std::optional<QString> {
@@ -214,7 +214,6 @@ void AddMaintenanceScreen::buildDates()
     nextRow->addSpacing(30);
     nextRow->addWidget(m_cycle, 1);
     layout->addLayout(nextRow);
-
 }
 
 void AddMaintenanceScreen::buildNotify()
@@ -231,7 +230,6 @@ void AddMaintenanceScreen::buildNotify()
                                                  "Email an die Wartung erinnert."));
     notifyHint->setWordWrap(true);
     form()->addWidget(notifyHint);
-
 }
 
 void AddMaintenanceScreen::buildActions()
@@ -270,7 +268,6 @@ void AddMaintenanceScreen::buildActions()
     });
     m_actionButtons = {notifyNow, repeat};
     form()->addWidget(m_actions);
-
 }
 
 void AddMaintenanceScreen::buildHistory()

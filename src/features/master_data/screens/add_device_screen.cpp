@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -355,7 +355,8 @@ void AddDeviceScreen::buildPriceHeading(QVBoxLayout *layout)
     heading->addStretch();
     layout->addSpacing(20);
     layout->addLayout(heading);
-    layout->addWidget(formExplanation(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
     m_cardArea = new QWidget();
     m_cardArea->setObjectName(QStringLiteral("errorPriceCards"));
     // One sheet for all price inputs of the cards.

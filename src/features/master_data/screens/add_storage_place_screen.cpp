@@ -11,13 +11,13 @@
 
 #include "branch_repository/branch_repository.h"
 #include "components/busy_indicator.h"
-#include "components/editor_page.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -126,9 +126,10 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
     layout->addSpacing(15);
     layout->addWidget(groupsLabel);
-    layout->addWidget(formExplanation(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
-                                               "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
-                                               "diesem Lagerfach abgelegt werden)")));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
+                                       "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
+                                       "diesem Lagerfach abgelegt werden)")));
     m_groupsBusy = new BusyIndicator();
     m_groupsBusy->setObjectName(QStringLiteral("groupsBusyIndicator"));
     m_groupsBusy->setFixedSize(24, 24);

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/style.h"
@@ -331,10 +331,11 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     auto *hint = new QLabel(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), m_frame.form);
     hint->setFont(scaledFont(hint->font(), 1.0, QFont::Bold));
     layout->addWidget(hint);
-    layout->addWidget(formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
-                                               "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
-                                               "hier die passende Funktion auswählen. "),
-                                m_frame.form));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
+                                       "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
+                                       "hier die passende Funktion auswählen. "),
+                        m_frame.form));
     m_type = new QComboBox(m_frame.form);
     m_type->setObjectName(QStringLiteral("statusTypeComboBox"));
     m_type->setPlaceholderText(QStringLiteral("Kategorie auswählen"));

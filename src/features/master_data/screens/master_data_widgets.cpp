@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/editor_page.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"

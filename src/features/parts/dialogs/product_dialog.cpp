@@ -14,10 +14,10 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/editor_page.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
@@ -83,9 +83,9 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     title->setFont(titleFont);
     titles->addWidget(title);
     titles->addWidget(formExplanation(editor ? QStringLiteral("Bearbeiten Sie ein bestehendes Produkt")
-                                               : QStringLiteral("Fügen Sie der Bestellung / dem Lieferschein ein "
-                                                                "Produkt hinzu"),
-                                        form));
+                                             : QStringLiteral("Fügen Sie der Bestellung / dem Lieferschein ein "
+                                                              "Produkt hinzu"),
+                                      form));
     header->addLayout(titles, 1);
     auto *close =
         iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"), {}, 26, form);
@@ -196,7 +196,6 @@ void ProductDialogBody::buildNameField(QWidget *form)
             }
         });
     }
-
 }
 
 void ProductDialogBody::buildProductFields(QWidget *form)
@@ -285,7 +284,6 @@ void ProductDialogBody::buildProductFields(QWidget *form)
     prices->addSpacing(20);
     prices->addWidget(m_b2c);
     layout->addLayout(prices);
-
 }
 
 void ProductDialogBody::buildTaxAndSwitches(QWidget *form)
@@ -318,10 +316,9 @@ void ProductDialogBody::buildTaxAndSwitches(QWidget *form)
     m_serialBox = new QCheckBox(QStringLiteral("Seriennummer nutzen"), form);
     m_serialBox->setObjectName(QStringLiteral("serialSwitch"));
     layout->addWidget(m_serialBox);
-    layout->addWidget(
-        formExplanation(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
-                                         "der das Teil später genau verfolgt werden kann"),
-                          form));
+    layout->addWidget(formExplanation(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
+                                                     "der das Teil später genau verfolgt werden kann"),
+                                      form));
     m_serialWarning = productDialogRed(editor ? QStringLiteral("Kann nach dem Speichern nicht mehr aktiviert werden!")
                                               : QStringLiteral("Kann nach dem Anlegen nicht mehr aktiviert werden!"),
                                        form);
@@ -330,12 +327,10 @@ void ProductDialogBody::buildTaxAndSwitches(QWidget *form)
     m_fractionsBox = new QCheckBox(QStringLiteral("Anteilige Stückzahlen"), form);
     m_fractionsBox->setObjectName(QStringLiteral("fractionsSwitch"));
     layout->addWidget(m_fractionsBox);
-    layout->addWidget(
-        formExplanation(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
+    layout->addWidget(formExplanation(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
     connect(m_serviceBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serviceSwitch, value); });
     connect(m_serialBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serialSwitch, value); });
     connect(m_fractionsBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(fractionsSwitch, value); });
-
 }
 
 std::optional<Tax> ProductDialogBody::chosenTax() const

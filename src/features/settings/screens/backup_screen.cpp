@@ -10,8 +10,8 @@
 
 #include "api_repository/unauthorized_notifier.h"
 #include "components/container_icon_button.h"
-#include "components/editor_page.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -188,9 +188,10 @@ QWidget *BackupScreen::uploadView()
     auto *restore = new QVBoxLayout(m_restorePart);
     restore->setContentsMargins(0, 0, 0, 0);
     restore->setSpacing(20);
-    restore->addWidget(formExplanation(QStringLiteral("Wenn das Backup erfolgreich hochgeladen wurde, werden Sie automatisch "
-                                                "ausgeloggt und müssen sich erneut anmelden."),
-                                 m_restorePart));
+    restore->addWidget(
+        formExplanation(QStringLiteral("Wenn das Backup erfolgreich hochgeladen wurde, werden Sie automatisch "
+                                       "ausgeloggt und müssen sich erneut anmelden."),
+                        m_restorePart));
     m_uploadButton =
         new ContainerIconButton({.text = QStringLiteral("Backup hochladen"), .icon = IconKind::upload}, m_restorePart);
     m_uploadButton->setObjectName(QStringLiteral("uploadButton"));

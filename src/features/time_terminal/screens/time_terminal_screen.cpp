@@ -1,7 +1,7 @@
 #include "features/time_terminal/screens/time_terminal_screen.h"
 
-#include <QEvent>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -23,8 +23,8 @@
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
-#include "components/window_close_guard.h"
 #include "components/theme_redraw.h"
+#include "components/window_close_guard.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/text_helpers.h"

@@ -1,12 +1,12 @@
 #include "features/workers/screens/add_contract_screen.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <algorithm>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -1,14 +1,14 @@
 #include "features/workers/screens/add_worker_screen.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/editor_page.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"

@@ -10,9 +10,8 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/form_fields.h"
-#include "components/form_fields.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"

@@ -6,8 +6,8 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
 namespace settings {
@@ -33,15 +33,13 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
     const auto number = [](const QString &label, const QString &name) {
         return FieldRow{.label = label, .objectName = name, .keyboard = CustomKeyboardType::integer, .required = true};
     };
-    const QList<CustomTextField *> fields =
-        addFields(form(), {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField")),
-                           number(QStringLiteral("Lieferantennummer (nächster Lieferant)"),
-                                  QStringLiteral("supplierNumberField")),
-                           number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField")),
-                           number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"),
-                                  QStringLiteral("invoiceNumberField")),
-                           number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"),
-                                  QStringLiteral("boughtDeviceNumberField"))});
+    const QList<CustomTextField *> fields = addFields(
+        form(),
+        {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField")),
+         number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField")),
+         number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField")),
+         number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField")),
+         number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"))});
     m_customer = fields[0];
     m_supplier = fields[1];
     m_job = fields[2];

@@ -7,9 +7,9 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/form_fields.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
