@@ -144,11 +144,16 @@ FormChangeTracker::FormChangeTracker(QWidget *form)
     : QObject(form)
     , m_form(form)
 {
-    watch(form);
-    for (QWidget *child : form->findChildren<QWidget *>())
-        watch(child);
+    watchInputs();
     // Inputs built later (a form filled when its record arrived) are watched as they come.
     form->installEventFilter(this);
+}
+
+void FormChangeTracker::watchInputs()
+{
+    watch(m_form);
+    for (QWidget *child : m_form->findChildren<QWidget *>())
+        watch(child);
 }
 
 void FormChangeTracker::watch(QWidget *widget)

@@ -62,6 +62,9 @@ public:
     bool hasChanges() const { return m_changed; }
     void markChanged() { m_changed = true; }
     void markSaved() { m_changed = false; }
+    // Watches the inputs now below the form at once; those added later are otherwise watched once
+    // control returns to the event loop.
+    void watchInputs();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,10 +13,10 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -38,40 +38,6 @@ using namespace pos;
 namespace bought_devices {
 
 namespace {
-
-QLabel *purchaseHeading(const QString &text, const QString &hint, QVBoxLayout *layout)
-{
-    auto *heading = new QLabel(text);
-    heading->setFont(scaledFont(heading->font(), 1.4, QFont::Bold));
-    layout->addSpacing(15);
-    layout->addWidget(heading);
-    auto *grey = new QLabel(hint);
-    grey->setWordWrap(true);
-    grey->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    layout->addWidget(grey);
-    return heading;
-}
-
-QToolButton *purchaseAction(IconKind icon, const QString &tooltip, const QString &name, QColor color = {})
-{
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(kitIcon(icon, color.isValid() ? color : themeColors().onPrimary));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-SuggestionItem purchaseCustomerItem(const Customer &customer)
-{
-    return {customer.toString(), QVariant::fromValue(customer)};
-}
-
-SuggestionItem purchaseDeviceItem(const Device &device)
-{
-    return {device.toString(), QVariant::fromValue(device)};
-}
 
 QWidget *purchaseSummaryTile(IconKind icon, const QString &title, QWidget *value, const QString &name)
 {
@@ -112,34 +78,24 @@ ReceiptPosition purchaseTillLine(const BoughtDevice &device)
 }
 
 AddBoughtDeviceScreen::AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, PurchasePageServices services, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(
+          EditorPageOptions{.title = QStringLiteral("Gerät ankaufen"), .appBarName = QStringLiteral("purchaseAppBar")},
+          parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("addBoughtDeviceScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(QStringLiteral("Gerät ankaufen"));
-    m_appBar->setObjectName(QStringLiteral("purchaseAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this,
-            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     m_actions = new QWidget();
     auto *actionRow = new QHBoxLayout(m_actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    m_appBar->addAction(m_actions);
-    outer->addWidget(m_appBar);
-
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget();
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(30, 10, 30, 30);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
-    m_scroll = scroll;
-    buildForm(layout);
-    new FormChangeTracker(form);
+    appBar()->addAction(m_actions);
+    buildSoldPart();
+    buildCustomerSection();
+    buildDeviceSection();
+    buildExtraFields();
+    buildPaymentSection();
+    buildResaleSection();
+    watchInputs();
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddBoughtDeviceScreen::onState);
     connect(&m_bloc, &AddBoughtDeviceBloc::deleted, this, &AddBoughtDeviceScreen::leaveRequested);
@@ -152,8 +108,9 @@ AddBoughtDeviceScreen::~AddBoughtDeviceScreen()
     m_bloc.close();
 }
 
-void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
+void AddBoughtDeviceScreen::buildSoldPart()
 {
+    QVBoxLayout *layout = form();
     m_soldPart = new QWidget();
     auto *sold = new QVBoxLayout(m_soldPart);
     sold->setContentsMargins(0, 0, 0, 0);
@@ -175,25 +132,23 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     soldButtons->addStretch();
     sold->addLayout(soldButtons);
     layout->addWidget(m_soldPart);
+}
 
-    m_customerHeading =
-        purchaseHeading(QStringLiteral("Kundendaten"),
-                        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), layout);
+void AddBoughtDeviceScreen::buildCustomerSection()
+{
+    QVBoxLayout *layout = form();
+    m_customerHeading = addSection(QStringLiteral("Kundendaten"),
+                                   QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"));
     CustomTextField::Options customerOptions;
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
     customerOptions.allowNone = true;
-    customerOptions.suggestions = [repository =
-                                       m_bloc.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        CustomerQueryOptions options;
-        options.showSupplier = false;
-        const auto [count, customers] = co_await repository->queryCustomers(text, options);
-        result.totalCount = int(count);
-        for (const Customer &customer : customers)
-            result.records.append(purchaseCustomerItem(customer));
-        co_return result;
-    };
+    customerOptions.suggestions =
+        recordSuggestions<Customer>([repository = m_bloc.customerRepository()](const QString &text) {
+            CustomerQueryOptions options;
+            options.showSupplier = false;
+            return repository->queryCustomers(text, options);
+        });
     customerOptions.onCreate = [this] {
         createCustomer();
     };
@@ -203,7 +158,7 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         if (highlighted >= 0 && highlighted < result->records.size()) {
             const Customer customer = result->records.at(highlighted).value.value<Customer>();
             m_customer->setText(customer.toString());
-            m_customer->setSelectedValue(purchaseCustomerItem(customer));
+            m_customer->setSelectedValue(recordItem(customer));
             m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(customer)});
         } else {
             m_customer->setText(QString());
@@ -250,43 +205,26 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     connect(m_editCustomer, &QToolButton::clicked, this, [this] { editCustomer(); });
     customerRow->addWidget(m_editCustomer, 0, Qt::AlignBottom);
     layout->addLayout(customerRow);
+    const QList<CustomTextField *> ids = addFields(
+        layout,
+        {{.label = QStringLiteral("Ausweis Art"), .objectName = QStringLiteral("idTypeField"), .required = true},
+         {.label = QStringLiteral("Ausweis Nummer"), .objectName = QStringLiteral("idNumberField"), .required = true}});
+    m_idType = ids[0];
+    m_idNumber = ids[1];
+}
 
-    auto textField = [layout](const QString &label, const QString &name, bool required,
-                              CustomKeyboardType kind = CustomKeyboardType::text, const QString &description = {},
-                              std::optional<int> maxLength = std::nullopt) {
-        CustomTextField::Options options;
-        options.label = label;
-        options.required = required;
-        options.keyboardType = kind;
-        options.description = description;
-        options.maxLength = maxLength;
-        auto *field = new CustomTextField(options);
-        field->setObjectName(name);
-        layout->addWidget(field);
-        return field;
-    };
-    m_idType = textField(QStringLiteral("Ausweis Art"), QStringLiteral("idTypeField"), true);
-    m_idNumber = textField(QStringLiteral("Ausweis Nummer"), QStringLiteral("idNumberField"), true);
-
-    purchaseHeading(QStringLiteral("Gerätedaten"),
-                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), layout);
+void AddBoughtDeviceScreen::buildDeviceSection()
+{
+    QVBoxLayout *layout = form();
+    addSection(QStringLiteral("Gerätedaten"),
+               QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"));
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
-    deviceOptions.suggestions = [repository =
-                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        try {
-            const auto [count, devices] = co_await repository->queryDevices(text);
-            result.totalCount = int(count);
-            for (const Device &device : devices)
-                result.records.append(purchaseDeviceItem(device));
-        } catch (const std::exception &) {
-            // A failed lookup offers no suggestions.
-        }
-        co_return result;
-    };
+    // A failed lookup offers no suggestions (the field logs it).
+    deviceOptions.suggestions = recordSuggestions<Device>(
+        [repository = m_bloc.deviceRepository()](const QString &text) { return repository->queryDevices(text); });
     deviceOptions.onCreate = [this] {
         createDevice();
     };
@@ -296,7 +234,7 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
         if (highlighted >= 0 && highlighted < result->records.size()) {
             const Device device = result->records.at(highlighted).value.value<Device>();
             m_device->setText(device.toString());
-            m_device->setSelectedValue(purchaseDeviceItem(device));
+            m_device->setSelectedValue(recordItem(device));
             m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(device)});
         } else {
             m_device->setText(QString());
@@ -325,9 +263,14 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     m_deviceSign->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
     m_device->setSuffix(m_deviceSign);
     layout->addWidget(m_device);
-    m_imei = textField(QStringLiteral("Imei / Seriennummer"), QStringLiteral("imeiField"), true);
-    m_additions = textField(QStringLiteral("Mitgeliefertes Zubehör"), QStringLiteral("additionsField"), false);
-    m_defects = textField(QStringLiteral("Schäden / sonstige Mängel"), QStringLiteral("defectsField"), false);
+    const QList<CustomTextField *> details = addFields(
+        layout,
+        {{.label = QStringLiteral("Imei / Seriennummer"), .objectName = QStringLiteral("imeiField"), .required = true},
+         {.label = QStringLiteral("Mitgeliefertes Zubehör"), .objectName = QStringLiteral("additionsField")},
+         {.label = QStringLiteral("Schäden / sonstige Mängel"), .objectName = QStringLiteral("defectsField")}});
+    m_imei = details[0];
+    m_additions = details[1];
+    m_defects = details[2];
 
     m_used = new QCheckBox();
     m_used->setObjectName(QStringLiteral("usedSwitch"));
@@ -353,15 +296,18 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     new QHBoxLayout(m_images);
     imageScroll->setWidget(m_images);
     layout->addWidget(imageScroll);
+}
 
+void AddBoughtDeviceScreen::buildExtraFields()
+{
+    QVBoxLayout *layout = form();
     const std::optional<Shop> shop = m_services.shop ? m_services.shop() : std::nullopt;
     QList<ExtraField> shown;
     for (const ExtraField &field : shop ? shop->extraFields : QList<ExtraField>())
         if (field.domain == u"bought_device" && m_bloc.state().extraFieldControllers->find(field.extraFieldId))
             shown << field;
     if (!shown.isEmpty()) {
-        purchaseHeading(QStringLiteral("Zusatzfelder"), QStringLiteral("Weitere Informationen zum angekauften Gerät"),
-                        layout);
+        addSection(QStringLiteral("Zusatzfelder"), QStringLiteral("Weitere Informationen zum angekauften Gerät"));
         for (const ExtraField &field : shown) {
             BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
             if (field.category == ExtraFieldCategory::toggle) {
@@ -381,59 +327,64 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
                 m_extraInputs << box;
                 continue;
             }
-            CustomTextField::Options options;
-            options.label = field.fieldName;
-            options.required = field.required;
-            options.description = field.description.value_or(QString());
-            options.keyboardType = field.category == ExtraFieldCategory::money       ? CustomKeyboardType::decimal
-                                   : field.category == ExtraFieldCategory::multiline ? CustomKeyboardType::multiline
-                                                                                     : CustomKeyboardType::text;
-            if (field.category == ExtraFieldCategory::select) {
-                const QStringList choices = field.options.value_or(QStringList());
-                options.suggestions = [choices](QString text) -> QCoro::Task<SuggestionResult> {
-                    SuggestionResult result;
-                    for (const QString &choice : choices)
-                        if (choice.toLower().contains(text.toLower()))
-                            result.records.append({choice, choice});
-                    result.totalCount = int(result.records.size());
-                    co_return result;
-                };
-            }
-            auto *input = new CustomTextField(options);
-            input->setObjectName(QStringLiteral("extraField_") + field.extraFieldId);
-            input->setText(entry->text->text());
-            const QString id = field.extraFieldId;
-            connect(input, &CustomTextField::changed, this, [this, input, id, field] {
-                BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
-                if (!target)
-                    return;
-                target->text->setText(input->text());
-                if (field.category == ExtraFieldCategory::select) {
-                    target->value = std::monostate{};
-                    input->setSelectedValue(std::nullopt);
-                }
-            });
-            if (field.category == ExtraFieldCategory::select) {
-                if (const auto *chosen = std::get_if<QString>(&entry->value))
-                    input->setSelectedValue(SuggestionItem{*chosen, *chosen});
-                connect(input, &CustomTextField::selected, this, [this, input, id](std::optional<SuggestionItem> item) {
-                    BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
-                    if (!target || !item)
-                        return;
-                    target->value = item->text;
-                    target->text->setText(item->text);
-                    input->setSelectedValue(item);
-                });
-            }
-            layout->addWidget(input);
-            m_extraInputs << input;
+            addExtraTextField(field);
         }
     }
+}
 
-    purchaseHeading(QStringLiteral("Ankaufsdaten"),
-                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"), layout);
-    m_price = textField(QStringLiteral("Ankaufspreis"), QStringLiteral("purchasePriceField"), true,
-                        CustomKeyboardType::decimal);
+void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
+{
+    CustomTextField::Options options;
+    options.label = field.fieldName;
+    options.required = field.required;
+    options.description = field.description.value_or(QString());
+    options.keyboardType = field.category == ExtraFieldCategory::money       ? CustomKeyboardType::decimal
+                           : field.category == ExtraFieldCategory::multiline ? CustomKeyboardType::multiline
+                                                                             : CustomKeyboardType::text;
+    if (field.category == ExtraFieldCategory::select) {
+        options.suggestions = choiceSuggestions(field.options.value_or(QStringList()));
+    }
+    BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
+    auto *input = new CustomTextField(options);
+    input->setObjectName(QStringLiteral("extraField_") + field.extraFieldId);
+    input->setText(entry->text->text());
+    const QString id = field.extraFieldId;
+    connect(input, &CustomTextField::changed, this, [this, input, id, field] {
+        BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
+        if (!target)
+            return;
+        target->text->setText(input->text());
+        if (field.category == ExtraFieldCategory::select) {
+            target->value = std::monostate{};
+            input->setSelectedValue(std::nullopt);
+        }
+    });
+    if (field.category == ExtraFieldCategory::select) {
+        if (const auto *chosen = std::get_if<QString>(&entry->value))
+            input->setSelectedValue(SuggestionItem{*chosen, *chosen});
+        connect(input, &CustomTextField::selected, this, [this, input, id](std::optional<SuggestionItem> item) {
+            BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
+            if (!target || !item)
+                return;
+            target->value = item->text;
+            target->text->setText(item->text);
+            input->setSelectedValue(item);
+        });
+    }
+    form()->addWidget(input);
+    m_extraInputs << input;
+}
+
+void AddBoughtDeviceScreen::buildPaymentSection()
+{
+    QVBoxLayout *layout = form();
+    addSection(QStringLiteral("Ankaufsdaten"),
+               QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"));
+    m_price = makeField({.label = QStringLiteral("Ankaufspreis"),
+                         .objectName = QStringLiteral("purchasePriceField"),
+                         .keyboard = CustomKeyboardType::decimal,
+                         .required = true});
+    layout->addWidget(m_price);
     m_b2b = new QCheckBox();
     m_b2b->setObjectName(QStringLiteral("b2bSwitch"));
     m_b2b->setFont(scaledFont(m_b2b->font(), 1.0, QFont::Bold));
@@ -468,21 +419,29 @@ void AddBoughtDeviceScreen::buildForm(QVBoxLayout *layout)
     }
     tiles->addStretch();
     layout->addLayout(tiles);
+}
 
-    purchaseHeading(
-        QStringLiteral("Wiederverkaufsdaten"),
-        QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
-                       "später noch jederzeit bearbeitet / hinzugefügt werden)."),
-        layout);
-    m_salePrice =
-        textField(QStringLiteral("Verkaufspreis"), QStringLiteral("salePriceField"), false, CustomKeyboardType::decimal,
-                  QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann auch "
-                                 "beim Verkauf noch geändert werden."));
-    m_notes =
-        textField(QStringLiteral("Hinweise"), QStringLiteral("notesField"), false, CustomKeyboardType::text,
-                  QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den "
-                                 "Etiketten angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
-                  60);
+void AddBoughtDeviceScreen::buildResaleSection()
+{
+    QVBoxLayout *layout = form();
+    addSection(QStringLiteral("Wiederverkaufsdaten"),
+               QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
+                              "später noch jederzeit bearbeitet / hinzugefügt werden)."));
+    const QList<CustomTextField *> resale = addFields(
+        layout,
+        {{.label = QStringLiteral("Verkaufspreis"),
+          .objectName = QStringLiteral("salePriceField"),
+          .keyboard = CustomKeyboardType::decimal,
+          .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
+                                        "auch beim Verkauf noch geändert werden.")},
+         {.label = QStringLiteral("Hinweise"),
+          .objectName = QStringLiteral("notesField"),
+          .description =
+              QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
+                             "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
+          .maxLength = 60}});
+    m_salePrice = resale[0];
+    m_notes = resale[1];
 
     auto *buttons = new QHBoxLayout();
     m_saveButton = new ContainerIconButton(ContainerIconButton::Options{
@@ -532,20 +491,16 @@ void AddBoughtDeviceScreen::render()
     const AddBoughtDeviceState &state = m_bloc.state();
     const bool stored = state.boughtDevice.has_value();
     const bool sold = stored && state.boughtDevice->soldDevice.has_value();
-    m_appBar->setTitle(stored ? QStringLiteral("Angekauftes Gerät ") +
+    appBar()->setTitle(stored ? QStringLiteral("Angekauftes Gerät ") +
                                     state.boughtDevice->number.value_or(QStringLiteral("-")) +
                                     QStringLiteral(" bearbeiten")
                               : QStringLiteral("Gerät ankaufen"));
-    m_customer->setSelectedValue(state.customer ? std::optional(purchaseCustomerItem(*state.customer)) : std::nullopt);
-    m_device->setSelectedValue(state.device ? std::optional(purchaseDeviceItem(*state.device)) : std::nullopt);
+    m_customer->setSelectedValue(state.customer ? std::optional(recordItem(*state.customer)) : std::nullopt);
+    m_device->setSelectedValue(state.device ? std::optional(recordItem(*state.device)) : std::nullopt);
     m_editCustomer->setVisible(state.customer.has_value());
     m_deviceSign->setVisible(state.device.has_value());
     QLayout *signs = m_customerSigns->layout();
-    while (QLayoutItem *item = signs->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(signs);
     if (state.customer) {
         if (!state.customer->parentCustomers.isEmpty()) {
             const int parents = int(state.customer->parentCustomers.size());
@@ -615,6 +570,13 @@ void AddBoughtDeviceScreen::render()
     rebuildImages();
     rebuildActions();
 
+    updateOverlay();
+}
+
+// The busy overlay while the holder works, or the signature panel while the seller signs on the pad.
+void AddBoughtDeviceScreen::updateOverlay()
+{
+    const AddBoughtDeviceState &state = m_bloc.state();
     int kind = 0;
     if (state.status == AddBoughtDeviceStatus::loading)
         kind = 1;
@@ -627,40 +589,10 @@ void AddBoughtDeviceScreen::render()
             m_signaturePanel = nullptr;
         }
         m_overlayKind = 0;
-        if (kind != 0 && m_scroll->isVisible()) {
-            if (kind == 2) {
-                m_signaturePanel = new QWidget();
-                m_signaturePanel->setObjectName(QStringLiteral("signaturePanel"));
-                m_signaturePanel->setFocusPolicy(Qt::StrongFocus);
-                m_signaturePanel->installEventFilter(this);
-                auto *panel = new QVBoxLayout(m_signaturePanel);
-                panel->setAlignment(Qt::AlignCenter);
-                // Our own waiting animation in place of a vector animation.
-                panel->addWidget(new BusyIndicator(64), 0, Qt::AlignHCenter);
-                auto *title = new QLabel(QStringLiteral("Warten auf Unterschrift"));
-                title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
-                panel->addWidget(title, 0, Qt::AlignHCenter);
-                panel->addWidget(new QLabel(QStringLiteral("Bitte lassen Sie den Kunden auf dem Unterschriftenpad "
-                                                           "unterschreiben.")),
-                                 0, Qt::AlignHCenter);
-                if (state.jobToSign) {
-                    auto *here = new ContainerIconButton(
-                        ContainerIconButton::Options{.text = QStringLiteral("Hier unterschreiben"),
-                                                     .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
-                                                     .icon = IconKind::edit});
-                    here->setObjectName(QStringLiteral("signHereButton"));
-                    connect(here, &QAbstractButton::clicked, this, [this] { signHere(); });
-                    panel->addWidget(here, 0, Qt::AlignHCenter);
-                }
-                auto *skip =
-                    new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Keine Unterschrift"),
-                                                                         .background = colors.error,
-                                                                         .foreground = colors.onError});
-                skip->setObjectName(QStringLiteral("noSignatureButton"));
-                connect(skip, &QAbstractButton::clicked, this, &AddBoughtDeviceScreen::skipSignatureRequest);
-                panel->addWidget(skip, 0, Qt::AlignHCenter);
-            }
-            m_overlay = new LoadingOverlay(m_scroll, QString(), m_signaturePanel);
+        if (kind != 0 && scrollArea()->isVisible()) {
+            if (kind == 2)
+                m_signaturePanel = buildSignaturePanel();
+            m_overlay = new LoadingOverlay(scrollArea(), QString(), m_signaturePanel);
             m_overlay->show();
             if (m_signaturePanel)
                 m_signaturePanel->setFocus();
@@ -669,14 +601,45 @@ void AddBoughtDeviceScreen::render()
     }
 }
 
+QWidget *AddBoughtDeviceScreen::buildSignaturePanel()
+{
+    const AddBoughtDeviceState &state = m_bloc.state();
+    const ThemeColors colors = themeColors();
+    auto *panelWidget = new QWidget();
+    panelWidget->setObjectName(QStringLiteral("signaturePanel"));
+    panelWidget->setFocusPolicy(Qt::StrongFocus);
+    panelWidget->installEventFilter(this);
+    auto *panel = new QVBoxLayout(panelWidget);
+    panel->setAlignment(Qt::AlignCenter);
+    // Our own waiting animation in place of a vector animation.
+    panel->addWidget(new BusyIndicator(64), 0, Qt::AlignHCenter);
+    auto *title = new QLabel(QStringLiteral("Warten auf Unterschrift"));
+    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
+    panel->addWidget(title, 0, Qt::AlignHCenter);
+    panel->addWidget(new QLabel(QStringLiteral("Bitte lassen Sie den Kunden auf dem Unterschriftenpad "
+                                               "unterschreiben.")),
+                     0, Qt::AlignHCenter);
+    if (state.jobToSign) {
+        auto *here = new ContainerIconButton(
+            ContainerIconButton::Options{.text = QStringLiteral("Hier unterschreiben"),
+                                         .tooltip = QStringLiteral("Auf diesem Gerät\nunterschreiben"),
+                                         .icon = IconKind::edit});
+        here->setObjectName(QStringLiteral("signHereButton"));
+        connect(here, &QAbstractButton::clicked, this, [this] { signHere(); });
+        panel->addWidget(here, 0, Qt::AlignHCenter);
+    }
+    auto *skip = new ContainerIconButton(ContainerIconButton::Options{
+        .text = QStringLiteral("Keine Unterschrift"), .background = colors.error, .foreground = colors.onError});
+    skip->setObjectName(QStringLiteral("noSignatureButton"));
+    connect(skip, &QAbstractButton::clicked, this, &AddBoughtDeviceScreen::skipSignatureRequest);
+    panel->addWidget(skip, 0, Qt::AlignHCenter);
+    return panelWidget;
+}
+
 void AddBoughtDeviceScreen::rebuildActions()
 {
     QLayout *row = m_actions->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(row);
     const AddBoughtDeviceState &state = m_bloc.state();
     if (!state.boughtDevice)
         return;
@@ -688,34 +651,30 @@ void AddBoughtDeviceScreen::rebuildActions()
         row->addWidget(button);
     };
     if (!sold)
-        add(purchaseAction(IconKind::euro, QStringLiteral("Gerät verkaufen"), QStringLiteral("sellAction")),
+        add(appBarAction(IconKind::euro, QStringLiteral("Gerät verkaufen"), QStringLiteral("sellAction")),
             [this] { sell(); });
     if (!state.boughtDevice->seller.email.isEmpty())
-        add(purchaseAction(IconKind::upload, QStringLiteral("Gutschrift versenden"),
-                           QStringLiteral("sendCreditNoteAction")),
+        add(appBarAction(IconKind::upload, QStringLiteral("Gutschrift versenden"),
+                         QStringLiteral("sendCreditNoteAction")),
             [this] { m_bloc.add(SendCreditNote{}); });
     if (!m_services.mobileMode || letterhead)
-        add(purchaseAction(IconKind::print, QStringLiteral("Gutschrift drucken"), QStringLiteral("creditNoteAction")),
+        add(appBarAction(IconKind::print, QStringLiteral("Gutschrift drucken"), QStringLiteral("creditNoteAction")),
             [this] { m_bloc.add(GenerateCreditNotePdf{false}); });
     if (letterhead)
-        add(purchaseAction(IconKind::receipt, QStringLiteral("Gutschrift auf\nBriefpapier drucken"),
-                           QStringLiteral("creditNoteLetterheadAction")),
+        add(appBarAction(IconKind::receipt, QStringLiteral("Gutschrift auf\nBriefpapier drucken"),
+                         QStringLiteral("creditNoteLetterheadAction")),
             [this] { m_bloc.add(GenerateCreditNotePdf{true}); });
-    add(purchaseAction(IconKind::inventory, QStringLiteral("Etikett drucken"), QStringLiteral("labelAction")),
+    add(appBarAction(IconKind::inventory, QStringLiteral("Etikett drucken"), QStringLiteral("labelAction")),
         [this] { m_bloc.add(GenerateBoughtDeviceLabel{}); });
-    add(purchaseAction(IconKind::deleteForever, QStringLiteral("Angekauftes Gerät löschen"),
-                       QStringLiteral("deleteAction"), themeColors().error),
+    add(appBarAction(IconKind::deleteForever, QStringLiteral("Angekauftes Gerät löschen"),
+                     QStringLiteral("deleteAction"), themeColors().error),
         [this] { confirmDelete(); });
 }
 
 void AddBoughtDeviceScreen::rebuildSummary()
 {
     QLayout *layout = m_summary->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(layout);
     const std::optional<BoughtDevice> &stored = m_bloc.state().boughtDevice;
     if (!stored || !stored->soldDevice)
         return;
@@ -754,11 +713,7 @@ void AddBoughtDeviceScreen::rebuildSummary()
 void AddBoughtDeviceScreen::rebuildImages()
 {
     QLayout *row = m_images->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(row);
     const AddBoughtDeviceState &state = m_bloc.state();
     const bool editable = !(state.boughtDevice && state.boughtDevice->soldDevice);
     const QList<BoughtDeviceImage> images = state.images;
@@ -828,8 +783,7 @@ void AddBoughtDeviceScreen::onState()
             ->show();
         break;
     case AddBoughtDeviceStatus::saved:
-        if (auto *changes = findChild<FormChangeTracker *>())
-            changes->markSaved();
+        markSaved();
         generateCustomFlushBar(this, QStringLiteral("das angekaufte Gerät wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
@@ -1090,12 +1044,6 @@ QCoro::Task<void> AddBoughtDeviceScreen::invoice()
     request.positions = {drawn.position};
     request.invoiceText = drawn.invoiceText;
     co_await entryPoints().routeToInvoice(this, std::move(request));
-}
-
-bool AddBoughtDeviceScreen::hasUnsavedChanges() const
-{
-    const auto *changes = findChild<FormChangeTracker *>();
-    return changes && changes->hasChanges();
 }
 
 } // namespace bought_devices

@@ -11,8 +11,9 @@
 #include <QWidget>
 
 #include "bought_device_repository/models/bought_device.h"
-#include "components/unsaved_changes.h"
 #include "cash_register_repository/models/receipt_position.h"
+#include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
 
@@ -52,12 +53,10 @@ ReceiptPosition purchaseTillLine(const BoughtDevice &device);
 
 // The purchase page: a new purchase with the seller's signature and the cash payout at the till, or a
 // stored purchase with its documents, its sale, reactivation and deletion.
-class AddBoughtDeviceScreen : public QWidget, public UnsavedChangesSource {
+class AddBoughtDeviceScreen : public EditorPage {
     Q_OBJECT
 
 public:
-    // Whether the user typed or chose something since the page opened or the purchase was saved.
-    bool hasUnsavedChanges() const override;
     AddBoughtDeviceScreen(AddBoughtDeviceBloc &bloc, PurchasePageServices services, QWidget *parent = nullptr);
     // Closes the holder, which withdraws a pad request still open.
     ~AddBoughtDeviceScreen() override;
@@ -70,7 +69,6 @@ public:
     void skipSignatureRequest();
 
 Q_SIGNALS:
-    void leaveRequested();
     // The purchase was saved with "Speichern & weiteres Gerät ankaufen": a new page for the same seller.
     void nextPurchaseRequested(std::optional<Customer> customer, QString idType, QString idNumber);
 
@@ -78,7 +76,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildForm(QVBoxLayout *layout);
+    void buildSoldPart();
+    void buildCustomerSection();
+    void buildDeviceSection();
+    void buildExtraFields();
+    void addExtraTextField(const ExtraField &field);
+    void buildPaymentSection();
+    void buildResaleSection();
+    QWidget *buildSignaturePanel();
+    void updateOverlay();
     void render();
     void onState();
     void fillOnce();
@@ -103,9 +109,7 @@ private:
     // A payout finished at the till for this page: a second save never pays out again.
     bool m_paidOut = false;
     bool m_submitting = false;
-    CustomAppBar *m_appBar = nullptr;
     QWidget *m_actions = nullptr;
-    QWidget *m_scroll = nullptr;
     QWidget *m_soldPart = nullptr;
     QWidget *m_summary = nullptr;
     QLabel *m_customerHeading = nullptr;

@@ -12,6 +12,7 @@
 #include "components/custom_text_field.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -59,11 +60,6 @@ QLabel *sellHeading(const QString &text)
     return label;
 }
 
-SuggestionItem sellCustomerItem(const Customer &customer)
-{
-    return {customer.toString(), QVariant::fromValue(customer)};
-}
-
 } // namespace
 
 SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRates taxRates, QWidget *parent)
@@ -103,63 +99,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     layout->addSpacing(20);
 
     layout->addWidget(sellHeading(QStringLiteral("Kundendaten")));
-    CustomTextField::Options customerOptions;
-    customerOptions.label = QStringLiteral("Kunde");
-    customerOptions.required = true;
-    customerOptions.allowNone = true;
-    customerOptions.suggestions = [repository =
-                                       m_bloc.customerRepository()](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        try {
-            CustomerQueryOptions options;
-            options.showSupplier = false;
-            const auto [count, customers] = co_await repository->queryCustomers(text, options);
-            result.totalCount = int(count);
-            for (const Customer &customer : customers)
-                result.records.append(sellCustomerItem(customer));
-        } catch (const std::exception &error) {
-            logger().error(QStringLiteral("Fehler beim Laden der Kunden: ") + QString::fromUtf8(error.what()),
-                           QString::fromUtf8(error.what()), currentStackTrace());
-        }
-        co_return result;
-    };
-    customerOptions.onCreate = [this] {
-        createCustomer();
-    };
-    customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || result->records.isEmpty())
-            return;
-        if (highlighted >= 0 && highlighted < result->records.size()) {
-            const QVariant value = result->records.at(highlighted).value;
-            if (value.canConvert<Customer>()) {
-                const Customer customer = value.value<Customer>();
-                m_bloc.changeCustomer(customer);
-                m_customer->setText(customer.toString());
-                m_customer->setSelectedValue(sellCustomerItem(customer));
-            }
-        } else {
-            m_bloc.changeCustomer(std::nullopt);
-            m_customer->setText(QString());
-            m_customer->setSelectedValue(std::nullopt);
-        }
-    };
-    m_customer = new CustomTextField(customerOptions);
-    m_customer->setObjectName(QStringLiteral("customerField"));
-    connect(m_customer, &CustomTextField::changed, this, [this] {
-        m_bloc.state().inputs.customer->setText(m_customer->text());
-        m_customer->setSelectedValue(std::nullopt);
-        m_bloc.changeCustomer(std::nullopt);
-    });
-    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        if (item && item->value.canConvert<Customer>()) {
-            m_bloc.changeCustomer(item->value.value<Customer>());
-            m_customer->setSelectedValue(item);
-        } else {
-            m_bloc.changeCustomer(std::nullopt);
-        }
-        m_price->focusInput();
-    });
-    layout->addWidget(m_customer);
+    buildCustomerField(layout);
     layout->addSpacing(20);
 
     layout->addWidget(sellHeading(QStringLiteral("Verkaufsdaten")));
@@ -187,6 +127,58 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     QTimer::singleShot(0, this, [this] { m_customer->focusInput(); });
 }
 
+void SellBoughtDeviceScreen::buildCustomerField(QVBoxLayout *layout)
+{
+    CustomTextField::Options customerOptions;
+    customerOptions.label = QStringLiteral("Kunde");
+    customerOptions.required = true;
+    customerOptions.allowNone = true;
+    // A failed lookup offers no suggestions; the field logs it.
+    customerOptions.suggestions =
+        recordSuggestions<Customer>([repository = m_bloc.customerRepository()](const QString &text) {
+            CustomerQueryOptions options;
+            options.showSupplier = false;
+            return repository->queryCustomers(text, options);
+        });
+    customerOptions.onCreate = [this] {
+        createCustomer();
+    };
+    customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || result->records.isEmpty())
+            return;
+        if (highlighted >= 0 && highlighted < result->records.size()) {
+            const QVariant value = result->records.at(highlighted).value;
+            if (value.canConvert<Customer>()) {
+                const Customer customer = value.value<Customer>();
+                m_bloc.changeCustomer(customer);
+                m_customer->setText(customer.toString());
+                m_customer->setSelectedValue(recordItem(customer));
+            }
+        } else {
+            m_bloc.changeCustomer(std::nullopt);
+            m_customer->setText(QString());
+            m_customer->setSelectedValue(std::nullopt);
+        }
+    };
+    m_customer = new CustomTextField(customerOptions);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        m_bloc.state().inputs.customer->setText(m_customer->text());
+        m_customer->setSelectedValue(std::nullopt);
+        m_bloc.changeCustomer(std::nullopt);
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item && item->value.canConvert<Customer>()) {
+            m_bloc.changeCustomer(item->value.value<Customer>());
+            m_customer->setSelectedValue(item);
+        } else {
+            m_bloc.changeCustomer(std::nullopt);
+        }
+        m_price->focusInput();
+    });
+    layout->addWidget(m_customer);
+}
+
 void SellBoughtDeviceScreen::render()
 {
     const SellBoughtDeviceState &state = m_bloc.state();
@@ -194,7 +186,7 @@ void SellBoughtDeviceScreen::render()
         const QString text = state.customer->toString();
         if (m_customer->text() != text)
             m_customer->setText(text);
-        m_customer->setSelectedValue(sellCustomerItem(*state.customer));
+        m_customer->setSelectedValue(recordItem(*state.customer));
     }
     const bool busy = state.status == SellBoughtDeviceStatus::loading;
     m_sellButton->setEnabled(!busy);
@@ -275,7 +267,7 @@ QCoro::Task<void> SellBoughtDeviceScreen::createCustomer()
     if (created) {
         m_bloc.changeCustomer(*created);
         m_customer->setText(created->toString());
-        m_customer->setSelectedValue(sellCustomerItem(*created));
+        m_customer->setSelectedValue(recordItem(*created));
     }
     m_customer->focusInput();
 }

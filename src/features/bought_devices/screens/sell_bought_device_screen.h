@@ -13,6 +13,7 @@ class CustomAppBar;
 class CustomTextField;
 class ContainerIconButton;
 class LoadingOverlay;
+class QVBoxLayout;
 
 namespace bought_devices {
 
@@ -37,6 +38,7 @@ Q_SIGNALS:
     void leaveRequested(bool sold);
 
 private:
+    void buildCustomerField(QVBoxLayout *layout);
     void render();
     void onState();
     QCoro::Task<void> handOver();

@@ -9,9 +9,9 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -24,75 +24,64 @@ namespace branches {
 
 using namespace BranchCoordinates;
 
-namespace {
-
-CustomTextField *branchField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = kind;
-    options.required = required;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
-} // namespace
-
 AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Filiale anlegen"),
+                                   .saveText = QStringLiteral("Filiale"),
+                                   .guardUnsavedChanges = false},
+                 parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("addBranchScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(QStringLiteral("Filiale anlegen"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddBranchScreen::leaveRequested);
-    m_deleteButton = new QToolButton();
-    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-    m_deleteButton->setIconSize(QSize(24, 24));
-    m_deleteButton->setToolTip(QStringLiteral("Filiale löschen"));
-    m_deleteButton->setAutoRaise(true);
+    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Filiale löschen"),
+                                  QStringLiteral("deleteButton"), themeColors().error);
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    m_appBar->addAction(m_deleteButton);
-    outer->addWidget(m_appBar);
+    appBar()->addAction(m_deleteButton);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget();
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(30, 10, 30, 30);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
+    using Kind = CustomKeyboardType;
+    const QList<CustomTextField *> fields = addFields(
+        form(), {{.label = QStringLiteral("Filialnummer"),
+                  .objectName = QStringLiteral("branchNumberField"),
+                  .keyboard = Kind::integer,
+                  .required = true},
+                 {.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true},
+                 {.label = QStringLiteral("Straße"), .objectName = QStringLiteral("streetField"), .required = true},
+                 {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .required = true},
+                 {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
+                 {.label = QStringLiteral("E-Mail-Adresse"),
+                  .objectName = QStringLiteral("emailField"),
+                  .keyboard = Kind::email,
+                  .required = true},
+                 {.label = QStringLiteral("Telefonnummer"),
+                  .objectName = QStringLiteral("telephoneField"),
+                  .keyboard = Kind::phone,
+                  .required = true}});
+    m_number = fields[0];
+    m_name = fields[1];
+    m_street = fields[2];
+    m_plz = fields[3];
+    m_city = fields[4];
+    m_email = fields[5];
+    m_telephone = fields[6];
+    buildCoordinates();
+    buildLetterhead();
+    form()->addWidget(saveButton(), 0, Qt::AlignLeft);
+    form()->addStretch();
+    connect(this, &EditorPage::saveRequested, this, &AddBranchScreen::save);
 
-    m_number = branchField(QStringLiteral("Filialnummer"), QStringLiteral("branchNumberField"),
-                           CustomKeyboardType::integer, true);
-    m_name = branchField(QStringLiteral("Name"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
-    m_street = branchField(QStringLiteral("Straße"), QStringLiteral("streetField"), CustomKeyboardType::text, true);
-    m_plz = branchField(QStringLiteral("Plz"), QStringLiteral("plzField"), CustomKeyboardType::text, true);
-    m_city = branchField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
-    m_email =
-        branchField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
-    m_telephone =
-        branchField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"), CustomKeyboardType::phone, true);
-    for (CustomTextField *field : {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone})
-        layout->addWidget(field);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddBranchScreen::onState);
+    connect(&m_bloc, &AddBranchBloc::deleted, this, &AddBranchScreen::leaveRequested);
+    fill();
+    render();
+}
 
-    auto *heading = new QLabel(QStringLiteral("Standort für die Zeiterfassung"));
-    heading->setFont(scaledFont(heading->font(), 1.2, QFont::Bold));
-    layout->addSpacing(10);
-    layout->addWidget(heading);
-    auto *grey =
-        new QLabel(QStringLiteral("Für das GPS-Stempeln in der Stundora-App. Bleiben beide Felder leer, werden die "
-                                  "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."));
-    grey->setWordWrap(true);
-    QPalette palette = grey->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    grey->setPalette(palette);
-    layout->addWidget(grey);
+void AddBranchScreen::buildCoordinates()
+{
+    QVBoxLayout *layout = form();
+    addSection(QStringLiteral("Standort für die Zeiterfassung"),
+               QStringLiteral("Für das GPS-Stempeln in der Stundora-App. Bleiben beide Felder leer, werden die "
+                              "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."),
+               1.2, 10);
 
     CustomTextField::Options latitude;
     latitude.label = QStringLiteral("Breitengrad");
@@ -129,13 +118,11 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     m_helpButton->setIcon(kitIcon(IconKind::help, themeColors().primary));
     m_helpButton->setAutoRaise(true);
     layout->addWidget(m_helpButton, 0, Qt::AlignLeft);
-    m_help = new QLabel(QStringLiteral(
+    m_help = formExplanation(QStringLiteral(
         "Öffnen Sie die Filiale in einem Kartendienst (z. B. Google Maps oder OpenStreetMap) und klicken Sie mit der "
         "rechten Maustaste auf den Eingang. Die angezeigten Zahlen sind Breitengrad (erste Zahl, in Deutschland etwa "
         "47–55) und Längengrad (zweite Zahl, etwa 6–15)."));
     m_help->setObjectName(QStringLiteral("coordinateHelpLabel"));
-    m_help->setWordWrap(true);
-    m_help->setPalette(palette);
     m_help->hide();
     layout->addWidget(m_help);
     connect(m_helpButton, &QToolButton::clicked, this, [this] {
@@ -143,7 +130,11 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
         m_helpButton->setIcon(
             kitIcon(m_help->isVisible() ? IconKind::chevronLeft : IconKind::help, themeColors().primary));
     });
+}
 
+void AddBranchScreen::buildLetterhead()
+{
+    QVBoxLayout *layout = form();
     auto *letterhead = new QLabel(QStringLiteral("Briefpapier:"));
     letterhead->setFont(scaledFont(letterhead->font(), 1.1, QFont::Bold));
     layout->addWidget(letterhead);
@@ -162,19 +153,6 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     removePdf->setGeometry(210 - 34, 6, 28, 28);
     connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(DeletePdf{}); });
     layout->addWidget(previewBox);
-
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Filiale"), .saveIcon = true, .saveSuffix = true});
-    save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, &AddBranchScreen::save);
-    layout->addWidget(save, 0, Qt::AlignLeft);
-    layout->addStretch();
-
-    m_scroll = scroll;
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddBranchScreen::onState);
-    connect(&m_bloc, &AddBranchBloc::deleted, this, &AddBranchScreen::leaveRequested);
-    fill();
-    render();
 }
 
 void AddBranchScreen::fill()
@@ -198,18 +176,11 @@ void AddBranchScreen::fill()
 void AddBranchScreen::render()
 {
     const AddBranchState &state = m_bloc.state();
-    m_appBar->setTitle(QStringLiteral("Filiale ") +
+    appBar()->setTitle(QStringLiteral("Filiale ") +
                        (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_deleteButton->setVisible(state.branch.has_value());
     const bool busy = state.status == AddBranchStatus::loading || state.status == AddBranchStatus::geocoding;
-    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
-    if (busy && !m_overlay && m_scroll->isVisible()) {
-        m_overlay = new LoadingOverlay(m_scroll);
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(busy);
     const bool stored = state.currentPdfBytes.has_value();
     m_preview->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; background: %1; }")
                                  .arg(stored ? QStringLiteral("white") : QStringLiteral("rgba(128,128,128,90)")));

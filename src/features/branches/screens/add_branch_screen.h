@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/editor_page.h"
+
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
@@ -18,7 +20,7 @@ class AddBranchBloc;
 
 // The branch editor page: number, name, address, contact, the GPS position for time stamping (typed
 // or looked up from the address) and the letterhead PDF.
-class AddBranchScreen : public QWidget {
+class AddBranchScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -27,10 +29,9 @@ public:
     void save();
     void geocode();
 
-Q_SIGNALS:
-    void leaveRequested();
-
 private:
+    void buildCoordinates();
+    void buildLetterhead();
     void render();
     void onState();
     void fill();
@@ -40,7 +41,6 @@ private:
 
     AddBranchBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_deleteButton = nullptr;
     CustomTextField *m_number = nullptr;
     CustomTextField *m_name = nullptr;
@@ -54,8 +54,6 @@ private:
     QLabel *m_help = nullptr;
     QToolButton *m_helpButton = nullptr;
     QToolButton *m_preview = nullptr;
-    QWidget *m_scroll = nullptr;
-    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     QByteArray m_shownPdf;
     bool m_filled = false;
 };

@@ -47,29 +47,6 @@ QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &capt
     return button;
 }
 
-QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &explanation)
-{
-    auto *row = new QHBoxLayout();
-    auto *title = new QLabel(heading);
-    title->setObjectName(QStringLiteral("headingLabel"));
-    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
-    auto *close = new QToolButton();
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
-    close->setAutoRaise(true);
-    row->addWidget(title, 1);
-    row->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(row);
-    auto *grey = new QLabel(explanation);
-    grey->setObjectName(QStringLiteral("explanationLabel"));
-    grey->setWordWrap(true);
-    QPalette palette = grey->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    grey->setPalette(palette);
-    layout->addWidget(grey);
-    return close;
-}
-
 QDateTime onDay(const QDate &day, const QTime &time)
 {
     return QDateTime(day, time);

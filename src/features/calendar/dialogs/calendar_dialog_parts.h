@@ -23,9 +23,6 @@ QString clockText(const QDateTime &time);
 QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &caption, const QString &buttonName,
                           const QString &labelName, QLabel **valueLabel);
 
-// The heading and grey explanation, with the close icon at the right (named "closeButton").
-QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &explanation);
-
 // The same clock time on another day; a time in the hour skipped at the start of summer time moves
 // forward by the gap (Qt does this for a constructed local time).
 QDateTime onDay(const QDate &day, const QTime &time);

@@ -11,6 +11,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
@@ -40,9 +41,10 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     QToolButton *close =
-        addHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
-                   event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
-                         : QStringLiteral("Erstellen Sie einen neuen Blocker."));
+        addDialogHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
+                         event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
+                               : QStringLiteral("Erstellen Sie einen neuen Blocker."),
+                         QStringLiteral("explanationLabel"));
     connect(close, &QToolButton::clicked, this, &EditBlockerDialog::closeRequested);
 
     CustomTextField::Options titleOptions;

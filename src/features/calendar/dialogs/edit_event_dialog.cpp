@@ -11,6 +11,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
@@ -77,12 +78,13 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = addHeading(
+    QToolButton *close = addDialogHeading(
         layout, event ? QStringLiteral("Termin bearbeiten") : QStringLiteral("Termin hinzufügen"),
         event ? QStringLiteral("Bearbeiten Sie den ausgewählten Termin. Ist eine gültige E-Mail-Adresse angegeben, "
                                "wird der Kunde automatisch über die Änderungen informiert.")
               : QStringLiteral("Erstellen Sie einen neuen Termin. Ist eine gültige E-Mail-Adresse angegeben, wird "
-                               "der Kunde automatisch über den Termin informiert."));
+                               "der Kunde automatisch über den Termin informiert."),
+        QStringLiteral("explanationLabel"));
     connect(close, &QToolButton::clicked, this, &EditEventDialog::closeRequested);
 
     if (event && !event->confirmed) {

@@ -2,14 +2,19 @@
 
 #include <QString>
 
+#include "components/form_dialog_column.h"
+
 class QDialog;
 class QVBoxLayout;
 class QWidget;
 
 namespace customers {
 
-// The body shared by the customer editor's dialogs: a heading with a cancel icon at the top right
-// (which rejects `dialog`), a grey explanation and the column the dialog fills below them.
-QVBoxLayout *customerDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation);
+// The body shared by the customer editor's dialogs; their close icon is the "cancelIconButton".
+inline QVBoxLayout *customerDialogColumn(QWidget *body, QDialog *dialog, const QString &heading,
+                                         const QString &explanation)
+{
+    return formDialogColumn(body, dialog, heading, explanation, QStringLiteral("cancelIconButton"));
+}
 
 } // namespace customers

@@ -10,9 +10,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/theme.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
 
 namespace invoices {
 
@@ -24,9 +24,9 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
     QVBoxLayout *column =
-        invoiceDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
-                            QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
-                                           "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
+        formDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
+                         QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
+                                        "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     column->addSpacing(20);
     auto answer = std::make_shared<std::optional<bool>>();
     auto *buttons = new QHBoxLayout;
@@ -58,7 +58,7 @@ QCoro::Task<void> showStornoDialog(QWidget *context, AddInvoiceBloc &bloc, Dialo
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = invoiceDialogColumn(body, dialog, QStringLiteral("Rechnung wirklich stornieren?"), {});
+    QVBoxLayout *column = formDialogColumn(body, dialog, QStringLiteral("Rechnung wirklich stornieren?"), {});
     auto *warning = new QLabel(QStringLiteral("Diese Aktion kann nicht mehr rückgängig gemacht werden!"), body);
     warning->setObjectName(QStringLiteral("stornoWarningLabel"));
     warning->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));

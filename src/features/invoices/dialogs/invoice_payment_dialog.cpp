@@ -13,13 +13,13 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/display_elements.h"
+#include "components/form_dialog_column.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/text_helpers.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "record_helpers/money_sums.h"
 
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    QVBoxLayout *column = invoiceDialogColumn(
+    QVBoxLayout *column = formDialogColumn(
         body, dialog, QStringLiteral("Zahlung hinzufügen"),
         QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
 

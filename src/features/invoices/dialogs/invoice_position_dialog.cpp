@@ -18,6 +18,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -25,7 +26,6 @@
 #include "core/utils/german_number.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_rules.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
 #include "features/store/blocs/store_bloc.h"
 #include "part_repository/part_repository.h"
 
@@ -129,8 +129,8 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("positionDialogContent"));
-    QVBoxLayout *column = invoiceDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
-                                              QStringLiteral("Verwalten Sie die Rechnungsposition"));
+    QVBoxLayout *column = formDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
+                                           QStringLiteral("Verwalten Sie die Rechnungsposition"));
 
     auto *productRow = new QHBoxLayout;
     const std::shared_ptr<PartRepository> parts = bloc.partRepository();
@@ -507,10 +507,10 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
     QVBoxLayout *column =
-        invoiceDialogColumn(body, dialog, QStringLiteral("ID"),
-                            QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
-                                QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
-                                product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
+        formDialogColumn(body, dialog, QStringLiteral("ID"),
+                         QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
+                             QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
+                             product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     auto *field = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, body);
     field->setObjectName(QStringLiteral("serialField"));
     field->setText(preset ? preset->shortId : QString());

@@ -11,11 +11,11 @@
 #include "components/custom_dialog.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
 #include "features/invoices/blocs/invoice_bloc.h"
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
 #include "features/invoices/screens/invoice_services.h"
 
 namespace invoices {
@@ -53,7 +53,7 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
     auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
     dialog->setObjectName(body->objectName());
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = invoiceDialogColumn(
+    QVBoxLayout *column = formDialogColumn(
         body, dialog, QStringLiteral("Rechnungszeitraum drucken"),
         QStringLiteral("Wählen Sie einen Zeitraum aus und drucken Sie alle Rechnungen aus diesem Zeitraum auf einmal "
                        "aus.\nWichtig: Diese Funktion ist nicht mit Rechnungen aus Lexware Office verwendbar"));

@@ -19,6 +19,7 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -178,17 +179,6 @@ bool AddInvoiceScreen::hasLetterhead() const
     return files && files->pdf && !files->pdf->isEmpty();
 }
 
-void AddInvoiceScreen::bindText(CustomTextField *field, const std::shared_ptr<TextController> &controller)
-{
-    field->setText(controller->text());
-    connect(field, &CustomTextField::changed, controller.get(),
-            [field, controller] { controller->setText(field->text()); });
-    connect(controller.get(), &TextController::textChanged, field, [field](const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    });
-}
-
 void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
 {
     m_jobsLabel = new QLabel(m_form);
@@ -217,7 +207,7 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
 
     m_vatId = new CustomTextField({.label = QStringLiteral("Steuer-ID")}, m_form);
     m_vatId->setObjectName(QStringLiteral("vatIdField"));
-    bindText(m_vatId, m_bloc.state().controllers.vatId);
+    ::bindText(m_vatId, m_bloc.state().controllers.vatId.get());
     layout->addWidget(m_vatId);
 
     buildDateRows(layout);
@@ -227,7 +217,7 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
                                     .description = QStringLiteral("wird über den Positionen angezeigt")},
                                    m_form);
     m_header->setObjectName(QStringLiteral("headerField"));
-    bindText(m_header, m_bloc.state().controllers.header);
+    ::bindText(m_header, m_bloc.state().controllers.header.get());
     layout->addWidget(m_header);
     m_footer = new CustomTextField(
         {.label = QStringLiteral("Freitext"),
@@ -235,7 +225,7 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
          .description = QStringLiteral("bei einem leeren Feld wird die lexoffice Einstellung übernommen")},
         m_form);
     m_footer->setObjectName(QStringLiteral("footerField"));
-    bindText(m_footer, m_bloc.state().controllers.footer);
+    ::bindText(m_footer, m_bloc.state().controllers.footer.get());
     layout->addWidget(m_footer);
 
     m_positions = new InvoicePositionsView(m_form);
@@ -285,7 +275,7 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
              }},
         m_form);
     m_customer->setObjectName(QStringLiteral("customerField"));
-    bindText(m_customer, m_bloc.state().controllers.customer);
+    ::bindText(m_customer, m_bloc.state().controllers.customer.get());
     // Typing always drops the chosen customer until one is chosen again.
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)

@@ -58,7 +58,6 @@ private:
     void buildCustomerField(QVBoxLayout *layout);
     void buildDateRows(QVBoxLayout *layout);
     void buildButtons(QVBoxLayout *layout);
-    void bindText(CustomTextField *field, const std::shared_ptr<TextController> &controller);
     void onState();
     void render();
     void notify(const AddInvoiceState &state);

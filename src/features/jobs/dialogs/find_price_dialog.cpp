@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -40,13 +41,8 @@ FindPriceDialog::FindPriceDialog(FindPriceBloc &bloc, QWidget *parent)
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
-    deviceOptions.suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [count, found] = co_await devices->queryDevices(text, 0);
-        SuggestionResult result{int(count), {}};
-        for (const Device &device : found)
-            result.records << SuggestionItem{device.toString(), QVariant::fromValue(device)};
-        co_return result;
-    };
+    deviceOptions.suggestions =
+        recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); });
     m_deviceField = new CustomTextField(deviceOptions, this);
     m_deviceField->setObjectName(QStringLiteral("deviceField"));
     m_deviceMark = findPriceMark(IconKind::info, QStringLiteral("Es ist ein\nGerät ausgewählt"), this);

@@ -14,6 +14,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/pattern_lock.h"
 #include "components/signature_pad.h"
@@ -225,7 +226,7 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
                                        .obscureText = true, .revealToggle = true},
                                       body);
     field->setObjectName(QStringLiteral("lockCodeField"));
-    bindKioskField(field, kiosk.bloc->form().codeController);
+    bindText(field, kiosk.bloc->form().codeController);
     layout->addWidget(field);
     layout->addSpacing(20);
     auto *save = new QPushButton(kitIcon(IconKind::save, Theme::instance().colors().primary), QStringLiteral("speichern"),

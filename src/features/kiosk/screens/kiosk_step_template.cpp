@@ -85,18 +85,6 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
     return label;
 }
 
-void bindKioskField(CustomTextField *field, TextController *controller)
-{
-    field->setText(controller->text());
-    QObject::connect(field, &CustomTextField::changed, controller, [field, controller] {
-        controller->setText(field->text());
-    });
-    QObject::connect(controller, &TextController::textChanged, field, [field](const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    });
-}
-
 KioskStepTemplate::KioskStepTemplate(KioskContext context, KioskStepOptions options, QWidget *parent)
     : QWidget(parent)
     , m_context(context)

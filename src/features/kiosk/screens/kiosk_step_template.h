@@ -94,8 +94,6 @@ private:
     bool m_forwardGreen = true;
 };
 
-// Keeps a text field and a form input of the kiosk equal in both directions.
-void bindKioskField(CustomTextField *field, TextController *controller);
 // A label that shows plain text and wraps.
 QLabel *kioskLabel(const QString &text, qreal scale = 1.0, bool bold = false, QWidget *parent = nullptr);
 

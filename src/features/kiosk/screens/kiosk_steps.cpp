@@ -7,16 +7,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "features/authentication/blocs/my_user_bloc.h"
 #include "components/check_mark_animation.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
+#include "features/authentication/blocs/my_user_bloc.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/dialogs/kiosk_dialogs.h"
@@ -381,7 +382,7 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
     auto addField = [column](CustomTextField::Options options, TextController *controller, const QString &name) {
         auto *field = new CustomTextField(std::move(options));
         field->setObjectName(name);
-        bindKioskField(field, controller);
+        bindText(field, controller);
         column->addWidget(field);
         return field;
     };
@@ -456,7 +457,7 @@ EnterCustomerDetails::EnterCustomerDetails(KioskContext context, QWidget *parent
     auto field = [this](const QString &label, TextController *controller, const QString &name, bool required) {
         auto *input = new CustomTextField({.label = label, .required = required});
         input->setObjectName(name);
-        bindKioskField(input, controller);
+        bindText(input, controller);
         if (required)
             m_required << input;
         return input;

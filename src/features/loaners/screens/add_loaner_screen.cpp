@@ -9,9 +9,9 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -49,66 +49,51 @@ private:
     QPointer<AddLoanerBloc> m_bloc;
 };
 
-SuggestionItem loanerDeviceItem(const Device &device)
-{
-    return {device.toString(), QVariant::fromValue(device)};
-}
-
 } // namespace
 
 AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogService> dialogs, bool showImeiLabel,
                                  bool mobileMode, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Leihgerät anlegen"),
+                                   .appBarName = QStringLiteral("loanerAppBar"),
+                                   .saveText = QStringLiteral("Leihgerät"),
+                                   .guardUnsavedChanges = false},
+                 parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
     , m_mobileMode(mobileMode)
     , m_historyEditor(std::make_shared<LoanerEditorHistory>(&bloc))
 {
     setObjectName(QStringLiteral("addLoanerScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(QStringLiteral("Leihgerät anlegen"));
-    m_appBar->setObjectName(QStringLiteral("loanerAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddLoanerScreen::leaveRequested);
-    m_deleteButton = new QToolButton();
-    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-    m_deleteButton->setIconSize(QSize(24, 24));
-    m_deleteButton->setToolTip(QStringLiteral("Leihgerät löschen"));
-    m_deleteButton->setAutoRaise(true);
+    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Leihgerät löschen"),
+                                  QStringLiteral("deleteButton"), themeColors().error);
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    m_appBar->addAction(m_deleteButton);
-    outer->addWidget(m_appBar);
+    appBar()->addAction(m_deleteButton);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget();
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(30, 10, 30, 30);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
-    m_scroll = scroll;
+    m_name = makeField({.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true});
+    form()->addWidget(m_name);
+    buildDeviceField();
+    m_imei = makeField({.label = showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer"),
+                        .objectName = QStringLiteral("imeiField"),
+                        .required = true});
+    form()->addWidget(m_imei);
+    form()->addSpacing(10);
+    form()->addWidget(saveButton(), 0, Qt::AlignLeft);
+    connect(this, &EditorPage::saveRequested, this, &AddLoanerScreen::save);
+    buildHistory();
+    form()->addStretch();
 
-    CustomTextField::Options nameOptions;
-    nameOptions.label = QStringLiteral("Name");
-    nameOptions.required = true;
-    m_name = new CustomTextField(nameOptions);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    layout->addWidget(m_name);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddLoanerScreen::onState);
+    connect(&m_bloc, &AddLoanerBloc::deleted, this, &AddLoanerScreen::leaveRequested);
+    render();
+}
 
+void AddLoanerScreen::buildDeviceField()
+{
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
-    deviceOptions.suggestions = [repository =
-                                     m_bloc.deviceRepository()](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        const auto [count, devices] = co_await repository->queryDevices(text);
-        result.totalCount = int(count);
-        for (const Device &device : devices)
-            result.records.append(loanerDeviceItem(device));
-        co_return result;
-    };
+    deviceOptions.suggestions = recordSuggestions<Device>(
+        [repository = m_bloc.deviceRepository()](const QString &text) { return repository->queryDevices(text); });
     deviceOptions.onCreate = [this] {
         createDevice();
     };
@@ -144,22 +129,12 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
         m_imei->focusInput();
         render();
     });
-    layout->addWidget(m_device);
+    form()->addWidget(m_device);
+}
 
-    CustomTextField::Options imeiOptions;
-    imeiOptions.label = showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer");
-    imeiOptions.required = true;
-    m_imei = new CustomTextField(imeiOptions);
-    m_imei->setObjectName(QStringLiteral("imeiField"));
-    layout->addWidget(m_imei);
-
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Leihgerät"), .saveIcon = true, .saveSuffix = true});
-    save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, &AddLoanerScreen::save);
-    layout->addSpacing(10);
-    layout->addWidget(save, 0, Qt::AlignLeft);
-
+void AddLoanerScreen::buildHistory()
+{
+    QVBoxLayout *layout = form();
     auto *heading = new QLabel(QStringLiteral("Historie:"));
     heading->setFont(scaledFont(heading->font(), 1.3, QFont::Bold));
     layout->addSpacing(20);
@@ -176,17 +151,12 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
     m_historyRows = new QVBoxLayout();
     m_historyRows->setSpacing(10);
     layout->addLayout(m_historyRows);
-    layout->addStretch();
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddLoanerScreen::onState);
-    connect(&m_bloc, &AddLoanerBloc::deleted, this, &AddLoanerScreen::leaveRequested);
-    render();
 }
 
 void AddLoanerScreen::render()
 {
     const AddLoanerState &state = m_bloc.state();
-    m_appBar->setTitle(QStringLiteral("Leihgerät ") +
+    appBar()->setTitle(QStringLiteral("Leihgerät ") +
                        (state.loaner ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_deleteButton->setVisible(state.loaner.has_value());
 
@@ -199,7 +169,7 @@ void AddLoanerScreen::render()
                 m_imei->setText(state.loaner->imei);
             }
             m_device->setText(state.device ? state.device->toString() : QString());
-            m_device->setSelectedValue(state.device ? std::optional(loanerDeviceItem(*state.device)) : std::nullopt);
+            m_device->setSelectedValue(state.device ? std::optional(recordItem(*state.device)) : std::nullopt);
         } else if (state.status == AddLoanerStatus::loaded && state.device && m_device->selectedValue()) {
             m_device->setText(state.device->toString());
         }
@@ -216,15 +186,7 @@ void AddLoanerScreen::render()
     for (int i = 0; i < state.loanerHistory.size(); ++i)
         m_historyRows->addWidget(new LoanerHistoryRow(state.loanerHistory.at(i), i, m_historyEditor, m_mobileMode));
 
-    const bool busy = state.status == AddLoanerStatus::loading;
-    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
-    if (busy && !m_overlay && m_scroll->isVisible()) {
-        m_overlay = new LoadingOverlay(m_scroll);
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddLoanerStatus::loading);
 }
 
 void AddLoanerScreen::onState()
@@ -301,7 +263,7 @@ QCoro::Task<void> AddLoanerScreen::createDevice()
     if (created) {
         m_bloc.add(loaner_editor::ChangeDevice{*created});
         m_device->setText(created->toString());
-        m_device->setSelectedValue(loanerDeviceItem(*created));
+        m_device->setSelectedValue(recordItem(*created));
         render();
     }
     m_device->focusInput();

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/editor_page.h"
+
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
@@ -20,7 +22,7 @@ namespace loaners {
 class AddLoanerBloc;
 
 // The loaner editor page: name, catalogue device, IMEI or serial number and the loaner's history.
-class AddLoanerScreen : public QWidget {
+class AddLoanerScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -32,10 +34,9 @@ public:
     // Adds a history entry dated now, as the add button does.
     void addHistoryEntry();
 
-Q_SIGNALS:
-    void leaveRequested();
-
 private:
+    void buildDeviceField();
+    void buildHistory();
     void render();
     void onState();
     QCoro::Task<void> confirmDelete();
@@ -45,14 +46,11 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     bool m_mobileMode = false;
     std::shared_ptr<LoanerHistoryEditor> m_historyEditor;
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_deleteButton = nullptr;
     CustomTextField *m_name = nullptr;
     CustomTextField *m_device = nullptr;
     CustomTextField *m_imei = nullptr;
     QVBoxLayout *m_historyRows = nullptr;
-    QWidget *m_scroll = nullptr;
-    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_renderedStatus = -1;
 };
 

@@ -10,10 +10,10 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -37,77 +37,56 @@ QString maintenanceEditorDate(const QDateTime &time)
     return time.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QToolButton *maintenanceEditorIconButton(IconKind icon, const QColor &color, const QString &tooltip,
-                                         const QString &name)
-{
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                            std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Wartung anlegen"),
+                                   .appBarName = QStringLiteral("maintenanceAppBar"),
+                                   .saveText = QStringLiteral("Wartung")},
+                 parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
     , m_pickers(std::move(pickers))
     , m_store(store)
 {
     setObjectName(QStringLiteral("addMaintenanceScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(QStringLiteral("Wartung anlegen"));
-    m_appBar->setObjectName(QStringLiteral("maintenanceAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this,
-            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
-    m_labelButton = maintenanceEditorIconButton(IconKind::print, themeColors().onSurface,
-                                                QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"));
+    m_labelButton = appBarAction(IconKind::print, QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"),
+                                 themeColors().onSurface);
     connect(m_labelButton, &QToolButton::clicked, this, [this] { m_bloc.add(GenerateMaintenanceLable{}); });
-    m_deleteButton = maintenanceEditorIconButton(IconKind::deleteForever, themeColors().error,
-                                                 QStringLiteral("Wartung löschen"), QStringLiteral("deleteButton"));
+    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Wartung löschen"),
+                                  QStringLiteral("deleteButton"), themeColors().error);
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    m_appBar->addAction(m_labelButton);
-    m_appBar->addAction(m_deleteButton);
-    outer->addWidget(m_appBar);
+    appBar()->addAction(m_labelButton);
+    appBar()->addAction(m_deleteButton);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget();
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(30, 10, 30, 30);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
+    buildCustomerField();
+    buildDeviceFields();
+    buildDates();
+    buildNotify();
+    form()->addWidget(saveButton(), 0, Qt::AlignLeft);
+    connect(this, &EditorPage::saveRequested, this, &AddMaintenanceScreen::save);
+    buildActions();
+    buildHistory();
+    form()->addStretch();
 
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddMaintenanceScreen::onState);
+    connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
+    relayoutActions();
+    render();
+    watchInputs();
+}
+
+void AddMaintenanceScreen::buildCustomerField()
+{
     const AddMaintenanceState &state = m_bloc.state();
-    auto bind = [this](CustomTextField *field, const std::shared_ptr<TextController> &controller) {
-        field->setText(controller->text());
-        connect(controller.get(), &TextController::textChanged, field, [field](const QString &text) {
-            if (field->text() != text)
-                field->setText(text);
-        });
-        connect(field, &CustomTextField::changed, controller.get(),
-                [field, controller] { controller->setText(field->text()); });
-    };
-
     CustomTextField::Options customerOptions;
     customerOptions.label = QStringLiteral("Kunde");
     customerOptions.required = true;
-    customerOptions.suggestions = [repository =
-                                       m_bloc.repositories().customers](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        const auto [count, customers] = co_await repository->queryCustomers(text);
-        result.totalCount = int(count);
-        for (const Customer &customer : customers)
-            result.records.append({customer.toString(), QVariant::fromValue(customer)});
-        co_return result;
-    };
+    customerOptions.suggestions =
+        recordSuggestions<Customer>([repository = m_bloc.repositories().customers](const QString &text) {
+            return repository->queryCustomers(text);
+        });
     customerOptions.validator = [this]() -> std::optional<QString> {
         if (m_bloc.state().customer)
             return std::nullopt;
@@ -143,7 +122,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
                                                            .closeOnSave = true});
     });
     m_customer->setTooltipWidget(m_editCustomerButton);
-    bind(m_customer, state.inputs.customer);
+    bindText(m_customer, state.inputs.customer.get());
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)
             m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
@@ -154,21 +133,18 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         else
             m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });
-    layout->addWidget(m_customer);
+    form()->addWidget(m_customer);
+}
 
+void AddMaintenanceScreen::buildDeviceFields()
+{
+    const AddMaintenanceState &state = m_bloc.state();
     CustomTextField::Options deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
-    deviceOptions.suggestions = [repository =
-                                     m_bloc.repositories().devices](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        const auto [count, devices] = co_await repository->queryDevices(text);
-        result.totalCount = int(count);
-        for (const Device &device : devices)
-            result.records.append({device.toString(), QVariant::fromValue(device)});
-        co_return result;
-    };
+    deviceOptions.suggestions = recordSuggestions<Device>(
+        [repository = m_bloc.repositories().devices](const QString &text) { return repository->queryDevices(text); });
     deviceOptions.validator = [this]() -> std::optional<QString> {
         if (m_bloc.state().device)
             return std::nullopt;
@@ -180,7 +156,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_deviceBadge->setObjectName(QStringLiteral("deviceBadge"));
     m_deviceBadge->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
     m_device->setSuffix(m_deviceBadge);
-    bind(m_device, state.inputs.device);
+    bindText(m_device, state.inputs.device.get());
     connect(m_device, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().device)
             m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
@@ -191,26 +167,27 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         else
             m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
     });
-    layout->addWidget(m_device);
+    form()->addWidget(m_device);
+    m_serial = makeField({.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
+                                       ? QStringLiteral("IMEI / Seriennummer")
+                                       : QStringLiteral("Seriennummer"),
+                          .objectName = QStringLiteral("serialNumberField"),
+                          .required = true,
+                          .binding = state.inputs.serialNumber.get()});
+    form()->addWidget(m_serial);
+}
 
-    CustomTextField::Options serialOptions;
-    serialOptions.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
-                              ? QStringLiteral("IMEI / Seriennummer")
-                              : QStringLiteral("Seriennummer");
-    serialOptions.required = true;
-    m_serial = new CustomTextField(serialOptions);
-    m_serial->setObjectName(QStringLiteral("serialNumberField"));
-    bind(m_serial, state.inputs.serialNumber);
-    layout->addWidget(m_serial);
-
+void AddMaintenanceScreen::buildDates()
+{
+    QVBoxLayout *layout = form();
     auto dateRow = [&](const QString &caption, const QString &name, QLabel **label, bool last) {
         auto *row = new QHBoxLayout();
         auto *text = new QLabel(caption);
         *label = new QLabel();
         (*label)->setObjectName(name + QStringLiteral("Label"));
         (*label)->setFont(scaledFont((*label)->font(), 1.0, QFont::Bold));
-        auto *button = maintenanceEditorIconButton(IconKind::calendar, themeColors().primary, QString(),
-                                                   name + QStringLiteral("Button"));
+        auto *button =
+            iconToolButton(kitIcon(IconKind::calendar, themeColors().primary), name + QStringLiteral("Button"));
         connect(button, &QToolButton::clicked, this, [this, last] { pickDate(last); });
         row->addWidget(text);
         row->addWidget(*label);
@@ -223,13 +200,11 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     layout->addLayout(lastRow);
     auto *nextRow =
         dateRow(QStringLiteral("Nächste Wartung am:"), QStringLiteral("nextMaintenance"), &m_nextLabel, false);
-    CustomTextField::Options cycleOptions;
-    cycleOptions.label = QStringLiteral("Wartungszyklus (in Tagen)");
-    cycleOptions.required = true;
-    cycleOptions.keyboardType = CustomKeyboardType::integer;
-    m_cycle = new CustomTextField(cycleOptions);
-    m_cycle->setObjectName(QStringLiteral("cycleField"));
-    bind(m_cycle, state.inputs.cycle);
+    m_cycle = makeField({.label = QStringLiteral("Wartungszyklus (in Tagen)"),
+                         .objectName = QStringLiteral("cycleField"),
+                         .keyboard = CustomKeyboardType::integer,
+                         .required = true,
+                         .binding = m_bloc.state().inputs.cycle.get()});
     connect(m_cycle, &CustomTextField::changed, this, [this] {
         bool ok = false;
         const int cycle = m_cycle->text().toInt(&ok);
@@ -239,7 +214,10 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     nextRow->addSpacing(30);
     nextRow->addWidget(m_cycle, 1);
     layout->addLayout(nextRow);
+}
 
+void AddMaintenanceScreen::buildNotify()
+{
     m_notify = new QCheckBox(QStringLiteral("Kunde automatisch benachrichtigen"));
     m_notify->setObjectName(QStringLiteral("notifyCheckBox"));
     m_notify->setFont(scaledFont(m_notify->font(), 1.0, QFont::Bold));
@@ -247,18 +225,15 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         if (on != m_bloc.state().notifyCustomer)
             m_bloc.add(maintenance_editor::ChangeData{.notifyCustomer = on});
     });
-    layout->addWidget(m_notify);
+    form()->addWidget(m_notify);
     auto *notifyHint = new QLabel(QStringLiteral("Der Kunde wird ca. 4 Wochen vor der nächsten Wartung automatisch per "
                                                  "Email an die Wartung erinnert."));
     notifyHint->setWordWrap(true);
-    layout->addWidget(notifyHint);
+    form()->addWidget(notifyHint);
+}
 
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Wartung"), .saveIcon = true, .saveSuffix = true});
-    save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, &AddMaintenanceScreen::save);
-    layout->addWidget(save, 0, Qt::AlignLeft);
-
+void AddMaintenanceScreen::buildActions()
+{
     m_actions = new QWidget();
     m_actionsGrid = new QGridLayout(m_actions);
     m_actionsGrid->setContentsMargins(0, 10, 0, 10);
@@ -292,8 +267,11 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
         entryPoints().routeToJob(this, std::move(request));
     });
     m_actionButtons = {notifyNow, repeat};
-    layout->addWidget(m_actions);
+    form()->addWidget(m_actions);
+}
 
+void AddMaintenanceScreen::buildHistory()
+{
     m_history = new QWidget();
     auto *historyLayout = new QVBoxLayout(m_history);
     historyLayout->setContentsMargins(0, 0, 0, 0);
@@ -310,8 +288,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_historyPager = new QWidget();
     auto *pager = new QHBoxLayout(m_historyPager);
     pager->setContentsMargins(0, 0, 0, 0);
-    auto *back = maintenanceEditorIconButton(IconKind::chevronLeft, themeColors().onSurface, QString(),
-                                             QStringLiteral("historyBackButton"));
+    auto *back =
+        iconToolButton(kitIcon(IconKind::chevronLeft, themeColors().onSurface), QStringLiteral("historyBackButton"));
     connect(back, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset - 25}); });
     auto *pageButton = new QToolButton();
@@ -320,8 +298,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_pageLabel = new QLabel();
     m_pageLabel->setObjectName(QStringLiteral("historyPageLabel"));
     connect(pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistory{0}); });
-    auto *forward = maintenanceEditorIconButton(IconKind::chevronRight, themeColors().onSurface, QString(),
-                                                QStringLiteral("historyForwardButton"));
+    auto *forward = iconToolButton(kitIcon(IconKind::chevronRight, themeColors().onSurface),
+                                   QStringLiteral("historyForwardButton"));
     connect(forward, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset + 25}); });
     pager->addWidget(back);
@@ -331,15 +309,7 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     historyLayout->addLayout(historyHead);
     m_historyRows = new QVBoxLayout();
     historyLayout->addLayout(m_historyRows);
-    layout->addWidget(m_history);
-    layout->addStretch();
-
-    m_scroll = scroll;
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddMaintenanceScreen::onState);
-    connect(&m_bloc, &AddMaintenanceBloc::deleted, this, &AddMaintenanceScreen::leaveRequested);
-    relayoutActions();
-    render();
-    new FormChangeTracker(scroll->widget());
+    form()->addWidget(m_history);
 }
 
 void AddMaintenanceScreen::resizeEvent(QResizeEvent *event)
@@ -363,7 +333,7 @@ void AddMaintenanceScreen::render()
 {
     const AddMaintenanceState &state = m_bloc.state();
     const bool stored = state.maintenance.has_value();
-    m_appBar->setTitle(QStringLiteral("Wartung ") +
+    appBar()->setTitle(QStringLiteral("Wartung ") +
                        (stored ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
     m_labelButton->setVisible(stored);
     m_deleteButton->setVisible(stored);
@@ -405,15 +375,7 @@ void AddMaintenanceScreen::render()
         }
     }
     updateBadges();
-    const bool busy = state.status == AddMaintenanceStatus::loading;
-    // Made when needed: the overlay pictures the page behind it, which a page not yet shown cannot give.
-    if (busy && !m_overlay && m_scroll->isVisible()) {
-        m_overlay = new LoadingOverlay(m_scroll);
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddMaintenanceStatus::loading);
 }
 
 void AddMaintenanceScreen::updateBadges()
@@ -466,8 +428,7 @@ void AddMaintenanceScreen::onState()
             ->show();
         break;
     case AddMaintenanceStatus::saved:
-        if (auto *changes = findChild<FormChangeTracker *>())
-            changes->markSaved();
+        markSaved();
         generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();
@@ -528,12 +489,6 @@ QCoro::Task<void> AddMaintenanceScreen::confirmDelete()
         co_return;
     // The page stays until the backend confirmed; a failure shows and the contract is still there.
     self->m_bloc.add(DeleteMaintenance{});
-}
-
-bool AddMaintenanceScreen::hasUnsavedChanges() const
-{
-    const auto *changes = findChild<FormChangeTracker *>();
-    return changes && changes->hasChanges();
 }
 
 } // namespace maintenances

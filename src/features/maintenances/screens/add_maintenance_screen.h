@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "components/unsaved_changes.h"
+#include "components/editor_page.h"
 
 class ContainerIconButton;
 class CustomAppBar;
@@ -27,25 +27,26 @@ class AddMaintenanceBloc;
 
 // The maintenance editor page: customer, device, serial number, last and next date with the cycle,
 // the automatic reminder, and for a stored contract the label, delete, reminder and job history.
-class AddMaintenanceScreen : public QWidget, public UnsavedChangesSource {
+class AddMaintenanceScreen : public EditorPage {
     Q_OBJECT
 
 public:
-    // Whether the user typed or chose something since the page opened or the contract was saved.
-    bool hasUnsavedChanges() const override;
     AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
                          std::shared_ptr<DateTimePickers> pickers, store::StoreBloc *store, QWidget *parent = nullptr);
 
     // Validates and sends the save; public for tests that drive it directly.
     void save();
 
-Q_SIGNALS:
-    void leaveRequested();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildCustomerField();
+    void buildDeviceFields();
+    void buildDates();
+    void buildNotify();
+    void buildActions();
+    void buildHistory();
     void render();
     void onState();
     QCoro::Task<void> pickDate(bool last);
@@ -58,7 +59,6 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     std::shared_ptr<DateTimePickers> m_pickers;
     QPointer<store::StoreBloc> m_store;
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_labelButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
     CustomTextField *m_customer = nullptr;
@@ -80,8 +80,6 @@ private:
     QWidget *m_historyPager = nullptr;
     QLabel *m_pageLabel = nullptr;
     QVBoxLayout *m_historyRows = nullptr;
-    QWidget *m_scroll = nullptr;
-    LoadingOverlay *m_overlay = nullptr; // only while busy and shown
     int m_lastStatus = -1;
 };
 

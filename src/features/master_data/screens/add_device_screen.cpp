@@ -16,8 +16,10 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -30,29 +32,6 @@ namespace {
 
 // Cards made per turn of the event loop, so that a catalogue of hundreds of errors never blocks input.
 constexpr int addDeviceCardBatch = 12;
-
-CustomTextField *addDeviceField(const QString &label, const QString &name, bool required,
-                                const QString &description = {})
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.required = required;
-    options.description = description;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
-QToolButton *addDeviceIconButton(const QIcon &icon, const QString &toolTip, const QString &name)
-{
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 } // namespace
 
@@ -218,6 +197,31 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     connect(m_frame.appBar, &CustomAppBar::backRequested, this, &AddDeviceScreen::leaveRequested);
     connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
     QVBoxLayout *layout = m_frame.layout;
+    buildCopyField(layout);
+    buildDeviceFields(layout);
+    ContainerIconButton *saveButton = m_frame.addSaveButton(QStringLiteral("Gerät"));
+    connect(saveButton, &QAbstractButton::clicked, this, &AddDeviceScreen::save);
+
+    buildPriceHeading(layout);
+    layout->addStretch();
+
+    m_batchTimer = new QTimer(this);
+    m_batchTimer->setInterval(0);
+    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::processCards);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddDeviceScreen::onState);
+    fillFromDevice();
+    render();
+    if (!m_bloc.state().device) {
+        QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_copy)] {
+            if (field)
+                field->focusInput();
+        });
+    }
+}
+
+void AddDeviceScreen::buildCopyField(QVBoxLayout *layout)
+{
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
 
     CustomTextField::Options copy;
@@ -225,13 +229,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     copy.description = QStringLiteral("Starten Sie bei Bedarf von einem bereits vorhandenen Gerät, und übernehmen Sie "
                                       "mögliche Fehler, und deren Preise");
     copy.allowNone = true;
-    copy.suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, found] = co_await devices->queryDevices(text, 0);
-        SuggestionResult result{.totalCount = int(total)};
-        for (const Device &device : found)
-            result.records << SuggestionItem{device.toString(), QVariant::fromValue(device)};
-        co_return result;
-    };
+    copy.suggestions =
+        recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); });
     QPointer<AddDeviceScreen> self(this);
     copy.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         // An empty field offers "Kein Kopie von" first: leaving it without typing copies nothing.
@@ -266,7 +265,11 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         copyDevice();
     });
     layout->addWidget(m_copy);
+}
 
+void AddDeviceScreen::buildDeviceFields(QVBoxLayout *layout)
+{
+    const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
     CustomTextField::Options group;
     group.label = QStringLiteral("Gruppe");
     group.required = true;
@@ -292,40 +295,45 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         }
     });
     layout->addWidget(m_group);
-    m_brand = addDeviceField(QStringLiteral("Marke"), QStringLiteral("brandField"), true);
+    m_brand =
+        makeField({.label = QStringLiteral("Marke"), .objectName = QStringLiteral("brandField"), .required = true});
     layout->addWidget(m_brand);
-    m_tags = addDeviceField(
-        QStringLiteral("Untergruppen"), QStringLiteral("tagsField"), false,
-        QStringLiteral(
-            "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
-            "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
-            "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
-            "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
-            "automatisch generiert und muss hier nicht eingegeben werden)."));
+    m_tags = makeField(
+        {.label = QStringLiteral("Untergruppen"),
+         .objectName = QStringLiteral("tagsField"),
+         .description = QStringLiteral(
+             "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
+             "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
+             "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
+             "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
+             "automatisch generiert und muss hier nicht eingegeben werden).")});
     layout->addWidget(m_tags);
-    m_model = addDeviceField(QStringLiteral("Modell"), QStringLiteral("modelField"), true);
+    m_model =
+        makeField({.label = QStringLiteral("Modell"), .objectName = QStringLiteral("modelField"), .required = true});
     layout->addWidget(m_model);
-    m_imageUrl = addDeviceField(
-        QStringLiteral("Bild Url"), QStringLiteral("imageUrlField"), false,
-        QStringLiteral("Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
+    m_imageUrl =
+        makeField({.label = QStringLiteral("Bild Url"),
+                   .objectName = QStringLiteral("imageUrlField"),
+                   .description = QStringLiteral(
+                       "Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
                        "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
-                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!"));
+                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!")});
     m_preview =
         new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture, themeColors().error);
     m_preview->setObjectName(QStringLiteral("devicePicturePreview"));
     m_imageUrl->setLeading(m_preview);
     connect(m_imageUrl, &CustomTextField::finished, this, [this] { m_preview->setUrl(m_imageUrl->text()); });
     layout->addWidget(m_imageUrl);
+}
 
-    ContainerIconButton *saveButton = m_frame.addSaveButton(QStringLiteral("Gerät"));
-    connect(saveButton, &QAbstractButton::clicked, this, &AddDeviceScreen::save);
-
+void AddDeviceScreen::buildPriceHeading(QVBoxLayout *layout)
+{
     auto *heading = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Reparaturpreise"));
     title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
     heading->addWidget(title);
-    QToolButton *edit = addDeviceIconButton(kitIcon(IconKind::edit, themeColors().primary), QString(),
-                                            QStringLiteral("editPricesButton"));
+    QToolButton *edit = iconToolButton(kitIcon(IconKind::edit, themeColors().primary),
+                                       QStringLiteral("editPricesButton"), QString(), 22);
     edit->setFocusPolicy(Qt::StrongFocus);
     m_editButton = edit;
     connect(edit, &QToolButton::clicked, this, [this, edit] {
@@ -333,13 +341,13 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
         edit->setFocus(Qt::OtherFocusReason);
         m_bloc.add(EditMode{});
     });
-    QToolButton *sync = addDeviceIconButton(masterDataIcon(MasterDataIcon::sync, themeColors().primary),
-                                            QStringLiteral("Alle B2B Preise\nmit B2C Preisen füllen"),
-                                            QStringLiteral("syncPricesButton"));
+    QToolButton *sync =
+        iconToolButton(masterDataIcon(MasterDataIcon::sync, themeColors().primary), QStringLiteral("syncPricesButton"),
+                       QStringLiteral("Alle B2B Preise\nmit B2C Preisen füllen"), 22);
     connect(sync, &QToolButton::clicked, this, [this] { m_bloc.add(SyncPrices{}); });
     QToolButton *hide =
-        addDeviceIconButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
-                            QStringLiteral("Alle Optionen\ndeaktivieren"), QStringLiteral("deactivateAllButton"));
+        iconToolButton(masterDataIcon(MasterDataIcon::hide, themeColors().primary),
+                       QStringLiteral("deactivateAllButton"), QStringLiteral("Alle Optionen\ndeaktivieren"), 22);
     connect(hide, &QToolButton::clicked, this, [this] { m_bloc.add(DeactivateAllOptions{}); });
     heading->addWidget(edit);
     heading->addWidget(sync);
@@ -347,7 +355,8 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     heading->addStretch();
     layout->addSpacing(20);
     layout->addLayout(heading);
-    layout->addWidget(greyLabel(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Reparaturpreise für B2B Kunden werden als Nettopreise gerechnet.")));
     m_cardArea = new QWidget();
     m_cardArea->setObjectName(QStringLiteral("errorPriceCards"));
     // One sheet for all price inputs of the cards.
@@ -357,21 +366,6 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
             .arg(themeColors().fieldOnPanel.name(), themeColors().onSurface.name(), themeColors().outline.name()));
     m_cardLayout = new FlowLayout(m_cardArea, 7, 7);
     layout->addWidget(m_cardArea);
-    layout->addStretch();
-
-    m_batchTimer = new QTimer(this);
-    m_batchTimer->setInterval(0);
-    connect(m_batchTimer, &QTimer::timeout, this, &AddDeviceScreen::processCards);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddDeviceScreen::onState);
-    fillFromDevice();
-    render();
-    if (!m_bloc.state().device) {
-        QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_copy)] {
-            if (field)
-                field->focusInput();
-        });
-    }
 }
 
 bool AddDeviceScreen::cardsComplete() const

@@ -16,6 +16,7 @@ class FlowLayout;
 class QCheckBox;
 class QLineEdit;
 class QTimer;
+class QVBoxLayout;
 
 namespace master_data {
 
@@ -40,6 +41,9 @@ Q_SIGNALS:
     void leaveRequested();
 
 private:
+    void buildCopyField(QVBoxLayout *layout);
+    void buildDeviceFields(QVBoxLayout *layout);
+    void buildPriceHeading(QVBoxLayout *layout);
     void onState();
     void fillFromDevice();
     void render();

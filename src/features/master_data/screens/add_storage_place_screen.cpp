@@ -15,7 +15,9 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -90,13 +92,8 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     branch.label = QStringLiteral("Filiale");
     branch.required = true;
     const std::shared_ptr<BranchRepository> branches = m_bloc.branchRepository();
-    branch.suggestions = [branches](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, found] = co_await branches->queryBranchs(text, 25, 0);
-        SuggestionResult result{.totalCount = int(total)};
-        for (const Branch &branch : found)
-            result.records << SuggestionItem{branch.toString(), QVariant::fromValue(branch)};
-        co_return result;
-    };
+    branch.suggestions =
+        recordSuggestions<Branch>([branches](const QString &text) { return branches->queryBranchs(text, 25, 0); });
     QPointer<AddStoragePlaceScreen> self(this);
     branch.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         if (!self)
@@ -129,9 +126,10 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
     layout->addSpacing(15);
     layout->addWidget(groupsLabel);
-    layout->addWidget(greyLabel(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
-                                               "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
-                                               "diesem Lagerfach abgelegt werden)")));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
+                                       "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
+                                       "diesem Lagerfach abgelegt werden)")));
     m_groupsBusy = new BusyIndicator();
     m_groupsBusy->setObjectName(QStringLiteral("groupsBusyIndicator"));
     m_groupsBusy->setFixedSize(24, 24);

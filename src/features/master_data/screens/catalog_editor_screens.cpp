@@ -17,7 +17,9 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/master_data/blocs/add_process_bloc.h"
@@ -27,19 +29,6 @@
 namespace master_data {
 
 namespace {
-
-CustomTextField *catalogEditorField(const QString &label, const QString &name, CustomKeyboardType kind, bool required,
-                                    const QString &description = {})
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = kind;
-    options.required = required;
-    options.description = description;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
 
 QCheckBox *catalogSwitch(QWidget *row)
 {
@@ -110,8 +99,8 @@ CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_p
 void CatalogEditorScreen::startForm(const QString &indexDescription)
 {
     m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
-    m_name =
-        catalogEditorField(QStringLiteral("Bezeichnung"), QStringLiteral("nameField"), CustomKeyboardType::text, true);
+    m_name = makeField(
+        {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
     m_frame.layout->addWidget(m_index);
     m_frame.layout->addWidget(m_name);
 }
@@ -171,8 +160,8 @@ AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService
 {
     setObjectName(QStringLiteral("addErrorScreen"));
     startForm();
-    m_description = catalogEditorField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
-                                       CustomKeyboardType::text, false);
+    m_description =
+        makeField({.label = QStringLiteral("Beschreibung"), .objectName = QStringLiteral("descriptionField")});
     m_frame.layout->addWidget(m_description);
     finishForm();
     if (const std::optional<Error> &error = m_bloc.state().record) {
@@ -322,11 +311,13 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = m_frame.layout;
-    m_emailText = catalogEditorField(
-        QStringLiteral("Email Text"), QStringLiteral("emailTextField"), CustomKeyboardType::multiline, false,
-        QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
-                       "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
-                       "kann."));
+    m_emailText =
+        makeField({.label = QStringLiteral("Email Text"),
+                   .objectName = QStringLiteral("emailTextField"),
+                   .keyboard = CustomKeyboardType::multiline,
+                   .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                                                 "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
+                                                 "kann.")});
     layout->addWidget(m_emailText);
     QWidget *notification = switchRow(
         QStringLiteral("Automatisch benachrichtigen"),
@@ -340,10 +331,11 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     auto *hint = new QLabel(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), m_frame.form);
     hint->setFont(scaledFont(hint->font(), 1.0, QFont::Bold));
     layout->addWidget(hint);
-    layout->addWidget(greyLabel(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
-                                               "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
-                                               "hier die passende Funktion auswählen. "),
-                                m_frame.form));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
+                                       "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
+                                       "hier die passende Funktion auswählen. "),
+                        m_frame.form));
     m_type = new QComboBox(m_frame.form);
     m_type->setObjectName(QStringLiteral("statusTypeComboBox"));
     m_type->setPlaceholderText(QStringLiteral("Kategorie auswählen"));
@@ -360,8 +352,10 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
             [this](int index) { m_bloc.add(ChangeValue{.type = static_cast<StatusType>(index)}); });
     layout->addWidget(m_type);
 
-    m_repeatTime = catalogEditorField(QStringLiteral("Wiedervorlage nach (Tage)"), QStringLiteral("repeatTimeField"),
-                                      CustomKeyboardType::integer, true);
+    m_repeatTime = makeField({.label = QStringLiteral("Wiedervorlage nach (Tage)"),
+                              .objectName = QStringLiteral("repeatTimeField"),
+                              .keyboard = CustomKeyboardType::integer,
+                              .required = true});
     layout->addWidget(m_repeatTime);
     m_next = statusSearchField(QStringLiteral("Nächster Status"),
                                QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "

@@ -8,7 +8,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/theme.h"
 #include "core/bloc/text_controller.h"
 #include "features/master_data/blocs/device_image_bloc.h"
@@ -37,12 +39,12 @@ DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     m_body = new QWidget();
     auto *layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(20, 10, 20, 30);
-    layout->addWidget(
-        greyLabel(QStringLiteral(
-                      "Geben Sie hier für jede Marke ein Link zu dem entsprechenden Logo an.\nDieses Logo wird dann im "
-                      "Kioskmode für eine bessere Übersichtlichkeit angezeigt.\nEs werden Links zu Bildern sowohl im "
-                      ".jpeg / .jpg als auch im .png Format unterstützt."),
-                  m_body));
+    layout->addWidget(formExplanation(
+        QStringLiteral(
+            "Geben Sie hier für jede Marke ein Link zu dem entsprechenden Logo an.\nDieses Logo wird dann im "
+            "Kioskmode für eine bessere Übersichtlichkeit angezeigt.\nEs werden Links zu Bildern sowohl im "
+            ".jpeg / .jpg als auch im .png Format unterstützt."),
+        m_body));
     m_tiles = new QVBoxLayout;
     layout->addLayout(m_tiles);
     auto *save = new ContainerIconButton(ContainerIconButton::Options{
@@ -80,12 +82,7 @@ QWidget *DeviceImagesScreen::checklistTile(int position)
     options.maxLength = 7000;
     auto *field = new CustomTextField(options, tile);
     field->setObjectName(QStringLiteral("logoUrlField"));
-    field->setText(controller->text());
-    connect(field, &CustomTextField::changed, controller, [controller, field] { controller->setText(field->text()); });
-    connect(controller, &TextController::textChanged, field, [field](const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    });
+    bindText(field, controller);
     connect(field, &CustomTextField::finished, preview, [preview, field] { preview->setUrl(field->text()); });
     preview->setUrl(controller->text());
     row->addWidget(field, 1);

@@ -12,6 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -216,16 +217,6 @@ void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, cons
     }
 }
 
-QLabel *greyLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget *switchRow(const QString &title, const QString &note, const QString &objectName, bool checked,
                    std::function<void(bool)> changed, QWidget *parent)
 {
@@ -237,7 +228,7 @@ QWidget *switchRow(const QString &title, const QString &note, const QString &obj
     heading->setFont(scaledFont(heading->font(), 1.0, QFont::Bold));
     texts->addWidget(heading);
     if (!note.isEmpty())
-        texts->addWidget(greyLabel(note, row));
+        texts->addWidget(formExplanation(note, row));
     layout->addLayout(texts, 1);
     auto *box = new QCheckBox(row);
     box->setObjectName(objectName);

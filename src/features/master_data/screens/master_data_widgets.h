@@ -79,8 +79,6 @@ struct EditorFrame {
 // Shows a busy overlay over `covered` while `busy`; keeps it in `overlay`.
 void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, const QString &message = {});
 
-// A label in the grey of secondary text that wraps.
-QLabel *greyLabel(const QString &text, QWidget *parent = nullptr);
 // A switch row: bold title, grey note below, the check box at the right.
 QWidget *switchRow(const QString &title, const QString &note, const QString &objectName, bool checked,
                    std::function<void(bool)> changed, QWidget *parent = nullptr);

@@ -14,9 +14,10 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
@@ -35,16 +36,6 @@ QString productDialogTaxText(const Tax &tax)
     return formatDecimal(tax.taxRate) + QStringLiteral(" %");
 }
 
-QLabel *productDialogGrey(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel *productDialogRed(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -58,11 +49,6 @@ QLabel *productDialogRed(const QString &text, QWidget *parent)
 double productDialogAmount(const QString &text)
 {
     return text.trimmed().isEmpty() ? 0 : parseGermanNumber(text).value_or(0);
-}
-
-SuggestionItem productDialogDeviceItem(const Device &device)
-{
-    return {device.toString(), QVariant::fromValue(device)};
 }
 
 } // namespace
@@ -96,22 +82,62 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     titleFont.setBold(true);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(productDialogGrey(editor ? QStringLiteral("Bearbeiten Sie ein bestehendes Produkt")
-                                               : QStringLiteral("Fügen Sie der Bestellung / dem Lieferschein ein "
-                                                                "Produkt hinzu"),
-                                        form));
+    titles->addWidget(formExplanation(editor ? QStringLiteral("Bearbeiten Sie ein bestehendes Produkt")
+                                             : QStringLiteral("Fügen Sie der Bestellung / dem Lieferschein ein "
+                                                              "Produkt hinzu"),
+                                      form));
     header->addLayout(titles, 1);
-    auto *close = new QToolButton(form);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
-    close->setIconSize(QSize(26, 26));
-    close->setAutoRaise(true);
+    auto *close =
+        iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"), {}, 26, form);
     connect(close, &QToolButton::clicked, this, &ProductDialogBody::closeRequested);
     connect(&Theme::instance(), &Theme::changed, close,
             [close] { close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface)); });
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
+    buildNameField(form);
+    buildProductFields(form);
+    buildTaxAndSwitches(form);
+
+    layout->addSpacing(20);
+    auto *submitButton = new ContainerIconButton(
+        editor ? ContainerIconButton::Options{.text = QStringLiteral("Produkt"),
+                                              .tooltip = QStringLiteral("Das Produkt wird bearbeitet"),
+                                              .saveIcon = true,
+                                              .saveSuffix = true}
+               : ContainerIconButton::Options{.text = QStringLiteral("Hinzufügen"),
+                                              .tooltip = QStringLiteral("Das Produkt wird\nder Bestellung / dem "
+                                                                        "Lieferschein\nhinzugefügt")},
+        form);
+    submitButton->setObjectName(editor ? QStringLiteral("saveButton") : QStringLiteral("addButton"));
+    connect(submitButton, &ContainerIconButton::clicked, this, [this] { submit(); });
+    layout->addWidget(submitButton, 0, Qt::AlignHCenter);
+    layout->addStretch();
+
+    // While the pointer is over a suggestion list, the wheel scrolls the list and not the dialog.
+    for (CustomTextField *field : {m_name, m_deviceSearch}) {
+        connect(field, &CustomTextField::suggestionsHover, this,
+                [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
+    }
+
+    if (editor) {
+        if (m_setup.source)
+            fill(m_setup.source);
+    } else {
+        // A position is filled from itself; it always has a number, so its product counts as chosen.
+        fill(std::nullopt);
+    }
+    applyLock();
+    syncSwitches();
+    setMinimumWidth(560);
+    if (!editor)
+        QTimer::singleShot(0, m_name, [name = m_name] { name->focusInput(); });
+}
+
+void ProductDialogBody::buildNameField(QWidget *form)
+{
+    const bool editor = m_setup.mode == Mode::editor;
+    auto *layout = static_cast<QVBoxLayout *>(form->layout());
     CustomTextField::Options nameOptions;
     nameOptions.label = QStringLiteral("Produktbezeichnung");
     nameOptions.required = true;
@@ -170,7 +196,12 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
             }
         });
     }
+}
 
+void ProductDialogBody::buildProductFields(QWidget *form)
+{
+    const bool editor = m_setup.mode == Mode::editor;
+    auto *layout = static_cast<QVBoxLayout *>(form->layout());
     m_number = new CustomTextField({.label = QStringLiteral("Produktnummer"),
                                     .description = QStringLiteral("Lassen Sie das Feld leer um eine SKU generieren zu "
                                                                   "lassen")},
@@ -190,15 +221,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     deviceOptions.fillOnSelect = false;
     deviceOptions.multiSelect = true;
     if (m_setup.devicesRepository) {
-        deviceOptions.suggestions = [devices =
-                                         m_setup.devicesRepository](QString text) -> QCoro::Task<SuggestionResult> {
-            const auto [count, page] = co_await devices->queryDevices(text, 0);
-            SuggestionResult result;
-            result.totalCount = int(count);
-            for (const Device &device : page)
-                result.records.append(productDialogDeviceItem(device));
-            co_return result;
-        };
+        deviceOptions.suggestions = recordSuggestions<Device>(
+            [devices = m_setup.devicesRepository](const QString &text) { return devices->queryDevices(text, 0); });
         deviceOptions.onCreate = [this] {
             createDevice();
         };
@@ -260,13 +284,18 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     prices->addSpacing(20);
     prices->addWidget(m_b2c);
     layout->addLayout(prices);
+}
 
+void ProductDialogBody::buildTaxAndSwitches(QWidget *form)
+{
+    const bool editor = m_setup.mode == Mode::editor;
+    auto *layout = static_cast<QVBoxLayout *>(form->layout());
     layout->addSpacing(15);
     auto *taxLabel =
         new QLabel(QStringLiteral("Steuersatz:<span style='color:%1'> *</span>").arg(themeColors().error.name()), form);
     taxLabel->setTextFormat(Qt::RichText);
     layout->addWidget(taxLabel);
-    layout->addWidget(productDialogGrey(
+    layout->addWidget(formExplanation(
         QStringLiteral(
             "Legen Sie mögliche Steuersätze unter\nEinstellungen > Allgemeine Einstellungen > Steuersätze an"),
         form));
@@ -287,10 +316,9 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     m_serialBox = new QCheckBox(QStringLiteral("Seriennummer nutzen"), form);
     m_serialBox->setObjectName(QStringLiteral("serialSwitch"));
     layout->addWidget(m_serialBox);
-    layout->addWidget(
-        productDialogGrey(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
-                                         "der das Teil später genau verfolgt werden kann"),
-                          form));
+    layout->addWidget(formExplanation(QStringLiteral("Jedem Teil wird eine individuelle Seriennummer zugeordnet,\nmit "
+                                                     "der das Teil später genau verfolgt werden kann"),
+                                      form));
     m_serialWarning = productDialogRed(editor ? QStringLiteral("Kann nach dem Speichern nicht mehr aktiviert werden!")
                                               : QStringLiteral("Kann nach dem Anlegen nicht mehr aktiviert werden!"),
                                        form);
@@ -299,45 +327,10 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     m_fractionsBox = new QCheckBox(QStringLiteral("Anteilige Stückzahlen"), form);
     m_fractionsBox->setObjectName(QStringLiteral("fractionsSwitch"));
     layout->addWidget(m_fractionsBox);
-    layout->addWidget(
-        productDialogGrey(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
+    layout->addWidget(formExplanation(QStringLiteral("Nur verfügbar, wenn das Produkt eine Dienstleistung ist"), form));
     connect(m_serviceBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serviceSwitch, value); });
     connect(m_serialBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(serialSwitch, value); });
     connect(m_fractionsBox, &QCheckBox::clicked, this, [this](bool value) { setSwitch(fractionsSwitch, value); });
-
-    layout->addSpacing(20);
-    auto *submitButton = new ContainerIconButton(
-        editor ? ContainerIconButton::Options{.text = QStringLiteral("Produkt"),
-                                              .tooltip = QStringLiteral("Das Produkt wird bearbeitet"),
-                                              .saveIcon = true,
-                                              .saveSuffix = true}
-               : ContainerIconButton::Options{.text = QStringLiteral("Hinzufügen"),
-                                              .tooltip = QStringLiteral("Das Produkt wird\nder Bestellung / dem "
-                                                                        "Lieferschein\nhinzugefügt")},
-        form);
-    submitButton->setObjectName(editor ? QStringLiteral("saveButton") : QStringLiteral("addButton"));
-    connect(submitButton, &ContainerIconButton::clicked, this, [this] { submit(); });
-    layout->addWidget(submitButton, 0, Qt::AlignHCenter);
-    layout->addStretch();
-
-    // While the pointer is over a suggestion list, the wheel scrolls the list and not the dialog.
-    for (CustomTextField *field : {m_name, m_deviceSearch}) {
-        connect(field, &CustomTextField::suggestionsHover, this,
-                [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
-    }
-
-    if (editor) {
-        if (m_setup.source)
-            fill(m_setup.source);
-    } else {
-        // A position is filled from itself; it always has a number, so its product counts as chosen.
-        fill(std::nullopt);
-    }
-    applyLock();
-    syncSwitches();
-    setMinimumWidth(560);
-    if (!editor)
-        QTimer::singleShot(0, m_name, [name = m_name] { name->focusInput(); });
 }
 
 std::optional<Tax> ProductDialogBody::chosenTax() const
@@ -375,7 +368,7 @@ void ProductDialogBody::fill(const std::optional<Part> &product)
         m_deviceSearch->setChips([this] {
             QList<SuggestionItem> chips;
             for (const Device &device : m_devices)
-                chips << productDialogDeviceItem(device);
+                chips << recordItem(device);
             return chips;
         }());
         return;
@@ -418,7 +411,7 @@ void ProductDialogBody::fill(const std::optional<Part> &product)
     m_tax->setCurrentIndex(taxIndex);
     QList<SuggestionItem> chips;
     for (const Device &device : m_devices)
-        chips << productDialogDeviceItem(device);
+        chips << recordItem(device);
     m_deviceSearch->setChips(chips);
     if (!source.partNumber.isEmpty())
         m_chosen = source;
@@ -523,7 +516,7 @@ void ProductDialogBody::toggleDevice(const Device &device)
     m_deviceSearch->setText(QString());
     QList<SuggestionItem> chips;
     for (const Device &chosen : m_devices)
-        chips << productDialogDeviceItem(chosen);
+        chips << recordItem(chosen);
     m_deviceSearch->setChips(chips);
 }
 

@@ -85,6 +85,9 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    void buildNameField(QWidget *form);
+    void buildProductFields(QWidget *form);
+    void buildTaxAndSwitches(QWidget *form);
     void fill(const std::optional<Part> &product);
     void fillTexts(const Part &source);
     void applyLock();

@@ -13,6 +13,7 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -28,19 +29,6 @@ namespace {
 QString addPartDate(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QToolButton *addPartIconButton(IconKind icon, const QColor &color, const QString &tooltip, const QString &name,
-                               QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    return button;
 }
 
 QLabel *addPartBold(const QString &text, QWidget *parent)
@@ -90,8 +78,8 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
 
         auto *dates = new QHBoxLayout();
         const QColor primary = themeColors().primary;
-        auto *orderButton = addPartIconButton(IconKind::calendar, primary, QStringLiteral("Bestelldatum\nfestlegen"),
-                                              QStringLiteral("orderDateButton"), m_form);
+        auto *orderButton = iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("orderDateButton"),
+                                           QStringLiteral("Bestelldatum\nfestlegen"), 24, m_form);
         connect(orderButton, &QToolButton::clicked, this, [this] { pickOrderDate(); });
         auto *orderColumn = new QVBoxLayout();
         orderColumn->addWidget(addPartBold(QStringLiteral("Bestellt am:"), m_form));
@@ -101,8 +89,9 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
         dates->addWidget(orderButton);
         dates->addLayout(orderColumn);
         dates->addSpacing(40);
-        auto *deliveryButton = addPartIconButton(IconKind::calendar, primary, QStringLiteral("Lieferdatum\nfestlegen"),
-                                                 QStringLiteral("deliveryDateButton"), m_form);
+        auto *deliveryButton =
+            iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("deliveryDateButton"),
+                           QStringLiteral("Lieferdatum\nfestlegen"), 24, m_form);
         connect(deliveryButton, &QToolButton::clicked, this, [this] { pickDeliveryDate(); });
         auto *deliveryColumn = new QVBoxLayout();
         deliveryColumn->addWidget(addPartBold(QStringLiteral("Geliefert am:"), m_form));
@@ -116,8 +105,8 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
         form->addSpacing(15);
 
         auto *pdfRow = new QHBoxLayout();
-        auto *upload = addPartIconButton(IconKind::upload, primary, QStringLiteral("Lieferschein hochladen"),
-                                         QStringLiteral("uploadPdfButton"), m_form);
+        auto *upload = iconToolButton(kitIcon(IconKind::upload, primary), QStringLiteral("uploadPdfButton"),
+                                      QStringLiteral("Lieferschein hochladen"), 24, m_form);
         connect(upload, &QToolButton::clicked, this, [this] { pickPdf(); });
         auto *pdfColumn = new QVBoxLayout();
         pdfColumn->addWidget(addPartBold(QStringLiteral("Lieferschein:"), m_form));
@@ -144,8 +133,8 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
     layout->addWidget(m_form);
 
     auto *heading = new QHBoxLayout();
-    auto *add = addPartIconButton(IconKind::add, themeColors().primary, QString(), QStringLiteral("addPositionButton"),
-                                  m_content);
+    auto *add = iconToolButton(kitIcon(IconKind::add, themeColors().primary), QStringLiteral("addPositionButton"),
+                               QString(), 24, m_content);
     connect(add, &QToolButton::clicked, this, [this] { openPosition(std::nullopt); });
     heading->addWidget(add);
     heading->addWidget(addPartBold(delivery ? QStringLiteral("Produkte in der Lieferung:")
@@ -228,9 +217,9 @@ void AddPartScreen::rebuildRows()
         edit->setPixmap(kitPixmap(IconKind::edit, onSurface, 20, devicePixelRatioF()));
         edit->setAlignment(Qt::AlignCenter);
         m_table->setCellWidget(row, 5, edit);
-        auto *remove = addPartIconButton(IconKind::deleteForever, themeColors().error,
-                                         QStringLiteral("Produkt aus der Lieferung/\nBestellung löschen"),
-                                         QStringLiteral("removePositionButton"), nullptr);
+        auto *remove = iconToolButton(kitIcon(IconKind::deleteForever, themeColors().error),
+                                      QStringLiteral("removePositionButton"),
+                                      QStringLiteral("Produkt aus der Lieferung/\nBestellung löschen"), 24, nullptr);
         connect(remove, &QToolButton::clicked, this, [this, row] { m_bloc.add(RemovePartFromDelivery{row}); });
         m_table->setCellWidget(row, 6, remove);
     }

@@ -21,6 +21,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -46,18 +47,6 @@ QString detailsDate(const QDateTime &time)
 QString detailsMoney(double amount)
 {
     return QString::number(amount, 'f', 2).replace(u'.', u',') + QStringLiteral("€");
-}
-
-QToolButton *detailsIconButton(IconKind icon, const QColor &color, const QString &tooltip, const QString &name)
-{
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    return button;
 }
 
 enum DetailsColumn {
@@ -97,8 +86,8 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
         edit->setObjectName(QStringLiteral("editPartButton"));
         connect(edit, &ContainerIconButton::clicked, this, [this] { editProduct(); });
         m_appBar->addAction(edit);
-        auto *remove = detailsIconButton(IconKind::deleteForever, themeColors().error,
-                                         QStringLiteral("Produkt löschen"), QStringLiteral("deletePartButton"));
+        auto *remove = iconToolButton(kitIcon(IconKind::deleteForever, themeColors().error),
+                                      QStringLiteral("deletePartButton"), QStringLiteral("Produkt löschen"), 22);
         connect(remove, &QToolButton::clicked, this, [this] { deleteProduct(); });
         m_appBar->addAction(remove);
     }
@@ -121,8 +110,8 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     pieces->setContentsMargins(0, 15, 0, 0);
     auto *toolbar = new QHBoxLayout();
     if (!delivery) {
-        m_archiveButton =
-            detailsIconButton(IconKind::inventory, themeColors().primary, QString(), QStringLiteral("archiveButton"));
+        m_archiveButton = iconToolButton(kitIcon(IconKind::inventory, themeColors().primary),
+                                         QStringLiteral("archiveButton"), QString(), 22);
         connect(m_archiveButton, &QToolButton::clicked, this, [this] { m_bloc.add(SwitchArchive{}); });
         toolbar->addWidget(m_archiveButton);
         m_search = new CustomTextField({.label = QStringLiteral("Suche"),
@@ -146,16 +135,16 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     m_heading->setFont(headingFont);
     toolbar->addWidget(m_heading);
     toolbar->addStretch();
-    auto *back = detailsIconButton(IconKind::chevronLeft, themeColors().onSurface, QString(),
-                                   QStringLiteral("previousPageButton"));
+    auto *back = iconToolButton(kitIcon(IconKind::chevronLeft, themeColors().onSurface),
+                                QStringLiteral("previousPageButton"), QString(), 22);
     connect(back, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadIndividualParts{.offset = m_bloc.state().offset - listPageSize}); });
     m_pageButton = new QToolButton(m_pieces);
     m_pageButton->setObjectName(QStringLiteral("pageButton"));
     m_pageButton->setAutoRaise(true);
     connect(m_pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadIndividualParts{.offset = 0}); });
-    auto *forward =
-        detailsIconButton(IconKind::chevronRight, themeColors().onSurface, QString(), QStringLiteral("nextPageButton"));
+    auto *forward = iconToolButton(kitIcon(IconKind::chevronRight, themeColors().onSurface),
+                                   QStringLiteral("nextPageButton"), QString(), 22);
     connect(forward, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadIndividualParts{.offset = m_bloc.state().offset + listPageSize}); });
     toolbar->addWidget(back);
@@ -411,12 +400,12 @@ void PartDetailsScreen::rebuildTable()
         m_table->setItem(row, orderedColumn, new QTableWidgetItem(note ? detailsDate(note->orderedOn) : dash));
         m_table->setItem(row, deliveredColumn, new QTableWidgetItem(note ? detailsDate(note->deliveredOn) : dash));
         m_table->setItem(row, usedColumn, new QTableWidgetItem(usedInText(piece)));
-        auto *label = detailsIconButton(IconKind::print, colors.primary, QStringLiteral("Etikett ausdrucken"),
-                                        QStringLiteral("labelButton"));
+        auto *label = iconToolButton(kitIcon(IconKind::print, colors.primary), QStringLiteral("labelButton"),
+                                     QStringLiteral("Etikett ausdrucken"), 22);
         connect(label, &QToolButton::clicked, this, [this, piece] { m_bloc.add(GeneratePartLabelPdf{{piece}}); });
         m_table->setCellWidget(row, labelColumn, label);
-        auto *remove = detailsIconButton(IconKind::deleteForever, colors.error, QStringLiteral("Exemplar löschen"),
-                                         QStringLiteral("deletePieceButton"));
+        auto *remove = iconToolButton(kitIcon(IconKind::deleteForever, colors.error),
+                                      QStringLiteral("deletePieceButton"), QStringLiteral("Exemplar löschen"), 22);
         connect(remove, &QToolButton::clicked, this, [this, piece] { deletePiece(piece); });
         m_table->setCellWidget(row, deleteColumn, remove);
     }

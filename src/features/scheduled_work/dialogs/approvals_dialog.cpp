@@ -1,10 +1,10 @@
 #include "features/scheduled_work/dialogs/approvals_dialog.h"
 
 #include <QEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,8 +13,10 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/time_record_parts.h"
@@ -173,6 +175,7 @@ ApprovalsDialog::ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("approvalsDialog"));
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 640));
@@ -180,9 +183,10 @@ ApprovalsDialog::ApprovalsDialog(ApprovalsBloc &bloc, QWidget *parent)
     setMaximumHeight(qMin(700, limits.height()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(layout, QStringLiteral("Anträge"),
-                                                        QStringLiteral("Prüfen Sie Abwesenheiten und Arbeitszeiten "
-                                                                       "Ihrer Mitarbeiter."));
+    QToolButton *close = addDialogHeading(layout, QStringLiteral("Anträge"),
+                                          QStringLiteral("Prüfen Sie Abwesenheiten und Arbeitszeiten "
+                                                         "Ihrer Mitarbeiter."),
+                                          QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &ApprovalsDialog::closeRequested);
 
     m_toggle = new QWidget();
@@ -223,7 +227,7 @@ void ApprovalsDialog::onState()
 
 void ApprovalsDialog::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
@@ -312,22 +316,6 @@ QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, Sch
     dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
     QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await services.dialogs->showDialog(dialog);
-}
-
-void ApprovalsDialog::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace scheduled_work

@@ -8,6 +8,7 @@
 class QPushButton;
 class QVBoxLayout;
 class QLabel;
+class ThemeRedraw;
 
 namespace scheduled_work {
 
@@ -26,13 +27,8 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     void onState();
     void selectTab(int tab);
 
@@ -43,6 +39,7 @@ private:
     QPushButton *m_timesTab = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_content = nullptr;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 // Sends LoadApprovals, opens the dialog on the same holder and completes when it is closed.

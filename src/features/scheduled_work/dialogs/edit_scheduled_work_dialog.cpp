@@ -14,6 +14,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
@@ -44,9 +45,10 @@ EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, Schedu
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(
-        layout, m_shift ? QStringLiteral("Einsatz bearbeiten") : QStringLiteral("Einsatz planen"),
-        QStringLiteral("Planen Sie, wann welcher Mitarbeiter im Einsatz ist."));
+    QToolButton *close =
+        addDialogHeading(layout, m_shift ? QStringLiteral("Einsatz bearbeiten") : QStringLiteral("Einsatz planen"),
+                         QStringLiteral("Planen Sie, wann welcher Mitarbeiter im Einsatz ist."),
+                         QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &EditScheduledWorkDialog::closeRequested);
 
     ScheduledWorkBloc *holder = &m_bloc;

@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -58,8 +59,9 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
             m_trackedTime->user ? trackedTimeWorkerName(*m_trackedTime->user) : m_trackedTime->userEmail;
         subtitle = name + QStringLiteral(" · Der Status bleibt unverändert.");
     }
-    QToolButton *close = ScheduledWorkParts::addHeading(
-        layout, m_trackedTime ? QStringLiteral("Arbeitszeit bearbeiten") : QStringLiteral("Zeit nachtragen"), subtitle);
+    QToolButton *close = addDialogHeading(
+        layout, m_trackedTime ? QStringLiteral("Arbeitszeit bearbeiten") : QStringLiteral("Zeit nachtragen"), subtitle,
+        QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, [this] { Q_EMIT finished(false); });
 
     if (!m_trackedTime) {

@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
@@ -57,9 +58,10 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(
+    QToolButton *close = addDialogHeading(
         layout, m_vacation ? QStringLiteral("Urlaub bearbeiten") : QStringLiteral("Urlaub planen"),
-        QStringLiteral("Tragen Sie Urlaub, Krankheit oder sonstige Abwesenheiten für einen Mitarbeiter ein."));
+        QStringLiteral("Tragen Sie Urlaub, Krankheit oder sonstige Abwesenheiten für einen Mitarbeiter ein."),
+        QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &EditVacationDialog::closeRequested);
 
     ScheduledWorkBloc *holder = &m_bloc;

@@ -64,32 +64,6 @@ QString clockText(const QTime &time)
     return time.toString(QStringLiteral("HH:mm"));
 }
 
-QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &subtitle)
-{
-    auto *row = new QHBoxLayout();
-    auto *title = new QLabel(heading);
-    title->setObjectName(QStringLiteral("headingLabel"));
-    QFont font = title->font();
-    font.setPointSize(19);
-    font.setBold(true);
-    title->setFont(font);
-    auto *close = new QToolButton();
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
-    close->setAutoRaise(true);
-    row->addWidget(title, 1);
-    row->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(row);
-    auto *grey = new QLabel(subtitle);
-    grey->setObjectName(QStringLiteral("subtitleLabel"));
-    grey->setWordWrap(true);
-    QPalette palette = grey->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    grey->setPalette(palette);
-    layout->addWidget(grey);
-    return close;
-}
-
 QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,
                      QToolButton **button, QLabel **note)
 {

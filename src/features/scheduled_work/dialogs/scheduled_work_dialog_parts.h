@@ -24,9 +24,6 @@ namespace ScheduledWorkParts {
 QString dateText(const QDate &day);
 QString clockText(const QTime &time);
 
-// The heading (25 pt bold) with the close icon ("closeButton") and the grey subtitle.
-QToolButton *addHeading(QBoxLayout *layout, const QString &heading, const QString &subtitle);
-
 // An icon button, the bold caption beside it and the value below; the value label is returned
 // through `value`, an optional orange note below it through `note`.
 QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,

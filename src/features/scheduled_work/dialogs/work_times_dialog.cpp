@@ -1,13 +1,13 @@
 #include "features/scheduled_work/dialogs/work_times_dialog.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <cmath>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,8 +18,10 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -123,6 +125,7 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     , m_approvals(approvals)
     , m_services(std::move(services))
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("workTimesDialog"));
     std::shared_ptr<ScheduledWorkRepository> repository = approvals ? approvals->repository() : plan.repository();
     WorkTimesBloc::BranchNamesLoader names;
@@ -149,9 +152,10 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     setFixedHeight(qMin(760, limits.height()));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = ScheduledWorkParts::addHeading(
-        m_layout, QStringLiteral("Arbeitszeiten"),
-        QStringLiteral("Prüfen, korrigieren und ergänzen Sie die Arbeitszeiten Ihrer Mitarbeiter."));
+    QToolButton *close =
+        addDialogHeading(m_layout, QStringLiteral("Arbeitszeiten"),
+                         QStringLiteral("Prüfen, korrigieren und ergänzen Sie die Arbeitszeiten Ihrer Mitarbeiter."),
+                         QStringLiteral("subtitleLabel"), 1.0, 19);
     connect(close, &QToolButton::clicked, this, &WorkTimesDialog::closeRequested);
 
     QBoxLayout *controls = mobile ? static_cast<QBoxLayout *>(new QVBoxLayout()) : new QHBoxLayout();
@@ -238,7 +242,7 @@ void WorkTimesDialog::onState()
 
 void WorkTimesDialog::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const WorkTimesState &state = m_workTimes->state();
     m_workerSelector->clear();
     int current = -1;
@@ -433,22 +437,6 @@ QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan,
     dialog->setObjectName(QStringLiteral("workTimesDialogFrame"));
     QObject::connect(body, &WorkTimesDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     co_await dialogs->showDialog(dialog);
-}
-
-void WorkTimesDialog::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace scheduled_work

@@ -13,6 +13,7 @@ class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
 struct TrackedTime;
+class ThemeRedraw;
 
 namespace scheduled_work {
 
@@ -35,14 +36,9 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void onState();
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     QCoro::Task<void> deleteEntry(TrackedTime time, QString text);
     QCoro::Task<void> editEntry(std::optional<TrackedTime> time);
 
@@ -61,6 +57,7 @@ private:
     QWidget *m_list = nullptr;
     ContainerIconButton *m_add = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 // Opens the dialog on the work plan's holder; `approvals` may be none.

@@ -11,6 +11,7 @@
 #include "api_repository/unauthorized_notifier.h"
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -67,7 +68,7 @@ protected:
     }
 };
 
-QLabel *greyLabel(const QString &text, QWidget *parent)
+QLabel *formExplanation(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -176,7 +177,7 @@ QWidget *BackupScreen::uploadView()
     auto *choose = new QLabel(QStringLiteral("Backup Datei wählen"), view);
     choose->setFont(scaledFont(font(), 1.0, QFont::Bold));
     names->addWidget(choose);
-    m_filePath = greyLabel(QString(), view);
+    m_filePath = formExplanation(QString(), view);
     m_filePath->setObjectName(QStringLiteral("filePathLabel"));
     names->addWidget(m_filePath);
     row->addLayout(names, 1);
@@ -187,9 +188,10 @@ QWidget *BackupScreen::uploadView()
     auto *restore = new QVBoxLayout(m_restorePart);
     restore->setContentsMargins(0, 0, 0, 0);
     restore->setSpacing(20);
-    restore->addWidget(greyLabel(QStringLiteral("Wenn das Backup erfolgreich hochgeladen wurde, werden Sie automatisch "
-                                                "ausgeloggt und müssen sich erneut anmelden."),
-                                 m_restorePart));
+    restore->addWidget(
+        formExplanation(QStringLiteral("Wenn das Backup erfolgreich hochgeladen wurde, werden Sie automatisch "
+                                       "ausgeloggt und müssen sich erneut anmelden."),
+                        m_restorePart));
     m_uploadButton =
         new ContainerIconButton({.text = QStringLiteral("Backup hochladen"), .icon = IconKind::upload}, m_restorePart);
     m_uploadButton->setObjectName(QStringLiteral("uploadButton"));

@@ -16,6 +16,7 @@
 #include "components/display_elements.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "features/time_terminal/blocs/terminal_texts.h"
@@ -116,6 +117,7 @@ TerminalStampDialog::TerminalStampDialog(TimeTerminalBloc &bloc, TerminalEmploye
     , m_employee(std::move(employee))
     , m_phase(m_employee.hasTerminalPin ? Phase::pin : Phase::noPin)
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("terminalStampDialog"));
     setFocusPolicy(Qt::StrongFocus);
     m_idle = new QTimer(this);
@@ -292,7 +294,7 @@ QCoro::Task<void> TerminalStampDialog::send(TerminalAction action)
 
 void TerminalStampDialog::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     if (m_content) {
         // Out of the tree at once, deleted once the key that pressed it has returned.
         m_layout->removeWidget(m_content);
@@ -470,22 +472,6 @@ showTerminalStampDialog(QWidget *context, DialogService &dialogs, TimeTerminalBl
                      });
     co_await dialogs.showDialog(dialog);
     co_return *result;
-}
-
-void TerminalStampDialog::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace time_terminal

@@ -13,6 +13,7 @@ class DialogService;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
+class ThemeRedraw;
 
 namespace time_terminal {
 
@@ -52,7 +53,6 @@ Q_SIGNALS:
     void closeWith(std::optional<TerminalStampDialogResult> result);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -62,8 +62,6 @@ private:
     void restartIdle();
     void inlineError(const QString &text);
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     QList<TerminalAction> actions() const;
 
     QPointer<TimeTerminalBloc> m_bloc;
@@ -78,6 +76,7 @@ private:
     bool m_closed = false;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 // Opens the dialog in the shared frame; a tap outside closes it with none.

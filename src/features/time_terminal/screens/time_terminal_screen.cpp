@@ -1,7 +1,7 @@
 #include "features/time_terminal/screens/time_terminal_screen.h"
 
-#include <QEvent>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +23,7 @@
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "components/window_close_guard.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
@@ -120,6 +121,7 @@ TimeTerminalScreen::TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName,
     , m_admin(admin)
     , m_services(std::move(services))
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("timeTerminalScreen"));
     // Closing the window is a way out as well.
     new WindowCloseGuard(this, [this] {
@@ -446,7 +448,7 @@ QCoro::Task<void> TimeTerminalScreen::openEmployee(TerminalEmployee employee)
 
 void TimeTerminalScreen::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const TimeTerminalState &state = m_bloc.state();
     // The overlay's fields live on; take them out before the old widgets go.
     for (CustomTextField *field : {m_exitPin, m_newPin, m_repeatPin}) {
@@ -741,22 +743,6 @@ QWidget *buildTimeTerminalPage(std::shared_ptr<ExpressApiRepository> api, std::s
     bloc->setParent(page);
     QObject::connect(page, &QObject::destroyed, bloc, [bloc] { bloc->close(); });
     return page;
-}
-
-void TimeTerminalScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace time_terminal

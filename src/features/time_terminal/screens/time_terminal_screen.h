@@ -19,6 +19,7 @@ class QTimer;
 class QVBoxLayout;
 class ContainerIconButton;
 class ExpressApiRepository;
+class ThemeRedraw;
 
 namespace time_terminal {
 
@@ -56,7 +57,6 @@ Q_SIGNALS:
     void left();
 
 protected:
-    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -64,8 +64,6 @@ protected:
 private:
     void onState();
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     void renderOverlay();
     void closeExitOverlay();
     QCoro::Task<void> confirmExitPin();
@@ -99,6 +97,7 @@ private:
     CustomTextField *m_exitPin = nullptr;
     CustomTextField *m_newPin = nullptr;
     CustomTextField *m_repeatPin = nullptr;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 // The settings entry's page: a new holder on the shared client, loaded at once.

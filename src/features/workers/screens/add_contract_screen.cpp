@@ -1,12 +1,12 @@
 #include "features/workers/screens/add_contract_screen.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <algorithm>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,6 +15,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "core/utils/text_helpers.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/dialogs/edit_contract_dialog.h"
@@ -43,6 +44,7 @@ AddContractScreen::AddContractScreen(AddWorkerBloc &bloc, WorkersServices servic
     , m_bloc(bloc)
     , m_services(std::move(services))
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("addContractScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +82,7 @@ void AddContractScreen::onState()
 
 void AddContractScreen::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const AddWorkerState &state = m_bloc.state();
     m_overlay->setVisible(state.status == AddWorkerStatus::loading);
     if (m_overlay->isVisible())
@@ -184,22 +186,6 @@ QCoro::Task<void> AddContractScreen::edit(std::optional<WorkContract> contract)
     const QString email = m_bloc.state().user ? m_bloc.state().user->email : QString();
     std::shared_ptr<DialogService> dialogs = m_services.dialogs;
     co_await showEditContractDialog(this, m_bloc, dialogs, email, std::move(contract));
-}
-
-void AddContractScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace workers

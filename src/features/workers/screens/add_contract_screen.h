@@ -8,6 +8,7 @@
 
 class LoadingOverlay;
 class QVBoxLayout;
+class ThemeRedraw;
 
 namespace workers {
 
@@ -24,14 +25,9 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void onState();
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     QCoro::Task<void> edit(std::optional<WorkContract> contract);
 
     AddWorkerBloc &m_bloc;
@@ -40,6 +36,7 @@ private:
     QWidget *m_content = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     int m_lastStatus = -1;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 } // namespace workers

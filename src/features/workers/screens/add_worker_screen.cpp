@@ -1,14 +1,14 @@
 #include "features/workers/screens/add_worker_screen.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +23,7 @@
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "core/utils/text_helpers.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/workers/blocs/add_worker_bloc.h"
@@ -131,6 +132,7 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     , m_bloc(bloc)
     , m_services(std::move(services))
 {
+    m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("addWorkerScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +323,7 @@ void AddWorkerScreen::onState()
 
 void AddWorkerScreen::render()
 {
-    m_drawnDark = Theme::instance().isDark();
+    m_themeRedraw->drawn();
     const AddWorkerState &state = m_bloc.state();
     const bool stored = state.user.has_value();
     const bool admin = m_services.signedInAdmin();
@@ -558,22 +560,6 @@ QWidget *buildAddWorkerPage(WorkersServices services, std::optional<Branch> bran
             stack->pop(page);
     });
     return page;
-}
-
-void AddWorkerScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The colours are taken from the theme when drawn; a switch between light and dark draws anew, once
-    // the application has finished restyling its widgets (replacing them during that walk would crash).
-    // Only a real change of the theme counts: other palette notices come with every redraw.
-    if (event->type() == QEvent::PaletteChange && !m_restyling && m_drawnDark != Theme::instance().isDark()) {
-        m_restyling = true;
-        m_drawnDark = Theme::instance().isDark();
-        QTimer::singleShot(0, this, [this] {
-            m_restyling = false;
-            render();
-        });
-    }
 }
 
 } // namespace workers

@@ -11,6 +11,7 @@ class CustomTextField;
 class LoadingOverlay;
 class QToolButton;
 class QVBoxLayout;
+class ThemeRedraw;
 
 namespace workers {
 
@@ -34,14 +35,9 @@ Q_SIGNALS:
     // Back navigation, or the backend confirmed a deletion.
     void closeRequested();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void onState();
     void render();
-    bool m_restyling = false;
-    bool m_drawnDark = false;
     void fillForm(bool firstDraw);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> setPin();
@@ -66,6 +62,7 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     bool m_hasBranches = true;
     int m_lastStatus = -1;
+    ThemeRedraw *m_themeRedraw = nullptr;
 };
 
 // The editor page on a new holder: for `worker` (none: a new worker) with its `branch`.

@@ -14,6 +14,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -23,16 +24,6 @@
 namespace settings {
 
 namespace {
-
-QLabel *editGroupsMuted(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
-    return label;
-}
 
 // A chosen target: its text and a red delete icon; a tap anywhere removes it.
 QToolButton *editGroupsTile(const QString &text)
@@ -98,14 +89,14 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);
-    column->addWidget(editGroupsMuted(
+    column->addWidget(formExplanation(
         QStringLiteral("Bearbeiten Sie hier die Regeln, nach denen der Hinweistext angezeigt werden soll.\n(Geben Sie "
                        "keine Geräte / Fehler an, wird der Text immer angezeigt)")));
     column->addSpacing(15);
     auto *category = new QLabel(QStringLiteral("Kategorie:"));
     category->setFont(scaledFont(category->font(), 1.0, QFont::Bold));
     column->addWidget(category);
-    column->addWidget(editGroupsMuted(QStringLiteral(
+    column->addWidget(formExplanation(QStringLiteral(
         "Wählen Sie hier aus, ob die Fußzeile abhängig von bestimmten Fehlern oder abhängig von bestimmten Geräten "
         "angezeigt werden soll.")));
     m_errorRadio = new QRadioButton(QStringLiteral("Fehlerabhängig"));
@@ -129,7 +120,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     m_targetsHeading = new QLabel();
     m_targetsHeading->setFont(scaledFont(m_targetsHeading->font(), 1.0, QFont::Bold));
     column->addWidget(m_targetsHeading);
-    m_targetsText = editGroupsMuted(QString());
+    m_targetsText = formExplanation(QString());
     column->addWidget(m_targetsText);
     auto *gridHolder = new QWidget();
     m_grid = new QGridLayout(gridHolder);

@@ -31,8 +31,8 @@ GeneralSettingsAdditionalPdfsScreen::GeneralSettingsAdditionalPdfsScreen(Additio
 {
     setObjectName(QStringLiteral("generalSettingsAdditionalPdfsScreen"));
     form()->addWidget(
-        settingsMutedLabel(QStringLiteral("Weitere PDFs (z.B. AGB, Garantiebedingungen) hochladen.\nSie "
-                                          "werden automatisch jeder Auftrags-Email an den Kunden angehängt.")));
+        formExplanation(QStringLiteral("Weitere PDFs (z.B. AGB, Garantiebedingungen) hochladen.\nSie "
+                                       "werden automatisch jeder Auftrags-Email an den Kunden angehängt.")));
     auto *rows = new QWidget();
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 10, 0, 0);

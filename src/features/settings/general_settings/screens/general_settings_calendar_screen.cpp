@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
@@ -33,26 +33,13 @@ QStringList calendarScreenKey(const CalendarSettingsState &state)
     return key;
 }
 
-// Offers the names that contain the typed text, ignoring case; all of them for an empty text.
-std::function<QCoro::Task<SuggestionResult>(QString)> calendarScreenChoices(const QStringList &names)
-{
-    return [names](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        for (const QString &name : names)
-            if (name.contains(text, Qt::CaseInsensitive))
-                result.records.append(SuggestionItem{name, name});
-        result.totalCount = int(result.records.size());
-        co_return result;
-    };
-}
-
 CustomTextField *calendarScreenField(const QString &label, CustomKeyboardType kind,
                                      std::function<std::optional<QString>()> validator = {},
                                      const QStringList &choices = {})
 {
     CustomTextField::Options options;
     if (!choices.isEmpty()) {
-        options.suggestions = calendarScreenChoices(choices);
+        options.suggestions = choiceSuggestions(choices);
         // The exact-name check below decides; a typed name need not be picked from the list.
         options.allowFreeText = true;
     }
@@ -206,7 +193,7 @@ void GeneralSettingsCalendarScreen::rebuild()
     for (const Branch &branch : state.branches) {
         box->addSpacing(15);
         box->addWidget(settingsHeading(branch.name));
-        box->addWidget(settingsMutedLabel(
+        box->addWidget(formExplanation(
             QStringLiteral("Zeiträume, die für die Filiale ") + branch.name +
             QStringLiteral(" online gebucht werden können.\n(Neu angelegte Zeiträume werden unter Umständen erst nach "
                            "dem Speichern bei der richtigen Filiale angezeigt)")));

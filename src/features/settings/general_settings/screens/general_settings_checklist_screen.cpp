@@ -27,7 +27,7 @@ GeneralSettingsChecklistScreen::GeneralSettingsChecklistScreen(ChecklistBloc &bl
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("generalSettingsChecklistScreen"));
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Hier können Sie die Kriterien festlegen, die bei der Eingangs- / Ausgangsprüfung überprüft "
                        "werden sollen.\nIm Auftrag können Sie dann für jedes Kriterium zwischen \"Funktionsfähig\", "
                        "\"Nicht Funktionsfähig\" und \"Nicht überprüft\" wählen.")));

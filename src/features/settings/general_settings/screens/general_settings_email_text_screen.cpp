@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "offer_components/email_template_component.h"
@@ -27,20 +27,6 @@ private:
     EmailTextBloc &m_bloc;
 };
 
-CustomTextField *emailTextField(const QString &label, const QString &name, CustomKeyboardType kind, bool required,
-                                std::optional<int> maxLength, const QString &description)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = kind;
-    options.required = required;
-    options.maxLength = maxLength;
-    options.description = description;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
 } // namespace
 
 GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bloc, QWidget *parent)
@@ -49,28 +35,37 @@ GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bl
 {
     setObjectName(QStringLiteral("generalSettingsEmailTextScreen"));
     const ShopEmailSettings settings = emailSettingsOf(m_bloc.state().shop);
-    m_bcc = emailTextField(
-        QStringLiteral("BCC E-Mail"), QStringLiteral("bccEmailField"), CustomKeyboardType::email, false, 100,
-        QStringLiteral("Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
-                       "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
-                       "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
-                       "erforderlich sein, damit die Änderung wirksam wird."));
-    m_replyTo = emailTextField(
-        QStringLiteral("Antwort-an E-Mail (Reply-To)"), QStringLiteral("replyToEmailField"), CustomKeyboardType::email,
-        false, 100,
-        QStringLiteral("Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
-                       "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
-                       "verwendet werden soll."));
-    m_signature = emailTextField(
-        QStringLiteral("E-Mail Signatur"), QStringLiteral("signatureField"), CustomKeyboardType::multiline, true,
-        std::nullopt,
-        QStringLiteral("Die E-Mail Signatur wird entweder automatisch in die E-Mail templates oder bei erweiterten "
-                       "E-Mails in den {signatur} Platzhalter eingefügt."));
+    const QList<CustomTextField *> fields = addFields(
+        form(), {{.label = QStringLiteral("BCC E-Mail"),
+                  .objectName = QStringLiteral("bccEmailField"),
+                  .keyboard = CustomKeyboardType::email,
+                  .description = QStringLiteral(
+                      "Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
+                      "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
+                      "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
+                      "erforderlich sein, damit die Änderung wirksam wird."),
+                  .maxLength = 100},
+                 {.label = QStringLiteral("Antwort-an E-Mail (Reply-To)"),
+                  .objectName = QStringLiteral("replyToEmailField"),
+                  .keyboard = CustomKeyboardType::email,
+                  .description = QStringLiteral(
+                      "Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
+                      "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
+                      "verwendet werden soll."),
+                  .maxLength = 100},
+                 {.label = QStringLiteral("E-Mail Signatur"),
+                  .objectName = QStringLiteral("signatureField"),
+                  .keyboard = CustomKeyboardType::multiline,
+                  .required = true,
+                  .description = QStringLiteral(
+                      "Die E-Mail Signatur wird entweder automatisch in die E-Mail templates oder bei erweiterten "
+                      "E-Mails in den {signatur} Platzhalter eingefügt.")}});
+    m_bcc = fields[0];
+    m_replyTo = fields[1];
+    m_signature = fields[2];
     m_bcc->setText(settings.bccEmail.value_or(QString()));
     m_replyTo->setText(settings.replyToEmail.value_or(QString()));
     m_signature->setText(settings.emailSignature.value_or(QString()));
-    for (CustomTextField *field : {m_bcc, m_replyTo, m_signature})
-        form()->addWidget(field);
 
     struct Section {
         EmailCategory category;

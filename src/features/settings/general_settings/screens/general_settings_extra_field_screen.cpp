@@ -74,7 +74,7 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
 {
     setObjectName(QStringLiteral("generalSettingsExtraFieldScreen"));
     form()->addWidget(settingsHeading(QStringLiteral("Eigene Felder:")));
-    form()->addWidget(settingsMutedLabel(QStringLiteral(
+    form()->addWidget(formExplanation(QStringLiteral(
         "Legen Sie hier eigene Felder an, die für jeden Auftrag ausgefüllt werden können (nicht im Quick mode).")));
     m_cards = new QWidget();
     auto *cards = new QVBoxLayout(m_cards);

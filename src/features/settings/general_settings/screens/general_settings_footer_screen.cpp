@@ -25,7 +25,7 @@ GeneralSettingsFooterScreen::GeneralSettingsFooterScreen(FooterBloc &bloc, std::
 {
     setObjectName(QStringLiteral("generalSettingsFooterScreen"));
     form()->addWidget(settingsHeading(QStringLiteral("Adaptive Fußzeile:")));
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Die adaptive Fußzeile bietet die Möglichkeit, abhängig von Geräten oder Fehlern bestimmte "
                        "Texte in der Fußzeile des Auftrags / des Kostenvoranschlags anzuzeigen.\nBeispiel: Bei Geräten "
                        "ab dem iPhone 11 steht in der Fußzeile \"es wird eine Meldung in den Einstellungen "

@@ -52,7 +52,7 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
     if (!shop.shopDetails) {
         m_pin->setFieldEnabled(false);
         m_email->setFieldEnabled(false);
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
     }
 
     form()->addSpacing(15);

@@ -61,7 +61,7 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
 {
     setObjectName(QStringLiteral("generalSettingsLetterLogoScreen"));
     form()->addWidget(settingsHeading(QStringLiteral("Logo:")));
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Laden Sie hier Ihr Logo im JPG / PNG Format hoch,\num es auf dem Dashboard und im "
                        "Onlinekioskmode anzeigen zu lassen.\n(Unter Umständen kann es sein, dass Sie Morvantis neu "
                        "starten müssen um Ihr Logo zu sehen)")));
@@ -76,7 +76,7 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
     form()->addSpacing(20);
 
     form()->addWidget(settingsHeading(QStringLiteral("Briefpapier:")));
-    form()->addWidget(settingsMutedLabel(QStringLiteral(
+    form()->addWidget(formExplanation(QStringLiteral(
         "Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen und Rechnungen "
         "nutzen zu können.")));
     auto *pdfHolder = new QWidget();

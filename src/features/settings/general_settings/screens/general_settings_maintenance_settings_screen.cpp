@@ -27,7 +27,7 @@ GeneralSettingsMaintenanceSettingsScreen::GeneralSettingsMaintenanceSettingsScre
     m_enabled->setChecked(m_bloc.state().enableMaintenance);
     if (!m_bloc.state().shop.shopDetails) {
         m_enabled->setEnabled(false);
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
     }
     connect(m_enabled, &QCheckBox::toggled, this,
             [this](bool on) { m_bloc.add(MaintenanceSettingsEvent::ChangeMaintenaceEnabled{on}); });

@@ -6,24 +6,13 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
 namespace settings {
 
 namespace {
-
-CustomTextField *numbersField(const QString &label, const QString &name)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = CustomKeyboardType::integer;
-    options.required = true;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
 
 std::optional<qint64> numbersRead(const QString &text)
 {
@@ -41,17 +30,21 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsNumbersScreen"));
-    m_customer = numbersField(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField"));
-    m_supplier =
-        numbersField(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField"));
-    m_job = numbersField(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField"));
-    m_invoice =
-        numbersField(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"));
-    m_boughtDevice =
-        numbersField(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"));
-    for (CustomTextField *field : {m_customer, m_supplier, m_job, m_invoice, m_boughtDevice}) {
-        form()->addWidget(field);
-    }
+    const auto number = [](const QString &label, const QString &name) {
+        return FieldRow{.label = label, .objectName = name, .keyboard = CustomKeyboardType::integer, .required = true};
+    };
+    const QList<CustomTextField *> fields = addFields(
+        form(),
+        {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField")),
+         number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField")),
+         number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField")),
+         number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField")),
+         number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"))});
+    m_customer = fields[0];
+    m_supplier = fields[1];
+    m_job = fields[2];
+    m_invoice = fields[3];
+    m_boughtDevice = fields[4];
     finishForm();
     connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsNumbersScreen::save);
     connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsNumbersScreen::onState);

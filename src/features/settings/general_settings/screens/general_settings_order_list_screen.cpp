@@ -21,7 +21,7 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
 {
     setObjectName(QStringLiteral("generalSettingsOrderListScreen"));
     form()->addWidget(settingsHeading(QStringLiteral("Bestellzeitpunkt:")));
-    form()->addWidget(settingsMutedLabel(QStringLiteral(
+    form()->addWidget(formExplanation(QStringLiteral(
         "Wählen Sie den Zeitpunkt, zu dem Sie über ausstehende Bestellungen informiert werden wollen.")));
     auto *row = new QHBoxLayout();
     m_clock = new QToolButton();
@@ -49,7 +49,7 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     if (!shop.shopDetails) {
         m_clock->setEnabled(false);
         m_email->setFieldEnabled(false);
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
     }
     finishForm();
 

@@ -4,27 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 
 namespace settings {
-
-namespace {
-
-CustomTextField *shopDataField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = kind;
-    options.required = required;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
-} // namespace
 
 GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                                              QWidget *parent)
@@ -32,44 +17,58 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("generalSettingsShopDataScreen"));
-    CustomTextField::Options name;
-    name.label = QStringLiteral("Shop-Name");
-    name.required = true;
-    name.validator = [this]() -> std::optional<QString> {
+    const auto shopNameCheck = [this]() -> std::optional<QString> {
         if (isValidShopName(m_name->text()))
             return std::nullopt;
         return QStringLiteral("Der Name enthält ungültige Zeichen. Gültige Zeichen sind: a-z A-Z 0-9 - _ @ ' und "
                               "Leerzeichen");
     };
-    m_name = new CustomTextField(name);
-    m_name->setObjectName(QStringLiteral("shopNameField"));
-    m_street = shopDataField(QStringLiteral("Straße und Hausnummer"), QStringLiteral("streetField"),
-                             CustomKeyboardType::text, true);
-    m_plz =
-        shopDataField(QStringLiteral("Postleitzahl"), QStringLiteral("plzField"), CustomKeyboardType::integer, true);
-    m_city = shopDataField(QStringLiteral("Ort"), QStringLiteral("cityField"), CustomKeyboardType::text, true);
-    // No test of the number's form: shops write their numbers in many ways.
-    m_telephone = shopDataField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
-                                CustomKeyboardType::text, true);
-    m_email = shopDataField(QStringLiteral("Email"), QStringLiteral("emailField"), CustomKeyboardType::email, true);
-    m_url = shopDataField(QStringLiteral("Website"), QStringLiteral("websiteField"), CustomKeyboardType::text, false);
-    m_vatNumber = shopDataField(QStringLiteral("Steuernummer"), QStringLiteral("taxNumberField"),
-                                CustomKeyboardType::text, false);
-    CustomTextField::Options jobs;
-    jobs.label = QStringLiteral("Anzahl externer Aufträge");
-    jobs.keyboardType = CustomKeyboardType::integer;
-    jobs.description = QStringLiteral(
-        "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis gewechselt "
-        "haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an Gesamtaufträgen angezeigt "
-        "werden");
-    m_jobCount = new CustomTextField(jobs);
-    m_jobCount->setObjectName(QStringLiteral("jobCountField"));
-    for (CustomTextField *field :
-         {m_name, m_street, m_plz, m_city, m_telephone, m_email, m_url, m_vatNumber, m_jobCount})
-        form()->addWidget(field);
+    using Kind = CustomKeyboardType;
+    // No test of the telephone number's form: shops write their numbers in many ways.
+    const QList<CustomTextField *> fields = addFields(
+        form(),
+        {
+            {.label = QStringLiteral("Shop-Name"),
+             .objectName = QStringLiteral("shopNameField"),
+             .required = true,
+             .validator = shopNameCheck},
+            {.label = QStringLiteral("Straße und Hausnummer"),
+             .objectName = QStringLiteral("streetField"),
+             .required = true},
+            {.label = QStringLiteral("Postleitzahl"),
+             .objectName = QStringLiteral("plzField"),
+             .keyboard = Kind::integer,
+             .required = true},
+            {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
+            {.label = QStringLiteral("Telefonnummer"),
+             .objectName = QStringLiteral("telephoneField"),
+             .required = true},
+            {.label = QStringLiteral("Email"),
+             .objectName = QStringLiteral("emailField"),
+             .keyboard = Kind::email,
+             .required = true},
+            {.label = QStringLiteral("Website"), .objectName = QStringLiteral("websiteField")},
+            {.label = QStringLiteral("Steuernummer"), .objectName = QStringLiteral("taxNumberField")},
+            {.label = QStringLiteral("Anzahl externer Aufträge"),
+             .objectName = QStringLiteral("jobCountField"),
+             .keyboard = Kind::integer,
+             .description = QStringLiteral(
+                 "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis "
+                 "gewechselt haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an "
+                 "Gesamtaufträgen angezeigt werden")},
+        });
+    m_name = fields[0];
+    m_street = fields[1];
+    m_plz = fields[2];
+    m_city = fields[3];
+    m_telephone = fields[4];
+    m_email = fields[5];
+    m_url = fields[6];
+    m_vatNumber = fields[7];
+    m_jobCount = fields[8];
     if (!m_bloc.state().shop.shopDetails) {
         m_jobCount->setFieldEnabled(false);
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
     }
 
     form()->addSpacing(15);

@@ -7,29 +7,14 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
-#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
 namespace settings {
-
-namespace {
-
-CustomTextField *smtpScreenField(const QString &label, const QString &name, CustomKeyboardType kind, bool required)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = kind;
-    options.required = required;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    return field;
-}
-
-} // namespace
 
 GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc, CurrentShopSource currentShop,
                                                                  std::shared_ptr<DialogService> dialogs,
@@ -49,46 +34,43 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
     connect(m_delete, &QToolButton::clicked, this, [this] { remove(); });
     appBar()->addAction(m_delete);
 
-    auto *intro = settingsMutedLabel(QStringLiteral(
+    auto *intro = formExplanation(QStringLiteral(
         "Wenn Sie den SMTP Server einrichten, werden Emails (wie Benachrichtigungen) in Ihrem Namen versand.\nSollten "
         "Sie keinen SMTP Server eingerichtet haben, können Sie zwar Benachrichtigungen versenden, Antworten auf diese "
         "Emails erreichen Sie dann aber nicht. "));
     intro->setEnabled(true);
     form()->addWidget(intro);
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Die Daten für Ihren spezifischen SMTP Client, erfahren Sie von Ihrem Email Provider.")));
-    m_username = smtpScreenField(QStringLiteral("Benutzername"), QStringLiteral("smtpUsernameField"),
-                                 CustomKeyboardType::text, true);
-    CustomTextField::Options sender;
-    sender.label = QStringLiteral("Absenderadresse");
-    sender.description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
-                                        "wenn der Benutzername nicht der E-Mail-Adresse entspricht.");
-    m_sender = new CustomTextField(sender);
-    m_sender->setObjectName(QStringLiteral("smtpSenderField"));
-    // The password is a secret: password echo with an explicit reveal.
-    CustomTextField::Options password;
-    password.label = QStringLiteral("Passwort");
-    password.keyboardType = CustomKeyboardType::password;
-    password.required = true;
-    password.obscureText = true;
-    password.revealToggle = true;
-    m_password = new CustomTextField(password);
-    m_password->setObjectName(QStringLiteral("smtpPasswordField"));
-    m_host =
-        smtpScreenField(QStringLiteral("Host"), QStringLiteral("smtpHostField"), CustomKeyboardType::text, true);
-    CustomTextField::Options port;
-    port.label = QStringLiteral("Port");
-    port.keyboardType = CustomKeyboardType::integer;
-    port.required = true;
-    port.validator = [this]() -> std::optional<QString> {
+    const auto portCheck = [this]() -> std::optional<QString> {
         if (parseSmtpPort(m_port->text()))
             return std::nullopt;
         return QStringLiteral("Bitte einen Port zwischen 1 und 65535 eingeben");
     };
-    m_port = new CustomTextField(port);
-    m_port->setObjectName(QStringLiteral("smtpPortField"));
-    for (CustomTextField *field : {m_username, m_sender, m_password, m_host, m_port})
-        form()->addWidget(field);
+    // The password is a secret: password echo with an explicit reveal.
+    const QList<CustomTextField *> fields = addFields(
+        form(),
+        {{.label = QStringLiteral("Benutzername"), .objectName = QStringLiteral("smtpUsernameField"), .required = true},
+         {.label = QStringLiteral("Absenderadresse"),
+          .objectName = QStringLiteral("smtpSenderField"),
+          .description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
+                                        "wenn der Benutzername nicht der E-Mail-Adresse entspricht.")},
+         {.label = QStringLiteral("Passwort"),
+          .objectName = QStringLiteral("smtpPasswordField"),
+          .keyboard = CustomKeyboardType::password,
+          .required = true,
+          .secret = true},
+         {.label = QStringLiteral("Host"), .objectName = QStringLiteral("smtpHostField"), .required = true},
+         {.label = QStringLiteral("Port"),
+          .objectName = QStringLiteral("smtpPortField"),
+          .keyboard = CustomKeyboardType::integer,
+          .required = true,
+          .validator = portCheck}});
+    m_username = fields[0];
+    m_sender = fields[1];
+    m_password = fields[2];
+    m_host = fields[3];
+    m_port = fields[4];
     form()->addSpacing(10);
     m_ssl = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("SSL verwenden"),

@@ -54,7 +54,7 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
 {
     setObjectName(QStringLiteral("generalSettingsStyleScreen"));
     if (!m_bloc.state().hasDetails)
-        form()->addWidget(settingsMutedLabel(shopWithoutDetailsText));
+        form()->addWidget(formExplanation(shopWithoutDetailsText));
 
     m_repeat = addSwitchRow(
         QStringLiteral("Wiedervorlage anzeigen"), QStringLiteral("Wiedervorlage: "),

@@ -121,7 +121,7 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                            QStringLiteral("autoApproveTerminalSwitch"));
 
     form()->addSpacing(10);
-    form()->addWidget(settingsMutedLabel(
+    form()->addWidget(formExplanation(
         QStringLiteral("Mit diesem PIN wird das Stempel-Terminal verlassen oder dessen Filiale geändert. Er ist "
                        "unabhängig vom Kioskmode-PIN und kann nur von Admins festgelegt werden.")));
     auto *trailing = new QWidget();

@@ -1,4 +1,4 @@
-#include "features/invoices/dialogs/invoice_dialog_frame.h"
+#include "components/form_dialog_column.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -6,13 +6,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
 
-namespace invoices {
-
-QVBoxLayout *invoiceDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation)
+QVBoxLayout *formDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation,
+                              const QString &closeName)
 {
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
@@ -24,7 +24,7 @@ QVBoxLayout *invoiceDialogColumn(QWidget *body, QDialog *dialog, const QString &
     title->setWordWrap(true);
     top->addWidget(title, 1, Qt::AlignTop);
     auto *close = new QToolButton(body);
-    close->setObjectName(QStringLiteral("closeIconButton"));
+    close->setObjectName(closeName);
     close->setAutoRaise(true);
     close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
     close->setIconSize(QSize(26, 26));
@@ -43,4 +43,25 @@ QVBoxLayout *invoiceDialogColumn(QWidget *body, QDialog *dialog, const QString &
     return column;
 }
 
-} // namespace invoices
+QToolButton *addDialogHeading(QBoxLayout *layout, const QString &heading, const QString &explanation,
+                              const QString &explanationName, qreal scale, int pointSize)
+{
+    auto *row = new QHBoxLayout();
+    auto *title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("headingLabel"));
+    QFont font = scaledFont(title->font(), pointSize > 0 ? 1.0 : scale, QFont::Bold);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    title->setFont(font);
+    auto *close = new QToolButton();
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));
+    close->setAutoRaise(true);
+    row->addWidget(title, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    QLabel *grey = formExplanation(explanation);
+    grey->setObjectName(explanationName);
+    layout->addWidget(grey);
+    return close;
+}

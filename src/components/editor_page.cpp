@@ -1,0 +1,138 @@
+#include "components/editor_page.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
+#include "components/flush_bar.h"
+#include "components/form_fields.h"
+#include "components/loading_overlay.h"
+#include "components/style.h"
+#include "components/theme.h"
+
+EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_guard(options.guardUnsavedChanges)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (options.outerSpacing >= 0)
+        outer->setSpacing(options.outerSpacing);
+    m_appBar = new CustomAppBar(options.title);
+    if (!options.appBarName.isEmpty())
+        m_appBar->setObjectName(options.appBarName);
+    connect(m_appBar, &CustomAppBar::backRequested, this, [this] {
+        if (m_guard)
+            leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); });
+        else
+            Q_EMIT leaveRequested();
+    });
+    outer->addWidget(m_appBar);
+
+    m_scroll = new QScrollArea();
+    if (!options.scrollName.isEmpty())
+        m_scroll->setObjectName(options.scrollName);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_formWidget = new QWidget();
+    if (!options.formName.isEmpty())
+        m_formWidget->setObjectName(options.formName);
+    m_form = new QVBoxLayout(m_formWidget);
+    m_form->setContentsMargins(options.formMargins);
+    if (options.formSpacing >= 0)
+        m_form->setSpacing(options.formSpacing);
+    m_scroll->setWidget(m_formWidget);
+    m_changes = new FormChangeTracker(m_formWidget);
+    outer->addWidget(m_scroll, 1);
+
+    if (options.saveText) {
+        m_save = new ContainerIconButton(
+            ContainerIconButton::Options{.text = *options.saveText, .saveIcon = true, .saveSuffix = true});
+        m_save->setObjectName(options.saveButtonName);
+        connect(m_save, &QAbstractButton::clicked, this, &EditorPage::saveRequested);
+    }
+}
+
+bool EditorPage::hasUnsavedChanges() const
+{
+    return m_guard && m_changes->hasChanges();
+}
+
+void EditorPage::markSaved()
+{
+    m_changes->markSaved();
+}
+
+QLabel *EditorPage::addSection(const QString &heading, const QString &explanation, qreal scale, int gap)
+{
+    auto *title = new QLabel(heading);
+    title->setFont(scaledFont(title->font(), scale, QFont::Bold));
+    m_form->addSpacing(gap);
+    m_form->addWidget(title);
+    if (!explanation.isEmpty())
+        m_form->addWidget(formExplanation(explanation));
+    return title;
+}
+
+void EditorPage::finishForm()
+{
+    m_form->addSpacing(20);
+    if (m_save)
+        m_form->addWidget(m_save, 0, Qt::AlignLeft);
+    m_form->addSpacing(20);
+    m_form->addStretch();
+    watchInputs();
+}
+
+void EditorPage::watchInputs()
+{
+    m_changes->watchInputs();
+}
+
+void EditorPage::setBusy(bool busy)
+{
+    m_wantBusy = busy;
+    if (busy && !m_overlay && m_scroll->isVisible()) {
+        m_overlay = new LoadingOverlay(m_scroll);
+        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->show();
+    } else if (!busy && m_overlay) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+    }
+}
+
+void EditorPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_wantBusy)
+        setBusy(true);
+}
+
+void EditorPage::showErrorNotice(const QString &text)
+{
+    generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+}
+
+void EditorPage::showSavedNotice(const QString &text)
+{
+    m_changes->markSaved();
+    generateCustomFlushBar(this, text, QStringLiteral("Gespeichert"))->show();
+}
+
+QLabel *formExplanation(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeColors().muted);
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *appBarAction(IconKind icon, const QString &tooltip, const QString &name, QColor color)
+{
+    return iconToolButton(kitIcon(icon, color.isValid() ? color : themeColors().onPrimary), name, tooltip);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "components/custom_text_field.h"
+#include "core/bloc/text_controller.h"
+
+class QBoxLayout;
+class QIcon;
+class QToolButton;
+
+// One row of a form's field table: what a text field shows and checks, the name tests find it by,
+// and where its text lives. Anything rarer (create offers, suffixes, focus handling) the page sets on
+// the field it gets back.
+struct FieldRow {
+    QString label{};
+    QString objectName{};
+    CustomKeyboardType keyboard = CustomKeyboardType::text;
+    bool required = false;
+    QString hint{};
+    QString description{};
+    std::function<std::optional<QString>()> validator{};
+    // Bound both ways: the field starts with its text and follows it; typing writes it.
+    TextController *binding = nullptr;
+    std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
+    std::optional<int> maxLength{};
+    bool allowNone = false;
+    bool enabled = true;
+    // Password echo with an explicit reveal.
+    bool secret = false;
+};
+
+CustomTextField *makeField(const FieldRow &row, QWidget *parent = nullptr);
+// Builds the rows in order, appends them to `layout` and returns them in the same order.
+QList<CustomTextField *> addFields(QBoxLayout *layout, const QList<FieldRow> &rows);
+
+// Binds `field` to `controller` both ways. Programmatic changes of either side do not loop: the
+// controller ignores equal text and the field sets only a differing one.
+void bindText(CustomTextField *field, TextController *controller);
+
+// The borderless icon button of app bars, rows and cards.
+QToolButton *iconToolButton(const QIcon &icon, const QString &name, const QString &tooltip = {}, int iconSize = 24,
+                            QWidget *parent = nullptr);
+
+// A field's suggestion source over a record search that answers with the total count and one page of
+// records (`QCoro::Task<std::pair<qint64, QList<Record>>>(QString)`); each record is shown by its
+// `toString()` and carried as its value.
+template <typename Record, typename Query>
+std::function<QCoro::Task<SuggestionResult>(QString)> recordSuggestions(Query query)
+{
+    return [query = std::move(query)](QString text) -> QCoro::Task<SuggestionResult> {
+        // Copied before the first suspension: the field may replace its source while this one waits.
+        const Query search = query;
+        const auto answer = co_await search(text);
+        SuggestionResult result;
+        result.totalCount = int(answer.first);
+        for (const Record &record : answer.second)
+            result.records.append(SuggestionItem{record.toString(), QVariant::fromValue(record)});
+        co_return result;
+    };
+}
+
+// Offers the choices that contain the typed text, ignoring case; all of them for an empty text.
+std::function<QCoro::Task<SuggestionResult>(QString)> choiceSuggestions(const QStringList &choices);
+
+// The suggestion item a record is shown as in a field that offers records of its kind.
+template <typename Record> SuggestionItem recordItem(const Record &record)
+{
+    return SuggestionItem{record.toString(), QVariant::fromValue(record)};
+}
+
+template <typename Record> std::optional<SuggestionItem> recordItem(const std::optional<Record> &record)
+{
+    if (!record)
+        return std::nullopt;
+    return recordItem(*record);
+}
+
+class QLayout;
+// Empties `layout`: its widgets leave it at once and are deleted once control returns to the event loop,
+// so a click that rebuilt the row may still finish on its button.
+void clearLayout(QLayout *layout);
