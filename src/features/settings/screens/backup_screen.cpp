@@ -68,14 +68,6 @@ protected:
     }
 };
 
-QLabel *formExplanation(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    return label;
-}
-
 } // namespace
 
 BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &dialogs, QWidget *parent)
