@@ -305,6 +305,57 @@ private Q_SLOTS:
         grab(harness().view().window(), u"job_editor_quick"_s);
     }
 
+    // A save refused for a typed device that matches nothing, then the user picks a device of a group
+    // the preset storage place does not take: the editor looks for a place of that group and goes on.
+    void aDeviceOfAnotherGroupPickedAfterARefusedSaveKeepsTheEditorAlive()
+    {
+        // The second device of the list is a laptop; the preset place takes smartphones only.
+        QVERIFY(harness().backend().updateRecord(u"devices"_s, u"2"_s, {{"group_name", "Laptop"}}));
+        HomeScreen *home = signIn(false);
+        QVERIFY(home);
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->text() == u"Aufträge"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        AddJobBloc *bloc = editor()->bloc();
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
+        QTRY_VERIFY(bloc->state().storagePlace.has_value());
+        QCOMPARE(bloc->state().storagePlace->allowedCategories, QStringList{u"Smartphone"_s});
+
+        auto *device = editor()->findChild<CustomTextField *>(u"deviceField"_s);
+        QApplication::setActiveWindow(editor()->window());
+        device->focusInput();
+        QTest::keyClicks(device->inputWidget(), u"KS 10"_s);
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!device->errorText().isEmpty());
+        QVERIFY(!bloc->state().device);
+        QCOMPARE(harness().backend().requests("POST", u"/jobs"_s).size(), 0);
+
+        QApplication::setActiveWindow(editor()->window());
+        QTest::mouseClick(device->inputWidget(), Qt::LeftButton);
+        const auto rowsShown = [&] {
+            const QList<QWidget *> rows = device->findChildren<QWidget *>(u"suggestionRow"_s);
+            return std::count_if(rows.cbegin(), rows.cend(), [](QWidget *row) { return row->isVisible(); }) >= 2;
+        };
+        QTRY_VERIFY(device->inputHasFocus() && rowsShown());
+        QTest::keyClick(device->inputWidget(), Qt::Key_Down);
+        QCOMPARE(device->highlightedIndex(), 1);
+        QTest::keyClick(device->inputWidget(), Qt::Key_Return);
+
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().device && bloc->state().device->deviceId == u"2"_s &&
+                                     bloc->state().status == AddJobStatus::loaded,
+                                 10000);
+        QCOMPARE(bloc->state().device->group, u"Laptop"_s);
+        // No free place takes laptops: the smartphone place is not kept for it.
+        QTRY_VERIFY(!bloc->state().storagePlace);
+        QTRY_VERIFY(harness().backend().requests("GET", u"/free-storages"_s).size() >= 2);
+        QVERIFY(editor() && editor()->isVisible());
+        QCOMPARE(device->text(), u"Laptop   Samsung Galaxy S21"_s);
+    }
+
 };
 
 MORVANTIS_TEST(JobEditorEndToEndTest)

@@ -176,6 +176,23 @@ QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> s
     }
 }
 
+// Counts one save as running for as long as it lives, however the save ends. It shares the count with
+// the holder, so that a save unwound after the holder was deleted counts down without touching it.
+class SaveRunning {
+public:
+    explicit SaveRunning(std::shared_ptr<int> count)
+        : m_count(std::move(count))
+    {
+        ++*m_count;
+    }
+    ~SaveRunning() { --*m_count; }
+    SaveRunning(const SaveRunning &) = delete;
+    SaveRunning &operator=(const SaveRunning &) = delete;
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
 // The outside workshop's estimate the editor offers: the newest one not answered yet.
 std::optional<ExternalKVA> openExternalKva(const Job &job)
 {
@@ -496,7 +513,7 @@ void AddJobBloc::onJobMessage(const TopicMessage &message)
     if (number.isEmpty() || received.jobNumber != number)
         return;
     // The backend's echo of this editor's own save: the save reloads the job itself.
-    if (m_savesRunning > 0 || (m_lastSaved && *m_lastSaved == received))
+    if (*m_savesRunning > 0 || (m_lastSaved && *m_lastSaved == received))
         return;
     if (m_unsavedChanges) {
         emitChanges({.remoteChange = true});
@@ -682,7 +699,7 @@ void AddJobBloc::add(const RequestReturnCard &)
 
 void AddJobBloc::add(const AddJob &event)
 {
-    if (m_savesRunning > 0)
+    if (*m_savesRunning > 0)
         return; // a second save while one runs
     run(onAddJob(event), QStringLiteral("AddJob"));
 }
@@ -692,15 +709,13 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
     const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     Job created;
-    ++m_savesRunning;
     try {
+        const addjob::SaveRunning saving(m_savesRunning);
         created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
-        --m_savesRunning;
         fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
         co_return;
     }
-    --m_savesRunning;
     m_lastSaved = created;
     m_unsavedChanges = false;
     emitChanges({.status = AddJobStatus::created,
@@ -714,7 +729,7 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 
 void AddJobBloc::add(const EditJob &event)
 {
-    if (m_savesRunning > 0)
+    if (*m_savesRunning > 0)
         return; // a second save while one runs
     run(onEditJob(event), QStringLiteral("EditJob"));
 }
@@ -734,55 +749,42 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
         co_return;
     }
 
-    ++m_savesRunning;
+    // The checks before the save decide what follows; it happens once the save no longer counts as
+    // running, so that a save it leads to (after the loaner question, the signature or the estimate's
+    // options) is not refused as a second one.
+    enum class Next { saved, askForLoaner, requestSignature, selectKvaOptions };
+    Next next = Next::saved;
+    Job saved;
     try {
+        const addjob::SaveRunning saving(m_savesRunning);
         const Status last = co_await guard(repositories.status->getLastStatus());
         if (eventIndex == last.statusIndex && state().loaner && !event.overrideLoaner) {
-            --m_savesRunning;
-            emitChanges({.status = AddJobStatus::loanerNotReturned});
-            co_return;
-        }
-        if (eventIndex != storedIndex && eventIndex == last.statusIndex && !event.skipSignature) {
-            --m_savesRunning;
-            add(RequestSignature{event.job, std::nullopt, SignatureType::jobArchived, event.shop, event.user,
-                                 event.overrideLoaner});
-            co_return;
-        }
-        Job edited = event.job;
-        if (m_shop.advancedKva && stored && eventIndex != storedIndex && event.job.status &&
-            event.job.status->type == StatusType::kvaAccepted && !stored->kvas.isEmpty() &&
-            !stored->kvas.first().requiredPositions.isEmpty()) {
-            const std::optional<KvaGroups> required = state().selectedRequiredPositions;
-            if (!required || required->isEmpty()) {
-                --m_savesRunning;
-                const Kva &first = stored->kvas.first();
-                emitChanges({.status = AddJobStatus::kvaSelectOptions,
-                             .selectedRequiredPositions = first.requiredPositions,
-                             .selectedOptionalPositions = first.optionalPositions});
-                co_return;
+            next = Next::askForLoaner;
+        } else if (eventIndex != storedIndex && eventIndex == last.statusIndex && !event.skipSignature) {
+            next = Next::requestSignature;
+        } else {
+            Job edited = event.job;
+            if (m_shop.advancedKva && stored && eventIndex != storedIndex && event.job.status &&
+                event.job.status->type == StatusType::kvaAccepted && !stored->kvas.isEmpty() &&
+                !stored->kvas.first().requiredPositions.isEmpty()) {
+                const std::optional<KvaGroups> required = state().selectedRequiredPositions;
+                if (!required || required->isEmpty()) {
+                    next = Next::selectKvaOptions;
+                } else if (!edited.kvas.isEmpty()) {
+                    edited.kvas[0] = edited.kvas[0].copyWith(
+                        *required, state().selectedOptionalPositions.value_or(KvaGroups()), edited.status);
+                }
             }
-            if (!edited.kvas.isEmpty()) {
-                edited.kvas[0] = edited.kvas[0].copyWith(
-                    *required, state().selectedOptionalPositions.value_or(KvaGroups()), edited.status);
+            if (next == Next::saved) {
+                const bool billingChanged =
+                    state().billingStatus && (!stored || *state().billingStatus != stored->billingStatus);
+                if (billingChanged)
+                    edited.billingStatus = *state().billingStatus;
+                const Job loaded = stored.value_or(Job());
+                saved = co_await guard(repositories.job->updateJob(loaded, edited, billingChanged));
             }
         }
-        const bool billingChanged =
-            state().billingStatus && (!stored || *state().billingStatus != stored->billingStatus);
-        if (billingChanged)
-            edited.billingStatus = *state().billingStatus;
-        const Job loaded = stored.value_or(Job());
-        const Job saved = co_await guard(repositories.job->updateJob(loaded, edited, billingChanged));
-        --m_savesRunning;
-        m_lastSaved = saved;
-        m_unsavedChanges = false;
-        emitChanges({.job = saved,
-                     .jobHistory = saved.history,
-                     .kvaData = cleared,
-                     .selectedRequiredPositions = cleared,
-                     .selectedOptionalPositions = cleared,
-                     .billingStatus = cleared});
     } catch (const ForbiddenError &error) {
-        --m_savesRunning;
         fail(QStringLiteral("Fehler beim Bearbeiten eines Auftrags"), error,
              QStringLiteral("Beim Speichern des Auftrags ist ein Fehler aufgetreten: Ihnen fehlt die Berechtigung "
                             "dafür (") +
@@ -790,10 +792,35 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
              true);
         co_return;
     } catch (const std::exception &error) {
-        --m_savesRunning;
         fail(QStringLiteral("Fehler beim Bearbeiten eines Auftrags"), error);
         co_return;
     }
+    switch (next) {
+    case Next::askForLoaner:
+        emitChanges({.status = AddJobStatus::loanerNotReturned});
+        co_return;
+    case Next::requestSignature:
+        add(RequestSignature{event.job, std::nullopt, SignatureType::jobArchived, event.shop, event.user,
+                             event.overrideLoaner});
+        co_return;
+    case Next::selectKvaOptions: {
+        const Kva &first = stored->kvas.first();
+        emitChanges({.status = AddJobStatus::kvaSelectOptions,
+                     .selectedRequiredPositions = first.requiredPositions,
+                     .selectedOptionalPositions = first.optionalPositions});
+        co_return;
+    }
+    case Next::saved:
+        break;
+    }
+    m_lastSaved = saved;
+    m_unsavedChanges = false;
+    emitChanges({.job = saved,
+                 .jobHistory = saved.history,
+                 .kvaData = cleared,
+                 .selectedRequiredPositions = cleared,
+                 .selectedOptionalPositions = cleared,
+                 .billingStatus = cleared});
     ensureJobSubscription();
     add(LoadData{std::nullopt, true, true});
 }

@@ -191,8 +191,9 @@ private:
 
     LatestRequest m_loads;
     bool m_unsavedChanges = false;
-    // While a save runs, the backend's echo of it is no outside change; the last saved job likewise.
-    int m_savesRunning = 0;
+    // While a save runs, the backend's echo of it is no outside change and a second save is refused; the
+    // last saved job is no outside change either. Counted by the saves' guards, which may outlive the holder.
+    std::shared_ptr<int> m_savesRunning = std::make_shared<int>(0);
     std::optional<Job> m_lastSaved;
 };
 
