@@ -55,15 +55,20 @@ struct PageWait {
     std::coroutine_handle<> waiting;
     std::optional<int> result; // once the page has left
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { waiting = handle; }
-    int await_resume() const noexcept { return result.value_or(0); }
-
     void resume()
     {
         if (std::coroutine_handle<> handle = std::exchange(waiting, {}))
             handle.resume();
     }
+};
+
+// Suspends until the wait is resumed. It refers to the wait, as GCC awaits a copy of an awaited lvalue.
+struct PageWaitAwaiter {
+    PageWait *wait;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiting = handle; }
+    int await_resume() const noexcept { return wait->result.value_or(0); }
 };
 
 } // namespace
@@ -89,7 +94,8 @@ QCoro::Task<int> PageStack::pushAndWait(QWidget *page)
         wait.resume();
     });
     push(page);
-    const int result = co_await wait;
+    const PageWaitAwaiter awaiter{&wait};
+    const int result = co_await awaiter;
     co_return result;
 }
 
