@@ -302,13 +302,17 @@ private Q_SLOTS:
     {
         // A /28 network is scanned alone; probes that never answer are cut off by the scan's limit.
         QStringList probed;
+        int ended = 0;
         PrinterDiscoveryOptions options;
         options.interfaces = [] { return QList<InterfaceAddress>{{QStringLiteral("192.168.5.20"), 28}}; };
-        options.probe = [&](QString host, int, std::chrono::milliseconds) -> QCoro::Task<bool> {
+        options.probe = [&](QString host, int, std::chrono::milliseconds limit) -> QCoro::Task<bool> {
             probed.append(host);
-            co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : 5s);
+            // A host that never answers ends the probe at the probe's own limit, as a real one does.
+            co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : limit);
+            ++ended;
             co_return host.endsWith(QLatin1String(".17"));
         };
+        options.probeLimit = 1500ms;
         options.scanLimit = 500ms;
         QElapsedTimer clock;
         clock.start();
@@ -318,6 +322,8 @@ private Q_SLOTS:
         QCOMPARE(probed.size(), 14);
         QCOMPARE(probed.first(), QStringLiteral("192.168.5.17"));
         QCOMPARE(probed.last(), QStringLiteral("192.168.5.30"));
+        // The probes the scan stopped waiting for still end by themselves; none outlives the test.
+        QTRY_COMPARE_WITH_TIMEOUT(ended, int(probed.size()), 5000);
     }
 };
 
