@@ -93,6 +93,16 @@ class NetworkReceiptPrinterTest : public QObject {
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
+    // A probe of a host that never answers but the one ending in ".17": it ends at the probe's own limit,
+    // as a real one does. A coroutine of its own, not a capturing lambda: the discovery copies the
+    // options, and a probe it stopped waiting for outlives that copy and the lambda's captures with it.
+    static QCoro::Task<bool> silentProbe(QString host, std::chrono::milliseconds limit, int *ended)
+    {
+        co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : limit);
+        ++*ended;
+        co_return host.endsWith(QLatin1String(".17"));
+    }
+
     QByteArray nextJob()
     {
         QSignalSpy received(m_printer.get(), &EscPosTestPrinter::jobReceived);
@@ -305,12 +315,9 @@ private Q_SLOTS:
         int ended = 0;
         PrinterDiscoveryOptions options;
         options.interfaces = [] { return QList<InterfaceAddress>{{QStringLiteral("192.168.5.20"), 28}}; };
-        options.probe = [&](QString host, int, std::chrono::milliseconds limit) -> QCoro::Task<bool> {
+        options.probe = [&](QString host, int, std::chrono::milliseconds limit) {
             probed.append(host);
-            // A host that never answers ends the probe at the probe's own limit, as a real one does.
-            co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : limit);
-            ++ended;
-            co_return host.endsWith(QLatin1String(".17"));
+            return silentProbe(host, limit, &ended);
         };
         options.probeLimit = 1500ms;
         options.scanLimit = 500ms;
