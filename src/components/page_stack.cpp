@@ -62,7 +62,8 @@ struct PageWait {
     }
 };
 
-// Suspends until the wait is resumed. It refers to the wait, as GCC awaits a copy of an awaited lvalue.
+// Suspends until the wait is resumed. It refers to the wait rather than being it: with GCC 12 and
+// QCoro's await_transform, awaiting a named awaiter suspends a copy of it.
 struct PageWaitAwaiter {
     PageWait *wait;
 
