@@ -43,7 +43,9 @@ int pagesFor(int count)
 
 } // namespace
 
-// The rows of the current page as a table; while the page loads it has none.
+// The rows of the current page as a table; while the page loads it has none. It reads the page only
+// in `reload`: the view asks for data at any time, also while the screen that is the page is being
+// destroyed (hiding its children moves the focus and repaints), when the page's own members are gone.
 class ListPageModel : public QAbstractTableModel {
 public:
     ListPageModel(ListPage &page, bool selectionColumn, QObject *parent)
@@ -58,12 +60,21 @@ public:
         beginResetModel();
         m_columns = m_page.dataColumns();
         m_rows.clear();
+        m_selected.clear();
+        m_colours.clear();
         if (!m_page.listState().loading) {
             const int count = m_page.recordCount();
             m_rows.reserve(count);
-            for (int i = 0; i < count; ++i)
+            m_selected.reserve(count);
+            m_colours.reserve(count);
+            for (int i = 0; i < count; ++i) {
                 m_rows.append(m_page.cells(i));
+                m_selected.append(m_page.isSelected(i));
+                const std::optional<QColor> colour = m_page.rowColor(i);
+                m_colours.append(colour && colour->alpha() > 0 ? *colour : QColor());
+            }
         }
+        m_canSelect = m_page.hasSelect();
         endResetModel();
     }
 
@@ -92,17 +103,17 @@ public:
     {
         if (!index.isValid())
             return {};
-        if (role == Qt::BackgroundRole) {
-            if (m_page.isSelected(index.row()))
-                return themeColors().hover;
-            const std::optional<QColor> colour = m_page.rowColor(index.row());
-            if (colour && colour->alpha() > 0)
-                return *colour;
+        if (index.row() >= m_rows.size())
             return {};
+        if (role == Qt::BackgroundRole) {
+            if (m_selected.at(index.row()))
+                return themeColors().hover;
+            const QColor &colour = m_colours.at(index.row());
+            return colour.isValid() ? QVariant(colour) : QVariant();
         }
         if (dataColumn(index.column()) < 0) {
             if (role == Qt::CheckStateRole)
-                return m_page.isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
+                return m_selected.at(index.row()) ? Qt::Checked : Qt::Unchecked;
             return {};
         }
         const TableCell *entry = cell(index);
@@ -151,7 +162,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &, int role) override
     {
         // The page owns the selection; the check box only asks it to toggle.
-        if (role == Qt::CheckStateRole && dataColumn(index.column()) < 0 && m_page.hasSelect()) {
+        if (role == Qt::CheckStateRole && dataColumn(index.column()) < 0 && m_canSelect) {
             m_page.selectElement(index.row());
             return true;
         }
@@ -165,6 +176,9 @@ private:
     bool m_selectionColumn;
     QStringList m_columns;
     QList<QList<TableCell>> m_rows;
+    QList<bool> m_selected;
+    QList<QColor> m_colours; // invalid: the row has no colour of its own
+    bool m_canSelect = false;
 };
 
 namespace {

@@ -1,7 +1,8 @@
 #include "components/page_stack.h"
 
-#include <QCoro/QCoroSignal>
-#include <QPointer>
+#include <coroutine>
+#include <optional>
+#include <utility>
 
 PageStack::PageStack(QWidget *parent)
     : QStackedWidget(parent)
@@ -47,18 +48,56 @@ void PageStack::push(QWidget *page)
     });
 }
 
+namespace {
+
+// One page's wait, kept in the waiting coroutine rather than in the stack, so that it outlives the stack.
+struct PageWait {
+    std::coroutine_handle<> waiting;
+    std::optional<int> result; // once the page has left
+
+    void resume()
+    {
+        if (std::coroutine_handle<> handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+// Suspends until the wait is resumed. It refers to the wait rather than being it: with GCC 12 and
+// QCoro's await_transform, awaiting a named awaiter suspends a copy of it.
+struct PageWaitAwaiter {
+    PageWait *wait;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { wait->waiting = handle; }
+    int await_resume() const noexcept { return wait->result.value_or(0); }
+};
+
+} // namespace
+
 QCoro::Task<int> PageStack::pushAndWait(QWidget *page)
 {
     if (!page)
         co_return 0;
-    QPointer<PageStack> self(this);
+    PageWait wait;
+    QObject connections; // ends the connections below together with this coroutine
+    connect(this, &PageStack::popped, &connections, [&wait, &connections, page](QWidget *which, int result) {
+        if (which != page || wait.result)
+            return;
+        wait.result = result;
+        // The caller goes on once the stack has finished removing pages, not in the middle of it.
+        QMetaObject::invokeMethod(&connections, [&wait] { wait.resume(); }, Qt::QueuedConnection);
+    });
+    // A stack destroyed while the page is up ends the wait at once, as no event loop may turn again
+    // (the window closing at exit): a caller is never left suspended for good.
+    connect(this, &QObject::destroyed, &connections, [&wait] {
+        if (!wait.result)
+            wait.result = 0;
+        wait.resume();
+    });
     push(page);
-    while (self) {
-        const auto [which, result] = co_await qCoro(self.data(), &PageStack::popped);
-        if (which == page)
-            co_return result;
-    }
-    co_return 0;
+    const PageWaitAwaiter awaiter{&wait};
+    const int result = co_await awaiter;
+    co_return result;
 }
 
 void PageStack::pop(QWidget *page, int result)

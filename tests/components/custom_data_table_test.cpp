@@ -30,6 +30,8 @@ public:
     bool importing = true;
     bool addAllowed = true;
     QStringList calls;
+    // How often the rows' contents were read: cells, colours and selection marks.
+    mutable int rowReads = 0;
 
     void fill(int count)
     {
@@ -44,6 +46,7 @@ public:
     QStringList dataColumns() const override { return columns; }
     QList<TableCell> cells(int record) const override
     {
+        ++rowReads;
         QList<TableCell> cells;
         for (const QString &text : rows.at(record))
             cells.append({.text = text});
@@ -57,9 +60,14 @@ public:
     }
     std::optional<QColor> rowColor(int record) const override
     {
+        ++rowReads;
         return colours.contains(record) ? std::optional<QColor>(colours.value(record)) : std::nullopt;
     }
-    bool isSelected(int record) const override { return selected.contains(record); }
+    bool isSelected(int record) const override
+    {
+        ++rowReads;
+        return selected.contains(record);
+    }
     bool canAdd() const override { return addAllowed; }
     bool selectionActive() const override { return selecting; }
     void changePage(int offset, const QString &text) override
@@ -382,6 +390,43 @@ private Q_SLOTS:
         QVERIFY(table);
         auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
         QCOMPARE(view->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), shown);
+    }
+
+    // The screen that is the page destroys its own members before its widgets (and with them this
+    // view) go, and hiding them still makes the view paint and ask for data: between two refreshes the
+    // view answers from what it read, never from the page.
+    void theViewReadsThePageOnlyOnRefresh()
+    {
+        FakeListPage page;
+        page.fill(3);
+        page.state = {0, 3, {}, false};
+        page.select = true;
+        page.selected = {1};
+        page.colours.insert(2, QColor(255, 193, 7, 60));
+        DataTableOptions options = customers();
+        options.showSelectionColumn = true;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        page.rowReads = 0;
+        view->viewport()->repaint();
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                for (const int role : {int(Qt::DisplayRole), int(Qt::BackgroundRole), int(Qt::CheckStateRole),
+                                       int(Qt::ForegroundRole), int(Qt::ToolTipRole)})
+                    (void)model->index(row, column).data(role);
+            }
+        }
+        QCOMPARE(page.rowReads, 0);
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 193, 7, 60));
+
+        page.selected = {0};
+        table->refresh();
+        QVERIFY(page.rowReads > 0);
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     }
 
     void actionCellsAreWidgetsOfTheirOwn()

@@ -91,6 +91,17 @@ private Q_SLOTS:
         QCOMPARE(await(m_stack->pushAndWait(editor)), result);
         QVERIFY(m_stack->pushedPages().isEmpty());
     }
+
+    // The window closing at exit takes the stack with a page still up, and no event loop turns after:
+    // the wait ends at once, so no caller stays suspended (and its coroutine allocated) for good.
+    void aStackGoneWithThePageUpEndsTheWait()
+    {
+        std::optional<int> result;
+        QCoro::connect(m_stack->pushAndWait(page(u"editor"_s)), this, [&result](int value) { result = value; });
+        QVERIFY(!result);
+        m_stack.reset();
+        QCOMPARE(result, std::optional<int>(0));
+    }
 };
 
 MORVANTIS_TEST(PageStackTest)

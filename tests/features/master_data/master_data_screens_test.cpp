@@ -131,6 +131,36 @@ private Q_SLOTS:
                  QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
     }
 
+    // Deleting the screen takes the focus from the price input it holds, which finishes its editing
+    // while the screen is half destroyed; nothing typed may be committed through it then.
+    void aPriceTypedIntoAClosingScreenIsNotCommitted()
+    {
+        backend().seedMany(QStringLiteral("errors"), {Json{{"error_index", 1}, {"name", "Display"}, {"description", ""}}});
+        AddDeviceBloc bloc(std::nullopt, std::make_shared<ApiDeviceRepository>(m_env->api()),
+                           std::make_shared<ApiErrorRepository>(m_env->api()));
+        auto *screen = new AddDeviceScreen(bloc, m_dialogs, false);
+        screen->resize(1000, 800);
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        bloc.add(LoadDevice{});
+        QTRY_VERIFY(bloc.state().errors && screen->cardsComplete());
+        screensFind<QAbstractButton>(screen, "editPricesButton")->click();
+        QTRY_VERIFY(bloc.state().editing);
+        QLineEdit *b2c = screen->card(1)->b2cInput();
+        QVERIFY(b2c && b2c->isVisible());
+        b2c->setFocus();
+        QTRY_VERIFY(b2c->hasFocus());
+        b2c->selectAll();
+        QTest::keyClicks(b2c, QStringLiteral("77"));
+        const std::optional<double> before = bloc.state().errorPrices.at(0).priceB2c;
+        const QSignalSpy changes(&bloc, &BlocBase::stateChanged);
+
+        delete screen;
+        runUntilIdle();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(bloc.state().errorPrices.at(0).priceB2c, before);
+    }
+
     void theErrorEditorOpenedToCreateClosesAndHandsTheErrorOver()
     {
         auto repository = std::make_shared<ApiErrorRepository>(m_env->api());

@@ -93,6 +93,16 @@ class NetworkReceiptPrinterTest : public QObject {
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
+    // A probe of a host that never answers but the one ending in ".17": it ends at the probe's own limit,
+    // as a real one does. A coroutine of its own, not a capturing lambda: the discovery copies the
+    // options, and a probe it stopped waiting for outlives that copy and the lambda's captures with it.
+    static QCoro::Task<bool> silentProbe(QString host, std::chrono::milliseconds limit, int *ended)
+    {
+        co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : limit);
+        ++*ended;
+        co_return host.endsWith(QLatin1String(".17"));
+    }
+
     QByteArray nextJob()
     {
         QSignalSpy received(m_printer.get(), &EscPosTestPrinter::jobReceived);
@@ -302,13 +312,14 @@ private Q_SLOTS:
     {
         // A /28 network is scanned alone; probes that never answer are cut off by the scan's limit.
         QStringList probed;
+        int ended = 0;
         PrinterDiscoveryOptions options;
         options.interfaces = [] { return QList<InterfaceAddress>{{QStringLiteral("192.168.5.20"), 28}}; };
-        options.probe = [&](QString host, int, std::chrono::milliseconds) -> QCoro::Task<bool> {
+        options.probe = [&](QString host, int, std::chrono::milliseconds limit) {
             probed.append(host);
-            co_await QCoro::sleepFor(host.endsWith(QLatin1String(".17")) ? 10ms : 5s);
-            co_return host.endsWith(QLatin1String(".17"));
+            return silentProbe(host, limit, &ended);
         };
+        options.probeLimit = 1500ms;
         options.scanLimit = 500ms;
         QElapsedTimer clock;
         clock.start();
@@ -318,6 +329,8 @@ private Q_SLOTS:
         QCOMPARE(probed.size(), 14);
         QCOMPARE(probed.first(), QStringLiteral("192.168.5.17"));
         QCOMPARE(probed.last(), QStringLiteral("192.168.5.30"));
+        // The probes the scan stopped waiting for still end by themselves; none outlives the test.
+        QTRY_COMPARE_WITH_TIMEOUT(ended, int(probed.size()), 5000);
     }
 };
 

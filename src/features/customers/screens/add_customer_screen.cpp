@@ -137,7 +137,7 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
         QTimer::singleShot(0, this, [this] { m_salutation->focusInput(); });
 
     // A rejected or focused field scrolls into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || !m_form->isAncestorOf(now))
             return;
         QPointer<QWidget> target = now;
@@ -151,7 +151,12 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
     updateVisibility();
 }
 
-AddCustomerScreen::~AddCustomerScreen() = default;
+AddCustomerScreen::~AddCustomerScreen()
+{
+    // ~QWidget deletes the fields after this screen's members are gone, and the field that had the
+    // focus hands it on then; ~QObject would drop this connection only after that.
+    disconnect(m_focusWatch);
+}
 
 QString AddCustomerScreen::titleFor(const AddCustomerState &state)
 {

@@ -94,6 +94,7 @@ private:
     QToolButton *m_deleteButton = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_form = nullptr;
+    QMetaObject::Connection m_focusWatch;
     CustomTextField *m_customerNumber = nullptr;
     CustomTextField *m_salutation = nullptr;
     CustomTextField *m_firstName = nullptr;

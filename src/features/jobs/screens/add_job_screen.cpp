@@ -226,8 +226,8 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
 
     connect(m_bloc, &BlocBase::stateChanged, this, &AddJobScreen::onStateChanged);
     applyState(m_bloc->state());
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
     // Whatever the user types is unsaved until the job was saved, including text that has not become a
     // selection yet (a device typed but not chosen).
     for (CustomTextField *field : m_form->findChildren<CustomTextField *>())
@@ -261,6 +261,9 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
 
 AddJobScreen::~AddJobScreen()
 {
+    // ~QWidget deletes the fields after this screen's members are gone, and the field that had the
+    // focus hands it on then; ~QObject would drop this connection only after that.
+    disconnect(m_focusWatch);
     if (m_bloc)
         m_bloc->close();
 }

@@ -155,6 +155,7 @@ private:
     bool m_offeringExternalKva = false;
     QVariantAnimation *m_scrollAnimation = nullptr;
     QPointer<QWidget> m_scrollTarget;
+    QMetaObject::Connection m_focusWatch;
     std::shared_ptr<JobHistoryEditor> m_historyEditor;
     std::optional<AddJobState> m_lastReacted;
 

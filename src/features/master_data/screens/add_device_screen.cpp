@@ -421,6 +421,15 @@ void AddDeviceScreen::syncCards()
     processCards();
 }
 
+AddDeviceScreen::~AddDeviceScreen()
+{
+    // ~QWidget deletes the children after this screen's members are gone, and a price input that has
+    // the focus then finishes its editing. ~QObject would drop the connections only after that: from
+    // here on nothing a child emits reaches this screen, so no typed price is committed through it.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void AddDeviceScreen::processCards()
 {
     const AddDeviceState &state = m_bloc.state();

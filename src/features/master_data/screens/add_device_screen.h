@@ -31,6 +31,7 @@ class AddDeviceScreen : public QWidget {
 public:
     AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogService> dialogs, bool closeOnSave,
                     QWidget *parent = nullptr);
+    ~AddDeviceScreen() override;
 
     // The cards by error index, once built (they are built in small batches after a load).
     ErrorPriceCard *card(int errorIndex) const { return m_cards.value(errorIndex); }

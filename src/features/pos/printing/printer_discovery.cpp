@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include <QCoroAbstractSocket>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -109,11 +109,11 @@ QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions opti
 
     auto probe = options.probe ? options.probe : &connectProbe;
     const QDeadlineTimer deadline(options.scanLimit);
-    QTimer done; // fires when every probe has ended, or at the scan's limit
+    // Runs until the scan's limit; restarted to fire at once when every probe has ended. It is awaited
+    // as a timer, not through its timeout signal: an awaited signal comes through a queued connection,
+    // which cannot carry the timer's private signal argument.
+    QTimer done;
     done.setSingleShot(true);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &done, [&done] { done.start(0); });
     // Starts probes while fewer than the limit run and hosts are left; a probe that ends starts the next.
     std::function<void()> fill;
     fill = [run, probe, port, &options, &deadline, &done, &fill] {
@@ -136,8 +136,8 @@ QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions opti
     };
     fill();
     if (run->running > 0) {
-        limit.start(options.scanLimit);
-        co_await qCoro(&done, &QTimer::timeout);
+        done.start(options.scanLimit);
+        co_await done;
     }
     run->finished = true;
     co_return run->found;
