@@ -27,7 +27,8 @@
 
 class AppHarness {
 public:
-    AppHarness()
+    explicit AppHarness(BackendThread thread = BackendThread::test)
+        : m_env(std::make_unique<ApiTestEnvironment>(thread))
     {
         Theme::instance().reset();
         Theme::instance().applyTo(qApp);
@@ -116,6 +117,6 @@ public:
 
 private:
     QTemporaryDir m_preferences;
-    std::unique_ptr<ApiTestEnvironment> m_env = std::make_unique<ApiTestEnvironment>();
+    std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<MorvantisApplication> m_app;
 };

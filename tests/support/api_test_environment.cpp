@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
@@ -9,10 +10,21 @@
 #include "core/storage/in_memory_key_store.h"
 #include "core/utils/file_helpers.h"
 
-ApiTestEnvironment::ApiTestEnvironment()
+ApiTestEnvironment::ApiTestEnvironment(BackendThread thread)
     : m_keyStore(std::make_shared<InMemoryKeyStore>())
-    , m_backend(std::make_unique<TestBackend>())
 {
+    if (thread == BackendThread::own) {
+        m_backendThread = std::make_unique<QThread>();
+        m_backendThread->setObjectName(QStringLiteral("testBackend"));
+        m_backendContext = new QObject;
+        m_backendContext->moveToThread(m_backendThread.get());
+        m_backendThread->start();
+        // The server's sockets belong to the thread that creates them.
+        QMetaObject::invokeMethod(
+            m_backendContext, [this] { m_backend = std::make_unique<TestBackend>(); }, Qt::BlockingQueuedConnection);
+    } else {
+        m_backend = std::make_unique<TestBackend>();
+    }
     setSecureKeyStore(m_keyStore);
     QDir(m_folders.path()).mkpath(QStringLiteral("downloads"));
     QDir(m_folders.path()).mkpath(QStringLiteral("tmp"));
@@ -27,11 +39,32 @@ ApiTestEnvironment::ApiTestEnvironment()
 ApiTestEnvironment::~ApiTestEnvironment()
 {
     // The backend goes first: held answers fail, so no request waits on a client that is gone.
-    m_backend.reset();
+    if (m_backendThread) {
+        QMetaObject::invokeMethod(
+            m_backendContext,
+            [this] {
+                m_backend.reset();
+                delete m_backendContext;
+            },
+            Qt::BlockingQueuedConnection);
+        m_backendThread->quit();
+        m_backendThread->wait();
+    } else {
+        m_backend.reset();
+    }
     logger().flush();
     setDownloadsFolderOverride(std::nullopt);
     setTemporaryFolderOverride(std::nullopt);
     ApiWebSocketClient::setReconnectDelays(std::chrono::seconds(1), std::chrono::seconds(30));
+}
+
+void ApiTestEnvironment::onBackendThread(const std::function<void(TestBackend &)> &work)
+{
+    if (!m_backendThread) {
+        work(*m_backend);
+        return;
+    }
+    QMetaObject::invokeMethod(m_backendContext, [&] { work(*m_backend); }, Qt::BlockingQueuedConnection);
 }
 
 std::shared_ptr<ExpressApiRepository> ApiTestEnvironment::api() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -9,6 +10,13 @@
 
 class ExpressApiRepository;
 class InMemoryKeyStore;
+class QObject;
+class QThread;
+
+// Where the backend answers: on the test's thread (most tests, which read its log between steps), or
+// on a thread of its own, so that a benchmark of the program's UI thread does not count the backend's
+// work as the program's.
+enum class BackendThread { test, own };
 
 // What a client or repository test needs, fresh per test: a backend on 127.0.0.1, the process-wide
 // client pointed at it, an in-memory key store, a log file of its own, temporary and Downloads
@@ -18,10 +26,14 @@ class InMemoryKeyStore;
 //     void cleanup() { m_env.reset(); }
 class ApiTestEnvironment {
 public:
-    ApiTestEnvironment();
+    explicit ApiTestEnvironment(BackendThread thread = BackendThread::test);
     ~ApiTestEnvironment();
 
+    // On a backend of its own thread, only for seeding before the program sends requests; afterwards
+    // use `onBackendThread`.
     TestBackend &backend() { return *m_backend; }
+    // Runs `work` where the backend answers and waits for it.
+    void onBackendThread(const std::function<void(TestBackend &)> &work);
     std::shared_ptr<ExpressApiRepository> api() const;
     InMemoryKeyStore &keyStore() { return *m_keyStore; }
 
@@ -40,5 +52,7 @@ public:
 private:
     QTemporaryDir m_folders;
     std::shared_ptr<InMemoryKeyStore> m_keyStore;
+    std::unique_ptr<QThread> m_backendThread;
+    QObject *m_backendContext = nullptr; // lives on m_backendThread
     std::unique_ptr<TestBackend> m_backend;
 };

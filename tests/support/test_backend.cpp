@@ -499,13 +499,19 @@ void TestBackend::seedMany(const QString &collection, const std::vector<Json> &r
 
 std::vector<Json> TestBackend::records(const QString &collection) const
 {
+    return recordsInPlace(collection);
+}
+
+const std::vector<Json> &TestBackend::recordsInPlace(const QString &collection) const
+{
+    static const std::vector<Json> none;
     const auto found = m_collections.constFind(collection);
-    return found == m_collections.constEnd() ? std::vector<Json>{} : found->records;
+    return found == m_collections.constEnd() ? none : found->records;
 }
 
 std::optional<Json> TestBackend::record(const QString &collection, const QString &id) const
 {
-    for (const Json &candidate : records(collection))
+    for (const Json &candidate : recordsInPlace(collection))
         if (idText(collection, candidate) == id)
             return candidate;
     return std::nullopt;
@@ -793,25 +799,26 @@ BackendResponse TestBackend::handleCollection(const BackendRequest &request)
             static const QStringList reserved = {QStringLiteral("take"),  QStringLiteral("skip"),
                                                  QStringLiteral("count"), QStringLiteral("offset"),
                                                  QStringLiteral("all"),   QStringLiteral("relations")};
-            const std::vector<Json> all = records(name);
-            std::vector<Json> matching;
+            const std::vector<Json> &all = recordsInPlace(name);
+            // A query key filters only when the records know it as a field.
+            std::vector<std::pair<std::string, QString>> filters;
+            for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+                if (reserved.contains(key))
+                    continue;
+                const std::string field = toStd(key);
+                if (std::any_of(all.cbegin(), all.cend(), [&](const Json &record) { return record.contains(field); }))
+                    filters.emplace_back(field, value);
+            }
+            std::vector<const Json *> matching;
             const QString search = request.queryValue(QStringLiteral("all"));
             for (const Json &candidate : all) {
                 if (!search.isEmpty() && !containsText(candidate, search))
                     continue;
-                bool keep = true;
-                for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
-                    if (reserved.contains(key))
-                        continue;
-                    // A query key filters only when the records know it as a field.
-                    const std::string field = toStd(key);
-                    const bool known = std::any_of(all.cbegin(), all.cend(),
-                                                   [&](const Json &record) { return record.contains(field); });
-                    if (known && (!candidate.contains(field) || valueText(candidate[field]) != value))
-                        keep = false;
-                }
+                const bool keep = std::all_of(filters.cbegin(), filters.cend(), [&](const auto &filter) {
+                    return candidate.contains(filter.first) && valueText(candidate[filter.first]) == filter.second;
+                });
                 if (keep)
-                    matching.push_back(candidate);
+                    matching.push_back(&candidate);
             }
             auto number = [&](const QString &first, const QString &second, qint64 fallback) {
                 bool ok = false;
@@ -826,7 +833,7 @@ BackendResponse TestBackend::handleCollection(const BackendRequest &request)
             const qint64 take = std::min(number(QStringLiteral("take"), QStringLiteral("count"), total), total - skip);
             Json entities = Json::array();
             for (qint64 i = skip; i < skip + take; ++i)
-                entities.push_back(matching[size_t(i)]);
+                entities.push_back(*matching[size_t(i)]);
             return BackendResponse::json({{"entities", entities}, {"count", total}});
         }
         if (request.method == "POST") {
@@ -981,7 +988,7 @@ void TestBackend::installBuiltInRoutes()
     });
 
     route("GET", QStringLiteral("/users/current"), [this](const BackendRequest &request) {
-        for (const Json &user : records(QStringLiteral("users")))
+        for (const Json &user : recordsInPlace(QStringLiteral("users")))
             if (user.contains("email") && valueText(user["email"]).compare(request.userEmail, Qt::CaseInsensitive) == 0)
                 return BackendResponse::json(user);
         return BackendResponse::error(404, QStringLiteral("User not found"));
@@ -1010,7 +1017,7 @@ void TestBackend::installBuiltInRoutes()
                 break;
             }
         }
-        const std::vector<Json> rows = records(collection);
+        const std::vector<Json> &rows = recordsInPlace(collection);
         QList<std::string> columns;
         for (const Json &row : rows)
             for (const auto &[key, value] : row.items())

@@ -147,7 +147,11 @@ public:
     CollectionConfig collectionConfig(const QString &name) const;
     Json seed(const QString &collection, Json record);
     void seedMany(const QString &collection, const std::vector<Json> &records);
+    // A copy: safe to walk while the loop changes the collection.
     std::vector<Json> records(const QString &collection) const;
+    // The stored records themselves, for reading without a copy (list routes over large collections);
+    // valid until the collection next changes.
+    const std::vector<Json> &recordsInPlace(const QString &collection) const;
     std::optional<Json> record(const QString &collection, const QString &id) const;
     void clearCollection(const QString &collection);
     // The collection's `refuse` text for a record sent to it; none when it is accepted.

@@ -250,8 +250,52 @@ QStringList stringListOr(const Json &object, std::string_view key)
     return texts;
 }
 
+namespace {
+
+// The digits at [from, from + count) as a number, or -1 when one of them is not a digit.
+int isoDigits(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form the backend writes every instant in, "2024-03-05T08:07:02.000Z" (or without the
+// milliseconds), read without Qt's general ISO-8601 parser, which costs as much as the rest of a
+// record's decoding. Anything else, including values out of range, is left to that parser.
+std::optional<QDateTime> readBackendInstant(const QString &text)
+{
+    const qsizetype size = text.size();
+    if ((size != 20 && size != 24) || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' ||
+        text.at(13) != u':' || text.at(16) != u':' || text.at(size - 1) != u'Z' || (size == 24 && text.at(19) != u'.'))
+        return std::nullopt;
+    const int year = isoDigits(text, 0, 4);
+    const int month = isoDigits(text, 5, 2);
+    const int day = isoDigits(text, 8, 2);
+    const int hour = isoDigits(text, 11, 2);
+    const int minute = isoDigits(text, 14, 2);
+    const int second = isoDigits(text, 17, 2);
+    const int millisecond = size == 24 ? isoDigits(text, 20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 QDateTime parseDateTime(const QString &text)
 {
+    if (const std::optional<QDateTime> instant = readBackendInstant(text))
+        return instant->toLocalTime();
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);

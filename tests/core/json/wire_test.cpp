@@ -104,6 +104,43 @@ private Q_SLOTS:
         QCOMPARE(wire::formatDateTime(time), QStringLiteral("2024-03-05T08:07:02.000Z"));
     }
 
+    // The backend's own form is read by a quick path; every form must read as Qt's ISO-8601 reader
+    // reads it, converted to local time.
+    void instantsReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("milliseconds, winter") << QStringLiteral("2024-03-05T08:07:02.000Z");
+        QTest::newRow("milliseconds, summer") << QStringLiteral("2024-07-31T22:59:59.999Z");
+        QTest::newRow("no milliseconds") << QStringLiteral("2024-03-05T08:07:02Z");
+        QTest::newRow("the hour clocks go back") << QStringLiteral("2024-10-27T00:30:00.000Z");
+        QTest::newRow("the hour clocks go forward") << QStringLiteral("2024-03-31T01:00:00.000Z");
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29T12:00:00.000Z");
+        QTest::newRow("an offset") << QStringLiteral("2024-03-05T08:07:02.000+02:00");
+        QTest::newRow("no zone") << QStringLiteral("2024-03-05T08:07:02.000");
+        QTest::newRow("one digit of a second") << QStringLiteral("2024-03-05T08:07:02.5Z");
+        QTest::newRow("end of day") << QStringLiteral("2024-03-05T24:00:00.000Z");
+        QTest::newRow("no such day") << QStringLiteral("2023-02-29T12:00:00.000Z");
+        QTest::newRow("no such hour") << QStringLiteral("2024-03-05T25:00:00.000Z");
+        QTest::newRow("a letter in the year") << QStringLiteral("2O24-03-05T08:07:02.000Z");
+        QTest::newRow("a space for the T") << QStringLiteral("2024-03-05 08:07:02.000Z");
+    }
+    void instantsReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        QDateTime expected = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!expected.isValid())
+            expected = QDateTime::fromString(text, Qt::ISODate);
+        const QDateTime read = wire::parseDateTime(text);
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (!expected.isValid())
+            return;
+        expected = expected.toLocalTime();
+        QCOMPARE(read, expected);
+        QCOMPARE(read.timeSpec(), Qt::LocalTime);
+        QCOMPARE(read.date(), expected.date());
+        QCOMPARE(read.time(), expected.time());
+    }
+
     void nestingIsCountedOutsideStringsOnly_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -49,8 +49,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(customer_filters, [](TestBackend &backend) {
         const bool onlyB2b = request.queryValue(QStringLiteral("b2b")) == u"notnull";
         const QString category = request.queryValue(QStringLiteral("category"));
         const QString notCategory = request.queryValue(QStringLiteral("category_inverted"));
-        std::vector<Json> matching;
-        for (const Json &customer : backend.records(QStringLiteral("customers"))) {
+        std::vector<const Json *> matching;
+        for (const Json &customer : backend.recordsInPlace(QStringLiteral("customers"))) {
             if (!customerRouteMentions(customer, search))
                 continue;
             if (onlyB2b && (!customer.contains("b2b_code") || customer["b2b_code"].is_null()))
@@ -59,14 +59,14 @@ MORVANTIS_TEST_BACKEND_EXTENSION(customer_filters, [](TestBackend &backend) {
                 continue;
             if (notCategory == u"supplier" && isSupplierRecord(customer))
                 continue;
-            matching.push_back(customer);
+            matching.push_back(&customer);
         }
         const qint64 total = qint64(matching.size());
         const qint64 skip = std::min(customerRouteNumber(request, QStringLiteral("skip"), 0), total);
         const qint64 take = std::min(customerRouteNumber(request, QStringLiteral("take"), total), total - skip);
         Json entities = Json::array();
         for (qint64 i = skip; i < skip + take; ++i)
-            entities.push_back(matching[size_t(i)]);
+            entities.push_back(*matching[size_t(i)]);
         return BackendResponse::json({{"entities", entities}, {"count", total}});
     });
 

@@ -34,7 +34,19 @@ qint64 numberOr(const BackendRequest &request, const QString &first, const QStri
     return fallback;
 }
 
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
+const Json &heldRecord(const Json &record)
+{
+    return record;
+}
+
+const Json &heldRecord(const Json *record)
+{
+    return *record;
+}
+
+// Records, or pointers to the stored records so that a filtered list of a large collection copies only
+// the page it answers.
+template <typename Records> BackendResponse page(const Records &records, const BackendRequest &request)
 {
     const qint64 total = qint64(records.size());
     const qint64 skip = std::min(numberOr(request, QStringLiteral("skip"), QStringLiteral("offset"), 0), total);
@@ -42,7 +54,7 @@ BackendResponse page(const std::vector<Json> &records, const BackendRequest &req
         std::min(numberOr(request, QStringLiteral("take"), QStringLiteral("count"), total), total - skip);
     Json entities = Json::array();
     for (qint64 i = skip; i < skip + take; ++i)
-        entities.push_back(records[size_t(i)]);
+        entities.push_back(heldRecord(records[size_t(i)]));
     return BackendResponse::json({{"entities", entities}, {"count", total}});
 }
 
@@ -178,14 +190,16 @@ void installInvoiceRoutes(TestBackend &backend)
     backend.route("GET", QStringLiteral("/invoices"), [&backend](const BackendRequest &request) {
         const QString jobNumber = request.queryValue(QStringLiteral("jobNumber"));
         const QString search = request.queryValue(QStringLiteral("all"));
-        std::vector<Json> matching;
-        for (const Json &invoice : backend.records(QStringLiteral("invoices"))) {
-            const Json jobs = invoice.value("jobs", Json::array());
-            const bool billsJob = jobNumber.isEmpty() || std::any_of(jobs.begin(), jobs.end(), [&](const Json &job) {
-                                      return text(job.value("job_number", Json(nullptr))) == jobNumber;
-                                  });
+        std::vector<const Json *> matching;
+        for (const Json &invoice : backend.recordsInPlace(QStringLiteral("invoices"))) {
+            const auto jobs = invoice.find("jobs");
+            const bool billsJob =
+                jobNumber.isEmpty() || (jobs != invoice.end() && jobs->is_array() &&
+                                        std::any_of(jobs->begin(), jobs->end(), [&](const Json &job) {
+                                            return text(job.value("job_number", Json(nullptr))) == jobNumber;
+                                        }));
             if (billsJob && mentions(invoice, search))
-                matching.push_back(invoice);
+                matching.push_back(&invoice);
         }
         return page(matching, request);
     });
@@ -307,11 +321,11 @@ void installBoughtDeviceRoutes(TestBackend &backend)
     backend.route("GET", QStringLiteral("/bought-devices"), [&backend](const BackendRequest &request) {
         const bool sold = request.queryValue(QStringLiteral("available")) == QStringLiteral("false");
         const QString search = request.queryValue(QStringLiteral("all"));
-        std::vector<Json> matching;
-        for (const Json &device : backend.records(QStringLiteral("bought-devices"))) {
+        std::vector<const Json *> matching;
+        for (const Json &device : backend.recordsInPlace(QStringLiteral("bought-devices"))) {
             const bool isSold = device.contains("sold_device") && !device["sold_device"].is_null();
             if (isSold == sold && mentions(device, search))
-                matching.push_back(device);
+                matching.push_back(&device);
         }
         return page(matching, request);
     });
@@ -478,20 +492,21 @@ void installJobRoutes(TestBackend &backend)
     backend.route("GET", QStringLiteral("/jobs"), [&backend](const BackendRequest &request) {
         const QString closed = request.queryValue(QStringLiteral("closed_at"));
         const QString search = request.queryValue(QStringLiteral("all"));
-        std::vector<Json> matching;
-        for (const Json &job : backend.records(QStringLiteral("jobs"))) {
+        static const Json noObject = Json::object();
+        std::vector<const Json *> matching;
+        for (const Json &job : backend.recordsInPlace(QStringLiteral("jobs"))) {
             const bool isClosed = job.contains("closed_at") && !job["closed_at"].is_null();
             if ((closed == QStringLiteral("null") && isClosed) || (closed == QStringLiteral("notnull") && !isClosed))
                 continue;
             // A job saved without a worker (or device ...) carries null there.
-            const auto objectAt = [&job](const char *key) {
-                const Json value = job.value(key, Json::object());
-                return value.is_object() ? value : Json::object();
+            const auto objectAt = [&job](const char *key) -> const Json & {
+                const auto found = job.find(key);
+                return found != job.end() && found->is_object() ? *found : noObject;
             };
-            const Json status = objectAt("status");
-            const Json customer = objectAt("customer");
-            const Json device = objectAt("device");
-            const Json worker = objectAt("user");
+            const Json &status = objectAt("status");
+            const Json &customer = objectAt("customer");
+            const Json &device = objectAt("device");
+            const Json &worker = objectAt("user");
             // With a parent customer, jobs of any customer under that parent match as well.
             const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
             const Json parents = customer.value("parents", Json::array());
@@ -506,16 +521,20 @@ void installJobRoutes(TestBackend &backend)
                 !matchesAny(request, "user_email", worker.value("email", Json())) ||
                 !matchesAny(request, "branch_number", job.value("branch_number", Json())) || !mentions(job, search))
                 continue;
-            matching.push_back(job);
+            matching.push_back(&job);
         }
         const QString sort = request.queryValue(QStringLiteral("sort"));
         if (sort.endsWith(QStringLiteral("updated_at"))) {
             const bool newestFirst = sort.startsWith(u'-');
-            std::stable_sort(matching.begin(), matching.end(), [&](const Json &a, const Json &b) {
-                const QString left = text(a.value("updated_at", Json("")));
-                const QString right = text(b.value("updated_at", Json("")));
-                return newestFirst ? left > right : left < right;
+            std::vector<std::pair<QString, const Json *>> keyed;
+            keyed.reserve(matching.size());
+            for (const Json *job : matching)
+                keyed.emplace_back(text(job->value("updated_at", Json(""))), job);
+            std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+                return newestFirst ? a.first > b.first : a.first < b.first;
             });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                matching[i] = keyed[i].second;
         }
         return page(matching, request);
     });
