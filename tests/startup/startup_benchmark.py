@@ -10,14 +10,47 @@ the build type and the machine.
 """
 
 import argparse
+import contextlib
+import http.server
 import os
 import re
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 PROBE_LINE = re.compile(r"^startup (.*)$", re.MULTILINE)
+
+
+class RefusingBackend(http.server.BaseHTTPRequestHandler):
+    """Refuses every request as a backend refuses a workstation without a session."""
+
+    def refuse(self):
+        body = b'{"message":"Unauthorized"}'
+        self.send_response(401)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = refuse
+
+    def log_message(self, *_):
+        pass
+
+
+@contextlib.contextmanager
+def refusing_backend():
+    """The program asks the backend for its session before it shows the sign-in screen."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RefusingBackend)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/api/v1"
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def start(executable, home, extra_env=None):
@@ -57,7 +90,8 @@ def main():
     arguments = parser.parse_args()
 
     runs = {"bare": [], "program": []}
-    with tempfile.TemporaryDirectory(prefix="morvantis-startup-") as home:
+    with tempfile.TemporaryDirectory(prefix="morvantis-startup-") as home, refusing_backend() as api:
+        os.environ["MORVANTIS_API_BASE_URL"] = api
         # Once each before measuring, so that neither pays for a cold file cache.
         start(arguments.bare, home)
         start(arguments.program, home)
