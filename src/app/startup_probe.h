@@ -8,6 +8,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -62,9 +63,13 @@ private:
             return;
         }
         QCoreApplication::instance()->removeEventFilter(this);
-        std::printf("startup mapped_thread_cpu_ms=%.1f mapped_process_cpu_ms=%.1f mapped_rss_kb=%lld "
-                    "ready_rss_kb=%lld shared_objects=%d\n",
-                    m_threadCpuMs, m_processCpuMs, m_mappedRssKb, residentKilobytes(), sharedObjects());
+        // QByteArray::number, not printf: the program runs in a German locale, with decimal commas.
+        const QByteArray line = "startup mapped_thread_cpu_ms=" + QByteArray::number(m_threadCpuMs, 'f', 1) +
+                                " mapped_process_cpu_ms=" + QByteArray::number(m_processCpuMs, 'f', 1) +
+                                " mapped_rss_kb=" + QByteArray::number(m_mappedRssKb) +
+                                " ready_rss_kb=" + QByteArray::number(residentKilobytes()) +
+                                " shared_objects=" + QByteArray::number(sharedObjects()) + '\n';
+        std::fputs(line.constData(), stdout);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
