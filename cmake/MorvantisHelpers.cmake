@@ -16,7 +16,11 @@ if(MORVANTIS_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every package is linked statically into the program and into each test executable, so nothing of
+# ours is looked up by the dynamic loader: symbols stay hidden, and the compiler may call them directly.
+# The precompiled headers are built with the same flags, as GCC requires.
 function(morvantis_target_defaults target)
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_compile_options(${target} PRIVATE ${MORVANTIS_WARNINGS})
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS
         QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
@@ -156,8 +160,25 @@ function(morvantis_moc_follows_sources target sources)
     endif()
 endfunction()
 
+# Resources compiled into a static library are never asked for by name, so the linker would leave their
+# object out of the executables. Each user of <target> names the resource's init function as undefined,
+# which pulls the object in, and with it the static initializer that registers the resource.
+function(morvantis_keep_resources target)
+    foreach(source IN LISTS ARGN)
+        if(source MATCHES "\\.qrc$")
+            get_filename_component(resource ${source} NAME_WE)
+            string(MAKE_C_IDENTIFIER ${resource} resource)
+            set(function qInitResources_${resource})
+            string(LENGTH ${function} length)
+            target_link_options(${target} INTERFACE "LINKER:--undefined=_Z${length}${function}v")
+        endif()
+    endforeach()
+endfunction()
+
 # morvantis_add_library(<name> [WIDGETS] [DIRS <folders>...] [LINKS <targets>...])
-# One shared library per package, built from every source below DIRS (default: the package folder).
+# One static library per package, built from every source below DIRS (default: the package folder), and
+# linked into the program and the tests that use it: one target per package keeps each package's include
+# paths and dependencies, while the program loads none of our code as a shared object of its own.
 # Packages below the widgets never see a widget include path: only WIDGETS libraries link Qt Widgets,
 # so `#include <QWidget>` fails to compile in the lower layers.
 function(morvantis_add_library name)
@@ -176,7 +197,8 @@ function(morvantis_add_library name)
         get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
         list(FILTER sources EXCLUDE REGEX "^${dir}/")
     endforeach()
-    add_library(${name} SHARED ${sources})
+    add_library(${name} STATIC ${sources})
+    morvantis_keep_resources(${name} ${sources})
     morvantis_moc_follows_sources(${name} "${sources}")
     morvantis_target_defaults(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when one name is defined twice at the same namespace scope anywhere in the given sources.
 
-Every library is a shared object, so two classes of one name in one namespace (say two structs
-`ChangeData` at global scope in two features) share the symbols of their inline members: the dynamic
-linker binds both libraries to whichever it loaded first, and one type runs the other's destructor.
+Every package is linked into the same executables, so two classes of one name in one namespace (say two
+structs `ChangeData` at global scope in two features) share the symbols of their inline members: the
+linker keeps whichever definition it meets first for both, and one type runs the other's destructor.
 The same holds for two free functions of one name and parameter list. Checked here, per namespace:
 class, struct, union and enum definitions, and free function definitions that are not `static`
 (inline ones in headers and external ones in source files alike; overloads differ by their parameter
@@ -470,7 +470,7 @@ def main(argv):
     found = duplicates(sources)
     if found:
         print('\n'.join(report(found)))
-        print('Each shared library binds such names to whichever definition it meets first. Put file-local '
+        print('The linker binds such names to whichever definition it meets first. Put file-local '
               'names into an anonymous namespace and a feature\'s names into its own namespace.',
               file=sys.stderr)
         return 1

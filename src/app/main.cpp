@@ -3,6 +3,7 @@
 #include "app/app_view.h"
 #include "app/application.h"
 #include "app/push_messaging.h"
+#include "app/startup_probe.h"
 #include "components/theme.h"
 #include "core/config/server_addresses.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char *argv[])
 
     MorvantisApplication morvantis(arguments);
     morvantis.view().resize(1280, 800);
+    StartupProbe::installIfAsked([&morvantis] {
+        const auto *signIn = morvantis.view().findChild<QWidget *>(QStringLiteral("welcomeScreen"));
+        return signIn && signIn->isVisible();
+    });
     morvantis.view().show();
     return QApplication::exec();
 }

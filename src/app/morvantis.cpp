@@ -38,8 +38,9 @@ void clearCache()
     cache() = QVariantMap();
 }
 
-// The page while the session is not known yet: only the busy overlay. The overlay pictures what it
-// covers, so it is made once the page is shown and has its size.
+// The page while the session is not known yet: only the busy overlay, made once the page is shown and
+// has its size. The page itself is empty, so the overlay takes no blurred picture of it: blurring a
+// whole window of one colour would cost every start a few frames for nothing to see.
 class BusyPage : public QWidget {
 public:
     BusyPage() { setObjectName(QStringLiteral("busyPage")); }
@@ -49,7 +50,7 @@ protected:
     {
         QWidget::showEvent(event);
         if (!m_overlay) {
-            m_overlay = new LoadingOverlay(this);
+            m_overlay = new LoadingOverlay(this, {}, nullptr, LoadingOverlay::Backdrop::plain);
             m_overlay->show();
         }
     }

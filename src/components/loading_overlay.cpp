@@ -38,9 +38,10 @@ QImage blurred(const QPixmap &source)
 
 } // namespace
 
-LoadingOverlay::LoadingOverlay(QWidget *covered, const QString &message, QWidget *busyElement)
+LoadingOverlay::LoadingOverlay(QWidget *covered, const QString &message, QWidget *busyElement, Backdrop backdrop)
     : QWidget(covered)
     , m_covered(covered)
+    , m_backdropKind(backdrop)
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -92,7 +93,7 @@ void LoadingOverlay::fitToCovered()
 
 void LoadingOverlay::refreshBackdrop()
 {
-    if (!m_covered || m_refreshing)
+    if (!m_covered || m_refreshing || m_backdropKind == Backdrop::plain)
         return;
     m_refreshing = true;
     // The picture must show the page, not this overlay.

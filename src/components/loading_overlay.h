@@ -13,7 +13,12 @@ class LoadingOverlay : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoadingOverlay(QWidget *covered, const QString &message = {}, QWidget *busyElement = nullptr);
+    // What shows behind the veil: a blurred picture of the covered widget, or the covered widget itself
+    // where it draws nothing worth a picture (blurring a whole window costs a few frames).
+    enum class Backdrop { blurred, plain };
+
+    explicit LoadingOverlay(QWidget *covered, const QString &message = {}, QWidget *busyElement = nullptr,
+                            Backdrop backdrop = Backdrop::blurred);
 
     QString message() const;
     void setMessage(const QString &message);
@@ -33,6 +38,7 @@ private:
     QWidget *m_busy = nullptr;
     QLabel *m_message = nullptr;
     QImage m_backdrop;
+    Backdrop m_backdropKind = Backdrop::blurred;
     // Grabbing a page that was never laid out resizes it, which asks for a new backdrop again.
     bool m_refreshing = false;
 };
