@@ -1,9 +1,8 @@
 #include "api_repository/api_web_socket_client.h"
 
-#include <utility>
-
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include <QTimer>
 #include <QWebSocket>

@@ -6,7 +6,9 @@ class DialogService;
 class ExpressApiRepository;
 class FileOpener;
 class PdfPrinter;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 // What every page of the program is built with: the one REST client, the process-wide shop state and
 // the desktop services. The application owns all of them for the life of the process.

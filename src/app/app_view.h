@@ -7,7 +7,9 @@
 #include "app/routes.h"
 
 class PageStack;
-namespace store { struct StoreState; }
+namespace store {
+struct StoreState;
+}
 
 // The colours and mode of the program's look for a shop state.
 struct ThemeChoice {

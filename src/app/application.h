@@ -7,7 +7,9 @@
 #include "app/app_services.h"
 
 class AppView;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 // The start location: the program's first argument, "/" without one.
 QString startLocation(const QStringList &arguments);

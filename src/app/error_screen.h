@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace authentication { class AuthenticationBloc; }
+namespace authentication {
+class AuthenticationBloc;
+}
 
 // The start-up error page: shown when the session start failed, or pushed by the splash page when the
 // shop could not be loaded. "Zum Login" ends the session, so that the welcome page shows.
@@ -13,7 +15,8 @@ class ErrorScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ErrorScreen(authentication::AuthenticationBloc *authentication, std::optional<QString> message, QWidget *parent = nullptr);
+    ErrorScreen(authentication::AuthenticationBloc *authentication, std::optional<QString> message,
+                QWidget *parent = nullptr);
 
     std::optional<QString> message() const { return m_message; }
 

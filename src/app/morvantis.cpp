@@ -15,15 +15,15 @@
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 #include "features/authentication/screens/welcome_screen.h"
-#include "navigation/home/cache_version_memory.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/job_repository_lookups.h"
-#include "shell/home_pages.h"
-#include "shell/home_screen.h"
 #include "features/jobs/screens/route_to_job.h"
 #include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
+#include "navigation/home/cache_version_memory.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/job_repository_lookups.h"
 #include "partner_repository/api_partner_repository.h"
+#include "shell/home_pages.h"
+#include "shell/home_screen.h"
 
 using namespace authentication;
 using namespace home;

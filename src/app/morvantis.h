@@ -7,11 +7,21 @@
 
 #include "app/app_services.h"
 
-namespace authentication { class AuthenticationBloc; }
-namespace home { class HomeBloc; }
-namespace authentication { class MyUserBloc; }
-namespace authentication { class PartnerBloc; }
-namespace authentication { class SignInBloc; }
+namespace authentication {
+class AuthenticationBloc;
+}
+namespace home {
+class HomeBloc;
+}
+namespace authentication {
+class MyUserBloc;
+}
+namespace authentication {
+class PartnerBloc;
+}
+namespace authentication {
+class SignInBloc;
+}
 class QVBoxLayout;
 
 // What fills the window at the root location, chosen from the session and the shop.

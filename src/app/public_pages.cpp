@@ -9,11 +9,11 @@
 #include "components/dialog_service.h"
 #include "core/logging/logger.h"
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
+#include "features/outside_workshop/screens/outside_workshop_job.h"
+#include "features/outside_workshop/screens/outside_workshop_login.h"
 #include "features/public_calendar/screens/public_calendar.h"
 #include "features/settings/screens/authentication_redirect_lexoffice.h"
 #include "features/store/blocs/store_bloc.h"
-#include "features/outside_workshop/screens/outside_workshop_job.h"
-#include "features/outside_workshop/screens/outside_workshop_login.h"
 
 using namespace kiosk;
 using namespace public_calendar;
@@ -54,13 +54,16 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
 {
     if (const auto *kiosk = std::get_if<KioskLocation>(&location)) {
         services.store->add(GetStoreExternalUser{kiosk->shopNumber});
-        auto *page = static_cast<KioskModeSelectTarget *>(
-            buildPublicKioskPage({services.api, services.store, nullptr}, kiosk->shopNumber, kiosk->email, kiosk->code));
+        auto *page = static_cast<KioskModeSelectTarget *>(buildPublicKioskPage(
+            {services.api, services.store, nullptr}, kiosk->shopNumber, kiosk->email, kiosk->code));
         // Replacing the route deletes this page, so it happens after the page's own handling is over.
-        QObject::connect(page, &KioskModeSelectTarget::notFoundRequested, page, [page] {
+        QObject::connect(
+            page, &KioskModeSelectTarget::notFoundRequested, page,
+            [page] {
                 if (auto *view = qobject_cast<AppView *>(page->window()))
                     view->router().goNamed(QStringLiteral("notFound"));
-            }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return page;
     }
     if (const auto *calendar = std::get_if<PublicCalendarLocation>(&location)) {
@@ -71,10 +74,13 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
     if (const auto *login = std::get_if<WorkshopLoginLocation>(&location)) {
         auto *page = new OutsideWorkshopLogin(login->store, login->errorMessage);
         // Replacing the route deletes this page, so it happens after the page's own handling is over.
-        QObject::connect(page, &OutsideWorkshopLogin::leadTo, page, [page](const QString &next) {
+        QObject::connect(
+            page, &OutsideWorkshopLogin::leadTo, page,
+            [page](const QString &next) {
                 if (auto *view = qobject_cast<AppView *>(page->window()))
                     view->router().go(next);
-            }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return page;
     }
     if (const auto *job = std::get_if<WorkshopJobLocation>(&location)) {
@@ -82,13 +88,16 @@ QWidget *buildPublicPage(const RouteMatch &location, const AppServices &services
             buildOutsideWorkshopJobPage(services.api, job->store, job->jobNumber, job->pin));
         // A job the workshop may not see leads back to the sign-in, which shows why. Replacing the route
         // deletes this page, so it happens after the page's own handling is over.
-        QObject::connect(page, &OutsideWorkshopJob::signInRequested, page, [page, store = job->store](const QString &message) {
+        QObject::connect(
+            page, &OutsideWorkshopJob::signInRequested, page,
+            [page, store = job->store](const QString &message) {
                 if (auto *view = qobject_cast<AppView *>(page->window()))
                     view->router().go(QStringLiteral("/frontend/worker/store/") +
                                       QString::fromLatin1(QUrl::toPercentEncoding(store)) +
                                       QStringLiteral("?errorMessage=") +
                                       QString::fromLatin1(QUrl::toPercentEncoding(message)));
-            }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return page;
     }
     if (const auto *lexoffice = std::get_if<LexofficeReturnLocation>(&location))

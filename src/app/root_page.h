@@ -6,7 +6,9 @@
 
 #include "app/app_services.h"
 
-namespace authentication { class AuthenticationBloc; }
+namespace authentication {
+class AuthenticationBloc;
+}
 class Morvantis;
 
 // The page of the location "/": the session holder, made with its own user repository, and the root

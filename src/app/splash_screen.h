@@ -3,11 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace authentication { class AuthenticationBloc; }
+namespace authentication {
+class AuthenticationBloc;
+}
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 // Shown while the session is signed in and the shop is not loaded yet. It fades the logo in, tells the
 // shop state once whether the window is narrow, and opens the start-up error page for every failure
@@ -19,7 +23,8 @@ public:
     static constexpr int fadeMs = 500;
     static constexpr int narrowBelow = 600;
 
-    SplashScreen(store::StoreBloc *store, authentication::AuthenticationBloc *authentication, QWidget *parent = nullptr);
+    SplashScreen(store::StoreBloc *store, authentication::AuthenticationBloc *authentication,
+                 QWidget *parent = nullptr);
     ~SplashScreen() override;
 
 protected:

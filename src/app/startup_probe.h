@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <utility>
-
 #include <link.h>
 #include <unistd.h>
+#include <utility>
 
 #include <QByteArray>
 #include <QCoreApplication>

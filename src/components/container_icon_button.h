@@ -76,6 +76,6 @@ private:
 
     Options m_options;
     bool m_hovered = false;
-    bool m_keyboardFocus = false; // the focus ring shows only for focus that came by keyboard
+    bool m_keyboardFocus = false;    // the focus ring shows only for focus that came by keyboard
     BusyIndicator *m_busy = nullptr; // shown while busy
 };

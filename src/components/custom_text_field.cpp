@@ -898,7 +898,8 @@ void CustomTextField::handleFocusChange(bool gained)
     }
     if (!gained && m_createOffer) {
         // After the page took what the field reported: a selection made from it hides the offer.
-        QMetaObject::invokeMethod(this, [this] { updateCreateOffer(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateCreateOffer(); }, Qt::QueuedConnection);
     }
     refreshSuggestions();
 }

@@ -67,7 +67,7 @@ QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, Delete
 }
 
 QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
-                                                                      bool wipe)
+                                                                       bool wipe)
 {
     auto *body = new CsvImportConfirmationDialog(fileName, rowCount, wipe);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);

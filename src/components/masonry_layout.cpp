@@ -1,8 +1,8 @@
 #include "components/masonry_layout.h"
 
-#include <QWidget>
-
 #include <algorithm>
+
+#include <QWidget>
 
 MasonryLayout::MasonryLayout(qreal tileWidth, QWidget *parent)
     : QLayout(parent)
@@ -98,8 +98,9 @@ int MasonryLayout::place(const QRect &rect, bool apply) const
         if (item->isEmpty())
             continue;
         const auto shortest = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
-        const int itemHeight = item->hasHeightForWidth() ? item->heightForWidth(columnWidth)
-                                                         : std::max(item->sizeHint().height(), item->minimumSize().height());
+        const int itemHeight = item->hasHeightForWidth()
+                                   ? item->heightForWidth(columnWidth)
+                                   : std::max(item->sizeHint().height(), item->minimumSize().height());
         if (apply) {
             item->setGeometry(QRect(area.x() + shortest * (columnWidth + m_spacing), area.y() + heights[shortest],
                                     columnWidth, itemHeight));

@@ -85,7 +85,8 @@ QCoro::Task<int> PageStack::pushAndWait(QWidget *page)
             return;
         wait.result = result;
         // The caller goes on once the stack has finished removing pages, not in the middle of it.
-        QMetaObject::invokeMethod(&connections, [&wait] { wait.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &connections, [&wait] { wait.resume(); }, Qt::QueuedConnection);
     });
     // A stack destroyed while the page is up ends the wait at once, as no event loop may turn again
     // (the window closing at exit): a caller is never left suspended for good.

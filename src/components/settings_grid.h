@@ -16,7 +16,7 @@ struct SettingsGridTile {
     QString description{};
     IconKind icon = IconKind::settings;
     const char *drawing = nullptr; // a line drawing of the kit's grid, shown in place of `icon` when given
-    int targetPage = 0; // a home page index
+    int targetPage = 0;            // a home page index
     std::function<QWidget *()> screen{};
 };
 

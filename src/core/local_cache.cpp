@@ -19,28 +19,33 @@ const QString selectedStatusKey = QStringLiteral("selectedStatus");
 const QString selectedDeviceGroupsKey = QStringLiteral("selectedDeviceGroups");
 const QString sortDateKey = QStringLiteral("sortDate");
 
-QString &storePath() {
+QString &storePath()
+{
     static QString path;
     return path;
 }
 
-std::unique_ptr<QSettings> openStore() {
+std::unique_ptr<QSettings> openStore()
+{
     if (storePath().isEmpty())
         return std::make_unique<QSettings>();
     return std::make_unique<QSettings>(storePath(), QSettings::IniFormat);
 }
 
-[[noreturn]] void failLoad(const QString &key, const char *expected) {
+[[noreturn]] void failLoad(const QString &key, const char *expected)
+{
     throw PreferenceError(
         QStringLiteral("stored preference %1 is not %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
-[[noreturn]] void failSave(const QString &key, const char *expected) {
+[[noreturn]] void failSave(const QString &key, const char *expected)
+{
     throw PreferenceError(
         QStringLiteral("cache entry %1 is absent or not %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
-bool isIntegral(const QVariant &value) {
+bool isIntegral(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -56,7 +61,8 @@ bool isIntegral(const QVariant &value) {
     }
 }
 
-std::optional<int> wholeNumber(const QVariant &value) {
+std::optional<int> wholeNumber(const QVariant &value)
+{
     if (isIntegral(value)) {
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);
@@ -75,7 +81,8 @@ std::optional<int> wholeNumber(const QVariant &value) {
 
 // Text-based stores (INI files, the registry's string values) give back every scalar as text, so the
 // stored type is recognised from the text where the native type is gone.
-std::optional<bool> boolean(const QVariant &value) {
+std::optional<bool> boolean(const QVariant &value)
+{
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (value.typeId() == QMetaType::QString) {
@@ -89,7 +96,8 @@ std::optional<bool> boolean(const QVariant &value) {
 }
 
 // An INI store gives a one-element list back as a plain text.
-std::optional<QStringList> textList(const QVariant &value) {
+std::optional<QStringList> textList(const QVariant &value)
+{
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList();
     if (value.typeId() == QMetaType::QString)
@@ -108,7 +116,8 @@ std::optional<QStringList> textList(const QVariant &value) {
 
 // A value the store could not decode (a damaged entry) comes back invalid, like an absent one, and so
 // gets its default.
-QVariant stored(const QSettings &store, const QString &key) {
+QVariant stored(const QSettings &store, const QString &key)
+{
     return store.value(key);
 }
 
@@ -123,7 +132,8 @@ struct Preferences {
     int sortDate = 0;
 };
 
-Preferences readPreferences(const QSettings &store) {
+Preferences readPreferences(const QSettings &store)
+{
     Preferences preferences;
     if (const QVariant value = stored(store, signatureKey); value.isValid()) {
         const std::optional<int> number = wholeNumber(value);
@@ -177,7 +187,8 @@ Preferences readPreferences(const QSettings &store) {
     return preferences;
 }
 
-std::optional<QList<int>> integerList(const QVariant &value) {
+std::optional<QList<int>> integerList(const QVariant &value)
+{
     if (value.metaType() == QMetaType::fromType<QList<int>>())
         return value.value<QList<int>>();
     if (value.typeId() == QMetaType::QVariantList) {
@@ -195,7 +206,8 @@ std::optional<QList<int>> integerList(const QVariant &value) {
     return std::nullopt;
 }
 
-int requireInt(const QString &key) {
+int requireInt(const QString &key)
+{
     const QVariant value = cache().value(key);
     const std::optional<int> number = isIntegral(value) ? wholeNumber(value) : std::nullopt;
     if (!number)
@@ -203,7 +215,8 @@ int requireInt(const QString &key) {
     return *number;
 }
 
-bool requireBool(const QString &key) {
+bool requireBool(const QString &key)
+{
     const QVariant value = cache().value(key);
     if (value.typeId() != QMetaType::Bool)
         failSave(key, "a boolean");
@@ -212,16 +225,19 @@ bool requireBool(const QString &key) {
 
 } // namespace
 
-QVariantMap &cache() {
+QVariantMap &cache()
+{
     static QVariantMap map;
     return map;
 }
 
-void setPreferenceStorePath(const QString &path) {
+void setPreferenceStorePath(const QString &path)
+{
     storePath() = path;
 }
 
-QCoro::Task<void> loadCache() {
+QCoro::Task<void> loadCache()
+{
     const std::unique_ptr<QSettings> store = openStore();
     Preferences preferences;
     if (store->status() == QSettings::NoError)
@@ -241,7 +257,8 @@ QCoro::Task<void> loadCache() {
     co_return;
 }
 
-QCoro::Task<void> saveCache() {
+QCoro::Task<void> saveCache()
+{
     const std::unique_ptr<QSettings> store = openStore();
     store->setValue(signatureKey, requireInt(CacheKey::keypadNumber));
     store->setValue(lightKey, !requireBool(CacheKey::darkMode));
@@ -279,7 +296,8 @@ QCoro::Task<void> saveCache() {
     co_return;
 }
 
-std::optional<int> readStoredInteger(const QString &key) {
+std::optional<int> readStoredInteger(const QString &key)
+{
     const std::unique_ptr<QSettings> store = openStore();
     if (store->status() != QSettings::NoError)
         throw PreferenceError("preference store cannot be read");
@@ -292,7 +310,8 @@ std::optional<int> readStoredInteger(const QString &key) {
     return number;
 }
 
-void writeStoredInteger(const QString &key, int value) {
+void writeStoredInteger(const QString &key, int value)
+{
     const std::unique_ptr<QSettings> store = openStore();
     store->setValue(key, value);
     store->sync();
@@ -300,7 +319,8 @@ void writeStoredInteger(const QString &key, int value) {
         throw PreferenceError("preference store cannot be written");
 }
 
-std::optional<QString> readStoredText(const QString &key) {
+std::optional<QString> readStoredText(const QString &key)
+{
     const std::unique_ptr<QSettings> store = openStore();
     if (store->status() != QSettings::NoError)
         throw PreferenceError("preference store cannot be read");
@@ -312,7 +332,8 @@ std::optional<QString> readStoredText(const QString &key) {
     return value.toString();
 }
 
-void writeStoredText(const QString &key, const QString &value) {
+void writeStoredText(const QString &key, const QString &value)
+{
     const std::unique_ptr<QSettings> store = openStore();
     store->setValue(key, value);
     store->sync();

@@ -231,8 +231,9 @@ Json buildCsvRecords(const QList<CsvImportAttribute> &attributes, const QStringL
             try {
                 record[reader.key] = readCell(cell, attribute);
             } catch (const RefusedCell &refusal) {
-                throwRefusal(refusal,
-                             QStringLiteral("im Datensatz %1, Spalte \"%2\",").arg(rowIndex + 1).arg(reader.columnName));
+                throwRefusal(
+                    refusal,
+                    QStringLiteral("im Datensatz %1, Spalte \"%2\",").arg(rowIndex + 1).arg(reader.columnName));
             }
         }
         if (summaryKey) {

@@ -253,7 +253,8 @@ QCoro::Task<void> ApiFileHandlingRepository::uploadCsvFile(QString kind, QList<C
     const QDateTime timestamp = d->now();
     // The hash covers exactly the text that stands as "data" in the body, so the body is put together
     // from that very text.
-    QCoro::Task<QByteArray> writing = runOnWorker([entity, timestamp, records = std::move(records)]() mutable -> QByteArray {
+    QCoro::Task<QByteArray> writing = runOnWorker([entity, timestamp,
+                                                   records = std::move(records)]() mutable -> QByteArray {
         Json data = Json::object();
         data[wire::toStd(entity)] = std::move(records);
         const QByteArray dataText = wire::dump(data);
@@ -262,8 +263,7 @@ QCoro::Task<void> ApiFileHandlingRepository::uploadCsvFile(QString kind, QList<C
         meta["timestamp"] = wire::toStd(backupTimestamp(timestamp));
         meta["entities"] = Json::array({wire::toStd(entity)});
         meta["hash"] = wire::toStd(sha256Hex(dataText));
-        return QByteArrayLiteral("{\"meta\":") + wire::dump(meta) + QByteArrayLiteral(",\"data\":") + dataText +
-               '}';
+        return QByteArrayLiteral("{\"meta\":") + wire::dump(meta) + QByteArrayLiteral(",\"data\":") + dataText + '}';
     });
     QByteArray body = co_await std::move(writing);
 

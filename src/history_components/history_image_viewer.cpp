@@ -263,7 +263,7 @@ void HistoryImageViewer::keyPressEvent(QKeyEvent *event)
 }
 
 HistoryImageViewer *showHistoryImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
-                                             std::function<void(const QList<JobHistoryImage> &)> onImagesChanged)
+                                           std::function<void(const QList<JobHistoryImage> &)> onImagesChanged)
 {
     auto *viewer = new HistoryImageViewer(entry, std::move(download));
     QObject::connect(viewer, &HistoryImageViewer::closeRequested, viewer, &QObject::deleteLater);

@@ -63,4 +63,4 @@ private:
 // Shows the viewer over the whole window of `parent` and hands each changed picture list to
 // `onImagesChanged`. The page deletes itself when it closes.
 HistoryImageViewer *showHistoryImageViewer(QWidget *parent, const JobHistory &entry, BinaryDownloader download,
-                                             std::function<void(const QList<JobHistoryImage> &)> onImagesChanged);
+                                           std::function<void(const QList<JobHistoryImage> &)> onImagesChanged);

@@ -323,11 +323,10 @@ void HistoryRow::addPictures()
 
 void HistoryRow::showPictures()
 {
-    showHistoryImageViewer(
-        this, m_entry, m_options.download,
-        [editor = m_editor, entry = m_entry, index = m_index](const QList<JobHistoryImage> &images) {
-            editor->editHistory(withImages(entry, images), index);
-        });
+    showHistoryImageViewer(this, m_entry, m_options.download,
+                           [editor = m_editor, entry = m_entry, index = m_index](const QList<JobHistoryImage> &images) {
+                               editor->editHistory(withImages(entry, images), index);
+                           });
 }
 
 LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_ptr<LoanerHistoryEditor> editor,

@@ -37,7 +37,9 @@ ApiExternalJobRepository::ApiExternalJobRepository(std::shared_ptr<ExpressApiRep
 QString ApiExternalJobRepository::path(const QString &store, const QString &jobNumber)
 {
     // Each a path segment of its own: a "/" in a job number is encoded too.
-    const auto segment = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const auto segment = [](const QString &text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    };
     return QStringLiteral("/jobs/public/external/") + segment(store) + u'/' + segment(jobNumber);
 }
 

@@ -9,9 +9,9 @@
 #include <QString>
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "cash_register_repository/models/split_payment_result.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
-#include "cash_register_repository/models/split_payment_result.h"
 #include "error_repository/models/error.h"
 #include "invoice_repository/models/invoice.h"
 #include "invoice_repository/models/invoice_payment.h"
@@ -21,7 +21,9 @@
 #include "maintenance_repository/models/maintenance.h"
 #include "shop_repository/models/tax.h"
 
-namespace jobs { class AddJobBloc; }
+namespace jobs {
+class AddJobBloc;
+}
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;

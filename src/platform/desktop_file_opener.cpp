@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
-void DesktopFileOpener::openFile(const QString &path) {
+void DesktopFileOpener::openFile(const QString &path)
+{
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-void DesktopFileOpener::share(const QString &path) {
+void DesktopFileOpener::share(const QString &path)
+{
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }

@@ -19,7 +19,8 @@ constexpr double scale = 5.0;
 
 } // namespace
 
-QCoro::Task<QByteArray> convertPdfToImage(QByteArray pdf) {
+QCoro::Task<QByteArray> convertPdfToImage(QByteArray pdf)
+{
     // The document reads from its own copy, so the caller may drop or change its bytes meanwhile.
     QBuffer buffer;
     buffer.setData(pdf);

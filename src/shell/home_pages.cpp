@@ -1,4 +1,3 @@
-#include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "shell/home_pages.h"
 
 #include <QDebug>
@@ -6,78 +5,79 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "components/page_stack.h"
-#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
-#include "features/pos/screens/pos_listener.h"
-#include "features/pos/screens/pos_program.h"
-#include "features/pos/screens/pos_screen.h"
-#include "features/authentication/blocs/my_user_bloc.h"
-#include "components/dialog_service.h"
-#include "features/calendar/screens/calendar_page.h"
-#include "features/scheduled_work/screens/scheduled_work_view.h"
-#include "features/time_terminal/screens/time_terminal_screen.h"
-#include "features/workers/screens/add_worker_screen.h"
-#include "features/workers/screens/workers_screen.h"
-#include "components/date_time_pickers.h"
 #include "branch_repository/api_branch_repository.h"
-#include "scheduled_work_repository/api_scheduled_work_repository.h"
-#include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "components/date_time_pickers.h"
+#include "components/dialog_service.h"
+#include "components/page_stack.h"
+#include "components/placeholder_page.h"
+#include "core/local_cache.h"
+#include "core/logging/logger.h"
+#include "device_repository/api_device_repository.h"
+#include "error_repository/api_error_repository.h"
+#include "features/authentication/blocs/authentication_bloc.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/authentication/blocs/partner_bloc.h"
+#include "features/bought_devices/screens/bought_devices_route.h"
 #include "features/branches/blocs/branch_bloc.h"
 #include "features/branches/screens/branch_route.h"
 #include "features/branches/screens/branches_screen.h"
-#include "navigation/home/home_bloc.h"
-#include "features/bought_devices/screens/bought_devices_route.h"
+#include "features/calendar/screens/calendar_page.h"
+#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
+#include "features/customers/screens/customer_kiosk.h"
+#include "features/customers/screens/customer_services.h"
+#include "features/dashboard/screens/dashboard.h"
+#include "features/dashboard/screens/dashboard_page.h"
+#include "features/invoices/screens/invoice_services.h"
+#include "features/jobs/screens/jobs_screen.h"
+#include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/loaners/screens/loaners_route.h"
 #include "features/loaners/screens/loaners_screen.h"
 #include "features/maintenances/blocs/maintenance_bloc.h"
-#include "features/master_data/screens/master_data_pages.h"
 #include "features/maintenances/screens/maintenance_route.h"
 #include "features/maintenances/screens/maintenances_screen.h"
-#include "features/store/blocs/store_bloc.h"
-#include "maintenance_repository/api_maintenance_repository.h"
-#include "features/dashboard/screens/dashboard.h"
-#include "features/dashboard/screens/dashboard_page.h"
-#include "features/customers/screens/customer_kiosk.h"
-#include "features/customers/screens/customer_services.h"
-#include "navigation/home/home_event.h"
-#include "navigation/home/home_services.h"
-#include "features/invoices/screens/invoice_services.h"
-#include "navigation/entry_points.h"
-#include "features/jobs/screens/jobs_screen.h"
-#include "components/placeholder_page.h"
+#include "features/master_data/screens/master_data_pages.h"
+#include "features/offers/screens/offers_route.h"
+#include "features/offers/screens/offers_screen.h"
 #include "features/onboarding/screens/onboarding.h"
-#include "features/parts/screens/parts_route.h"
 #include "features/onboarding/screens/onboarding_page.h"
-#include "device_repository/api_device_repository.h"
-#include "error_repository/api_error_repository.h"
+#include "features/parts/screens/parts_route.h"
+#include "features/pos/screens/pos_listener.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
+#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "features/settings/general_settings/blocs/publishing_shop_repository.h"
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 #include "features/settings/general_settings/screens/general_settings_screen.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 #include "features/settings/screens/backup_screen.h"
-#include "shop_repository/api_shop_repository.h"
+#include "features/settings/screens/lexoffice_initial_sync_screen.h"
+#include "features/settings/screens/local_settings_screen.h"
+#include "features/settings/screens/partner_screen.h"
 #include "features/settings/screens/settings_pages.h"
 #include "features/settings/screens/settings_screen.h"
-#include "features/settings/screens/partner_screen.h"
-#include "features/settings/screens/tokens.h"
-#include "features/settings/screens/lexoffice_initial_sync_screen.h"
-#include "features/settings/ai_assistants/screens/ai_assistants_page.h"
-#include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
-#include "features/settings/screens/local_settings_screen.h"
-#include "features/authentication/blocs/partner_bloc.h"
-#include "features/authentication/blocs/authentication_bloc.h"
-#include "shell/home_navigation.h"
-#include "user_repository/api_user_repository.h"
-#include "core/local_cache.h"
-#include "core/logging/logger.h"
 #include "features/settings/screens/support_screen.h"
+#include "features/settings/screens/tokens.h"
 #include "features/signature_station/dialogs/signature_pad_ui.h"
 #include "features/signature_station/screens/signature_screen.h"
+#include "features/store/blocs/store_bloc.h"
+#include "features/television/screens/television_screen.h"
+#include "features/time_terminal/screens/time_terminal_screen.h"
+#include "features/workers/screens/add_worker_screen.h"
+#include "features/workers/screens/workers_screen.h"
+#include "maintenance_repository/api_maintenance_repository.h"
+#include "navigation/entry_points.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_event.h"
+#include "navigation/home/home_services.h"
+#include "scheduled_work_repository/api_scheduled_work_repository.h"
+#include "scheduled_work_repository/api_time_terminal_repository.h"
+#include "shell/home_navigation.h"
+#include "shop_repository/api_shop_repository.h"
 #include "shop_repository/models/shop.h"
 #include "snake/screens/snake.h"
-#include "features/television/screens/television_screen.h"
-#include "features/offers/screens/offers_route.h"
-#include "features/offers/screens/offers_screen.h"
+#include "user_repository/api_user_repository.h"
 
 using namespace authentication;
 using namespace bought_devices;
@@ -377,7 +377,9 @@ QWidget *homeScheduledWorkPage(const HomeServices &services)
     work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
     work.user = services.myUser->state().user;
     StoreBloc *store = services.store;
-    work.mobile = [store] { return store && store->state().mobileMode; };
+    work.mobile = [store] {
+        return store && store->state().mobileMode;
+    };
     return buildScheduledWorkPage(services.api, std::move(work), services.home);
 }
 
@@ -640,13 +642,14 @@ void installHomeEntryPoints(const HomeServices &services)
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
     installMasterDataEntryPoints(masterDataServicesOf(services));
-    entryPoints().showPosDialog = [services](QWidget *from, QList<ReceiptPosition> positions)
-        -> QCoro::Task<std::optional<PosDialogResult>> {
+    entryPoints().showPosDialog =
+        [services](QWidget *from, QList<ReceiptPosition> positions) -> QCoro::Task<std::optional<PosDialogResult>> {
         // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.
         PosScreenServices till = homePosServices(services);
         co_return co_await showPosDialog(from, std::move(positions), std::move(till));
     };
-    entryPoints().routeToMaintenance = [services](QWidget *from, MaintenanceEditorRequest request) -> QCoro::Task<void> {
+    entryPoints().routeToMaintenance = [services](QWidget *from,
+                                                  MaintenanceEditorRequest request) -> QCoro::Task<void> {
         MaintenanceRouteRequest editor = homeMaintenanceRequest(services);
         editor.maintenance = std::move(request.maintenance);
         editor.customer = std::move(request.customer);
@@ -672,8 +675,8 @@ void installHomeEntryPoints(const HomeServices &services)
 
 QWidget *buildKioskWithJobPage(const HomeServices &services)
 {
-    return buildInternalKioskPage({services.api, services.store, services.myUser,
-                                   makeCustomerRepository(customerServicesOf(services), true)});
+    return buildInternalKioskPage(
+        {services.api, services.store, services.myUser, makeCustomerRepository(customerServicesOf(services), true)});
 }
 
 QWidget *buildSignatureStationPage(const HomeServices &services)
@@ -688,7 +691,8 @@ QWidget *buildTimeTerminalPage(const HomeServices &services)
 {
     const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
     const std::optional<User> &user = services.myUser->state().user;
-    return time_terminal::buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(), user && user->admin);
+    return time_terminal::buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(),
+                                                user && user->admin);
 }
 
 QWidget *buildTelevisionPage(const HomeServices &services)
@@ -751,11 +755,10 @@ QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const Partn
             break;
         }
     }
-    return settings::buildLexofficeInitialSyncPage(services.api, host, services.dialogs,
-                                         [store = QPointer<StoreBloc>(services.store)] {
-                                             return store && store->state().store ? store->state().store->shopNumber
-                                                                                  : 0;
-                                         });
+    return settings::buildLexofficeInitialSyncPage(
+        services.api, host, services.dialogs, [store = QPointer<StoreBloc>(services.store)] {
+            return store && store->state().store ? store->state().store->shopNumber : 0;
+        });
 }
 
 QWidget *buildAiAssistantsPage(const HomeServices &services)

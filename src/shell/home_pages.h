@@ -6,14 +6,16 @@
 #include <QString>
 
 #include "branch_repository/models/branch.h"
-#include "navigation/home/home_status.h"
 #include "navigation/home/home_services.h"
+#include "navigation/home/home_status.h"
 #include "shell/settings_placeholder_page.h"
 #include "user_repository/models/user.h"
 
 class BranchRepository;
 class QWidget;
-namespace authentication { struct PartnerState; }
+namespace authentication {
+struct PartnerState;
+}
 class UserRepository;
 struct Shop;
 

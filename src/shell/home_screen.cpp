@@ -27,6 +27,7 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
 #include "shell/home_bottom_bar.h"
 #include "shell/home_navigation.h"
@@ -34,7 +35,6 @@
 #include "shell/home_side_bar.h"
 #include "shell/home_top_bar.h"
 #include "shell/version_overlay.h"
-#include "features/store/blocs/store_bloc.h"
 #include "shop_repository/shop_repository.h"
 #include "user_repository/api_user_repository.h"
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "components/loading_overlay.h"
-#include "navigation/home/home_state.h"
 #include "navigation/home/home_services.h"
+#include "navigation/home/home_state.h"
 #include "shell/version_overlay.h"
 
 class QStackedLayout;

@@ -1,8 +1,8 @@
 #include "shell/settings_placeholder_page.h"
 
 #include "features/authentication/blocs/my_user_bloc.h"
-#include "navigation/home/home_services.h"
 #include "features/store/blocs/store_bloc.h"
+#include "navigation/home/home_services.h"
 #include "shop_repository/models/shop.h"
 
 namespace home {

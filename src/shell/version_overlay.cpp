@@ -151,8 +151,8 @@ VersionOverlay::VersionOverlay(bool reducedColor, QWidget *parent, Clock clock)
     connect(m_forwardButton, &QToolButton::clicked, this, &VersionOverlay::forward);
     connect(m_close, &QToolButton::clicked, this, &VersionOverlay::closeRequested);
     // Escape closes the overlay wherever the focus is in its window, as it would close a dialog.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &VersionOverlay::closeRequested,
-                                 Qt::WindowShortcut);
+    auto *escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &VersionOverlay::closeRequested, Qt::WindowShortcut);
     escape->setObjectName(QStringLiteral("versionEscapeShortcut"));
     connect(&Theme::instance(), &Theme::changed, this, &VersionOverlay::rebuild);
 

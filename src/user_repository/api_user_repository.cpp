@@ -15,15 +15,18 @@ namespace {
 const QString userDataText = QStringLiteral("Failed to parse user data: ");
 const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
 
-User readUser(const nlohmann::ordered_json &json) {
+User readUser(const nlohmann::ordered_json &json)
+{
     return User::fromEntity(UserEntity::fromJson(json));
 }
 
-QString userPath(const QString &email) {
+QString userPath(const QString &email)
+{
     return QStringLiteral("/users/") + encodeQueryValue(email);
 }
 
-nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions) {
+nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions)
+{
     nlohmann::ordered_json body = user.toEntity().toJson(includePermissions);
     if (password)
         body["password"] = wire::toJson(*password);
@@ -31,7 +34,8 @@ nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &
 }
 
 // A token of the sign-in answer: a non-empty text, else none.
-std::optional<QString> tokenOf(const nlohmann::ordered_json &answer, const char *key) {
+std::optional<QString> tokenOf(const nlohmann::ordered_json &answer, const char *key)
+{
     const auto it = answer.find(key);
     if (it == answer.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
         return std::nullopt;
@@ -43,11 +47,14 @@ std::optional<QString> tokenOf(const nlohmann::ordered_json &answer, const char 
 ApiUserRepository::ApiUserRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
     , m_subscription(WebSocketTopicSubscription::forRecords<User>(m_api, QStringLiteral("users"),
-                                                                  QStringLiteral("user"), readUser)) {}
+                                                                  QStringLiteral("user"), readUser))
+{
+}
 
 ApiUserRepository::~ApiUserRepository() = default;
 
-QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password) {
+QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password)
+{
     nlohmann::ordered_json credentials = nlohmann::ordered_json::object();
     credentials["email"] = wire::toJson(email);
     credentials["password"] = wire::toJson(password);
@@ -63,7 +70,8 @@ QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password) {
     co_await m_storage.write(AppStorage::refreshTokenKey, *refreshToken);
 }
 
-QCoro::Task<void> ApiUserRepository::logOut() {
+QCoro::Task<void> ApiUserRepository::logOut()
+{
     std::exception_ptr failure;
     try {
         co_await m_api->authenticatedApiRequest(RequestType::post, QStringLiteral("/auth/logout"));
@@ -78,21 +86,25 @@ QCoro::Task<void> ApiUserRepository::logOut() {
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<User> ApiUserRepository::getCurrentUser() {
+QCoro::Task<User> ApiUserRepository::getCurrentUser()
+{
     const nlohmann::ordered_json answer =
         co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/users/current"));
     co_return parseRecord(userDataText, [&] { return readUser(answer); });
 }
 
-TopicStream *ApiUserRepository::user() {
+TopicStream *ApiUserRepository::user()
+{
     return m_subscription->stream();
 }
 
-QCoro::Task<void> ApiUserRepository::cancelSubscription() {
+QCoro::Task<void> ApiUserRepository::cancelSubscription()
+{
     return m_subscription->cancel();
 }
 
-QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count, int offset) {
+QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count, int offset)
+{
     QString path = QStringLiteral("/users?");
     if (count)
         path += QStringLiteral("take=") + QString::number(*count);
@@ -101,20 +113,23 @@ QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::o
     co_return parseRecordList<User>(response, userDataText, readUser);
 }
 
-QCoro::Task<User> ApiUserRepository::getUser(QString email) {
+QCoro::Task<User> ApiUserRepository::getUser(QString email)
+{
     const nlohmann::ordered_json answer =
         co_await m_api->authenticatedApiRequestSingle(RequestType::get, userPath(email));
     co_return parseRecord(userDataText, [&] { return readUser(answer); });
 }
 
-QCoro::Task<User> ApiUserRepository::createUser(User user, std::optional<QString> password, bool includePermissions) {
+QCoro::Task<User> ApiUserRepository::createUser(User user, std::optional<QString> password, bool includePermissions)
+{
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
         RequestType::post, QStringLiteral("/users"), withBody(userBody(user, password, includePermissions)));
     co_return parseRecord(userDataText, [&] { return readUser(answer); });
 }
 
 QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std::optional<QByteArray> picture,
-                                                bool includePermissions, std::optional<QString> password) {
+                                                bool includePermissions, std::optional<QString> password)
+{
     if (picture)
         edited.profilePicture = co_await m_api->uploadImage(QStringLiteral("users"), *picture);
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
@@ -122,11 +137,13 @@ QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std:
     co_return parseRecord(userDataText, [&] { return readUser(answer); });
 }
 
-QCoro::Task<void> ApiUserRepository::deleteUser(User user) {
+QCoro::Task<void> ApiUserRepository::deleteUser(User user)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, userPath(user.email));
 }
 
-QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional<QString> pin) {
+QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional<QString> pin)
+{
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["pin"] = wire::toJson(pin);
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
@@ -137,18 +154,21 @@ QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional
     co_return pin.has_value();
 }
 
-QCoro::Task<QList<UserPermissionDefinition>> ApiUserRepository::getPermissionCatalog() {
+QCoro::Task<QList<UserPermissionDefinition>> ApiUserRepository::getPermissionCatalog()
+{
     const ListResponse response = co_await m_api->authenticatedApiRequestList(QStringLiteral("/users/permissions"));
     co_return parseRecordList<UserPermissionDefinition>(response, catalogDataText, userPermissionDefinitionFromJson)
         .second;
 }
 
-QCoro::Task<void> ApiUserRepository::createWorkContract(WorkContract contract) {
+QCoro::Task<void> ApiUserRepository::createWorkContract(WorkContract contract)
+{
     co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/work-contracts"),
                                                   withBody(contract.toEntity().toJson()));
 }
 
-QCoro::Task<void> ApiUserRepository::updateWorkContract(WorkContract contract) {
+QCoro::Task<void> ApiUserRepository::updateWorkContract(WorkContract contract)
+{
     co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, QStringLiteral("/work-contracts/") + encodeQueryValue(contract.workContractId),
         withBody(contract.toEntity().toJson()));

@@ -13,7 +13,8 @@ Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
 namespace nlohmann {
 
-inline char *toString(const ordered_json &value) {
+inline char *toString(const ordered_json &value)
+{
     const std::string text = value.dump();
     char *copy = new char[text.size() + 1];
     std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -31,14 +32,16 @@ inline char *toString(const ordered_json &value) {
     } while (false)
 
 // The keys of a JSON object in their written order.
-inline QStringList jsonKeys(const nlohmann::ordered_json &object) {
+inline QStringList jsonKeys(const nlohmann::ordered_json &object)
+{
     QStringList keys;
     for (auto it = object.begin(); it != object.end(); ++it)
         keys << QString::fromStdString(it.key());
     return keys;
 }
 
-inline QStringList keyList(std::initializer_list<const char *> keys) {
+inline QStringList keyList(std::initializer_list<const char *> keys)
+{
     QStringList list;
     for (const char *key : keys)
         list << QString::fromLatin1(key);

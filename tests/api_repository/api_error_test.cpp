@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "api_repository/request_type.h"
 #include "api_repository/url_redaction.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -5,13 +5,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/storage/in_memory_key_store.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 using namespace std::chrono_literals;
 

@@ -4,10 +4,10 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/express_api_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "support/test_main.h"
 #include "api_repository/api_web_socket_client.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
@@ -11,6 +10,7 @@
 #include "core/storage/in_memory_key_store.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 using namespace std::chrono_literals;
 
@@ -246,7 +246,8 @@ private Q_SLOTS:
         const QStringList paths{u"/customers"_qs, u"/jobs"_qs, u"/devices"_qs, u"/parts"_qs};
         // Tokens that expire in a moment, as if the program had been running for a while.
         const QString refreshToken = m_env->storedRefreshToken().value();
-        m_env->storeTokens(backend().makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(2)), refreshToken);
+        m_env->storeTokens(backend().makeAccessToken(workerEmail, QDateTime::currentDateTimeUtc().addSecs(2)),
+                           refreshToken);
         const QString expiring = m_env->storedAccessToken().value();
 
         std::vector<std::unique_ptr<WebSocketTopicSubscription>> subscriptions;

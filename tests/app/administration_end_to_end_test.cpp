@@ -14,12 +14,12 @@
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
 #include "components/page_stack.h"
-#include "navigation/home/home_bloc.h"
-#include "shell/home_screen.h"
-#include "shell/version_overlay.h"
 #include "features/settings/screens/authentication_redirect_lexoffice.h"
 #include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "features/settings/screens/partner_screen.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -107,8 +107,7 @@ private Q_SLOTS:
 
         // The browser comes back to the return page, which hands the code to the backend.
         {
-            AuthenticationRedirectLexoffice returnPage(harness().env().api(),
-                                                       QUrlQuery(u"code=c0de&state=s3cr3t"_s));
+            AuthenticationRedirectLexoffice returnPage(harness().env().api(), QUrlQuery(u"code=c0de&state=s3cr3t"_s));
             QTRY_VERIFY(!returnPage.isBusy());
             QVERIFY(returnPage.succeeded());
         }

@@ -8,7 +8,6 @@
 #include <QTemporaryFile>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app/error_screen.h"
 #include "app_test_support.h"
 #include "components/flush_bar.h"
@@ -16,10 +15,11 @@
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_top_bar.h"
-#include "features/store/blocs/store_bloc.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 using namespace home;

@@ -9,21 +9,21 @@
 
 #include "app/morvantis.h"
 #include "app_test_support.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/branches/screens/add_branch_screen.h"
 #include "features/branches/screens/branches_screen.h"
-#include "components/container_icon_button.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
-#include "features/customers/screens/add_customer_screen.h"
-#include "features/jobs/screens/add_job_screen.h"
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
+#include "features/customers/screens/add_customer_screen.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/maintenances/screens/add_maintenance_screen.h"
+#include "features/maintenances/screens/maintenances_screen.h"
 #include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
-#include "features/maintenances/screens/add_maintenance_screen.h"
-#include "features/maintenances/screens/maintenances_screen.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -152,8 +152,9 @@ private Q_SLOTS:
         // Saved, the editor closes; the dialog comes back and the appointment gets the new customer.
         QTRY_VERIFY(dialog->window()->isVisible());
         const std::vector<Json> customers = harness().backend().records(u"customers"_s);
-        const auto created = std::find_if(customers.cbegin(), customers.cend(),
-                                          [](const Json &customer) { return customer.value("last_name", "") == "Vogt"; });
+        const auto created = std::find_if(customers.cbegin(), customers.cend(), [](const Json &customer) {
+            return customer.value("last_name", "") == "Vogt";
+        });
         QVERIFY(created != customers.cend());
         dialog->save();
         QTRY_COMPARE(harness().backend().requests("POST", u"/calendar-events"_s).size(), 1);

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -17,14 +16,15 @@
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/blocs/customer_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_event.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
-#include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
 
 using namespace customers;
 using namespace home;
@@ -114,7 +114,8 @@ private Q_SLOTS:
                             [&](const Customer &customer) { return customer.customerNumber == number; }));
         QVERIFY(std::all_of(shown.cbegin(), shown.cend(), [](const Customer &customer) { return customer.isB2b(); }));
         const BackendRequest last = harness.backend().requests("GET", u"/customers"_s).last();
-        QCOMPARE(last.query.toString(QUrl::FullyEncoded), u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s);
+        QCOMPARE(last.query.toString(QUrl::FullyEncoded),
+                 u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s);
         grab(&harness.view(), u"customers_b2b_filter"_s);
     }
 };

@@ -10,24 +10,24 @@
 #include <QToolButton>
 
 #include "app_test_support.h"
-#include "components/signature_pad.h"
+#include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
+#include "components/signature_pad.h"
 #include "components/theme.h"
-#include "shell/home_screen.h"
-#include "shell/home_side_bar.h"
-#include "shell/version_overlay.h"
 #include "features/jobs/blocs/add_job_bloc.h"
-#include "components/custom_app_bar.h"
-#include "components/custom_data_cell.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
 #include "features/jobs/dialogs/kva_selection_dialog.h"
-#include "features/jobs/screens/checklist.h"
-#include "navigation/entry_points.h"
 #include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/checklist.h"
 #include "features/store/blocs/store_bloc.h"
+#include "navigation/entry_points.h"
+#include "shell/home_screen.h"
+#include "shell/home_side_bar.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -80,8 +80,7 @@ class JobEditorEndToEndTest : public QObject {
             harness().app().store().add(ChangeLightness{true});
         HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
         if (home)
-            (void)QTest::qWaitFor(
-                [&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
+            (void)QTest::qWaitFor([&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
         return home;
     }
 
@@ -154,9 +153,10 @@ private Q_SLOTS:
         grab(harness().view().window(), u"job_editor_waiting_for_signature"_s);
         QTest::mouseClick(editor()->findChild<QWidget *>(u"signHereButton"_s), Qt::LeftButton);
         SignaturePad *area = nullptr;
-        QTRY_VERIFY(
-            (area = harness().view().window()->findChild<SignaturePad *>(u"signaturePad"_s)) ||
-            (area = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<SignaturePad *>(u"signaturePad"_s) : nullptr));
+        QTRY_VERIFY((area = harness().view().window()->findChild<SignaturePad *>(u"signaturePad"_s)) ||
+                    (area = qApp->activeModalWidget()
+                                ? qApp->activeModalWidget()->findChild<SignaturePad *>(u"signaturePad"_s)
+                                : nullptr));
         QTRY_VERIFY(area->isVisible());
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 120));
         for (int x = 50; x <= 300; x += 25)
@@ -229,9 +229,9 @@ private Q_SLOTS:
                        bloc->state().status == AddJobStatus::loaded;
             },
             10000);
-        QVERIFY2(loaded, qPrintable(addJobStatusText(bloc->state().status) + u' ' +
-                                    bloc->state().message.value_or(QString()) + u' ' +
-                                    QString::number(bloc->state().job ? bloc->state().job->kvas.size() : -1)));
+        QVERIFY2(loaded,
+                 qPrintable(addJobStatusText(bloc->state().status) + u' ' + bloc->state().message.value_or(QString()) +
+                            u' ' + QString::number(bloc->state().job ? bloc->state().job->kvas.size() : -1)));
         grab(harness().view().window(), u"job_editor_existing"_s);
 
         QTest::mouseClick(editor()->findChild<QWidget *>(u"kvaButton"_s), Qt::LeftButton);
@@ -267,7 +267,8 @@ private Q_SLOTS:
                 if (!field->errorText().isEmpty())
                     problems << field->objectName() + u": "_s + field->errorText();
             }
-            QFAIL(qPrintable(addJobStatusText(bloc->state().status) + u" "_s + bloc->state().message.value_or(QString()) + u" "_s + problems.join(u"; "_s)));
+            QFAIL(qPrintable(addJobStatusText(bloc->state().status) + u" "_s +
+                             bloc->state().message.value_or(QString()) + u" "_s + problems.join(u"; "_s)));
         }
         const int putsBefore = harness().backend().requests("PUT", u"/jobs/120002"_s).size();
         // Every load is followed by a reload of the estimates, which keeps the editor busy for a moment;
@@ -355,7 +356,6 @@ private Q_SLOTS:
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(device->text(), u"Laptop   Samsung Galaxy S21"_s);
     }
-
 };
 
 MORVANTIS_TEST(JobEditorEndToEndTest)

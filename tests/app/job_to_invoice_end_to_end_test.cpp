@@ -255,9 +255,9 @@ private Q_SLOTS:
         // Back at the job: its invoice, with the repair as its line.
         openJobs(home);
         QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
-        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
-                                                JobRouteRequest{.jobNumber = number}),
-                       home, [] {});
+        QCoro::connect(
+            entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s), JobRouteRequest{.jobNumber = number}),
+            home, [] {});
         QTRY_VERIFY_WITH_TIMEOUT(editor() && editor()->isVisible(), 10000);
         bloc = editor()->bloc();
         QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().status == AddJobStatus::loaded, 10000);

@@ -16,15 +16,15 @@
 #include "components/page_stack.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
-#include "navigation/home/home_bloc.h"
-#include "shell/home_screen.h"
-#include "shell/version_overlay.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/screens/kiosk_mode.h"
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
 #include "features/kiosk/screens/kiosk_step_template.h"
 #include "features/kiosk/screens/kiosk_steps.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -78,7 +78,9 @@ class KioskEndToEndTest : public QObject {
     template <typename Step> Step *waitForStep()
     {
         Step *step = nullptr;
-        [&] { QTRY_VERIFY((step = qobject_cast<Step *>(host() ? host()->currentStep() : nullptr))); }();
+        [&] {
+            QTRY_VERIFY((step = qobject_cast<Step *>(host() ? host()->currentStep() : nullptr)));
+        }();
         return step;
     }
 

@@ -78,7 +78,8 @@ bool seedLatencyCopies(TestBackend &backend, const QString &collection, const ch
                        const std::function<bool(const Json &)> &fits = {})
 {
     const std::vector<Json> &held = backend.recordsInPlace(collection);
-    const auto found = std::find_if(held.cbegin(), held.cend(), [&](const Json &record) { return !fits || fits(record); });
+    const auto found =
+        std::find_if(held.cbegin(), held.cend(), [&](const Json &record) { return !fits || fits(record); });
     if (found == held.cend())
         return false;
     const Json model = *found;
@@ -205,7 +206,9 @@ private Q_SLOTS:
             m_demo = seedDemoData(backend, u"Werkstatt!2024"_s);
             completeDemoShops(backend);
             const auto open = [](const char *key) {
-                return [key](const Json &record) { return !record.contains(key) || record[key].is_null(); };
+                return [key](const Json &record) {
+                    return !record.contains(key) || record[key].is_null();
+                };
             };
             seeded = seedLatencyCopies(backend, u"jobs"_s, "job_number", 500000, open("closed_at")) &&
                      seedLatencyCopies(backend, u"customers"_s, "customer_number", 500000) &&
@@ -243,7 +246,8 @@ private Q_SLOTS:
         latencyLinger();
         m_probe->reset();
         screen->findChild<QAbstractButton *>(u"signInButton"_s)->click();
-        QVERIFY(latencySettle([this] { return m_harness->screen() == RootScreen::home && home()->versionOverlay() != nullptr; }));
+        QVERIFY(latencySettle(
+            [this] { return m_harness->screen() == RootScreen::home && home()->versionOverlay() != nullptr; }));
         latencyLinger(300);
         note(u"Anmelden bis zur Startseite"_s, 50);
         home()->versionOverlay()->findChild<QToolButton *>(u"versionCloseButton"_s)->click();
@@ -287,7 +291,8 @@ private Q_SLOTS:
         m_probe->reset();
         QTest::mouseClick(tile, Qt::LeftButton);
         QWidget *page = nullptr;
-        QVERIFY(latencySettle([&] { return (page = home()->currentPage()) && page->objectName() == u"loanersScreen"_s; }));
+        QVERIFY(
+            latencySettle([&] { return (page = home()->currentPage()) && page->objectName() == u"loanersScreen"_s; }));
         measureList(page, u"Leihgeräte"_s);
     }
 
@@ -298,7 +303,9 @@ private Q_SLOTS:
         QVERIFY(page);
         auto *list = page->findChild<QScrollArea *>(u"catalogueList"_s);
         QVERIFY(list);
-        const auto tiles = [list] { return list->widget()->findChildren<QWidget *>(u"partTile"_s).size(); };
+        const auto tiles = [list] {
+            return list->widget()->findChildren<QWidget *>(u"partTile"_s).size();
+        };
         QVERIFY(latencySettle([&] { return tiles() > 0; }));
         latencyLinger();
         note(u"Kasse: Seite öffnen"_s, 50);
@@ -336,7 +343,8 @@ private Q_SLOTS:
         QVERIFY(importButton && importButton->isVisible());
         importButton->click();
         csv_import::CsvImportScreen *import = nullptr;
-        QVERIFY(latencySettle([&] { return (import = m_harness->view().findChild<csv_import::CsvImportScreen *>()) != nullptr; }));
+        QVERIFY(latencySettle(
+            [&] { return (import = m_harness->view().findChild<csv_import::CsvImportScreen *>()) != nullptr; }));
         auto *csv = import->findChild<csv_import::CsvImportBloc *>();
         QVERIFY(csv);
         import->findChild<QToolButton *>(u"fileButton"_s)->click();
@@ -357,7 +365,8 @@ private Q_SLOTS:
         latencyLinger();
         import->findChild<ContainerIconButton *>(u"importButton"_s)->click();
         QWidget *confirmation = nullptr;
-        QVERIFY(latencySettle([&] { return (confirmation = wholeprogram::openDialogWith(u"confirmButton"_s)) != nullptr; }));
+        QVERIFY(latencySettle(
+            [&] { return (confirmation = wholeprogram::openDialogWith(u"confirmButton"_s)) != nullptr; }));
         confirmation->findChild<ContainerIconButton *>(u"confirmButton"_s)->click();
         QVERIFY(latencySettle([csv] { return csv->state().status == csv_import::CsvImportStatus::success; }, 60000));
         latencyLinger();

@@ -6,11 +6,11 @@
 // light and dark mode.
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,13 +22,13 @@
 #include "components/page_stack.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 #include "features/csv_import/screens/csv_import_screen.h"
-#include "shell/home_screen.h"
-#include "shell/home_side_bar.h"
-#include "shell/version_overlay.h"
 #include "features/master_data/blocs/add_device_bloc.h"
 #include "features/master_data/blocs/master_data_list_blocs.h"
 #include "features/master_data/screens/add_device_screen.h"
 #include "features/store/blocs/store_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/home_side_bar.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"

@@ -15,12 +15,12 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/theme.h"
-#include "features/public_calendar/blocs/public_calendar_bloc.h"
-#include "features/public_calendar/dialogs/book_timeslot_dialog.h"
-#include "features/public_calendar/screens/public_calendar.h"
 #include "features/outside_workshop/blocs/outside_workshop_bloc.h"
 #include "features/outside_workshop/screens/outside_workshop_job.h"
 #include "features/outside_workshop/screens/outside_workshop_login.h"
+#include "features/public_calendar/blocs/public_calendar_bloc.h"
+#include "features/public_calendar/dialogs/book_timeslot_dialog.h"
+#include "features/public_calendar/screens/public_calendar.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/run_until_idle.h"
@@ -214,8 +214,8 @@ private Q_SLOTS:
             if (request.method == "POST" && request.fullPath.contains(u"/jobs/public/external/"_s))
                 asked.append(request);
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().segments, (QStringList{u"jobs"_s, u"public"_s, u"external"_s,
-                                                      QString::number(m_demo.shopNumber), u"A/1"_s}));
+        QCOMPARE(asked.first().segments,
+                 (QStringList{u"jobs"_s, u"public"_s, u"external"_s, QString::number(m_demo.shopNumber), u"A/1"_s}));
         QVERIFY(!asked.first().fullPath.contains(u"482913"_s));
         QTRY_VERIFY([&] {
             for (FlushBar *shown : harness().view().window()->findChildren<FlushBar *>())

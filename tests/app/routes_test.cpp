@@ -3,20 +3,20 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "app/app_view.h"
 #include "app/application.h"
 #include "app/not_found.h"
 #include "app/public_pages.h"
 #include "app/routes.h"
-#include "features/store/blocs/store_bloc.h"
 #include "features/outside_workshop/screens/outside_workshop_login.h"
+#include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 
 using namespace store;

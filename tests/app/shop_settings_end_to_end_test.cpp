@@ -15,13 +15,13 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
-#include "navigation/home/home_bloc.h"
-#include "shell/home_screen.h"
-#include "shell/version_overlay.h"
 #include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
 #include "features/settings/general_settings/screens/general_settings_screen.h"
 #include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "mail_helpers/smtp_test_mail.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/smtp_test_server.h"
@@ -50,7 +50,9 @@ class ShopSettingsEndToEndTest : public QObject {
     {
         QTest::mouseClick(hub()->tileButtons().at(index), Qt::LeftButton);
         Page *page = nullptr;
-        [&] { QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top()))); }();
+        [&] {
+            QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top())));
+        }();
         return page;
     }
 

@@ -15,24 +15,24 @@
 #include <QTcpSocket>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
+#include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
 #include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
-#include "components/custom_app_bar.h"
+#include "features/pos/printing/printer_discovery.h"
+#include "features/store/blocs/store_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
-#include "features/pos/printing/printer_discovery.h"
-#include "features/store/blocs/store_bloc.h"
 #include "support/demo_data.h"
 #include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
 using namespace cash_register_clients;
@@ -77,9 +77,11 @@ private Q_SLOTS:
         // double; no probe leaves this workstation.
         const quint16 printerPort = m_printer->serverPort();
         const quint16 terminalPort = m_terminal->serverPort();
-        printerDiscoveryDefaults().interfaces = [] { return QList<InterfaceAddress>{{u"10.77.0.5"_s, 24}}; };
-        printerDiscoveryDefaults().probe = [printerPort, terminalPort](QString host, int port,
-                                                                     std::chrono::milliseconds limit) -> QCoro::Task<bool> {
+        printerDiscoveryDefaults().interfaces = [] {
+            return QList<InterfaceAddress>{{u"10.77.0.5"_s, 24}};
+        };
+        printerDiscoveryDefaults().probe =
+            [printerPort, terminalPort](QString host, int port, std::chrono::milliseconds limit) -> QCoro::Task<bool> {
             quint16 target = 0;
             if (host == u"10.77.0.57"_s && port == 9100)
                 target = printerPort;
@@ -174,7 +176,8 @@ private Q_SLOTS:
         QVERIFY(m_printer->jobs().first().isEmpty());
         QTRY_VERIFY(!manualPrinter->isTesting());
         auto *printResult = manualPrinter->findChild<QLabel *>(u"resultLabel"_s);
-        QVERIFY2(printResult->text().startsWith(u"Testbon wurde an 127.0.0.1 gesendet."_s), qPrintable(printResult->text()));
+        QVERIFY2(printResult->text().startsWith(u"Testbon wurde an 127.0.0.1 gesendet."_s),
+                 qPrintable(printResult->text()));
         QCOMPARE(decodeEscPos(m_printer->jobs().last()).texts().value(0), u"Morvantis"_s);
         grab(manualPrinter->window(), u"till_printer_manual"_s);
         manualPrinter->findChild<ContainerIconButton *>(u"takeOverButton"_s)->click();

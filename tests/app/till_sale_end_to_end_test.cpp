@@ -18,14 +18,14 @@
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
 #include "core/storage/in_memory_key_store.h"
-#include "shell/home_screen.h"
-#include "shell/home_side_bar.h"
-#include "shell/version_overlay.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_program.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/store/blocs/store_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/home_side_bar.h"
+#include "shell/version_overlay.h"
 #include "support/await.h"
 #include "support/demo_data.h"
 #include "support/escpos_decoder.h"
@@ -181,8 +181,9 @@ private Q_SLOTS:
         QTest::keyClick(cashBody, Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size() == 1,
                                   qPrintable(till->state().message.value_or(u"-"_s)), 10000);
-        QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0),
-                                    {u"Summe: 9.99€"_s, u"Bar: 9.99€"_s, u"Gegeben:  20.00€"_s, u"Rückgeld: 10.01€"_s}));
+        QVERIFY(
+            tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0),
+                                {u"Summe: 9.99€"_s, u"Bar: 9.99€"_s, u"Gegeben:  20.00€"_s, u"Rückgeld: 10.01€"_s}));
         QVERIFY(tillEndToEndReceipts(*m_printer).at(0).line(u"Belegnummer: "_s));
 
         // A part by card at the terminal.
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size(), 2, 10000);
         QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(1), {u"Summe: 14.90€"_s, u"Karte: 14.90€"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000); // closes itself after the answer
-        QCOMPARE(tillEndToEndReceipts(*m_printer).size(), 2); // booked once
+        QCOMPARE(tillEndToEndReceipts(*m_printer).size(), 2);                // booked once
 
         int finished = 0;
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))

@@ -5,8 +5,8 @@
 // With MORVANTIS_SCREENSHOT_DIR set, every screen is saved there in light and dark.
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,9 +18,6 @@
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
-#include "navigation/home/home_bloc.h"
-#include "shell/home_screen.h"
-#include "shell/version_overlay.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/approvals_dialog.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
@@ -33,6 +30,9 @@
 #include "features/workers/screens/add_contract_screen.h"
 #include "features/workers/screens/add_worker_screen.h"
 #include "features/workers/screens/workers_screen.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -46,7 +46,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Widget> Widget *timeApprovalsTopLevel() { return wholeprogram::openDialogBody<Widget>(); }
+template <typename Widget> Widget *timeApprovalsTopLevel()
+{
+    return wholeprogram::openDialogBody<Widget>();
+}
 
 void timeApprovalsType(CustomTextField *field, const QString &text)
 {

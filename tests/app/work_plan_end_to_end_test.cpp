@@ -11,15 +11,15 @@
 #include "app/morvantis.h"
 #include "app_test_support.h"
 #include "components/theme.h"
-#include "navigation/home/home_bloc.h"
-#include "shell/home_screen.h"
-#include "shell/version_overlay.h"
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
 #include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "navigation/home/home_bloc.h"
+#include "shell/home_screen.h"
+#include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
@@ -31,7 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Widget> Widget *workPlanTopLevel() { return wholeprogram::openDialogBody<Widget>(); }
+template <typename Widget> Widget *workPlanTopLevel()
+{
+    return wholeprogram::openDialogBody<Widget>();
+}
 
 User workPlanWorker(const char *email, const char *first, const char *last)
 {

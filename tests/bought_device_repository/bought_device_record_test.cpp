@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "bought_device_fixtures.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
-#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "bought_device_repository/models/bought_device.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 using namespace bought_device_fixtures;

@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -10,6 +9,7 @@
 #include "core/topics/topic_stream.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(std::optional<int>)
 

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "branch_repository/entities/branch_entity.h"
 #include "branch_repository/models/geocode_result.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

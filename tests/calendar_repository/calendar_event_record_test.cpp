@@ -1,12 +1,12 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "calendar_repository/api_calendar_repository.h"
-#include "job_repository/entities/calendar_event_entity.h"
 #include "core/json/wire.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "job_repository/entities/job_entity.h"
+#include "support/test_main.h"
 
 using wire::Json;
 

@@ -1,6 +1,5 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -8,6 +7,7 @@
 #include "job_repository/entities/calendar_event_entity.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 

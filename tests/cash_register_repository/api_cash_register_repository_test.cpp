@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -15,6 +14,7 @@
 #include "support/demo_data.h"
 #include "support/repository_test_helpers.h"
 #include "support/routes/till_routes.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "cash_register_repository/device_keys.h"
 #include "core/storage/in_memory_key_store.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/models/drawer_event.h"
 #include "core/json/wire.h"
+#include "support/test_main.h"
 
 using wire::Json;
 

@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/custom_text_field.h"
 #include "components/theme.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -2,19 +2,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QShortcut>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -451,9 +451,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen"); // empty: nothing chosen, the typed text stays
         const QStringList devices{QStringLiteral("iPhone 12"), QStringLiteral("iPhone 13"),
                                   QStringLiteral("iPhone 13 Pro")};
-        QTest::newRow("exact match, not the first") << devices << QStringLiteral("iphone 13") << QStringLiteral("iPhone 13");
+        QTest::newRow("exact match, not the first")
+            << devices << QStringLiteral("iphone 13") << QStringLiteral("iPhone 13");
         QTest::newRow("no exact match: the first") << devices << QStringLiteral("iPh") << QStringLiteral("iPhone 12");
-        QTest::newRow("no match: neither none nor create") << QStringList() << QStringLiteral("Nokia 3310") << QString();
+        QTest::newRow("no match: neither none nor create")
+            << QStringList() << QStringLiteral("Nokia 3310") << QString();
     }
     void enterTakesTheBestMatchNeverAnActionRow()
     {
@@ -462,12 +464,10 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         Window window;
         int created = 0;
-        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Gerät"),
-                                                      .allowNone = true,
-                                                      .suggestions = fixedSource(answer),
-                                                      .onCreate = [&] {
-                                                          ++created;
-                                                      }}));
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Gerät"), .allowNone = true, .suggestions = fixedSource(answer), .onCreate = [&] {
+                 ++created;
+             }}));
         QVERIFY(window.show());
         field->focusInput();
         QSignalSpy selected(field, &CustomTextField::selected);
@@ -475,7 +475,8 @@ private Q_SLOTS:
         QTest::keyClicks(field->inputWidget(), typed);
         QTest::keyClick(field->inputWidget(), Qt::Key_Return);
         if (chosen.isEmpty()) {
-            QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Gerät erstellen"), QStringLiteral("Kein Gerät")}));
+            QTRY_COMPARE(rowTexts(field),
+                         QStringList({QStringLiteral("Gerät erstellen"), QStringLiteral("Kein Gerät")}));
             QCOMPARE(field->highlightedIndex(), -1);
             QTest::keyClick(field->inputWidget(), Qt::Key_Return);
             QCOMPARE(field->text(), typed);
@@ -513,10 +514,11 @@ private Q_SLOTS:
         auto *form = new QWidget();
         auto *formLayout = new QVBoxLayout(form);
         // A page's picker reacts to leaving the field, as the job editor's do.
-        auto *field = new CustomTextField(
-            {.label = QStringLiteral("Kunde"),
-             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
-             .onFocusLost = [](std::optional<SuggestionResult>, int) {}});
+        auto *field =
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+                                 .onFocusLost = [](std::optional<SuggestionResult>, int) {
+                                 }});
         formLayout->addWidget(field);
         formLayout->addStretch();
         scroll->setWidget(form);
@@ -543,12 +545,12 @@ private Q_SLOTS:
         auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &window.widget);
         connect(shortcut, &QShortcut::activated, this, [&] { ++pageEscapes; });
         QStringList reported;
-        auto *field = window.add(new CustomTextField(
-            {.label = QStringLiteral("Kunde"),
-             .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
-             .onFocusLost = [&](std::optional<SuggestionResult>, int highlighted) {
-                 reported << QString::number(highlighted);
-             }}));
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
+                                 .onFocusLost = [&](std::optional<SuggestionResult>, int highlighted) {
+                                     reported << QString::number(highlighted);
+                                 }}));
         QVERIFY(window.show());
         field->focusInput();
         QTest::keyClicks(field->inputWidget(), QStringLiteral("An"));
@@ -569,12 +571,10 @@ private Q_SLOTS:
     {
         Window window;
         int created = 0;
-        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
-                                                      .allowNone = true,
-                                                      .suggestions = fixedSource({}),
-                                                      .onCreate = [&] {
-                                                          ++created;
-                                                      }}));
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .allowNone = true, .suggestions = fixedSource({}), .onCreate = [&] {
+                 ++created;
+             }}));
         QVERIFY(window.show());
         field->focusInput();
         QTest::keyClicks(field->inputWidget(), QStringLiteral("Schmidt"));
@@ -606,8 +606,8 @@ private Q_SLOTS:
             filled->setText(QStringLiteral("da"));
             formLayout->addWidget(filled);
         }
-        auto *missing = new CustomTextField({.label = QStringLiteral("Gerät"), .required = true,
-                                             .suggestions = fixedSource({})});
+        auto *missing =
+            new CustomTextField({.label = QStringLiteral("Gerät"), .required = true, .suggestions = fixedSource({})});
         formLayout->addWidget(missing);
         auto *alsoMissing = new CustomTextField({.label = QStringLiteral("Notiz"), .required = true});
         formLayout->addWidget(alsoMissing);

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/color_picker_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -22,6 +21,7 @@
 #include "components/window_translucency.h"
 #include "core/logging/logger.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(bool, confirmed);
         WidgetDialogService dialogs;
-        auto result =
-            start(dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120, false), this);
+        auto result = start(
+            dialogs.showCsvImportConfirmationDialog(m_window.get(), QStringLiteral("kunden.csv"), 120, false), this);
         auto *dialog = openDialog<CustomDialog>(m_window.get());
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("headingLabel")), QStringLiteral("CSV-Import bestätigen"));
@@ -400,10 +400,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), translucent);
         const QImage picture = dialog->grab().toImage();
-        const QList<QPoint> corners{{0, 0},
-                                    {picture.width() - 1, 0},
-                                    {0, picture.height() - 1},
-                                    {picture.width() - 1, picture.height() - 1}};
+        const QList<QPoint> corners{
+            {0, 0}, {picture.width() - 1, 0}, {0, picture.height() - 1}, {picture.width() - 1, picture.height() - 1}};
         for (const QPoint &corner : corners) {
             const QColor pixel = picture.pixelColor(corner);
             if (translucent) {

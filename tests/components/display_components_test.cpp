@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/animated_status_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -19,6 +18,7 @@
 #include "components/option_component.h"
 #include "components/settings_grid.h"
 #include "components/theme.h"
+#include "support/test_main.h"
 
 class DisplayComponentsTest : public QObject {
     Q_OBJECT
@@ -185,8 +185,12 @@ private Q_SLOTS:
         QFETCH(int, columns);
         QList<SettingsGridTile> tiles;
         for (int i = 0; i < 5; ++i)
-            tiles.append(
-                {QStringLiteral("Kachel %1").arg(i), QStringLiteral("Beschreibung"), IconKind::settings, nullptr, 10 + i, {}});
+            tiles.append({QStringLiteral("Kachel %1").arg(i),
+                          QStringLiteral("Beschreibung"),
+                          IconKind::settings,
+                          nullptr,
+                          10 + i,
+                          {}});
         SettingsGrid grid(tiles);
         grid.resize(width, 400);
         grid.show();

@@ -2,9 +2,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/page_stack.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 

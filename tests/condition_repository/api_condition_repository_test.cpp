@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "condition_repository/api_condition_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 class ApiConditionRepositoryTest : public QObject {
     Q_OBJECT

@@ -3,14 +3,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
+#include "support/test_main.h"
 #include "wait_for_task.h"
 
 namespace {
 
-QVariantMap defaults() {
+QVariantMap defaults()
+{
     return {
         {CacheKey::keypadNumber, 1},
         {CacheKey::darkMode, false},
@@ -23,14 +24,16 @@ QVariantMap defaults() {
     };
 }
 
-QVariantMap with(QVariantMap map, const QVariantMap &changes) {
+QVariantMap with(QVariantMap map, const QVariantMap &changes)
+{
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
 }
 
 // QVariant compares a QString "1" equal to the int 1; the preferences must come back with their types.
-void compareTyped(const QVariantMap &actual, const QVariantMap &expected) {
+void compareTyped(const QVariantMap &actual, const QVariantMap &expected)
+{
     QCOMPARE(actual.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QVariant value = actual.value(it.key());
@@ -54,7 +57,8 @@ private:
     // is the only way to read an INI text as a restarted program would.
     QString freshStorePath() { return m_dir->filePath(QStringLiteral("prefs%1.ini").arg(++m_stores)); }
 
-    void writeStore(const QByteArray &text) {
+    void writeStore(const QByteArray &text)
+    {
         m_store = freshStorePath();
         QFile file(m_store);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -64,7 +68,8 @@ private:
     }
 
     // What a restarted program reads: the saved file's text parsed afresh.
-    void restart() {
+    void restart()
+    {
         const QString copy = freshStorePath();
         QVERIFY(QFile::copy(m_store, copy));
         m_store = copy;
@@ -72,7 +77,8 @@ private:
         cache() = {};
     }
 
-    QStringList logLines() {
+    QStringList logLines()
+    {
         logger().flush();
         QFile file(m_dir->filePath(QStringLiteral("log.txt")));
         if (!file.open(QIODevice::ReadOnly))
@@ -81,7 +87,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_store = freshStorePath();
@@ -90,20 +97,23 @@ private Q_SLOTS:
         cache() = {};
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         logger().flush();
         setPreferenceStorePath({});
         cache() = {};
     }
 
-    void freshWorkstationGetsDefaults() {
+    void freshWorkstationGetsDefaults()
+    {
         cache().insert(QStringLiteral("createdCustomer"), QStringLiteral("kept"));
         waitForTask(loadCache());
         QCOMPARE(cache().take(QStringLiteral("createdCustomer")), QVariant(QStringLiteral("kept")));
         compareTyped(cache(), defaults());
     }
 
-    void readsStoredText_data() {
+    void readsStoredText_data()
+    {
         QTest::addColumn<QByteArray>("store");
         QTest::addColumn<QVariantMap>("expected");
         QTest::newRow("light off is dark mode on")
@@ -132,7 +142,8 @@ private Q_SLOTS:
             << QByteArray("[General]\nlastVersionNumber=3\n")
             << with(defaults(), {{CacheKey::lastVersionNumber, QStringLiteral("3")}});
     }
-    void readsStoredText() {
+    void readsStoredText()
+    {
         QFETCH(QByteArray, store);
         QFETCH(QVariantMap, expected);
         writeStore(store);
@@ -140,7 +151,8 @@ private Q_SLOTS:
         compareTyped(cache(), expected);
     }
 
-    void wrongTypeFailsTheWholeLoad_data() {
+    void wrongTypeFailsTheWholeLoad_data()
+    {
         QTest::addColumn<QByteArray>("store");
         QTest::addColumn<QString>("key");
         QTest::newRow("station number not a number")
@@ -155,7 +167,8 @@ private Q_SLOTS:
             << QByteArray("selectedStatus=offen\n") << QStringLiteral("selectedStatus");
         QTest::newRow("sort mode a text") << QByteArray("sortDate=Datum\n") << QStringLiteral("sortDate");
     }
-    void wrongTypeFailsTheWholeLoad() {
+    void wrongTypeFailsTheWholeLoad()
+    {
         QFETCH(QByteArray, store);
         QFETCH(QString, key);
         // Valid entries before the bad one must not reach the cache either.
@@ -171,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(cache(), before);
     }
 
-    void corruptStoreGivesDefaults_data() {
+    void corruptStoreGivesDefaults_data()
+    {
         QTest::addColumn<QByteArray>("store");
         QTest::newRow("broken section header")
             << QByteArray("[General\nmorvantisSignature=zwei\nmorvantisLight=1\nselectedStatus=x\n");
@@ -180,14 +194,16 @@ private Q_SLOTS:
         static const char noise[] = "\xff\xfe\x00\x01[\x02=\x03\n\x00\x00";
         QTest::newRow("binary noise") << QByteArray(noise, sizeof noise - 1);
     }
-    void corruptStoreGivesDefaults() {
+    void corruptStoreGivesDefaults()
+    {
         QFETCH(QByteArray, store);
         writeStore(store);
         waitForTask(loadCache());
         compareTyped(cache(), defaults());
     }
 
-    void preferencesSurviveARestart() {
+    void preferencesSurviveARestart()
+    {
         waitForTask(loadCache());
         const QVariantMap changed =
             with(defaults(), {{CacheKey::keypadNumber, 4},
@@ -211,7 +227,8 @@ private Q_SLOTS:
         QVERIFY(logLines().last().endsWith(QLatin1String(" [INFO] saved cache")));
     }
 
-    void absentDeviceGroupsAreSavedEmpty() {
+    void absentDeviceGroupsAreSavedEmpty()
+    {
         writeStore("[General]\nselectedDeviceGroups=Handy, Tablet\n");
         cache() = defaults();
         cache().remove(CacheKey::selectedDeviceGroups);
@@ -221,7 +238,8 @@ private Q_SLOTS:
         compareTyped(cache(), defaults());
     }
 
-    void saveStopsAtTheFirstBadEntry_data() {
+    void saveStopsAtTheFirstBadEntry_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("stationNumberWritten");
@@ -235,7 +253,8 @@ private Q_SLOTS:
             << CacheKey::selectedDeviceGroups << QVariant(QStringLiteral("Handy")) << true;
         QTest::newRow("sort mode a boolean") << CacheKey::sortDate << QVariant(true) << true;
     }
-    void saveStopsAtTheFirstBadEntry() {
+    void saveStopsAtTheFirstBadEntry()
+    {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(bool, stationNumberWritten);
@@ -256,14 +275,16 @@ private Q_SLOTS:
         QVERIFY(!logLines().join(u'\n').contains(QLatin1String("saved cache")));
     }
 
-    void emptiedCacheFailsAtTheStationNumber() {
+    void emptiedCacheFailsAtTheStationNumber()
+    {
         // What a sign-in leaves behind before the next load.
         cache() = {};
         QVERIFY_THROWS_EXCEPTION(PreferenceError, waitForTask(saveCache()));
         QVERIFY(!QFile::exists(m_store));
     }
 
-    void unwritableStoreIsNotReportedAsSaved() {
+    void unwritableStoreIsNotReportedAsSaved()
+    {
         // A folder where the store file should be.
         QVERIFY(QDir().mkpath(m_store));
         cache() = defaults();

@@ -10,7 +10,8 @@
 namespace testing_detail {
 
 template <typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error) {
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
+{
     try {
         result->emplace(co_await std::move(task));
     } catch (...) {
@@ -18,7 +19,8 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *result, std::ex
     }
 }
 
-inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr *error) {
+inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr *error)
+{
     try {
         co_await std::move(task);
     } catch (...) {
@@ -28,7 +30,8 @@ inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr *err
 
 } // namespace testing_detail
 
-template <typename T> T waitForTask(QCoro::Task<T> task) {
+template <typename T> T waitForTask(QCoro::Task<T> task)
+{
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor(testing_detail::capture(std::move(task), &error));

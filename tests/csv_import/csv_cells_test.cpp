@@ -5,7 +5,6 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "condition_repository/models/condition.h"
 #include "csv_import/csv_import_attribute.h"
 #include "csv_import/csv_reader.h"
@@ -16,6 +15,7 @@
 #include "process_repository/models/process.h"
 #include "status_repository/models/status.h"
 #include "storage_place_repository/models/storage_place.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -122,10 +122,9 @@ private Q_SLOTS:
 
         // In a file, the record and the file's column are named.
         const QList<QStringList> rows{{QString()}, {QStringLiteral(" ")}, {cell}};
-        QCOMPARE(importFailure([&] {
-                     buildCsvRecords({column(type, 0, false, "index")}, {QStringLiteral("Idx")}, rows);
-                 }),
-                 QStringLiteral("Der Wert \"%1\" im Datensatz 3, Spalte \"Idx\", ").arg(cell) + text);
+        QCOMPARE(
+            importFailure([&] { buildCsvRecords({column(type, 0, false, "index")}, {QStringLiteral("Idx")}, rows); }),
+            QStringLiteral("Der Wert \"%1\" im Datensatz 3, Spalte \"Idx\", ").arg(cell) + text);
     }
 
     void aMissingCellReadsLikeAnEmptyOne()

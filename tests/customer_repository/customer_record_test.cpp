@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "customer_repository/models/customer.h"
+#include "support/test_main.h"
 
 using wire::Json;
 

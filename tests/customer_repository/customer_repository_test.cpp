@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
@@ -10,6 +9,7 @@
 #include "customer_repository/entities/customer_entity.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(CustomerQueryOptions)
 

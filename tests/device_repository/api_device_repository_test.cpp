@@ -1,12 +1,12 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "device_repository/api_device_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 

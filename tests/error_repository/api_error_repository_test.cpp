@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "error_repository/api_error_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "csv_import/csv_records.h"
 #include "device_repository/api_device_repository.h"
@@ -18,6 +17,7 @@
 #include "storage_place_repository/models/storage_place.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(UploadListItem)
 

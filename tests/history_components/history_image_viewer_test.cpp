@@ -8,11 +8,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../media_components/pdf_fixture.h"
 #include "history_components/history_image_viewer.h"
 #include "history_components/history_picture.h"
 #include "media_components/zoomable_image_view.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
         m_downloads->answers.insert(u"https://files.example/a.pdf"_qs, samplePdf(1));
         m_downloads->answers.insert(u"https://files.example/b.pdf"_qs, samplePdf(2));
         HistoryImageViewer *viewer = show({picture(u"a.pdf"_qs, u"https://files.example/a.pdf"_qs),
-                                            picture(u"b.pdf"_qs, u"https://files.example/b.pdf"_qs)});
+                                           picture(u"b.pdf"_qs, u"https://files.example/b.pdf"_qs)});
         QTRY_VERIFY(viewer->findChild<PdfPage *>() && viewer->findChild<PdfPage *>()->document());
         QPointer<PdfPage> first = viewer->findChild<PdfPage *>();
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
@@ -216,7 +216,7 @@ private:
         m_changes.clear();
         HistoryImageViewer *viewer =
             showHistoryImageViewer(m_window.get(), entryWith(images), downloaderFor(m_downloads),
-                                    [this](const QList<JobHistoryImage> &changed) { m_changes.append(changed); });
+                                   [this](const QList<JobHistoryImage> &changed) { m_changes.append(changed); });
         if (viewer->geometry() != m_window->rect())
             qFatal("the viewer does not cover the window");
         return viewer;

@@ -5,11 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "history_components/history_panel.h"
 #include "history_components/history_row.h"
 #include "recording_editors.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
@@ -10,6 +9,7 @@
 #include "invoice_repository/api_invoice_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/json/wire.h"
 #include "invoice_repository/entities/invoice_position_entity.h"
 #include "invoice_repository/models/invoice_position.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;

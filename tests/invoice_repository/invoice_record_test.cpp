@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "invoice_repository/entities/invoice_entity.h"
 #include "invoice_repository/entities/invoice_position_entity.h"
 #include "invoice_repository/models/invoice.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

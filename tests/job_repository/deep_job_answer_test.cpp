@@ -4,13 +4,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
 #include "job_repository/api_job_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -61,12 +61,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("customer parents 10,000 deep") << jobWithParents(10000);
         QTest::newRow("calendar events and their job") << deepJobText(
-            10000, R"({"job_number":"1001","calendar_events":[{"title":"T","start_time":"2026-03-01T09:00:00Z",)"
-                   R"("end_time":"2026-03-01T10:00:00Z","job":)",
+            10000,
+            R"({"job_number":"1001","calendar_events":[{"title":"T","start_time":"2026-03-01T09:00:00Z",)"
+            R"("end_time":"2026-03-01T10:00:00Z","job":)",
             "{}", "}]}");
         QTest::newRow("follow-up status") << R"({"job_number":"1001","status":)" +
-                                                 deepJobText(10000, R"({"name":"S","next_status":)", "null", "}") +
-                                                 "}";
+                                                 deepJobText(10000, R"({"name":"S","next_status":)", "null", "}") + "}";
         QTest::newRow("bare lists") << R"({"job_number":"1001","extra":)" + deepJobText(10000, "[", "", "]") + "}";
         QTest::newRow("one level over the limit") << jobWithParents(33);
     }
@@ -116,8 +116,8 @@ private Q_SLOTS:
     {
         QSignalSpy messages(m_repository->job(), &TopicStream::message);
         QTRY_VERIFY(m_env->backend().subscribedTopics().contains(QStringLiteral("jobs")));
-        m_env->backend().sendRawFrame(QString::fromUtf8(R"({"topic":"jobs","event":"update","data":)" +
-                                                        jobWithParents(10000) + "}"));
+        m_env->backend().sendRawFrame(
+            QString::fromUtf8(R"({"topic":"jobs","event":"update","data":)" + jobWithParents(10000) + "}"));
         m_env->backend().createRecord(QStringLiteral("jobs"), Json{{"job_number", "1005"}});
         QTRY_COMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().value<TopicMessage>().record<Job>().jobNumber, QStringLiteral("1005"));

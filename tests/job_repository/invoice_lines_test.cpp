@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "job_repository/job_repository.h"
+#include "support/test_main.h"
 
 namespace {
 

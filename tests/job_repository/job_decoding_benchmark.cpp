@@ -1,9 +1,10 @@
 // What decoding a page of 1,000 jobs costs beside parsing its JSON text alone: the ratio is the
 // figure to watch (printed), not a pass mark. ctest runs each benchmark once to keep it working.
 
-#include <QTest>
 #include <ctime>
 #include <limits>
+
+#include <QTest>
 
 #include "job_repository/entities/job_entity.h"
 #include "job_repository/job_fixtures.h"

@@ -1,11 +1,11 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "job_fixtures.h"
 #include "job_repository/entities/job_entity.h"
+#include "support/test_main.h"
 
 using wire::Json;
 

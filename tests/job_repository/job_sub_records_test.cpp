@@ -1,7 +1,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "job_fixtures.h"
@@ -12,6 +11,7 @@
 #include "job_repository/models/extra_field_value.h"
 #include "job_repository/models/job_checklist.h"
 #include "job_repository/models/job_history.h"
+#include "support/test_main.h"
 
 using wire::Json;
 using ExtraValue = std::variant<std::monostate, QString, bool, double>;

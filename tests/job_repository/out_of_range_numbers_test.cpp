@@ -5,13 +5,13 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "job_repository/entities/job_entity.h"
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "statistics_repository/entities/statistic_document_json.h"
 #include "status_repository/entities/status_entity.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -84,32 +84,30 @@ private Q_SLOTS:
         using R = RangeReader;
         const QString outOfRange = QStringLiteral("is out of range");
         QTest::newRow("access PIN 1e19") << R::job << "external_access_pin" << QByteArray("1e19") << outOfRange;
-        QTest::newRow("access PIN 2^64-1") << R::job << "external_access_pin"
-                                           << QByteArray("18446744073709551615") << outOfRange;
+        QTest::newRow("access PIN 2^64-1")
+            << R::job << "external_access_pin" << QByteArray("18446744073709551615") << outOfRange;
         QTest::newRow("access PIN -1e19") << R::job << "external_access_pin" << QByteArray("-1e19") << outOfRange;
         QTest::newRow("access PIN 2^63-1 is read")
             << R::job << "external_access_pin" << QByteArray("9223372036854775807") << QString();
         QTest::newRow("list count 1e300") << R::list << "count" << QByteArray("1e300") << outOfRange;
         QTest::newRow("list count 120.0 is read") << R::list << "count" << QByteArray("120.0") << QString();
         QTest::newRow("open invoices 1e19")
-            << R::statistics << "open_invoices_count" << QByteArray(R"([{"open_invoices_count": 1e19}])")
-            << outOfRange;
+            << R::statistics << "open_invoices_count" << QByteArray(R"([{"open_invoices_count": 1e19}])") << outOfRange;
         QTest::newRow("open invoices as a text of 20 digits")
             << R::statistics << "open_invoices_count"
             << QByteArray(R"([{"open_invoices_count": "99999999999999999999"}])") << outOfRange;
         QTest::newRow("monthly count 1e19")
-            << R::statistics << "new_job_count"
-            << QByteArray(R"([{"month": 3, "new_job_count": 1e19}])") << outOfRange;
-        QTest::newRow("repeat interval 1e10") << R::maintenance << "repeat_interval" << QByteArray("1e10")
-                                              << outOfRange;
-        QTest::newRow("repeat interval 365.9 is read") << R::maintenance << "repeat_interval"
-                                                       << QByteArray("365.9") << QString();
-        QTest::newRow("status index 4294967297") << R::status << "status_index" << QByteArray("4294967297")
-                                                 << outOfRange;
-        QTest::newRow("status index -2147483649") << R::status << "status_index" << QByteArray("-2147483649")
-                                                  << outOfRange;
-        QTest::newRow("status index 2147483647 is read") << R::status << "status_index"
-                                                         << QByteArray("2147483647") << QString();
+            << R::statistics << "new_job_count" << QByteArray(R"([{"month": 3, "new_job_count": 1e19}])") << outOfRange;
+        QTest::newRow("repeat interval 1e10")
+            << R::maintenance << "repeat_interval" << QByteArray("1e10") << outOfRange;
+        QTest::newRow("repeat interval 365.9 is read")
+            << R::maintenance << "repeat_interval" << QByteArray("365.9") << QString();
+        QTest::newRow("status index 4294967297")
+            << R::status << "status_index" << QByteArray("4294967297") << outOfRange;
+        QTest::newRow("status index -2147483649")
+            << R::status << "status_index" << QByteArray("-2147483649") << outOfRange;
+        QTest::newRow("status index 2147483647 is read")
+            << R::status << "status_index" << QByteArray("2147483647") << QString();
     }
     void wholeNumbersOutOfRangeFailTheRecordNamingTheKey()
     {
@@ -121,8 +119,8 @@ private Q_SLOTS:
         Json json = rangeBaseRecord(reader);
         // Statistics figures sit inside lists under their own key; the key checked is the inner one.
         const std::string outerKey = reader != RangeReader::statistics ? key.toStdString()
-                                     : key == u"new_job_count"_qs  ? std::string("monthly_job_counts")
-                                                                   : key.toStdString();
+                                     : key == u"new_job_count"_qs      ? std::string("monthly_job_counts")
+                                                                       : key.toStdString();
         json[outerKey] = Json::parse(value.toStdString());
         const QString text = rangeReadFailure(reader, json);
         if (failure.isEmpty()) {

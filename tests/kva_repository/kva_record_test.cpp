@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "kva_repository/entities/kva_entity.h"
+#include "support/test_main.h"
 
 using wire::Json;
 

@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "kva_repository/api_kva_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "mail_helpers/smtp_test_mail.h"
 #include "support/await.h"
 #include "support/smtp_test_server.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "mail_helpers/support_request.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 

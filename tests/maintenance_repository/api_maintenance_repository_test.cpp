@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/record_parsing.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/api_maintenance_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 

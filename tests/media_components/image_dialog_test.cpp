@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "fake_cameras.h"
 #include "media_components/camera_capture.h"
 #include "media_components/image_card.h"
@@ -17,6 +16,7 @@
 #include "media_components/image_pager_dialog.h"
 #include "pdf_fixture.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 namespace {
 

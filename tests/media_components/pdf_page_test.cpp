@@ -8,10 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "media_components/pdf_bytes.h"
 #include "media_components/pdf_page.h"
 #include "pdf_fixture.h"
+#include "support/test_main.h"
 
 namespace {
 

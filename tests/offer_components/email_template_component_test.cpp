@@ -2,10 +2,10 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
 #include "offer_components/email_template_component.h"
+#include "support/test_main.h"
 
 namespace {
 

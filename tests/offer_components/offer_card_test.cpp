@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "offer_components/offer_card.h"
 #include "offer_components/offer_painting.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "offer_components/offer_carousel.h"
+#include "support/test_main.h"
 
 using namespace std::chrono_literals;
 

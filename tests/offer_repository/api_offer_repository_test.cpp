@@ -1,13 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../repository_support/failure_text.h"
 #include "core/topics/topic_stream.h"
 #include "offer_repository/api_offer_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "offer_repository/entities/offer_entity.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

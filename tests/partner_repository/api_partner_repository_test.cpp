@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "partner_repository/api_partner_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "support/test_main.h"
 #include "platform/desktop_file_opener.h"
+#include "support/test_main.h"
 
 // Stands in for the desktop: records what would have been opened.
 class UrlRecorder : public QObject {
@@ -22,13 +22,15 @@ private:
     UrlRecorder m_recorder;
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_recorder.urls.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "open");
     }
     void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-    void opensTheFileAndSharesItsFolder() {
+    void opensTheFileAndSharesItsFolder()
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Rechnung 12.pdf"));
         DesktopFileOpener opener;

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "platform/printing/desktop_pdf_printer.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ QByteArray labelAndSheetPdf()
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape,
-                                     QMarginsF()));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape, QMarginsF()));
     QPainter painter(&writer);
     painter.fillRect(QRectF(0, 0, 80, 20), Qt::black);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));

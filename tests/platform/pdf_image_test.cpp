@@ -9,14 +9,15 @@
 #include <QPdfWriter>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/file_helpers.h"
 #include "platform/pdf_image.h"
+#include "support/test_main.h"
 
 namespace {
 
 // A 100 x 50 point page whose left half is red and whose right half is left unpainted.
-QByteArray halfRedPdf(int pages = 1) {
+QByteArray halfRedPdf(int pages = 1)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -34,7 +35,8 @@ QByteArray halfRedPdf(int pages = 1) {
     return bytes;
 }
 
-QCoro::Task<void> capture(QByteArray pdf, std::optional<QByteArray> *png, std::exception_ptr *error) {
+QCoro::Task<void> capture(QByteArray pdf, std::optional<QByteArray> *png, std::exception_ptr *error)
+{
     try {
         png->emplace(co_await convertPdfToImage(std::move(pdf)));
     } catch (...) {
@@ -43,7 +45,8 @@ QCoro::Task<void> capture(QByteArray pdf, std::optional<QByteArray> *png, std::e
 }
 
 // QCoro::waitFor never returns when the awaited task throws.
-QByteArray render(const QByteArray &pdf) {
+QByteArray render(const QByteArray &pdf)
+{
     std::optional<QByteArray> png;
     std::exception_ptr error;
     QCoro::waitFor(capture(pdf, &png, &error));
@@ -58,7 +61,8 @@ class PdfImageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstPageAtFiveTimesOnWhite() {
+    void firstPageAtFiveTimesOnWhite()
+    {
         const QByteArray png = render(halfRedPdf(2));
         QVERIFY(png.startsWith("\x89PNG"));
         const QImage image = QImage::fromData(png, "PNG");
@@ -67,13 +71,15 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(400, 125), QColor(Qt::white));
     }
 
-    void unreadableBytesAreAnError_data() {
+    void unreadableBytesAreAnError_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("html error page") << QByteArray("<html><body>Not found</body></html>");
         QTest::newRow("header only") << QByteArray("%PDF-1.4\n%%EOF\n");
     }
-    void unreadableBytesAreAnError() {
+    void unreadableBytesAreAnError()
+    {
         QFETCH(QByteArray, bytes);
         QVERIFY_THROWS_EXCEPTION(FileError, render(bytes));
     }

@@ -1,14 +1,14 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "record_helpers/device_tags.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 Device taggedDevice(const QString &id, const QStringList &tags, const QString &group = u"Smartphone"_s,
-              const QString &manufacturer = u"Apple"_s)
+                    const QString &manufacturer = u"Apple"_s)
 {
     Device device;
     device.deviceId = id;
@@ -69,8 +69,8 @@ private Q_SLOTS:
         QTest::newRow("every remaining path ends here")
             << catalogue << QStringList{u"iPhone"_s, u"12"_s} << QStringList{};
         QTest::newRow("B, star and A sort as A, B, star")
-            << QList{taggedDevice(u"b"_s, {u"B"_s}), taggedDevice(u"s"_s, {}), taggedDevice(u"a"_s, {u"A"_s})} << QStringList{}
-            << QStringList{u"A"_s, u"B"_s, u"*"_s};
+            << QList{taggedDevice(u"b"_s, {u"B"_s}), taggedDevice(u"s"_s, {}), taggedDevice(u"a"_s, {u"A"_s})}
+            << QStringList{} << QStringList{u"A"_s, u"B"_s, u"*"_s};
         QTest::newRow("code-unit order puts capitals first")
             << QList{taggedDevice(u"a"_s, {u"apple"_s}), taggedDevice(u"z"_s, {u"Zebra"_s})} << QStringList{}
             << QStringList{u"Zebra"_s, u"apple"_s};

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "record_helpers/job_texts.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 

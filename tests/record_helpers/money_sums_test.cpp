@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/german_number.h"
 #include "record_helpers/money_sums.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "branch_repository/models/branch.h"
 #include "shell/home_navigation.h"
 #include "shop_repository/models/shop.h"
+#include "support/test_main.h"
 #include "user_repository/models/user.h"
 
 using namespace home;

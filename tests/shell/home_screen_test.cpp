@@ -8,36 +8,36 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/placeholder_page.h"
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
 #include "core/local_cache.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
+#include "features/invoices/screens/add_invoice_screen.h"
+#include "features/onboarding/screens/onboarding.h"
+#include "features/pos/blocs/pos_bloc.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
+#include "partner_repository/api_partner_repository.h"
 #include "shell/home_bottom_bar.h"
 #include "shell/home_pages.h"
 #include "shell/home_screen.h"
-#include "features/invoices/screens/add_invoice_screen.h"
 #include "shell/home_side_bar.h"
 #include "shell/home_top_bar.h"
 #include "shell/settings_placeholder_page.h"
-#include "components/placeholder_page.h"
-#include "features/pos/blocs/pos_bloc.h"
-#include "features/onboarding/screens/onboarding.h"
 #include "shell/version_overlay.h"
-#include "features/store/blocs/store_bloc.h"
-#include "partner_repository/api_partner_repository.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 
 using namespace authentication;
@@ -186,8 +186,8 @@ class HomeScreenTest : public QObject {
             return u"Warenwirtschaft"_s;
         if (current && current->objectName() == u"invoicesScreen"_s)
             return u"Rechnungen"_s;
-        if (current && (current->objectName() == u"calendarView"_s ||
-                        current->objectName() == u"calendarWithoutBranchPage"_s))
+        if (current &&
+            (current->objectName() == u"calendarView"_s || current->objectName() == u"calendarWithoutBranchPage"_s))
             return u"Kalender"_s;
         if (current && current->objectName() == u"maintenancesScreen"_s)
             return u"Wartungen"_s;
@@ -583,11 +583,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<HomeStatus>("page");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("Allgemeine Einstellungen") << u"Allgemeine Einstellungen"_s << HomeStatus::general
-                                                  << u"generalSettingsScreen"_s;
+        QTest::newRow("Allgemeine Einstellungen")
+            << u"Allgemeine Einstellungen"_s << HomeStatus::general << u"generalSettingsScreen"_s;
         QTest::newRow("Filialen") << u"Filialen"_s << HomeStatus::branches << u"branchsScreen"_s;
-        QTest::newRow("Lokale Einstellungen") << u"Lokale Einstellungen"_s << HomeStatus::localSettings
-                                              << u"localSettingsScreen"_s;
+        QTest::newRow("Lokale Einstellungen")
+            << u"Lokale Einstellungen"_s << HomeStatus::localSettings << u"localSettingsScreen"_s;
         QTest::newRow("Backups") << u"Backups"_s << HomeStatus::backups << u"backupScreen"_s;
         QTest::newRow("Support") << u"Support"_s << HomeStatus::support << u"supportScreen"_s;
         QTest::newRow("Kassen") << u"Kassen"_s << HomeStatus::cashRegisterClients << u"cashRegisterClientsScreen"_s;

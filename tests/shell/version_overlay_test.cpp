@@ -3,10 +3,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/theme.h"
 #include "core/utils/program_version.h"
 #include "shell/version_overlay.h"
+#include "support/test_main.h"
 #include "version_history/version.h"
 
 using namespace home;

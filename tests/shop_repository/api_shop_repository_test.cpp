@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/express_api_repository.h"
 #include "core/local_cache.h"
@@ -11,6 +10,7 @@
 #include "support/await.h"
 #include "support/repository_test_helpers.h"
 #include "support/shop_records.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
 #include <QSet>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "shop_repository/entities/shop_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
+#include "support/test_main.h"
 
 using wire::Json;
 
 namespace {
 
-Json detailsJson() {
+Json detailsJson()
+{
     return Json{{"shop_number", 7},
                 {"first_time", true},
                 {"kiosk_pin", 1234},
@@ -30,12 +31,14 @@ Json detailsJson() {
                 {"enable_customer_id_fields", true}};
 }
 
-Json smtpJson() {
+Json smtpJson()
+{
     return Json{{"shop_number", 7},         {"host", "smtp.example.de"}, {"port", 587}, {"username", "mail"},
                 {"sender_email", "a@b.de"}, {"password", "Geheim#42"},   {"ssl", true}};
 }
 
-Json shopJson() {
+Json shopJson()
+{
     return Json{
         {"shop_number", 7},
         {"name", "Handy Klinik"},
@@ -104,15 +107,18 @@ Json shopJson() {
     };
 }
 
-Shop readShop(const Json &json) {
+Shop readShop(const Json &json)
+{
     return Shop::fromEntity(ShopEntity::fromJson(json));
 }
 
-Json write(const Shop &shop, bool saveNumberCircle = false) {
+Json write(const Shop &shop, bool saveNumberCircle = false)
+{
     return shop.toEntity().toJson(saveNumberCircle);
 }
 
-template <typename Read> QString readError(Read read) {
+template <typename Read> QString readError(Read read)
+{
     try {
         read();
     } catch (const wire::ReadError &error) {
@@ -127,7 +133,8 @@ class ShopEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsTheWholeRecord() {
+    void readsTheWholeRecord()
+    {
         const Shop shop = readShop(shopJson());
         QCOMPARE(shop.shopNumber, 7);
         QCOMPARE(shop.url, std::optional<QString>(QStringLiteral("https://example.de")));
@@ -150,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(shop.publicCalendarTimeSlots.first().startTime.time(), QTime(9, 0));
     }
 
-    void writesKeysInTheRecordsOrder() {
+    void writesKeysInTheRecordsOrder()
+    {
         const Json written = write(readShop(shopJson()));
         QCOMPARE(jsonKeys(written), keyList({"name",
                                              "street",
@@ -190,7 +198,8 @@ private Q_SLOTS:
         QVERIFY(written["kva_cost"].is_number_float());
     }
 
-    void subRecordsWriteTheirKeysInOrder_data() {
+    void subRecordsWriteTheirKeysInOrder_data()
+    {
         QTest::addColumn<Json>("written");
         QTest::addColumn<QStringList>("keys");
         const Json shop = write(readShop(shopJson()), true);
@@ -228,13 +237,15 @@ private Q_SLOTS:
                                    << keyList({"public_calendar_time_slot_id", "branch_number", "weekday", "start_time",
                                                "end_time", "duration_minutes"});
     }
-    void subRecordsWriteTheirKeysInOrder() {
+    void subRecordsWriteTheirKeysInOrder()
+    {
         QFETCH(Json, written);
         QFETCH(QStringList, keys);
         QCOMPARE(jsonKeys(written), keys);
     }
 
-    void roundTripChangesOnlyWhatTheWritingRulesSay() {
+    void roundTripChangesOnlyWhatTheWritingRulesSay()
+    {
         const Shop shop = readShop(shopJson());
         Json again = write(shop, true);
         again["shop_number"] = 7;
@@ -257,7 +268,8 @@ private Q_SLOTS:
         QCOMPARE(b, a);
     }
 
-    void coloursReadOpaqueOrWithAlphaAndAreWrittenWithEightDigits_data() {
+    void coloursReadOpaqueOrWithAlphaAndAreWrittenWithEightDigits_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint32>("argb");
         QTest::addColumn<QString>("written");
@@ -267,7 +279,8 @@ private Q_SLOTS:
         QTest::newRow("transparent") << QStringLiteral("#00ffffff") << quint32(0x00ffffff)
                                      << QStringLiteral("#00ffffff");
     }
-    void coloursReadOpaqueOrWithAlphaAndAreWrittenWithEightDigits() {
+    void coloursReadOpaqueOrWithAlphaAndAreWrittenWithEightDigits()
+    {
         QFETCH(QString, text);
         QFETCH(quint32, argb);
         QFETCH(QString, written);
@@ -282,7 +295,8 @@ private Q_SLOTS:
         COMPARE_JSON(out["shop_details"]["repeat_color"], Json(written.toStdString()));
     }
 
-    void defaultsForAbsentKeys() {
+    void defaultsForAbsentKeys()
+    {
         Json json = shopJson();
         for (const char *key : {"url", "tax_number", "kva_footer", "invoice_text", "enable_customer_frontend",
                                 "enable_public_calendar", "shop_details", "shop_files", "shop_number_circles",
@@ -308,7 +322,8 @@ private Q_SLOTS:
         QVERIFY(!out.contains("shop_smtp"));
     }
 
-    void taxRatesAreHeldWith19First() {
+    void taxRatesAreHeldWith19First()
+    {
         Json json = shopJson();
         json["tax_rates"] = Json::array({{{"tax_rate", 7}, {"tax_id", "a"}},
                                          {{"tax_rate", 0}, {"tax_id", "b"}},
@@ -325,14 +340,16 @@ private Q_SLOTS:
         COMPARE_JSON(written[3]["tax_rate"], Json(10.7));
     }
 
-    void newTaxRateIsWrittenWithoutId() {
+    void newTaxRateIsWrittenWithoutId()
+    {
         COMPARE_JSON(taxToJson(Tax{16, {}}), Json({{"tax_rate", 16.0}}));
         QVERIFY(taxToJson(Tax{16, {}})["tax_rate"].is_number_float());
         QCOMPARE(taxFromJson(Json{{"tax_rate", 19}, {"tax_id", "x"}}).taxRate, 19.0);
         QVERIFY(!readError([] { taxFromJson(Json{{"tax_rate", 19}}); }).isEmpty());
     }
 
-    void numberCirclesMoveOnlyWhenAsked() {
+    void numberCirclesMoveOnlyWhenAsked()
+    {
         const Shop shop = readShop(shopJson());
         COMPARE_JSON(write(shop)["shop_number_circles"], Json({{"shop_number", 7}}));
         const Json saved = write(shop, true)["shop_number_circles"];
@@ -346,7 +363,8 @@ private Q_SLOTS:
         COMPARE_JSON(write(without)["shop_number_circles"], Json({{"shop_number", 7}}));
     }
 
-    void mailServerIsLeftOutRemovedOrWritten() {
+    void mailServerIsLeftOutRemovedOrWritten()
+    {
         const Shop shop = readShop(shopJson());
         COMPARE_JSON(write(shop)["shop_smtp"], shopSmtpToJson(*shop.shopSmtp));
 
@@ -360,7 +378,8 @@ private Q_SLOTS:
         QCOMPARE(shop.copyWith({.name = QStringLiteral("x")}).shopSmtp, shop.shopSmtp);
     }
 
-    void senderAddressOfBlanksIsWrittenAsNull() {
+    void senderAddressOfBlanksIsWrittenAsNull()
+    {
         ShopSmtp smtp = shopSmtpFromJson(smtpJson());
         smtp.senderEmail = QStringLiteral("   ");
         COMPARE_JSON(shopSmtpToJson(smtp)["sender_email"], Json(nullptr));
@@ -369,7 +388,8 @@ private Q_SLOTS:
         QCOMPARE(shopSmtpFromJson(json).senderEmail, QString());
     }
 
-    void smtpPasswordStaysOutOfErrorTexts() {
+    void smtpPasswordStaysOutOfErrorTexts()
+    {
         Json json = shopJson();
         json["shop_smtp"]["port"] = "Geheim#42";
         json["shop_smtp"]["ssl"] = "Geheim#42";
@@ -378,7 +398,8 @@ private Q_SLOTS:
         QVERIFY2(!error.contains(QStringLiteral("Geheim")), qPrintable(error));
     }
 
-    void copyWithWithoutArgumentsGivesAnEqualRecord() {
+    void copyWithWithoutArgumentsGivesAnEqualRecord()
+    {
         const Shop shop = readShop(shopJson());
         QCOMPARE(shop.copyWith({}), shop);
         const Shop renamed = shop.copyWith({.name = QStringLiteral("Neu"), .kvaStyle = 2});
@@ -389,7 +410,8 @@ private Q_SLOTS:
         QVERIFY(renamed != shop);
     }
 
-    void missingOrMistypedKeysFailTheRecord_data() {
+    void missingOrMistypedKeysFailTheRecord_data()
+    {
         QTest::addColumn<QStringList>("path"); // where to change the record
         QTest::addColumn<Json>("value");       // discarded: remove the key
         QTest::addColumn<QString>("error");
@@ -425,7 +447,8 @@ private Q_SLOTS:
         QTest::newRow("tax rates not a list") << QStringList{QStringLiteral("tax_rates")} << Json(19)
                                               << QStringLiteral("key \"tax_rates\": expected a list, got number");
     }
-    void missingOrMistypedKeysFailTheRecord() {
+    void missingOrMistypedKeysFailTheRecord()
+    {
         QFETCH(QStringList, path);
         QFETCH(Json, value);
         QFETCH(QString, error);
@@ -440,7 +463,8 @@ private Q_SLOTS:
         QCOMPARE(readError([&] { ShopEntity::fromJson(json); }), error);
     }
 
-    void listElementsFailTheRecord_data() {
+    void listElementsFailTheRecord_data()
+    {
         QTest::addColumn<QString>("list");
         QTest::addColumn<Json>("element");
         QTest::addColumn<QString>("error");
@@ -473,7 +497,8 @@ private Q_SLOTS:
                                                            {"duration_minutes", 30}}
                                                    << QStringLiteral("key \"weekday\": missing");
     }
-    void listElementsFailTheRecord() {
+    void listElementsFailTheRecord()
+    {
         QFETCH(QString, list);
         QFETCH(Json, element);
         QFETCH(QString, error);
@@ -482,7 +507,8 @@ private Q_SLOTS:
         QCOMPARE(readError([&] { ShopEntity::fromJson(json); }), error);
     }
 
-    void noticeGroupsAreTextsAndDefaultsApply() {
+    void noticeGroupsAreTextsAndDefaultsApply()
+    {
         const ShopNotice notice = shopNoticeFromJson(Json{
             {"shop_notice_id", "n"}, {"shop_number", 7}, {"group_ids", Json::array({12, "Akku"})}, {"message", "m"}});
         QCOMPARE(notice.groups(), QStringList({QStringLiteral("12"), QStringLiteral("Akku")}));
@@ -493,7 +519,8 @@ private Q_SLOTS:
         QCOMPARE(jsonKeys(shopNoticeToJson(bare)), keyList({"shop_number", "group_ids", "message", "error_based"}));
     }
 
-    void noticesChecklistItemsAndPdfsCompareAsObjects() {
+    void noticesChecklistItemsAndPdfsCompareAsObjects()
+    {
         const Json json = Json{{"shop_notice_id", "n"}, {"shop_number", 7}, {"message", "m"}};
         const ShopNotice notice = shopNoticeFromJson(json);
         const ShopNotice copy = notice;
@@ -514,7 +541,8 @@ private Q_SLOTS:
         QVERIFY(readShop(shopJson()) != shop);
     }
 
-    void emailTemplatesAndCustomTemplateBits() {
+    void emailTemplatesAndCustomTemplateBits()
+    {
         const EmailTemplate status{7, EmailCategory::status, QStringLiteral("s"), QStringLiteral("c")};
         COMPARE_JSON(emailTemplateToJson(status)["category"], Json(4));
         QCOMPARE(ShopEmailSettings::customEmailBit(EmailCategory::status), 16);
@@ -533,7 +561,8 @@ private Q_SLOTS:
         COMPARE_JSON(written["reply_to_email"], Json("r@example.de"));
     }
 
-    void extraFields() {
+    void extraFields()
+    {
         const ExtraField money = extraFieldFromJson(Json{{"extra_field_id", "e"},
                                                          {"shop_number", 7},
                                                          {"domain", "bought_device"},
@@ -554,7 +583,8 @@ private Q_SLOTS:
         QCOMPARE(keys.size(), 2);
     }
 
-    void additionalPdfIsWrittenWithIdFileNameAndDisplayNameOnly() {
+    void additionalPdfIsWrittenWithIdFileNameAndDisplayNameOnly()
+    {
         const ShopAdditionalPdf stored(QStringLiteral("p"), 7, QStringLiteral("a.pdf"), QStringLiteral("https://x"),
                                        std::nullopt);
         COMPARE_JSON(shopAdditionalPdfToJson(stored),
@@ -563,7 +593,8 @@ private Q_SLOTS:
         COMPARE_JSON(shopAdditionalPdfToJson(fresh), Json({{"file_name", "b.pdf"}, {"display_name", "AGB"}}));
     }
 
-    void detailsCopyWithClearsOnlyTheOrderListTime() {
+    void detailsCopyWithClearsOnlyTheOrderListTime()
+    {
         const ShopDetails details = shopDetailsFromJson(detailsJson());
         QCOMPARE(details.copyWith({}), details);
         const ShopDetails noMail = details.copyWith({.orderListTime = std::optional<int>()});
@@ -590,7 +621,8 @@ private Q_SLOTS:
         QCOMPARE(read.orderListTime, std::nullopt);
     }
 
-    void availableVersionKeepsItsInstantAsSent() {
+    void availableVersionKeepsItsInstantAsSent()
+    {
         const Json json{{"version", "3.12.0"},     {"created_at", "2026-10-01T08:00:00.000Z"},
                         {"available_ios", false},  {"available_android", false},
                         {"available_macos", true}, {"available_windows", true},
@@ -606,7 +638,8 @@ private Q_SLOTS:
                  QStringLiteral("key \"available_web\": missing"));
     }
 
-    void timeSlotsAreReadLocalAndWrittenAsHeld() {
+    void timeSlotsAreReadLocalAndWrittenAsHeld()
+    {
         Json json = shopJson()["public_calendar_time_slots"][0];
         json["start_time"] = "2000-01-01T08:00:00.000Z";
         const PublicCalendarTimeSlot slot = publicCalendarTimeSlotFromJson(json);

@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "../bought_device_repository/bought_device_fixtures.h"
 #include "core/json/wire.h"
 #include "signature_repository/entities/job_to_sign_entity.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "snake/game/snake_game.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "snake/screens/snake.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/repository_test_helpers.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(std::optional<int>)
 

@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
@@ -9,19 +8,22 @@
 #include "status_repository/entities/status_entity.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
-Json status(int index, const char *name, int type = 0) {
+Json status(int index, const char *name, int type = 0)
+{
     return Json{{"name", name},          {"status_index", index}, {"type", type},
                 {"repeat_time", 3},      {"color", "#ff1e88e5"},  {"external", false},
                 {"internal", true},      {"email_text", nullptr}, {"automatic_notification", false},
                 {"clear_storage", false}};
 }
 
-template <typename T> QString failureText(QCoro::Task<T> task) {
+template <typename T> QString failureText(QCoro::Task<T> task)
+{
     const std::exception_ptr failure = awaitFailure(std::move(task));
     if (!failure)
         return {};
@@ -39,18 +41,21 @@ class ApiStatusRepositoryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         m_repository = std::make_unique<ApiStatusRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void queryStatusBuildsItsPath_data() {
+    void queryStatusBuildsItsPath_data()
+    {
         QTest::addColumn<QString>("search");
         QTest::addColumn<std::optional<int>>("count");
         QTest::addColumn<int>("offset");
@@ -61,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("second page with a search") << QStringLiteral("a&b c") << std::optional<int>(25) << 25
                                                    << QStringLiteral("take=25&skip=25&all=a%26b%20c");
     }
-    void queryStatusBuildsItsPath() {
+    void queryStatusBuildsItsPath()
+    {
         QFETCH(QString, search);
         QFETCH(std::optional<int>, count);
         QFETCH(int, offset);
@@ -73,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(request.queryValue(QStringLiteral("all")), search);
     }
 
-    void queryStatusReadsThePageAndTheTotal() {
+    void queryStatusReadsThePageAndTheTotal()
+    {
         std::vector<Json> many;
         for (int i = 30; i > 0; --i)
             many.push_back(status(i, "S"));
@@ -86,7 +93,8 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 30);
     }
 
-    void oneUnreadableStatusFailsThePage() {
+    void oneUnreadableStatusFailsThePage()
+    {
         m_env->backend().seed(QStringLiteral("status"), status(1, "Neu"));
         Json broken = status(2, "Kaputt");
         broken["type"] = 8;
@@ -95,7 +103,8 @@ private Q_SLOTS:
                  QStringLiteral("Failed to parse status data: key \"type\": no status type has the index 8"));
     }
 
-    void lookUpsOfSpecialStatuses() {
+    void lookUpsOfSpecialStatuses()
+    {
         m_env->backend().seedMany(QStringLiteral("status"),
                                   {status(5, "Fertig"), status(7, "KVA spät", 1), status(0, "Neu"),
                                    status(2, "KVA früh", 1), status(9, "Abgeholt")});
@@ -110,7 +119,8 @@ private Q_SLOTS:
                                        QStringLiteral("take=1&type=1")}));
     }
 
-    void lookUpsFailWhenNothingQualifies() {
+    void lookUpsFailWhenNothingQualifies()
+    {
         m_env->backend().seed(QStringLiteral("status"), status(0, "Neu"));
         try {
             await(m_repository->getKVAStauts());
@@ -125,7 +135,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(NotFoundError, await(m_repository->getLastStatus()));
     }
 
-    void createUpdateAndDelete() {
+    void createUpdateAndDelete()
+    {
         const Status created =
             await(m_repository->createStatus(Status::fromEntity(StatusEntity::fromJson(status(3, "Warten")))));
         QCOMPARE(created.statusIndex, 3);
@@ -146,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(m_env->backend().records(QStringLiteral("status")).empty());
     }
 
-    void csvExportOfStatuses() {
+    void csvExportOfStatuses()
+    {
         m_env->backend().seed(QStringLiteral("status"), status(0, "Neu"));
         await(m_repository->downloadCsv());
         const BackendRequest request = m_env->backend().requests().last();
@@ -154,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(request.header("accept"), QByteArray("text/csv"));
     }
 
-    void statusTopicCarriesStatusesAndSkipsUnreadableOnes() {
+    void statusTopicCarriesStatusesAndSkipsUnreadableOnes()
+    {
         QSignalSpy messages(m_repository->status(), &TopicStream::message);
         QTRY_COMPARE(m_env->backend().subscribedTopics(), QStringList{QStringLiteral("status")});
         m_env->backend().publish(QStringLiteral("status"), QStringLiteral("create"), Json{{"name", "ohne Index"}});

@@ -1,15 +1,16 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "status_repository/entities/status_entity.h"
+#include "support/test_main.h"
 
 using wire::Json;
 
 namespace {
 
-Json statusJson(int index, const char *name) {
+Json statusJson(int index, const char *name)
+{
     return Json{{"status_index", index},
                 {"name", name},
                 {"type", 1},
@@ -22,11 +23,13 @@ Json statusJson(int index, const char *name) {
                 {"clear_storage", false}};
 }
 
-Status read(const Json &json) {
+Status read(const Json &json)
+{
     return Status::fromEntity(StatusEntity::fromJson(json));
 }
 
-QString readError(const Json &json) {
+QString readError(const Json &json)
+{
     try {
         StatusEntity::fromJson(json);
     } catch (const wire::ReadError &error) {
@@ -41,7 +44,8 @@ class StatusEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsEveryField() {
+    void readsEveryField()
+    {
         const Status status = read(statusJson(3, "In Reparatur"));
         QCOMPARE(status.statusIndex, 3);
         QCOMPARE(status.name, QStringLiteral("In Reparatur"));
@@ -58,7 +62,8 @@ private Q_SLOTS:
         QVERIFY(!status.appointmentStatus);
     }
 
-    void typeDefaultsAndRange_data() {
+    void typeDefaultsAndRange_data()
+    {
         QTest::addColumn<bool>("present");
         QTest::addColumn<Json>("type");
         QTest::addColumn<bool>("readable");
@@ -69,7 +74,8 @@ private Q_SLOTS:
         QTest::newRow("past the last role") << true << Json(8) << false << 0;
         QTest::newRow("negative") << true << Json(-1) << false << 0;
     }
-    void typeDefaultsAndRange() {
+    void typeDefaultsAndRange()
+    {
         QFETCH(bool, present);
         QFETCH(Json, type);
         QFETCH(bool, readable);
@@ -86,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(statusTypeIndex(read(json).type), index);
     }
 
-    void coloursKeepAlphaAndAreWrittenWithEightDigits_data() {
+    void coloursKeepAlphaAndAreWrittenWithEightDigits_data()
+    {
         QTest::addColumn<Json>("color");
         QTest::addColumn<Json>("written");
         QTest::newRow("six digits are opaque") << Json("#00FF00") << Json("#ff00ff00");
@@ -94,7 +101,8 @@ private Q_SLOTS:
         QTest::newRow("black with zero alpha") << Json("#00000000") << Json("#00000000");
         QTest::newRow("no colour") << Json(nullptr) << Json(nullptr);
     }
-    void coloursKeepAlphaAndAreWrittenWithEightDigits() {
+    void coloursKeepAlphaAndAreWrittenWithEightDigits()
+    {
         QFETCH(Json, color);
         QFETCH(Json, written);
         Json json = statusJson(1, "Neu");
@@ -102,21 +110,24 @@ private Q_SLOTS:
         COMPARE_JSON(StatusEntity::fromJson(json).toJson()["color"], written);
     }
 
-    void unreadableColoursFailTheRecord_data() {
+    void unreadableColoursFailTheRecord_data()
+    {
         QTest::addColumn<QString>("color");
         QTest::newRow("no hash") << QStringLiteral("1e88e5");
         QTest::newRow("three digits") << QStringLiteral("#fff");
         QTest::newRow("not hexadecimal") << QStringLiteral("#gg88e5");
         QTest::newRow("seven digits") << QStringLiteral("#1e88e51");
     }
-    void unreadableColoursFailTheRecord() {
+    void unreadableColoursFailTheRecord()
+    {
         QFETCH(QString, color);
         Json json = statusJson(1, "Neu");
         json["color"] = color.toStdString();
         QVERIFY(readError(json).startsWith(QStringLiteral("key \"color\"")));
     }
 
-    void requiredKeysFailWhenMissingOrMistyped_data() {
+    void requiredKeysFailWhenMissingOrMistyped_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<Json>("wrongValue");
         QTest::newRow("status_index") << QStringLiteral("status_index") << Json("3");
@@ -127,7 +138,8 @@ private Q_SLOTS:
         QTest::newRow("automatic_notification") << QStringLiteral("automatic_notification") << Json(0);
         QTest::newRow("clear_storage") << QStringLiteral("clear_storage") << Json("nein");
     }
-    void requiredKeysFailWhenMissingOrMistyped() {
+    void requiredKeysFailWhenMissingOrMistyped()
+    {
         QFETCH(QString, key);
         QFETCH(Json, wrongValue);
         const QString prefix = QStringLiteral("key \"%1\"").arg(key);
@@ -138,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(readError(json).startsWith(prefix));
     }
 
-    void nestedStatusesAreReadToAnyDepthAndWrittenWithTheDirectIndex() {
+    void nestedStatusesAreReadToAnyDepthAndWrittenWithTheDirectIndex()
+    {
         Json last = statusJson(9, "Abgeholt");
         Json middle = statusJson(5, "Fertig");
         middle["next_status"] = last;
@@ -162,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(read(written), status);
     }
 
-    void writesFourteenKeysInOrderWithNulls() {
+    void writesFourteenKeysInOrderWithNulls()
+    {
         Json json = statusJson(2, "Warten");
         json.erase("color");
         json.erase("email_text");
@@ -176,7 +190,8 @@ private Q_SLOTS:
         COMPARE_JSON(written["appointment_status_index"], Json(nullptr));
     }
 
-    void equalityComparesNestedStatusesByValue() {
+    void equalityComparesNestedStatusesByValue()
+    {
         Json json = statusJson(1, "Neu");
         json["next_status"] = statusJson(2, "Weiter");
         const Status a = read(json);
@@ -192,7 +207,8 @@ private Q_SLOTS:
         QVERIFY(withoutNext != a);
     }
 
-    void rolesHaveLabelsAndTextForms() {
+    void rolesHaveLabelsAndTextForms()
+    {
         QCOMPARE(statusTypes().size(), statusTypeCount);
         QCOMPARE(statusTypesDescription().size(), statusTypeCount);
         QCOMPARE(statusTypes().at(statusTypeIndex(StatusType::kvaDeclinedReturn)),

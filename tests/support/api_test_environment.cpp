@@ -64,7 +64,8 @@ void ApiTestEnvironment::onBackendThread(const std::function<void(TestBackend &)
         work(*m_backend);
         return;
     }
-    QMetaObject::invokeMethod(m_backendContext, [&] { work(*m_backend); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_backendContext, [&] { work(*m_backend); }, Qt::BlockingQueuedConnection);
 }
 
 std::shared_ptr<ExpressApiRepository> ApiTestEnvironment::api() const

@@ -110,7 +110,7 @@ EscPosDocument EscPosReader::read()
                 break;
             case 'a': {
                 const int n = at(2) >= '0' ? at(2) - '0' : at(2);
-                const QString alignment = n == 1 ? QStringLiteral("centre")
+                const QString alignment = n == 1   ? QStringLiteral("centre")
                                           : n == 2 ? QStringLiteral("right")
                                                    : QStringLiteral("left");
                 // Heeded only at the start of a line.
@@ -276,13 +276,14 @@ QStringList EscPosDocument::transcript() const
             const EscPosLine &entry = lines.at(line++);
             QStringList cells;
             for (const EscPosSegment &segment : entry.segments)
-                cells.append(QStringLiteral("@%1%2%3 %4")
-                                 .arg(segment.dot)
-                                 .arg(segment.style.bold ? QStringLiteral(" bold") : QString())
-                                 .arg(segment.style.width > 1 || segment.style.height > 1
-                                          ? QStringLiteral(" %1x%2").arg(segment.style.width).arg(segment.style.height)
-                                          : (segment.style.font == QLatin1Char('B') ? QStringLiteral(" small") : QString()),
-                                      segment.text));
+                cells.append(
+                    QStringLiteral("@%1%2%3 %4")
+                        .arg(segment.dot)
+                        .arg(segment.style.bold ? QStringLiteral(" bold") : QString())
+                        .arg(segment.style.width > 1 || segment.style.height > 1
+                                 ? QStringLiteral(" %1x%2").arg(segment.style.width).arg(segment.style.height)
+                                 : (segment.style.font == QLatin1Char('B') ? QStringLiteral(" small") : QString()),
+                             segment.text));
             result.append(QStringLiteral("%1 | %2").arg(entry.alignment, -6).arg(cells.join(QStringLiteral(" | "))));
         } else if (event == QLatin1String("image") && image < images.size()) {
             const EscPosImage &entry = images.at(image++);

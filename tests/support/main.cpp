@@ -13,16 +13,16 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QMap>
-#include <QUuid>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QUuid>
 
-#include "support/demo_data.h"
-#include "support/escpos_test_printer.h"
-#include "support/routes/till_routes.h"
 #include "cash_register_repository/device_keys.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/secure_key_store.h"
+#include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
+#include "support/routes/till_routes.h"
 #include "support/test_backend.h"
 #include "support/zvt_test_terminal.h"
 
@@ -208,8 +208,8 @@ int main(int argc, char *argv[])
     DemoWallet wallet;
     if (parser.isSet(keyStoreOption)) {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected() || !bus.registerObject(QStringLiteral("/modules/kwalletd5"), &wallet,
-                                                      QDBusConnection::ExportAllSlots) ||
+        if (!bus.isConnected() ||
+            !bus.registerObject(QStringLiteral("/modules/kwalletd5"), &wallet, QDBusConnection::ExportAllSlots) ||
             !bus.registerService(QStringLiteral("org.kde.kwalletd5"))) {
             QTextStream(stderr) << "Cannot offer the demo key store on the D-Bus session\n";
             return 1;

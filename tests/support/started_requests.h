@@ -14,8 +14,8 @@
 // that the program started.
 inline int startedRequests(ApiTestEnvironment &env, const QString &method, const QString &path)
 {
-    const QString line = QStringLiteral("Making API request: RequestType.") + method + u' ' +
-                         env.backend().baseUrl() + path;
+    const QString line =
+        QStringLiteral("Making API request: RequestType.") + method + u' ' + env.backend().baseUrl() + path;
     const QRegularExpression started(QRegularExpression::escape(line) + QStringLiteral("(\\?|$)"),
                                      QRegularExpression::MultilineOption);
     int count = 0;

@@ -30,12 +30,12 @@ struct Registration {
 #define MORVANTIS_TEST_GUI_APP morvantis_test::AppKind::Core
 #endif
 
-#define MORVANTIS_TEST_REGISTER(TestClass, App)                                                                    \
-    static const morvantis_test::Registration morvantisTestRegistration##TestClass(                                  \
-        #TestClass, App, [](int argc, char *argv[]) {                                                              \
-            TestClass test;                                                                                        \
-            QTEST_SET_MAIN_SOURCE_PATH                                                                             \
-            return QTest::qExec(&test, argc, argv);                                                                \
+#define MORVANTIS_TEST_REGISTER(TestClass, App)                                                                        \
+    static const morvantis_test::Registration morvantisTestRegistration##TestClass(                                    \
+        #TestClass, App, [](int argc, char *argv[]) {                                                                  \
+            TestClass test;                                                                                            \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+            return QTest::qExec(&test, argc, argv);                                                                    \
         });
 
 #define MORVANTIS_TEST(TestClass) MORVANTIS_TEST_REGISTER(TestClass, MORVANTIS_TEST_GUI_APP)

@@ -1,5 +1,6 @@
-#include "support/test_main.h"
-
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QByteArray>
@@ -9,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <memory>
-#include <vector>
+#include "support/test_main.h"
 
 namespace morvantis_test {
 

@@ -28,8 +28,8 @@ inline void save(QWidget *widget, const QString &name, int limitMs = 3000)
 {
     widget->show();
     const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    settledPicture(widget, std::chrono::milliseconds(limitMs)).save(folder() + u'/' + name + u'-' + mode +
-                                                                     QStringLiteral(".png"));
+    settledPicture(widget, std::chrono::milliseconds(limitMs))
+        .save(folder() + u'/' + name + u'-' + mode + QStringLiteral(".png"));
 }
 
 // Runs `draw` once in light and once in dark mode; returns the program's exit code.

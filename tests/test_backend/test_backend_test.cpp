@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "support/await.h"
 #include "support/demo_data.h"
 #include "support/test_backend.h"
+#include "support/test_main.h"
 
 using namespace std::chrono_literals;
 

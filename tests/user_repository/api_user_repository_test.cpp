@@ -1,7 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
@@ -9,6 +8,7 @@
 #include "core/topics/topic_stream.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -20,7 +20,8 @@ namespace {
 
 const QString password = QStringLiteral("Sommer#2024!geheim");
 
-Json userRecord(const char *email, const char *firstName) {
+Json userRecord(const char *email, const char *firstName)
+{
     return Json{{"email", email},
                 {"first_name", firstName},
                 {"last_name", "Berg"},
@@ -30,7 +31,8 @@ Json userRecord(const char *email, const char *firstName) {
                 {"permissions", {{"job.set_billing_status", true}}}};
 }
 
-template <typename T> QString failureText(QCoro::Task<T> task) {
+template <typename T> QString failureText(QCoro::Task<T> task)
+{
     const std::exception_ptr failure = awaitFailure(std::move(task));
     if (!failure)
         return {};
@@ -48,18 +50,21 @@ class ApiUserRepositoryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->backend().addUser(userRecord("anna@example.de", "Anna"), password);
         m_repository = std::make_unique<ApiUserRepository>(m_env->api());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_repository.reset();
         m_env.reset();
     }
 
-    void signInStoresBothTokensAndNeverLogsThePassword() {
+    void signInStoresBothTokensAndNeverLogsThePassword()
+    {
         await(m_repository->signIn(QStringLiteral("anna@example.de"), password));
         QVERIFY(m_env->storedAccessToken() && !m_env->storedAccessToken()->isEmpty());
         QVERIFY(m_env->storedRefreshToken() && !m_env->storedRefreshToken()->isEmpty());
@@ -80,7 +85,8 @@ private Q_SLOTS:
         QVERIFY(!log.contains(*m_env->storedRefreshToken()));
     }
 
-    void wrongPasswordEndsNoSession() {
+    void wrongPasswordEndsNoSession()
+    {
         QSignalSpy sessionLost(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
         QVERIFY_THROWS_EXCEPTION(UnauthorizedError, await(m_repository->signIn(QStringLiteral("anna@example.de"),
                                                                                QStringLiteral("Falsch#Geheim"))));
@@ -89,7 +95,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(QStringLiteral("Falsch#Geheim")));
     }
 
-    void signInAnswersWithoutATokenFail_data() {
+    void signInAnswersWithoutATokenFail_data()
+    {
         QTest::addColumn<Json>("answer");
         QTest::addColumn<QString>("error");
         const QString noAccess = QStringLiteral("Sign-in failed: Access token is missing in the response");
@@ -99,7 +106,8 @@ private Q_SLOTS:
         QTest::newRow("no access token") << Json{{"refresh_token", "r"}} << noAccess;
         QTest::newRow("access token not a text") << Json{{"access_token", 5}, {"refresh_token", "r"}} << noAccess;
     }
-    void signInAnswersWithoutATokenFail() {
+    void signInAnswersWithoutATokenFail()
+    {
         QFETCH(Json, answer);
         QFETCH(QString, error);
         m_env->backend().respond("POST", QStringLiteral("/auth/login"), BackendResponse::json(answer));
@@ -108,14 +116,16 @@ private Q_SLOTS:
         QVERIFY(!m_env->storedRefreshToken());
     }
 
-    void logOutDeletesBothTokensWhateverTheBackendSays_data() {
+    void logOutDeletesBothTokensWhateverTheBackendSays_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("fails");
         QTest::newRow("signed out") << 200 << false;
         QTest::newRow("session already gone") << 401 << false;
         QTest::newRow("server error") << 500 << true;
     }
-    void logOutDeletesBothTokensWhateverTheBackendSays() {
+    void logOutDeletesBothTokensWhateverTheBackendSays()
+    {
         QFETCH(int, status);
         QFETCH(bool, fails);
         m_env->signIn(QStringLiteral("anna@example.de"));
@@ -129,7 +139,8 @@ private Q_SLOTS:
         QVERIFY(m_env->backend().requestCount("POST", QStringLiteral("/auth/logout")) >= 1);
     }
 
-    void readsUsersAndReportsUnreadableOnes() {
+    void readsUsersAndReportsUnreadableOnes()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         const User anna = await(m_repository->getCurrentUser());
         QCOMPARE(anna.firstName, QStringLiteral("Anna"));
@@ -146,7 +157,8 @@ private Q_SLOTS:
                  QStringLiteral("Failed to parse user data: key \"first_name\": missing"));
     }
 
-    void queryUsersAsksFromTheStart_data() {
+    void queryUsersAsksFromTheStart_data()
+    {
         QTest::addColumn<std::optional<int>>("count");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("query");
@@ -155,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("every user") << std::optional<int>() << 0 << QStringLiteral("skip=0&all=") << 2;
         QTest::newRow("second page") << std::optional<int>(25) << 1 << QStringLiteral("take=25&skip=1&all=") << 1;
     }
-    void queryUsersAsksFromTheStart() {
+    void queryUsersAsksFromTheStart()
+    {
         QFETCH(std::optional<int>, count);
         QFETCH(int, offset);
         QFETCH(QString, query);
@@ -170,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(request.query.toString(QUrl::FullyEncoded), query);
     }
 
-    void createAndUpdateSendTheUsersWireForm() {
+    void createAndUpdateSendTheUsersWireForm()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         User ben = User::fromEntity(UserEntity::fromJson(userRecord("ben+werkstatt@example.de", "Ben")));
         const User created = await(m_repository->createUser(ben, QStringLiteral("Neu#Passwort1"), true));
@@ -197,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(QStringLiteral("Neu#Passwort1")));
     }
 
-    void emailInThePathIsEncodedAsOneSegment() {
+    void emailInThePathIsEncodedAsOneSegment()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         m_env->backend().addUser(userRecord("a/b?c#d@example.de", "Odd"), password);
         const User odd = await(m_repository->getUser(QStringLiteral("a/b?c#d@example.de")));
@@ -206,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->backend().record(QStringLiteral("users"), QStringLiteral("a/b?c#d@example.de")));
     }
 
-    void terminalPin_data() {
+    void terminalPin_data()
+    {
         QTest::addColumn<std::optional<QString>>("pin");
         QTest::addColumn<std::optional<Json>>("answer"); // none: the backend's own answer
         QTest::addColumn<bool>("hasPin");
@@ -219,7 +235,8 @@ private Q_SLOTS:
         QTest::newRow("the backend's flag wins") << std::optional<QString>(QStringLiteral("4711"))
                                                  << std::optional<Json>(Json{{"has_terminal_pin", false}}) << false;
     }
-    void terminalPin() {
+    void terminalPin()
+    {
         QFETCH(std::optional<QString>, pin);
         QFETCH(std::optional<Json>, answer);
         QFETCH(bool, hasPin);
@@ -233,7 +250,8 @@ private Q_SLOTS:
         COMPARE_JSON(request.json(), Json({{"pin", pin ? Json(pin->toStdString()) : Json(nullptr)}}));
     }
 
-    void permissionCatalog() {
+    void permissionCatalog()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         m_env->backend().seedMany(
             QStringLiteral("user-permissions"),
@@ -251,7 +269,8 @@ private Q_SLOTS:
                  QStringLiteral("Failed to parse permission catalog: key \"key\": missing"));
     }
 
-    void workContracts() {
+    void workContracts()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         WorkContract contract;
         contract.userEmail = QStringLiteral("anna@example.de");
@@ -273,7 +292,8 @@ private Q_SLOTS:
         COMPARE_JSON(put.json()["hours_per_week"], Json(30));
     }
 
-    void userTopicCarriesUsersAndSkipsUnreadableOnes() {
+    void userTopicCarriesUsersAndSkipsUnreadableOnes()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         QSignalSpy messages(m_repository->user(), &TopicStream::message);
         QTRY_COMPARE(m_env->backend().subscribedTopics(), QStringList{QStringLiteral("users")});

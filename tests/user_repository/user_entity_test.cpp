@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "../account_support/json_printing.h"
 #include "core/json/wire.h"
 #include "status_repository/entities/status_entity.h"
+#include "support/test_main.h"
 #include "user_repository/entities/user_entity.h"
 #include "user_repository/entities/work_contract_entity.h"
 
@@ -11,26 +11,31 @@ using wire::Json;
 
 namespace {
 
-Json userJson() {
+Json userJson()
+{
     return Json{{"email", "anna@example.de"}, {"first_name", "Anna"}, {"last_name", "Berg"}};
 }
 
-Json statusJson(int index) {
+Json statusJson(int index)
+{
     return Json{
         {"status_index", index}, {"name", "S" + std::to_string(index)}, {"repeat_time", 0},      {"external", false},
         {"internal", true},      {"automatic_notification", false},     {"clear_storage", false}};
 }
 
-Json contractJson(const char *start) {
+Json contractJson(const char *start)
+{
     return Json{
         {"user_email", "anna@example.de"}, {"start_date", start}, {"hours_per_week", 40}, {"payment_per_hour", 15}};
 }
 
-User read(const Json &json) {
+User read(const Json &json)
+{
     return User::fromEntity(UserEntity::fromJson(json));
 }
 
-QString readError(const Json &json) {
+QString readError(const Json &json)
+{
     try {
         UserEntity::fromJson(json);
     } catch (const wire::ReadError &error) {
@@ -41,7 +46,8 @@ QString readError(const Json &json) {
 
 using Bits = QList<InternalNotificationType>;
 
-NotificationCategories enabled(const Bits &on) {
+NotificationCategories enabled(const Bits &on)
+{
     NotificationCategories categories = notificationCategoriesFromBits(0);
     for (InternalNotificationType type : on)
         categories[type] = true;
@@ -56,7 +62,8 @@ class UserEntityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsNotificationBits_data() {
+    void readsNotificationBits_data()
+    {
         QTest::addColumn<Json>("value");
         QTest::addColumn<Bits>("on");
         using T = InternalNotificationType;
@@ -67,7 +74,8 @@ private Q_SLOTS:
                                          T::codeGiven,       T::calendarEventCreated, T::jobCalendarEventCreated};
         QTest::newRow("bits above 5 ignored") << Json(64 + 128 + 8) << Bits{T::codeGiven};
     }
-    void readsNotificationBits() {
+    void readsNotificationBits()
+    {
         QFETCH(Json, value);
         QFETCH(Bits, on);
         Json json = userJson();
@@ -78,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(categories, enabled(on));
     }
 
-    void writesNotificationBits_data() {
+    void writesNotificationBits_data()
+    {
         QTest::addColumn<Bits>("on");
         QTest::addColumn<int>("bits");
         using T = InternalNotificationType;
@@ -87,7 +96,8 @@ private Q_SLOTS:
             << Bits{T::kvaAccepted, T::jobCalendarEventCreated} << 34;
         QTest::newRow("calendarEventCreated") << Bits{T::calendarEventCreated} << 16;
     }
-    void writesNotificationBits() {
+    void writesNotificationBits()
+    {
         QFETCH(Bits, on);
         QFETCH(int, bits);
         User user = read(userJson());
@@ -95,7 +105,8 @@ private Q_SLOTS:
         COMPARE_JSON(user.toEntity().toJson()["notification_categories_enabled"], Json(bits));
     }
 
-    void readsOnlyBooleanPermissions_data() {
+    void readsOnlyBooleanPermissions_data()
+    {
         QTest::addColumn<Json>("value");
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<QStringList>("refused");
@@ -104,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("not an object") << Json::parse(R"([true])") << QStringList() << QStringList();
         QTest::newRow("absent") << Json() << QStringList() << QStringList();
     }
-    void readsOnlyBooleanPermissions() {
+    void readsOnlyBooleanPermissions()
+    {
         QFETCH(Json, value);
         QFETCH(QStringList, granted);
         QFETCH(QStringList, refused);
@@ -119,7 +131,8 @@ private Q_SLOTS:
             QCOMPARE(permissions.value(key, true), false);
     }
 
-    void canFollowsAdminAndPermissions_data() {
+    void canFollowsAdminAndPermissions_data()
+    {
         QTest::addColumn<bool>("admin");
         QTest::addColumn<Json>("permissions");
         QTest::addColumn<bool>("can");
@@ -131,7 +144,8 @@ private Q_SLOTS:
         QTest::newRow("worker granted") << false << granted << true;
         QTest::newRow("worker refused") << false << refused << false;
     }
-    void canFollowsAdminAndPermissions() {
+    void canFollowsAdminAndPermissions()
+    {
         QFETCH(bool, admin);
         QFETCH(Json, permissions);
         QFETCH(bool, can);
@@ -141,7 +155,8 @@ private Q_SLOTS:
         QCOMPARE(read(json).can(QStringLiteral("job.set_billing_status")), can);
     }
 
-    void equalityIgnoresBlockedStatusOrderPictureAndContracts() {
+    void equalityIgnoresBlockedStatusOrderPictureAndContracts()
+    {
         Json first = userJson();
         first["blocked_statuses"] = Json::array({statusJson(3), statusJson(1)});
         first["profile_picture"] = "a.png";
@@ -162,7 +177,8 @@ private Q_SLOTS:
         QVERIFY(a.toEntity() != b.toEntity());
     }
 
-    void emptyUser() {
+    void emptyUser()
+    {
         QVERIFY(User{}.isEmpty());
         User withPicture;
         withPicture.profilePicture = QStringLiteral("a.png");
@@ -170,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(read(userJson()).isNotEmpty());
     }
 
-    void copyWithKeepsWhatIsNotGiven() {
+    void copyWithKeepsWhatIsNotGiven()
+    {
         Json json = userJson();
         json["branch_number"] = 4;
         json["profile_picture"] = "a.png";
@@ -182,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(changed.branchNumber, std::optional<int>(4));
     }
 
-    void workContractsAreHeldByStartDate() {
+    void workContractsAreHeldByStartDate()
+    {
         Json json = userJson();
         json["work_contracts"] =
             Json::array({contractJson("2025-03-01T00:00:00.000Z"), contractJson("2024-01-01T00:00:00.000Z")});
@@ -192,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(user.workContracts.at(1).startDate.date().year(), 2025);
     }
 
-    void requiredKeysAndNestedRecordsFailTheUser_data() {
+    void requiredKeysAndNestedRecordsFailTheUser_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<Json>("value"); // null: remove the key
         QTest::addColumn<QString>("error");
@@ -214,7 +233,8 @@ private Q_SLOTS:
                                                     << QStringLiteral("key \"notification_categories_enabled\": "
                                                                       "expected a whole number, got string");
     }
-    void requiredKeysAndNestedRecordsFailTheUser() {
+    void requiredKeysAndNestedRecordsFailTheUser()
+    {
         QFETCH(QString, key);
         QFETCH(Json, value);
         QFETCH(QString, error);
@@ -226,7 +246,8 @@ private Q_SLOTS:
         QCOMPARE(readError(json), error);
     }
 
-    void writesTheWrittenKeysInOrder() {
+    void writesTheWrittenKeysInOrder()
+    {
         Json json = userJson();
         json["profile_picture_url"] = "https://cdn.example.de/a.png";
         json["has_terminal_pin"] = true;
@@ -247,7 +268,8 @@ private Q_SLOTS:
         COMPARE_JSON(withPermissions["permissions"], Json({{"a", true}}));
     }
 
-    void textFormNamesNoMoreThanIdentity() {
+    void textFormNamesNoMoreThanIdentity()
+    {
         Json json = userJson();
         json["admin"] = true;
         QCOMPARE(UserEntity::fromJson(json).toString(), QStringLiteral("UserEntity: {\n"
@@ -258,7 +280,8 @@ private Q_SLOTS:
                                                                        "    }"));
     }
 
-    void workContractWireForm() {
+    void workContractWireForm()
+    {
         Json json = contractJson("2024-01-01T08:00:00.000Z");
         json["payment_per_hour"] = 15; // an integer is accepted
         const WorkContractEntity contract = WorkContractEntity::fromJson(json);
@@ -286,7 +309,8 @@ private Q_SLOTS:
         QVERIFY(!WorkContractEntity::fromJson(json).toString().contains(QStringLiteral("notes")));
     }
 
-    void permissionDefinitionDefaults() {
+    void permissionDefinitionDefaults()
+    {
         const UserPermissionDefinition onlyKey = userPermissionDefinitionFromJson(Json{{"key", "job.delete"}});
         QCOMPARE(onlyKey,
                  (UserPermissionDefinition{QStringLiteral("job.delete"), QStringLiteral("job.delete"), {}, false}));

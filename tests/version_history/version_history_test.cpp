@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/program_version.h"
+#include "support/test_main.h"
 #include "version_history/version_notes_browser.h"
 
 using namespace Qt::StringLiterals;

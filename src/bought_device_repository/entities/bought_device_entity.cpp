@@ -1,8 +1,8 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 
-#include "core/json/wire_price.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "core/json/wire_lists.h"
+#include "core/json/wire_price.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QObject>
-#include <QString>
-
 #include <exception>
 #include <memory>
 #include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
 
 // Thrown out of an awaited operation when its holder was closed or deleted meanwhile. It derives from
 // nothing a handler catches, so it unwinds the handler without touching the holder again.
@@ -45,8 +45,7 @@ protected:
 
     // Awaits `task` and then checks that the holder is still open. Use it for every await in a handler:
     // when the holder was closed or deleted meanwhile it throws BlocClosed instead of returning.
-    template<typename T>
-    QCoro::Task<T> guard(QCoro::Task<T> task)
+    template <typename T> QCoro::Task<T> guard(QCoro::Task<T> task)
     {
         const std::shared_ptr<const Lifetime> lifetime = m_lifetime;
         // A failure counts as resuming too: the handler's catch block must not touch a closed or
@@ -88,8 +87,7 @@ private:
 };
 
 // Typed state storage on top of the base. Emitting a state equal to the current one does nothing.
-template<typename State>
-class Bloc : public BlocBase {
+template <typename State> class Bloc : public BlocBase {
 public:
     explicit Bloc(QString name, State initial = {}, QObject *parent = nullptr)
         : BlocBase(std::move(name), parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <optional>
+
+#include <QtGlobal>
 
 // Mechanics shared by every paged list holder (jobs, invoices, customers and the catalogue lists), so
 // that paging and stale answers behave the same on every list page.

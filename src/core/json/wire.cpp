@@ -1,9 +1,9 @@
 #include "core/json/wire.h"
 
-#include <QTimeZone>
-
 #include <cmath>
 #include <limits>
+
+#include <QTimeZone>
 
 #include "core/json/json_depth.h"
 

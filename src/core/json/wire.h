@@ -2,16 +2,15 @@
 
 // Shared readers and writers of wire entities. Include only from .cpp files: the JSON library is heavy.
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <stdexcept>
-#include <string_view>
 
 namespace wire {
 

@@ -6,7 +6,8 @@ namespace wire {
 
 namespace {
 
-quint32 readColorText(const QString &text, std::string_view key) {
+quint32 readColorText(const QString &text, std::string_view key)
+{
     const std::optional<quint32> color = parseColorText(text);
     if (!color)
         throw ReadError("key \"" + std::string(key) + "\": not a colour text: " + text.toStdString());
@@ -15,22 +16,26 @@ quint32 readColorText(const QString &text, std::string_view key) {
 
 } // namespace
 
-quint32 requireColor(const Json &object, std::string_view key) {
+quint32 requireColor(const Json &object, std::string_view key)
+{
     return readColorText(requireString(object, key), key);
 }
 
-std::optional<quint32> optionalColor(const Json &object, std::string_view key) {
+std::optional<quint32> optionalColor(const Json &object, std::string_view key)
+{
     const std::optional<QString> text = optionalString(object, key);
     if (!text)
         return std::nullopt;
     return readColorText(*text, key);
 }
 
-Json colorToJson(quint32 argb) {
+Json colorToJson(quint32 argb)
+{
     return toJson(formatColorText(argb));
 }
 
-Json colorToJson(const std::optional<quint32> &argb) {
+Json colorToJson(const std::optional<quint32> &argb)
+{
     return argb ? colorToJson(*argb) : Json(nullptr);
 }
 

@@ -21,7 +21,8 @@ namespace {
 const QString logFileName = QStringLiteral("morvantis_logs.log");
 } // namespace
 
-QString PrintToFile::label(LogLevel level) {
+QString PrintToFile::label(LogLevel level)
+{
     switch (level) {
     case LogLevel::All:
         return QStringLiteral("ALL");
@@ -43,12 +44,14 @@ QString PrintToFile::label(LogLevel level) {
     return QStringLiteral("ERROR");
 }
 
-QString PrintToFile::formatTime(const QDateTime &time) {
+QString PrintToFile::formatTime(const QDateTime &time)
+{
     // Milliseconds always; QDateTime has no finer resolution, so microseconds never appear.
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }
 
-QStringList PrintToFile::log(const LogRecord &record) const {
+QStringList PrintToFile::log(const LogRecord &record) const
+{
     // The developer's debug channel gets the message and the stack trace; the file gets one line.
     qCDebug(developerLog).noquote() << record.message;
     qCDebug(developerLog).noquote() << (record.stackTrace.isEmpty() ? QStringLiteral("no stacktrace")
@@ -58,20 +61,25 @@ QStringList PrintToFile::log(const LogRecord &record) const {
 }
 
 LogToFile::LogToFile(QString filePath)
-    : m_filePath(std::move(filePath)) {}
+    : m_filePath(std::move(filePath))
+{
+}
 
-QString LogToFile::defaultFilePath() {
+QString LogToFile::defaultFilePath()
+{
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         return {};
     return dir + u'/' + logFileName;
 }
 
-QString LogToFile::filePath() const {
+QString LogToFile::filePath() const
+{
     return m_filePath.isEmpty() ? defaultFilePath() : m_filePath;
 }
 
-void LogToFile::output(const QStringList &lines) const {
+void LogToFile::output(const QStringList &lines) const
+{
     const QString path = filePath();
     if (path.isEmpty())
         return;
@@ -105,7 +113,8 @@ struct Logger::Writer {
     LogToFile output;
     std::thread thread;
 
-    void enqueue(QStringList lines) {
+    void enqueue(QStringList lines)
+    {
         {
             const std::lock_guard lock(mutex);
             if (!thread.joinable())
@@ -116,7 +125,8 @@ struct Logger::Writer {
         wake.notify_one();
     }
 
-    void run() {
+    void run()
+    {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -133,13 +143,15 @@ struct Logger::Writer {
         }
     }
 
-    void flush() {
+    void flush()
+    {
         std::unique_lock lock(mutex);
         const quint64 target = queued;
         written.wait(lock, [this, target] { return done >= target || !thread.joinable(); });
     }
 
-    ~Writer() {
+    ~Writer()
+    {
         {
             const std::lock_guard lock(mutex);
             stopping = true;
@@ -154,55 +166,68 @@ struct Logger::Writer {
 };
 
 Logger::Logger()
-    : m_writer(std::make_unique<Writer>()) {}
+    : m_writer(std::make_unique<Writer>())
+{
+}
 
 Logger::~Logger() = default;
 
-void Logger::log(const LogRecord &record) {
+void Logger::log(const LogRecord &record)
+{
     if (!m_filter.shouldLog(record))
         return;
     m_writer->enqueue(m_printer.log(record));
 }
 
-void Logger::trace(const QString &message, const QString &error, const QString &stackTrace) {
+void Logger::trace(const QString &message, const QString &error, const QString &stackTrace)
+{
     log({LogLevel::Trace, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::debug(const QString &message, const QString &error, const QString &stackTrace) {
+void Logger::debug(const QString &message, const QString &error, const QString &stackTrace)
+{
     log({LogLevel::Debug, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::info(const QString &message, const QString &error, const QString &stackTrace) {
+void Logger::info(const QString &message, const QString &error, const QString &stackTrace)
+{
     log({LogLevel::Info, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::warning(const QString &message, const QString &error, const QString &stackTrace) {
+void Logger::warning(const QString &message, const QString &error, const QString &stackTrace)
+{
     log({LogLevel::Warning, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::error(const QString &message, const QString &error, const QString &stackTrace) {
+void Logger::error(const QString &message, const QString &error, const QString &stackTrace)
+{
     log({LogLevel::Error, message, QDateTime::currentDateTimeUtc(), error, stackTrace});
 }
 
-void Logger::flush() {
+void Logger::flush()
+{
     m_writer->flush();
 }
 
-void Logger::setFilePath(const QString &filePath) {
+void Logger::setFilePath(const QString &filePath)
+{
     const std::lock_guard lock(m_writer->mutex);
     m_writer->output = LogToFile(filePath);
 }
 
-QString Logger::filePath() const {
+QString Logger::filePath() const
+{
     const std::lock_guard lock(m_writer->mutex);
     return m_writer->output.filePath();
 }
 
-Logger &logger() {
+Logger &logger()
+{
     static Logger instance;
     return instance;
 }
 
-QString currentStackTrace() {
+QString currentStackTrace()
+{
     return {};
 }

@@ -10,11 +10,7 @@ struct TopicMessage {
     QString event;
     QVariant data;
 
-    template<typename T>
-    T record() const
-    {
-        return data.value<T>();
-    }
+    template <typename T> T record() const { return data.value<T>(); }
 };
 Q_DECLARE_METATYPE(TopicMessage)
 

@@ -1,6 +1,7 @@
 #include "core/utils/color_text.h"
 
-std::optional<quint32> parseColorText(const QString &text) {
+std::optional<quint32> parseColorText(const QString &text)
+{
     if (!text.startsWith(u'#'))
         return std::nullopt;
     const QStringView digits = QStringView(text).mid(1);
@@ -19,6 +20,7 @@ std::optional<quint32> parseColorText(const QString &text) {
     return digits.size() == 6 ? (0xff000000u | value) : value;
 }
 
-QString formatColorText(quint32 argb) {
+QString formatColorText(quint32 argb)
+{
     return u'#' + QStringLiteral("%1").arg(argb, 8, 16, QLatin1Char('0'));
 }

@@ -26,18 +26,21 @@
 
 namespace {
 
-std::optional<QString> &downloadsOverride() {
+std::optional<QString> &downloadsOverride()
+{
     static std::optional<QString> folder;
     return folder;
 }
 
-std::optional<QString> &temporaryOverride() {
+std::optional<QString> &temporaryOverride()
+{
     static std::optional<QString> folder;
     return folder;
 }
 
 // Names Windows reserves for devices, whatever the extension.
-bool isReservedDeviceName(const QString &name) {
+bool isReservedDeviceName(const QString &name)
+{
     const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
     static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
                                          QStringLiteral("NUL")};
@@ -49,7 +52,8 @@ bool isReservedDeviceName(const QString &name) {
 
 // Writes through a temporary file that replaces the target only once everything is on disk, so an
 // interrupted write never leaves half a document under the real name.
-QString writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes) {
+QString writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
+{
     if (!QDir().mkpath(folder))
         throw FileError("cannot create folder " + folder.toStdString());
     const QString path = QDir(folder).filePath(fileName);
@@ -63,7 +67,8 @@ QString writeFile(const QString &folder, const QString &fileName, const QByteArr
 
 // The folder documents are opened from: the user's own, owner-only. A link or someone else's folder in
 // its place is refused, since whoever controls it could swap a document before it is opened.
-QString requirePrivateFolder() {
+QString requirePrivateFolder()
+{
     const QString folder = temporaryFolder();
     if (folder.isEmpty())
         throw FileError("no folder for temporary documents on this workstation");
@@ -85,7 +90,8 @@ QString requirePrivateFolder() {
 
 // Each document gets a fresh folder of its own (created owner-only), so its sensible name never meets
 // a file or link that was there before and two documents of one name never replace each other.
-QString writePrivateDocument(const QString &fileName, const QByteArray &bytes) {
+QString writePrivateDocument(const QString &fileName, const QByteArray &bytes)
+{
     const QString folder = requirePrivateFolder();
     QTemporaryDir unique(QDir(folder).filePath(QStringLiteral("XXXXXX")));
     if (!unique.isValid())
@@ -95,7 +101,8 @@ QString writePrivateDocument(const QString &fileName, const QByteArray &bytes) {
     return writeFile(unique.path(), safeFileName(fileName), bytes);
 }
 
-QString requireDownloadsFolder() {
+QString requireDownloadsFolder()
+{
     const QString folder = downloadsFolder();
     if (folder.isEmpty())
         throw FileError("no Downloads folder on this workstation");
@@ -103,14 +110,16 @@ QString requireDownloadsFolder() {
 }
 
 // The URL as it may appear in an error text: presigned query values stay out of logs.
-QString redactedUrl(const QUrl &url) {
+QString redactedUrl(const QUrl &url)
+{
     QString text = url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (url.hasQuery())
         text += QStringLiteral("?***");
     return text;
 }
 
-QNetworkAccessManager &downloadNetwork() {
+QNetworkAccessManager &downloadNetwork()
+{
     // Owned by the application object, so it goes before the event dispatcher it depends on.
     static QPointer<QNetworkAccessManager> network;
     if (!network)
@@ -119,13 +128,15 @@ QNetworkAccessManager &downloadNetwork() {
 }
 
 // An absent value is written as the text "null", as the exports have always done.
-QString csvText(const QVariant &value) {
+QString csvText(const QVariant &value)
+{
     return value.isNull() ? QStringLiteral("null") : value.toString();
 }
 
 } // namespace
 
-QString safeFileName(const QString &name, const QString &extension) {
+QString safeFileName(const QString &name, const QString &extension)
+{
     // Only the last path element counts, whichever separator the sender used.
     QString base = name.section(u'/', -1).section(u'\\', -1);
     QString cleaned;
@@ -163,13 +174,15 @@ QString safeFileName(const QString &name, const QString &extension) {
     return cleaned;
 }
 
-QString downloadsFolder() {
+QString downloadsFolder()
+{
     if (downloadsOverride())
         return *downloadsOverride();
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
-QString temporaryFolder() {
+QString temporaryFolder()
+{
     if (temporaryOverride())
         return *temporaryOverride();
     // Not the system's temporary folder: every local user may write there.
@@ -177,28 +190,33 @@ QString temporaryFolder() {
     return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("documents"));
 }
 
-void setDownloadsFolderOverride(std::optional<QString> folder) {
+void setDownloadsFolderOverride(std::optional<QString> folder)
+{
     downloadsOverride() = std::move(folder);
 }
 
-void setTemporaryFolderOverride(std::optional<QString> folder) {
+void setTemporaryFolderOverride(std::optional<QString> folder)
+{
     temporaryOverride() = std::move(folder);
 }
 
-QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads) {
+QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads)
+{
     if (!toDownloads)
         co_return writePrivateDocument(fileName, bytes);
     co_return writeFile(requireDownloadsFolder(), safeFileName(fileName), bytes);
 }
 
-QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName) {
+QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName)
+{
     const QString folder = downloadsFolder();
     if (folder.isEmpty())
         co_return writePrivateDocument(fileName, bytes);
     co_return writeFile(folder, safeFileName(fileName), bytes);
 }
 
-QString csvContent(const QList<QVariantList> &rows) {
+QString csvContent(const QList<QVariantList> &rows)
+{
     QStringList lines;
     lines.reserve(rows.size());
     for (const QVariantList &row : rows) {
@@ -215,7 +233,8 @@ QString csvContent(const QList<QVariantList> &rows) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString csvFileName(const QString &prefix, const QDateTime &localTime) {
+QString csvFileName(const QString &prefix, const QDateTime &localTime)
+{
     const QDate date = localTime.date();
     const QTime time = localTime.time();
     return QStringLiteral("%1_%2_%3_%4_%5__%6__%7.csv")
@@ -228,7 +247,8 @@ QString csvFileName(const QString &prefix, const QDateTime &localTime) {
         .arg(time.second());
 }
 
-QCoro::Task<QString> saveCsvFile(QString prefix, QList<QVariantList> rows, FileOpener *opener) {
+QCoro::Task<QString> saveCsvFile(QString prefix, QList<QVariantList> rows, FileOpener *opener)
+{
     const QString fileName = safeFileName(csvFileName(prefix, QDateTime::currentDateTime()), QStringLiteral(".csv"));
     const QString path = writeFile(requireDownloadsFolder(), fileName, csvContent(rows).toUtf8());
     if (opener)
@@ -236,7 +256,8 @@ QCoro::Task<QString> saveCsvFile(QString prefix, QList<QVariantList> rows, FileO
     co_return path;
 }
 
-void openFile(const QString &path, FileOpener &opener) {
+void openFile(const QString &path, FileOpener &opener)
+{
     const QString suffix = QFileInfo(path).suffix().toLower();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -254,7 +275,8 @@ void openFile(const QString &path, FileOpener &opener) {
     opener.openFile(path);
 }
 
-QCoro::Task<QByteArray> urlDownloadBinary(QString url) {
+QCoro::Task<QByteArray> urlDownloadBinary(QString url)
+{
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -279,7 +301,8 @@ QCoro::Task<QByteArray> urlDownloadBinary(QString url) {
     co_return reply->readAll();
 }
 
-QByteArray decodeBase64(const QString &text) {
+QByteArray decodeBase64(const QString &text)
+{
     // The memo shares `cache()` with the preferences; only byte entries are ours to read or write,
     // so a text that happens to equal a preference key never replaces that preference.
     const auto memo = cache().constFind(text);
@@ -299,7 +322,8 @@ QByteArray decodeBase64(const QString &text) {
     return *decoded;
 }
 
-QCoro::Task<void> saveLocalImage(QString jobNumber, QString serialNumber, QList<QByteArray> pictures) {
+QCoro::Task<void> saveLocalImage(QString jobNumber, QString serialNumber, QList<QByteArray> pictures)
+{
     if (pictures.isEmpty())
         co_return;
     const QString folder = requireDownloadsFolder();

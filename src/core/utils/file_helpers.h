@@ -21,7 +21,9 @@ class DownloadError : public FileError {
 public:
     DownloadError(const std::string &what, int statusCode)
         : FileError(what)
-        , m_statusCode(statusCode) {}
+        , m_statusCode(statusCode)
+    {
+    }
     int statusCode() const { return m_statusCode; }
 
 private:

@@ -1,8 +1,8 @@
 #include "core/utils/german_number.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
+
+#include <QRegularExpression>
 
 double roundToCents(double amount)
 {

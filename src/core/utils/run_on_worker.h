@@ -13,8 +13,7 @@
 // caller's thread. An exception thrown by `work` is rethrown there as itself: QtConcurrent alone would
 // turn anything that is not a QException into QUnhandledException and lose its type and message.
 // Callers name the returned task before awaiting it when `work` holds anything that owns memory.
-template <typename Work>
-auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work &>>
+template <typename Work> auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work &>>
 {
     using Result = std::invoke_result_t<Work &>;
     struct Outcome {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
-#include "job_repository/models/calendar_event.h"
 #include "customer_repository/models/customer.h"
+#include "job_repository/models/calendar_event.h"
 
 class Job;
 

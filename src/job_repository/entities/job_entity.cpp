@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "job_repository/entities/calendar_event_entity.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
 #include "core/json/wire_lists.h"
@@ -11,6 +10,7 @@
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 #include "error_repository/entities/error_entity.h"
+#include "job_repository/entities/calendar_event_entity.h"
 #include "job_repository/entities/order_item_entity.h"
 #include "kva_repository/entities/kva_entity.h"
 #include "loaner_repository/entities/loaner_entity.h"

@@ -7,12 +7,12 @@
 #include <QMetaType>
 #include <QString>
 
-#include "job_repository/models/calendar_event.h"
 #include "cash_register_repository/models/receipt.h"
 #include "condition_repository/models/condition.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
+#include "job_repository/models/calendar_event.h"
 #include "job_repository/models/delivery_note.h"
 #include "job_repository/models/external_kva.h"
 #include "job_repository/models/extra_field_value.h"

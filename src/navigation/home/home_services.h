@@ -2,15 +2,25 @@
 
 #include <memory>
 
-namespace authentication { class AuthenticationBloc; }
+namespace authentication {
+class AuthenticationBloc;
+}
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
 class PdfPrinter;
-namespace authentication { class MyUserBloc; }
-namespace authentication { class PartnerBloc; }
-namespace authentication { class SignInBloc; }
-namespace store { class StoreBloc; }
+namespace authentication {
+class MyUserBloc;
+}
+namespace authentication {
+class PartnerBloc;
+}
+namespace authentication {
+class SignInBloc;
+}
+namespace store {
+class StoreBloc;
+}
 
 namespace home {
 

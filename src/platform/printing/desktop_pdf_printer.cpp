@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
-#include <QPainter>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
 #include <QPrinter>

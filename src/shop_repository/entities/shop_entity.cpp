@@ -12,7 +12,8 @@ using wire::Json;
 
 // Null or absent gives none; any other non-object fails the record.
 template <typename Record, typename Read>
-std::optional<Record> optionalObject(const Json &json, std::string_view key, Read read) {
+std::optional<Record> optionalObject(const Json &json, std::string_view key, Read read)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return std::nullopt;
@@ -22,7 +23,8 @@ std::optional<Record> optionalObject(const Json &json, std::string_view key, Rea
 }
 
 template <typename Record, typename Read>
-QList<Record> readList(const Json &json, std::string_view key, bool required, Read read) {
+QList<Record> readList(const Json &json, std::string_view key, bool required, Read read)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null()) {
         if (required)
@@ -38,20 +40,23 @@ QList<Record> readList(const Json &json, std::string_view key, bool required, Re
     return records;
 }
 
-template <typename Record, typename Write> Json writeList(const QList<Record> &records, Write write) {
+template <typename Record, typename Write> Json writeList(const QList<Record> &records, Write write)
+{
     Json list = Json::array();
     for (const Record &record : records)
         list.push_back(write(record));
     return list;
 }
 
-template <typename Record, typename Write> Json objectOrNull(const std::optional<Record> &record, Write write) {
+template <typename Record, typename Write> Json objectOrNull(const std::optional<Record> &record, Write write)
+{
     return record ? write(*record) : Json(nullptr);
 }
 
 } // namespace
 
-ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json) {
+ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json)
+{
     ShopEntity shop;
     shop.shopNumber = wire::requireInt32(json, "shop_number");
     shop.name = wire::requireString(json, "name");
@@ -94,7 +99,8 @@ ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json) {
     return shop;
 }
 
-nlohmann::ordered_json ShopEntity::toJson(bool saveNumberCircle) const {
+nlohmann::ordered_json ShopEntity::toJson(bool saveNumberCircle) const
+{
     Json json = Json::object();
     json["name"] = wire::toJson(name);
     json["street"] = wire::toJson(street);

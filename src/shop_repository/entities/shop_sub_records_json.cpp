@@ -7,22 +7,26 @@ namespace {
 
 using wire::Json;
 
-int requireInt(const Json &json, std::string_view key) {
+int requireInt(const Json &json, std::string_view key)
+{
     return wire::requireInt32(json, key);
 }
 
-Json nullWhenEmpty(const std::optional<QString> &text) {
+Json nullWhenEmpty(const std::optional<QString> &text)
+{
     return text && !text->isEmpty() ? wire::toJson(*text) : Json(nullptr);
 }
 
 // The text form of a list element that may arrive as a number.
-QString elementText(const Json &value) {
+QString elementText(const Json &value)
+{
     if (value.is_string())
         return wire::toQString(value.get_ref<const std::string &>());
     return wire::toQString(value.dump());
 }
 
-QString formatAsHeld(const QDateTime &time) {
+QString formatAsHeld(const QDateTime &time)
+{
     const QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (time.timeSpec() == Qt::UTC)
         return text + u'Z';
@@ -33,7 +37,8 @@ QString formatAsHeld(const QDateTime &time) {
 
 } // namespace
 
-ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json) {
+ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json)
+{
     ShopDetails details;
     details.shopNumber = requireInt(json, "shop_number");
     details.firstTime = wire::requireBool(json, "first_time");
@@ -55,7 +60,8 @@ ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json) {
     return details;
 }
 
-nlohmann::ordered_json shopDetailsToJson(const ShopDetails &details) {
+nlohmann::ordered_json shopDetailsToJson(const ShopDetails &details)
+{
     Json json = Json::object();
     json["shop_number"] = details.shopNumber;
     json["first_time"] = details.firstTime;
@@ -76,13 +82,15 @@ nlohmann::ordered_json shopDetailsToJson(const ShopDetails &details) {
     return json;
 }
 
-NumberCircles numberCirclesFromJson(const nlohmann::ordered_json &json) {
+NumberCircles numberCirclesFromJson(const nlohmann::ordered_json &json)
+{
     return NumberCircles{requireInt(json, "shop_number"),     requireInt(json, "customer_number"),
                          requireInt(json, "supplier_number"), requireInt(json, "job_number"),
                          requireInt(json, "invoice_number"),  requireInt(json, "bought_device_number")};
 }
 
-nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles) {
+nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles)
+{
     Json json = Json::object();
     json["shop_number"] = circles.shopNumber;
     json["customer_number"] = circles.customerNumber;
@@ -93,13 +101,15 @@ nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles) {
     return json;
 }
 
-ShopFiles shopFilesFromJson(const nlohmann::ordered_json &json) {
+ShopFiles shopFilesFromJson(const nlohmann::ordered_json &json)
+{
     return ShopFiles{requireInt(json, "shop_number"), wire::optionalString(json, "logo"),
                      wire::optionalString(json, "logo_url"), wire::optionalString(json, "pdf"),
                      wire::optionalString(json, "pdf_url")};
 }
 
-nlohmann::ordered_json shopFilesToJson(const ShopFiles &files) {
+nlohmann::ordered_json shopFilesToJson(const ShopFiles &files)
+{
     Json json = Json::object();
     json["shop_number"] = files.shopNumber;
     json["logo"] = wire::toJson(files.logo);
@@ -109,7 +119,8 @@ nlohmann::ordered_json shopFilesToJson(const ShopFiles &files) {
     return json;
 }
 
-ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json) {
+ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json)
+{
     ShopSmtp smtp;
     smtp.shopNumber = requireInt(json, "shop_number");
     smtp.host = wire::requireString(json, "host");
@@ -121,7 +132,8 @@ ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json) {
     return smtp;
 }
 
-nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp) {
+nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp)
+{
     Json json = Json::object();
     json["shop_number"] = smtp.shopNumber;
     json["host"] = wire::toJson(smtp.host);
@@ -133,7 +145,8 @@ nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp) {
     return json;
 }
 
-ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json) {
+ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json)
+{
     return ShopEmailSettings{requireInt(json, "shop_number"),
                              requireInt(json, "custom_email_enable"),
                              wire::optionalString(json, "bcc_email"),
@@ -144,7 +157,8 @@ ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json) 
                              wire::optionalString(json, "invoice_email")};
 }
 
-nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings) {
+nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings)
+{
     Json json = Json::object();
     json["shop_number"] = settings.shopNumber;
     json["custom_email_enable"] = settings.customEmailEnable;
@@ -157,7 +171,8 @@ nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings
     return json;
 }
 
-EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json) {
+EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json)
+{
     EmailTemplate emailTemplate;
     emailTemplate.shopNumber = requireInt(json, "shop_number");
     const qint64 index = wire::requireInt(json, "category");
@@ -170,7 +185,8 @@ EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json) {
     return emailTemplate;
 }
 
-nlohmann::ordered_json emailTemplateToJson(const EmailTemplate &emailTemplate) {
+nlohmann::ordered_json emailTemplateToJson(const EmailTemplate &emailTemplate)
+{
     Json json = Json::object();
     json["shop_number"] = emailTemplate.shopNumber;
     json["category"] = emailCategoryIndex(emailTemplate.category);
@@ -179,7 +195,8 @@ nlohmann::ordered_json emailTemplateToJson(const EmailTemplate &emailTemplate) {
     return json;
 }
 
-ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json) {
+ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
+{
     QString id = wire::requireString(json, "shop_notice_id");
     const int shopNumber = requireInt(json, "shop_number");
     QStringList groups;
@@ -194,7 +211,8 @@ ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json) {
                       wire::boolOr(json, "error_based", false));
 }
 
-nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice) {
+nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice)
+{
     Json json = Json::object();
     if (!notice.shopNoticeId().isEmpty())
         json["shop_notice_id"] = wire::toJson(notice.shopNoticeId());
@@ -205,13 +223,15 @@ nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice) {
     return json;
 }
 
-ChecklistItem checklistItemFromJson(const nlohmann::ordered_json &json) {
+ChecklistItem checklistItemFromJson(const nlohmann::ordered_json &json)
+{
     QString id = wire::requireString(json, "checklist_item_id");
     const int shopNumber = requireInt(json, "shop_number");
     return ChecklistItem(std::move(id), shopNumber, wire::requireString(json, "criteria"));
 }
 
-nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item) {
+nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item)
+{
     Json json = Json::object();
     if (!item.checklistItemId().isEmpty())
         json["checklist_item_id"] = wire::toJson(item.checklistItemId());
@@ -220,7 +240,8 @@ nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item) {
     return json;
 }
 
-ExtraField extraFieldFromJson(const nlohmann::ordered_json &json) {
+ExtraField extraFieldFromJson(const nlohmann::ordered_json &json)
+{
     ExtraField field;
     field.extraFieldId = wire::requireString(json, "extra_field_id");
     field.shopNumber = requireInt(json, "shop_number");
@@ -241,7 +262,8 @@ ExtraField extraFieldFromJson(const nlohmann::ordered_json &json) {
     return field;
 }
 
-nlohmann::ordered_json extraFieldToJson(const ExtraField &field) {
+nlohmann::ordered_json extraFieldToJson(const ExtraField &field)
+{
     Json json = Json::object();
     if (!field.extraFieldId.isEmpty())
         json["extra_field_id"] = wire::toJson(field.extraFieldId);
@@ -257,11 +279,13 @@ nlohmann::ordered_json extraFieldToJson(const ExtraField &field) {
     return json;
 }
 
-Tax taxFromJson(const nlohmann::ordered_json &json) {
+Tax taxFromJson(const nlohmann::ordered_json &json)
+{
     return Tax{wire::requireDouble(json, "tax_rate"), wire::requireString(json, "tax_id")};
 }
 
-nlohmann::ordered_json taxToJson(const Tax &tax) {
+nlohmann::ordered_json taxToJson(const Tax &tax)
+{
     Json json = Json::object();
     json["tax_rate"] = tax.taxRate;
     if (!tax.taxId.isEmpty())
@@ -269,7 +293,8 @@ nlohmann::ordered_json taxToJson(const Tax &tax) {
     return json;
 }
 
-ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json) {
+ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json)
+{
     QString id = wire::requireString(json, "shop_additional_pdf_id");
     const int shopNumber = requireInt(json, "shop_number");
     QString fileName = wire::requireString(json, "file_name");
@@ -277,7 +302,8 @@ ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json) 
                              wire::optionalString(json, "display_name"));
 }
 
-nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf) {
+nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf)
+{
     Json json = Json::object();
     if (!pdf.shopAdditionalPdfId().isEmpty())
         json["shop_additional_pdf_id"] = wire::toJson(pdf.shopAdditionalPdfId());
@@ -286,7 +312,8 @@ nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf) {
     return json;
 }
 
-AvailableVersion availableVersionFromJson(const nlohmann::ordered_json &json) {
+AvailableVersion availableVersionFromJson(const nlohmann::ordered_json &json)
+{
     AvailableVersion version;
     version.version = wire::requireString(json, "version");
     const QString createdAt = wire::requireString(json, "created_at");
@@ -301,7 +328,8 @@ AvailableVersion availableVersionFromJson(const nlohmann::ordered_json &json) {
     return version;
 }
 
-PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_json &json) {
+PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_json &json)
+{
     PublicCalendarTimeSlot slot;
     slot.publicCalendarTimeSlotId = wire::requireString(json, "public_calendar_time_slot_id");
     slot.branchNumber = requireInt(json, "branch_number");
@@ -312,7 +340,8 @@ PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_js
     return slot;
 }
 
-nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot) {
+nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot)
+{
     Json json = Json::object();
     if (!slot.publicCalendarTimeSlotId.isEmpty())
         json["public_calendar_time_slot_id"] = wire::toJson(slot.publicCalendarTimeSlotId);

@@ -1,24 +1,26 @@
 #include "shop_repository/models/shop.h"
 
-#include "shop_repository/models/take_given.h"
-
 #include "shop_repository/entities/shop_entity.h"
+#include "shop_repository/models/take_given.h"
 
 using shop_models::take;
 
-Shop Shop::fromEntity(const ShopEntity &entity) {
+Shop Shop::fromEntity(const ShopEntity &entity)
+{
     Shop shop;
     static_cast<ShopFields &>(shop) = entity;
     return shop;
 }
 
-ShopEntity Shop::toEntity() const {
+ShopEntity Shop::toEntity() const
+{
     ShopEntity entity;
     static_cast<ShopFields &>(entity) = *this;
     return entity;
 }
 
-Shop Shop::copyWith(const ShopChanges &changes) const {
+Shop Shop::copyWith(const ShopChanges &changes) const
+{
     Shop copy = *this;
     take(copy.name, changes.name);
     take(copy.street, changes.street);

@@ -4,7 +4,8 @@
 
 using shop_models::take;
 
-ShopDetails ShopDetails::copyWith(const ShopDetailsChanges &changes) const {
+ShopDetails ShopDetails::copyWith(const ShopDetailsChanges &changes) const
+{
     ShopDetails copy = *this;
     take(copy.firstTime, changes.firstTime);
     take(copy.kioskPin, changes.kioskPin);

@@ -8,7 +8,8 @@
 #include "shop_repository/models/shop_notice.h"
 #include "shop_repository/models/tax.h"
 
-bool taxRateOrder(const Tax &a, const Tax &b) {
+bool taxRateOrder(const Tax &a, const Tax &b)
+{
     const bool aIs19 = a.taxRate == 19.0;
     const bool bIs19 = b.taxRate == 19.0;
     if (aIs19 || bIs19)
@@ -16,17 +17,20 @@ bool taxRateOrder(const Tax &a, const Tax &b) {
     return a.taxRate < b.taxRate;
 }
 
-std::optional<EmailCategory> emailCategoryFromIndex(qint64 index) {
+std::optional<EmailCategory> emailCategoryFromIndex(qint64 index)
+{
     if (index < 0 || index >= emailCategoryCount)
         return std::nullopt;
     return EmailCategory(index);
 }
 
-int emailCategoryIndex(EmailCategory category) {
+int emailCategoryIndex(EmailCategory category)
+{
     return int(category);
 }
 
-QString emailCategoryText(EmailCategory category) {
+QString emailCategoryText(EmailCategory category)
+{
     static const std::array<const char *, emailCategoryCount> names = {
         "unused",      "job",        "kva",           "invoice",      "status",
         "maintenance", "b2bWelcome", "thirdPartyKva", "boughtDevice", "codeRequest",
@@ -38,7 +42,8 @@ ShopEmailSettings ShopEmailSettings::copyWith(int customEmailEnable, std::option
                                               std::optional<QString> replyToEmail,
                                               std::optional<QString> emailSignature, std::optional<QString> jobEmail,
                                               std::optional<QString> kvaEmail,
-                                              std::optional<QString> invoiceEmail) const {
+                                              std::optional<QString> invoiceEmail) const
+{
     return ShopEmailSettings{shopNumber,
                              customEmailEnable,
                              std::move(bccEmail),
@@ -49,23 +54,27 @@ ShopEmailSettings ShopEmailSettings::copyWith(int customEmailEnable, std::option
                              std::move(invoiceEmail)};
 }
 
-std::optional<ExtraFieldCategory> extraFieldCategoryFromIndex(qint64 index) {
+std::optional<ExtraFieldCategory> extraFieldCategoryFromIndex(qint64 index)
+{
     if (index < 0 || index >= extraFieldCategoryCount)
         return std::nullopt;
     return ExtraFieldCategory(index);
 }
 
-int extraFieldCategoryIndex(ExtraFieldCategory category) {
+int extraFieldCategoryIndex(ExtraFieldCategory category)
+{
     return int(category);
 }
 
-QString extraFieldCategoryText(ExtraFieldCategory category) {
+QString extraFieldCategoryText(ExtraFieldCategory category)
+{
     static const std::array<const char *, extraFieldCategoryCount> names = {"text", "multiline", "select", "toggle",
                                                                             "money"};
     return QStringLiteral("ExtraFieldCategory.") + QString::fromLatin1(names.at(std::size_t(category)));
 }
 
-size_t qHash(const ExtraField &field, size_t seed) noexcept {
+size_t qHash(const ExtraField &field, size_t seed) noexcept
+{
     return qHashMulti(seed, field.extraFieldId, field.shopNumber, field.domain, field.fieldName,
                       extraFieldCategoryIndex(field.category));
 }
@@ -75,9 +84,12 @@ ShopNotice::ShopNotice(QString shopNoticeId, int shopNumber, QStringList groups,
     , m_shopNumber(shopNumber)
     , m_groups(std::move(groups))
     , m_message(std::move(message))
-    , m_errorBased(errorBased) {}
+    , m_errorBased(errorBased)
+{
+}
 
-ShopNotice ShopNotice::copyWith(const Changes &changes) const {
+ShopNotice ShopNotice::copyWith(const Changes &changes) const
+{
     return ShopNotice(m_shopNoticeId, m_shopNumber, changes.groups.value_or(m_groups),
                       changes.message.value_or(m_message), changes.errorBased.value_or(m_errorBased));
 }
@@ -85,9 +97,12 @@ ShopNotice ShopNotice::copyWith(const Changes &changes) const {
 ChecklistItem::ChecklistItem(QString checklistItemId, int shopNumber, QString criteria)
     : m_checklistItemId(std::move(checklistItemId))
     , m_shopNumber(shopNumber)
-    , m_criteria(std::move(criteria)) {}
+    , m_criteria(std::move(criteria))
+{
+}
 
-ChecklistItem ChecklistItem::copyWith(QString criteria) const {
+ChecklistItem ChecklistItem::copyWith(QString criteria) const
+{
     return ChecklistItem(m_checklistItemId, m_shopNumber, std::move(criteria));
 }
 
@@ -97,4 +112,6 @@ ShopAdditionalPdf::ShopAdditionalPdf(QString shopAdditionalPdfId, int shopNumber
     , m_shopNumber(shopNumber)
     , m_fileName(std::move(fileName))
     , m_fileUrl(std::move(fileUrl))
-    , m_displayName(std::move(displayName)) {}
+    , m_displayName(std::move(displayName))
+{
+}

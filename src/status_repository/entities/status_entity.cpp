@@ -5,7 +5,8 @@
 
 namespace {
 
-std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key) {
+std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return nullptr;
@@ -14,17 +15,20 @@ std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_vie
     return std::make_shared<const Status>(Status::fromEntity(StatusEntity::fromJson(*it)));
 }
 
-wire::Json writeNested(const std::shared_ptr<const Status> &status) {
+wire::Json writeNested(const std::shared_ptr<const Status> &status)
+{
     return status ? status->toEntity().toJson() : wire::Json(nullptr);
 }
 
-wire::Json nestedIndex(const std::shared_ptr<const Status> &status) {
+wire::Json nestedIndex(const std::shared_ptr<const Status> &status)
+{
     return status ? wire::Json(status->statusIndex) : wire::Json(nullptr);
 }
 
 } // namespace
 
-StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json) {
+StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json)
+{
     StatusEntity entity;
     entity.statusIndex = wire::requireInt32(json, "status_index");
     entity.name = wire::requireString(json, "name");
@@ -45,7 +49,8 @@ StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json) {
     return entity;
 }
 
-nlohmann::ordered_json StatusEntity::toJson() const {
+nlohmann::ordered_json StatusEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     json["name"] = wire::toJson(name);
     json["status_index"] = statusIndex;

@@ -7,7 +7,8 @@
 
 namespace {
 
-bool sameNested(const std::shared_ptr<const Status> &a, const std::shared_ptr<const Status> &b) {
+bool sameNested(const std::shared_ptr<const Status> &a, const std::shared_ptr<const Status> &b)
+{
     if (a && b)
         return *a == *b;
     return !a && !b;
@@ -15,17 +16,20 @@ bool sameNested(const std::shared_ptr<const Status> &a, const std::shared_ptr<co
 
 } // namespace
 
-std::optional<StatusType> statusTypeFromIndex(qint64 index) {
+std::optional<StatusType> statusTypeFromIndex(qint64 index)
+{
     if (index < 0 || index >= statusTypeCount)
         return std::nullopt;
     return StatusType(index);
 }
 
-int statusTypeIndex(StatusType type) {
+int statusTypeIndex(StatusType type)
+{
     return int(type);
 }
 
-QString statusTypeText(StatusType type) {
+QString statusTypeText(StatusType type)
+{
     static const std::array<const char *, statusTypeCount> names = {
         "defaultStatus",    "kvaAsked", "kvaAccepted",       "kvaDeclinedReturn",
         "kvaDeclinedTrash", "inRepair", "createdExternally", "deviceSend",
@@ -33,7 +37,8 @@ QString statusTypeText(StatusType type) {
     return QStringLiteral("StatusType.") + QString::fromLatin1(names.at(std::size_t(type)));
 }
 
-const QStringList &statusTypes() {
+const QStringList &statusTypes()
+{
     static const QStringList labels = {
         QStringLiteral("Allgemeiner Status - 0"),
         QStringLiteral("KVA angefordert - 1"),
@@ -47,7 +52,8 @@ const QStringList &statusTypes() {
     return labels;
 }
 
-const QStringList &statusTypesDescription() {
+const QStringList &statusTypesDescription()
+{
     static const QStringList descriptions = {
         QStringLiteral("Der Typ 0 signalisiert einen Status der keine besonderen Funktionen hat, und sollte "
                        "standardmäßig gewählt werden."),
@@ -68,7 +74,8 @@ const QStringList &statusTypesDescription() {
     return descriptions;
 }
 
-bool StatusFields::operator==(const StatusFields &other) const {
+bool StatusFields::operator==(const StatusFields &other) const
+{
     return name == other.name && statusIndex == other.statusIndex && type == other.type &&
            repeatTime == other.repeatTime && color == other.color && external == other.external &&
            internal == other.internal && emailText == other.emailText &&
@@ -76,13 +83,15 @@ bool StatusFields::operator==(const StatusFields &other) const {
            sameNested(nextStatus, other.nextStatus) && sameNested(appointmentStatus, other.appointmentStatus);
 }
 
-Status Status::fromEntity(const StatusEntity &entity) {
+Status Status::fromEntity(const StatusEntity &entity)
+{
     Status status;
     static_cast<StatusFields &>(status) = entity;
     return status;
 }
 
-StatusEntity Status::toEntity() const {
+StatusEntity Status::toEntity() const
+{
     StatusEntity entity;
     static_cast<StatusFields &>(entity) = *this;
     return entity;

@@ -9,7 +9,8 @@
 namespace {
 
 // An absent or null list reads as empty; any other non-list fails the record.
-const wire::Json *optionalArray(const wire::Json &json, std::string_view key) {
+const wire::Json *optionalArray(const wire::Json &json, std::string_view key)
+{
     const auto it = json.find(std::string(key));
     if (it == json.end() || it->is_null())
         return nullptr;
@@ -18,7 +19,8 @@ const wire::Json *optionalArray(const wire::Json &json, std::string_view key) {
     return &*it;
 }
 
-QMap<QString, bool> readPermissions(const wire::Json &json) {
+QMap<QString, bool> readPermissions(const wire::Json &json)
+{
     QMap<QString, bool> permissions;
     const auto it = json.find("permissions");
     if (it == json.end() || !it->is_object())
@@ -32,7 +34,8 @@ QMap<QString, bool> readPermissions(const wire::Json &json) {
 
 } // namespace
 
-UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json) {
+UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json)
+{
     UserEntity entity;
     entity.email = wire::requireString(json, "email");
     entity.firstName = wire::requireString(json, "first_name");
@@ -59,7 +62,8 @@ UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json) {
     return entity;
 }
 
-nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const {
+nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const
+{
     wire::Json json = wire::Json::object();
     json["email"] = wire::toJson(email);
     json["first_name"] = wire::toJson(firstName);
@@ -81,7 +85,8 @@ nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const {
     return json;
 }
 
-QString UserEntity::toString() const {
+QString UserEntity::toString() const
+{
     const QString indent = QStringLiteral("      ");
     return QStringLiteral("UserEntity: {\n") + indent + QStringLiteral("email: ") + email + QStringLiteral(",\n") +
            indent + QStringLiteral("name: ") + firstName + u' ' + lastName + u'\n' + indent +
@@ -90,7 +95,8 @@ QString UserEntity::toString() const {
            QStringLiteral(",\n") + QStringLiteral("    }");
 }
 
-UserPermissionDefinition userPermissionDefinitionFromJson(const nlohmann::ordered_json &json) {
+UserPermissionDefinition userPermissionDefinitionFromJson(const nlohmann::ordered_json &json)
+{
     UserPermissionDefinition definition;
     definition.key = wire::requireString(json, "key");
     definition.label = wire::stringOr(json, "label", definition.key);

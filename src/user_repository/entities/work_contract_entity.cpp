@@ -2,7 +2,8 @@
 
 #include "core/json/wire.h"
 
-WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &json) {
+WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &json)
+{
     WorkContractEntity entity;
     entity.workContractId = wire::stringOr(json, "work_contract_id");
     entity.userEmail = wire::requireString(json, "user_email");
@@ -18,7 +19,8 @@ WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &js
     return entity;
 }
 
-nlohmann::ordered_json WorkContractEntity::toJson() const {
+nlohmann::ordered_json WorkContractEntity::toJson() const
+{
     wire::Json json = wire::Json::object();
     if (!workContractId.isEmpty())
         json["work_contract_id"] = wire::toJson(workContractId);
@@ -35,7 +37,8 @@ nlohmann::ordered_json WorkContractEntity::toJson() const {
     return json;
 }
 
-QString WorkContractEntity::toString() const {
+QString WorkContractEntity::toString() const
+{
     const QString indent = QStringLiteral("      ");
     QString text = QStringLiteral("WorkContractEntity: {\n");
     const auto line = [&](const QString &name, const QString &value) {

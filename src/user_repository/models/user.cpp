@@ -6,7 +6,8 @@
 
 namespace {
 
-QList<Status> byStatusIndex(QList<Status> statuses) {
+QList<Status> byStatusIndex(QList<Status> statuses)
+{
     std::stable_sort(statuses.begin(), statuses.end(),
                      [](const Status &a, const Status &b) { return a.statusIndex < b.statusIndex; });
     return statuses;
@@ -14,14 +15,16 @@ QList<Status> byStatusIndex(QList<Status> statuses) {
 
 } // namespace
 
-NotificationCategories notificationCategoriesFromBits(qint64 bits) {
+NotificationCategories notificationCategoriesFromBits(qint64 bits)
+{
     NotificationCategories categories;
     for (int bit = 0; bit < internalNotificationTypeCount; ++bit)
         categories.insert(InternalNotificationType(bit), (bits & (qint64(1) << bit)) != 0);
     return categories;
 }
 
-qint64 notificationCategoriesToBits(const NotificationCategories &categories) {
+qint64 notificationCategoriesToBits(const NotificationCategories &categories)
+{
     qint64 bits = 0;
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         if (it.value())
@@ -30,19 +33,22 @@ qint64 notificationCategoriesToBits(const NotificationCategories &categories) {
     return bits;
 }
 
-User User::fromEntity(const UserEntity &entity) {
+User User::fromEntity(const UserEntity &entity)
+{
     User user;
     static_cast<UserFields &>(user) = entity;
     return user;
 }
 
-UserEntity User::toEntity() const {
+UserEntity User::toEntity() const
+{
     UserEntity entity;
     static_cast<UserFields &>(entity) = *this;
     return entity;
 }
 
-User User::copyWith(const UserChanges &changes) const {
+User User::copyWith(const UserChanges &changes) const
+{
     User copy = *this;
     if (changes.profilePicture)
         copy.profilePicture = changes.profilePicture;
@@ -61,15 +67,18 @@ User User::copyWith(const UserChanges &changes) const {
     return copy;
 }
 
-bool User::can(const QString &permission) const {
+bool User::can(const QString &permission) const
+{
     return admin || permissions.value(permission, false);
 }
 
-bool User::isEmpty() const {
+bool User::isEmpty() const
+{
     return *this == User{};
 }
 
-bool User::operator==(const User &other) const {
+bool User::operator==(const User &other) const
+{
     return email == other.email && firstName == other.firstName && lastName == other.lastName && admin == other.admin &&
            branchNumber == other.branchNumber && hasTerminalPin == other.hasTerminalPin &&
            byStatusIndex(blockedStatuses) == byStatusIndex(other.blockedStatuses) &&

@@ -2,14 +2,14 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/models/receipt_position.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE cannot take JSON values (its overloads probe conversions the JSON type cannot answer).
-#define COMPARE_LINE_JSON(actual, expected)                                                                                 \
+#define COMPARE_LINE_JSON(actual, expected)                                                                            \
     QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {

@@ -1,13 +1,13 @@
-#include "support/test_main.h"
-#include "core/bloc/bloc_base.h"
-#include "core/logging/logger.h"
+#include <stdexcept>
 
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <stdexcept>
+#include "core/bloc/bloc_base.h"
+#include "core/logging/logger.h"
+#include "support/test_main.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "support/test_main.h"
-#include "core/bloc/paged_list.h"
-
 #include <QTest>
+
+#include "core/bloc/paged_list.h"
+#include "support/test_main.h"
 
 class PagedListTest : public QObject {
     Q_OBJECT

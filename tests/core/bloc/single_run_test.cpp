@@ -1,7 +1,7 @@
-#include "support/test_main.h"
-#include "core/bloc/single_run.h"
-
 #include <QTest>
+
+#include "core/bloc/single_run.h"
+#include "support/test_main.h"
 
 class SingleRunTest : public QObject {
     Q_OBJECT

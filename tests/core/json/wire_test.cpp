@@ -1,9 +1,8 @@
-#include "support/test_main.h"
-#include "core/json/wire.h"
-
 #include <QTest>
 
 #include "core/json/json_depth.h"
+#include "core/json/wire.h"
+#include "support/test_main.h"
 
 using wire::Json;
 
@@ -23,7 +22,7 @@ private Q_SLOTS:
     void wholeNumbersStayInTheirRange_data()
     {
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<int>("bits"); // 64: requireInt, 32: requireInt32, 0: requireTruncatedInt32
+        QTest::addColumn<int>("bits");     // 64: requireInt, 32: requireInt32, 0: requireTruncatedInt32
         QTest::addColumn<QString>("read"); // the number read, or empty when it must fail
         QTest::newRow("2^63-1") << QByteArray("9223372036854775807") << 64 << QStringLiteral("9223372036854775807");
         QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << 64 << QStringLiteral("-9223372036854775808");
@@ -151,10 +150,8 @@ private Q_SLOTS:
         QTest::newRow("objects and lists mixed")
             << QByteArray("{\"a\":[").repeated(33) + QByteArray("]}").repeated(33) << true;
         QTest::newRow("brackets inside a text") << "{\"a\":\"" + QByteArray(100, '[') + "\"}" << false;
-        QTest::newRow("escaped quote keeps the text open")
-            << "[\"\\\"" + QByteArray(100, '{') + "\"]" << false;
-        QTest::newRow("escaped backslash closes the text")
-            << "[\"\\\\\"," + QByteArray(100, '[') << true;
+        QTest::newRow("escaped quote keeps the text open") << "[\"\\\"" + QByteArray(100, '{') + "\"]" << false;
+        QTest::newRow("escaped backslash closes the text") << "[\"\\\\\"," + QByteArray(100, '[') << true;
         QTest::newRow("siblings do not add up") << QByteArray("[[]]").repeated(100) << false;
     }
     void nestingIsCountedOutsideStringsOnly()

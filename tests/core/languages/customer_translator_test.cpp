@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/languages/customer_translator.h"
+#include "support/test_main.h"
 
 class CustomerTranslatorTest : public QObject {
     Q_OBJECT
@@ -39,10 +39,7 @@ private Q_SLOTS:
                                  CustomerTranslator::getTranslation(QStringLiteral("Steuernummer"), Language::english));
     }
 
-    void languagesNameThemselves()
-    {
-        QCOMPARE(languageText(Language::spanish), QStringLiteral("Language.spanish"));
-    }
+    void languagesNameThemselves() { QCOMPARE(languageText(Language::spanish), QStringLiteral("Language.spanish")); }
 };
 
 MORVANTIS_GUILESS_TEST(CustomerTranslatorTest)

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "core/logging/developer_log.h"
 #include "core/logging/logger.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ void loggerTestCapture(QtMsgType, const QMessageLogContext &, const QString &mes
     g_loggerTestConsole << message;
 }
 
-QStringList fileLines(const QString &path) {
+QStringList fileLines(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -40,13 +41,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 
-    QStringList written() {
+    QStringList written()
+    {
         logger().flush();
         return fileLines(m_path);
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_path = m_dir->filePath(QStringLiteral("logs/morvantis_logs.log"));
@@ -55,7 +58,8 @@ private Q_SLOTS:
 
     void cleanup() { logger().flush(); }
 
-    void warningWithErrorAndTraceIsOneLine() {
+    void warningWithErrorAndTraceIsOneLine()
+    {
         logger().warning(QStringLiteral("Fehler beim Laden der Aufträge: timeout"), QStringLiteral("secret-error"),
                          QStringLiteral("#0 frame"));
         const QStringList lines = written();
@@ -66,7 +70,8 @@ private Q_SLOTS:
         QVERIFY(!lines.first().contains(QLatin1String("#0 frame")));
     }
 
-    void everyLevelReachesTheFile_data() {
+    void everyLevelReachesTheFile_data()
+    {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("label");
         QTest::newRow("trace") << int(LogLevel::Trace) << QStringLiteral("TRACE");
@@ -75,7 +80,8 @@ private Q_SLOTS:
         QTest::newRow("warning") << int(LogLevel::Warning) << QStringLiteral("WARNING");
         QTest::newRow("error") << int(LogLevel::Error) << QStringLiteral("ERROR");
     }
-    void everyLevelReachesTheFile() {
+    void everyLevelReachesTheFile()
+    {
         QFETCH(int, level);
         QFETCH(QString, label);
         switch (LogLevel(level)) {
@@ -100,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(lines.first().mid(25), QStringLiteral("[%1] m").arg(label));
     }
 
-    void labelsOfTheOtherLevels_data() {
+    void labelsOfTheOtherLevels_data()
+    {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("label");
         QTest::newRow("all") << int(LogLevel::All) << QStringLiteral("ALL");
@@ -108,13 +115,15 @@ private Q_SLOTS:
         QTest::newRow("off") << int(LogLevel::Off) << QStringLiteral("OFF");
         QTest::newRow("unknown") << 42 << QStringLiteral("ERROR");
     }
-    void labelsOfTheOtherLevels() {
+    void labelsOfTheOtherLevels()
+    {
         QFETCH(int, level);
         QFETCH(QString, label);
         QCOMPARE(PrintToFile::label(LogLevel(level)), label);
     }
 
-    void timeIsWrittenInUtc_data() {
+    void timeIsWrittenInUtc_data()
+    {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("text");
         const QTimeZone berlin("Europe/Berlin");
@@ -125,14 +134,16 @@ private Q_SLOTS:
         QTest::newRow("already utc") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc())
                                      << QStringLiteral("2024-12-31T23:59:59.999Z");
     }
-    void timeIsWrittenInUtc() {
+    void timeIsWrittenInUtc()
+    {
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
         logger().log({LogLevel::Info, QStringLiteral("m"), time, {}, {}});
         QCOMPARE(written(), QStringList{text + QStringLiteral(" [INFO] m")});
     }
 
-    void lineBreakKeepsOneRecordOverSeveralLines() {
+    void lineBreakKeepsOneRecordOverSeveralLines()
+    {
         logger().info(QStringLiteral("before"));
         QCOMPARE(written().size(), 1);
         logger().error(QStringLiteral("first\nsecond"));
@@ -142,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2), QStringLiteral("second"));
     }
 
-    void firstRecordCreatesFileAndLaterOnesAppend() {
+    void firstRecordCreatesFileAndLaterOnesAppend()
+    {
         QVERIFY(!QFile::exists(m_path));
         logger().info(QStringLiteral("one"));
         logger().flush();
@@ -154,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(lines.at(1).endsWith(QLatin1String("two")));
     }
 
-    void recordsKeepTheirOrder() {
+    void recordsKeepTheirOrder()
+    {
         for (int i = 0; i < 500; ++i)
             logger().info(QString::number(i));
         const QStringList lines = written();
@@ -163,7 +176,8 @@ private Q_SLOTS:
             QCOMPARE(lines.at(i).section(u' ', 2), QString::number(i));
     }
 
-    void unwritableFolderLosesTheRecordOnly() {
+    void unwritableFolderLosesTheRecordOnly()
+    {
         // A file where the log folder should be: it can be neither created nor written to.
         const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
         QFile file(blocker);
@@ -180,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(lines.first().endsWith(QLatin1String("kept")));
     }
 
-    void defaultFileLivesInTheApplicationDataFolder() {
+    void defaultFileLivesInTheApplicationDataFolder()
+    {
         QStandardPaths::setTestModeEnabled(true);
         QCOMPARE(LogToFile().filePath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                              QStringLiteral("/morvantis_logs.log"));

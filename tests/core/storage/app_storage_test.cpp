@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/in_memory_key_store.h"
+#include "support/test_main.h"
 #include "wait_for_task.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/test_main.h"
 #include "core/storage/keychain_key_store.h"
+#include "support/test_main.h"
 
 namespace {
 

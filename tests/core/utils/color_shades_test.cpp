@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/color_shades.h"
+#include "support/test_main.h"
 
 class ColorShadesTest : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "core/utils/date_helper.h"
+#include "support/test_main.h"
 
 class DateHelperTest : public QObject {
     Q_OBJECT

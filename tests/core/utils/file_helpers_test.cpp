@@ -22,7 +22,8 @@ public:
     QStringList shared;
 };
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -40,7 +41,8 @@ private:
     QString m_temporary;
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
         m_downloads = m_root->filePath(QStringLiteral("Downloads"));
@@ -49,12 +51,14 @@ private Q_SLOTS:
         setTemporaryFolderOverride(m_temporary);
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         setDownloadsFolderOverride(std::nullopt);
         setTemporaryFolderOverride(std::nullopt);
     }
 
-    void safeFileNames_data() {
+    void safeFileNames_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("expected");
@@ -82,14 +86,16 @@ private Q_SLOTS:
         QTest::newRow("umlauts kept") << QStringLiteral("Aufträge_2024.csv") << QStringLiteral(".csv")
                                       << QStringLiteral("Aufträge_2024.csv");
     }
-    void safeFileNames() {
+    void safeFileNames()
+    {
         QFETCH(QString, name);
         QFETCH(QString, extension);
         QFETCH(QString, expected);
         QCOMPARE(safeFileName(name, extension), expected);
     }
 
-    void longNamesKeepTheirExtension() {
+    void longNamesKeepTheirExtension()
+    {
         const QString name = safeFileName(QString(400, u'x') + QStringLiteral(".pdf"));
         QCOMPARE(name.size(), 200);
         QVERIFY(name.endsWith(QLatin1String("x.pdf")));
@@ -97,14 +103,16 @@ private Q_SLOTS:
     }
 
     // A name cut to 200 UTF-16 units keeps whole characters: an emoji across the cut goes entirely.
-    void longNamesAreCutBetweenCharacters_data() {
+    void longNamesAreCutBetweenCharacters_data()
+    {
         QTest::addColumn<int>("prefix"); // plain characters before the emojis
         QTest::addColumn<int>("length");
         // 196 units are left before ".pdf": the emoji at 195/196 is cut whole, one at 194/195 kept.
         QTest::newRow("pair across the cut") << 195 << 195 + 4;
         QTest::newRow("pair just inside") << 194 << 200;
     }
-    void longNamesAreCutBetweenCharacters() {
+    void longNamesAreCutBetweenCharacters()
+    {
         QFETCH(int, prefix);
         QFETCH(int, length);
         QString emojis;
@@ -121,7 +129,8 @@ private Q_SLOTS:
         }
     }
 
-    void saveDocumentIntoDownloadsReplacesTheFile() {
+    void saveDocumentIntoDownloadsReplacesTheFile()
+    {
         const QString path = waitForTask(saveDocument("%PDF-1.4 one", QStringLiteral("a.pdf"), true));
         QCOMPARE(path, QDir(m_downloads).filePath(QStringLiteral("a.pdf")));
         QCOMPARE(readAll(path), QByteArray("%PDF-1.4 one"));
@@ -132,7 +141,8 @@ private Q_SLOTS:
     }
 
     // Each temporary document gets a new owner-only folder of its own and keeps its sensible name.
-    void temporaryDocumentsGetPrivateFoldersOfTheirOwn() {
+    void temporaryDocumentsGetPrivateFoldersOfTheirOwn()
+    {
         const QString first = waitForTask(saveDocument("%PDF-1.4 one", QStringLiteral("labels.pdf"), false));
         const QString second = waitForTask(saveDocument("%PDF-1.4 two", QStringLiteral("labels.pdf"), false));
         QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("labels.pdf"));
@@ -151,7 +161,8 @@ private Q_SLOTS:
 
     // A shared folder lets another user plant a link under the name a document will have, or the folder
     // itself as a link: the document is never written through it.
-    void plantedLinksAreNeverFollowed() {
+    void plantedLinksAreNeverFollowed()
+    {
         const QString victim = m_root->filePath(QStringLiteral("victim"));
         QFile target(victim);
         QVERIFY(target.open(QIODevice::WriteOnly));
@@ -174,14 +185,16 @@ private Q_SLOTS:
         QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void serverNamesStayInsideTheTargetFolder_data() {
+    void serverNamesStayInsideTheTargetFolder_data()
+    {
         QTest::addColumn<QString>("serverName");
         QTest::addColumn<QString>("savedName");
         QTest::newRow("parent folders") << QStringLiteral("../../x.pdf") << QStringLiteral("x.pdf");
         QTest::newRow("drive letter") << QStringLiteral("a:b.pdf") << QStringLiteral("a_b.pdf");
         QTest::newRow("absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("passwd");
     }
-    void serverNamesStayInsideTheTargetFolder() {
+    void serverNamesStayInsideTheTargetFolder()
+    {
         QFETCH(QString, serverName);
         QFETCH(QString, savedName);
         const QString path = waitForTask(saveDocument("bytes", serverName, false));
@@ -190,14 +203,16 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_root->path()).entryList(QDir::Files), QStringList());
     }
 
-    void saveDocumentWithoutDownloadsFails() {
+    void saveDocumentWithoutDownloadsFails()
+    {
         setDownloadsFolderOverride(QString());
         QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveDocument("x", QStringLiteral("a.pdf"), true)));
         // The temporary folder does not need Downloads.
         QVERIFY(QFile::exists(waitForTask(saveDocument("x", QStringLiteral("a.pdf"), false))));
     }
 
-    void saveBytesFallsBackToTheTemporaryFolder() {
+    void saveBytesFallsBackToTheTemporaryFolder()
+    {
         QCOMPARE(waitForTask(saveBytesToFile("a;b", QStringLiteral("e.csv"))),
                  QDir(m_downloads).filePath(QStringLiteral("e.csv")));
         setDownloadsFolderOverride(QString());
@@ -207,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray("a;b"));
     }
 
-    void unwritableFolderIsAnError() {
+    void unwritableFolderIsAnError()
+    {
         // A file where the folder should be: the folder can neither be created nor written to.
         QFile blocker(m_root->filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -216,7 +232,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveDocument("x", QStringLiteral("a.pdf"), false)));
     }
 
-    void csvQuotesOnlyWhatNeedsIt_data() {
+    void csvQuotesOnlyWhatNeedsIt_data()
+    {
         QTest::addColumn<QVariantList>("row");
         QTest::addColumn<QString>("line");
         QTest::newRow("plain values bare")
@@ -232,19 +249,22 @@ private Q_SLOTS:
         QTest::newRow("absent value") << QVariantList{QVariant(), QString()} << QStringLiteral("null;");
         QTest::newRow("no values") << QVariantList{} << QString();
     }
-    void csvQuotesOnlyWhatNeedsIt() {
+    void csvQuotesOnlyWhatNeedsIt()
+    {
         QFETCH(QVariantList, row);
         QFETCH(QString, line);
         QCOMPARE(csvContent({row}), line);
     }
 
-    void csvRowsJoinedWithoutTrailingLineEnd() {
+    void csvRowsJoinedWithoutTrailingLineEnd()
+    {
         const QList<QVariantList> rows{{QStringLiteral("a"), QStringLiteral("b")}, {}, {QStringLiteral("c")}};
         QCOMPARE(csvContent(rows), QStringLiteral("a;b\r\n\r\nc"));
         QCOMPARE(csvContent({}), QString());
     }
 
-    void csvFileNames_data() {
+    void csvFileNames_data()
+    {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("name");
         QTest::newRow("no leading zeros")
@@ -254,13 +274,15 @@ private Q_SLOTS:
         QTest::newRow("midnight") << QDateTime(QDate(2025, 1, 1), QTime(0, 0))
                                   << QStringLiteral("Test_2025_1_1_0__0__0.csv");
     }
-    void csvFileNames() {
+    void csvFileNames()
+    {
         QFETCH(QDateTime, time);
         QFETCH(QString, name);
         QCOMPARE(csvFileName(QStringLiteral("Test"), time), name);
     }
 
-    void csvExportIsSavedAndOffered() {
+    void csvExportIsSavedAndOffered()
+    {
         RecordingOpener opener;
         const QList<QVariantList> rows{{QStringLiteral("Nr"), QStringLiteral("Gerät")}, {1, QStringLiteral("Größe;L")}};
         const QString path = waitForTask(saveCsvFile(QStringLiteral("Aufträge"), rows, &opener));
@@ -272,19 +294,22 @@ private Q_SLOTS:
         QVERIFY(opener.opened.isEmpty());
     }
 
-    void csvExportOfAClosedScreenIsOnlySaved() {
+    void csvExportOfAClosedScreenIsOnlySaved()
+    {
         const QString path = waitForTask(saveCsvFile(QStringLiteral("Leihgeräte"), {{1}}, nullptr));
         QCOMPARE(readAll(path), QByteArray("1"));
     }
 
-    void csvExportNeedsDownloads() {
+    void csvExportNeedsDownloads()
+    {
         setDownloadsFolderOverride(QString());
         RecordingOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveCsvFile(QStringLiteral("Produkte"), {{1}}, &opener)));
         QVERIFY(opener.shared.isEmpty());
     }
 
-    void opensOnlyDocumentsOfTheirKind_data() {
+    void opensOnlyDocumentsOfTheirKind_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("opened");
@@ -297,7 +322,8 @@ private Q_SLOTS:
         QTest::newRow("program") << QStringLiteral("a.exe") << QByteArray("%PDF") << false;
         QTest::newRow("no extension") << QStringLiteral("a") << QByteArray("%PDF") << false;
     }
-    void opensOnlyDocumentsOfTheirKind() {
+    void opensOnlyDocumentsOfTheirKind()
+    {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, opened);
@@ -312,13 +338,15 @@ private Q_SLOTS:
         }
     }
 
-    void missingFileIsNotOpened() {
+    void missingFileIsNotOpened()
+    {
         RecordingOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, openFile(m_root->filePath(QStringLiteral("gone.pdf")), opener));
         QVERIFY(opener.opened.isEmpty());
     }
 
-    void decodeBase64_data() {
+    void decodeBase64_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("bare") << QStringLiteral("JVBERi0xLjQ=") << QByteArray("%PDF-1.4");
@@ -329,7 +357,8 @@ private Q_SLOTS:
         QTest::newRow("fewer than ten characters") << QStringLiteral("QQ==") << QByteArray("A");
         QTest::newRow("empty") << QString() << QByteArray();
     }
-    void decodeBase64() {
+    void decodeBase64()
+    {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         cache() = {};
@@ -340,27 +369,31 @@ private Q_SLOTS:
         cache() = {};
     }
 
-    void malformedBase64IsAnError_data() {
+    void malformedBase64IsAnError_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::newRow("stray characters") << QStringLiteral("JVBE*i0x");
         QTest::newRow("data url with broken payload") << QStringLiteral("data:image/png;base64,%%%");
         QTest::newRow("non latin") << QStringLiteral("QQ€=");
     }
-    void malformedBase64IsAnError() {
+    void malformedBase64IsAnError()
+    {
         QFETCH(QString, text);
         cache() = {};
         QVERIFY_THROWS_EXCEPTION(FileError, ::decodeBase64(text));
         QVERIFY(cache().isEmpty());
     }
 
-    void decodingNeverReplacesAPreference() {
+    void decodingNeverReplacesAPreference()
+    {
         cache() = {{CacheKey::sortDate, 2}};
         QCOMPARE(::decodeBase64(QStringLiteral("sortDate")), QByteArray::fromBase64("sortDate"));
         QCOMPARE(cache().value(CacheKey::sortDate), QVariant(2));
         cache() = {};
     }
 
-    void historyPicturesAreNamedAfterTheJob_data() {
+    void historyPicturesAreNamedAfterTheJob_data()
+    {
         QTest::addColumn<QString>("jobNumber");
         QTest::addColumn<QString>("serialNumber");
         QTest::addColumn<QStringList>("files");
@@ -374,7 +407,8 @@ private Q_SLOTS:
             << QStringLiteral("1042") << QStringLiteral("SN/7:x")
             << QStringList{QStringLiteral("historie_1042_SN_7_x_0.png"), QStringLiteral("historie_1042_SN_7_x_1.png")};
     }
-    void historyPicturesAreNamedAfterTheJob() {
+    void historyPicturesAreNamedAfterTheJob()
+    {
         QFETCH(QString, jobNumber);
         QFETCH(QString, serialNumber);
         QFETCH(QStringList, files);
@@ -383,7 +417,8 @@ private Q_SLOTS:
         QCOMPARE(readAll(QDir(m_downloads).filePath(files.at(1))), QByteArray("%PDF second"));
     }
 
-    void noHistoryPicturesWriteNothing() {
+    void noHistoryPicturesWriteNothing()
+    {
         setDownloadsFolderOverride(QString());
         waitForTask(saveLocalImage(QStringLiteral("1"), QStringLiteral("2"), {}));
         QVERIFY_THROWS_EXCEPTION(FileError,
@@ -403,7 +438,8 @@ private:
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_server.route(QStringLiteral("/image.png"), [this] {
             ++m_requests;
             return QHttpServerResponse("image/png", QByteArray("\x89PNG\r\n\0\xff", 8));
@@ -421,18 +457,21 @@ private Q_SLOTS:
         QVERIFY(m_port != 0);
     }
 
-    void bodyOfASuccessfulAnswer() {
+    void bodyOfASuccessfulAnswer()
+    {
         QCOMPARE(waitForTask(urlDownloadBinary(url(QStringLiteral("/image.png?sig=1")))),
                  QByteArray("\x89PNG\r\n\0\xff", 8));
     }
 
-    void errorStatusIsAnError_data() {
+    void errorStatusIsAnError_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::newRow("not found") << QStringLiteral("/missing") << 404;
         QTest::newRow("server error") << QStringLiteral("/broken") << 500;
     }
-    void errorStatusIsAnError() {
+    void errorStatusIsAnError()
+    {
         QFETCH(QString, path);
         QFETCH(int, status);
         try {
@@ -446,7 +485,8 @@ private Q_SLOTS:
         }
     }
 
-    void transportFailureIsAnError() {
+    void transportFailureIsAnError()
+    {
         // A port that was free a moment ago: nothing listens there.
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -460,14 +500,16 @@ private Q_SLOTS:
         }
     }
 
-    void onlyWebAddressesAreFetched_data() {
+    void onlyWebAddressesAreFetched_data()
+    {
         QTest::addColumn<QString>("address");
         QTest::newRow("local file") << QStringLiteral("file:///etc/passwd");
         QTest::newRow("resource") << QStringLiteral("qrc:/assets/logo.png");
         QTest::newRow("no scheme") << QStringLiteral("image.png");
         QTest::newRow("empty") << QString();
     }
-    void onlyWebAddressesAreFetched() {
+    void onlyWebAddressesAreFetched()
+    {
         QFETCH(QString, address);
         const int before = m_requests;
         QVERIFY_THROWS_EXCEPTION(DownloadError, waitForTask(urlDownloadBinary(address)));
@@ -475,7 +517,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     FileHelpersTest files;
     UrlDownloadTest downloads;

@@ -3,8 +3,8 @@
 #include <QSet>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/generators.h"
+#include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
 

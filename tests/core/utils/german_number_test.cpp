@@ -1,7 +1,7 @@
-#include "support/test_main.h"
-#include "core/utils/german_number.h"
-
 #include <QTest>
+
+#include "core/utils/german_number.h"
+#include "support/test_main.h"
 
 class GermanNumberTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/program_version.h"
+#include "support/test_main.h"
 
 class ProgramVersionTest : public QObject {
     Q_OBJECT

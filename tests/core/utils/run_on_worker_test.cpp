@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QThread>
 
-#include "support/test_main.h"
 #include "core/utils/run_on_worker.h"
+#include "support/test_main.h"
 #include "wait_for_task.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/utils/text_helpers.h"
+#include "support/test_main.h"
 
 // Declared before the tables use it: a declaration after its first use is an error.
 Q_DECLARE_METATYPE(std::optional<QString>)

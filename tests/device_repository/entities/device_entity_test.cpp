@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "device_repository/entities/device_entity.h"
 #include "device_repository/models/device.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

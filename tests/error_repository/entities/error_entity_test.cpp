@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "error_repository/entities/error_entity.h"
 #include "error_repository/models/error.h"
 #include "error_repository/models/error_price.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -3,13 +3,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 
@@ -17,7 +17,8 @@ Q_DECLARE_METATYPE(AuthenticationState)
 
 namespace {
 
-User authenticationWorker(const QString &email, const QString &firstName = QStringLiteral("Anna")) {
+User authenticationWorker(const QString &email, const QString &firstName = QStringLiteral("Anna"))
+{
     User user;
     user.email = email;
     user.firstName = firstName;
@@ -28,7 +29,8 @@ User authenticationWorker(const QString &email, const QString &firstName = QStri
 // Every state the holder emits, in order.
 class AuthenticationStateRecorder {
 public:
-    explicit AuthenticationStateRecorder(AuthenticationBloc &bloc) {
+    explicit AuthenticationStateRecorder(AuthenticationBloc &bloc)
+    {
         QObject::connect(&bloc, &BlocBase::stateChanged, &m_context, [this, &bloc] { states << bloc.state(); });
     }
     QList<AuthenticationState> states;
@@ -37,7 +39,8 @@ private:
     QObject m_context;
 };
 
-QCoro::Task<void> noPreferences() {
+QCoro::Task<void> noPreferences()
+{
     co_return;
 }
 
@@ -47,7 +50,8 @@ class AuthenticationBlocTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_logDir.isValid());
         logger().setFilePath(m_logDir.filePath(QStringLiteral("log-%1.txt").arg(++m_logNumber)));
         m_repository = std::make_shared<FakeUserRepository>();
@@ -59,12 +63,14 @@ private Q_SLOTS:
         });
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_bloc.reset();
         m_repository.reset();
     }
 
-    void startLoadsPreferencesThenFollowsTheSignedInUser() {
+    void startLoadsPreferencesThenFollowsTheSignedInUser()
+    {
         AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
         QTRY_COMPARE(recorder.states.size(), 1);
@@ -73,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(m_repository->calls, QStringList({QStringLiteral("getCurrentUser"), QStringLiteral("user")}));
     }
 
-    void startFailures_data() {
+    void startFailures_data()
+    {
         QTest::addColumn<QString>("failingStep");
         QTest::addColumn<AuthenticationState>("state");
         QTest::newRow("no valid token") << QStringLiteral("unauthorized") << AuthenticationState::unauthenticated();
@@ -83,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("no answer") << QStringLiteral("network")
                                    << AuthenticationState::error(QStringLiteral("Connection refused"));
     }
-    void startFailures() {
+    void startFailures()
+    {
         QFETCH(QString, failingStep);
         QFETCH(AuthenticationState, state);
         if (failingStep == QStringLiteral("unauthorized"))
@@ -103,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Login ")));
     }
 
-    void startWithoutTokensSignsOutAtMostOnce() {
+    void startWithoutTokensSignsOutAtMostOnce()
+    {
         // The client ends the session on the way: it fires the notifier, then the request fails.
         m_repository->failWith(QStringLiteral("getCurrentUser"),
                                UnauthorizedError(QStringLiteral("No access token found")));
@@ -118,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
     }
 
-    void aBurstOfSessionLossesSignsOutOnce() {
+    void aBurstOfSessionLossesSignsOutOnce()
+    {
         signInAs(m_repository->currentUser);
         m_repository->stall(QStringLiteral("logOut"));
         for (int i = 0; i < 10; ++i)
@@ -136,13 +146,15 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
     }
 
-    void logoutSequenceAndItsFailuresDoNotKeepTheSession_data() {
+    void logoutSequenceAndItsFailuresDoNotKeepTheSession_data()
+    {
         QTest::addColumn<QString>("failing");
         QTest::newRow("clean") << QString();
         QTest::newRow("logout request refused") << QStringLiteral("logOut");
         QTest::newRow("subscription cannot close") << QStringLiteral("cancelSubscription");
     }
-    void logoutSequenceAndItsFailuresDoNotKeepTheSession() {
+    void logoutSequenceAndItsFailuresDoNotKeepTheSession()
+    {
         QFETCH(QString, failing);
         signInAs(m_repository->currentUser);
         if (!failing.isEmpty())
@@ -159,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
     }
 
-    void userTopicFollowsOnlyTheSignedInUser() {
+    void userTopicFollowsOnlyTheSignedInUser()
+    {
         signInAs(m_repository->currentUser);
         AuthenticationStateRecorder recorder(*m_bloc);
 
@@ -171,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.states, QList<AuthenticationState>({AuthenticationState::authenticated(renamed)}));
     }
 
-    void userTopicMessageWithoutRecordEndsTheSessionButKeepsTheTokens() {
+    void userTopicMessageWithoutRecordEndsTheSessionButKeepsTheTokens()
+    {
         signInAs(m_repository->currentUser);
         m_repository->calls.clear();
         m_repository->publishUser(std::nullopt);
@@ -182,14 +196,16 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
     }
 
-    void userChangedWithoutUserComesFromTheErrorPage() {
+    void userChangedWithoutUserComesFromTheErrorPage()
+    {
         m_bloc->add(AuthenticationUserChanged{std::nullopt});
         QCOMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
         m_bloc->add(AuthenticationUserChanged{m_repository->currentUser});
         QCOMPARE(m_bloc->state(), AuthenticationState::authenticated(m_repository->currentUser));
     }
 
-    void closingWhileStartingEmitsNothing() {
+    void closingWhileStartingEmitsNothing()
+    {
         m_repository->stall(QStringLiteral("getCurrentUser"));
         AuthenticationStateRecorder recorder(*m_bloc);
         m_bloc->add(AuthenticationStarted{});
@@ -202,13 +218,15 @@ private Q_SLOTS:
     }
 
 private:
-    void signInAs(const User &user) {
+    void signInAs(const User &user)
+    {
         m_bloc->add(AuthenticationSubscribe{});
         m_bloc->add(AuthenticationUserChanged{user});
         QCOMPARE(m_bloc->state(), AuthenticationState::authenticated(user));
     }
 
-    QString logText() const {
+    QString logText() const
+    {
         logger().flush();
         QFile file(logger().filePath());
         if (!file.open(QIODevice::ReadOnly))

@@ -21,29 +21,34 @@ public:
     QStringList calls;
     User currentUser;
 
-    template <typename Error> void failWith(const QString &method, Error error) {
+    template <typename Error> void failWith(const QString &method, Error error)
+    {
         m_failures.insert(method, std::make_exception_ptr(std::move(error)));
     }
     void succeed(const QString &method) { m_failures.remove(method); }
     // The method waits until `release` is called.
     void stall(const QString &method) { m_stalled.insert(method); }
-    void release() {
+    void release()
+    {
         m_stalled.clear();
         Q_EMIT released();
     }
 
     TopicStream &userStream() { return m_users; }
-    void publishUser(const std::optional<User> &user, const QString &event = QStringLiteral("update")) {
+    void publishUser(const std::optional<User> &user, const QString &event = QStringLiteral("update"))
+    {
         m_users.publish({event, user ? QVariant::fromValue(*user) : QVariant()});
     }
 
     QCoro::Task<void> signIn(QString email, QString) override { co_await step(QStringLiteral("signIn ") + email); }
     QCoro::Task<void> logOut() override { co_await step(QStringLiteral("logOut")); }
-    QCoro::Task<User> getCurrentUser() override {
+    QCoro::Task<User> getCurrentUser() override
+    {
         co_await step(QStringLiteral("getCurrentUser"));
         co_return User(currentUser); // a copy: GCC 12 moves from a member named in co_return
     }
-    TopicStream *user() override {
+    TopicStream *user() override
+    {
         calls << QStringLiteral("user");
         return &m_users;
     }
@@ -52,7 +57,8 @@ public:
     QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int>, int) override { unused(); }
     QCoro::Task<User> getUser(QString) override { unused(); }
     QCoro::Task<User> createUser(User, std::optional<QString>, bool) override { unused(); }
-    QCoro::Task<User> updateUser(User, User, std::optional<QByteArray>, bool, std::optional<QString>) override {
+    QCoro::Task<User> updateUser(User, User, std::optional<QByteArray>, bool, std::optional<QString>) override
+    {
         unused();
     }
     QCoro::Task<void> deleteUser(User) override { unused(); }
@@ -68,7 +74,8 @@ private:
     [[noreturn]] static void unused() { throw std::logic_error("not used by the session holders"); }
 
     // Method names are the call's first word, so "signIn anna@..." is scripted as "signIn".
-    QCoro::Task<void> step(QString call) {
+    QCoro::Task<void> step(QString call)
+    {
         calls << call;
         const QString method = call.section(u' ', 0, 0);
         if (m_stalled.contains(method))

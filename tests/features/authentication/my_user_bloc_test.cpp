@@ -2,13 +2,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 

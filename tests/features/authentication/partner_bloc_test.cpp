@@ -2,14 +2,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
 #include "core/logging/logger.h"
 #include "fake_partner_repository.h"
 #include "features/authentication/blocs/partner_bloc.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 

@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/express_api_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 
 using namespace authentication;
@@ -15,7 +15,8 @@ namespace {
 
 const QString password = QStringLiteral("Werkstatt#2024");
 
-QCoro::Task<void> sessionNoPreferences() {
+QCoro::Task<void> sessionNoPreferences()
+{
     co_return;
 }
 
@@ -26,7 +27,8 @@ class SessionAgainstBackendTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->backend().addUser({{"email", "anna@example.de"}, {"first_name", "Anna"}, {"last_name", "Berg"}},
                                  password);
@@ -36,14 +38,16 @@ private Q_SLOTS:
         m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_signIn.reset();
         m_authentication.reset();
         m_repository.reset();
         m_env.reset();
     }
 
-    void signInStoresBothTokensAndAuthenticates() {
+    void signInStoresBothTokensAndAuthenticates()
+    {
         m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), password});
         QTRY_VERIFY(std::holds_alternative<SignInSuccess>(m_signIn->state()));
         QCOMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
@@ -53,7 +57,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(password));
     }
 
-    void wrongPasswordFailsWithTheBackendsText() {
+    void wrongPasswordFailsWithTheBackendsText()
+    {
         m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), QStringLiteral("Falsch#Geheim")});
         QTRY_VERIFY(std::holds_alternative<SignInFailure>(m_signIn->state()));
         QCOMPARE(std::get<SignInFailure>(m_signIn->state()).message,
@@ -62,7 +67,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->logText().contains(QStringLiteral("Falsch#Geheim")));
     }
 
-    void startWithoutTokensEndsUnauthenticated() {
+    void startWithoutTokensEndsUnauthenticated()
+    {
         QSignalSpy changes(m_authentication.get(), &BlocBase::stateChanged);
         m_authentication->add(AuthenticationStarted{});
         QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
@@ -73,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/users/current")), 0);
     }
 
-    void startWithAStoredSessionFollowsTheUsersOwnRecord() {
+    void startWithAStoredSessionFollowsTheUsersOwnRecord()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         m_authentication->add(AuthenticationStarted{});
         QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
@@ -87,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(!m_authentication->state().user->admin);
     }
 
-    void tenRequestsLosingTheSessionSignOutOnce() {
+    void tenRequestsLosingTheSessionSignOutOnce()
+    {
         m_env->signIn(QStringLiteral("anna@example.de"));
         m_authentication->add(AuthenticationStarted{});
         QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
@@ -108,7 +116,8 @@ private Q_SLOTS:
         QVERIFY(!m_env->storedRefreshToken());
     }
 
-    void signOutEndsTheSessionOnTheBackend() {
+    void signOutEndsTheSessionOnTheBackend()
+    {
         m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), password});
         QTRY_COMPARE(m_authentication->state().status, AuthenticationStatus::authenticated);
         const QString refreshToken = *m_env->storedRefreshToken();

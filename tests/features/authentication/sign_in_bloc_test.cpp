@@ -2,23 +2,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/logging/logger.h"
 #include "fake_user_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 
 namespace {
 
-QCoro::Task<void> signInNoPreferences() {
+QCoro::Task<void> signInNoPreferences()
+{
     co_return;
 }
 
-QString describe(const SignInState &state) {
+QString describe(const SignInState &state)
+{
     if (std::holds_alternative<SignInInitial>(state))
         return QStringLiteral("initial");
     if (std::holds_alternative<SignInProcess>(state))
@@ -34,7 +36,8 @@ class SignInBlocTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_logDir.isValid());
         logger().setFilePath(m_logDir.filePath(QStringLiteral("log-%1.txt").arg(++m_logNumber)));
         m_repository = std::make_shared<FakeUserRepository>();
@@ -49,13 +52,15 @@ private Q_SLOTS:
         connect(m_bloc.get(), &BlocBase::stateChanged, this, [this] { m_states << describe(m_bloc->state()); });
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_bloc.reset();
         m_authentication.reset();
         m_repository.reset();
     }
 
-    void signInRunsItsStepsInOrderAndAuthenticates() {
+    void signInRunsItsStepsInOrderAndAuthenticates()
+    {
         m_bloc->add(SignInRequired{QStringLiteral("anna@example.de"), QStringLiteral("Passwort123")});
         QTRY_COMPARE(m_states, QStringList({QStringLiteral("process"), QStringLiteral("success")}));
         QCOMPARE(m_repository->calls,
@@ -65,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(m_authentication->state(), AuthenticationState::authenticated(m_repository->currentUser));
     }
 
-    void failuresAreReportedEachTime_data() {
+    void failuresAreReportedEachTime_data()
+    {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QStringLiteral("signIn")
@@ -73,7 +79,8 @@ private Q_SLOTS:
         QTest::newRow("current user after a good sign-in")
             << QStringLiteral("getCurrentUser") << QStringLiteral("UnauthorizedError(code: 401): Invalid credentials");
     }
-    void failuresAreReportedEachTime() {
+    void failuresAreReportedEachTime()
+    {
         QFETCH(QString, failing);
         QFETCH(QString, message);
         m_repository->failWith(failing, UnauthorizedError(QStringLiteral("Invalid credentials")));
@@ -94,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Falsch!Geheim")));
     }
 
-    void everySignInStartsWithAnEmptyCache() {
+    void everySignInStartsWithAnEmptyCache()
+    {
         m_repository->failWith(QStringLiteral("signIn"), std::runtime_error("offline"));
         m_bloc->add(SignInRequired{QStringLiteral("a@b.de"), QStringLiteral("12345678")});
         QTRY_COMPARE(m_states.size(), 2);
@@ -102,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(m_repository->calls.first(), QStringLiteral("clearCache"));
     }
 
-    void closingWhileSigningInEmitsNothingMore() {
+    void closingWhileSigningInEmitsNothingMore()
+    {
         m_repository->stall(QStringLiteral("signIn"));
         m_bloc->add(SignInRequired{QStringLiteral("a@b.de"), QStringLiteral("12345678")});
         m_bloc->close();

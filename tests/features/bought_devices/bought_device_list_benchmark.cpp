@@ -10,8 +10,8 @@
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
-#include "support/test_main.h"
 #include "support/frame_budget.h"
+#include "support/test_main.h"
 
 using namespace bought_devices;
 

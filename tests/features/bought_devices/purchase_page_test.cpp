@@ -176,8 +176,8 @@ private Q_SLOTS:
         fillNewPurchase(screen, *bloc, u"80"_s);
         Customer seller = pageSeller();
         seller.email = email;
-        bloc->add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(seller),
-                                              .paymentMethod = u"PayPal"_s});
+        bloc->add(
+            purchase_editor::ChangeData{.customer = OptionalChange<Customer>(seller), .paymentMethod = u"PayPal"_s});
         QList<AddBoughtDeviceStatus> statusAtNext;
         QList<QString> presets;
         connect(&screen, &AddBoughtDeviceScreen::nextPurchaseRequested, this,

@@ -185,10 +185,11 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().printerAddress, QStringLiteral("10.0.0.7"));
         QCOMPARE(bloc.state().printerPort, 631);
         QCOMPARE(bloc.state().zvtAddress, QStringLiteral("10.0.0.9"));
-        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(QString()), std::nullopt});
+        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(QString()),
+                                        std::nullopt});
         QCOMPARE(bloc.state().zvtAddress, QStringLiteral("10.0.0.9"));
         bloc.add(till_admin::ChangeData{std::optional<Tss>(), std::nullopt, std::nullopt, std::optional<QString>(),
-                            std::optional<int>()});
+                                        std::optional<int>()});
         QVERIFY(!bloc.state().tss);
         QVERIFY(!bloc.state().zvtAddress);
         QVERIFY(!bloc.state().zvtPort);
@@ -244,7 +245,8 @@ private Q_SLOTS:
     void removingTheTerminalReachesTheSavedTill()
     {
         AddCashRegisterClientBloc bloc(tillListStored(), m_repository);
-        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(), std::optional<int>()});
+        bloc.add(till_admin::ChangeData{std::nullopt, std::nullopt, std::nullopt, std::optional<QString>(),
+                                        std::optional<int>()});
         CashRegisterClient::Changes changes;
         changes.zvtAddress = bloc.state().zvtAddress;
         changes.zvtPort = bloc.state().zvtPort;

@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 
-#include "features/pos/printing/printer_discovery.h"
 #include "components/custom_dialog.h"
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
@@ -13,6 +12,7 @@
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/fake_till_repositories.h"
+#include "features/pos/printing/printer_discovery.h"
 #include "support/run_until_idle.h"
 #include "support/widget_gallery.h"
 

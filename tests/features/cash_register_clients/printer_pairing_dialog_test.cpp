@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "features/pos/printing/printer_discovery.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
+#include "features/pos/printing/printer_discovery.h"
 #include "support/await.h"
 #include "support/call_script.h"
 #include "support/escpos_decoder.h"
@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(printerDialogColor(result), QColor(0xFF4CAF50));
         QCOMPARE(test->label(), QStringLiteral("Testdruck"));
 
-        m_script.failWith(QStringLiteral("print"), std::runtime_error("Der Drucker 192.168.1.57:9100 ist nicht erreichbar"));
+        m_script.failWith(QStringLiteral("print"),
+                          std::runtime_error("Der Drucker 192.168.1.57:9100 ist nicht erreichbar"));
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(result->text(), QStringLiteral("Der Drucker 192.168.1.57:9100 ist nicht erreichbar"));
         QCOMPARE(printerDialogColor(result), QColor(0xFFF44336));

@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "device_repository/models/device.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace csv_import;
 

@@ -6,15 +6,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "../settings/fake_file_handling_repository.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/flush_bar.h"
 #include "device_repository/models/device.h"
 #include "features/csv_import/screens/csv_import_screen.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace csv_import;
 

@@ -3,12 +3,12 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/fake_customer_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace customers;
 
@@ -138,11 +138,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("messageOverride");
-        QTest::newRow("edit") << "updateCustomer" << "kaputt" << false;
-        QTest::newRow("delete") << "deleteCustomer" << "kaputt" << false;
+        QTest::newRow("edit") << "updateCustomer"
+                              << "kaputt" << false;
+        QTest::newRow("delete") << "deleteCustomer"
+                                << "kaputt" << false;
         QTest::newRow("welcome mail") << "sendB2bNotification"
                                       << "Fehler beim Versenden der Willkommens-Email (kaputt)" << true;
-        QTest::newRow("history") << "queryJobs" << "Fehler beim Laden der Historie (kaputt)" << true;
+        QTest::newRow("history") << "queryJobs"
+                                 << "Fehler beim Laden der Historie (kaputt)" << true;
     }
 
     void failuresKeepTheFieldsAndSayWhat()

@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/customers/fake_customer_repositories.h"
 #include "navigation/entry_points.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 class CustomerEntryPointsTest : public QObject {
     Q_OBJECT
@@ -44,7 +44,9 @@ private Q_SLOTS:
     {
         cache().insert(QStringLiteral("createdCustomer"),
                        QVariant::fromValue(customerFixture(QStringLiteral("10001"), QStringLiteral("Alt"))));
-        entryPoints().routeToCustomer = [](QWidget *, CustomerRouteRequest) -> QCoro::Task<void> { co_return; };
+        entryPoints().routeToCustomer = [](QWidget *, CustomerRouteRequest) -> QCoro::Task<void> {
+            co_return;
+        };
         CustomerRouteRequest request{.closeOnSave = true};
         QCOMPARE(await(navigation::createCustomerThroughEditor(nullptr, request)), std::nullopt);
         QVERIFY(!cache().contains(QStringLiteral("createdCustomer")));

@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -12,6 +11,7 @@
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/customers/screens/customer_kiosk.h"
 #include "support/api_test_environment.h"
+#include "support/test_main.h"
 
 using namespace customers;
 

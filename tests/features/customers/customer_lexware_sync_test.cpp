@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "job_repository/api_job_repository.h"
 #include "support/api_test_environment.h"
+#include "support/test_main.h"
 
 using namespace customers;
 
@@ -20,7 +20,8 @@ private:
     std::unique_ptr<AddCustomerBloc> makeBloc(std::optional<QString> host)
     {
         auto customers = std::make_shared<ApiCustomerRepository>(m_env->api(), host);
-        auto jobs = std::make_shared<ApiJobRepository>(m_env->api(), std::make_shared<ApiCustomerRepository>(m_env->api()));
+        auto jobs =
+            std::make_shared<ApiJobRepository>(m_env->api(), std::make_shared<ApiCustomerRepository>(m_env->api()));
         Customer customer;
         customer.customerNumber = QStringLiteral("10013");
         customer.lastName = QStringLiteral("Demir");
@@ -32,11 +33,10 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
-        m_env->backend().seed(QStringLiteral("lexware-office-contacts"),
-                              {{"lexware_contact_id", "1db63d7c 33e7"},
-                               {"customer_number", "10013"},
-                               {"first_name", "Elif"},
-                               {"last_name", "Demir"}});
+        m_env->backend().seed(QStringLiteral("lexware-office-contacts"), {{"lexware_contact_id", "1db63d7c 33e7"},
+                                                                          {"customer_number", "10013"},
+                                                                          {"first_name", "Elif"},
+                                                                          {"last_name", "Demir"}});
     }
     void cleanup() { m_env.reset(); }
 

@@ -2,10 +2,10 @@
 // and dark mode: customers_gallery <folder>.
 
 #include <QDialog>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include "components/page_stack.h"
 #include "features/customers/blocs/add_customer_bloc.h"

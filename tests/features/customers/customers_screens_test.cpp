@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -22,6 +21,7 @@
 #include "features/customers/fake_customer_repositories.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/customers/screens/customers_screen.h"
+#include "support/test_main.h"
 
 using namespace customers;
 
@@ -159,9 +159,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scheme");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain address") << "mailto" << "a@b.de" << "mailto:a@b.de";
-        QTest::newRow("no added recipient") << "mailto" << "a@b.de?cc=x@y.de" << "mailto:a@b.de%3Fcc=x@y.de";
-        QTest::newRow("phone with blanks") << "tel" << "+49 30 1234" << "tel:+49%2030%201234";
+        QTest::newRow("plain address") << "mailto"
+                                       << "a@b.de"
+                                       << "mailto:a@b.de";
+        QTest::newRow("no added recipient") << "mailto"
+                                            << "a@b.de?cc=x@y.de"
+                                            << "mailto:a@b.de%3Fcc=x@y.de";
+        QTest::newRow("phone with blanks") << "tel"
+                                           << "+49 30 1234"
+                                           << "tel:+49%2030%201234";
     }
 
     void contactLinksCarryTheirValueEncoded()
@@ -179,9 +185,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("firm");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("supplier") << "Lieferant" << "Teile GmbH" << "supplier";
-        QTest::newRow("company") << "Kunde" << "Koch GmbH" << "company";
-        QTest::newRow("person") << "Kunde" << "" << "person";
+        QTest::newRow("supplier") << "Lieferant"
+                                  << "Teile GmbH"
+                                  << "supplier";
+        QTest::newRow("company") << "Kunde"
+                                 << "Koch GmbH"
+                                 << "company";
+        QTest::newRow("person") << "Kunde"
+                                << ""
+                                << "person";
     }
 
     void aSaveWritesTheCategory()
@@ -206,10 +218,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("highlighted");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("beginning of Herr") << "He" << "Herr" << "Herr";
-        QTest::newRow("moved to Frau") << "fr" << "Frau" << "Frau";
-        QTest::newRow("a title of its own") << "Dr." << "Herr" << "Dr.";
-        QTest::newRow("nothing typed") << "" << "Herr" << "";
+        QTest::newRow("beginning of Herr") << "He"
+                                           << "Herr"
+                                           << "Herr";
+        QTest::newRow("moved to Frau") << "fr"
+                                       << "Frau"
+                                       << "Frau";
+        QTest::newRow("a title of its own") << "Dr."
+                                            << "Herr"
+                                            << "Dr.";
+        QTest::newRow("nothing typed") << ""
+                                       << "Herr"
+                                       << "";
     }
 
     void salutationKeepsTypedTextThatBeginsNoSuggestion()
@@ -370,8 +390,8 @@ private Q_SLOTS:
 
     void parentChipsNameTheCompanyElseTheLastName()
     {
-        QCOMPARE(parentChipLabel(customerFixture(QStringLiteral("10002"), QStringLiteral("Mutter"),
-                                                 QStringLiteral("Mutter AG"))),
+        QCOMPARE(parentChipLabel(
+                     customerFixture(QStringLiteral("10002"), QStringLiteral("Mutter"), QStringLiteral("Mutter AG"))),
                  QStringLiteral("10002 - Mutter AG"));
         QCOMPARE(parentChipLabel(customerFixture(QStringLiteral("10003"), QStringLiteral("Vater"))),
                  QStringLiteral("10003 - Vater"));

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/dashboard/blocs/dashboard_bloc.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace dashboard;
 

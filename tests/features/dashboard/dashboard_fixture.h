@@ -11,9 +11,9 @@
 #include "../store/fake_shop_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/dashboard/blocs/dashboard_bloc.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
-#include "features/store/blocs/store_bloc.h"
 #include "statistics_repository/statistics_repository.h"
 #include "support/run_until_idle.h"
 
@@ -63,7 +63,8 @@ struct DashboardFixture {
         users->currentUser.admin = true;
         store = std::make_unique<store::StoreBloc>(statistics, shops, users);
         myUser = std::make_unique<authentication::MyUserBloc>(users);
-        home = std::make_unique<home::HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
+        home =
+            std::make_unique<home::HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         dashboard = std::make_unique<dashboard::DashboardBloc>();
     }
 
@@ -85,7 +86,8 @@ struct DashboardFixture {
         if (withDocument)
             store->add(store::LoadStoreStatistics{});
         return QTest::qWaitFor([&] {
-            return myUser->state().user && store->state().store && store->state().status == store::StoreStatus::success &&
+            return myUser->state().user && store->state().store &&
+                   store->state().status == store::StoreStatus::success &&
                    (!withDocument || store->state().statisticDocument);
         });
     }

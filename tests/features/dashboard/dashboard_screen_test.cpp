@@ -9,8 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "components/display_elements.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -18,6 +16,8 @@
 #include "features/dashboard/screens/dashboard.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace dashboard;
 using namespace home;
@@ -84,9 +84,9 @@ private Q_SLOTS:
     void emptyStatisticsSayWhyAndShowFlatGraphs()
     {
         Dashboard &page = open();
-        QCOMPARE(cardTitles(page), (QStringList{QStringLiteral("Noch keine Reparaturen"),
-                                                QStringLiteral("Noch keine Fehlerbilder"),
-                                                QStringLiteral("Noch keine Postleitzahlen")}));
+        QCOMPARE(cardTitles(page),
+                 (QStringList{QStringLiteral("Noch keine Reparaturen"), QStringLiteral("Noch keine Fehlerbilder"),
+                              QStringLiteral("Noch keine Postleitzahlen")}));
         QVERIFY(workerCards().isEmpty());
         for (const char *name : {"customerGraph", "jobGraph"}) {
             auto *graph = page.findChild<MonthlyGraph *>(QString::fromLatin1(name));
@@ -190,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->statistics->askedYears.last(), std::optional<int>(2024));
         QCOMPARE(picker->currentText(), QStringLiteral("2026"));
         for (UserStatsCard *card : workerCards())
-            QVERIFY(card->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text().startsWith(u"Reparaturen 2026: "));
+            QVERIFY(
+                card->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text().startsWith(u"Reparaturen 2026: "));
         QCOMPARE(workerCards().first()->findChild<QLabel *>(QStringLiteral("repairsLabel"))->text(),
                  QStringLiteral("Reparaturen 2026: 214"));
     }
@@ -215,8 +216,14 @@ private Q_SLOTS:
         QTRY_VERIFY(list->isVisible());
         QVERIFY2(frame.contains(list->geometry()),
                  qPrintable(QStringLiteral("list %1,%2 %3x%4 outside the window %5,%6 %7x%8")
-                                .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
-                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+                                .arg(list->x())
+                                .arg(list->y())
+                                .arg(list->width())
+                                .arg(list->height())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
         picker->hidePopup();
     }
 

@@ -1,17 +1,17 @@
 // The invoices page over 10,000 invoices: paging through them redraws one page of 25 at a time, and
 // no redraw holds the UI thread longer than a frame (16 ms).
 
-#include <QElapsedTimer>
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "components/page_stack.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_test_fakes.h"
-#include "support/test_main.h"
 #include "support/frame_budget.h"
+#include "support/test_main.h"
 
 using namespace invoices;
 
@@ -44,7 +44,8 @@ private Q_SLOTS:
         connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
         // The best of three rounds: a stall of the machine running the tests is not one of the page's.
         qint64 best = std::numeric_limits<qint64>::max();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int round = 0; round < 3 && best > 16; ++round) {
                 longest = 0;
                 for (int offset = 0; offset < 250; offset += 25) {

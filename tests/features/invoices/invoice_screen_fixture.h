@@ -59,7 +59,7 @@ struct InvoiceScreenFixture {
         }
         shops->currentStore = shop;
         store = std::make_unique<store::StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops,
-                                            std::make_shared<FakeUserRepository>());
+                                                   std::make_shared<FakeUserRepository>());
         store->add(store::UpdatedStore{shop});
         store->add(store::SetMobileMode{mobile});
         stack = std::make_unique<PageStack>();

@@ -93,10 +93,10 @@ public:
     CallScript script;
     QList<Branch> branches;
 
-    QCoro::Task<std::pair<qint64, QList<Branch>>> queryBranchs(QString, std::optional<int> count = 25,
-                                                               int = 0) override
+    QCoro::Task<std::pair<qint64, QList<Branch>>> queryBranchs(QString, std::optional<int> count = 25, int = 0) override
     {
-        co_await script.step(QStringLiteral("queryBranchs ") + (count ? QString::number(*count) : QStringLiteral("all")));
+        co_await script.step(QStringLiteral("queryBranchs ") +
+                             (count ? QString::number(*count) : QStringLiteral("all")));
         co_return std::pair<qint64, QList<Branch>>{branches.size(), branches};
     }
     QCoro::Task<Branch> createBranch(Branch) override { jobListFakeUnused(); }
@@ -113,10 +113,10 @@ public:
     CallScript script;
     QList<Status> statuses;
 
-    QCoro::Task<std::pair<qint64, QList<Status>>> queryStatus(QString, std::optional<int> count = 25,
-                                                              int = 0) override
+    QCoro::Task<std::pair<qint64, QList<Status>>> queryStatus(QString, std::optional<int> count = 25, int = 0) override
     {
-        co_await script.step(QStringLiteral("queryStatus ") + (count ? QString::number(*count) : QStringLiteral("all")));
+        co_await script.step(QStringLiteral("queryStatus ") +
+                             (count ? QString::number(*count) : QStringLiteral("all")));
         co_return std::pair<qint64, QList<Status>>{statuses.size(), statuses};
     }
     QCoro::Task<Status> getFirstStatus() override { jobListFakeUnused(); }

@@ -5,16 +5,16 @@
 
 #include <QTest>
 
-#include "features/authentication/fake_user_repository.h"
-#include "features/store/fake_shop_repository.h"
-#include "features/store/fake_statistics_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_lookups.h"
+#include "features/authentication/fake_user_repository.h"
 #include "features/jobs/screens/jobs_screen.h"
 #include "features/store/blocs/store_bloc.h"
+#include "features/store/fake_shop_repository.h"
+#include "features/store/fake_statistics_repository.h"
 #include "job_list_fakes.h"
 #include "job_list_fixtures.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 
@@ -75,14 +75,13 @@ struct JobsScreenFixture {
         myUser->add(authentication::GetMyUser{});
         QTRY_VERIFY(myUser->state().user.has_value());
         home = std::make_unique<home::HomeBloc>(std::make_shared<JobsScreenNoLookups>(),
-                                          std::make_shared<JobsScreenVersionMemory>());
-        bloc = std::make_unique<jobs::JobBloc>(jobs::JobListRepositories{.branches = branches,
-                                                             .devices = devices,
-                                                             .errors = errors,
-                                                             .jobs = jobs,
-                                                             .statuses = statuses},
-                                         []() -> QCoro::Task<void> { co_return; });
-        screen = std::make_unique<jobs::JobsScreen>(*bloc, jobs::JobsScreenContext{home.get(), store.get(), myUser.get(), dialogs});
+                                                std::make_shared<JobsScreenVersionMemory>());
+        bloc = std::make_unique<jobs::JobBloc>(
+            jobs::JobListRepositories{
+                .branches = branches, .devices = devices, .errors = errors, .jobs = jobs, .statuses = statuses},
+            []() -> QCoro::Task<void> { co_return; });
+        screen = std::make_unique<jobs::JobsScreen>(
+            *bloc, jobs::JobsScreenContext{home.get(), store.get(), myUser.get(), dialogs});
         screen->resize(1280, 760);
     }
 
@@ -116,8 +115,8 @@ inline QList<Job> samplePage()
     const QStringList models{u"iPhone 13"_s, u"Galaxy S21"_s, u"iPad Air (5. Generation)"_s};
     for (int i = 0; i < 8; ++i) {
         Job job = jobListFixtures::job(QString::number(120001 + i),
-                                       customer(QString::number(10001 + i % 3), i % 3 == 1 ? QList<Customer>{parent}
-                                                                                           : QList<Customer>{},
+                                       customer(QString::number(10001 + i % 3),
+                                                i % 3 == 1 ? QList<Customer>{parent} : QList<Customer>{},
                                                 i % 2 ? u"Sabine"_s : u"Jürgen"_s, i % 2 ? u"Koch"_s : u"Müller"_s));
         if (i == 6)
             job.customer.reset();

@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 #include "features/kiosk/kiosk_fixtures.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace kiosk;
 using namespace kiosk_fixture;
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc.state().status != KioskStatus::error && !bloc.state().loading);
         const KioskStatus expected = method == u"listPublicDeviceGroups"_s ? KioskStatus::selectGroup
                                      : method == u"getPublicErrors"_s      ? KioskStatus::selectErrors
-                                                                            : KioskStatus::selectManufacturer;
+                                                                           : KioskStatus::selectManufacturer;
         QCOMPARE(bloc.state().status, expected);
     }
 

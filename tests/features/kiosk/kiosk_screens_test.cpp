@@ -9,8 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/settled_picture.h"
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/hover_price_box.h"
@@ -30,6 +28,8 @@
 #include "features/store/blocs/store_bloc.h"
 #include "features/store/fake_shop_repository.h"
 #include "features/store/fake_statistics_repository.h"
+#include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace store;
 
@@ -62,9 +62,9 @@ class KioskScreensTest : public QObject {
         m_store = std::make_unique<StoreBloc>(std::make_shared<FakeStatisticsRepository>(), m_shops, m_users);
         m_store->add(GetStore{});
         QTRY_VERIFY(m_store->state().store.has_value());
-        auto *bloc = new KioskBloc(m_repos->forKiosk(external), external, 7,
-                                   code ? std::optional<QString>(u"t.brandt@brandt-versicherung.de"_s) : std::nullopt,
-                                   code);
+        auto *bloc =
+            new KioskBloc(m_repos->forKiosk(external), external, 7,
+                          code ? std::optional<QString>(u"t.brandt@brandt-versicherung.de"_s) : std::nullopt, code);
         bloc->add(LoadGroups{});
         m_stack = std::make_unique<PageStack>();
         m_stack->resize(1100, 800);
@@ -328,8 +328,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("external");
         QTest::addColumn<QList<Error>>("chosen");
         QTest::addColumn<QString>("handOver");
-        QTest::newRow("one fault") << false << QList<Error>{display}
-                                   << u"- Übergabe des Gerätes (iPhone 15 Pro) zur Reparatur des Fehlers \"Displaybruch\""_s;
+        QTest::newRow("one fault")
+            << false << QList<Error>{display}
+            << u"- Übergabe des Gerätes (iPhone 15 Pro) zur Reparatur des Fehlers \"Displaybruch\""_s;
         QTest::newRow("two faults") << false << QList<Error>{display, battery}
                                     << u"- Übergabe des Gerätes (iPhone 15 Pro) zur Reparatur der Fehler "
                                        "\"Displaybruch, Akku schwach\""_s;
@@ -440,7 +441,8 @@ private Q_SLOTS:
         build(false);
         // The internal kiosk stands above the page that opened it.
         m_stack->setRoot(new QWidget());
-        m_start = new KioskModeSelectTarget({new KioskBloc(m_repos->forKiosk(false), false, 7), m_store.get(), nullptr});
+        m_start =
+            new KioskModeSelectTarget({new KioskBloc(m_repos->forKiosk(false), false, 7), m_store.get(), nullptr});
         m_stack->push(m_start);
         QTest::keyClick(m_start, Qt::Key_Escape);
         QVERIFY(m_start->pinOverlayShown());

@@ -10,8 +10,8 @@
 #include "features/loaners/blocs/loaner_bloc.h"
 #include "features/loaners/screens/loaners_screen.h"
 #include "support/fakes/fake_record_repositories.h"
-#include "support/test_main.h"
 #include "support/frame_budget.h"
+#include "support/test_main.h"
 
 using namespace loaners;
 

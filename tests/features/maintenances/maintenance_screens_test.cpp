@@ -1,12 +1,11 @@
 // The maintenance list's rows and export, and the editor page's form, against the test backend.
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <QBuffer>
-#include <QPdfDocument>
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -14,9 +13,6 @@
 #include "components/custom_text_field.h"
 #include "core/local_cache.h"
 #include "core/utils/pdf_printer.h"
-#include "features/maintenances/screens/maintenance_label.h"
-#include "history_components/history_row.h"
-#include "navigation/entry_points.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/api_device_repository.h"
@@ -25,9 +21,12 @@
 #include "features/maintenances/blocs/maintenance_bloc.h"
 #include "features/maintenances/maintenance_test_records.h"
 #include "features/maintenances/screens/add_maintenance_screen.h"
+#include "features/maintenances/screens/maintenance_label.h"
 #include "features/maintenances/screens/maintenances_screen.h"
+#include "history_components/history_row.h"
 #include "job_repository/api_job_repository.h"
 #include "maintenance_repository/api_maintenance_repository.h"
+#include "navigation/entry_points.h"
 #include "support/api_test_environment.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
@@ -225,7 +224,12 @@ private Q_SLOTS:
         // The loaded customer and device count as chosen: saving changes the contract.
         screen.save();
         QTRY_COMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).size(), 1);
-        QCOMPARE(m_env->backend().requests("PUT", QStringLiteral("/maintenances/m1")).first().json()["repeat_interval"].get<int>(), 365);
+        QCOMPARE(m_env->backend()
+                     .requests("PUT", QStringLiteral("/maintenances/m1"))
+                     .first()
+                     .json()["repeat_interval"]
+                     .get<int>(),
+                 365);
     }
 
     void theEditorOpensTheJobTheCustomerAndTheHistoryItOffers()
@@ -327,9 +331,9 @@ private Q_SLOTS:
         const QSizeF size = label.pagePointSize(0);
         QVERIFY(std::abs(size.width() - 62 / 25.4 * 72) < 1 && std::abs(size.height() - 29 / 25.4 * 72) < 1);
         const QString text = label.getAllText(0).text();
-        for (const QString &part : {QStringLiteral("Handy-Klinik"), QStringLiteral("Wartung Nr. m1"),
-                                    QStringLiteral("Müller"), QStringLiteral("iPhone 13"),
-                                    QStringLiteral("Nächste Wartung: 28.10.2025")})
+        for (const QString &part :
+             {QStringLiteral("Handy-Klinik"), QStringLiteral("Wartung Nr. m1"), QStringLiteral("Müller"),
+              QStringLiteral("iPhone 13"), QStringLiteral("Nächste Wartung: 28.10.2025")})
             QVERIFY2(text.contains(part), qPrintable(text));
 
         // Without a printer the button ends in an error instead of a busy page.

@@ -20,9 +20,9 @@
 #include "features/master_data/screens/master_data_pages.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "support/api_test_environment.h"
+#include "support/frame_budget.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
-#include "support/frame_budget.h"
 
 using namespace csv_import;
 using namespace master_data;

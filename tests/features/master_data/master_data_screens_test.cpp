@@ -135,7 +135,8 @@ private Q_SLOTS:
     // while the screen is half destroyed; nothing typed may be committed through it then.
     void aPriceTypedIntoAClosingScreenIsNotCommitted()
     {
-        backend().seedMany(QStringLiteral("errors"), {Json{{"error_index", 1}, {"name", "Display"}, {"description", ""}}});
+        backend().seedMany(QStringLiteral("errors"),
+                           {Json{{"error_index", 1}, {"name", "Display"}, {"description", ""}}});
         AddDeviceBloc bloc(std::nullopt, std::make_shared<ApiDeviceRepository>(m_env->api()),
                            std::make_shared<ApiErrorRepository>(m_env->api()));
         auto *screen = new AddDeviceScreen(bloc, m_dialogs, false);

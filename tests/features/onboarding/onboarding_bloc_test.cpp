@@ -4,14 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
+#include "core/bloc/text_controller.h"
 #include "core/logging/logger.h"
 #include "features/onboarding/blocs/onboarding_bloc.h"
-#include "core/bloc/text_controller.h"
 #include "onboarding_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace onboarding;
 

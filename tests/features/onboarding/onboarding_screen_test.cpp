@@ -7,20 +7,20 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "../store/fake_statistics_repository.h"
 #include "api_repository/api_error.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
-#include "features/onboarding/blocs/onboarding_bloc.h"
 #include "core/bloc/text_controller.h"
+#include "features/onboarding/blocs/onboarding_bloc.h"
 #include "features/onboarding/screens/onboarding.h"
 #include "features/store/blocs/store_bloc.h"
 #include "onboarding_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace onboarding;
 using namespace store;

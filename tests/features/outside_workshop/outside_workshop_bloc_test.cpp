@@ -54,12 +54,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("job");
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("right PIN") << "W-1" << "482913" << QString();
-        QTest::newRow("leading zero") << "W-1" << "0482913" << QString();
-        QTest::newRow("wrong PIN") << "W-1" << "482914" << OutsideWorkshopBloc::wrongPinMessage;
-        QTest::newRow("empty PIN") << "W-1" << "" << OutsideWorkshopBloc::wrongPinMessage;
-        QTest::newRow("unknown job") << "W-9" << "482913" << OutsideWorkshopBloc::wrongPinMessage;
-        QTest::newRow("access switched off") << "W-2" << "482913" << OutsideWorkshopBloc::accessClosedMessage;
+        QTest::newRow("right PIN") << "W-1"
+                                   << "482913" << QString();
+        QTest::newRow("leading zero") << "W-1"
+                                      << "0482913" << QString();
+        QTest::newRow("wrong PIN") << "W-1"
+                                   << "482914" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("empty PIN") << "W-1"
+                                   << "" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("unknown job") << "W-9"
+                                     << "482913" << OutsideWorkshopBloc::wrongPinMessage;
+        QTest::newRow("access switched off") << "W-2"
+                                             << "482913" << OutsideWorkshopBloc::accessClosedMessage;
     }
     void theJobShowsOnlyWithTheRightPin()
     {
@@ -71,7 +77,8 @@ private Q_SLOTS:
         bloc->add(LoadOutsideWorkshopJob{job, pin});
         QCOMPARE(bloc->state().status, OutsideWorkshopStatus::loading);
         QTRY_VERIFY(bloc->state().status != OutsideWorkshopStatus::loading);
-        const QList<BackendRequest> sent = m_env->backend().requests("POST", QStringLiteral("/jobs/public/external/7/") + job);
+        const QList<BackendRequest> sent =
+            m_env->backend().requests("POST", QStringLiteral("/jobs/public/external/7/") + job);
         QCOMPARE(sent.size(), 1);
         // No staff token, and the PIN only in the body.
         QVERIFY(sent.first().header("authorization").isEmpty());

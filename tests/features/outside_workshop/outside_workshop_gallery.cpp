@@ -27,7 +27,8 @@ int main(int argc, char **argv)
         {
             ApiTestEnvironment env;
             seedWorkshopTestData(env.backend());
-            auto *bloc = new OutsideWorkshopBloc(QStringLiteral("1001"), std::make_shared<ApiExternalJobRepository>(env.api()));
+            auto *bloc =
+                new OutsideWorkshopBloc(QStringLiteral("1001"), std::make_shared<ApiExternalJobRepository>(env.api()));
             OutsideWorkshopJob page(bloc);
             page.resize(1000, 900);
             page.show();

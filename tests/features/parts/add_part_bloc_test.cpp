@@ -209,7 +209,8 @@ private Q_SLOTS:
         QVERIFY(
             backend.requests("POST", QStringLiteral("/part-delivery-notes")).first().json()["deliveryNote"].is_null());
         runUntilIdle();
-        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/individual-parts/part-labels-pdf")), 0);
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/individual-parts/part-labels-pdf")),
+                 0);
         QCOMPARE(backend.requestCount("POST", QStringLiteral("/individual-parts/part-labels-pdf")), 0);
         QCOMPARE(bloc->state().status, AddPartStatus::saved);
     }

@@ -14,9 +14,9 @@
 #include "features/parts/screens/parts_screen.h"
 #include "parts_test_records.h"
 #include "support/fakes/fake_record_repositories.h"
+#include "support/frame_budget.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
-#include "support/frame_budget.h"
 
 using namespace parts;
 

@@ -1,11 +1,11 @@
 #include <QBuffer>
 #include <QCoroAbstractSocket>
 #include <QCoroTimer>
-#include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "core/local_cache.h"
@@ -173,9 +173,12 @@ private Q_SLOTS:
 
         DailyClosingData closing;
         closing.userName = QStringLiteral("Jana");
-        await(printer.printDailyClosing(DailyClosing(closing), QStringLiteral("127.0.0.1"), m_printer->serverPort()), 5s);
+        await(printer.printDailyClosing(DailyClosing(closing), QStringLiteral("127.0.0.1"), m_printer->serverPort()),
+              5s);
         QTRY_COMPARE(m_printer->jobs().size(), 2);
-        QVERIFY(decodeEscPos(m_printer->jobs().last()).texts().contains(QStringLiteral("Tagesabschluss durchgeführt von: Jana")));
+        QVERIFY(decodeEscPos(m_printer->jobs().last())
+                    .texts()
+                    .contains(QStringLiteral("Tagesabschluss durchgeführt von: Jana")));
     }
 
     void brokenClosingSendsNothing()
@@ -183,10 +186,10 @@ private Q_SLOTS:
         NetworkReceiptPrinter printer(quickTransport());
         DailyClosingData closing;
         closing.dsfinvkData = RawRecord::fromJson({{"cash_statement", nlohmann::ordered_json::object()}});
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            await(printer.printDailyClosing(DailyClosing(closing), QStringLiteral("127.0.0.1"), m_printer->serverPort()),
-                  5s));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 await(printer.printDailyClosing(DailyClosing(closing), QStringLiteral("127.0.0.1"),
+                                                                 m_printer->serverPort()),
+                                       5s));
         QCOMPARE(m_printer->connectionCount(), 0);
         QVERIFY(m_env->logText().contains(QStringLiteral("Fehler beim Drucken des Tagesabschlusses")));
     }
@@ -197,7 +200,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         try {
-            await(printer.printReceipt(transportReceipt(), QStringLiteral("127.0.0.1"), closedPort(), transportShop()), 8s);
+            await(printer.printReceipt(transportReceipt(), QStringLiteral("127.0.0.1"), closedPort(), transportShop()),
+                  8s);
             QFAIL("an unreachable printer must be reported");
         } catch (const std::runtime_error &error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("nicht erreichbar")), error.what());
@@ -211,11 +215,15 @@ private Q_SLOTS:
     {
         const QByteArray png = pngBytes();
         int fetches = 0;
-        m_env->backend().route("GET", QStringLiteral("/files/logo.png"), [&](const auto &) {
-            ++fetches;
-            return BackendResponse::raw(200, png, "image/png");
-        }, RouteOptions{.requiresAuth = false});
-        m_env->backend().respond("GET", QStringLiteral("/files/missing.png"), BackendResponse::error(404, QStringLiteral("nicht da")));
+        m_env->backend().route(
+            "GET", QStringLiteral("/files/logo.png"),
+            [&](const auto &) {
+                ++fetches;
+                return BackendResponse::raw(200, png, "image/png");
+            },
+            RouteOptions{.requiresAuth = false});
+        m_env->backend().respond("GET", QStringLiteral("/files/missing.png"),
+                                 BackendResponse::error(404, QStringLiteral("nicht da")));
         const QString origin = m_env->backend().baseUrl();
 
         // A failed fetch prints no logo and is not cached, so the next receipt tries again.
@@ -265,7 +273,8 @@ private Q_SLOTS:
     {
         PrinterDiscoveryOptions options;
         options.interfaces = [] {
-            return QList<InterfaceAddress>{{QStringLiteral("127.0.0.1"), 8}, {QStringLiteral("169.254.10.2"), 16},
+            return QList<InterfaceAddress>{{QStringLiteral("127.0.0.1"), 8},
+                                           {QStringLiteral("169.254.10.2"), 16},
                                            {QStringLiteral("100.64.0.1"), 10}};
         };
         try {
@@ -287,7 +296,8 @@ private Q_SLOTS:
         int mostAtOnce = 0;
         PrinterDiscoveryOptions options;
         options.interfaces = [] {
-            return QList<InterfaceAddress>{{QStringLiteral("169.254.1.1"), 16}, {QStringLiteral("10.20.30.4"), 16},
+            return QList<InterfaceAddress>{{QStringLiteral("169.254.1.1"), 16},
+                                           {QStringLiteral("10.20.30.4"), 16},
                                            {QStringLiteral("192.168.1.9"), 24}};
         };
         options.probe = [&](QString host, int port, std::chrono::milliseconds limit) -> QCoro::Task<bool> {
@@ -314,7 +324,9 @@ private Q_SLOTS:
         QStringList probed;
         int ended = 0;
         PrinterDiscoveryOptions options;
-        options.interfaces = [] { return QList<InterfaceAddress>{{QStringLiteral("192.168.5.20"), 28}}; };
+        options.interfaces = [] {
+            return QList<InterfaceAddress>{{QStringLiteral("192.168.5.20"), 28}};
+        };
         options.probe = [&](QString host, int, std::chrono::milliseconds limit) {
             probed.append(host);
             return silentProbe(host, limit, &ended);

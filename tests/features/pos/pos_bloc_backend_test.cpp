@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
@@ -17,7 +15,9 @@
 #include "support/await.h"
 #include "support/demo_data.h"
 #include "support/routes/till_routes.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace pos;
 

@@ -3,12 +3,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/run_until_idle.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
 

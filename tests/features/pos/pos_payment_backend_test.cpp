@@ -122,11 +122,11 @@ private Q_SLOTS:
         const EscPosDocument doc = decodeEscPos(job);
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u'\n')));
         const QStringList texts = doc.texts();
-        for (const QString &expected :
-             {QStringLiteral("Summe: 15.00€"), QStringLiteral("19.00% 1.60€ 8.40€ 10.00€"),
-              QStringLiteral("7.00% 0.33€ 4.67€ 5.00€"), QStringLiteral("Bar: 15.00€"),
-              QStringLiteral("Gegeben:  20.00€"), QStringLiteral("Rückgeld: 5.00€")})
-            QVERIFY2(texts.contains(expected), qPrintable(expected + QStringLiteral(" missing in\n") + texts.join(u'\n')));
+        for (const QString &expected : {QStringLiteral("Summe: 15.00€"), QStringLiteral("19.00% 1.60€ 8.40€ 10.00€"),
+                                        QStringLiteral("7.00% 0.33€ 4.67€ 5.00€"), QStringLiteral("Bar: 15.00€"),
+                                        QStringLiteral("Gegeben:  20.00€"), QStringLiteral("Rückgeld: 5.00€")})
+            QVERIFY2(texts.contains(expected),
+                     qPrintable(expected + QStringLiteral(" missing in\n") + texts.join(u'\n')));
         QVERIFY(doc.line(QStringLiteral("Belegnummer: ")));
         QCOMPARE(doc.images.size(), 1);
 

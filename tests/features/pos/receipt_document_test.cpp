@@ -1,7 +1,7 @@
+#include <nlohmann/json.hpp>
+
 #include <QImage>
 #include <QTest>
-
-#include <nlohmann/json.hpp>
 #include <qrencode.h>
 
 #include "core/json/raw_record.h"
@@ -61,8 +61,9 @@ Receipt receiptTestReceipt(QList<ReceiptPayment> payments, double given, double 
     data.signatureCounter = 42;
     data.signatureValue = QStringLiteral("c2lnbmF0dXJl");
     data.qrCodeData = QStringLiteral("V0;Kasse-1;Kassenbeleg-V1;Beleg^15.50_0.00_0.00_0.00_0.00^15.50:Bar;42;R-1001");
-    data.positions = {receiptTestLine(QStringLiteral("Displaytausch"), 10.0, QStringLiteral("10023"), ReferenceDomain::job),
-                      receiptTestLine(QStringLiteral("Panzerglas"), 5.5)};
+    data.positions = {
+        receiptTestLine(QStringLiteral("Displaytausch"), 10.0, QStringLiteral("10023"), ReferenceDomain::job),
+        receiptTestLine(QStringLiteral("Panzerglas"), 5.5)};
     ReceiptTaxData tax;
     tax.taxRate = 19;
     tax.grossAmount = 15.5;
@@ -101,7 +102,8 @@ DailyClosing closingWith(std::optional<nlohmann::ordered_json> vat, std::optiona
     if (vat) {
         const nlohmann::ordered_json dsfinvk = {
             {"cash_statement",
-             {{"business_cases", nlohmann::ordered_json::array({{{"type", "Anfangsbestand"}}, {{"amounts_per_vat_id", *vat}}})}}}};
+             {{"business_cases",
+               nlohmann::ordered_json::array({{{"type", "Anfangsbestand"}}, {{"amounts_per_vat_id", *vat}}})}}}};
         data.dsfinvkData = RawRecord::fromJson(dsfinvk);
     }
     return DailyClosing(data);
@@ -158,21 +160,25 @@ private Q_SLOTS:
         const QString card = ReceiptPayment::nonCash;
         QTest::newRow("two cash payments")
             << QList<ReceiptPayment>{receiptTestPayment(cash, 10), receiptTestPayment(cash, 5.5)} << 20.0 << 15.5
-            << QStringList{QStringLiteral("Bar: 15.50€"), QStringLiteral("Gegeben:  20.00€"), QStringLiteral("Rückgeld: 4.50€")}
+            << QStringList{QStringLiteral("Bar: 15.50€"), QStringLiteral("Gegeben:  20.00€"),
+                           QStringLiteral("Rückgeld: 4.50€")}
             << QStringList{QStringLiteral("Karte:")};
         QTest::newRow("card only") << QList<ReceiptPayment>{receiptTestPayment(card, 15.5)} << 0.0 << 15.5
                                    << QStringList{QStringLiteral("Karte: 15.50€")}
-                                   << QStringList{QStringLiteral("Bar:"), QStringLiteral("Gegeben:"), QStringLiteral("Rückgeld:")};
+                                   << QStringList{QStringLiteral("Bar:"), QStringLiteral("Gegeben:"),
+                                                  QStringLiteral("Rückgeld:")};
         QTest::newRow("card and cash count the cash part")
             << QList<ReceiptPayment>{receiptTestPayment(card, 30), receiptTestPayment(cash, 20)} << 50.0 << 50.0
-            << QStringList{QStringLiteral("Bar: 20.00€"), QStringLiteral("Karte: 30.00€"), QStringLiteral("Gegeben:  20.00€"),
-                           QStringLiteral("Rückgeld: 0.00€")}
+            << QStringList{QStringLiteral("Bar: 20.00€"), QStringLiteral("Karte: 30.00€"),
+                           QStringLiteral("Gegeben:  20.00€"), QStringLiteral("Rückgeld: 0.00€")}
             << QStringList{};
-        QTest::newRow("cancellation with cash") << QList<ReceiptPayment>{receiptTestPayment(cash, -15.5)} << 0.0 << -15.5
-                                                << QStringList{QStringLiteral("Bar: -15.50€")}
+        QTest::newRow("cancellation with cash") << QList<ReceiptPayment>{receiptTestPayment(cash, -15.5)} << 0.0
+                                                << -15.5 << QStringList{QStringLiteral("Bar: -15.50€")}
                                                 << QStringList{QStringLiteral("Gegeben:"), QStringLiteral("Rückgeld:")};
-        QTest::newRow("no payments") << QList<ReceiptPayment>{} << 0.0 << 15.5 << QStringList{QStringLiteral("Zahlungen:")}
-                                     << QStringList{QStringLiteral("Bar:"), QStringLiteral("Karte:"), QStringLiteral("Gegeben:")};
+        QTest::newRow("no payments") << QList<ReceiptPayment>{} << 0.0 << 15.5
+                                     << QStringList{QStringLiteral("Zahlungen:")}
+                                     << QStringList{QStringLiteral("Bar:"), QStringLiteral("Karte:"),
+                                                    QStringLiteral("Gegeben:")};
         QTest::newRow("less given than the cash is no negative change")
             << QList<ReceiptPayment>{receiptTestPayment(cash, 15.5)} << 0.0 << 15.5
             << QStringList{QStringLiteral("Gegeben:  15.50€"), QStringLiteral("Rückgeld: 0.00€")} << QStringList{};
@@ -197,7 +203,8 @@ private Q_SLOTS:
     {
         Receipt receipt = receiptTestReceipt({}, 0);
         ReceiptData data = receipt;
-        data.positions = {receiptTestLine(QStringLiteral("ä ß é"), 1), receiptTestLine(QStringLiteral("Hülle 📱 – „Neu“"), 2),
+        data.positions = {receiptTestLine(QStringLiteral("ä ß é"), 1),
+                          receiptTestLine(QStringLiteral("Hülle 📱 – „Neu“"), 2),
                           receiptTestLine(QStringLiteral("Code\x1bp03"), 3)};
         const EscPosDocument doc = printed(Receipt(data));
         const QStringList texts = doc.texts();
@@ -227,7 +234,8 @@ private Q_SLOTS:
         QCOMPARE(doc.line(QStringLiteral("wieder rechts"))->dot(), 576 - 13 * 12);
         QCOMPARE(doc.line(QStringLiteral("mitte"))->dot(), (576 - 5 * 12) / 2);
 
-        const EscPosDocument receipt = printed(receiptTestReceipt({receiptTestPayment(ReceiptPayment::cash, 15.5)}, 20));
+        const EscPosDocument receipt =
+            printed(receiptTestReceipt({receiptTestPayment(ReceiptPayment::cash, 15.5)}, 20));
         QVERIFY2(receipt.problems.isEmpty(), qPrintable(receipt.problems.join(u'\n')));
     }
 
@@ -285,8 +293,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pieces");
         QTest::newRow("two pieces") << QStringLiteral("Handy Reparatur Service Berlin")
                                     << QStringList{QStringLiteral("Handy Reparatur"), QStringLiteral("Service Berlin")};
-        QTest::newRow("long word whole") << QStringLiteral("Reparaturwerkstatt") << QStringList{QStringLiteral("Reparaturwerkstatt")};
-        QTest::newRow("fifteen characters") << QStringLiteral("A B C D E F G H") << QStringList{QStringLiteral("A B C D E F G H")};
+        QTest::newRow("long word whole") << QStringLiteral("Reparaturwerkstatt")
+                                         << QStringList{QStringLiteral("Reparaturwerkstatt")};
+        QTest::newRow("fifteen characters")
+            << QStringLiteral("A B C D E F G H") << QStringList{QStringLiteral("A B C D E F G H")};
         QTest::newRow("breaks before I") << QStringLiteral("A B C D E F G H I")
                                          << QStringList{QStringLiteral("A B C D E F G H"), QStringLiteral("I")};
     }
@@ -369,13 +379,15 @@ private Q_SLOTS:
         QCOMPARE(doc.lines.first().text(), QStringLiteral("Tagesabschluss"));
         QVERIFY(texts.contains(QStringLiteral("Tagesbeginn: 2025-03-14T08:00:00.000Z")));
         QVERIFY(texts.contains(QStringLiteral("Differenz: -2.50€")));
-        QVERIFY(texts.contains(QStringLiteral("Grund für Differenz: ")) || texts.contains(QStringLiteral("Grund für Differenz:")));
+        QVERIFY(texts.contains(QStringLiteral("Grund für Differenz: ")) ||
+                texts.contains(QStringLiteral("Grund für Differenz:")));
         QVERIFY(texts.contains(QStringLiteral("Umsatz Karte: 80.25€")));
         const qsizetype header = texts.indexOf(QStringLiteral("ID: MwSt. exkl. inkl."));
         QVERIFY(header > 0);
-        QCOMPARE(texts.mid(header + 1, 4),
-                 (QStringList{QStringLiteral("19.00% 19.00€ 100.00€ 119.00€"), QStringLiteral("19.00% 1.90€ 10.00€ 11.90€"),
-                              QStringLiteral("7.00% 0.70€ 10.00€ 10.70€"), QStringLiteral("0.00% 0.00€ 5.00€ 5.00€")}));
+        QCOMPARE(
+            texts.mid(header + 1, 4),
+            (QStringList{QStringLiteral("19.00% 19.00€ 100.00€ 119.00€"), QStringLiteral("19.00% 1.90€ 10.00€ 11.90€"),
+                         QStringLiteral("7.00% 0.70€ 10.00€ 10.70€"), QStringLiteral("0.00% 0.00€ 5.00€ 5.00€")}));
         QCOMPARE(texts.last(), QStringLiteral("Tagesabschluss durchgeführt von: Jana Kühn"));
         QVERIFY(!doc.events.join(u',').contains(QStringLiteral("kick")));
     }
@@ -393,10 +405,11 @@ private Q_SLOTS:
 
     void dailyClosingWithBrokenFiscalDataPrintsNothing()
     {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 generateDailyClosingReceipt(closingWith(nlohmann::ordered_json::array({{{"vat", "x"}}}))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, generateDailyClosingReceipt(
+                                                         closingWith(nlohmann::ordered_json::array({{{"vat", "x"}}}))));
         DailyClosingData data = closingWith(std::nullopt);
-        data.dsfinvkData = RawRecord::fromJson({{"cash_statement", {{"business_cases", nlohmann::ordered_json::array()}}}});
+        data.dsfinvkData =
+            RawRecord::fromJson({{"cash_statement", {{"business_cases", nlohmann::ordered_json::array()}}}});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, generateDailyClosingReceipt(DailyClosing(data)));
     }
 

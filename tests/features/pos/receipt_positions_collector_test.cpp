@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
+#include "support/test_main.h"
 
 using namespace pos;
 

@@ -6,8 +6,8 @@
 
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_screen_rig.h"
-#include "support/test_main.h"
 #include "support/frame_budget.h"
+#include "support/test_main.h"
 
 using namespace pos;
 

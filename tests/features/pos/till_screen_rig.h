@@ -31,7 +31,7 @@ public:
         co_return cash.isEmpty() ? std::nullopt : cash.dequeue();
     }
     QCoro::Task<std::optional<pos::CardPaymentResult>> showCardPaymentDialog(QWidget *, pos::PosBloc *bloc,
-                                                                        double amount) override
+                                                                             double amount) override
     {
         calls << QStringLiteral("card ") + QString::number(amount, 'f', 2);
         if (onCardDialog)
@@ -74,8 +74,8 @@ public:
         calls << QStringLiteral("drawer ") + user.fullName();
         co_return;
     }
-    QCoro::Task<std::optional<pos::DailyClosingResult>> showDailyClosingDialog(QWidget *, pos::PosBloc *, double opening,
-                                                                          double expected, pos::PosUser) override
+    QCoro::Task<std::optional<pos::DailyClosingResult>>
+    showDailyClosingDialog(QWidget *, pos::PosBloc *, double opening, double expected, pos::PosUser) override
     {
         calls << QStringLiteral("closing %1 %2").arg(opening, 0, 'f', 2).arg(expected, 0, 'f', 2);
         co_return std::nullopt;

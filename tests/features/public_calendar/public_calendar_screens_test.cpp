@@ -211,10 +211,12 @@ private Q_SLOTS:
         showPage(m_repository);
         BookTimeslotDialog *dialog = tapFirstSlot();
         QVERIFY(dialog);
-        const QList<std::pair<QString, QString>> typed{
-            {u"firstNameField"_qs, u"Lea"_qs},  {u"lastNameField"_qs, u"Sommer"_qs},
-            {u"streetField"_qs, u"Kastanienallee 7"_qs}, {u"zipField"_qs, u"10435"_qs},
-            {u"cityField"_qs, u"Berlin"_qs},     {u"telephoneField"_qs, u"030 1234567"_qs}};
+        const QList<std::pair<QString, QString>> typed{{u"firstNameField"_qs, u"Lea"_qs},
+                                                       {u"lastNameField"_qs, u"Sommer"_qs},
+                                                       {u"streetField"_qs, u"Kastanienallee 7"_qs},
+                                                       {u"zipField"_qs, u"10435"_qs},
+                                                       {u"cityField"_qs, u"Berlin"_qs},
+                                                       {u"telephoneField"_qs, u"030 1234567"_qs}};
         QPoint previous(-1, -1);
         for (const auto &[name, text] : typed) {
             auto *field = dialog->findChild<CustomTextField *>(name);

@@ -65,8 +65,9 @@ public:
     }
     QCoro::Task<Vacation> reviewVacation(Vacation absence, VacationStatus status) override
     {
-        co_await script.step(QStringLiteral("reviewVacation ") + absence.vacationId +
-                             (status == VacationStatus::approved ? QStringLiteral(" approved") : QStringLiteral(" rejected")));
+        co_await script.step(
+            QStringLiteral("reviewVacation ") + absence.vacationId +
+            (status == VacationStatus::approved ? QStringLiteral(" approved") : QStringLiteral(" rejected")));
         co_return absence;
     }
     QCoro::Task<std::pair<qint64, QList<TrackedTime>>> queryTrackedTimes(std::optional<QDateTime>,
@@ -99,8 +100,9 @@ public:
     }
     QCoro::Task<TrackedTime> reviewTrackedTime(TrackedTime time, TrackedTimeStatus status) override
     {
-        co_await script.step(QStringLiteral("reviewTrackedTime ") + time.trackedTimeId +
-                             (status == TrackedTimeStatus::verified ? QStringLiteral(" verified") : QStringLiteral(" rejected")));
+        co_await script.step(
+            QStringLiteral("reviewTrackedTime ") + time.trackedTimeId +
+            (status == TrackedTimeStatus::verified ? QStringLiteral(" verified") : QStringLiteral(" rejected")));
         co_return time;
     }
     QCoro::Task<TrackedTimeSummary> getTrackedTimeSummary(QDate, QDate, QString userEmail) override

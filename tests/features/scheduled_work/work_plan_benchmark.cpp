@@ -10,10 +10,10 @@
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/scheduled_work/screens/scheduled_work_view.h"
+#include "support/frame_budget.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
-#include "support/frame_budget.h"
 
 using namespace scheduled_work;
 

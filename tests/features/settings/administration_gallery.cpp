@@ -9,8 +9,6 @@
 #include "core/local_cache.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/authentication/blocs/partner_bloc.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_lookups.h"
 #include "features/settings/blocs/support_bloc.h"
 #include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "features/settings/screens/local_settings_screen.h"
@@ -19,6 +17,8 @@
 #include "features/settings/screens/support_screen.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "invoice_repository/api_invoice_repository.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
 #include "partner_repository/api_partner_repository.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
@@ -44,7 +44,8 @@ public:
 
 void save(QWidget &page, const QString &folder, const QString &name, bool dark)
 {
-    settledPicture(&page).save(folder + u'/' + name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    settledPicture(&page).save(folder + u'/' + name +
+                               (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
 }
 
 } // namespace

@@ -6,15 +6,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "fake_file_handling_repository.h"
 #include "features/settings/blocs/backup_bloc.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace settings;
 

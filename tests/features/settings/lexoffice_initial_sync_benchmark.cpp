@@ -6,15 +6,15 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "support/test_main.h"
-#include "support/frame_budget.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/settings/screens/lexoffice_initial_sync_screen.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "invoice_repository/api_invoice_repository.h"
 #include "lexoffice_sync_records.h"
 #include "support/api_test_environment.h"
+#include "support/frame_budget.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace settings;
 
@@ -32,10 +32,9 @@ private Q_SLOTS:
             const QString number = QString::number(200000 + i);
             const std::string contact = "c-" + std::to_string(i);
             lexware.push_back(syncCustomerJson(number, QStringLiteral("Lexweg %1").arg(i), contact.c_str()));
-            local.push_back(syncCustomerJson(number,
-                                             i % 3 == 0 ? QStringLiteral("Lexweg %1").arg(i)
-                                                        : QStringLiteral("Altweg %1").arg(i),
-                                             contact.c_str()));
+            local.push_back(syncCustomerJson(
+                number, i % 3 == 0 ? QStringLiteral("Lexweg %1").arg(i) : QStringLiteral("Altweg %1").arg(i),
+                contact.c_str()));
         }
         env.backend().seedMany(QStringLiteral("customers"), local);
         env.backend().seedMany(QStringLiteral("lexware-office-contacts"), lexware);

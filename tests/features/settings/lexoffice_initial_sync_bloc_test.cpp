@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/settings/blocs/lexoffice_initial_sync_bloc.h"
 #include "file_handling_repository/api_file_handling_repository.h"
@@ -13,6 +12,7 @@
 #include "lexoffice_sync_records.h"
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace settings;
 
@@ -45,14 +45,15 @@ class LexofficeInitialSyncBlocTest : public QObject {
         Json localDiffering = syncCustomerJson(QStringLiteral("10002"), QStringLiteral("Alte Straße 1"), "c-2");
         localDiffering["notice"] = "Stammkunde";
         localDiffering["b2b_code"] = "12345678";
-        backend().seedMany(QStringLiteral("customers"),
-                           {syncCustomerJson(QStringLiteral("10001"), QStringLiteral("Gleichweg 1"), "c-1"),
-                            localDiffering});
+        backend().seedMany(
+            QStringLiteral("customers"),
+            {syncCustomerJson(QStringLiteral("10001"), QStringLiteral("Gleichweg 1"), "c-1"), localDiffering});
         Json lexDiffering = syncCustomerJson(QStringLiteral("10002"), QStringLiteral("Neue Straße 2"), "c-2");
         lexDiffering["notice"] = "aus Lexware";
         backend().seedMany(QStringLiteral("lexware-office-contacts"),
                            {syncCustomerJson(QStringLiteral("10001"), QStringLiteral("Gleichweg 1"), "c-1"),
-                            lexDiffering, syncCustomerJson(QStringLiteral("10003"), QStringLiteral("Neuweg 3"), "c-3")});
+                            lexDiffering,
+                            syncCustomerJson(QStringLiteral("10003"), QStringLiteral("Neuweg 3"), "c-3")});
         m_bloc->add(lexoffice_sync::LoadCustomers{});
         QTRY_COMPARE(m_bloc->state().customers.size(), 3);
     }

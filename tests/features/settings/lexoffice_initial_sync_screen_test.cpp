@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/started_requests.h"
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "customer_repository/api_customer_repository.h"
@@ -17,7 +14,10 @@
 #include "invoice_repository/api_invoice_repository.h"
 #include "lexoffice_sync_records.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
+#include "support/test_main.h"
 
 using namespace settings;
 
@@ -73,7 +73,8 @@ private Q_SLOTS:
     {
         customers()->findChild<ContainerIconButton *>(QStringLiteral("loadButton"))->click();
         QTRY_COMPARE(m_bloc->state().customers.size(), 4);
-        QCOMPARE(customers()->findChild<QLabel *>(QStringLiteral("sectionHeading"))->text(), QStringLiteral("Kunden (4)"));
+        QCOMPARE(customers()->findChild<QLabel *>(QStringLiteral("sectionHeading"))->text(),
+                 QStringLiteral("Kunden (4)"));
         QCOMPARE(customers()->visibleRows(), 3);
         QList<QCheckBox *> boxes = customers()->findChildren<QCheckBox *>(QStringLiteral("selectCheckBox"));
         QCOMPARE(boxes.size(), 3);
@@ -109,7 +110,8 @@ private Q_SLOTS:
         customers()->findChild<ContainerIconButton *>(QStringLiteral("syncButton"))->click();
         QTRY_COMPARE(m_bloc->state().status, LexofficeInitialSyncStatus::successCustomer);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/backup")), 1);
-        QTRY_COMPARE(notices(), QStringList{QStringLiteral("Synchronisiert: Die Kunden wurden erfolgreich synchronisiert")});
+        QTRY_COMPARE(notices(),
+                     QStringList{QStringLiteral("Synchronisiert: Die Kunden wurden erfolgreich synchronisiert")});
         QTRY_VERIFY(customers()->findChild<ContainerIconButton *>(QStringLiteral("loadButton"))->isVisible());
     }
 

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/settings/blocs/local_settings_bloc.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace settings;
 

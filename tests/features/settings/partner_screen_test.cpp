@@ -6,9 +6,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/started_requests.h"
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
@@ -17,7 +14,10 @@
 #include "features/settings/screens/partner_screen.h"
 #include "partner_repository/api_partner_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 using namespace settings;
@@ -35,8 +35,8 @@ class PartnerScreenTest : public QObject {
 
     std::unique_ptr<PartnerScreen> openPage()
     {
-        auto page = std::make_unique<PartnerScreen>(*m_partner, m_dialogs,
-                                                    [this](const PartnerState &) { ++m_syncPages; });
+        auto page =
+            std::make_unique<PartnerScreen>(*m_partner, m_dialogs, [this](const PartnerState &) { ++m_syncPages; });
         page->resize(900, 700);
         page->show();
         return page;
@@ -63,8 +63,8 @@ private Q_SLOTS:
         m_dialogs = std::make_shared<ScriptedDialogService>();
         m_opened.clear();
         m_syncPages = 0;
-        m_partner = std::make_unique<PartnerBloc>(std::make_shared<ApiPartnerRepository>(
-            m_env->api(), [this](const QUrl &url) {
+        m_partner =
+            std::make_unique<PartnerBloc>(std::make_shared<ApiPartnerRepository>(m_env->api(), [this](const QUrl &url) {
                 m_opened << url;
                 return true;
             }));
@@ -134,7 +134,9 @@ private Q_SLOTS:
         page->findChild<ContainerIconButton *>(QStringLiteral("connectButton"))->click();
         QTRY_COMPARE(m_dialogs->deleteRequests.size(), 1);
         runUntilIdle();
-        QCOMPARE(startedRequests(*m_env, QStringLiteral("delete"), QStringLiteral("/partner-connections/lexware-office")), 0);
+        QCOMPARE(
+            startedRequests(*m_env, QStringLiteral("delete"), QStringLiteral("/partner-connections/lexware-office")),
+            0);
         QCOMPARE(backend().requestCount("DELETE", QStringLiteral("/partner-connections/lexware-office")), 0);
 
         m_dialogs->deleteAnswers.enqueue(true);
@@ -148,7 +150,8 @@ private Q_SLOTS:
     void aFailureIsShownWithItsMessage()
     {
         auto page = openPage();
-        backend().respond("GET", QStringLiteral("/partner-connections"), BackendResponse::error(500, QStringLiteral("weg")));
+        backend().respond("GET", QStringLiteral("/partner-connections"),
+                          BackendResponse::error(500, QStringLiteral("weg")));
         m_partner->add(LoadPartnerConnections{});
         QTRY_COMPARE(m_partner->state().status, PartnerStatus::failure);
         QStringList notices;

@@ -6,10 +6,10 @@
 
 #include "components/theme.h"
 #include "fake_file_handling_repository.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_lookups.h"
 #include "features/settings/screens/backup_screen.h"
 #include "features/settings/screens/support_screen.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
 

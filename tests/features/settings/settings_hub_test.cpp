@@ -8,16 +8,16 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "components/custom_text_field.h"
 #include "components/settings_grid.h"
 #include "core/local_cache.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_lookups.h"
 #include "features/settings/screens/local_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/tokens.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace home;
 using namespace settings;
@@ -70,16 +70,16 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("TV-Modus"), QStringLiteral("Kiosk Mode (nur Kunde)"),
                               QStringLiteral("Kiosk Mode (mit Auftrag)"), QStringLiteral("Unterschriftenpad"),
                               QStringLiteral("Stempel-Terminal")}));
-        QCOMPARE(hubTitles(tileDataTemplate(facts)),
-                 (QStringList{QStringLiteral("Allgemeine Einstellungen"), QStringLiteral("Filialen"),
-                              QStringLiteral("Mitarbeiter"), QStringLiteral("Lokale Einstellungen"),
-                              QStringLiteral("Backups"), QStringLiteral("Gerätedatenbank"),
-                              QStringLiteral("Statusverwaltung"), QStringLiteral("Lagerfachverwaltung"),
-                              QStringLiteral("Auftragsabwicklung"), QStringLiteral("Zustandsdatenbank"),
-                              QStringLiteral("Fehlerdatenbank"), QStringLiteral("Leihgeräte"),
-                              QStringLiteral("Angebote"), QStringLiteral("Kassen"),
-                              QStringLiteral("Partneranbindungen"), QStringLiteral("KI-Assistenten"),
-                              QStringLiteral("Support")}));
+        QCOMPARE(
+            hubTitles(tileDataTemplate(facts)),
+            (QStringList{QStringLiteral("Allgemeine Einstellungen"), QStringLiteral("Filialen"),
+                         QStringLiteral("Mitarbeiter"), QStringLiteral("Lokale Einstellungen"),
+                         QStringLiteral("Backups"), QStringLiteral("Gerätedatenbank"),
+                         QStringLiteral("Statusverwaltung"), QStringLiteral("Lagerfachverwaltung"),
+                         QStringLiteral("Auftragsabwicklung"), QStringLiteral("Zustandsdatenbank"),
+                         QStringLiteral("Fehlerdatenbank"), QStringLiteral("Leihgeräte"), QStringLiteral("Angebote"),
+                         QStringLiteral("Kassen"), QStringLiteral("Partneranbindungen"),
+                         QStringLiteral("KI-Assistenten"), QStringLiteral("Support")}));
         // Pushed screens keep the home screen on the hub.
         for (const SettingsHubTile &tile : featureTiles(facts) + tileDataTemplate(facts)) {
             if (tile.pushesScreen)
@@ -125,7 +125,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, mobile);
         SettingsScreen hub([mobile] {
-            return SettingsHubView{.facts = {.admin = true, .mobileMode = mobile}, .userName = QStringLiteral("Anna Berg")};
+            return SettingsHubView{.facts = {.admin = true, .mobileMode = mobile},
+                                   .userName = QStringLiteral("Anna Berg")};
         });
         auto *row = hub.findChild<QWidget *>(QStringLiteral("welcomeRow"));
         QCOMPARE(row != nullptr, mobile);

@@ -10,21 +10,21 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/started_requests.h"
-#include "support/test_main.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "core/logging/logger.h"
 #include "fake_file_handling_repository.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_lookups.h"
 #include "features/settings/screens/backup_screen.h"
 #include "features/settings/screens/support_screen.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_lookups.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
+#include "support/test_main.h"
 
 using namespace home;
 using namespace settings;
@@ -216,12 +216,14 @@ private Q_SLOTS:
         SupportScreen page(bloc, *m_home);
         auto *attach = page.findChild<QCheckBox *>(QStringLiteral("attachLogCheckBox"));
         QVERIFY(attach->isChecked());
-        QVERIFY(page.findChild<QLabel *>(QStringLiteral("logNoticeLabel"))->text().contains(QStringLiteral("Kundendaten")));
+        QVERIFY(
+            page.findChild<QLabel *>(QStringLiteral("logNoticeLabel"))->text().contains(QStringLiteral("Kundendaten")));
         page.findChild<CustomTextField *>(QStringLiteral("titleField"))->setText(QStringLiteral("Drucker"));
         page.findChild<CustomTextField *>(QStringLiteral("descriptionField"))->setText(QStringLiteral("Kein Beleg"));
         const auto fileParts = [&env] {
             int files = 0;
-            for (const MultipartPart &part : env.backend().requests("POST", QStringLiteral("/support")).last().multipartParts())
+            for (const MultipartPart &part :
+                 env.backend().requests("POST", QStringLiteral("/support")).last().multipartParts())
                 files += part.name == QStringLiteral("file") ? 1 : 0;
             return files;
         };

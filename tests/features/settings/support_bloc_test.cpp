@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "features/settings/blocs/support_bloc.h"
 #include "support/api_test_environment.h"
 #include "support/repository_test_helpers.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace settings;
 

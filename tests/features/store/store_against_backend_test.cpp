@@ -1,7 +1,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
@@ -9,6 +8,7 @@
 #include "support/api_test_environment.h"
 #include "support/shop_records.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 
 using namespace store;

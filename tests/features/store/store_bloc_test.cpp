@@ -1,8 +1,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "../authentication/fake_user_repository.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
@@ -10,7 +8,9 @@
 #include "fake_shop_repository.h"
 #include "fake_statistics_repository.h"
 #include "features/store/blocs/store_bloc.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace store;
 

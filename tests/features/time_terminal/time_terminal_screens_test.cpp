@@ -268,12 +268,15 @@ private Q_SLOTS:
     {
         m_bloc->add(LoadTimeTerminal{});
         TimeTerminalScreen screen(*m_bloc, QStringLiteral("Handy Hospital"), true,
-                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] { return terminalScreensNow; }});
+                                  TimeTerminalServices{.dialogs = m_dialogs, .clock = [] {
+                                                           return terminalScreensNow;
+                                                       }});
         QTRY_COMPARE(m_bloc->state().status, TimeTerminalStatus::loaded);
         m_terminal->unlockFailure = TerminalStampException(TerminalStampFailure::noPin, QStringLiteral("PIN missing"));
         m_terminal->status.hasExitPin = false;
         screen.openExitOverlay(TimeTerminalScreen::ExitPurpose::exit);
-        terminalScreensType(screen.findChild<CustomTextField *>(QStringLiteral("exitPinField")), QStringLiteral("1234"));
+        terminalScreensType(screen.findChild<CustomTextField *>(QStringLiteral("exitPinField")),
+                            QStringLiteral("1234"));
         QTest::mouseClick(screen.findChild<ContainerIconButton *>(QStringLiteral("confirmExitButton")), Qt::LeftButton);
         QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("firstRunOverlay")));
         QCOMPARE(screen.exitPurpose(), std::nullopt);

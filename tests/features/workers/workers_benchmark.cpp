@@ -11,8 +11,8 @@
 #include "features/workers/blocs/worker_bloc.h"
 #include "features/workers/screens/workers_screen.h"
 #include "support/fakes/fake_branch_repository.h"
-#include "support/test_main.h"
 #include "support/frame_budget.h"
+#include "support/test_main.h"
 
 using namespace workers;
 

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "loaner_repository/entities/loaner_entity.h"
 #include "loaner_repository/models/loaner.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

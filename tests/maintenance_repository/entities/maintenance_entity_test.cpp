@@ -3,10 +3,10 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/test_main.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "maintenance_repository/models/maintenance.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

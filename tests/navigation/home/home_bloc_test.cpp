@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "navigation/home/cache_version_memory.h"
 #include "navigation/home/home_bloc.h"
+#include "support/test_main.h"
 
 using namespace home;
 

@@ -1,12 +1,12 @@
 #include <QTest>
 
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "api_repository/record_parsing.h"
-#include "navigation/home/job_repository_lookups.h"
 #include "job_repository/api_job_repository.h"
+#include "navigation/home/job_repository_lookups.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 using namespace home;
 

@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part_delivery_note.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "part_repository/entities/part_entity.h"
 #include "part_repository/models/part.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "process_repository/entities/process_entity.h"
 #include "process_repository/models/process.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 #include "storage_place_repository/models/storage_place.h"
+#include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;
 

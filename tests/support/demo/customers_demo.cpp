@@ -40,8 +40,8 @@ MORVANTIS_DEMO_SEEDER(customers, [](TestBackend &backend, const DemoSignIn &) {
                                "Friedrichstraße 120", "10117", "Berlin", "t.brandt@brandt-versicherung.de",
                                "0170 2288 114", "030 2091 3300");
     agency["b2b_code"] = "45127836";
-    Json school = demoCustomer("10011", "company", "Firma", "Miriam", "Seidel", "Lessing-Gymnasium",
-                               "Pankstraße 59", "13357", "Berlin", "it@lessing-gymnasium.de", "", "030 4618 2210");
+    Json school = demoCustomer("10011", "company", "Firma", "Miriam", "Seidel", "Lessing-Gymnasium", "Pankstraße 59",
+                               "13357", "Berlin", "it@lessing-gymnasium.de", "", "030 4618 2210");
     school["b2b_code"] = "71483625";
     Json teacher = demoCustomer("10012", "person", "Herr", "Lukas", "Hoffmann", "", "Prinzenallee 33", "13359",
                                 "Berlin", "l.hoffmann@lessing-gymnasium.de", "0152 8841 0093", "");
@@ -52,20 +52,19 @@ MORVANTIS_DEMO_SEEDER(customers, [](TestBackend &backend, const DemoSignIn &) {
     Json contact = linked;
     contact["street"] = "Sonnenallee 223";
     contact["mobile"] = "";
-    backend.seedMany(QStringLiteral("customers"),
-                     {
-                         agency,
-                         school,
-                         teacher,
-                         linked,
-                         demoCustomer("10014", "person", "Frau", "Hanna", "Wolff", "", "Kastanienallee 12", "10435",
-                                      "Berlin", "hanna.wolff@example.de", "", "030 4405 1187"),
-                         demoCustomer("L-2001", "supplier", "Firma", "Jan", "Krüger", "Phoneparts Großhandel GmbH",
-                                      "Am Borsigturm 40", "13507", "Berlin", "bestellung@phoneparts.example",
-                                      "", "030 4303 7700"),
-                         demoCustomer("L-2002", "supplier", "Firma", "Nadine", "Kaya", "Displayteile Kaya KG",
-                                      "Gewerbehof 3", "14974", "Ludwigsfelde", "service@displayteile.example",
-                                      "0171 9901 2234", ""),
-                     });
+    backend.seedMany(
+        QStringLiteral("customers"),
+        {
+            agency,
+            school,
+            teacher,
+            linked,
+            demoCustomer("10014", "person", "Frau", "Hanna", "Wolff", "", "Kastanienallee 12", "10435", "Berlin",
+                         "hanna.wolff@example.de", "", "030 4405 1187"),
+            demoCustomer("L-2001", "supplier", "Firma", "Jan", "Krüger", "Phoneparts Großhandel GmbH",
+                         "Am Borsigturm 40", "13507", "Berlin", "bestellung@phoneparts.example", "", "030 4303 7700"),
+            demoCustomer("L-2002", "supplier", "Firma", "Nadine", "Kaya", "Displayteile Kaya KG", "Gewerbehof 3",
+                         "14974", "Ludwigsfelde", "service@displayteile.example", "0171 9901 2234", ""),
+        });
     backend.seed(QStringLiteral("lexware-office-contacts"), contact);
 })

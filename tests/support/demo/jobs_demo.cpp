@@ -66,18 +66,18 @@ MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
                                               {"latitude", nullptr},
                                               {"longitude", nullptr}});
 
-    const Json parent = jobsDemoCustomer("20001", "Frank", "Albers", "Albers Logistik GmbH", "Berlin",
-                                         "einkauf@albers-logistik.de");
-    backend.seedMany(QStringLiteral("customers"),
-                     {
-                         parent,
-                         jobsDemoCustomer("20002", "Lena", "Albers", "", "Potsdam", "lena.albers@example.de",
-                                          Json::array({parent})),
-                         jobsDemoCustomer("20003", "Tobias", "Reuter", "", "Berlin", "t.reuter@albers-logistik.de",
-                                          Json::array({parent})),
-                         jobsDemoCustomer("20004", "Aylin", "Demir", "", "Berlin", ""),
-                         jobsDemoCustomer("20005", "Paul", "Schneider", "", "Bernau", "paul.schneider@example.de"),
-                     });
+    const Json parent =
+        jobsDemoCustomer("20001", "Frank", "Albers", "Albers Logistik GmbH", "Berlin", "einkauf@albers-logistik.de");
+    backend.seedMany(
+        QStringLiteral("customers"),
+        {
+            parent,
+            jobsDemoCustomer("20002", "Lena", "Albers", "", "Potsdam", "lena.albers@example.de", Json::array({parent})),
+            jobsDemoCustomer("20003", "Tobias", "Reuter", "", "Berlin", "t.reuter@albers-logistik.de",
+                             Json::array({parent})),
+            jobsDemoCustomer("20004", "Aylin", "Demir", "", "Berlin", ""),
+            jobsDemoCustomer("20005", "Paul", "Schneider", "", "Bernau", "paul.schneider@example.de"),
+        });
 
     const Json worker = {{"email", "werkstatt@handyklinik-mitte.de"},
                          {"first_name", "Jonas"},
@@ -94,8 +94,8 @@ MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
     const std::vector<Json> devices = backend.records(QStringLiteral("devices"));
     const std::vector<Json> statuses = backend.records(QStringLiteral("status"));
     const std::vector<Json> errors = backend.records(QStringLiteral("errors"));
-    const std::vector<const char *> notes = {"Display flackert", "Akku bläht sich auf", "Lädt nicht mehr",
-                                             "Kamera unscharf", "Lautsprecher knistert", "Nach Sturz kein Bild"};
+    const std::vector<const char *> notes = {"Display flackert", "Akku bläht sich auf",   "Lädt nicht mehr",
+                                             "Kamera unscharf",  "Lautsprecher knistert", "Nach Sturz kein Bild"};
 
     std::vector<Json> jobs;
     std::vector<Json> orderItems;

@@ -7,8 +7,7 @@
 
 namespace {
 
-Json kioskDemoPrice(int index, const char *name, const char *description, double gross, double net,
-                    bool enabled = true)
+Json kioskDemoPrice(int index, const char *name, const char *description, double gross, double net, bool enabled = true)
 {
     return {{"error", {{"error_index", index}, {"name", name}, {"description", description}}},
             {"price_b2c", gross},
@@ -36,15 +35,15 @@ MORVANTIS_DEMO_SEEDER(kiosk, [](TestBackend &backend, const DemoSignIn &) {
     const auto battery = [](double gross, double net) {
         return kioskDemoPrice(2, "Akku schwach", "Akku hält keinen Tag mehr", gross, net);
     };
-    backend.seedMany(QStringLiteral("devices"),
-                     {
-                         kioskDemoDevice("k1", "iPhone 15 Pro", "iPhone 15, Pro",
-                                         {display(49.90, 41.93), battery(80.0, 67.23),
-                                          kioskDemoPrice(4, "Wasserschaden", "Gerät war nass geworden", 149.0,
-                                                         125.21, false)}),
-                         kioskDemoDevice("k2", "iPhone 15 Pro Max", "iPhone 15, Pro Max",
-                                         {display(379.0, 318.49), battery(99.0, 83.19)}),
-                         kioskDemoDevice("k3", "iPhone 15", "iPhone 15", {display(299.0, 251.26), battery(89.0, 74.79)}),
-                         kioskDemoDevice("k4", "iPhone 14 Plus", "iPhone 14, Plus", {display(259.0, 217.65)}),
-                     });
+    backend.seedMany(
+        QStringLiteral("devices"),
+        {
+            kioskDemoDevice("k1", "iPhone 15 Pro", "iPhone 15, Pro",
+                            {display(49.90, 41.93), battery(80.0, 67.23),
+                             kioskDemoPrice(4, "Wasserschaden", "Gerät war nass geworden", 149.0, 125.21, false)}),
+            kioskDemoDevice("k2", "iPhone 15 Pro Max", "iPhone 15, Pro Max",
+                            {display(379.0, 318.49), battery(99.0, 83.19)}),
+            kioskDemoDevice("k3", "iPhone 15", "iPhone 15", {display(299.0, 251.26), battery(89.0, 74.79)}),
+            kioskDemoDevice("k4", "iPhone 14 Plus", "iPhone 14, Plus", {display(259.0, 217.65)}),
+        });
 })

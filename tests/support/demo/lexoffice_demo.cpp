@@ -11,13 +11,27 @@ namespace {
 Json lexofficeDemoContact(const char *number, const char *contactId, const char *firstName, const char *lastName,
                           const char *street, const char *email)
 {
-    return {{"customer_number", number}, {"salutation", "Herr"},     {"title", ""},
-            {"first_name", firstName},   {"last_name", lastName},    {"company", ""},
-            {"street", street},          {"plz", "10405"},           {"city", "Berlin"},
-            {"email", email},            {"mobile", ""},             {"telephone", ""},
-            {"tax_number", nullptr},     {"category", "person"},     {"lexware_contact_id", contactId},
-            {"version", 3},              {"notice", nullptr},        {"b2b_code", nullptr},
-            {"id_type", nullptr},        {"id_number", nullptr},     {"parents", Json::array()}};
+    return {{"customer_number", number},
+            {"salutation", "Herr"},
+            {"title", ""},
+            {"first_name", firstName},
+            {"last_name", lastName},
+            {"company", ""},
+            {"street", street},
+            {"plz", "10405"},
+            {"city", "Berlin"},
+            {"email", email},
+            {"mobile", ""},
+            {"telephone", ""},
+            {"tax_number", nullptr},
+            {"category", "person"},
+            {"lexware_contact_id", contactId},
+            {"version", 3},
+            {"notice", nullptr},
+            {"b2b_code", nullptr},
+            {"id_type", nullptr},
+            {"id_number", nullptr},
+            {"parents", Json::array()}};
 }
 
 Json lexofficeDemoInvoice(const char *number, const char *invoiceId, double gross, const char *status)

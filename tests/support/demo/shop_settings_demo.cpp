@@ -7,7 +7,8 @@
 MORVANTIS_DEMO_SEEDER(shop_settings, [](TestBackend &backend, const DemoSignIn &signIn) {
     const int shop = signIn.shopNumber;
     const QString number = QString::number(shop);
-    Json details = backend.record(QStringLiteral("shops"), number).value_or(Json::object()).value("shop_details", Json());
+    Json details =
+        backend.record(QStringLiteral("shops"), number).value_or(Json::object()).value("shop_details", Json());
     if (details.is_object()) {
         // The kiosk keeps a PIN the shop has already set.
         if (!details.contains("kiosk_pin") || details["kiosk_pin"].is_null())
@@ -24,8 +25,8 @@ MORVANTIS_DEMO_SEEDER(shop_settings, [](TestBackend &backend, const DemoSignIn &
                     {"end_time", std::string("2000-01-01T") + end + ":00.000"},
                     {"duration_minutes", minutes}};
     };
-    Json slots = Json::array({slot(1, 0, "09:00", "12:00", 30), slot(1, 2, "14:00", "18:00", 30),
-                              slot(2, 4, "10:00", "16:00", 45)});
+    Json slots = Json::array(
+        {slot(1, 0, "09:00", "12:00", 30), slot(1, 2, "14:00", "18:00", 30), slot(2, 4, "10:00", "16:00", 45)});
     for (size_t i = 0; i < slots.size(); ++i)
         slots[i]["public_calendar_time_slot_id"] = "demo-slot-" + std::to_string(i + 1);
     const auto mailTemplate = [shop](int category, const char *subject, const char *content) {
@@ -62,31 +63,31 @@ MORVANTIS_DEMO_SEEDER(shop_settings, [](TestBackend &backend, const DemoSignIn &
          Json::array({mailTemplate(4, "Neuer Status: {status}",
                                    "<p>Hallo {vorname} {nachname},</p><p>{statusText}</p>{signatur}")})},
         {"shop_checklists",
-         Json::array({{{"checklist_item_id", "demo-check-1"}, {"shop_number", shop}, {"criteria", "Display"}},
-                      {{"checklist_item_id", "demo-check-2"}, {"shop_number", shop}, {"criteria", "Kamera"}},
-                      {{"checklist_item_id", "demo-check-3"}, {"shop_number", shop}, {"criteria", "Ladebuchse"}},
-                      {{"checklist_item_id", "demo-check-4"}, {"shop_number", shop}, {"criteria", "Face ID / Touch ID"}}})},
-        {"extra_fields",
-         Json::array({{{"extra_field_id", "demo-field-1"},
-                       {"shop_number", shop},
-                       {"domain", "job"},
-                       {"field_name", "Gerätefarbe"},
-                       {"description", "Farbe des Gehäuses"},
-                       {"category", 2},
-                       {"required", false},
-                       {"options", Json::array({"Schwarz", "Weiß", "Blau"})},
-                       {"print_field", true},
-                       {"export_field", false}},
-                      {{"extra_field_id", "demo-field-2"},
-                       {"shop_number", shop},
-                       {"domain", "bought_device"},
-                       {"field_name", "Akkuzustand"},
-                       {"description", nullptr},
-                       {"category", 0},
-                       {"required", false},
-                       {"options", nullptr},
-                       {"print_field", false},
-                       {"export_field", true}}})},
+         Json::array(
+             {{{"checklist_item_id", "demo-check-1"}, {"shop_number", shop}, {"criteria", "Display"}},
+              {{"checklist_item_id", "demo-check-2"}, {"shop_number", shop}, {"criteria", "Kamera"}},
+              {{"checklist_item_id", "demo-check-3"}, {"shop_number", shop}, {"criteria", "Ladebuchse"}},
+              {{"checklist_item_id", "demo-check-4"}, {"shop_number", shop}, {"criteria", "Face ID / Touch ID"}}})},
+        {"extra_fields", Json::array({{{"extra_field_id", "demo-field-1"},
+                                       {"shop_number", shop},
+                                       {"domain", "job"},
+                                       {"field_name", "Gerätefarbe"},
+                                       {"description", "Farbe des Gehäuses"},
+                                       {"category", 2},
+                                       {"required", false},
+                                       {"options", Json::array({"Schwarz", "Weiß", "Blau"})},
+                                       {"print_field", true},
+                                       {"export_field", false}},
+                                      {{"extra_field_id", "demo-field-2"},
+                                       {"shop_number", shop},
+                                       {"domain", "bought_device"},
+                                       {"field_name", "Akkuzustand"},
+                                       {"description", nullptr},
+                                       {"category", 0},
+                                       {"required", false},
+                                       {"options", nullptr},
+                                       {"print_field", false},
+                                       {"export_field", true}}})},
     };
     if (details.is_object())
         update["shop_details"] = details;

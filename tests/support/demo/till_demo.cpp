@@ -86,9 +86,8 @@ MORVANTIS_DEMO_SEEDER(till, [](TestBackend &backend, const DemoSignIn &) {
         const Json &seller = customers.front();
         backend.seed(QStringLiteral("bought-devices"),
                      {{"bought_device_id", "bd-demo-1"},
-                      {"seller_customer_number", seller.value("customer_number", Json("")).is_string()
-                                                     ? seller["customer_number"]
-                                                     : Json("")},
+                      {"seller_customer_number",
+                       seller.value("customer_number", Json("")).is_string() ? seller["customer_number"] : Json("")},
                       {"id_type", "Personalausweis"},
                       {"id_number", "L01X00T47"},
                       {"device_id", devices.front().value("device_id", Json(""))},

@@ -177,13 +177,14 @@ MORVANTIS_DEMO_SEEDER(work_plan, [](TestBackend &backend, const DemoSignIn &sign
     backend.seed(QStringLiteral("tracked-times"),
                  workPlanTracked("demo-t7", tim, workPlanPastDay(4), 14, 0, 20, 15, 1, 20));
     // The rest of the team, so that the workers list pages: 30 workers with the admin and the three above.
-    static const char *const firstNames[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hannes", "Ida",
-                                             "Jan", "Kim", "Lukas", "Mia", "Noah", "Olga", "Paul", "Quirin", "Rosa",
-                                             "Sven", "Tara", "Uwe", "Vera", "Wim", "Xenia", "Yusuf", "Zoe"};
+    static const char *const firstNames[] = {
+        "Anna", "Ben",  "Clara", "David",  "Emma", "Felix", "Greta", "Hannes", "Ida",  "Jan", "Kim",   "Lukas", "Mia",
+        "Noah", "Olga", "Paul",  "Quirin", "Rosa", "Sven",  "Tara",  "Uwe",    "Vera", "Wim", "Xenia", "Yusuf", "Zoe"};
     for (int i = 0; i < 26; ++i) {
         const std::string first = firstNames[i];
         std::string lower = first;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         const std::string email = lower + ".team@handyklinik-mitte.de";
         Json user = workPlanUser(email.c_str(), first.c_str(), "Team", 1 + i % 2, Json::array());
         user["has_terminal_pin"] = i % 3 != 0;

@@ -153,7 +153,7 @@ public:
     CallScript script;
     TopicStream stream;
     QMap<QString, Device> devices; // by id, with their error prices
-    QStringList publicGroups;       // what the public catalogue calls answer
+    QStringList publicGroups;      // what the public catalogue calls answer
     QList<Device> publicDevices;
 
     TopicStream *device() override { return &stream; }

@@ -17,7 +17,7 @@ public:
     QMap<QString, Job> jobs; // by number; what getJobByNumber finds
     QString nextJobNumber = QStringLiteral("1001");
     QList<Job> publicJobs; // sent by createPublicJob
-    QString documentPath; // returned by every document download
+    QString documentPath;  // returned by every document download
     struct Update {
         Job loaded;
         Job edited;

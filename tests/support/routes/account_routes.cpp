@@ -6,17 +6,20 @@
 
 namespace {
 
-QString text(const Json &value) {
+QString text(const Json &value)
+{
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback) {
+qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback)
+{
     bool ok = false;
     const qint64 value = request.queryValue(key).toLongLong(&ok);
     return ok && value >= 0 ? value : fallback;
 }
 
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request) {
+BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
+{
     const qint64 total = qint64(records.size());
     const qint64 skip = std::min(numberOr(request, QStringLiteral("skip"), 0), total);
     const qint64 take = std::min(numberOr(request, QStringLiteral("take"), total), total - skip);
@@ -27,7 +30,8 @@ BackendResponse page(const std::vector<Json> &records, const BackendRequest &req
 }
 
 // Statuses are listed by ascending index unless "sort" names another order; "type" filters by role.
-BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request) {
+BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request)
+{
     std::vector<Json> statuses = backend.records(QStringLiteral("status"));
     const QString search = request.queryValue(QStringLiteral("all"));
     const QString type = request.queryValue(QStringLiteral("type"));
@@ -46,7 +50,8 @@ BackendResponse listStatuses(TestBackend &backend, const BackendRequest &request
 }
 
 // A user record never keeps the password it was sent with; the password becomes the account's.
-Json takePassword(TestBackend &backend, Json user) {
+Json takePassword(TestBackend &backend, Json user)
+{
     if (user.contains("password")) {
         if (user["password"].is_string() && user.contains("email") && user["email"].is_string())
             backend.addAccount(text(user["email"]), text(user["password"]));
@@ -64,7 +69,10 @@ std::string shopFileAddress(TestBackend &backend, const Json &name)
 // What the backend fills in on a save: ids of new rates, notices and PDFs, the addresses of named files.
 void completeSavedShop(TestBackend &backend, Json &body, qint64 shopNumber)
 {
-    qint64 &counter = *[] { static qint64 next = 1; return &next; }();
+    qint64 &counter = *[] {
+        static qint64 next = 1;
+        return &next;
+    }();
     const auto giveId = [&](const char *list, const char *key, const char *prefix) {
         if (!body.contains(list) || !body[list].is_array())
             return;
@@ -143,14 +151,15 @@ MORVANTIS_TEST_BACKEND_EXTENSION(account, [](TestBackend &backend) {
         joinContracts(stored.value("user_email", std::string()));
         return BackendResponse::json(stored, 201);
     });
-    backend.route("PUT", QStringLiteral("/work-contracts/:id"), [&backend, joinContracts](const BackendRequest &request) {
-        const std::optional<Json> stored =
-            backend.updateRecord(QStringLiteral("work-contracts"), request.params.value(QStringLiteral("id")), request.json());
-        if (!stored)
-            return BackendResponse::error(404, QStringLiteral("Contract not found"));
-        joinContracts(stored->value("user_email", std::string()));
-        return BackendResponse::json(*stored);
-    });
+    backend.route("PUT", QStringLiteral("/work-contracts/:id"),
+                  [&backend, joinContracts](const BackendRequest &request) {
+                      const std::optional<Json> stored = backend.updateRecord(
+                          QStringLiteral("work-contracts"), request.params.value(QStringLiteral("id")), request.json());
+                      if (!stored)
+                          return BackendResponse::error(404, QStringLiteral("Contract not found"));
+                      joinContracts(stored->value("user_email", std::string()));
+                      return BackendResponse::json(*stored);
+                  });
 
     backend.route("PUT", QStringLiteral("/users/:email/terminal-pin"), [&backend](const BackendRequest &request) {
         const Json body = request.json();

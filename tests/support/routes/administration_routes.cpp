@@ -21,9 +21,8 @@ BackendResponse exportBackup(TestBackend &backend)
 void storeImportedRecords(TestBackend &backend, const Json &data, bool replace)
 {
     const std::pair<const char *, const char *> kinds[] = {
-        {"Customer", "customers"}, {"Device", "devices"},       {"Error", "errors"},    {"Status", "status"},
-        {"Process", "processes"},  {"Condition", "conditions"}, {"Storage", "storages"},
-        {"Invoice", "invoices"}};
+        {"Customer", "customers"}, {"Device", "devices"},       {"Error", "errors"},     {"Status", "status"},
+        {"Process", "processes"},  {"Condition", "conditions"}, {"Storage", "storages"}, {"Invoice", "invoices"}};
     for (const auto &[kind, collection] : kinds) {
         if (!data.contains(kind) || !data[kind].is_array())
             continue;
@@ -33,8 +32,8 @@ void storeImportedRecords(TestBackend &backend, const Json &data, bool replace)
         const std::string idKey = backend.collectionConfig(name).idKey.toStdString();
         for (const Json &record : data[kind]) {
             const Json id = record.value(idKey, Json());
-            const QString key = id.is_string() ? QString::fromStdString(id.get<std::string>())
-                                               : QString::fromStdString(id.dump());
+            const QString key =
+                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
             if (!id.is_null() && backend.record(name, key))
                 backend.updateRecord(name, key, record);
             else

@@ -9,9 +9,10 @@ MORVANTIS_TEST_BACKEND_EXTENSION(ai_assistants, [](TestBackend &backend) {
         return BackendResponse::json(
             {{"mcp_url", QString(backend.origin() + QStringLiteral("/mcp")).toStdString()},
              {"scopes",
-              Json::array({{{"scope", "read"}, {"label", "Daten lesen"}, {"description", nullptr}, {"admin_only", false}},
-                           {{"scope", "write"}, {"label", nullptr}, {"admin_only", false}},
-                           {{"scope", "billing"}, {"label", "Rechnungen und Zahlungen"}, {"admin_only", false}},
-                           {{"scope", "admin"}, {"label", "  "}, {"admin_only", true}}})}});
+              Json::array(
+                  {{{"scope", "read"}, {"label", "Daten lesen"}, {"description", nullptr}, {"admin_only", false}},
+                   {{"scope", "write"}, {"label", nullptr}, {"admin_only", false}},
+                   {{"scope", "billing"}, {"label", "Rechnungen und Zahlungen"}, {"admin_only", false}},
+                   {{"scope", "admin"}, {"label", "  "}, {"admin_only", true}}})}});
     });
 })

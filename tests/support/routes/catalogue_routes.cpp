@@ -195,7 +195,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
         if (note.is_object()) {
             // An uploaded scan is served where the upload put it, as the real backend's storage does.
             if (note.value("pdf_file", Json()).is_string())
-                note["pdf_file_url"] = backend.origin().toStdString() + "/uploads/" + note["pdf_file"].get<std::string>();
+                note["pdf_file_url"] =
+                    backend.origin().toStdString() + "/uploads/" + note["pdf_file"].get<std::string>();
             note = backend.createRecord(QStringLiteral("part-delivery-notes"), note);
         }
         for (const Json &position : body.value("positions", Json::array())) {

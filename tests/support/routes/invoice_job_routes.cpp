@@ -183,7 +183,9 @@ void completeInvoice(TestBackend &backend, Json &invoice)
 void installInvoiceRoutes(TestBackend &backend)
 {
     CollectionConfig invoices = keyedBy("invoice_number");
-    invoices.onCreate = [&backend](Json &invoice) { completeInvoice(backend, invoice); };
+    invoices.onCreate = [&backend](Json &invoice) {
+        completeInvoice(backend, invoice);
+    };
     backend.configureCollection(QStringLiteral("invoices"), invoices);
 
     // The job filter looks into the list of billed jobs.
@@ -338,7 +340,8 @@ void installBoughtDeviceRoutes(TestBackend &backend)
         changes.erase("bought_device_id");
         if (changes.contains("sold_device") && changes["sold_device"].is_object() &&
             !changes["sold_device"].contains("sold_device_id"))
-            changes["sold_device"]["sold_device_id"] = "sale-" + request.params.value(QStringLiteral("id")).toStdString();
+            changes["sold_device"]["sold_device_id"] =
+                "sale-" + request.params.value(QStringLiteral("id")).toStdString();
         const auto updated =
             backend.updateRecord(QStringLiteral("bought-devices"), request.params.value(QStringLiteral("id")), changes);
         return updated ? BackendResponse::json(*updated) : notFound();
@@ -510,10 +513,10 @@ void installJobRoutes(TestBackend &backend)
             // With a parent customer, jobs of any customer under that parent match as well.
             const QString parent = request.queryValue(QStringLiteral("parent_customer_number"));
             const Json parents = customer.value("parents", Json::array());
-            const bool underParent =
-                !parent.isEmpty() && parents.is_array() && std::any_of(parents.begin(), parents.end(), [&](const Json &p) {
-                    return p.is_object() && text(p.value("customer_number", Json())) == parent;
-                });
+            const bool underParent = !parent.isEmpty() && parents.is_array() &&
+                                     std::any_of(parents.begin(), parents.end(), [&](const Json &p) {
+                                         return p.is_object() && text(p.value("customer_number", Json())) == parent;
+                                     });
             if (!matchesAny(request, "return_card", job.value("return_card", Json())) ||
                 (!underParent && !matchesAny(request, "customer_number", customer.value("customer_number", Json()))) ||
                 !matchesAny(request, "status_index", status.value("status_index", Json())) ||

@@ -76,10 +76,10 @@ MORVANTIS_TEST_BACKEND_EXTENSION(shop_state, [](TestBackend &backend) {
                                                                       request.params.value(QStringLiteral("name")));
                       if (!file || !file->contains("data_base64"))
                           return BackendResponse::error(404, QStringLiteral("File not found"));
-                      const QByteArray bytes = QByteArray::fromBase64(
-                          QByteArray::fromStdString((*file)["data_base64"].get<std::string>()));
-                      return BackendResponse::raw(200, bytes,
-                                                  QByteArray::fromStdString((*file)["content_type"].get<std::string>()));
+                      const QByteArray bytes =
+                          QByteArray::fromBase64(QByteArray::fromStdString((*file)["data_base64"].get<std::string>()));
+                      return BackendResponse::raw(
+                          200, bytes, QByteArray::fromStdString((*file)["content_type"].get<std::string>()));
                   },
                   {.requiresAuth = false});
 

@@ -11,30 +11,36 @@ AuthenticationBloc::AuthenticationBloc(std::shared_ptr<UserRepository> userRepos
                                        std::function<QCoro::Task<void>()> loadPreferences, QObject *parent)
     : Bloc(QStringLiteral("AuthenticationBloc"), {}, parent)
     , m_userRepository(std::move(userRepository))
-    , m_loadPreferences(std::move(loadPreferences)) {
+    , m_loadPreferences(std::move(loadPreferences))
+{
     m_sessionLostListener = connect(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized, this,
                                     &AuthenticationBloc::onSessionLost);
 }
 
 AuthenticationBloc::~AuthenticationBloc() = default;
 
-void AuthenticationBloc::add(const AuthenticationSubscribe &) {
+void AuthenticationBloc::add(const AuthenticationSubscribe &)
+{
     onSubscribe();
 }
 
-void AuthenticationBloc::add(const AuthenticationStarted &) {
+void AuthenticationBloc::add(const AuthenticationStarted &)
+{
     run(onStarted(), QStringLiteral("AuthenticationStarted"));
 }
 
-void AuthenticationBloc::add(const AuthenticationUserChanged &event) {
+void AuthenticationBloc::add(const AuthenticationUserChanged &event)
+{
     onUserChanged(event);
 }
 
-void AuthenticationBloc::add(const AuthenticationLogout &) {
+void AuthenticationBloc::add(const AuthenticationLogout &)
+{
     run(onLogout(), QStringLiteral("AuthenticationLogout"));
 }
 
-QCoro::Task<void> AuthenticationBloc::onStarted() {
+QCoro::Task<void> AuthenticationBloc::onStarted()
+{
     try {
         co_await guard(m_loadPreferences());
         const User user = co_await guard(m_userRepository->getCurrentUser());
@@ -50,7 +56,8 @@ QCoro::Task<void> AuthenticationBloc::onStarted() {
     }
 }
 
-void AuthenticationBloc::onSubscribe() {
+void AuthenticationBloc::onSubscribe()
+{
     if (isClosed())
         return;
     // A second subscribe (start, then sign-in) replaces the listener instead of doubling every message.
@@ -58,7 +65,8 @@ void AuthenticationBloc::onSubscribe() {
     m_userListener = connect(m_userRepository->user(), &TopicStream::message, this, &AuthenticationBloc::onUserMessage);
 }
 
-void AuthenticationBloc::onUserMessage(const TopicMessage &message) {
+void AuthenticationBloc::onUserMessage(const TopicMessage &message)
+{
     std::optional<User> user;
     if (message.data.metaType() == QMetaType::fromType<User>())
         user = message.data.value<User>();
@@ -68,7 +76,8 @@ void AuthenticationBloc::onUserMessage(const TopicMessage &message) {
     add(AuthenticationUserChanged{user});
 }
 
-void AuthenticationBloc::onUserChanged(const AuthenticationUserChanged &event) {
+void AuthenticationBloc::onUserChanged(const AuthenticationUserChanged &event)
+{
     if (!event.user) {
         stopFollowingUser();
         emitState(AuthenticationState::unauthenticated());
@@ -77,7 +86,8 @@ void AuthenticationBloc::onUserChanged(const AuthenticationUserChanged &event) {
     emitState(AuthenticationState::authenticated(*event.user));
 }
 
-QCoro::Task<void> AuthenticationBloc::onLogout() {
+QCoro::Task<void> AuthenticationBloc::onLogout()
+{
     stopFollowingUser();
     // Neither step may keep the session: a failure is noted and the sign-out goes on.
     try {
@@ -96,7 +106,8 @@ QCoro::Task<void> AuthenticationBloc::onLogout() {
     m_loggingOut = false;
 }
 
-void AuthenticationBloc::onSessionLost() {
+void AuthenticationBloc::onSessionLost()
+{
     // Set before the sign-out even starts, so a burst of signals and the sign-out's own refused logout
     // request start no second one.
     if (m_loggingOut || state().status == AuthenticationStatus::unauthenticated)
@@ -105,13 +116,15 @@ void AuthenticationBloc::onSessionLost() {
     add(AuthenticationLogout{});
 }
 
-void AuthenticationBloc::stopFollowingUser() {
+void AuthenticationBloc::stopFollowingUser()
+{
     if (m_userListener)
         disconnect(m_userListener);
     m_userListener = {};
 }
 
-void AuthenticationBloc::onClose() {
+void AuthenticationBloc::onClose()
+{
     stopFollowingUser();
     disconnect(m_sessionLostListener);
 }

@@ -10,13 +10,17 @@ SignInBloc::SignInBloc(AuthenticationBloc *authentication, std::shared_ptr<UserR
     : Bloc(QStringLiteral("SignInBloc"), {}, parent)
     , m_authentication(authentication)
     , m_userRepository(std::move(userRepository))
-    , m_clearCache(std::move(clearCache)) {}
+    , m_clearCache(std::move(clearCache))
+{
+}
 
-void SignInBloc::add(const SignInRequired &event) {
+void SignInBloc::add(const SignInRequired &event)
+{
     run(onSignInRequired(event), QStringLiteral("SignInRequired"));
 }
 
-QCoro::Task<void> SignInBloc::onSignInRequired(SignInRequired event) {
+QCoro::Task<void> SignInBloc::onSignInRequired(SignInRequired event)
+{
     emitState(SignInProcess{});
     try {
         m_clearCache();

@@ -20,8 +20,8 @@ SellBoughtDeviceState sellInitial(BoughtDevice device, double projectedSalePrice
 } // namespace
 
 SellBoughtDeviceBloc::SellBoughtDeviceBloc(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
-                                             std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
-                                             QObject *parent)
+                                           std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
+                                           QObject *parent)
     : Bloc<SellBoughtDeviceState>(QStringLiteral("SellBoughtDeviceBloc"),
                                   sellInitial(std::move(device), projectedSalePrice), parent)
     , m_boughtDevices(std::move(boughtDevices))

@@ -42,8 +42,8 @@ class SellBoughtDeviceBloc : public Bloc<SellBoughtDeviceState> {
 
 public:
     SellBoughtDeviceBloc(BoughtDevice device, std::shared_ptr<BoughtDeviceRepository> boughtDevices,
-                          std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
-                          QObject *parent = nullptr);
+                         std::shared_ptr<CustomerRepository> customers, double projectedSalePrice,
+                         QObject *parent = nullptr);
 
     std::shared_ptr<CustomerRepository> customerRepository() const { return m_customers; }
 

@@ -163,21 +163,18 @@ void AddBoughtDeviceScreen::buildCustomerSection()
         } else {
             m_customer->setText(QString());
             m_customer->setSelectedValue(std::nullopt);
-            m_bloc.add(
-                purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
+            m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
         }
     };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
         m_customer->setSelectedValue(std::nullopt);
-        m_bloc.add(
-            purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
+        m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item || !item->value.canConvert<Customer>()) {
-            m_bloc.add(
-                purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
+            m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
             return;
         }
         const Customer customer = item->value.value<Customer>();

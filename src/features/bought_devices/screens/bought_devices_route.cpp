@@ -107,8 +107,8 @@ QCoro::Task<bool> routeToSellBoughtDevice(QWidget *from, BoughtDevice device, Bo
     // its own repository with the partner connection.
     auto customers = std::make_shared<ApiCustomerRepository>(services.api);
     const double projected = device.projectedSalePrice;
-    auto *bloc = new SellBoughtDeviceBloc(
-        std::move(device), std::make_shared<ApiBoughtDeviceRepository>(services.api), customers, projected);
+    auto *bloc = new SellBoughtDeviceBloc(std::move(device), std::make_shared<ApiBoughtDeviceRepository>(services.api),
+                                          customers, projected);
     QPointer<StoreBloc> store(services.store);
     auto *page = new SellBoughtDeviceScreen(*bloc, [store]() -> QList<Tax> {
         return store && store->state().store ? store->state().store->taxRates : QList<Tax>();

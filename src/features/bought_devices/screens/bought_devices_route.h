@@ -17,7 +17,9 @@ class PdfPrinter;
 class DialogService;
 class ExpressApiRepository;
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace bought_devices {
 

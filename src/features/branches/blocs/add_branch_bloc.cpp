@@ -82,8 +82,7 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
                 bytes = std::nullopt; // not Base64: no letterhead to show
             }
         }
-        emitState(
-            state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = OptionalChange<QByteArray>(bytes)}));
+        emitState(state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = OptionalChange<QByteArray>(bytes)}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &) {
@@ -117,14 +116,12 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 void AddBranchBloc::add(const DeletePdf &)
 {
     if (!state().pdfFile) {
-        emitState(state().copyWith(
-            AddBranchStatus::loaded,
-            {.currentPdfBytes = OptionalChange<QByteArray>(cleared), .removeOldPdf = true}));
+        emitState(state().copyWith(AddBranchStatus::loaded,
+                                   {.currentPdfBytes = OptionalChange<QByteArray>(cleared), .removeOldPdf = true}));
         return;
     }
-    emitState(state().copyWith(AddBranchStatus::loaded,
-                               {.pdfFile = OptionalChange<QString>(cleared),
-                                .bytes = OptionalChange<QByteArray>(cleared)}));
+    emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = OptionalChange<QString>(cleared),
+                                                         .bytes = OptionalChange<QByteArray>(cleared)}));
 }
 
 void AddBranchBloc::add(const EditBranch &event)
@@ -159,11 +156,10 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
         else
             saved = co_await guard(m_repository->updateBranch(*state().branch, branch));
         saving.finish();
-        emitState(state().copyWith(AddBranchStatus::saved,
-                                   {.branch = saved,
-                                    .pdfFile = OptionalChange<QString>(cleared),
-                                    .bytes = OptionalChange<QByteArray>(cleared),
-                                    .removeOldPdf = false}));
+        emitState(state().copyWith(AddBranchStatus::saved, {.branch = saved,
+                                                            .pdfFile = OptionalChange<QString>(cleared),
+                                                            .bytes = OptionalChange<QByteArray>(cleared),
+                                                            .removeOldPdf = false}));
         add(LoadPdf{});
     } catch (const BlocClosed &) {
         throw;

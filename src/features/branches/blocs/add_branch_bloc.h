@@ -11,8 +11,8 @@
 #include "branch_repository/models/branch.h"
 #include "branch_repository/models/geocode_result.h"
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
+#include "core/bloc/single_run.h"
 
 class BranchRepository;
 

@@ -24,7 +24,7 @@ DataTableOptions branchTableOptions(bool narrow)
 } // namespace
 
 BranchesScreen::BranchesScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
-                             QWidget *parent)
+                               QWidget *parent)
     : RecordListScreen(bloc, std::move(openEditor), branchTableOptions(narrow), QStringLiteral("branchsScreen"),
                        QStringLiteral("branchesTable"), parent)
     , m_ownBranch(ownBranch)

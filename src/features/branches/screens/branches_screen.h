@@ -15,7 +15,7 @@ class BranchesScreen : public RecordListScreen<BranchBloc, LoadBranch> {
 
 public:
     BranchesScreen(BranchBloc &bloc, OpenEditor openEditor, std::optional<int> ownBranch, bool narrow,
-                  QWidget *parent = nullptr);
+                   QWidget *parent = nullptr);
 
     QStringList dataColumns() const override;
     QList<TableCell> cells(int record) const override;

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 
-#include "job_repository/models/calendar_event.h"
 #include "core/bloc/consume_ui_event.h"
+#include "job_repository/models/calendar_event.h"
 
 namespace calendar {
 

@@ -9,9 +9,9 @@
 #include <QList>
 #include <QString>
 
-#include "job_repository/models/calendar_event.h"
 #include "customer_repository/models/customer.h"
 #include "features/calendar/blocs/calendar_event_store.h"
+#include "job_repository/models/calendar_event.h"
 #include "job_repository/models/job.h"
 
 namespace calendar {

@@ -171,8 +171,8 @@ bool CalendarEventWidget::event(QEvent *event)
         if (hit.kind == HitKind::tile && m_state.eventStore && hit.entry >= 0 &&
             hit.entry < m_state.eventStore->entries().size()) {
             const CalendarEvent &piece = m_state.eventStore->entries().at(hit.entry).payload;
-            QString text = piece.title + u'\n' + weekClock(piece.startTime) + QStringLiteral(" - ") +
-                           weekClock(piece.endTime);
+            QString text =
+                piece.title + u'\n' + weekClock(piece.startTime) + QStringLiteral(" - ") + weekClock(piece.endTime);
             if (const QString description = piece.description.value_or(QString()); !description.isEmpty())
                 text += u'\n' + description;
             QToolTip::showText(help->globalPos(), text, this);

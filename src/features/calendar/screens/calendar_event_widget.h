@@ -12,7 +12,9 @@
 #include "features/calendar/blocs/week_layout.h"
 
 class DateTimePickers;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class QTimer;
 class QVariantAnimation;
 

@@ -10,17 +10,21 @@
 #include "job_repository/models/job.h"
 
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace calendar {
 
 // The calendar page of the home screen for the signed-in worker's branch: a new holder over a new
 // repository, its first load sent, owned by the page. A worker who belongs to no branch gets a notice
 // page instead, as there is no branch whose calendar could be shown.
-QWidget *buildCalendarPage(std::shared_ptr<ExpressApiRepository> api, CalendarServices services, store::StoreBloc *store,
-                           home::HomeBloc *home, std::optional<int> branchNumber);
+QWidget *buildCalendarPage(std::shared_ptr<ExpressApiRepository> api, CalendarServices services,
+                           store::StoreBloc *store, home::HomeBloc *home, std::optional<int> branchNumber);
 
 // The calendar of a branch as a dialog, made for one job or customer (or neither); leaving an
 // appointment dialog opened for the job closes it too. Completes when it was closed.

@@ -17,8 +17,8 @@
 #include "features/calendar/dialogs/edit_blocker_dialog.h"
 #include "features/calendar/dialogs/edit_event_dialog.h"
 #include "features/calendar/screens/calendar_event_widget.h"
-#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace home;
 using namespace store;

@@ -8,9 +8,13 @@
 #include "features/calendar/dialogs/calendar_services.h"
 
 class BusyIndicator;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class QStackedLayout;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace calendar {
 

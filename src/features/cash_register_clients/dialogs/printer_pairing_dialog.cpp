@@ -86,7 +86,8 @@ PrinterPairingServices withDefaultPrinterServices(PrinterPairingServices service
             co_await printer.printTestBon(address, port);
         };
     if (!services.choosePrinter)
-        services.choosePrinter = [](const QString &, int) {};
+        services.choosePrinter = [](const QString &, int) {
+        };
     return services;
 }
 
@@ -239,15 +240,16 @@ void ManualPrinterPairingDialog::testPrint()
     m_testing = true;
     render();
     const QString address = m_addressField->text().trimmed();
-    QCoro::connect(printer_pairing::checkedTestPrint(m_services.printTestBon, address, printerPortOf(m_portField->text())),
-                   this, [this, address](const std::optional<QString> &failure) {
-                       m_success = !failure;
-                       m_result = failure ? *failure
-                                          : QStringLiteral("Testbon wurde an ") + address +
-                                                QStringLiteral(" gesendet. Prüfen Sie, ob der Drucker gedruckt hat.");
-                       m_testing = false;
-                       render();
-                   });
+    QCoro::connect(
+        printer_pairing::checkedTestPrint(m_services.printTestBon, address, printerPortOf(m_portField->text())), this,
+        [this, address](const std::optional<QString> &failure) {
+            m_success = !failure;
+            m_result = failure ? *failure
+                               : QStringLiteral("Testbon wurde an ") + address +
+                                     QStringLiteral(" gesendet. Prüfen Sie, ob der Drucker gedruckt hat.");
+            m_testing = false;
+            render();
+        });
 }
 
 void ManualPrinterPairingDialog::takeOver()

@@ -315,7 +315,7 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->addLayout(pairing_ui::titleRow(QStringLiteral("ZVT Terminal manuell verbinden"), this,
-                                              [this] { Q_EMIT finished(false); }));
+                                           [this] { Q_EMIT finished(false); }));
     column->addWidget(zvt_pairing::mutedText(
         QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals manuell ein, "
                        "falls dieses nicht automatisch im Netzwerk gefunden wird."),

@@ -24,9 +24,9 @@ QCoro::Task<void> routeToCsvImport(QWidget *from, std::shared_ptr<ExpressApiRepo
     PageStack *stack = PageStack::of(from);
     if (!stack || !dialogs)
         co_return;
-    CsvImportScreen *page = buildCsvImportPage(std::move(api), request.category, request.singularLabel,
-                                               request.pluralLabel, request.templateFileId, request.attributes,
-                                               *dialogs);
+    CsvImportScreen *page =
+        buildCsvImportPage(std::move(api), request.category, request.singularLabel, request.pluralLabel,
+                           request.templateFileId, request.attributes, *dialogs);
     // The page holds the dialogs it was built with for as long as it lives.
     QObject::connect(page, &QObject::destroyed, [dialogs] {});
     QObject::connect(page, &CsvImportScreen::backRequested, page, [page] {

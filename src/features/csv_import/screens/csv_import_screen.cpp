@@ -148,10 +148,11 @@ void CsvImportScreen::confirmImport()
     const QString name = QFileInfo(state.csvFile.value_or(QString())).fileName();
     const int rows = int(state.csvRows.value_or(QList<QStringList>{}).size());
     QPointer<CsvImportScreen> self(this);
-    QCoro::connect(m_dialogs.showCsvImportConfirmationDialog(this, name, rows, state.wipe), this, [self](bool confirmed) {
-        if (self && confirmed)
-            self->m_bloc.add(UploadCsvFile{});
-    });
+    QCoro::connect(m_dialogs.showCsvImportConfirmationDialog(this, name, rows, state.wipe), this,
+                   [self](bool confirmed) {
+                       if (self && confirmed)
+                           self->m_bloc.add(UploadCsvFile{});
+                   });
 }
 
 void CsvImportScreen::renderAssignment()

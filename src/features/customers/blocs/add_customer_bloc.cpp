@@ -50,9 +50,7 @@ bool AddCustomerBloc::startSave()
     return true;
 }
 
-void AddCustomerBloc::add(const InitializeCustomer &)
-{
-}
+void AddCustomerBloc::add(const InitializeCustomer &) {}
 
 void AddCustomerBloc::add(const AddCustomer &event)
 {
@@ -191,9 +189,9 @@ QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistory event)
         const auto [total, jobs] = co_await guard(m_jobRepository->queryJobs(noSearch, options));
         if (ticket != m_historyRequest)
             co_return;
-        emitState(state().copyWith(AddCustomerStatus::loaded, {.customerJobHistory = jobs,
-                                                               .documentCount = static_cast<int>(total),
-                                                               .offset = offset}));
+        emitState(
+            state().copyWith(AddCustomerStatus::loaded,
+                             {.customerJobHistory = jobs, .documentCount = static_cast<int>(total), .offset = offset}));
     } catch (const std::exception &error) {
         if (ticket != m_historyRequest)
             co_return;
@@ -204,8 +202,7 @@ QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistory event)
 
 QCoro::Task<void> AddCustomerBloc::onOpenInLexoffice()
 {
-    const QString contactId =
-        state().customer ? state().customer->lexwareContactId.value_or(QString()) : QString();
+    const QString contactId = state().customer ? state().customer->lexwareContactId.value_or(QString()) : QString();
     co_await guard(m_customerRepository->openCustomerInLexware(contactId));
     emitState(state().copyWith(AddCustomerStatus::loaded));
 }
@@ -219,8 +216,7 @@ QCoro::Task<void> AddCustomerBloc::onSendWelcomeEmail()
         emitState(state().copyWith(AddCustomerStatus::sentEmail));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Senden der B2B Benachrichtigung "), error,
-             QStringLiteral("Fehler beim Versenden der Willkommens-Email (") + QString::fromUtf8(error.what()) +
-                 u')');
+             QStringLiteral("Fehler beim Versenden der Willkommens-Email (") + QString::fromUtf8(error.what()) + u')');
     }
 }
 

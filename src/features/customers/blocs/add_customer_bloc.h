@@ -23,9 +23,9 @@ class AddCustomerBloc : public Bloc<AddCustomerState> {
     Q_OBJECT
 
 public:
-    AddCustomerBloc(std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<JobRepository> jobRepository,
-                    std::optional<Customer> customer = std::nullopt, bool kiosk = false,
-                    Language language = Language::german, QObject *parent = nullptr);
+    AddCustomerBloc(std::shared_ptr<CustomerRepository> customerRepository,
+                    std::shared_ptr<JobRepository> jobRepository, std::optional<Customer> customer = std::nullopt,
+                    bool kiosk = false, Language language = Language::german, QObject *parent = nullptr);
 
     const std::shared_ptr<CustomerRepository> &customerRepository() const { return m_customerRepository; }
     const std::shared_ptr<JobRepository> &jobRepository() const { return m_jobRepository; }

@@ -46,10 +46,11 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
     password->setObjectName(QStringLiteral("b2bPasswordField"));
     password->setText(registered ? customer->b2bCode.value_or(QString()) : QString());
     passwordRow->addWidget(password, 1);
-    auto *generate = new ContainerIconButton(
-        {.tooltip = QStringLiteral("Passwort generieren"), .icon = IconKind::update, .verticalPadding = 10,
-         .horizontalPadding = 10},
-        body);
+    auto *generate = new ContainerIconButton({.tooltip = QStringLiteral("Passwort generieren"),
+                                              .icon = IconKind::update,
+                                              .verticalPadding = 10,
+                                              .horizontalPadding = 10},
+                                             body);
     generate->setObjectName(QStringLiteral("generatePasswordButton"));
     QObject::connect(generate, &ContainerIconButton::clicked, password,
                      [password] { password->setText(QString::number(generateJobPin(8))); });
@@ -73,10 +74,10 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
     });
     actions->addWidget(save);
     if (registered) {
-        auto *send = new ContainerIconButton(
-            {.tooltip = QStringLiteral("Willkommens-Email\nerneut senden"), .icon = IconKind::upload,
-             .horizontalPadding = 12},
-            body);
+        auto *send = new ContainerIconButton({.tooltip = QStringLiteral("Willkommens-Email\nerneut senden"),
+                                              .icon = IconKind::upload,
+                                              .horizontalPadding = 12},
+                                             body);
         send->setObjectName(QStringLiteral("sendWelcomeMailButton"));
         QObject::connect(send, &ContainerIconButton::clicked, dialog, [dialog, holder, result] {
             if (holder && !holder->isClosed()) {

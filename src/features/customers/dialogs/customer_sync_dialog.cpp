@@ -114,19 +114,21 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
         QStringLiteral("Wenn sich die Daten des Kunden in Lexware Office und Morvantis unterscheiden, und sich dieser "
                        "Unterschied nicht selbst ausgleicht, können Sie hier den Stand aus Lexware Office manuell "
                        "synchronisieren"));
-    auto *contactId = new CustomTextField(
-        {.label = QStringLiteral("Kontakt-ID"),
-         .description = QStringLiteral("Sie finden die ID eines Kontakts in der Url zu dem entsprechenden Kontakt.\nDie "
-                                       "ID eines Kontakts sieht ähnlich wie die Folgende aus: "
-                                       "1db63d7c-33e7-481a-8bb3-663a4011eeef")},
-        body);
+    auto *contactId =
+        new CustomTextField({.label = QStringLiteral("Kontakt-ID"),
+                             .description = QStringLiteral(
+                                 "Sie finden die ID eines Kontakts in der Url zu dem entsprechenden Kontakt.\nDie "
+                                 "ID eines Kontakts sieht ähnlich wie die Folgende aus: "
+                                 "1db63d7c-33e7-481a-8bb3-663a4011eeef")},
+                            body);
     contactId->setObjectName(QStringLiteral("contactIdField"));
     const std::optional<Customer> customer = bloc.state().customer;
     contactId->setText(customer ? customer->lexwareContactId.value_or(QString()) : QString());
     column->addWidget(contactId);
 
     QPointer<AddCustomerBloc> holder(&bloc);
-    auto *load = new ContainerIconButton({.text = QStringLiteral("Unterschiede laden"), .icon = IconKind::download}, body);
+    auto *load =
+        new ContainerIconButton({.text = QStringLiteral("Unterschiede laden"), .icon = IconKind::download}, body);
     load->setObjectName(QStringLiteral("loadDifferencesButton"));
     QObject::connect(load, &ContainerIconButton::clicked, body, [holder, contactId] {
         if (holder && !holder->isClosed())

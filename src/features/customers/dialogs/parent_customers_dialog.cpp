@@ -67,7 +67,9 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
         }
         co_return result;
     };
-    options.chipLabel = [](const SuggestionItem &item) { return item.text; };
+    options.chipLabel = [](const SuggestionItem &item) {
+        return item.text;
+    };
     // Leaving the field drops what was typed, so the next search starts empty.
     auto field = std::make_shared<QPointer<CustomTextField>>();
     options.onFocusLost = [field](std::optional<SuggestionResult>, int) {

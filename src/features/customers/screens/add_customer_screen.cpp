@@ -73,8 +73,8 @@ bool reducedColour(const CustomerServices &services)
 
 } // namespace
 
-AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices services,
-                                     AddCustomerScreenOptions options, QWidget *parent)
+AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices services, AddCustomerScreenOptions options,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
@@ -188,9 +188,8 @@ QString AddCustomerScreen::salutationOnFocusLoss(const QString &typed, const QSt
 CustomTextField *AddCustomerScreen::addField(QVBoxLayout *layout, const QString &name, const QString &label,
                                              bool translated, int keyboard)
 {
-    auto *field = new CustomTextField({.label = translated ? term(label) : label,
-                                       .keyboardType = static_cast<CustomKeyboardType>(keyboard)},
-                                      m_form);
+    auto *field = new CustomTextField(
+        {.label = translated ? term(label) : label, .keyboardType = static_cast<CustomKeyboardType>(keyboard)}, m_form);
     field->setObjectName(name);
     layout->addWidget(field);
     return field;

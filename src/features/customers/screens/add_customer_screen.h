@@ -5,10 +5,10 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
 #include "customer_repository/models/customer.h"
 #include "features/customers/blocs/add_customer_state.h"
 #include "features/customers/screens/customer_services.h"
-#include "components/unsaved_changes.h"
 
 class ContainerIconButton;
 class CustomAppBar;

@@ -11,15 +11,15 @@
 #include <QToolButton>
 
 #include "assets/assets.h"
-#include "components/station_pin.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
-#include "components/window_close_guard.h"
+#include "components/station_pin.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/window_close_guard.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/store/blocs/store_bloc.h"
@@ -118,21 +118,18 @@ SelfAddCustomer::SelfAddCustomer(CustomerServices services, QWidget *parent)
     m_pinCard->setObjectName(QStringLiteral("kioskPinCard"));
     static_cast<ShadowBox *>(m_pinCard)->setPadding(20);
     auto *card = new QVBoxLayout(m_pinCard);
-    m_pin = new CustomTextField({.label = QStringLiteral("Pin"),
-                                 .keyboardType = CustomKeyboardType::integer,
-                                 .obscureText = true},
-                                m_pinCard);
+    m_pin = new CustomTextField(
+        {.label = QStringLiteral("Pin"), .keyboardType = CustomKeyboardType::integer, .obscureText = true}, m_pinCard);
     m_pin->setObjectName(QStringLiteral("kioskPinField"));
     connect(m_pin, &CustomTextField::submitted, this, &SelfAddCustomer::confirmPin);
     card->addWidget(m_pin);
     auto *buttons = new QHBoxLayout;
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"),
-         .background = QColor(0xd3, 0x2f, 0x2f),
-         .foreground = Qt::white,
-         .small = true,
-         .horizontalPadding = 12},
-        m_pinCard);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
+                                            .background = QColor(0xd3, 0x2f, 0x2f),
+                                            .foreground = Qt::white,
+                                            .small = true,
+                                            .horizontalPadding = 12},
+                                           m_pinCard);
     cancel->setObjectName(QStringLiteral("pinCancelButton"));
     connect(cancel, &ContainerIconButton::clicked, this, &SelfAddCustomer::hidePinDialog);
     buttons->addWidget(cancel);

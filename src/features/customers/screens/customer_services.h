@@ -11,12 +11,20 @@
 class CustomerRepository;
 class DialogService;
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class JobRepository;
-namespace authentication { class MyUserBloc; }
-namespace authentication { class PartnerBloc; }
+namespace authentication {
+class MyUserBloc;
+}
+namespace authentication {
+class PartnerBloc;
+}
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace customers {
 

@@ -21,9 +21,9 @@
 #include "features/csv_import/screens/csv_import_page.h"
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "features/customers/blocs/customer_bloc.h"
+#include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_event.h"
-#include "features/store/blocs/store_bloc.h"
 
 using namespace csv_import;
 using namespace home;
@@ -65,15 +65,17 @@ CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, 
                                   this);
     layout->addWidget(m_table);
 
-    m_b2bFilter = new ContainerIconButton(
-        {.tooltip = QStringLiteral("Nur B2B Kunden\nanzeigen"), .icon = IconKind::store, .verticalPadding = 8,
-         .horizontalPadding = 10});
+    m_b2bFilter = new ContainerIconButton({.tooltip = QStringLiteral("Nur B2B Kunden\nanzeigen"),
+                                           .icon = IconKind::store,
+                                           .verticalPadding = 8,
+                                           .horizontalPadding = 10});
     m_b2bFilter->setObjectName(QStringLiteral("onlyB2bFilterButton"));
     connect(m_b2bFilter, &ContainerIconButton::clicked, this,
             [this] { m_bloc.add(LoadCustomer{.onlyB2b = !m_bloc.state().onlyB2b}); });
-    m_supplierFilter = new ContainerIconButton(
-        {.tooltip = QStringLiteral("Lieferanten\nanzeigen"), .icon = IconKind::inventory, .verticalPadding = 8,
-         .horizontalPadding = 10});
+    m_supplierFilter = new ContainerIconButton({.tooltip = QStringLiteral("Lieferanten\nanzeigen"),
+                                                .icon = IconKind::inventory,
+                                                .verticalPadding = 8,
+                                                .horizontalPadding = 10});
     m_supplierFilter->setObjectName(QStringLiteral("supplierFilterButton"));
     connect(m_supplierFilter, &ContainerIconButton::clicked, this,
             [this] { m_bloc.add(LoadCustomer{.showSupplier = !m_bloc.state().showSupplier}); });
@@ -94,7 +96,8 @@ void CustomersScreen::onState()
     updateFilterButtons();
     const CustomerState &state = m_bloc.state();
     if (state.status == CustomerStatus::error) {
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == CustomerStatus::csvSuccess) {
@@ -125,9 +128,19 @@ int CustomersScreen::recordCount() const
 
 QStringList CustomersScreen::dataColumns() const
 {
-    return {QStringLiteral("Nummer"), QString(),  QString(),  QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-            QStringLiteral("Firma"),  QStringLiteral("Straße"), QStringLiteral("Plz"), QStringLiteral("Stadt"),
-            QStringLiteral("Email"), QStringLiteral("Telefon"), QString(), QString()};
+    return {QStringLiteral("Nummer"),
+            QString(),
+            QString(),
+            QStringLiteral("Vorname"),
+            QStringLiteral("Nachname"),
+            QStringLiteral("Firma"),
+            QStringLiteral("Straße"),
+            QStringLiteral("Plz"),
+            QStringLiteral("Stadt"),
+            QStringLiteral("Email"),
+            QStringLiteral("Telefon"),
+            QString(),
+            QString()};
 }
 
 int CustomersScreen::columnWidth(int column) const
@@ -195,9 +208,10 @@ QList<TableCell> CustomersScreen::cells(int record) const
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            button->setStyleSheet(mobile ? QStringLiteral("color: blue; text-decoration: underline; border: none; "
-                                                          "text-align: left; padding: 0; background: transparent;")
-                                         : QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            button->setStyleSheet(
+                mobile ? QStringLiteral("color: blue; text-decoration: underline; border: none; "
+                                        "text-align: left; padding: 0; background: transparent;")
+                       : QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
             QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
                 if (self)
                     const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);
@@ -256,8 +270,9 @@ void CustomersScreen::tapContact(const QString &scheme, const QString &value)
     if (customersMobileMode(m_services) && m_services.dialogs && m_services.dialogs->openUrl(contactUrl(scheme, value)))
         return;
     QGuiApplication::clipboard()->setText(value);
-    const QString message = scheme == u"mailto" ? QStringLiteral("Die E-Mail-Adresse wurde in die Zwischenablage kopiert")
-                                                : QStringLiteral("Die Telefonnummer wurde in die Zwischenablage kopiert");
+    const QString message = scheme == u"mailto"
+                                ? QStringLiteral("Die E-Mail-Adresse wurde in die Zwischenablage kopiert")
+                                : QStringLiteral("Die Telefonnummer wurde in die Zwischenablage kopiert");
     generateCustomFlushBar(this, message, QStringLiteral("Kopiert"))->show();
 }
 

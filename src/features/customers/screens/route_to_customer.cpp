@@ -49,8 +49,8 @@ QCoro::Task<void> routeToCustomer(QWidget *from, CustomerServices services, Cust
     auto jobs = request.jobRepository ? request.jobRepository : makeCustomerJobRepository(services);
     auto *bloc = new AddCustomerBloc(customers, jobs, request.customer);
     bloc->add(add_customer::InitializeCustomer{});
-    auto *page = new AddCustomerScreen(*bloc, services,
-                                       {.closeOnSave = request.closeOnSave, .prefillCustomer = request.prefillCustomer});
+    auto *page = new AddCustomerScreen(
+        *bloc, services, {.closeOnSave = request.closeOnSave, .prefillCustomer = request.prefillCustomer});
     bloc->setParent(page);
     co_await stack->pushAndWait(page);
 }

@@ -21,8 +21,8 @@
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
-#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace authentication;
 using namespace home;

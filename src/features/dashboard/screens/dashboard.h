@@ -6,12 +6,18 @@
 #include <QWidget>
 
 class FlowLayout;
-namespace home { class HomeBloc; }
-namespace authentication { class MyUserBloc; }
+namespace home {
+class HomeBloc;
+}
+namespace authentication {
+class MyUserBloc;
+}
 class QComboBox;
 class QLabel;
 class QToolButton;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace dashboard {
 
@@ -27,8 +33,8 @@ class Dashboard : public QWidget {
 public:
     using Clock = std::function<QDateTime()>;
 
-    Dashboard(authentication::MyUserBloc &myUserBloc, store::StoreBloc &storeBloc, home::HomeBloc &homeBloc, DashboardBloc &dashboardBloc,
-              Clock clock = {}, QWidget *parent = nullptr);
+    Dashboard(authentication::MyUserBloc &myUserBloc, store::StoreBloc &storeBloc, home::HomeBloc &homeBloc,
+              DashboardBloc &dashboardBloc, Clock clock = {}, QWidget *parent = nullptr);
 
 private:
     void render();

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
 #include "features/invoices/blocs/add_invoice_state.h"
 #include "features/invoices/screens/invoice_services.h"
-#include "components/unsaved_changes.h"
 
 class ContainerIconButton;
 class CustomAppBar;

@@ -12,14 +12,22 @@ class DateTimePickers;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class InvoiceRepository;
 class JobRepository;
-namespace authentication { class MyUserBloc; }
+namespace authentication {
+class MyUserBloc;
+}
 class PartRepository;
-namespace authentication { class PartnerBloc; }
+namespace authentication {
+class PartnerBloc;
+}
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace invoices {
 

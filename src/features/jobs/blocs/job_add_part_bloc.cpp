@@ -22,8 +22,7 @@ AddPartJobState AddPartJobState::copyWith(AddPartJobStatus nextStatus, std::opti
     return next;
 }
 
-AddPartJobBloc::AddPartJobBloc(std::optional<QString> deviceId, std::shared_ptr<PartRepository> parts,
-                               QObject *parent)
+AddPartJobBloc::AddPartJobBloc(std::optional<QString> deviceId, std::shared_ptr<PartRepository> parts, QObject *parent)
     : Bloc<AddPartJobState>(QStringLiteral("AddPartJobBloc"), AddPartJobState{}, parent)
     , m_parts(std::move(parts))
 {

@@ -23,7 +23,7 @@ struct AddPartJobState {
     QList<IndividualPart> individualParts; // in the order they were added
     QList<Part> queryResults;              // of the newest stock search
     std::optional<IndividualPart> lastPart;
-    std::optional<QString> message; // of the last failure; stays until the next one
+    std::optional<QString> message;  // of the last failure; stays until the next one
     std::optional<QString> deviceId; // of the job's device, fixed at creation
 
     bool operator==(const AddPartJobState &) const = default;

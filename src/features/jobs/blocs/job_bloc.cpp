@@ -398,8 +398,8 @@ QCoro::Task<void> JobBloc::onRouteToInvoice(RouteToInvoice event)
         const Tax tax = event.tax.value_or(Tax{});
         QList<InvoicePosition> positions;
         if (event.fromJobs) {
-            positions =
-                JobRepository::generateInvoicePositionsJob(selection, event.showImeiLabel, tax, !choice->singleCustomer);
+            positions = JobRepository::generateInvoicePositionsJob(selection, event.showImeiLabel, tax,
+                                                                   !choice->singleCustomer);
         } else {
             QList<std::pair<Job, Kva>> estimates;
             for (const Job &job : selection) {
@@ -417,9 +417,9 @@ QCoro::Task<void> JobBloc::onRouteToInvoice(RouteToInvoice event)
             {.status = JobStatus::openInvoice, .invoiceCustomer = choice->customer, .positions = positions}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Generieren einer multiplen Rechnung "), error);
-        emitState(state().copyWith({.status = JobStatus::error,
-                                    .message = QStringLiteral("Fehler beim Generieren der Rechnungspositionen (") +
-                                               text + u')'}));
+        emitState(state().copyWith(
+            {.status = JobStatus::error,
+             .message = QStringLiteral("Fehler beim Generieren der Rechnungspositionen (") + text + u')'}));
     }
     co_return;
 }

@@ -57,7 +57,7 @@ struct JobStateChanges {
 
 struct JobState {
     JobStatus status = JobStatus::loading;
-    std::optional<QList<Job>> data;       // the jobs of the current page
+    std::optional<QList<Job>> data;        // the jobs of the current page
     std::optional<int> totalDocumentCount; // jobs matching the search and the filters
     std::optional<int> offset;
     std::optional<QString> query;

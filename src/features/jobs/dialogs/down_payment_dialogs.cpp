@@ -48,14 +48,17 @@ DownPaymentDialog::DownPaymentDialog(AddJobBloc *editor, QWidget *parent)
     auto *row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 20, 0, 0);
     row->setSpacing(20);
-    auto *external = new ContainerIconButton({.text = QStringLiteral("Extern geleistet"), .small = true,
-                                              .horizontalPadding = 16},
-                                             m_buttons);
+    auto *external = new ContainerIconButton(
+        {.text = QStringLiteral("Extern geleistet"), .small = true, .horizontalPadding = 16}, m_buttons);
     external->setObjectName(QStringLiteral("paidExternallyButton"));
-    external->setToolTip(QStringLiteral("Die Anzahlung wurde extern geleistet.\nMorvantis leitet nicht zur Kasse weiter."));
-    auto *till = new ContainerIconButton({.text = QStringLiteral("Zur Kasse"), .icon = IconKind::pointOfSale,
-                                          .background = QColor(0xFF4CAF50u), .foreground = QColor(Qt::white),
-                                          .small = true, .horizontalPadding = 16},
+    external->setToolTip(
+        QStringLiteral("Die Anzahlung wurde extern geleistet.\nMorvantis leitet nicht zur Kasse weiter."));
+    auto *till = new ContainerIconButton({.text = QStringLiteral("Zur Kasse"),
+                                          .icon = IconKind::pointOfSale,
+                                          .background = QColor(0xFF4CAF50u),
+                                          .foreground = QColor(Qt::white),
+                                          .small = true,
+                                          .horizontalPadding = 16},
                                          m_buttons);
     till->setObjectName(QStringLiteral("toTillButton"));
     till->setToolTip(QStringLiteral("Die Anzahlung wird über die\nMorvantis Kasse verbucht."));
@@ -118,8 +121,8 @@ JobSumDialog::JobSumDialog(AddJobBloc *editor, QWidget *parent)
     m_sum->setObjectName(QStringLiteral("jobSumField"));
     m_sum->setText(downPaymentAmountText(editor->state().jobSum));
     content()->addWidget(m_sum);
-    auto *adjust = new ContainerIconButton({.text = QStringLiteral("Anpassen"), .small = true, .horizontalPadding = 30},
-                                           this);
+    auto *adjust =
+        new ContainerIconButton({.text = QStringLiteral("Anpassen"), .small = true, .horizontalPadding = 30}, this);
     adjust->setObjectName(QStringLiteral("adjustJobSumButton"));
     content()->addSpacing(20);
     content()->addWidget(adjust, 0, Qt::AlignRight);

@@ -75,7 +75,8 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
     copy->setObjectName(QStringLiteral("copyDescriptionButton"));
     copy->setAutoRaise(true);
     copy->setToolTip(QStringLiteral("Beschreibung kopieren"));
-    copy->setIcon(lineDrawingIcon(R"(<rect x="9" y="9" width="11" height="11" rx="2"/><path d="M5 15V5a2 2 0 0 1 2-2h10"/>)", colors.muted));
+    copy->setIcon(lineDrawingIcon(
+        R"(<rect x="9" y="9" width="11" height="11" rx="2"/><path d="M5 15V5a2 2 0 0 1 2-2h10"/>)", colors.muted));
     copy->setIconSize(QSize(16, 16));
     connect(copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_estimate.kvaDescription);
@@ -96,15 +97,14 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(m_estimate.email);
-    content()->addWidget(externalkva::contactLine(QStringLiteral("Email: ") + m_estimate.email, mail,
-                                                  m_context.dialogs, QStringLiteral("externalKvaEmailLink"), this));
+    content()->addWidget(externalkva::contactLine(QStringLiteral("Email: ") + m_estimate.email, mail, m_context.dialogs,
+                                                  QStringLiteral("externalKvaEmailLink"), this));
     if (m_estimate.telephone && !m_estimate.telephone->isEmpty()) {
         QUrl phone;
         phone.setScheme(QStringLiteral("tel"));
         phone.setPath(*m_estimate.telephone);
         content()->addWidget(externalkva::contactLine(QStringLiteral("Telefon: ") + *m_estimate.telephone, phone,
-                                                      m_context.dialogs, QStringLiteral("externalKvaPhoneLink"),
-                                                      this));
+                                                      m_context.dialogs, QStringLiteral("externalKvaPhoneLink"), this));
     }
 
     const auto answer = [this](bool accepted) {

@@ -48,8 +48,8 @@ public:
         auto *chevron = new QLabel(this);
         chevron->setPixmap(kitPixmap(IconKind::chevronRight, themeColors().muted, 20, devicePixelRatioF()));
         row->addWidget(chevron);
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
-                          .arg(name, themeColors().panel.name()));
+        setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(name, themeColors().panel.name()));
     }
 
     std::function<void()> tapped;
@@ -84,7 +84,7 @@ public:
     using Toggle = std::function<void(const JobState &, int row)>;
 
     JobFilterChoiceDialog(JobBloc &bloc, const QString &heading, const QString &explanation, const QString &emptyText,
-                       Offered offered, Ticked ticked, Toggle toggle)
+                          Offered offered, Ticked ticked, Toggle toggle)
         : JobDialogBody(heading, explanation, filterDialogWidth)
         , m_bloc(bloc)
         , m_emptyText(emptyText)
@@ -161,9 +161,10 @@ QCoro::Task<bool> showFilterMoreDialog(QWidget *from, JobBloc &bloc)
                                                   "Auswahl bleibt auch nach einem Neustart bestehen."),
                                    filterDialogWidth);
     body->setObjectName(QStringLiteral("filterMoreDialog"));
-    auto *status = new JobFilterTile(IconKind::info, QStringLiteral("Status"), QStringLiteral("statusFilterTile"), body);
+    auto *status =
+        new JobFilterTile(IconKind::info, QStringLiteral("Status"), QStringLiteral("statusFilterTile"), body);
     auto *groups = new JobFilterTile(IconKind::build, QStringLiteral("Gerätegruppe"),
-                                  QStringLiteral("deviceGroupFilterTile"), body);
+                                     QStringLiteral("deviceGroupFilterTile"), body);
     body->content()->addWidget(status);
     body->content()->addWidget(groups);
     const auto update = [&bloc, status, groups] {
@@ -214,9 +215,10 @@ QCoro::Task<bool> showFilterDeviceGroupDialog(QWidget *from, JobBloc &bloc)
 {
     auto *body = new JobFilterChoiceDialog(
         bloc, QStringLiteral("Nach Gerätegruppe filtern"),
-        QStringLiteral("Filtern Sie nach bestimmten Gerätegruppen. Die Auswahl bleibt auch nach einem Neustart bestehen "
-                       "und kann daher nur durch ein Abwählen aller Gerätegruppen oder den Zurücksetzen Button gelöscht "
-                       "werden."),
+        QStringLiteral(
+            "Filtern Sie nach bestimmten Gerätegruppen. Die Auswahl bleibt auch nach einem Neustart bestehen "
+            "und kann daher nur durch ein Abwählen aller Gerätegruppen oder den Zurücksetzen Button gelöscht "
+            "werden."),
         QStringLiteral("Es sind keine Gerätegruppen vorhanden."),
         [](const JobState &state) { return state.availableDeviceGroups; },
         [](const JobState &state, int row) {

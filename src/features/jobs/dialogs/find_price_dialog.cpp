@@ -30,10 +30,11 @@ QLabel *findPriceMark(IconKind icon, const QString &tooltip, QWidget *parent)
 } // namespace
 
 FindPriceDialog::FindPriceDialog(FindPriceBloc &bloc, QWidget *parent)
-    : JobDialogBody(QStringLiteral("Preis finden"),
-                    QStringLiteral("Schlagen Sie schnell und einfach nach, welchen Preis Sie für einen Fehler bei einem "
-                                   "bestimmten Gerät verlangen."),
-                    500, parent)
+    : JobDialogBody(
+          QStringLiteral("Preis finden"),
+          QStringLiteral("Schlagen Sie schnell und einfach nach, welchen Preis Sie für einen Fehler bei einem "
+                         "bestimmten Gerät verlangen."),
+          500, parent)
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("findPriceDialog"));

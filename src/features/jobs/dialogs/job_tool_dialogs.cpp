@@ -16,8 +16,8 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
-#include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/dialogs/loaner_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
 #include "features/jobs/dialogs/part_dialog.h"
@@ -33,7 +33,8 @@ namespace {
 
 ContainerIconButton *jobToolButton(const QString &text, const QString &name, QWidget *parent, bool small = false)
 {
-    auto *button = new ContainerIconButton({.text = text, .small = small, .horizontalPadding = small ? 16 : 30}, parent);
+    auto *button =
+        new ContainerIconButton({.text = text, .small = small, .horizontalPadding = small ? 16 : 30}, parent);
     button->setObjectName(name);
     return button;
 }
@@ -70,8 +71,8 @@ QCoro::Task<bool> jobsShowInvoiceSelectionDialog(QWidget *from, InvoiceSelection
         QCoro::connect(entryPoints().routeToInvoice(self, std::move(open)), self.data(), [] {});
     });
     QObject::connect(body, &InvoiceSelectionDialog::newInvoiceRequested, body, [self, request, invoiceRequest] {
-        QList<InvoicePosition> positions =
-            JobRepository::generateInvoicePositionsJob({request.job}, request.showImeiLabel, request.tax.value_or(Tax{}));
+        QList<InvoicePosition> positions = JobRepository::generateInvoicePositionsJob(
+            {request.job}, request.showImeiLabel, request.tax.value_or(Tax{}));
         if (!request.tax) {
             for (InvoicePosition &position : positions)
                 position.tax = std::nullopt;
@@ -101,7 +102,8 @@ QCoro::Task<bool> jobsShowCustomerDialog(QWidget *from, CustomerDialogRequest re
         frame->reject();
     });
     QObject::connect(body, &CustomerDialog::showRequested, body, [request, self, &frame] {
-        CustomerRouteRequest open{.customerRepository = request.customers, .jobRepository = request.jobs, .customer = request.customer};
+        CustomerRouteRequest open{
+            .customerRepository = request.customers, .jobRepository = request.jobs, .customer = request.customer};
         QDialog *dialog = frame;
         QPointer<QDialog> guardDialog(dialog);
         QCoro::connect(entryPoints().routeToCustomer(self, std::move(open)), dialog, [guardDialog] {
@@ -139,7 +141,8 @@ InvoiceTargetDialog::InvoiceTargetDialog(QWidget *parent)
     setObjectName(QStringLiteral("invoiceTargetDialog"));
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    auto *parentButton = jobToolButton(QStringLiteral("Übergeordneter Kunde"), QStringLiteral("parentCustomerButton"), this);
+    auto *parentButton =
+        jobToolButton(QStringLiteral("Übergeordneter Kunde"), QStringLiteral("parentCustomerButton"), this);
     auto *ownButton = jobToolButton(QStringLiteral("Ausgewählter Kunde"), QStringLiteral("ownCustomerButton"), this);
     row->addWidget(parentButton);
     row->addWidget(ownButton);
@@ -157,8 +160,10 @@ InvoiceSelectionDialog::InvoiceSelectionDialog(const QList<Invoice> &invoices, Q
 {
     setObjectName(QStringLiteral("invoiceSelectionDialog"));
     const ThemeColors &c = themeColors();
-    auto *add = new ContainerIconButton({.tooltip = QStringLiteral("Neue Rechnung erstellen"), .icon = IconKind::add,
-                                         .verticalPadding = 8, .horizontalPadding = 10},
+    auto *add = new ContainerIconButton({.tooltip = QStringLiteral("Neue Rechnung erstellen"),
+                                         .icon = IconKind::add,
+                                         .verticalPadding = 8,
+                                         .horizontalPadding = 10},
                                         this);
     add->setObjectName(QStringLiteral("newInvoiceButton"));
     connect(add, &ContainerIconButton::clicked, this, &InvoiceSelectionDialog::newInvoiceRequested);
@@ -205,9 +210,9 @@ InvoiceSelectionDialog::InvoiceSelectionDialog(const QList<Invoice> &invoices, Q
         gross->setObjectName(QStringLiteral("grossPriceBox"));
         gross->setToolTip(QStringLiteral("Brutto"));
         row->addWidget(gross, 0, Qt::AlignTop);
-        auto *open = priceBox(invoiceOpenAmount(invoice),
-                              {.activeColor = QColor(0xFFF44336u), .backgroundColor = Theme::darken(c.panel, 0.9)},
-                              rowContent);
+        auto *open =
+            priceBox(invoiceOpenAmount(invoice),
+                     {.activeColor = QColor(0xFFF44336u), .backgroundColor = Theme::darken(c.panel, 0.9)}, rowContent);
         open->setObjectName(QStringLiteral("openPriceBox"));
         open->setToolTip(QStringLiteral("Offen"));
         row->addWidget(open, 0, Qt::AlignTop);
@@ -221,7 +226,7 @@ InvoiceSelectionDialog::InvoiceSelectionDialog(const QList<Invoice> &invoices, Q
 
 CustomerDialog::CustomerDialog(const Customer &customer, QWidget *parent)
     : JobDialogBody(customer.customerNumber && !customer.customerNumber->isEmpty() ? *customer.customerNumber
-                                                                                    : QStringLiteral("-"),
+                                                                                   : QStringLiteral("-"),
                     customer.firstName + u' ' + customer.lastName, 200, parent)
 {
     setObjectName(QStringLiteral("customerDialog"));
@@ -234,10 +239,12 @@ CustomerDialog::CustomerDialog(const Customer &customer, QWidget *parent)
     connect(show, &ContainerIconButton::clicked, this, &CustomerDialog::showRequested);
     content()->addWidget(show);
     const ThemeColors &c = themeColors();
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .background = c.panel, .foreground = c.onSurface, .small = true,
-         .horizontalPadding = 16},
-        this);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
+                                            .background = c.panel,
+                                            .foreground = c.onSurface,
+                                            .small = true,
+                                            .horizontalPadding = 16},
+                                           this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &ContainerIconButton::clicked, this, &CustomerDialog::closeRequested);
     content()->addWidget(cancel);

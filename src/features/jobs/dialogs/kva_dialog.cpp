@@ -142,9 +142,9 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
         listLayout->setSpacing(4);
         content()->addWidget(list);
         (required ? m_requiredList : m_optionalList) = list;
-        QToolButton *add = kvadialog::addGroupButton(
-            required ? QStringLiteral("addRequiredGroupButton") : QStringLiteral("addOptionalGroupButton"), m_editable,
-            this);
+        QToolButton *add = kvadialog::addGroupButton(required ? QStringLiteral("addRequiredGroupButton")
+                                                              : QStringLiteral("addOptionalGroupButton"),
+                                                     m_editable, this);
         connect(add, &QToolButton::clicked, this, [this, required] {
             syncTexts();
             setGroups(required, kvaedit::addGroup(required ? m_required : m_optional));
@@ -210,8 +210,7 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
                                       .enabled = m_editable},
                                      this);
     m_save->setObjectName(QStringLiteral("saveKvaButton"));
-    connect(m_save, &QAbstractButton::clicked, this,
-            [this] { QCoro::connect(save(), this, [](bool) {}); });
+    connect(m_save, &QAbstractButton::clicked, this, [this] { QCoro::connect(save(), this, [](bool) {}); });
     buttonRow->addWidget(m_save);
     m_delete = new ContainerIconButton({.text = QStringLiteral("Löschen"),
                                         .tooltip = QStringLiteral("Der Kostenvoranschlag wird gelöscht"),
@@ -250,7 +249,8 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
             m_printProgress.append(busy);
             return slot;
         };
-        buttonRow->addWidget(print(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
+        buttonRow->addWidget(
+            print(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
         buttonRow->addWidget(print(IconKind::receipt, QStringLiteral("KVA auf\nBriefpapier drucken"),
                                    QStringLiteral("printKvaLetterheadButton"), true));
     }
@@ -263,7 +263,8 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
     updateFromEditor();
 
     if (!m_required.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { focusOption(true, 0, 0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { focusOption(true, 0, 0); }, Qt::QueuedConnection);
 }
 
 void KVADialog::updateFromEditor()
@@ -423,7 +424,8 @@ void KVADialog::rebuildGroups(bool required)
     }
     (required ? m_requiredRows : m_optionalRows) = rows;
     if (isVisible())
-        QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refit(); }, Qt::QueuedConnection);
 }
 
 bool KVADialog::eventFilter(QObject *watched, QEvent *event)
@@ -482,7 +484,8 @@ void KVADialog::dropEvent(QDropEvent *event)
             to = qMax(to, row->property("groupIndex").toInt() + 1);
     }
     event->acceptProposedAction();
-    QMetaObject::invokeMethod(this, [this, required, from, to] { moveGroup(required, from, to); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, required, from, to] { moveGroup(required, from, to); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> KVADialog::save()

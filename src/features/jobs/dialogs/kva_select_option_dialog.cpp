@@ -80,7 +80,8 @@ void KvaSelectOptionDialog::rebuild()
             for (int o = 0; o < groups.at(g).size(); ++o) {
                 const KvaPosition &option = groups.at(g).at(o);
                 auto *line = new QWidget(m_groups);
-                line->setObjectName(required ? QStringLiteral("requiredOptionRow") : QStringLiteral("optionalOptionRow"));
+                line->setObjectName(required ? QStringLiteral("requiredOptionRow")
+                                             : QStringLiteral("optionalOptionRow"));
                 auto *lineLayout = new QHBoxLayout(line);
                 lineLayout->setContentsMargins(0, 0, 0, 0);
                 auto *box = new QCheckBox(line);
@@ -104,7 +105,8 @@ void KvaSelectOptionDialog::rebuild()
     layout->addSpacing(15);
     section(QStringLiteral("Zusätzliche Optionen:"), state.selectedOptionalPositions.value_or(KvaGroups()), false);
     if (isVisible())
-        QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refit(); }, Qt::QueuedConnection);
 }
 
 bool KvaSelectOptionDialog::confirm()

@@ -149,8 +149,8 @@ void KVASelectionDialog::rebuild()
         constexpr int descriptionWidth = 360;
         description->setFixedWidth(descriptionWidth);
         const QFontMetrics metrics = description->fontMetrics();
-        const int needed = metrics.boundingRect(QRect(0, 0, descriptionWidth, 10000), Qt::TextWordWrap,
-                                                description->text()).height();
+        const int needed =
+            metrics.boundingRect(QRect(0, 0, descriptionWidth, 10000), Qt::TextWordWrap, description->text()).height();
         description->setFixedHeight(qMin(needed, metrics.lineSpacing() * 3));
         texts->addWidget(description);
         texts->addWidget(kvaselection::priceLine(kva, rowContent));
@@ -180,7 +180,8 @@ void KVASelectionDialog::rebuild()
         layout->addWidget(cell);
     }
     if (isVisible())
-        QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refit(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> KVASelectionDialog::openEstimate(std::optional<Kva> estimate)

@@ -49,10 +49,11 @@ QWidget *loanerDialogButtonRow(const QList<QWidget *> &buttons, QWidget *parent)
 } // namespace
 
 LoanerDialog::LoanerDialog(AddJobBloc *editor, QWidget *parent)
-    : JobDialogBody(QStringLiteral("Leihgerät"),
-                    QStringLiteral("Ordnen Sie dem Auftrag ein Leihgerät zu und verfolgen Sie so,\nan welchen Kunden Sie "
-                                   "Ihre Leihgeräte wann ausgegeben haben"),
-                    500, parent)
+    : JobDialogBody(
+          QStringLiteral("Leihgerät"),
+          QStringLiteral("Ordnen Sie dem Auftrag ein Leihgerät zu und verfolgen Sie so,\nan welchen Kunden Sie "
+                         "Ihre Leihgeräte wann ausgegeben haben"),
+          500, parent)
     , m_editor(editor)
     , m_selected(editor->state().loaner)
 {
@@ -95,18 +96,21 @@ LoanerDialog::LoanerDialog(AddJobBloc *editor, QWidget *parent)
 
     auto *save = new ContainerIconButton({.text = QStringLiteral("Speichern"), .small = true, .horizontalPadding = 20});
     save->setObjectName(QStringLiteral("saveLoanerButton"));
-    save->setToolTip(QStringLiteral("Das Leihgerät wird dem\nAuftrag zugeordnet\n(Der Auftrag muss gespeichert werden)"));
+    save->setToolTip(
+        QStringLiteral("Das Leihgerät wird dem\nAuftrag zugeordnet\n(Der Auftrag muss gespeichert werden)"));
     connect(save, &ContainerIconButton::clicked, this, [this] {
-        m_editor->add(ChangeData{.loaner = m_selected ? OptionalChange<Loaner>(*m_selected)
-                                                      : OptionalChange<Loaner>(cleared)});
+        m_editor->add(
+            ChangeData{.loaner = m_selected ? OptionalChange<Loaner>(*m_selected) : OptionalChange<Loaner>(cleared)});
         Q_EMIT done();
     });
     QList<QWidget *> buttons{save};
     const std::optional<Job> &saved = editor->state().job;
     if (saved && saved->loaner && !saved->loaner->loanerId.isEmpty()) {
         auto *giveBack = new ContainerIconButton({.text = QStringLiteral("Zurückgeben"),
-                                                  .background = QColor(0xFFF44336u), .foreground = QColor(Qt::white),
-                                                  .small = true, .horizontalPadding = 20});
+                                                  .background = QColor(0xFFF44336u),
+                                                  .foreground = QColor(Qt::white),
+                                                  .small = true,
+                                                  .horizontalPadding = 20});
         giveBack->setObjectName(QStringLiteral("returnLoanerButton"));
         giveBack->setToolTip(QStringLiteral("Das Leihgerät wird (nach dem Speichern)\nwieder frei gegeben"));
         connect(giveBack, &ContainerIconButton::clicked, this, [this] {
@@ -134,12 +138,14 @@ LoanerReturnedDialog::LoanerReturnedDialog(const QString &loanerName, QWidget *p
                     500, parent)
 {
     setObjectName(QStringLiteral("loanerReturnedDialog"));
-    auto *returned = new ContainerIconButton({.text = QStringLiteral("Zurückgegeben"), .small = true,
-                                              .horizontalPadding = 20});
+    auto *returned =
+        new ContainerIconButton({.text = QStringLiteral("Zurückgegeben"), .small = true, .horizontalPadding = 20});
     returned->setObjectName(QStringLiteral("loanerReturnedButton"));
     auto *notReturned = new ContainerIconButton({.text = QStringLiteral("Nicht Zurückgegeben"),
-                                                 .background = QColor(0xFFF44336u), .foreground = QColor(Qt::white),
-                                                 .small = true, .horizontalPadding = 20});
+                                                 .background = QColor(0xFFF44336u),
+                                                 .foreground = QColor(Qt::white),
+                                                 .small = true,
+                                                 .horizontalPadding = 20});
     notReturned->setObjectName(QStringLiteral("loanerNotReturnedButton"));
     connect(returned, &ContainerIconButton::clicked, this, [this] { Q_EMIT answered(true); });
     connect(notReturned, &ContainerIconButton::clicked, this, [this] { Q_EMIT answered(false); });

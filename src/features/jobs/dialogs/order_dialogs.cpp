@@ -209,8 +209,8 @@ void OrderItemsDialog::rebuildExisting()
         row->addLayout(texts, 1);
         auto *state = new QLabel(item.orderedAt ? QStringLiteral("Bestellt") : QStringLiteral("Offen"), tile);
         state->setObjectName(QStringLiteral("itemStateLabel"));
-        state->setStyleSheet(QStringLiteral("color: %1;").arg(item.orderedAt ? QStringLiteral("#4CAF50")
-                                                                              : QStringLiteral("#F44336")));
+        state->setStyleSheet(
+            QStringLiteral("color: %1;").arg(item.orderedAt ? QStringLiteral("#4CAF50") : QStringLiteral("#F44336")));
         state->setToolTip(item.orderedAt ? orderTimeText(*item.orderedAt) : QStringLiteral("Offen"));
         row->addWidget(state);
         auto *remove = orderDeleteIcon(QStringLiteral("Bestellung löschen"), tile);
@@ -371,7 +371,8 @@ void OrderListDialog::rebuild()
         title->setFont(font);
         texts->addWidget(title);
         if (item.job && item.job->device) {
-            auto *jobLine = new QLabel(item.job->jobNumber + QStringLiteral(" - ") + item.job->device->toString(), tile);
+            auto *jobLine =
+                new QLabel(item.job->jobNumber + QStringLiteral(" - ") + item.job->device->toString(), tile);
             jobLine->setObjectName(QStringLiteral("itemJobLabel"));
             texts->addWidget(jobLine);
         }

@@ -8,11 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
-#include "components/busy_indicator.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"

@@ -54,7 +54,8 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     QPointer<ThirdPartyDialog> self(this);
     CustomTextField::Options workshop;
     workshop.label = QStringLiteral("Werkstatt");
-    workshop.description = QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schon einmal beauftragt haben");
+    workshop.description =
+        QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schon einmal beauftragt haben");
     workshop.topSpacing = 0;
     workshop.allowNone = true;
     workshop.allowFreeText = true;
@@ -129,8 +130,8 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     heading->setFont(bold);
     content()->addSpacing(20);
     content()->addWidget(heading);
-    content()->addWidget(jobDialogGreyLabel(
-        QStringLiteral("Spezifizieren Sie den Auftrag, den Sie der Werkstatt geben möchten"), this));
+    content()->addWidget(
+        jobDialogGreyLabel(QStringLiteral("Spezifizieren Sie den Auftrag, den Sie der Werkstatt geben möchten"), this));
 
     CustomTextField::Options task;
     task.label = QStringLiteral("Aufgabe");
@@ -176,9 +177,8 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 20, 0, 0);
     row->setSpacing(10);
-    auto *createButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein erstellen"), .small = true,
-                                                  .horizontalPadding = 20},
-                                                 buttons);
+    auto *createButton = new ContainerIconButton(
+        {.text = QStringLiteral("Lieferschein erstellen"), .small = true, .horizontalPadding = 20}, buttons);
     createButton->setObjectName(QStringLiteral("createDeliveryNoteButton"));
     createButton->setToolTip(QStringLiteral("Der Lieferschein\nwird als PDF generiert"));
     connect(createButton, &ContainerIconButton::clicked, this, [this] { create(); });
@@ -186,12 +186,12 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     if (state.deliveryNote) {
         auto *deleteButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein löschen"),
                                                       .background = QColor(0xFFF44336u),
-                                                      .foreground = QColor(Qt::white), .small = true,
+                                                      .foreground = QColor(Qt::white),
+                                                      .small = true,
                                                       .horizontalPadding = 20},
                                                      buttons);
         deleteButton->setObjectName(QStringLiteral("deleteDeliveryNoteButton"));
-        deleteButton->setToolTip(
-            QStringLiteral("Der Lieferschein\nwird gelöscht und der\nexterne Zugang deaktiviert"));
+        deleteButton->setToolTip(QStringLiteral("Der Lieferschein\nwird gelöscht und der\nexterne Zugang deaktiviert"));
         connect(deleteButton, &ContainerIconButton::clicked, this, [this] { remove(); });
         row->addWidget(deleteButton);
     }
@@ -251,8 +251,8 @@ void ThirdPartyDialog::create()
 
 void ThirdPartyDialog::remove()
 {
-    m_editor->add(ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(cleared),
-                             .pin = OptionalChange<qint64>(cleared)});
+    m_editor->add(
+        ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(cleared), .pin = OptionalChange<qint64>(cleared)});
     Q_EMIT done();
 }
 
@@ -266,8 +266,9 @@ QCoro::Task<void> ThirdPartyDialog::deleteTarget(QString deliveryTargetId)
         const QString text = QString::fromUtf8(error.what());
         logger().error(QStringLiteral("Fehler beim Löschen einer Firma ") + text, text, currentStackTrace());
         if (self)
-            generateCustomFlushBar(self, QStringLiteral("Beim Löschen der Firma ist ein Fehler aufgetreten (") + text +
-                                             QStringLiteral(")"),
+            generateCustomFlushBar(self,
+                                   QStringLiteral("Beim Löschen der Firma ist ein Fehler aufgetreten (") + text +
+                                       QStringLiteral(")"),
                                    QStringLiteral("Fehler"), true);
     }
     if (self)

@@ -6,13 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QVariantAnimation>
-#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -24,9 +24,9 @@
 #include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
-#include "components/unsaved_changes.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "condition_repository/condition_repository.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
@@ -44,11 +44,11 @@
 #include "features/jobs/dialogs/kva_selection_dialog.h"
 #include "features/jobs/screens/checklist.h"
 #include "features/jobs/screens/secondary_actions.h"
-#include "navigation/home/home_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
 #include "media_components/image_dialog.h"
 #include "navigation/entry_points.h"
+#include "navigation/home/home_bloc.h"
 #include "process_repository/process_repository.h"
 #include "record_helpers/money_sums.h"
 #include "status_repository/status_repository.h"
@@ -491,30 +491,30 @@ void AddJobScreen::buildCustomerSection(QVBoxLayout *layout, QWidget *form)
     m_customer->setTooltipWidget(m_editCustomerButton);
     block->addWidget(m_customer);
 
-    m_status = new CustomTextField(
-        {.label = QStringLiteral("Status"),
-         .required = true,
-         .suggestions = [this](QString text) { return statusSuggestions(std::move(text)); },
-         // Only the shop's statuses: leaving takes the highlighted one, else the one whose name was typed,
-         // else the status before typing comes back and the typed text is refused.
-         .onFocusLost =
-             [this](std::optional<SuggestionResult> result, int highlighted) {
-                 if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature ||
-                     m_bloc->state().statusElement)
-                     return;
-                 // A source may answer with every status; the highlighted one counts only when it reads
-                 // as what was typed.
-                 const QString typed = m_status->text().trimmed();
-                 if (result && highlighted >= 0 && highlighted < result->records.size() &&
-                     result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
-                     const SuggestionItem item = result->records.at(highlighted);
-                     m_status->setText(item.text);
-                     m_bloc->add(ChangeData{.status = item.value.value<Status>()});
-                     return;
-                 }
-                 jobscreen::launch(settleTypedStatus(m_status->text()));
-             }},
-        m_customerBlock);
+    m_status =
+        new CustomTextField({.label = QStringLiteral("Status"),
+                             .required = true,
+                             .suggestions = [this](QString text) { return statusSuggestions(std::move(text)); },
+                             // Only the shop's statuses: leaving takes the highlighted one, else the one whose name was
+                             // typed, else the status before typing comes back and the typed text is refused.
+                             .onFocusLost =
+                                 [this](std::optional<SuggestionResult> result, int highlighted) {
+                                     if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature ||
+                                         m_bloc->state().statusElement)
+                                         return;
+                                     // A source may answer with every status; the highlighted one counts only when it
+                                     // reads as what was typed.
+                                     const QString typed = m_status->text().trimmed();
+                                     if (result && highlighted >= 0 && highlighted < result->records.size() &&
+                                         result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
+                                         const SuggestionItem item = result->records.at(highlighted);
+                                         m_status->setText(item.text);
+                                         m_bloc->add(ChangeData{.status = item.value.value<Status>()});
+                                         return;
+                                     }
+                                     jobscreen::launch(settleTypedStatus(m_status->text()));
+                                 }},
+                            m_customerBlock);
     m_status->setObjectName(QStringLiteral("statusField"));
     m_status->setSuffix(
         jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
@@ -1720,7 +1720,8 @@ void AddJobScreen::updateSecondaryActions(const AddJobState &state)
     }
     const Shop current = shop();
     const bool reduced = current.shopDetails && current.shopDetails->reducedColor;
-    layout->addWidget(buildSecondaryActionsGrid(generateSecondaryActions(this, state.job), reduced, m_secondaryActions));
+    layout->addWidget(
+        buildSecondaryActionsGrid(generateSecondaryActions(this, state.job), reduced, m_secondaryActions));
 }
 
 void AddJobScreen::openChecklist()
@@ -1826,8 +1827,8 @@ QCoro::Task<void> AddJobScreen::askBeforeReload()
         600);
     auto *dialog = new CustomDialog(body, window());
     dialog->setObjectName(QStringLiteral("reloadJobDialog"));
-    auto *reload = new ContainerIconButton({.text = QStringLiteral("Neu laden"), .icon = IconKind::update, .small = true},
-                                           body);
+    auto *reload =
+        new ContainerIconButton({.text = QStringLiteral("Neu laden"), .icon = IconKind::update, .small = true}, body);
     reload->setObjectName(QStringLiteral("reloadJobButton"));
     connect(reload, &QAbstractButton::clicked, dialog, &QDialog::accept);
     auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
@@ -1979,11 +1980,11 @@ void AddJobScreen::updateAppointments(const AddJobState &state)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
-        QLabel *when = jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) +
-                                               QStringLiteral(" von ") +
-                                               event.startTime.toString(QStringLiteral("HH:mm")) +
-                                               QStringLiteral(" bis ") + event.endTime.toString(QStringLiteral("HH:mm")),
-                                           content);
+        QLabel *when =
+            jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" von ") +
+                                    event.startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" bis ") +
+                                    event.endTime.toString(QStringLiteral("HH:mm")),
+                                content);
         when->setWordWrap(false);
         texts->addWidget(when);
         row->addLayout(texts, 1);

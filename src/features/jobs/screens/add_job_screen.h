@@ -9,28 +9,34 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/jobs/blocs/add_job_form.h"
-#include "features/jobs/blocs/add_job_state.h"
 #include "components/suggestion.h"
 #include "components/unsaved_changes.h"
+#include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
 #include "signature_repository/models/job_to_sign.h"
 
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class JobHistoryEditor;
 class LoadingOverlay;
 class QVariantAnimation;
-namespace authentication { class MyUserBloc; }
+namespace authentication {
+class MyUserBloc;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 struct Shop;
 struct User;
 

@@ -1,5 +1,6 @@
 #include "features/jobs/screens/jobs_screen.h"
 
+#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,8 +8,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTask>
 
 #include "branch_repository/api_branch_repository.h"
 #include "components/container_icon_button.h"
@@ -22,14 +21,14 @@
 #include "error_repository/api_error_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_services.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "features/store/blocs/store_bloc.h"
 #include "job_repository/api_job_repository.h"
 #include "kva_repository/api_kva_repository.h"
 #include "navigation/entry_points.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_services.h"
 #include "status_repository/api_status_repository.h"
 
 using namespace home;
@@ -89,7 +88,6 @@ private:
     QString m_initials;
 };
 
-
 } // namespace
 
 JobsScreen::JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent)
@@ -133,9 +131,8 @@ JobsScreen::JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent
     });
     m_myJobsButton =
         filterButton(QStringLiteral("myJobsButton"), IconKind::people, QStringLiteral("Nur meine\nAufträge anzeigen"));
-    connect(m_myJobsButton, &ContainerIconButton::clicked, this, [this] {
-        m_bloc.add(LoadJob{.showOnlyMyJobs = !m_bloc.state().showOnlyMyJobs, .worker = userEmail()});
-    });
+    connect(m_myJobsButton, &ContainerIconButton::clicked, this,
+            [this] { m_bloc.add(LoadJob{.showOnlyMyJobs = !m_bloc.state().showOnlyMyJobs, .worker = userEmail()}); });
     m_moreFiltersButton =
         filterButton(QStringLiteral("moreFiltersButton"), IconKind::settings, QStringLiteral("Weitere\nFilter"));
     connect(m_moreFiltersButton, &ContainerIconButton::clicked, this, [this] {
@@ -167,13 +164,13 @@ JobsScreen::JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent
             return button;
         };
         connect(extraButton(QStringLiteral("orderListButton"), IconKind::inventory, QStringLiteral("Bestellliste")),
-                &ContainerIconButton::clicked, this, [this] {
-                    QCoro::connect(showOrderListDialog(this, m_bloc.repositories().jobs), this, [] {});
-                });
+                &ContainerIconButton::clicked, this,
+                [this] { QCoro::connect(showOrderListDialog(this, m_bloc.repositories().jobs), this, [] {}); });
         connect(extraButton(QStringLiteral("findPriceButton"), IconKind::euro, QStringLiteral("Preis finden")),
                 &ContainerIconButton::clicked, this, [this] {
-                    QCoro::connect(showFindPriceDialog(this, m_bloc.repositories().devices, m_bloc.repositories().errors),
-                                   this, [] {});
+                    QCoro::connect(
+                        showFindPriceDialog(this, m_bloc.repositories().devices, m_bloc.repositories().errors), this,
+                        [] {});
                 });
         connect(extraButton(QStringLiteral("quickModeButton"), IconKind::build, QStringLiteral("Quick Mode")),
                 &ContainerIconButton::clicked, this, [this] { openEditor(std::nullopt, true); });
@@ -380,7 +377,9 @@ QList<TableCell> JobsScreen::cells(int record) const
     for (Column column : shown) {
         TableCell cell;
         cell.foreground = foreground;
-        const auto widget = [self, record, column](QWidget *parent) { return self->cellWidget(column, record, parent); };
+        const auto widget = [self, record, column](QWidget *parent) {
+            return self->cellWidget(column, record, parent);
+        };
         switch (column) {
         case Column::branch: {
             const std::optional<Branch> branch = branchOf(job);
@@ -462,7 +461,8 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
         if (!job.customer)
             return nullptr;
         const QString text = job.customer->toString();
-        auto *label = new JobsTapLabel(text, [this, record] { openCustomerOf(record); }, parent);
+        auto *label = new JobsTapLabel(
+            text, [this, record] { openCustomerOf(record); }, parent);
         // The program's style sheet colours labels, so the row's text colour goes there too.
         if (const QColor foreground = foregroundOf(record); foreground.isValid())
             label->setStyleSheet(QStringLiteral("color: %1;").arg(foreground.name()));
@@ -637,7 +637,8 @@ void JobsScreen::onState()
         openInvoiceEditor();
         break;
     case JobStatus::error:
-        generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
+        generateCustomFlushBar(this,
+                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
                                QStringLiteral("Fehler"), true)
             ->show();
         break;
@@ -666,7 +667,7 @@ void JobsScreen::updateFilterButtons()
         button->setForeground(on ? c.onPrimary : c.primary);
     };
     highlight(m_sortButton, state.sortDateMode != 0);
-    m_sortButton->setLabel(state.sortDateMode == 1 ? QStringLiteral("↓")
+    m_sortButton->setLabel(state.sortDateMode == 1   ? QStringLiteral("↓")
                            : state.sortDateMode == 2 ? QStringLiteral("↑")
                                                      : QString());
     highlight(m_archiveButton, state.showArchived);

@@ -13,10 +13,18 @@
 class ContainerIconButton;
 class CustomDataTable;
 class DialogService;
-namespace home { class HomeBloc; }
-namespace authentication { class MyUserBloc; }
-namespace store { class StoreBloc; }
-namespace home { struct HomeServices; }
+namespace home {
+class HomeBloc;
+}
+namespace authentication {
+class MyUserBloc;
+}
+namespace store {
+class StoreBloc;
+}
+namespace home {
+struct HomeServices;
+}
 
 namespace jobs {
 

@@ -15,8 +15,8 @@
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
-#include "features/store/blocs/store_bloc.h"
 #include "features/signature_station/dialogs/signature_pad_ui.h"
+#include "features/store/blocs/store_bloc.h"
 #include "invoice_repository/api_invoice_repository.h"
 #include "job_repository/api_job_repository.h"
 #include "kva_repository/api_kva_repository.h"
@@ -85,12 +85,12 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
     const bool existing = request.job || request.jobNumber;
     auto *bloc = new AddJobBloc(worker, request.customer, request.job, number, repositories, request.quickMode, shop,
                                 editorServices);
-    auto *page = new AddJobScreen(
-        bloc, existing,
-        AddJobScreenServices{services.store, services.myUser, services.home, services.dialogs,
-                             [store = services.store](QWidget *context, JobToSign signed_) {
-                                 return showSignatureUiDialog(context, std::move(signed_), store);
-                             }});
+    auto *page =
+        new AddJobScreen(bloc, existing,
+                         AddJobScreenServices{services.store, services.myUser, services.home, services.dialogs,
+                                              [store = services.store](QWidget *context, JobToSign signed_) {
+                                                  return showSignatureUiDialog(context, std::move(signed_), store);
+                                              }});
     QPointer<PageStack> guardedStack(stack);
     QObject::connect(page, &AddJobScreen::closeRequested, stack, [guardedStack, page] {
         if (guardedStack)

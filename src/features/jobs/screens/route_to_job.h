@@ -10,10 +10,18 @@ class DialogService;
 class ExpressApiRepository;
 class FileOpener;
 class PdfPrinter;
-namespace home { class HomeBloc; }
-namespace authentication { class MyUserBloc; }
-namespace authentication { class PartnerBloc; }
-namespace store { class StoreBloc; }
+namespace home {
+class HomeBloc;
+}
+namespace authentication {
+class MyUserBloc;
+}
+namespace authentication {
+class PartnerBloc;
+}
+namespace store {
+class StoreBloc;
+}
 class QWidget;
 
 namespace jobs {

@@ -1,22 +1,21 @@
 #include "features/jobs/screens/secondary_actions.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QGridLayout>
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroTimer>
-
-#include "features/authentication/blocs/my_user_bloc.h"
 #include "components/container_icon_button.h"
 #include "components/theme.h"
-#include "navigation/home/home_bloc.h"
+#include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_till_positions.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "navigation/entry_points.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace authentication;
 using namespace home;
@@ -85,7 +84,8 @@ QCoro::Task<void> secondaryAppointment(Editor editor, Job savedJob)
         branch = static_cast<int>(*savedJob.branchNumber);
     else if (MyUserBloc *user = editor->services().myUser; user && user->state().user)
         branch = user->state().user->branchNumber;
-    CalendarDialogRequest request{.branchNumber = branch, .job = savedJob, .customer = editor->bloc()->state().customer};
+    CalendarDialogRequest request{
+        .branchNumber = branch, .job = savedJob, .customer = editor->bloc()->state().customer};
     QWidget *from = editor;
     co_await entryPoints().showCalendarDialog(from, request);
     if (!editor)
@@ -114,11 +114,11 @@ QCoro::Task<void> secondaryInvoice(Editor editor)
             invoiceCustomer = parent;
     }
     const Shop shop = editor->currentShop();
-    editor->bloc()->add(LoadInvoices{
-        .showImei = shop.showImeiLabel,
-        .serialLabel = shop.showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer"),
-        .tax = shop.taxRates.isEmpty() ? Tax{} : shop.taxRates.first(),
-        .invoiceCustomer = invoiceCustomer});
+    editor->bloc()->add(LoadInvoices{.showImei = shop.showImeiLabel,
+                                     .serialLabel = shop.showImeiLabel ? QStringLiteral("IMEI / Seriennummer")
+                                                                       : QStringLiteral("Seriennummer"),
+                                     .tax = shop.taxRates.isEmpty() ? Tax{} : shop.taxRates.first(),
+                                     .invoiceCustomer = invoiceCustomer});
 }
 
 QCoro::Task<void> secondaryMaintenance(Editor editor, Job savedJob)
@@ -236,9 +236,14 @@ QWidget *buildSecondaryActionsGrid(const QList<SecondaryAction> &actions, bool r
         const SecondaryAction &action = actions.at(index);
         // A shop that asked for fewer colours gets every tool in its primary colour.
         const QColor colour = reducedColor ? colours.primary : action.color;
-        auto *button = new ContainerIconButton({.text = action.text, .icon = action.icon, .background = colour,
-                                                .foreground = QColor(Qt::white), .small = true,
-                                                .horizontalPadding = 12, .expand = true, .narrowLayout = true},
+        auto *button = new ContainerIconButton({.text = action.text,
+                                                .icon = action.icon,
+                                                .background = colour,
+                                                .foreground = QColor(Qt::white),
+                                                .small = true,
+                                                .horizontalPadding = 12,
+                                                .expand = true,
+                                                .narrowLayout = true},
                                                grid);
         button->setObjectName(action.objectName);
         QObject::connect(button, &ContainerIconButton::clicked, grid, action.run);

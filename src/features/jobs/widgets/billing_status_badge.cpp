@@ -140,10 +140,13 @@ BillingStatusSelector::BillingStatusSelector(int value, bool changed, std::funct
     const int shown = BillingStatusInfo::of(value).value;
     for (const BillingStatusInfo &info : BillingStatusInfo::all()) {
         const int chosen = info.value;
-        flow->addWidget(new BillingStatusChoice(info, chosen == shown, [this, chosen] {
-            if (m_onChange)
-                m_onChange(chosen);
-        }, choices));
+        flow->addWidget(new BillingStatusChoice(
+            info, chosen == shown,
+            [this, chosen] {
+                if (m_onChange)
+                    m_onChange(chosen);
+            },
+            choices));
     }
     column->addWidget(choices);
 }

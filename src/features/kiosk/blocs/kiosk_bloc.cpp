@@ -1,5 +1,6 @@
 #include "features/kiosk/blocs/kiosk_bloc.h"
 
+#include "core/utils/german_number.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
@@ -7,7 +8,6 @@
 #include "job_repository/job_repository.h"
 #include "record_helpers/device_tags.h"
 #include "signature_repository/signature_repository.h"
-#include "core/utils/german_number.h"
 
 namespace kiosk {
 

@@ -7,9 +7,10 @@ namespace kiosk {
 
 QString kioskStatusText(KioskStatus status)
 {
-    static const char *const names[] = {"selectGroup",       "selectManufacturer", "selectTag", "selectModell",
-                                        "selectErrors",      "enterDetails",       "enterCustomerData",
-                                        "summary",           "submitted",          "error",     "route"};
+    static const char *const names[] = {
+        "selectGroup",  "selectManufacturer", "selectTag", "selectModell", "selectErrors",
+        "enterDetails", "enterCustomerData",  "summary",   "submitted",    "error",
+        "route"};
     return QStringLiteral("KioskStatus.") + QString::fromLatin1(names[static_cast<int>(status)]);
 }
 

@@ -116,11 +116,12 @@ QCoro::Task<std::optional<QByteArray>> showSignatureDialog(QWidget *context, Kio
     auto *body = new QFrame();
     body->setObjectName(QStringLiteral("kioskSignaturePanel"));
     body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("#kioskSignaturePanel{background:black;border-radius:12px;} QLabel{color:white;}"));
+    body->setStyleSheet(
+        QStringLiteral("#kioskSignaturePanel{background:black;border-radius:12px;} QLabel{color:white;}"));
     const QSize limits = dialogConstraits(context);
     const int windowWidth = context ? context->window()->width() : 1200;
-    const int maxWidth = qMin(limits.width() > 0 ? qMax(limits.width(), int(windowWidth * 0.7)) : windowWidth,
-                              int(windowWidth * 0.7));
+    const int maxWidth =
+        qMin(limits.width() > 0 ? qMax(limits.width(), int(windowWidth * 0.7)) : windowWidth, int(windowWidth * 0.7));
     body->setMaximumWidth(maxWidth);
     body->setMinimumWidth(qMin(maxWidth, 700));
     body->setMaximumHeight(limits.height());
@@ -211,10 +212,10 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(20, 20, 20, 20);
     auto *head = new QHBoxLayout();
-    head->addWidget(kioskDialogTitle((pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) +
-                                         QStringLiteral(" angeben"),
-                                     body),
-                    1);
+    head->addWidget(
+        kioskDialogTitle((pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
+                         body),
+        1);
     QToolButton *close = kioskCloseIcon(body);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
@@ -223,14 +224,15 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
                                     QStringLiteral(" ein"),
                                 body));
     auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
-                                       .obscureText = true, .revealToggle = true},
+                                       .obscureText = true,
+                                       .revealToggle = true},
                                       body);
     field->setObjectName(QStringLiteral("lockCodeField"));
     bindText(field, kiosk.bloc->form().codeController);
     layout->addWidget(field);
     layout->addSpacing(20);
-    auto *save = new QPushButton(kitIcon(IconKind::save, Theme::instance().colors().primary), QStringLiteral("speichern"),
-                                 body);
+    auto *save =
+        new QPushButton(kitIcon(IconKind::save, Theme::instance().colors().primary), QStringLiteral("speichern"), body);
     save->setObjectName(QStringLiteral("saveCodeButton"));
     layout->addWidget(save, 0, Qt::AlignRight);
 
@@ -299,9 +301,10 @@ QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
     QToolButton *close = kioskCloseIcon(body);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    layout->addWidget(kioskGrey(QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem Gerät nutzen.\n"
-                                               "Im Zweifel wählen Sie \"Text\" aus"),
-                                body));
+    layout->addWidget(
+        kioskGrey(QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem Gerät nutzen.\n"
+                                 "Im Zweifel wählen Sie \"Text\" aus"),
+                  body));
     layout->addSpacing(10);
     auto typeTile = [body, layout](IconKind icon, const QString &text, const QString &name) {
         auto *tile = new KioskTile(body);
@@ -372,18 +375,24 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
     QToolButton *close = kioskCloseIcon(body);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    layout->addWidget(kioskGrey(QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, das Sie von uns "
-                                               "erhalten haben, um von exklusiven Vorteilen zu profitieren."),
-                                body));
-    auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"), .keyboardType = CustomKeyboardType::email,
-                                       .required = true, .description = QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein.")},
+    layout->addWidget(
+        kioskGrey(QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, das Sie von uns "
+                                 "erhalten haben, um von exklusiven Vorteilen zu profitieren."),
+                  body));
+    auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"),
+                                       .keyboardType = CustomKeyboardType::email,
+                                       .required = true,
+                                       .description = QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein.")},
                                       body);
     email->setObjectName(QStringLiteral("b2bEmailField"));
     layout->addWidget(email);
-    auto *password = new CustomTextField(
-        {.label = QStringLiteral("Passwort"), .required = true, .obscureText = true, .revealToggle = true,
-         .description = QStringLiteral("Geben Sie hier das von uns erhaltene Passwort ein.")},
-        body);
+    auto *password =
+        new CustomTextField({.label = QStringLiteral("Passwort"),
+                             .required = true,
+                             .obscureText = true,
+                             .revealToggle = true,
+                             .description = QStringLiteral("Geben Sie hier das von uns erhaltene Passwort ein.")},
+                            body);
     password->setObjectName(QStringLiteral("b2bPasswordField"));
     layout->addWidget(password);
     layout->addSpacing(40);

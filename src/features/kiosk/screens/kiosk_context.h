@@ -1,7 +1,11 @@
 #pragma once
 
-namespace authentication { class MyUserBloc; }
-namespace store { class StoreBloc; }
+namespace authentication {
+class MyUserBloc;
+}
+namespace store {
+class StoreBloc;
+}
 
 namespace kiosk {
 

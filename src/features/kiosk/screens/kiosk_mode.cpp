@@ -36,8 +36,8 @@ KioskMode::KioskMode(KioskContext context, QWidget *parent)
     m_stepArea = new QWidget(background);
     m_stepArea->setObjectName(QStringLiteral("kioskStepArea"));
     m_stepArea->setAttribute(Qt::WA_StyledBackground);
-    m_stepArea->setStyleSheet(QStringLiteral("#kioskStepArea{background:%1;border-radius:12px;}")
-                                  .arg(colors.surface.name()));
+    m_stepArea->setStyleSheet(
+        QStringLiteral("#kioskStepArea{background:%1;border-radius:12px;}").arg(colors.surface.name()));
     m_stepLayout = new QVBoxLayout(m_stepArea);
     m_stepLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_stepArea, 1);
@@ -52,8 +52,9 @@ KioskMode::KioskMode(KioskContext context, QWidget *parent)
     auto *head = new QHBoxLayout();
     auto *titles = new QVBoxLayout();
     titles->addWidget(kioskLabel(QStringLiteral("Zusammenfassung:"), 1.2, true, m_panel));
-    auto *sub = kioskLabel(QStringLiteral("Lassen Sie sich hier eine Zusammenfassung über Ihren bisherigen Auftrag anzeigen"),
-                           1.0, false, m_panel);
+    auto *sub =
+        kioskLabel(QStringLiteral("Lassen Sie sich hier eine Zusammenfassung über Ihren bisherigen Auftrag anzeigen"),
+                   1.0, false, m_panel);
     sub->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -131,7 +132,8 @@ void KioskMode::onState()
     m_panel->setVisible(state.status != KioskStatus::summary && state.status != KioskStatus::submitted);
     rebuildPanel();
     if (state.error)
-        generateCustomFlushBar(this, QStringLiteral("Es ist ein Fehler aufgetreten ") + state.message.value_or(QString()),
+        generateCustomFlushBar(this,
+                               QStringLiteral("Es ist ein Fehler aufgetreten ") + state.message.value_or(QString()),
                                QStringLiteral("Fehler"), true)
             ->show();
 }
@@ -209,9 +211,9 @@ void KioskMode::showStep()
 
 void KioskMode::rebuildPanel()
 {
-    m_arrow->setPixmap(kitPixmap(m_expanded ? IconKind::chevronRight : IconKind::chevronLeft,
-                                 Theme::instance().colors().onSurface, 24)
-                           .transformed(QTransform().rotate(90)));
+    m_arrow->setPixmap(
+        kitPixmap(m_expanded ? IconKind::chevronRight : IconKind::chevronLeft, Theme::instance().colors().onSurface, 24)
+            .transformed(QTransform().rotate(90)));
     auto *grid = static_cast<MasonryLayout *>(m_panelTiles->layout());
     grid->setWidthReference(window());
     while (QLayoutItem *item = grid->takeAt(0)) {

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
-#include "components/station_pin.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/station_pin.h"
 #include "components/theme.h"
 #include "components/window_close_guard.h"
 #include "customer_repository/api_customer_repository.h"
@@ -109,8 +109,10 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
                                  .arg(Theme::instance().colors().surface.name()));
     auto *cardLayout = new QVBoxLayout(m_pinCard);
     cardLayout->setContentsMargins(20, 20, 20, 20);
-    m_pin = new CustomTextField({.label = QStringLiteral("Pin"), .keyboardType = CustomKeyboardType::integer,
-                                 .obscureText = true, .revealToggle = true},
+    m_pin = new CustomTextField({.label = QStringLiteral("Pin"),
+                                 .keyboardType = CustomKeyboardType::integer,
+                                 .obscureText = true,
+                                 .revealToggle = true},
                                 m_pinCard);
     m_pin->setObjectName(QStringLiteral("kioskPinField"));
     connect(m_pin, &CustomTextField::submitted, this, &KioskModeSelectTarget::confirmPin);
@@ -253,8 +255,8 @@ void KioskModeSelectTarget::buildWelcome()
     });
     column->addWidget(repair, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    KioskTile *business = kioskStartTile(IconKind::store, QStringLiteral("Ich bin B2B Kunde"), QString(),
-                                         QStringLiteral("businessTile"));
+    KioskTile *business =
+        kioskStartTile(IconKind::store, QStringLiteral("Ich bin B2B Kunde"), QString(), QStringLiteral("businessTile"));
     connect(business, &KioskTile::tapped, this, [this] { startBusiness(); });
     column->addWidget(business, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -344,12 +346,11 @@ namespace {
 KioskModeSelectTarget *kioskStartPage(const KioskPageServices &services, bool external, int shopNumber,
                                       std::optional<QString> email, std::optional<QString> code)
 {
-    KioskRepositories repositories{services.customers ? services.customers
-                                                      : std::make_shared<ApiCustomerRepository>(services.api),
-                                   std::make_shared<ApiDeviceRepository>(services.api),
-                                   std::make_shared<ApiErrorRepository>(services.api),
-                                   std::make_shared<ApiJobRepository>(services.api),
-                                   external ? nullptr : std::make_shared<ApiSignatureRepository>(services.api)};
+    KioskRepositories repositories{
+        services.customers ? services.customers : std::make_shared<ApiCustomerRepository>(services.api),
+        std::make_shared<ApiDeviceRepository>(services.api), std::make_shared<ApiErrorRepository>(services.api),
+        std::make_shared<ApiJobRepository>(services.api),
+        external ? nullptr : std::make_shared<ApiSignatureRepository>(services.api)};
     auto *bloc = new KioskBloc(std::move(repositories), external, shopNumber, std::move(email), std::move(code));
     bloc->add(LoadGroups{});
     return new KioskModeSelectTarget({bloc, services.store, services.myUser});

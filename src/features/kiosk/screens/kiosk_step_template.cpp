@@ -107,8 +107,8 @@ KioskStepTemplate::KioskStepTemplate(KioskContext context, KioskStepOptions opti
 
     auto *titles = new QVBoxLayout();
     titles->setContentsMargins(0, 20, 0, 0);
-    auto *title = kioskLabel(QStringLiteral("Schritt %1: %2").arg(m_options.stepNumber).arg(m_options.title), 1.5, true,
-                             this);
+    auto *title =
+        kioskLabel(QStringLiteral("Schritt %1: %2").arg(m_options.stepNumber).arg(m_options.title), 1.5, true, this);
     title->setObjectName(QStringLiteral("stepTitleLabel"));
     title->setAlignment(Qt::AlignCenter);
     auto *subtitle = kioskLabel(m_options.subtitle, 1.0, false, this);
@@ -204,8 +204,8 @@ void KioskStepTemplate::refresh()
 {
     const bool ready = !m_options.isReady || m_options.isReady();
     m_forwardGreen = ready || !m_options.greyWhenNotReady;
-    m_forward->setIcon(kitIcon(IconKind::chevronRight, m_forwardGreen ? QColor(0x4c, 0xaf, 0x50)
-                                                                      : QColor(0x9e, 0x9e, 0x9e)));
+    m_forward->setIcon(
+        kitIcon(IconKind::chevronRight, m_forwardGreen ? QColor(0x4c, 0xaf, 0x50) : QColor(0x9e, 0x9e, 0x9e)));
     m_forward->setProperty("green", m_forwardGreen);
     if (!m_builder)
         return;

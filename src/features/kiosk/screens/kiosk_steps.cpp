@@ -97,7 +97,8 @@ void kioskLoadPicture(QLabel *label, const QString &url, QSize size, bool markFa
     };
     auto failed = [label, size, markFailure] {
         if (markFailure)
-            label->setPixmap(kitPixmap(IconKind::inventory, QColor(0x9e, 0x9e, 0x9e), qMin(size.width(), size.height())));
+            label->setPixmap(
+                kitPixmap(IconKind::inventory, QColor(0x9e, 0x9e, 0x9e), qMin(size.width(), size.height())));
     };
     if (const std::optional<QByteArray> cached = cachedPicture(url)) {
         show(*cached);
@@ -153,7 +154,8 @@ SelectGroup::SelectGroup(KioskContext context, std::function<void()> closeHost, 
                     [bloc](int index) {
                         const QString name = bloc->state().groups.value(index);
                         KioskTile *tile = kioskTextTile(name, bloc->state().group == name, QStringLiteral("groupTile"));
-                        QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, name] { bloc->add(ChangeGroup{name}); });
+                        QObject::connect(tile, &KioskTile::tapped, bloc,
+                                         [bloc, name] { bloc->add(ChangeGroup{name}); });
                         return tile;
                     });
     setFrame(frame);
@@ -171,7 +173,10 @@ SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
          .subtitle = QStringLiteral("Wählen Sie die Marke des Geräts aus, das Sie zur Reparatur abgeben möchten"),
          .useGrid = true,
          .tileWidth = 250,
-         .isReady = [bloc] { return bloc->state().manufacturer && !bloc->state().manufacturer->isEmpty(); }},
+         .isReady =
+             [bloc] {
+                 return bloc->state().manufacturer && !bloc->state().manufacturer->isEmpty();
+             }},
         this);
     frame->setItems([bloc] { return int(bloc->state().validManufacturers.size()); },
                     [bloc](int index) {
@@ -215,15 +220,18 @@ SelectTag::SelectTag(KioskContext context, QWidget *parent)
         context,
         {.stepNumber = 1,
          .title = QStringLiteral("Gerät auswählen"),
-         .subtitle =
-             QStringLiteral("Wählen Sie die Untergruppe des Geräts aus, das Sie zur Reparatur abgeben möchten"),
-         .isReady = [bloc, level] { return bloc->state().tags.size() > level; }},
+         .subtitle = QStringLiteral("Wählen Sie die Untergruppe des Geräts aus, das Sie zur Reparatur abgeben möchten"),
+         .isReady =
+             [bloc, level] {
+                 return bloc->state().tags.size() > level;
+             }},
         this);
     frame->setItems([bloc] { return int(bloc->state().validTags.size()); },
                     [bloc](int index) {
                         const QString tag = bloc->state().validTags.value(index);
                         const QString text = tag == u'*' ? QStringLiteral("Sonstige") : tag;
-                        KioskTile *tile = kioskTextTile(text, bloc->state().tags.contains(tag), QStringLiteral("tagTile"));
+                        KioskTile *tile =
+                            kioskTextTile(text, bloc->state().tags.contains(tag), QStringLiteral("tagTile"));
                         QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, tag] { bloc->add(ChangeTag{tag}); });
                         return tile;
                     });
@@ -242,7 +250,10 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
          .subtitle = QStringLiteral("Wählen Sie das Modell des Geräts aus, das Sie zur Reparatur abgeben möchten"),
          .useGrid = true,
          .tileWidth = 400,
-         .isReady = [bloc] { return bloc->state().device.has_value(); }},
+         .isReady =
+             [bloc] {
+                 return bloc->state().device.has_value();
+             }},
         this);
     frame->setItems([bloc] { return int(bloc->state().validDevices.size()); },
                     [bloc](int index) {
@@ -265,7 +276,8 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
                         }
                         layout->addWidget(kioskLabel(device.model, 1.2, false, tile));
                         layout->addStretch(1);
-                        QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, device] { bloc->add(ChangeDevice{device}); });
+                        QObject::connect(tile, &KioskTile::tapped, bloc,
+                                         [bloc, device] { bloc->add(ChangeDevice{device}); });
                         return tile;
                     });
     setFrame(frame);
@@ -281,7 +293,10 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
         {.stepNumber = 2,
          .title = QStringLiteral("Fehler auswählen"),
          .subtitle = QStringLiteral("Wählen Sie den Fehler des Geräts aus, das Sie zur Reparatur abgeben möchten"),
-         .isReady = [bloc] { return !bloc->state().selectedErrors.isEmpty(); }},
+         .isReady =
+             [bloc] {
+                 return !bloc->state().selectedErrors.isEmpty();
+             }},
         this);
     frame->setItems([bloc] { return int(bloc->state().validErrors.size()); },
                     [bloc, context](int index) {
@@ -324,7 +339,8 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
                                 layout->addLayout(column);
                             }
                         }
-                        QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, error] { bloc->add(SelectError{error}); });
+                        QObject::connect(tile, &KioskTile::tapped, bloc,
+                                         [bloc, error] { bloc->add(SelectError{error}); });
                         return tile;
                     });
     setFrame(frame);
@@ -360,8 +376,9 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
                      self->m_kvaFrom->validate();
                      return;
                  }
-                 generateCustomFlushBar(self, QStringLiteral("Bitte geben Sie ein Passwort an, damit wir Ihr Gerät "
-                                                             "vollständig überprüfen können"),
+                 generateCustomFlushBar(self,
+                                        QStringLiteral("Bitte geben Sie ein Passwort an, damit wir Ihr Gerät "
+                                                       "vollständig überprüfen können"),
                                         QStringLiteral("Passwort leer"), true)
                      ->show();
              }},
@@ -369,8 +386,9 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->addWidget(kioskLabel(QStringLiteral("Ausgewählte Fehler:"), 1.0, true));
-    auto *note = kioskLabel(QStringLiteral("Sollten Sie einen Fehler ausgewählt haben, der nicht dem Fehlerbild Ihres "
-                                           "Gerätes entspricht,\nkönnen Sie diesen im vorherigen Schritt wieder abwählen."));
+    auto *note =
+        kioskLabel(QStringLiteral("Sollten Sie einen Fehler ausgewählt haben, der nicht dem Fehlerbild Ihres "
+                                  "Gerätes entspricht,\nkönnen Sie diesen im vorherigen Schritt wieder abwählen."));
     note->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
     column->addWidget(note);
     column->addSpacing(10);
@@ -386,11 +404,14 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
         column->addWidget(field);
         return field;
     };
-    addField({.label = QStringLiteral("Fehlerergänzung"), .keyboardType = CustomKeyboardType::multiline,
-              .minHeight = 100, .maxLength = 500},
+    addField({.label = QStringLiteral("Fehlerergänzung"),
+              .keyboardType = CustomKeyboardType::multiline,
+              .minHeight = 100,
+              .maxLength = 500},
              form.errorNotesController, QStringLiteral("errorNotesField"));
-    addField({.label = shop && shop->showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
-             form.serialNumberController, QStringLiteral("serialNumberField"));
+    addField(
+        {.label = shop && shop->showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
+        form.serialNumberController, QStringLiteral("serialNumberField"));
     m_kvaFrom = addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
                          form.kvaFromController, QStringLiteral("kvaFromField"));
     m_netHint = kioskLabel(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
@@ -410,19 +431,22 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
     connect(button, &QPushButton::clicked, this, [this] { showPasswordTypeDialog(this, m_context); });
     row->addWidget(button);
     row->addSpacing(20);
-    auto *hint = kioskLabel(forcePin ? QStringLiteral("Bitte geben Sie Ihr Passwort / Pin an, damit wir Ihr Gerät in einer "
-                                                      "Ein- / Ausgangsprüfung untersuchen können")
-                                     : QStringLiteral("Ohne die Angabe des Codes / Musters kann keine Ein- / "
-                                                      "Ausgangsprüfung stattfinden.\nEs kann daher auch keine "
-                                                      "Garantie für weitere Fehler übernommen werden."));
+    auto *hint =
+        kioskLabel(forcePin ? QStringLiteral("Bitte geben Sie Ihr Passwort / Pin an, damit wir Ihr Gerät in einer "
+                                             "Ein- / Ausgangsprüfung untersuchen können")
+                            : QStringLiteral("Ohne die Angabe des Codes / Musters kann keine Ein- / "
+                                             "Ausgangsprüfung stattfinden.\nEs kann daher auch keine "
+                                             "Garantie für weitere Fehler übernommen werden."));
     hint->setObjectName(QStringLiteral("codeHintLabel"));
     row->addWidget(hint, 1);
     column->addLayout(row);
     column->addSpacing(15);
     addField({.label = QStringLiteral("Zubehör")}, form.additionsController, QStringLiteral("additionsField"));
     addField({.label = QStringLiteral("Referenz")}, form.referenceController, QStringLiteral("referenceField"));
-    addField({.label = QStringLiteral("Sonstige Bemerkungen"), .keyboardType = CustomKeyboardType::multiline,
-              .minHeight = 100, .maxLength = 1000},
+    addField({.label = QStringLiteral("Sonstige Bemerkungen"),
+              .keyboardType = CustomKeyboardType::multiline,
+              .minHeight = 100,
+              .maxLength = 1000},
              form.notesController, QStringLiteral("notesField"));
     column->addStretch(1);
     frame->setContent(content);
@@ -444,14 +468,15 @@ EnterCustomerDetails::EnterCustomerDetails(KioskContext context, QWidget *parent
     setObjectName(QStringLiteral("enterCustomerDetailsStep"));
     KioskForm &form = context.bloc->form();
     QPointer<EnterCustomerDetails> self(this);
-    auto *frame = new KioskStepTemplate(
-        context,
-        {.stepNumber = 4,
-         .title = QStringLiteral("Ihre Daten"),
-         .subtitle = QStringLiteral("Geben Sie hier Ihre persönlichen Daten ein, damit wir den Auftrag zuordnen können"),
-         .isReady = [self] { return self && self->validate(); },
-         .greyWhenNotReady = false},
-        this);
+    auto *frame =
+        new KioskStepTemplate(context,
+                              {.stepNumber = 4,
+                               .title = QStringLiteral("Ihre Daten"),
+                               .subtitle = QStringLiteral(
+                                   "Geben Sie hier Ihre persönlichen Daten ein, damit wir den Auftrag zuordnen können"),
+                               .isReady = [self] { return self && self->validate(); },
+                               .greyWhenNotReady = false},
+                              this);
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     auto field = [this](const QString &label, TextController *controller, const QString &name, bool required) {
@@ -536,7 +561,8 @@ QList<QWidget *> kioskSummaryTiles(KioskContext context, bool clip, bool summary
              {{QStringLiteral("Ihr Gerät:"), 1},
               {QStringLiteral("Gruppe: ") + kioskDash(state.group), 1},
               {QStringLiteral("Marke: ") + kioskDash(state.manufacturer), 1},
-              {QStringLiteral("Modell: ") + kioskDash(state.device ? std::optional(state.device->model) : std::nullopt), 1}},
+              {QStringLiteral("Modell: ") + kioskDash(state.device ? std::optional(state.device->model) : std::nullopt),
+               1}},
              KioskStatus::selectGroup),
         tile(IconKind::receipt, QStringLiteral("orderSummaryTile"),
              {{QStringLiteral("Ihr Auftrag:"), 1},
@@ -570,7 +596,10 @@ Summary::Summary(KioskContext context, QWidget *parent)
                                         {.stepNumber = 5,
                                          .title = QStringLiteral("Zusammenfassung"),
                                          .subtitle = QStringLiteral("Überprüfen Sie noch einmal alle Ihre Angaben"),
-                                         .isReady = [] { return false; }},
+                                         .isReady =
+                                             [] {
+                                                 return false;
+                                             }},
                                         this);
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
@@ -623,7 +652,8 @@ QCoro::Task<void> Summary::send()
     if (!self)
         co_return;
     if (!signature || signature->isEmpty()) {
-        generateCustomFlushBar(this, QStringLiteral("Bitte unterschreiben Sie, damit wir Ihren Auftrag aufnehmen können"),
+        generateCustomFlushBar(this,
+                               QStringLiteral("Bitte unterschreiben Sie, damit wir Ihren Auftrag aufnehmen können"),
                                QStringLiteral("Unterschrift"), true)
             ->show();
         co_return;
@@ -650,7 +680,10 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
          .title = QStringLiteral("Gerät abgeben"),
          .subtitle = external ? QStringLiteral("Geben Sie das Gerät vor Ort ab oder schicken Sie es uns per Post zu")
                               : QStringLiteral("Geben Sie das Gerät bei einem Mitarbeiter ab"),
-         .isReady = [] { return false; }},
+         .isReady =
+             [] {
+                 return false;
+             }},
         this);
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
@@ -663,7 +696,8 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
         auto *done = kioskLabel(QStringLiteral("Ihr Auftrag wurde erfolgreich angelegt"), 2.0, true, content);
         done->setAlignment(Qt::AlignCenter);
         column->addWidget(done);
-        auto *hand = kioskLabel(QStringLiteral("Geben Sie Ihr Gerät jetzt bei einem Mitarbeiter ab"), 1.5, false, content);
+        auto *hand =
+            kioskLabel(QStringLiteral("Geben Sie Ihr Gerät jetzt bei einem Mitarbeiter ab"), 1.5, false, content);
         hand->setAlignment(Qt::AlignCenter);
         column->addWidget(hand);
         auto *jobLine = kioskLabel(QStringLiteral("Auftragsnummer: ") + number, 1.5, true, content);
@@ -701,8 +735,10 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
         const QString customerNumber =
             state.customer && state.customer->customerNumber ? *state.customer->customerNumber : QString();
         step(QStringLiteral("Schritt 3:"),
-             QStringLiteral("Verfolgen Sie den Status Ihrer Reparatur online:\nBesuchen Sie hierzu einfach die Website \"") +
-                 QStringLiteral(MORVANTIS_CUSTOMER_STATUS_URL) + QStringLiteral("\" oder laden Sie sich die App unter \"") +
+             QStringLiteral(
+                 "Verfolgen Sie den Status Ihrer Reparatur online:\nBesuchen Sie hierzu einfach die Website \"") +
+                 QStringLiteral(MORVANTIS_CUSTOMER_STATUS_URL) +
+                 QStringLiteral("\" oder laden Sie sich die App unter \"") +
                  QStringLiteral(MORVANTIS_CUSTOMER_APP_URL) +
                  QStringLiteral("\" herunter und geben Sie die Auftragsnummer ") + number +
                  QStringLiteral(", Ihre Kundennummer ") + customerNumber + QStringLiteral(" und die Werkstattnummer ") +

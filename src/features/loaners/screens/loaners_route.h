@@ -9,10 +9,14 @@
 
 class DialogService;
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class LoanerRepository;
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace loaners {
 

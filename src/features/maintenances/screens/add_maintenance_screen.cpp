@@ -92,7 +92,9 @@ void AddMaintenanceScreen::buildCustomerField()
             return std::nullopt;
         return QStringLiteral("Es muss ein Kunde ausgewählt werden");
     };
-    customerOptions.onCreate = [this] { createCustomer(); };
+    customerOptions.onCreate = [this] {
+        createCustomer();
+    };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     auto *customerBadges = new QWidget(m_customer);
@@ -106,20 +108,18 @@ void AddMaintenanceScreen::buildCustomerField()
     customerBadgesLayout->addWidget(m_noticeBadge);
     customerBadgesLayout->addWidget(m_customerBadge);
     m_customer->setSuffix(customerBadges);
-    m_editCustomerButton =
-        new ContainerIconButton({.text = QStringLiteral("Bearbeiten"),
-                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-                                 .small = true});
+    m_editCustomerButton = new ContainerIconButton({.text = QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .small = true});
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
         const std::optional<Customer> customer = m_bloc.state().customer;
         if (!customer)
             return;
-        entryPoints().routeToCustomer(this,
-                                      CustomerRouteRequest{.customerRepository = m_bloc.repositories().customers,
-                                                           .jobRepository = m_bloc.repositories().jobs,
-                                                           .customer = *customer,
-                                                           .closeOnSave = true});
+        entryPoints().routeToCustomer(this, CustomerRouteRequest{.customerRepository = m_bloc.repositories().customers,
+                                                                 .jobRepository = m_bloc.repositories().jobs,
+                                                                 .customer = *customer,
+                                                                 .closeOnSave = true});
     });
     m_customer->setTooltipWidget(m_editCustomerButton);
     bindText(m_customer, state.inputs.customer.get());
@@ -129,7 +129,8 @@ void AddMaintenanceScreen::buildCustomerField()
     });
     connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Customer>())
-            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(item->value.value<Customer>())});
+            m_bloc.add(
+                maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(item->value.value<Customer>())});
         else
             m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
     });

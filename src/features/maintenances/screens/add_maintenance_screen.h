@@ -19,7 +19,9 @@ class QGridLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace maintenances {
 

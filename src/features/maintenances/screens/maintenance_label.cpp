@@ -36,8 +36,8 @@ QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shop
     QPdfWriter writer(&buffer);
     writer.setTitle(QStringLiteral("Wartung ") + contract.maintenanceId);
     writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape,
-                                     QMarginsF()));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&writer))
         return {};

@@ -15,7 +15,9 @@ class DialogService;
 class ExpressApiRepository;
 class PdfPrinter;
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace maintenances {
 

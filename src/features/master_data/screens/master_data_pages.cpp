@@ -19,8 +19,6 @@
 #include "error_repository/api_error_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/csv_import/screens/csv_import_page.h"
-#include "navigation/home/home_bloc.h"
-#include "navigation/home/home_event.h"
 #include "features/master_data/blocs/add_device_bloc.h"
 #include "features/master_data/blocs/add_process_bloc.h"
 #include "features/master_data/blocs/add_status_bloc.h"
@@ -37,6 +35,8 @@
 #include "features/master_data/screens/device_images_screen.h"
 #include "features/master_data/screens/master_data_widgets.h"
 #include "features/store/blocs/store_bloc.h"
+#include "navigation/home/home_bloc.h"
+#include "navigation/home/home_event.h"
 #include "process_repository/api_process_repository.h"
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
@@ -227,7 +227,9 @@ template <typename Page> Page *finishListPage(Page *page, BlocBase *bloc, const 
 CatalogListScreen *newCatalogListPage(CatalogListAdapter adapter, const MasterDataServices &services,
                                       const CsvImportRouteRequest &import, const QString &objectName)
 {
-    adapter.csvImport = [services, import](QWidget *from) { return openCsvImport(from, services, import); };
+    adapter.csvImport = [services, import](QWidget *from) {
+        return openCsvImport(from, services, import);
+    };
     auto *page = new CatalogListScreen(std::move(adapter),
                                        masterDataTableOptions(services, import.singularLabel, import.pluralLabel));
     page->setObjectName(objectName);
@@ -236,7 +238,8 @@ CatalogListScreen *newCatalogListPage(CatalogListAdapter adapter, const MasterDa
 
 // Hands the holder to the page, then loads the first page and follows the catalogue's topic.
 template <typename Record>
-QWidget *startCatalogListPage(CatalogListScreen *page, CatalogListBloc<Record> *bloc, const MasterDataServices &services)
+QWidget *startCatalogListPage(CatalogListScreen *page, CatalogListBloc<Record> *bloc,
+                              const MasterDataServices &services)
 {
     finishListPage(page, bloc, services);
     bloc->add(LoadCatalogPage{});

@@ -8,10 +8,16 @@
 
 class DialogService;
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
-namespace authentication { class MyUserBloc; }
+namespace home {
+class HomeBloc;
+}
+namespace authentication {
+class MyUserBloc;
+}
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace master_data {
 

@@ -1,7 +1,7 @@
 #include "features/onboarding/blocs/onboarding_bloc.h"
 
-#include "features/onboarding/blocs/onboarding_catalogue.h"
 #include "core/bloc/text_controller.h"
+#include "features/onboarding/blocs/onboarding_catalogue.h"
 #include "shop_repository/shop_repository.h"
 
 namespace onboarding {

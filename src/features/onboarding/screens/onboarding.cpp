@@ -18,8 +18,8 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
-#include "features/onboarding/blocs/onboarding_bloc.h"
 #include "core/bloc/text_controller.h"
+#include "features/onboarding/blocs/onboarding_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace store;

@@ -12,7 +12,9 @@ class LoadingOverlay;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 class FlowLayout;
 
 namespace onboarding {

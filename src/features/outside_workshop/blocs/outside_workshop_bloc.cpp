@@ -39,8 +39,9 @@ OutsideWorkshopState outsideWorkshopInitial(QString store)
 } // namespace
 
 OutsideWorkshopBloc::OutsideWorkshopBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock,
-                               QObject *parent)
-    : Bloc<OutsideWorkshopState>(QStringLiteral("OutsideWorkshopBloc"), outsideWorkshopInitial(std::move(store)), parent)
+                                         QObject *parent)
+    : Bloc<OutsideWorkshopState>(QStringLiteral("OutsideWorkshopBloc"), outsideWorkshopInitial(std::move(store)),
+                                 parent)
     , m_repository(std::move(repository))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
@@ -110,7 +111,8 @@ void OutsideWorkshopBloc::add(const outside_workshop::ChangeStatus &event)
     emitState(state().copyWith({.selectedStatus = event.status}));
 }
 
-JobHistory OutsideWorkshopBloc::externalEntry(const QDateTime &date, const QString &creator, const QString &message) const
+JobHistory OutsideWorkshopBloc::externalEntry(const QDateTime &date, const QString &creator,
+                                              const QString &message) const
 {
     JobHistory entry;
     entry.date = date;
@@ -164,8 +166,9 @@ QCoro::Task<void> OutsideWorkshopBloc::onSave()
         if (!m_repository || !state().job)
             throw std::runtime_error("kein Auftrag geladen");
         const std::shared_ptr<ExternalJobRepository> repository = m_repository;
-        const ExternalJob saved = co_await guard(repository->saveJob(
-            state().store, m_jobNumber, m_pin, state().selectedStatus, state().jobHistory.value_or(QList<JobHistory>())));
+        const ExternalJob saved =
+            co_await guard(repository->saveJob(state().store, m_jobNumber, m_pin, state().selectedStatus,
+                                               state().jobHistory.value_or(QList<JobHistory>())));
         showJob(saved.job, saved.statuses, OutsideWorkshopStatus::saved);
     } catch (const BlocClosed &) {
         throw;

@@ -24,11 +24,10 @@ public:
     using Clock = std::function<QDateTime()>;
 
     OutsideWorkshopBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock = {},
-                   QObject *parent = nullptr);
+                        QObject *parent = nullptr);
 
     // The texts on the sign-in page for a job the workshop may not see.
-    static inline const QString wrongPinMessage =
-        QStringLiteral("Die Auftragsnummer oder die Pin ist nicht korrekt.");
+    static inline const QString wrongPinMessage = QStringLiteral("Die Auftragsnummer oder die Pin ist nicht korrekt.");
     static inline const QString accessClosedMessage =
         QStringLiteral("Dieser Auftrag ist für Werkstätten nicht (mehr) freigegeben. Bitte wenden Sie sich an den "
                        "Sender.");

@@ -144,8 +144,8 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->addLayout(m_historyRows);
     layout->addSpacing(20);
 
-    auto *save = new ContainerIconButton(
-        {.text = QStringLiteral("Änderungen"), .saveIcon = true, .saveSuffix = true}, m_content);
+    auto *save = new ContainerIconButton({.text = QStringLiteral("Änderungen"), .saveIcon = true, .saveSuffix = true},
+                                         m_content);
     save->setObjectName(QStringLiteral("saveButton"));
     connect(save, &QAbstractButton::clicked, this, [this] { m_bloc->add(outside_workshop::SaveOutsideWorkshopJob{}); });
     layout->addWidget(save, 0, Qt::AlignLeft);
@@ -309,7 +309,7 @@ void OutsideWorkshopJob::onState()
 }
 
 QWidget *buildOutsideWorkshopJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
-                                const QString &jobNumber, const QString &pin)
+                                     const QString &jobNumber, const QString &pin)
 {
     auto *bloc = new OutsideWorkshopBloc(store, std::make_shared<ApiExternalJobRepository>(std::move(api)));
     auto *page = new OutsideWorkshopJob(bloc);

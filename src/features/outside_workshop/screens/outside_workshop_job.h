@@ -62,6 +62,6 @@ private:
 // The page of "/frontend/worker/store/:store/:jobNumber/:pin" with a new holder on the public calls,
 // already asked to load the job with the PIN.
 QWidget *buildOutsideWorkshopJobPage(std::shared_ptr<ExpressApiRepository> api, const QString &store,
-                                const QString &jobNumber, const QString &pin);
+                                     const QString &jobNumber, const QString &pin);
 
 } // namespace outside_workshop

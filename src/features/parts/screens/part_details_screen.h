@@ -18,7 +18,9 @@ class QGridLayout;
 class QLabel;
 class QTableWidget;
 class QToolButton;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace parts {
 

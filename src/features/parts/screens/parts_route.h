@@ -14,9 +14,13 @@ class PartRepository;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class QWidget;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace parts {
 

@@ -13,8 +13,8 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
-#include "navigation/home/home_bloc.h"
 #include "features/parts/blocs/part_bloc.h"
+#include "navigation/home/home_bloc.h"
 
 using namespace home;
 

@@ -15,7 +15,9 @@
 class ContainerIconButton;
 class CustomDataTable;
 class DialogService;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 
 namespace parts {
 
@@ -50,8 +52,8 @@ class PartsScreen : public QWidget, public ListPage {
     Q_OBJECT
 
 public:
-    PartsScreen(PartBloc &bloc, home::HomeBloc *home, std::shared_ptr<DialogService> dialogs, PartsScreenActions actions,
-                bool admin, bool narrow, QWidget *parent = nullptr);
+    PartsScreen(PartBloc &bloc, home::HomeBloc *home, std::shared_ptr<DialogService> dialogs,
+                PartsScreenActions actions, bool admin, bool narrow, QWidget *parent = nullptr);
 
     CustomDataTable *table() const { return m_table; }
 

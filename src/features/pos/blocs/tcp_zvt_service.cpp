@@ -206,7 +206,9 @@ QCoro::Task<QByteArray> TcpZvtService::awaitAnswer(QByteArray command)
     m_answer.reset();
     write(command);
     try {
-        const std::function<bool()> answered = [this] { return m_answer.has_value(); };
+        const std::function<bool()> answered = [this] {
+            return m_answer.has_value();
+        };
         co_await waitFor(answered, m_options.answerLimit);
     } catch (...) {
         m_waitingForAnswer = false;
@@ -283,7 +285,9 @@ QCoro::Task<bool> TcpZvtService::passwordCommand(Operation operation, quint8 ins
 QCoro::Task<bool> TcpZvtService::completionOf(Operation operation)
 {
     // Ends by the completion or by the completion limit.
-    const std::function<bool()> operationEnded = [this, operation] { return m_operation != operation; };
+    const std::function<bool()> operationEnded = [this, operation] {
+        return m_operation != operation;
+    };
     co_await waitFor(operationEnded, std::nullopt);
     if (!m_completed)
         throw std::runtime_error(timeoutMessage.toStdString());
@@ -319,7 +323,9 @@ QCoro::Task<void> TcpZvtService::idle()
     if (!m_socket)
         co_return;
     try {
-        const std::function<bool()> idle = [this] { return m_operation == Operation::none && !m_waitingForAnswer; };
+        const std::function<bool()> idle = [this] {
+            return m_operation == Operation::none && !m_waitingForAnswer;
+        };
         co_await waitFor(idle, std::nullopt);
     } catch (const std::exception &) {
         // The connection ended: nothing runs any more.

@@ -22,32 +22,58 @@ constexpr int cellGap = 5;
 char cp1252Extra(char32_t c)
 {
     switch (c) {
-    case 0x20AC: return char(0x80); // €
-    case 0x201A: return char(0x82);
-    case 0x0192: return char(0x83);
-    case 0x201E: return char(0x84); // „
-    case 0x2026: return char(0x85);
-    case 0x2020: return char(0x86);
-    case 0x2021: return char(0x87);
-    case 0x02C6: return char(0x88);
-    case 0x2030: return char(0x89);
-    case 0x0160: return char(0x8A);
-    case 0x2039: return char(0x8B);
-    case 0x0152: return char(0x8C);
-    case 0x017D: return char(0x8E);
-    case 0x2018: return char(0x91);
-    case 0x201C: return char(0x93);
-    case 0x201D: return char(0x94);
-    case 0x2013: return char(0x96); // –
-    case 0x2014: return char(0x97);
-    case 0x02DC: return char(0x98);
-    case 0x2122: return char(0x99);
-    case 0x0161: return char(0x9A);
-    case 0x203A: return char(0x9B);
-    case 0x0153: return char(0x9C);
-    case 0x017E: return char(0x9E);
-    case 0x0178: return char(0x9F);
-    default: return '?';
+    case 0x20AC:
+        return char(0x80); // €
+    case 0x201A:
+        return char(0x82);
+    case 0x0192:
+        return char(0x83);
+    case 0x201E:
+        return char(0x84); // „
+    case 0x2026:
+        return char(0x85);
+    case 0x2020:
+        return char(0x86);
+    case 0x2021:
+        return char(0x87);
+    case 0x02C6:
+        return char(0x88);
+    case 0x2030:
+        return char(0x89);
+    case 0x0160:
+        return char(0x8A);
+    case 0x2039:
+        return char(0x8B);
+    case 0x0152:
+        return char(0x8C);
+    case 0x017D:
+        return char(0x8E);
+    case 0x2018:
+        return char(0x91);
+    case 0x201C:
+        return char(0x93);
+    case 0x201D:
+        return char(0x94);
+    case 0x2013:
+        return char(0x96); // –
+    case 0x2014:
+        return char(0x97);
+    case 0x02DC:
+        return char(0x98);
+    case 0x2122:
+        return char(0x99);
+    case 0x0161:
+        return char(0x9A);
+    case 0x203A:
+        return char(0x9B);
+    case 0x0153:
+        return char(0x9C);
+    case 0x017E:
+        return char(0x9E);
+    case 0x0178:
+        return char(0x9F);
+    default:
+        return '?';
     }
 }
 

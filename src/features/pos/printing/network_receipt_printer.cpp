@@ -66,8 +66,7 @@ QCoro::Task<QByteArray> fetchLogo(QString address)
 }
 
 // The printer connection: opened within the limit, reset at once. Throws when it does not open.
-QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int port,
-                              std::chrono::milliseconds limit)
+QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int port, std::chrono::milliseconds limit)
 {
     const bool connected = co_await connectWithin(socket, address, port, limit);
     if (!connected) {

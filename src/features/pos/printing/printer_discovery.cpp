@@ -5,11 +5,11 @@
 
 #include <QCoroAbstractSocket>
 #include <QCoroTimer>
-#include <QTimer>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "core/logging/logger.h"
 #include "features/pos/printing/printer_connect.h"

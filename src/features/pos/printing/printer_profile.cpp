@@ -1,10 +1,10 @@
 #include "features/pos/printing/printer_profile.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include <QFile>
-#include <nlohmann/json.hpp>
 
 namespace pos {
 

@@ -1,11 +1,10 @@
 #include "features/pos/printing/receipt_document.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-#include <qrencode.h>
-
 #include <QRegularExpression>
+#include <qrencode.h>
 
 #include "core/json/raw_record.h"
 #include "core/json/wire_as_held.h"
@@ -135,8 +134,8 @@ QImage floydSteinbergDither(const QImage &image)
 
 QImage receiptQrImage(const QByteArray &data, int size)
 {
-    QRcode *code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0,
-                                     QR_ECLEVEL_M);
+    QRcode *code =
+        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
     if (!code)
         return {};
     const int modules = code->width;
@@ -181,8 +180,9 @@ QByteArray generateReceipt(const ReceiptDocument &document)
                     escpos::plainCentred);
     }
     writer.feed(1);
-    writer.row({Cell{6, QStringLiteral("Artikel"), escpos::boldLeft}, Cell{2, QStringLiteral("Menge"), escpos::boldRight},
-                Cell{2, QStringLiteral("Preis"), escpos::boldRight}, Cell{2, QStringLiteral("Gesamt"), escpos::boldRight}});
+    writer.row(
+        {Cell{6, QStringLiteral("Artikel"), escpos::boldLeft}, Cell{2, QStringLiteral("Menge"), escpos::boldRight},
+         Cell{2, QStringLiteral("Preis"), escpos::boldRight}, Cell{2, QStringLiteral("Gesamt"), escpos::boldRight}});
     for (const ReceiptPosition &position : receipt.positions) {
         writer.row({Cell{6, positionText(position), escpos::plain},
                     Cell{2, escpos::amountText(position.quantity), escpos::plainRight},
@@ -190,10 +190,12 @@ QByteArray generateReceipt(const ReceiptDocument &document)
                     Cell{2, euroText(position.totalPrice), escpos::plainRight}});
         writer.feed(1);
     }
-    writer.row({Cell{10, QStringLiteral("Summe:"), escpos::boldRight}, Cell{2, euroText(receipt.grossTotal), escpos::boldRight}});
+    writer.row({Cell{10, QStringLiteral("Summe:"), escpos::boldRight},
+                Cell{2, euroText(receipt.grossTotal), escpos::boldRight}});
     writer.feed(1);
-    writer.row({Cell{6, QStringLiteral("Steuersatz:"), escpos::plain}, Cell{2, QStringLiteral("MwSt."), escpos::plainRight},
-                Cell{2, QStringLiteral("exkl."), escpos::plainRight}, Cell{2, QStringLiteral("inkl."), escpos::plainRight}});
+    writer.row(
+        {Cell{6, QStringLiteral("Steuersatz:"), escpos::plain}, Cell{2, QStringLiteral("MwSt."), escpos::plainRight},
+         Cell{2, QStringLiteral("exkl."), escpos::plainRight}, Cell{2, QStringLiteral("inkl."), escpos::plainRight}});
     for (const ReceiptTax &tax : receipt.taxes) {
         writer.row({Cell{6, escpos::amountText(tax.taxRate) + QLatin1Char('%'), escpos::plain},
                     Cell{2, euroText(tax.taxAmount), escpos::plainRight},
@@ -290,7 +292,9 @@ QByteArray generateDailyClosingReceipt(const DailyClosing &closing, int codePage
             throw std::runtime_error("Tagesabschluss: \"amounts_per_vat_id\" ist keine Liste");
         QList<QList<Cell>> rows;
         for (const nlohmann::ordered_json &entry : amounts) {
-            const nlohmann::ordered_json id = entry.is_object() ? entry.value("vat_definition_export_id", nlohmann::ordered_json()) : nlohmann::ordered_json();
+            const nlohmann::ordered_json id = entry.is_object()
+                                                  ? entry.value("vat_definition_export_id", nlohmann::ordered_json())
+                                                  : nlohmann::ordered_json();
             const int vatId = id.is_number_integer() ? id.get<int>() : 0;
             rows.append({Cell{6, escpos::amountText(dsfinvkVatRate(vatId)) + QLatin1Char('%'), escpos::plain},
                          Cell{2, euroText(requireNumber(entry, "vat")), escpos::plainRight},
@@ -300,7 +304,8 @@ QByteArray generateDailyClosingReceipt(const DailyClosing &closing, int codePage
         writer.feed(1);
         writer.line(QStringLiteral("Umsatz nach Steuersatz:"), escpos::plain);
         writer.row({Cell{6, QStringLiteral("ID:"), escpos::plain}, Cell{2, QStringLiteral("MwSt."), escpos::plainRight},
-                    Cell{2, QStringLiteral("exkl."), escpos::plainRight}, Cell{2, QStringLiteral("inkl."), escpos::plainRight}});
+                    Cell{2, QStringLiteral("exkl."), escpos::plainRight},
+                    Cell{2, QStringLiteral("inkl."), escpos::plainRight}});
         for (const QList<Cell> &row : std::as_const(rows))
             writer.row(row);
     }

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/pos/blocs/pos_state.h"
 #include "cash_register_repository/models/split_payment_result.h"
+#include "features/pos/blocs/pos_state.h"
 #include "features/pos/screens/pos_services.h"
 
 class QStackedLayout;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QByteArray>
 #include <QList>
 
 #include "cash_register_repository/models/receipt_position.h"

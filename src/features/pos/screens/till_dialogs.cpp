@@ -43,7 +43,8 @@ struct NoResult {};
 
 // Shows `body` inside the till page until it emits `signal`, Escape or the page goes: the side bar
 // stays usable, and leaving the till abandons the dialog.
-template <typename Body, typename Signal> QCoro::Task<void> runTillPageDialog(QWidget *context, Body *body, Signal signal)
+template <typename Body, typename Signal>
+QCoro::Task<void> runTillPageDialog(QWidget *context, Body *body, Signal signal)
 {
     QPointer<PageOverlay> overlay = new PageOverlay(body, context);
     QObject::connect(body, signal, overlay, [overlay] {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job_repository/models/calendar_event.h"
 #include "core/bloc/consume_ui_event.h"
+#include "job_repository/models/calendar_event.h"
 
 // Events of PublicCalendarBloc.
 

@@ -19,7 +19,9 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace public_calendar {
 

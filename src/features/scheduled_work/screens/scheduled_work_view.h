@@ -11,10 +11,14 @@
 class ContainerIconButton;
 class BusyIndicator;
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class QHBoxLayout;
 class QStackedLayout;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 class QAbstractButton;
 struct TrackedTime;
 

@@ -1,7 +1,8 @@
 #include "features/settings/blocs/lexoffice_initial_sync_bloc.h"
 
-#include <QHash>
 #include <nlohmann/json.hpp>
+
+#include <QHash>
 
 #include "customer_repository/customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"

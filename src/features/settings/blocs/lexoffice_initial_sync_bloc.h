@@ -51,9 +51,8 @@ public:
 
     // The customer and invoice repositories are bound to the shop's Lexware Office connection.
     LexofficeInitialSyncBloc(std::shared_ptr<CustomerRepository> customers,
-                             std::shared_ptr<FileHandlingRepository> files,
-                             std::shared_ptr<InvoiceRepository> invoices, Clock clock = {},
-                             QObject *parent = nullptr);
+                             std::shared_ptr<FileHandlingRepository> files, std::shared_ptr<InvoiceRepository> invoices,
+                             Clock clock = {}, QObject *parent = nullptr);
 
     void add(const lexoffice_sync::LoadCustomers &event);
     void add(const lexoffice_sync::SyncCustomers &event);

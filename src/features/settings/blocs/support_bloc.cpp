@@ -36,8 +36,8 @@ QCoro::Task<void> SupportBloc::onSend(SendSupportRequest event)
     loading.status = SupportStatus::loading;
     emitState(loading);
     try {
-        co_await guard(sendSupportRequest(m_api, state().category, event.title, event.email, event.description,
-                                          event.attachLog));
+        co_await guard(
+            sendSupportRequest(m_api, state().category, event.title, event.email, event.description, event.attachLog));
         SupportState sent = state();
         sent.status = SupportStatus::send;
         emitState(sent);

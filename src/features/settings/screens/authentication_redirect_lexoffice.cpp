@@ -1,10 +1,11 @@
 #include "features/settings/screens/authentication_redirect_lexoffice.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <nlohmann/json.hpp>
 
 #include "api_repository/express_api_repository.h"
 #include "assets/assets.h"

@@ -6,7 +6,9 @@
 
 class ContainerIconButton;
 class DialogService;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class LoadingOverlay;
 class QBoxLayout;
 class QLabel;

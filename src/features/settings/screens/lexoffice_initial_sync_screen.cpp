@@ -51,7 +51,9 @@ QString customerPerson(const Customer &customer)
 
 QString customerCell(const Customer &shown, const std::optional<Customer> &other, const QString &label)
 {
-    const auto same = [&other](auto field) { return other && field(*other); };
+    const auto same = [&other](auto field) {
+        return other && field(*other);
+    };
     QStringList lines{syncGrey(label)};
     lines << syncLine(QStringLiteral("Kundennummer: ") + shown.customerNumber.value_or(QString()),
                       same([&](const Customer &o) { return o.customerNumber == shown.customerNumber; }), true);
@@ -84,7 +86,8 @@ QString invoiceCell(const Invoice &shown, const std::optional<Invoice> &other, c
                       other && other->invoiceNumber == shown.invoiceNumber, true);
     if (local)
         lines << QString(QStringLiteral("Status ") + shown.status).toHtmlEscaped();
-    lines << syncLine(QStringLiteral("Summe: ") + syncAmount(shown.sumGross), other && other->sumGross == shown.sumGross);
+    lines << syncLine(QStringLiteral("Summe: ") + syncAmount(shown.sumGross),
+                      other && other->sumGross == shown.sumGross);
     lines << syncLine(QStringLiteral("Kunde: ") + invoiceCustomer(shown),
                       other && invoiceCustomer(*other) == invoiceCustomer(shown));
     return lines.join(QStringLiteral("<br>"));
@@ -148,19 +151,19 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     m_rows->setSpacing(20);
     column->addLayout(m_rows);
     const QString noun = isCustomer ? QStringLiteral("Kunden") : QStringLiteral("Rechnungen");
-    m_sync = new ContainerIconButton({.text = QStringLiteral("Synchronisieren"),
-                                      .tooltip = QStringLiteral("Synchronisiert alle ausgewählten\n") + noun +
-                                                 QStringLiteral(" mit Morvantis"),
-                                      .icon = IconKind::update},
-                                     this);
+    m_sync = new ContainerIconButton(
+        {.text = QStringLiteral("Synchronisieren"),
+         .tooltip = QStringLiteral("Synchronisiert alle ausgewählten\n") + noun + QStringLiteral(" mit Morvantis"),
+         .icon = IconKind::update},
+        this);
     m_sync->setObjectName(QStringLiteral("syncButton"));
     connect(m_sync, &ContainerIconButton::clicked, this, &LexofficeSyncSection::syncRequested);
     column->addWidget(m_sync, 0, Qt::AlignLeft);
-    m_load = new ContainerIconButton({.text = noun + QStringLiteral(" laden"),
-                                      .tooltip = QStringLiteral("Lädt die ") + noun +
-                                                 QStringLiteral(" aus lexoffice\nund zeigt ein Vergleich an"),
-                                      .icon = IconKind::download},
-                                     this);
+    m_load = new ContainerIconButton(
+        {.text = noun + QStringLiteral(" laden"),
+         .tooltip = QStringLiteral("Lädt die ") + noun + QStringLiteral(" aus lexoffice\nund zeigt ein Vergleich an"),
+         .icon = IconKind::download},
+        this);
     m_load->setObjectName(QStringLiteral("loadButton"));
     connect(m_load, &ContainerIconButton::clicked, this, &LexofficeSyncSection::loadRequested);
     column->addWidget(m_load, 0, Qt::AlignLeft);
@@ -252,9 +255,8 @@ QWidget *LexofficeSyncSection::rowWidget(int position)
         isEqual = wrapper.isEqual;
         selected = wrapper.selected;
         index = wrapper.index;
-        line->addWidget(syncCell(customerCell(wrapper.lexwareItem, wrapper.localItem, QStringLiteral("Lexware Office")),
-                                 row),
-                        1);
+        line->addWidget(
+            syncCell(customerCell(wrapper.lexwareItem, wrapper.localItem, QStringLiteral("Lexware Office")), row), 1);
         if (wrapper.localItem)
             line->addWidget(
                 syncCell(customerCell(*wrapper.localItem, wrapper.lexwareItem, QStringLiteral("Morvantis")), row), 1);
@@ -362,8 +364,7 @@ LexofficeInitialSyncScreen::LexofficeInitialSyncScreen(LexofficeInitialSyncBloc 
             else
                 m_bloc.add(lexoffice_sync::ToggleConflictInvoices{});
         });
-        connect(section, &LexofficeSyncSection::syncRequested, this,
-                [this, isCustomer] { confirmSync(isCustomer); });
+        connect(section, &LexofficeSyncSection::syncRequested, this, [this, isCustomer] { confirmSync(isCustomer); });
         connect(section, &LexofficeSyncSection::selectionChanged, this, [this, isCustomer](bool selected, int index) {
             m_bloc.add(lexoffice_sync::ChangeSelection{.selected = selected, .index = index, .isCustomer = isCustomer});
         });
@@ -443,14 +444,13 @@ QCoro::Task<void> LexofficeInitialSyncScreen::confirmSync(bool isCustomer)
     }
     // The upload overwrites local records: the user sees how many before anything is written.
     const QString noun = isCustomer ? QStringLiteral("Kunden") : QStringLiteral("Rechnungen");
-    DeleteDialogRequest request{
-        .noun = noun,
-        .customMessage = QStringLiteral("Es werden %1 %2 hinzugefügt und %3 überschrieben.")
-                             .arg(counts.added)
-                             .arg(noun)
-                             .arg(counts.overwritten),
-        .deleteReplacement = QStringLiteral("synchronisieren"),
-        .maxWidth = 500};
+    DeleteDialogRequest request{.noun = noun,
+                                .customMessage = QStringLiteral("Es werden %1 %2 hinzugefügt und %3 überschrieben.")
+                                                     .arg(counts.added)
+                                                     .arg(noun)
+                                                     .arg(counts.overwritten),
+                                .deleteReplacement = QStringLiteral("synchronisieren"),
+                                .maxWidth = 500};
     // Issued invoices are documents the customer may already hold: they keep their sums unless the
     // user asks for it in a second question.
     if (!issued.isEmpty())
@@ -485,9 +485,9 @@ QString LexofficeInitialSyncScreen::issuedInvoicesText(const QStringList &number
     QString list = numbers.mid(0, shown).join(QStringLiteral(", "));
     if (numbers.size() > shown)
         list += QStringLiteral(" und %1 weitere").arg(numbers.size() - shown);
-    return (numbers.size() == 1 ? QStringLiteral("1 davon ist eine bereits ausgestellte Rechnung (Nr. %1).")
-                                : QStringLiteral("%1 davon sind bereits ausgestellte Rechnungen (Nr. %2).")
-                                      .arg(numbers.size()))
+    return (numbers.size() == 1
+                ? QStringLiteral("1 davon ist eine bereits ausgestellte Rechnung (Nr. %1).")
+                : QStringLiteral("%1 davon sind bereits ausgestellte Rechnungen (Nr. %2).").arg(numbers.size()))
         .arg(list);
 }
 

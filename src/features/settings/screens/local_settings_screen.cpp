@@ -118,7 +118,8 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
 
     m_workerStatistics = localSettingsSwitch(QStringLiteral("workerStatisticsSwitch"), form);
     if (isAdmin)
-        fields->addLayout(localSettingsRow(QStringLiteral("Mitarbeiterstatistiken anzeigen:"), m_workerStatistics, form));
+        fields->addLayout(
+            localSettingsRow(QStringLiteral("Mitarbeiterstatistiken anzeigen:"), m_workerStatistics, form));
     else
         m_workerStatistics->hide();
     connect(m_workerStatistics, &QCheckBox::toggled, this,
@@ -163,9 +164,9 @@ void LocalSettingsScreen::onState()
 
     if (state.status == LocalSettingsStatus::initial || state.status == LocalSettingsStatus::saved)
         m_padNumber->setText(state.keypadNumber ? QString::number(*state.keypadNumber) : QString());
-    for (auto [box, value] : {std::pair{m_darkMode, state.darkMode},
-                              std::pair{m_workerStatistics, state.showWorkerStatistics},
-                              std::pair{m_predictedRevenue, state.showPredictedRevenue}}) {
+    for (auto [box, value] :
+         {std::pair{m_darkMode, state.darkMode}, std::pair{m_workerStatistics, state.showWorkerStatistics},
+          std::pair{m_predictedRevenue, state.showPredictedRevenue}}) {
         const QSignalBlocker quiet(box);
         box->setChecked(value);
     }

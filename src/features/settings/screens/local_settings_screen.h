@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
-#include "features/settings/blocs/local_settings_bloc.h"
 #include "components/unsaved_changes.h"
+#include "features/settings/blocs/local_settings_bloc.h"
 
 class ContainerIconButton;
 class CustomTextField;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class LoadingOverlay;
 class QCheckBox;
 class QLabel;

@@ -184,8 +184,8 @@ QWidget *PartnerScreen::partnerCard(const PartnerConfiguration &configuration)
     status->setText(QStringLiteral("Status: <span style=\"color:%1\">%2</span>")
                         .arg(connected ? themeColors().success.name() : themeColors().error.name(),
                              connected ? QStringLiteral("Verbunden") : QStringLiteral("Nicht verbunden")));
-    status->setProperty("plainText", connected ? QStringLiteral("Status: Verbunden")
-                                               : QStringLiteral("Status: Nicht verbunden"));
+    status->setProperty("plainText",
+                        connected ? QStringLiteral("Status: Verbunden") : QStringLiteral("Status: Nicht verbunden"));
     column->addWidget(status);
     auto *website = new ContainerIconButton(
         {.text = QStringLiteral("Zur Website"), .icon = IconKind::network, .expand = true}, card);
@@ -197,9 +197,8 @@ QWidget *PartnerScreen::partnerCard(const PartnerConfiguration &configuration)
     });
     column->addWidget(website);
     auto *row = new QHBoxLayout;
-    auto *toggle = new ContainerIconButton({.text = connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"),
-                                            .expand = true},
-                                           card);
+    auto *toggle = new ContainerIconButton(
+        {.text = connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"), .expand = true}, card);
     toggle->setObjectName(QStringLiteral("connectButton"));
     connect(toggle, &ContainerIconButton::clicked, this, [this, configuration] { this->toggle(configuration); });
     row->addWidget(toggle, 1);

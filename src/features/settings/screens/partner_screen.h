@@ -10,7 +10,9 @@
 
 class DialogService;
 class LoadingOverlay;
-namespace authentication { class PartnerBloc; }
+namespace authentication {
+class PartnerBloc;
+}
 class QGridLayout;
 
 namespace settings {

@@ -8,7 +8,9 @@
 
 class DialogService;
 class ExpressApiRepository;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 
 namespace settings {
 
@@ -19,9 +21,11 @@ class SupportScreen;
 
 // The backup and support pages as the home screen selects them, each with a new holder as a child of
 // the page and no start event.
-BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, home::HomeBloc &homeBloc, DialogService &dialogs);
+BackupScreen *buildBackupPage(std::shared_ptr<ExpressApiRepository> api, home::HomeBloc &homeBloc,
+                              DialogService &dialogs);
 // `email` is the signed-in user's address, the pre-fill of the contact field.
-SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email, home::HomeBloc &homeBloc);
+SupportScreen *buildSupportPage(std::shared_ptr<ExpressApiRepository> api, const QString &email,
+                                home::HomeBloc &homeBloc);
 // The workstation settings page with a new holder that loads the stored values at once.
 // `changeLightness` switches the program's theme after a save.
 LocalSettingsScreen *buildLocalSettingsPage(home::HomeBloc &homeBloc, bool isAdmin,

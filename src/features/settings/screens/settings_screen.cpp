@@ -21,7 +21,8 @@ namespace settings {
 
 namespace {
 
-const char *const hubPersonDrawing = R"(<circle cx="12" cy="8" r="3.5"/><path d="M5 20c.5-3.8 3.3-6 7-6s6.5 2.2 7 6"/>)";
+const char *const hubPersonDrawing =
+    R"(<circle cx="12" cy="8" r="3.5"/><path d="M5 20c.5-3.8 3.3-6 7-6s6.5 2.2 7 6"/>)";
 const char *const hubLogoutDrawing = R"(<path d="M14 4.5H5.5v15H14M10 12h10.5M17 8.5l3.5 3.5-3.5 3.5"/>)";
 const char *const hubArrowDownDrawing = R"(<path d="M6 9.5l6 6 6-6"/>)";
 

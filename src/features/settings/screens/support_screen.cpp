@@ -132,10 +132,11 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     m_attachLog->setObjectName(QStringLiteral("attachLogCheckBox"));
     m_attachLog->setChecked(true);
     fields->addWidget(m_attachLog);
-    auto *logNotice = new QLabel(QStringLiteral("Mit der Anfrage wird das Ende des Programmprotokolls gesendet, damit wir "
-                                                "Fehler nachvollziehen können. Es kann Kundendaten enthalten; ohne Haken "
-                                                "wird es nicht mitgeschickt."),
-                                 form);
+    auto *logNotice =
+        new QLabel(QStringLiteral("Mit der Anfrage wird das Ende des Programmprotokolls gesendet, damit wir "
+                                  "Fehler nachvollziehen können. Es kann Kundendaten enthalten; ohne Haken "
+                                  "wird es nicht mitgeschickt."),
+                   form);
     logNotice->setObjectName(QStringLiteral("logNoticeLabel"));
     logNotice->setWordWrap(true);
     logNotice->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
@@ -166,7 +167,8 @@ void SupportScreen::send()
     for (CustomTextField *field : {m_title, m_email, m_description})
         valid = !field->validate().has_value() && valid;
     if (valid)
-        m_bloc.add(SendSupportRequest{m_title->text(), m_email->text(), m_description->text(), m_attachLog->isChecked()});
+        m_bloc.add(
+            SendSupportRequest{m_title->text(), m_email->text(), m_description->text(), m_attachLog->isChecked()});
 }
 
 void SupportScreen::onState()

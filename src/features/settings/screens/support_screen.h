@@ -7,7 +7,9 @@
 class ContainerIconButton;
 class CustomListTileList;
 class CustomTextField;
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 class LoadingOverlay;
 class QCheckBox;
 

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-namespace home { class HomeBloc; }
+namespace home {
+class HomeBloc;
+}
 
 namespace settings {
 

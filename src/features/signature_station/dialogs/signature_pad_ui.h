@@ -14,7 +14,9 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class SignaturePad;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace signature_station {
 

@@ -110,7 +110,6 @@ private:
 
 } // namespace
 
-
 CodePad::CodePad(SignatureBloc *bloc, StoreBloc *store, QWidget *parent)
     : QWidget(parent)
     , m_bloc(bloc)
@@ -185,7 +184,6 @@ SignaturePad::SignaturePad(SignatureBloc *bloc, StoreBloc *store, QWidget *paren
     m_page = new SignaturePadUi(first ? *first : JobToSign(), bloc, stationShop(store), this);
     layout->addWidget(m_page);
 }
-
 
 SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget *parent)
     : QWidget(parent)

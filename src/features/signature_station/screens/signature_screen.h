@@ -15,7 +15,9 @@ class OfferCarousel;
 class QToolButton;
 class QVBoxLayout;
 class WindowCloseGuard;
-namespace store { class StoreBloc; }
+namespace store {
+class StoreBloc;
+}
 
 namespace signature_station {
 
@@ -46,7 +48,6 @@ public:
 private:
     SignaturePadUi *m_page = nullptr;
 };
-
 
 // A workstation turned into the counter's signature station: the first open request of its pad (the
 // signature page or the lock-code chooser), the shop's enabled offers while none is open, and a
@@ -108,6 +109,7 @@ private:
 
 // The station as the settings hub's tile opens it: a new holder on the shared client for this
 // workstation's pad number, started with its offers, its queue and its topic.
-QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, store::StoreBloc *store, int keypadNumber);
+QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, store::StoreBloc *store,
+                                   int keypadNumber);
 
 } // namespace signature_station

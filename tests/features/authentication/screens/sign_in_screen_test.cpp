@@ -3,8 +3,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
@@ -17,6 +15,8 @@
 #include "features/authentication/fake_user_repository.h"
 #include "features/authentication/screens/sign_in_screen.h"
 #include "features/authentication/screens/welcome_screen.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 

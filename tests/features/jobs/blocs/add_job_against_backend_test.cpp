@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "core/local_cache.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
@@ -22,6 +20,8 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

@@ -3,14 +3,14 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
 #include "features/jobs/blocs/custom_field_controller.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

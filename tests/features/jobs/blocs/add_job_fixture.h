@@ -120,7 +120,7 @@ struct AddJobFixture {
     }
 
     jobs::AddJobBloc &open(std::optional<Job> job = std::nullopt, std::optional<QString> number = std::nullopt,
-                     bool withCustomer = true, bool quickMode = false)
+                           bool withCustomer = true, bool quickMode = false)
     {
         jobs::AddJobRepositories repositories;
         repositories.job = jobs;
@@ -144,7 +144,8 @@ struct AddJobFixture {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         };
         bloc = std::make_unique<jobs::AddJobBloc>(worker, withCustomer ? std::optional(customer) : std::nullopt,
-                                            std::move(job), std::move(number), repositories, quickMode, shop, services);
+                                                  std::move(job), std::move(number), repositories, quickMode, shop,
+                                                  services);
         return *bloc;
     }
 

@@ -3,12 +3,12 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

@@ -4,10 +4,10 @@
 
 #include <QTest>
 
-#include "support/test_main.h"
 #include "core/bloc/text_controller.h"
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/blocs/custom_field_controller.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/test_main.h"
 #include "add_job_fixture.h"
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

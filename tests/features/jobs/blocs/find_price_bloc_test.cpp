@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "features/jobs/blocs/find_price_bloc.h"
 #include "features/jobs/job_list_fakes.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

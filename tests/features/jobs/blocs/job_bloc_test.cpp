@@ -4,14 +4,14 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "api_repository/api_error.h"
 #include "core/local_cache.h"
 #include "features/jobs/blocs/job_bloc.h"
 #include "features/jobs/job_list_fakes.h"
 #include "features/jobs/job_list_fixtures.h"
+#include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 
@@ -32,10 +32,8 @@ private:
 
     std::unique_ptr<JobBloc> makeBloc()
     {
-        JobListRepositories repositories{.branches = m_branches,
-                                         .devices = m_devices,
-                                         .jobs = m_jobs,
-                                         .statuses = m_statuses};
+        JobListRepositories repositories{
+            .branches = m_branches, .devices = m_devices, .jobs = m_jobs, .statuses = m_statuses};
         return std::make_unique<JobBloc>(repositories, [this]() -> QCoro::Task<void> {
             ++m_saves;
             if (m_saveFails)
@@ -307,7 +305,8 @@ private Q_SLOTS:
         display.errorIndex = 1;
         display.name = QStringLiteral("Display");
         phone.errorPrices = {ErrorPrice{display, 119.0, 100.0, true}};
-        Job first = job(QStringLiteral("1"), customer(QStringLiteral("C"), {}, QStringLiteral("Eva"), QStringLiteral("Ost")));
+        Job first =
+            job(QStringLiteral("1"), customer(QStringLiteral("C"), {}, QStringLiteral("Eva"), QStringLiteral("Ost")));
         Job second = job(QStringLiteral("2"), customer(QStringLiteral("D")));
         first.device = second.device = phone;
         first.errors = second.errors = {display};

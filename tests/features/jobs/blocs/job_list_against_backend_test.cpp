@@ -4,8 +4,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "branch_repository/api_branch_repository.h"
 #include "core/local_cache.h"
 #include "device_repository/api_device_repository.h"
@@ -15,6 +13,8 @@
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/demo_data.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 
@@ -43,12 +43,11 @@ private Q_SLOTS:
         seedDemoData(m_env->backend(), QStringLiteral("geheim"));
         m_env->signIn(QStringLiteral("admin@handyklinik-mitte.de"));
         auto api = m_env->api();
-        m_bloc = std::make_unique<JobBloc>(
-            JobListRepositories{.branches = std::make_shared<ApiBranchRepository>(api),
-                                .devices = std::make_shared<ApiDeviceRepository>(api),
-                                .jobs = std::make_shared<ApiJobRepository>(api),
-                                .statuses = std::make_shared<ApiStatusRepository>(api)},
-            []() -> QCoro::Task<void> { co_return; });
+        m_bloc = std::make_unique<JobBloc>(JobListRepositories{.branches = std::make_shared<ApiBranchRepository>(api),
+                                                               .devices = std::make_shared<ApiDeviceRepository>(api),
+                                                               .jobs = std::make_shared<ApiJobRepository>(api),
+                                                               .statuses = std::make_shared<ApiStatusRepository>(api)},
+                                           []() -> QCoro::Task<void> { co_return; });
     }
 
     void cleanup()
@@ -133,8 +132,7 @@ private Q_SLOTS:
             {QStringLiteral("device_group"), QStringLiteral("Smartphone")},
             {QStringLiteral("branch_number"), QStringLiteral("1")},
             {QStringLiteral("user_email"), QStringLiteral("werkstatt@handyklinik-mitte.de")},
-            {QStringLiteral("parent_customer_number"),
-             *withParent->customer->parentCustomers.first().customerNumber},
+            {QStringLiteral("parent_customer_number"), *withParent->customer->parentCustomers.first().customerNumber},
             {QStringLiteral("sort"), QStringLiteral("-updated_at")},
         };
         QCOMPARE(lastJobQuery(), expected);

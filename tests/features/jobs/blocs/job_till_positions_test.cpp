@@ -40,8 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("expected");
         const Error display = tillTestError(1, QStringLiteral("Display"));
         const Error akku = tillTestError(2, QStringLiteral("Akku"));
-        QTest::newRow("only the first priced") << QList<ErrorPrice>{tillTestPrice(display, 89.0)} << true
-                                               << QList<double>{89.0, 0.0};
+        QTest::newRow("only the first priced")
+            << QList<ErrorPrice>{tillTestPrice(display, 89.0)} << true << QList<double>{89.0, 0.0};
         QTest::newRow("a disabled price still counts")
             << QList<ErrorPrice>{tillTestPrice(display, 89.0, false), tillTestPrice(akku, 49.9)} << true
             << QList<double>{89.0, 49.9};
@@ -63,7 +63,8 @@ private Q_SLOTS:
             device = Device{};
             device->errorPrices = prices;
         }
-        const QList<Error> errors{tillTestError(1, QStringLiteral("Display")), tillTestError(2, QStringLiteral("Akku"))};
+        const QList<Error> errors{tillTestError(1, QStringLiteral("Display")),
+                                  tillTestError(2, QStringLiteral("Akku"))};
         const QList<ReceiptPosition> lines = jobTillPositions(job, errors, device);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0).name, QStringLiteral("Reparatur des Fehlers: Display"));

@@ -69,16 +69,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("a");
         QTest::addColumn<int>("b");
         QTest::addColumn<QString>("after");
-        QTest::newRow("pair group 1 with group 2 of three") << QStringLiteral("A | B | C") << QStringLiteral("merge") << 0 << 0 << QStringLiteral("A B | C");
-        QTest::newRow("pairing the last group changes nothing") << QStringLiteral("A | B") << QStringLiteral("merge") << 1 << 0 << QStringLiteral("A | B");
-        QTest::newRow("split after option 1 of three") << QStringLiteral("A B C") << QStringLiteral("split") << 0 << 0 << QStringLiteral("A | B C");
-        QTest::newRow("split after the last option changes nothing") << QStringLiteral("A B") << QStringLiteral("split") << 0 << 1 << QStringLiteral("A B");
-        QTest::newRow("first of three to the end") << QStringLiteral("A | B | C") << QStringLiteral("move") << 0 << 3 << QStringLiteral("B | C | A");
-        QTest::newRow("last of three to the top") << QStringLiteral("A | B | C") << QStringLiteral("move") << 2 << 0 << QStringLiteral("C | A | B");
-        QTest::newRow("dropped on its own place") << QStringLiteral("A | B | C") << QStringLiteral("move") << 1 << 2 << QStringLiteral("A | B | C");
-        QTest::newRow("deleting the only option drops the group") << QStringLiteral("A | B") << QStringLiteral("remove") << 0 << 0 << QStringLiteral("B");
-        QTest::newRow("deleting the first of two keeps the group") << QStringLiteral("A B | C") << QStringLiteral("remove") << 0 << 0 << QStringLiteral("B | C");
-        QTest::newRow("a group out of range changes nothing") << QStringLiteral("A") << QStringLiteral("remove") << 3 << 0 << QStringLiteral("A");
+        QTest::newRow("pair group 1 with group 2 of three")
+            << QStringLiteral("A | B | C") << QStringLiteral("merge") << 0 << 0 << QStringLiteral("A B | C");
+        QTest::newRow("pairing the last group changes nothing")
+            << QStringLiteral("A | B") << QStringLiteral("merge") << 1 << 0 << QStringLiteral("A | B");
+        QTest::newRow("split after option 1 of three")
+            << QStringLiteral("A B C") << QStringLiteral("split") << 0 << 0 << QStringLiteral("A | B C");
+        QTest::newRow("split after the last option changes nothing")
+            << QStringLiteral("A B") << QStringLiteral("split") << 0 << 1 << QStringLiteral("A B");
+        QTest::newRow("first of three to the end")
+            << QStringLiteral("A | B | C") << QStringLiteral("move") << 0 << 3 << QStringLiteral("B | C | A");
+        QTest::newRow("last of three to the top")
+            << QStringLiteral("A | B | C") << QStringLiteral("move") << 2 << 0 << QStringLiteral("C | A | B");
+        QTest::newRow("dropped on its own place")
+            << QStringLiteral("A | B | C") << QStringLiteral("move") << 1 << 2 << QStringLiteral("A | B | C");
+        QTest::newRow("deleting the only option drops the group")
+            << QStringLiteral("A | B") << QStringLiteral("remove") << 0 << 0 << QStringLiteral("B");
+        QTest::newRow("deleting the first of two keeps the group")
+            << QStringLiteral("A B | C") << QStringLiteral("remove") << 0 << 0 << QStringLiteral("B | C");
+        QTest::newRow("a group out of range changes nothing")
+            << QStringLiteral("A") << QStringLiteral("remove") << 3 << 0 << QStringLiteral("A");
     }
 
     void groupOperations()

@@ -1,6 +1,8 @@
 // The job tools' dialogs: price finder, order list and order items, invoice selection and target,
 // customer card, tracking data, and the billing badge and selector.
 
+#include <nlohmann/json.hpp>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -8,8 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/flush_bar.h"
@@ -19,15 +19,15 @@
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/dialogs/order_dialogs.h"
-#include "features/jobs/widgets/billing_status_badge.h"
 #include "features/jobs/job_list_fakes.h"
 #include "features/jobs/job_list_fixtures.h"
-#include <nlohmann/json.hpp>
-
+#include "features/jobs/widgets/billing_status_badge.h"
 #include "job_repository/entities/order_item_entity.h"
 #include "navigation/entry_points.h"
 #include "record_helpers/money_sums.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 
@@ -417,7 +417,9 @@ private Q_SLOTS:
         QStringList handed;
         std::optional<bool> result;
         TrackingDialogRequest request;
-        request.confirm = [&handed](const QString &number, const QString &service) { handed << number << service; };
+        request.confirm = [&handed](const QString &number, const QString &service) {
+            handed << number << service;
+        };
         QCoro::connect(entryPoints().showTrackingDialog(m_window.get(), request), m_window.get(),
                        [&result](bool value) { result = value; });
         auto *dialog = openBody<TrackingDialog>(u"trackingDialog"_s);
@@ -435,8 +437,9 @@ private Q_SLOTS:
         QCOMPARE(BillingStatusBadge(7).toolTip(), u"Nicht abgerechnet"_s);
         QCOMPARE(BillingStatusBadge(2).toolTip(), u"Abgerechnet"_s);
         QList<int> chosen;
-        std::unique_ptr<QWidget> selector(
-            entryPoints().billingStatusSelector(nullptr, {1, false, [&chosen](int value) { chosen << value; }}));
+        std::unique_ptr<QWidget> selector(entryPoints().billingStatusSelector(nullptr, {1, false, [&chosen](int value) {
+                                                                                            chosen << value;
+                                                                                        }}));
         selector->show();
         QVERIFY(!selector->findChild<QLabel *>(u"billingChangedLabel"_s));
         QTest::mouseClick(selector->findChild<QWidget *>(u"billingChoice1Button"_s), Qt::LeftButton);

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/test_main.h"
 #include "../blocs/add_job_fixture.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
@@ -24,6 +23,7 @@
 #include "features/jobs/dialogs/kva_status_dialog.h"
 #include "navigation/entry_points.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 
@@ -48,8 +48,8 @@ Kva kvaDialogsEstimate(const QString &id, StatusType type, qint64 version, KvaGr
     KvaData data;
     data.kvaId = id;
     data.jobNumber = QStringLiteral("4711");
-    data.status = kvaDialogsStatus(type, type == StatusType::kvaAsked ? QStringLiteral("Offen")
-                                                                       : QStringLiteral("Beantwortet"));
+    data.status =
+        kvaDialogsStatus(type, type == StatusType::kvaAsked ? QStringLiteral("Offen") : QStringLiteral("Beantwortet"));
     data.version = version;
     data.requiredPositions = std::move(required);
     data.optionalPositions = std::move(optional);
@@ -108,13 +108,15 @@ private:
 
     static bool flushBarShows(const QString &message)
     {
-        return QTest::qWaitFor([&] {
-            for (QWidget *widget : QApplication::allWidgets()) {
-                if (auto *bar = qobject_cast<FlushBar *>(widget); bar && bar->message() == message)
-                    return true;
-            }
-            return false;
-        }, 2000);
+        return QTest::qWaitFor(
+            [&] {
+                for (QWidget *widget : QApplication::allWidgets()) {
+                    if (auto *bar = qobject_cast<FlushBar *>(widget); bar && bar->message() == message)
+                        return true;
+                }
+                return false;
+            },
+            2000);
     }
 
     QString groupShape(KVADialog *dialog, bool required)
@@ -205,7 +207,8 @@ private Q_SLOTS:
         QSignalSpy done(dialog, &KVADialog::done);
         child<CustomTextField>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("50"));
         QTest::mouseClick(child<QWidget>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
-        QVERIFY(flushBarShows(QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden werden.")));
+        QVERIFY(
+            flushBarShows(QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden werden.")));
         QVERIFY(done.isEmpty());
         QVERIFY(!bloc.state().kvaData);
     }
@@ -254,8 +257,8 @@ private Q_SLOTS:
         QCOMPARE(groupShape(dialog, true), QStringLiteral("A+B | C"));
         const auto bars = [&] {
             QList<bool> paired;
-            for (QWidget *bar : child<QWidget>(QStringLiteral("requiredGroupList"))->findChildren<QWidget *>(
-                     QStringLiteral("groupBar"))) {
+            for (QWidget *bar : child<QWidget>(QStringLiteral("requiredGroupList"))
+                                    ->findChildren<QWidget *>(QStringLiteral("groupBar"))) {
                 paired << bar->property("paired").toBool();
             }
             return paired;
@@ -341,10 +344,11 @@ private Q_SLOTS:
         auto *add = child<QToolButton>(QStringLiteral("newKvaButton"));
         QVERIFY(!add->isEnabled());
         QCOMPARE(add->toolTip(), QStringLiteral("Nur verfügbar wenn alle\nbisherigen KVAs beantwortet sind"));
-        QList<CustomDataCell *> rows = child<QWidget>(QStringLiteral("kvaRows"))->findChildren<CustomDataCell *>(
-            QStringLiteral("kvaRow"));
+        QList<CustomDataCell *> rows =
+            child<QWidget>(QStringLiteral("kvaRows"))->findChildren<CustomDataCell *>(QStringLiteral("kvaRow"));
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0)->findChild<QLabel *>(QStringLiteral("kvaVersionLabel"))->text(), QStringLiteral("Version 2"));
+        QCOMPARE(rows.at(0)->findChild<QLabel *>(QStringLiteral("kvaVersionLabel"))->text(),
+                 QStringLiteral("Version 2"));
         QCOMPARE(rows.at(0)->findChild<QWidget *>(QStringLiteral("kvaMinPriceBox"))->toolTip(),
                  QStringLiteral("Minimaler Preis"));
         QCOMPARE(rows.at(0)->findChild<QWidget *>(QStringLiteral("kvaTopPriceBox"))->toolTip(),
@@ -353,15 +357,15 @@ private Q_SLOTS:
                  QStringLiteral("Kein Grund angegeben"));
         QCOMPARE(rows.at(1)->findChild<QWidget *>(QStringLiteral("kvaTotalPriceBox"))->toolTip(),
                  QStringLiteral("Gesamtpreis"));
-        QCOMPARE(rows.at(1)->findChild<QLabel *>(QStringLiteral("kvaStatusCell"))->toolTip(), QStringLiteral("zu teuer"));
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(QStringLiteral("kvaStatusCell"))->toolTip(),
+                 QStringLiteral("zu teuer"));
 
         Kva pending = kvaDialogsEstimate(QString(), StatusType::kvaAsked, 2, {{cheap}});
         pending.kvaId = std::nullopt;
         bloc.add(ChangeData{.kvaData = pending});
-        QTRY_COMPARE(child<QWidget>(QStringLiteral("kvaRows"))
-                         ->findChildren<CustomDataCell *>(QStringLiteral("kvaRow"))
-                         .size(),
-                     3);
+        QTRY_COMPARE(
+            child<QWidget>(QStringLiteral("kvaRows"))->findChildren<CustomDataCell *>(QStringLiteral("kvaRow")).size(),
+            3);
         rows = child<QWidget>(QStringLiteral("kvaRows"))->findChildren<CustomDataCell *>(QStringLiteral("kvaRow"));
         QCOMPARE(rows.first()->findChild<QLabel *>(QStringLiteral("kvaVersionLabel"))->text(),
                  QStringLiteral("Version 3"));
@@ -389,11 +393,11 @@ private Q_SLOTS:
 
     void optionChoiceNeedsOneChoicePerRequiredGroup()
     {
-        const Kva asked = kvaDialogsEstimate(QStringLiteral("k1"), StatusType::kvaAsked, 0,
-                                             {{kvaDialogsOption(QStringLiteral("Nachbau"), 60),
-                                               kvaDialogsOption(QStringLiteral("Original"), 120)},
-                                              {kvaDialogsOption(QStringLiteral("Reinigung"), 10)}},
-                                             {{kvaDialogsOption(QStringLiteral("Folie"), 5)}});
+        const Kva asked = kvaDialogsEstimate(
+            QStringLiteral("k1"), StatusType::kvaAsked, 0,
+            {{kvaDialogsOption(QStringLiteral("Nachbau"), 60), kvaDialogsOption(QStringLiteral("Original"), 120)},
+             {kvaDialogsOption(QStringLiteral("Reinigung"), 10)}},
+            {{kvaDialogsOption(QStringLiteral("Folie"), 5)}});
         AddJobBloc &bloc = openJob({asked}, true);
         Job accepted = *bloc.state().job;
         accepted.status = m_fixture->statuses->statuses.at(3);
@@ -433,9 +437,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("telephone");
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("phoneLine");
-        QTest::newRow("gross without phone") << false << QString() << QStringLiteral("(Der Preis ist als Bruttopreis zu verstehen)")
-                                             << false;
-        QTest::newRow("net with phone") << true << QStringLiteral("0301234") << QStringLiteral("(Der Preis ist als Nettopreis zu verstehen)") << true;
+        QTest::newRow("gross without phone")
+            << false << QString() << QStringLiteral("(Der Preis ist als Bruttopreis zu verstehen)") << false;
+        QTest::newRow("net with phone") << true << QStringLiteral("0301234")
+                                        << QStringLiteral("(Der Preis ist als Nettopreis zu verstehen)") << true;
     }
 
     void externalEstimateShowsItsContactAndPriceKind()

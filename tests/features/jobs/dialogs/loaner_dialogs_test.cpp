@@ -141,13 +141,12 @@ private Q_SLOTS:
         QCoro::connect(showLoanerNotReturnedDialog(&host, QStringLiteral("Leih-iPhone 7")), &host,
                        [&answer](bool returned) { answer = returned; });
         LoanerReturnedDialog *body = nullptr;
-        QTRY_VERIFY((body = host.window()->findChild<LoanerReturnedDialog *>()) ||
-                    [&] {
-                        for (QWidget *top : QApplication::topLevelWidgets())
-                            if ((body = top->findChild<LoanerReturnedDialog *>()))
-                                return true;
-                        return false;
-                    }());
+        QTRY_VERIFY((body = host.window()->findChild<LoanerReturnedDialog *>()) || [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if ((body = top->findChild<LoanerReturnedDialog *>()))
+                    return true;
+            return false;
+        }());
         QVERIFY(body->findChild<QLabel *>() != nullptr);
         if (button.isEmpty()) {
             Q_EMIT body->cancelIconPressed();

@@ -66,10 +66,7 @@ private:
         QTest::keyClick(field->inputWidget(), Qt::Key_Return);
     }
 
-    QString countLine(PartDialog &dialog)
-    {
-        return dialog.findChild<QLabel *>(QStringLiteral("partCount"))->text();
-    }
+    QString countLine(PartDialog &dialog) { return dialog.findChild<QLabel *>(QStringLiteral("partCount"))->text(); }
 
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<AddJobFixture>(); }
@@ -132,7 +129,7 @@ private Q_SLOTS:
         m_fixture->parts->individualParts = {partDialogTestPiece(QStringLiteral("DIS00001"))};
         if (unknown)
             m_fixture->parts->script.failWith(QStringLiteral("getIndividualPartByShort"),
-                                               NotFoundError(QStringLiteral("kein Teil")));
+                                              NotFoundError(QStringLiteral("kein Teil")));
         PartDialog dialog(&editor);
         dialog.show();
         const int callsBefore = m_fixture->parts->script.calls.size();
@@ -191,8 +188,8 @@ private Q_SLOTS:
 
     void removingACardDropsThatPiece()
     {
-        AddJobBloc &editor = openJob({partDialogTestPiece(QStringLiteral("DIS00001")),
-                                      partDialogTestPiece(QStringLiteral("DIS00002"))});
+        AddJobBloc &editor =
+            openJob({partDialogTestPiece(QStringLiteral("DIS00001")), partDialogTestPiece(QStringLiteral("DIS00002"))});
         PartDialog dialog(&editor);
         dialog.show();
         QTest::mouseClick(dialog.findChildren<QWidget *>(QStringLiteral("removePartButton")).first(), Qt::LeftButton);

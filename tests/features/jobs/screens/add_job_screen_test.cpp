@@ -1,32 +1,32 @@
 // The job editor page on its state holder with in-memory repositories: titles, the save through the
 // signature overlay, the signature on this workstation, the price cell and the quick intake.
 
-#include <QSignalSpy>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "../blocs/add_job_fixture.h"
 #include "components/custom_app_bar.h"
+#include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/loading_overlay.h"
-#include "components/custom_data_cell.h"
 #include "components/page_stack.h"
 #include "features/jobs/dialogs/external_kva_dialog.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
 #include "features/jobs/dialogs/kva_status_dialog.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/checklist.h"
 #include "history_components/history_row.h"
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
-#include "features/jobs/screens/add_job_screen.h"
-#include "features/jobs/screens/checklist.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -134,9 +134,8 @@ private:
             adjust(job);
         m_fixture->jobs->jobs.insert(job.jobNumber, job);
         openScreen(job);
-        (void)QTest::qWaitFor([&] {
-            return m_fixture->kvas->script.calls.size() > 0 && bloc().state().status == AddJobStatus::loaded;
-        });
+        (void)QTest::qWaitFor(
+            [&] { return m_fixture->kvas->script.calls.size() > 0 && bloc().state().status == AddJobStatus::loaded; });
         return bloc();
     }
 
@@ -353,8 +352,8 @@ private Q_SLOTS:
         KvaData asked;
         asked.kvaId = QStringLiteral("k1");
         asked.status = m_fixture->statuses->statuses.at(1);
-        asked.requiredPositions = {{KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt,
-                                                false)}};
+        asked.requiredPositions = {
+            {KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt, false)}};
         AddJobBloc &holder = openSavedJob({Kva(asked)});
         holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
         QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
@@ -373,8 +372,8 @@ private Q_SLOTS:
         KvaData asked;
         asked.kvaId = QStringLiteral("k1");
         asked.status = m_fixture->statuses->statuses.at(1);
-        asked.requiredPositions = {{KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt,
-                                                false)}};
+        asked.requiredPositions = {
+            {KvaPosition(QStringLiteral("p1"), 0, QStringLiteral("Akku"), 40, std::nullopt, false)}};
         AddJobBloc &holder = openSavedJob({Kva(asked)});
         holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
         QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
@@ -417,7 +416,8 @@ private Q_SLOTS:
 
     void typedDeviceAndCustomerAreNeverLost()
     {
-        m_fixture->devices->devices.insert(QStringLiteral("d1"), addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy")));
+        m_fixture->devices->devices.insert(QStringLiteral("d1"),
+                                           addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy")));
         m_fixture->devices->devices.insert(QStringLiteral("d2"),
                                            addJobDevice(QStringLiteral("d2"), QStringLiteral("Tablet")));
         openScreen();
@@ -447,8 +447,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("unknown text keeps the old status") << QStringLiteral("xyz") << QStringLiteral("In Reparatur") << true;
-        QTest::newRow("a status's name in other case") << QStringLiteral("abgeholt") << QStringLiteral("Abgeholt") << false;
+        QTest::newRow("unknown text keeps the old status")
+            << QStringLiteral("xyz") << QStringLiteral("In Reparatur") << true;
+        QTest::newRow("a status's name in other case")
+            << QStringLiteral("abgeholt") << QStringLiteral("Abgeholt") << false;
     }
     void statusFieldTakesOnlyTheShopsStatuses()
     {
@@ -471,8 +473,8 @@ private Q_SLOTS:
     {
         openSavedJob();
         QSignalSpy closed(m_screen.get(), &AddJobScreen::closeRequested);
-        auto *back = child<CustomAppBar>(QStringLiteral("addJobAppBar"))->findChild<QAbstractButton *>(
-            QStringLiteral("backButton"));
+        auto *back = child<CustomAppBar>(QStringLiteral("addJobAppBar"))
+                         ->findChild<QAbstractButton *>(QStringLiteral("backButton"));
         QVERIFY(back);
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(closed.count(), 1);
@@ -487,7 +489,8 @@ private Q_SLOTS:
         retype(QStringLiteral("deviceField"), QStringLiteral("Pixel"));
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_VERIFY(question());
-        QTest::mouseClick(question()->findChild<QAbstractButton *>(QStringLiteral("keepEditingButton")), Qt::LeftButton);
+        QTest::mouseClick(question()->findChild<QAbstractButton *>(QStringLiteral("keepEditingButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!question());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(child<CustomTextField>(QStringLiteral("deviceField"))->text(), QStringLiteral("Pixel"));
@@ -526,12 +529,15 @@ private Q_SLOTS:
         coming.calendarEventId = QStringLiteral("e2");
         coming.startTime = QDateTime(QDate::currentDate().addDays(3), QTime(9, 5));
         coming.endTime = QDateTime(QDate::currentDate().addDays(3), QTime(10, 30));
-        AddJobBloc &holder =
-            openSavedJob({}, [&](Job &job) { job.calendarEvents = {CalendarEvent(past), CalendarEvent(coming)}; });
+        AddJobBloc &holder = openSavedJob({}, [&](Job &job) {
+            job.calendarEvents = {CalendarEvent(past), CalendarEvent(coming)};
+        });
         QTRY_VERIFY(shown(QStringLiteral("appointmentCards")));
-        const QList<CustomDataCell *> cards = m_screen->findChildren<CustomDataCell *>(QStringLiteral("appointmentCard"));
+        const QList<CustomDataCell *> cards =
+            m_screen->findChildren<CustomDataCell *>(QStringLiteral("appointmentCard"));
         QCOMPARE(cards.size(), 1);
-        QVERIFY(cards.first()->findChildren<QLabel *>().last()->text().endsWith(QStringLiteral(" von 09:05 bis 10:30")));
+        QVERIFY(
+            cards.first()->findChildren<QLabel *>().last()->text().endsWith(QStringLiteral(" von 09:05 bis 10:30")));
         QVERIFY(!shown(QStringLiteral("parentCountBadge")));
         QVERIFY(!shown(QStringLiteral("customerNoticeBadge")));
 
@@ -540,7 +546,8 @@ private Q_SLOTS:
         customer.notice = QStringLiteral("zahlt nur bar");
         holder.add(ChangeData{.customer = customer});
         QTRY_VERIFY(shown(QStringLiteral("parentCountBadge")));
-        QCOMPARE(child<QLabel>(QStringLiteral("parentCountBadge"))->toolTip(), QStringLiteral("2 Übergeordnete\nKunden"));
+        QCOMPARE(child<QLabel>(QStringLiteral("parentCountBadge"))->toolTip(),
+                 QStringLiteral("2 Übergeordnete\nKunden"));
         QVERIFY(shown(QStringLiteral("customerNoticeBadge")));
         QCOMPARE(child<QLabel>(QStringLiteral("customerNoticeBadge"))->toolTip(), QStringLiteral("zahlt nur bar"));
 
@@ -584,7 +591,8 @@ private Q_SLOTS:
         entry.message = QStringLiteral("Display bestellt");
         openSavedJob({}, [&](Job &job) { job.history = {entry}; });
         QTRY_COMPARE(m_screen->findChildren<HistoryRow *>().size(), 1);
-        auto *message = m_screen->findChild<HistoryRow *>()->findChild<CustomTextField *>(QStringLiteral("messageField"));
+        auto *message =
+            m_screen->findChild<HistoryRow *>()->findChild<CustomTextField *>(QStringLiteral("messageField"));
         QCOMPARE(message->text(), QStringLiteral("Display bestellt"));
         // A text being typed when the job is saved goes with it.
         message->focusInput();
@@ -639,7 +647,9 @@ private Q_SLOTS:
         QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
         // Once the scroll animation ends the input's middle stands in the middle of the visible area.
         const QWidget *input = target->inputWidget();
-        const auto middle = [&] { return input->mapTo(scroll->viewport(), input->rect().center()).y(); };
+        const auto middle = [&] {
+            return input->mapTo(scroll->viewport(), input->rect().center()).y();
+        };
         QTRY_VERIFY2(qAbs(middle() - scroll->viewport()->height() / 2) < 40,
                      qPrintable(QStringLiteral("%1 %2 %3 %4")
                                     .arg(middle())

@@ -4,29 +4,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "../blocs/add_job_fixture.h"
-#include "features/jobs/blocs/find_price_bloc.h"
-#include "features/jobs/dialogs/external_kva_dialog.h"
-#include "features/jobs/dialogs/kva_dialog.h"
-#include "features/jobs/dialogs/kva_status_dialog.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
-#include "features/jobs/screens/add_job_screen.h"
-#include "features/jobs/dialogs/down_payment_dialogs.h"
-#include "features/jobs/dialogs/find_price_dialog.h"
+#include "features/jobs/blocs/find_price_bloc.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"
-#include "features/jobs/dialogs/part_dialog.h"
-#include "features/jobs/dialogs/third_party_dialog.h"
+#include "features/jobs/dialogs/down_payment_dialogs.h"
+#include "features/jobs/dialogs/external_kva_dialog.h"
+#include "features/jobs/dialogs/find_price_dialog.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
+#include "features/jobs/dialogs/kva_dialog.h"
+#include "features/jobs/dialogs/kva_status_dialog.h"
 #include "features/jobs/dialogs/order_dialogs.h"
-#include "features/jobs/widgets/billing_status_badge.h"
+#include "features/jobs/dialogs/part_dialog.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/jobs_screen_fixture.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/widgets/billing_status_badge.h"
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
 #include "support/widget_gallery.h"
@@ -97,8 +96,7 @@ void drawJobsGallery()
     grabDialog(u"filter-more"_s);
     QCoro::connect(showFilterStatusDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
     grabDialog(u"filter-status"_s);
-    QCoro::connect(showFilterDeviceGroupDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(),
-                   [](bool) {});
+    QCoro::connect(showFilterDeviceGroupDialog(fixture.screen.get(), *fixture.bloc), fixture.screen.get(), [](bool) {});
     grabDialog(u"filter-device-groups"_s);
 
     Error display;
@@ -171,12 +169,12 @@ void drawJobsGallery()
     someone.firstName = u"Sabine"_s;
     someone.lastName = u"Koch"_s;
     someone.email = u"sabine.koch@example.de"_s;
-    QCoro::connect(entryPoints().showCustomerDialog(fixture.screen.get(),
-                                                    CustomerDialogRequest{.customer = Customer(someone)}),
-                   fixture.screen.get(), [](bool) {});
+    QCoro::connect(
+        entryPoints().showCustomerDialog(fixture.screen.get(), CustomerDialogRequest{.customer = Customer(someone)}),
+        fixture.screen.get(), [](bool) {});
     grabDialog(u"customer"_s);
-    QCoro::connect(entryPoints().showTrackingDialog(
-                       fixture.screen.get(), TrackingDialogRequest{u"00340434161094042557"_s, u"DHL"_s}),
+    QCoro::connect(entryPoints().showTrackingDialog(fixture.screen.get(),
+                                                    TrackingDialogRequest{u"00340434161094042557"_s, u"DHL"_s}),
                    fixture.screen.get(), [](bool) {});
     grabDialog(u"tracking"_s);
 
@@ -234,8 +232,9 @@ void drawJobEditorGallery()
     outside.kvaDescription = u"Platine defekt, Austausch des Hauptboards notwendig."_s;
     outside.email = u"service@werkstatt-nord.de"_s;
     outside.telephone = u"040 1234567"_s;
-    QCoro::connect(showJobDialog(screen.get(), new ExternalKVADialog(KvaDialogContext{bloc, fixture.shop, {}}, outside)),
-                   screen.get(), [](int) {});
+    QCoro::connect(
+        showJobDialog(screen.get(), new ExternalKVADialog(KvaDialogContext{bloc, fixture.shop, {}}, outside)),
+        screen.get(), [](int) {});
     grabDialog(u"kva-external"_s);
 
     // Typed input that matches nothing: a refused status and a customer offered for creation.
@@ -332,8 +331,8 @@ void drawJobToolsGallery()
     note.deliveryTarget.plzCity = u"12345 Musterstadt"_s;
     note.goal = u"Begutachtung"_s;
     note.details = u"Wasserschaden, bitte Gutachten für die Versicherung"_s;
-    bloc->add(ChangeData{.deliveryNote = note, .downPaymentDate = QDateTime::currentDateTime(),
-                         .downPaymentSum = 50.0});
+    bloc->add(
+        ChangeData{.deliveryNote = note, .downPaymentDate = QDateTime::currentDateTime(), .downPaymentSum = 50.0});
     runUntilIdle();
     QCoro::connect(showThirdPartyDialog(screen.get(), bloc), screen.get(), [](bool) {});
     grabDialog(u"third-party-stored"_s);

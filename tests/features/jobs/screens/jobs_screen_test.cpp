@@ -7,8 +7,6 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
@@ -17,6 +15,8 @@
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
 
 using namespace home;
 using namespace jobs;
@@ -137,9 +137,8 @@ private Q_SLOTS:
         mitte.branchNumber = 1;
         mitte.name = u"Filiale Mitte"_s;
         showPage({mitte});
-        QCOMPARE(m_fixture.screen->dataColumns(),
-                 (QStringList{u"#"_s, u"€"_s, u"👤"_s, u"Nummer"_s, u"Modell"_s, u"Lager"_s, u"Kunde"_s, u"Status"_s,
-                              QString()}));
+        QCOMPARE(m_fixture.screen->dataColumns(), (QStringList{u"#"_s, u"€"_s, u"👤"_s, u"Nummer"_s, u"Modell"_s,
+                                                               u"Lager"_s, u"Kunde"_s, u"Status"_s, QString()}));
         const QList<TableCell> known = m_fixture.screen->cells(1); // branch 1
         QCOMPARE(known.at(0).text, u"1"_s);
         QCOMPARE(known.at(0).toolTip, u"Auftrag in der\nFiliale: Filiale Mitte"_s);
@@ -192,11 +191,13 @@ private Q_SLOTS:
         showPage();
         QTest::mouseClick(m_fixture.screen->findChild<ContainerIconButton *>(u"moreFiltersButton"_s), Qt::LeftButton);
         QWidget *more = nullptr;
-        QTRY_VERIFY((more = qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<QWidget *>(
-                                                             u"filterMoreDialog"_s)
-                                                       : nullptr));
+        QTRY_VERIFY((more = qApp->activeModalWidget()
+                                ? qApp->activeModalWidget()->findChild<QWidget *>(u"filterMoreDialog"_s)
+                                : nullptr));
         auto subtitle = [more] {
-            return more->findChild<QWidget *>(u"statusFilterTile"_s)->findChild<QLabel *>(u"tileSubtitleLabel"_s)->text();
+            return more->findChild<QWidget *>(u"statusFilterTile"_s)
+                ->findChild<QLabel *>(u"tileSubtitleLabel"_s)
+                ->text();
         };
         QCOMPARE(subtitle(), u"Kein Filter aktiv"_s);
         m_fixture.bloc->add(ToggleStatusSelection{1});

@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 
-#include "support/test_main.h"
 #include "features/jobs/jobs_screen_fixture.h"
+#include "support/test_main.h"
 
 using namespace jobs;
 

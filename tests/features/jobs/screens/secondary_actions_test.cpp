@@ -111,8 +111,8 @@ private Q_SLOTS:
         m_tillCalls.clear();
         m_tillAnswer.reset();
         (void)ReceiptPositionCollector::consumeReceiptPositions();
-        entryPoints().showPosDialog = [this](QWidget *, QList<ReceiptPosition> positions)
-            -> QCoro::Task<std::optional<PosDialogResult>> {
+        entryPoints().showPosDialog =
+            [this](QWidget *, QList<ReceiptPosition> positions) -> QCoro::Task<std::optional<PosDialogResult>> {
             m_tillCalls << positions;
             co_return m_tillAnswer;
         };
@@ -146,8 +146,8 @@ private Q_SLOTS:
                                      QStringLiteral("Auftrag kopieren")};
         QTest::newRow("never saved") << false << true
                                      << QStringList{QStringLiteral("Wareneingangs- / ausgangsprüfung")};
-        QTest::newRow("saved, maintenance off") << true << false
-                                                << (savedTools + QStringList{QStringLiteral("Zur Kasse gehen")});
+        QTest::newRow("saved, maintenance off")
+            << true << false << (savedTools + QStringList{QStringLiteral("Zur Kasse gehen")});
         QTest::newRow("saved, maintenance on")
             << true << true
             << (savedTools + QStringList{QStringLiteral("Wartung konfigurieren"), QStringLiteral("Zur Kasse gehen")});
@@ -223,8 +223,8 @@ private Q_SLOTS:
                                         << std::optional<double>() << QString();
         QTest::newRow("paid outside") << QStringLiteral("1.234,56") << QStringLiteral("paidExternallyButton") << true
                                       << 0 << std::optional<double>(1234.56) << QString();
-        QTest::newRow("empty amount refused") << QString() << QStringLiteral("paidExternallyButton") << true << 0
-                                              << std::optional<double>() << QString();
+        QTest::newRow("empty amount refused")
+            << QString() << QStringLiteral("paidExternallyButton") << true << 0 << std::optional<double>() << QString();
     }
 
     void aDownPaymentIsBookedOnlyWithAReadableAmountAndAPaidTill()
@@ -308,10 +308,10 @@ private Q_SLOTS:
                                                       << QStringLiteral("149,90") << std::optional<double>(149.9);
         QTest::newRow("decimal comma") << std::optional<double>() << QString() << QStringLiteral("12,5")
                                        << std::optional<double>(12.5);
-        QTest::newRow("thousands separator") << std::optional<double>() << QString() << QStringLiteral("1.234,56")
-                                             << std::optional<double>(1234.56);
-        QTest::newRow("emptied removes the price") << std::optional<double>(80.0) << QStringLiteral("80,00") << QString()
-                                                   << std::optional<double>();
+        QTest::newRow("thousands separator")
+            << std::optional<double>() << QString() << QStringLiteral("1.234,56") << std::optional<double>(1234.56);
+        QTest::newRow("emptied removes the price")
+            << std::optional<double>(80.0) << QStringLiteral("80,00") << QString() << std::optional<double>();
     }
 
     void theRepairPriceIsSetReadOrRemoved()

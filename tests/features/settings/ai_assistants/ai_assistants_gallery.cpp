@@ -34,8 +34,8 @@ int main(int argc, char **argv)
             page.show();
             bloc.load();
             settledPicture(&page).save(folder + QStringLiteral("/ai_assistants_%1_%2.png")
-                                          .arg(width)
-                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                                                    .arg(width)
+                                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
             bloc.close();
         }
     }

@@ -7,17 +7,17 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/run_until_idle.h"
-#include "support/started_requests.h"
-#include "support/test_main.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "features/settings/ai_assistants/blocs/ai_assistants_bloc.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 #include "features/settings/ai_assistants/screens/ai_assistants_screen.h"
 #include "support/api_test_environment.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/started_requests.h"
 #include "support/state_recorder.h"
+#include "support/test_main.h"
 
 using namespace settings;
 
@@ -67,7 +67,9 @@ class AiAssistantsTest : public QObject {
         page->resize(1000, 800);
         page->show();
         m_bloc->load();
-        [&] { QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::loaded); }();
+        [&] {
+            QTRY_COMPARE(m_bloc->state().status, AiAssistantsStatus::loaded);
+        }();
         return page;
     }
 
@@ -116,15 +118,16 @@ private Q_SLOTS:
         QTest::addColumn<Json>("connection");
         QTest::addColumn<QString>("message");
         const Json goodInfo{{"mcp_url", "https://mcp.example/mcp"}, {"scopes", nullptr}};
-        QTest::newRow("scopes not a list") << Json{{"mcp_url", "x"}, {"scopes", "read"}}
-                                           << aiConnection("a", "Claude", nullptr)
-                                           << QStringLiteral("key \"scopes\": not a list");
-        QTest::newRow("label not a text") << Json{{"scopes", Json::array({{{"scope", "read"}, {"label", 3}}})}}
-                                          << aiConnection("a", "Claude", nullptr)
-                                          << QStringLiteral("key \"label\": not a text");
+        QTest::newRow("scopes not a list")
+            << Json{{"mcp_url", "x"}, {"scopes", "read"}} << aiConnection("a", "Claude", nullptr)
+            << QStringLiteral("key \"scopes\": not a list");
+        QTest::newRow("label not a text")
+            << Json{{"scopes", Json::array({{{"scope", "read"}, {"label", 3}}})}}
+            << aiConnection("a", "Claude", nullptr) << QStringLiteral("key \"label\": not a text");
         Json numberMail = aiConnection("a", "Claude", nullptr);
         numberMail["user_email"] = 5;
-        QTest::newRow("e-mail not a text") << goodInfo << numberMail << QStringLiteral("key \"user_email\": not a text");
+        QTest::newRow("e-mail not a text")
+            << goodInfo << numberMail << QStringLiteral("key \"user_email\": not a text");
         QTest::newRow("empty info") << Json::object() << aiConnection("a", "Claude", nullptr)
                                     << QStringLiteral("Expected a single entity response, but got an empty or invalid "
                                                       "response");
@@ -160,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(deletes.first().segments, (QStringList{QStringLiteral("mcp-connections"), QStringLiteral("a/b c")}));
         QCOMPARE(McpConnectionRepository::connectionPath(QStringLiteral("a/b c")),
                  QStringLiteral("/mcp-connections/a%2Fb%20c"));
-        QTRY_VERIFY(aiNotices(*page).contains(QStringLiteral("Getrennt: Claude hat keinen Zugriff mehr auf Morvantis.")));
+        QTRY_VERIFY(
+            aiNotices(*page).contains(QStringLiteral("Getrennt: Claude hat keinen Zugriff mehr auf Morvantis.")));
         QCOMPARE(aiTexts(*page, QStringLiteral("noConnectionsLabel")),
                  QStringList{QStringLiteral("Noch kein KI-Assistent verbunden.")});
     }
@@ -197,8 +201,8 @@ private Q_SLOTS:
 
     void aFailedFirstLoadShowsTheTextAndALaterOneTheFlushBar()
     {
-        backend().respond("GET", QStringLiteral("/mcp-connections"), BackendResponse::error(500, QStringLiteral("kaputt")),
-                          1);
+        backend().respond("GET", QStringLiteral("/mcp-connections"),
+                          BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         AiAssistantsScreen page(*m_bloc, true, m_dialogs);
         page.resize(1000, 800);
         page.show();
@@ -242,7 +246,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("adminNoteLabel")) != nullptr, admin);
         const QDateTime created = QDateTime::fromString(QStringLiteral("2026-03-05T06:09:00.000Z"), Qt::ISODateWithMs);
         QCOMPARE(aiTexts(*page, QStringLiteral("createdLabel")),
-                 QStringList{QStringLiteral("Verbunden am ") + created.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+                 QStringList{QStringLiteral("Verbunden am ") +
+                             created.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
         QCOMPARE(aiTexts(*page, QStringLiteral("lastUsedLabel")).last(), QStringLiteral("Noch nicht genutzt"));
         // Labels from the info, then the built-in ones, then the key itself.
         QCOMPARE(aiTexts(*page, QStringLiteral("scopeChip")).mid(0, 3),

@@ -10,9 +10,9 @@
 #include "components/custom_text_field.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
-#include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/settings/general_settings/screens/general_settings_calendar_screen.h"
 #include "features/settings/general_settings/screens/general_settings_time_tracking_screen.h"
+#include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "general_settings_fixture.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
@@ -30,9 +30,9 @@ namespace {
 
 Json calendarPagesBranch(int number, const char *name)
 {
-    return {{"branch_number", number}, {"name", name},      {"street", "Straße 1"}, {"plz", "10115"},
-            {"city", "Berlin"},        {"email", "f@x.de"}, {"telephone_number", "030"},
-            {"users", Json::array()},  {"latitude", nullptr}, {"longitude", nullptr}};
+    return {{"branch_number", number}, {"name", name},        {"street", "Straße 1"},      {"plz", "10115"},
+            {"city", "Berlin"},        {"email", "f@x.de"},   {"telephone_number", "030"}, {"users", Json::array()},
+            {"latitude", nullptr},     {"longitude", nullptr}};
 }
 
 Json calendarPagesSlot(const char *id, int branch, int weekday, const char *start)
@@ -55,10 +55,7 @@ class CalendarTimeTrackingPagesTest : public QObject {
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     GeneralSettingsFixture &f() { return *m_fixture; }
 
-    std::shared_ptr<ApiBranchRepository> branches()
-    {
-        return std::make_shared<ApiBranchRepository>(f().env().api());
-    }
+    std::shared_ptr<ApiBranchRepository> branches() { return std::make_shared<ApiBranchRepository>(f().env().api()); }
 
 private Q_SLOTS:
     void init()
@@ -96,10 +93,10 @@ private Q_SLOTS:
         for (int i = 1; i <= 30; ++i)
             records.push_back(calendarPagesBranch(i, qPrintable(u"Filiale %1"_s.arg(i))));
         f().backend().seedMany(u"branches"_s, records);
-        f().backend().updateRecord(u"shops"_s, u"7"_s,
-                                   {{"public_calendar_time_slots",
-                                     Json::array({calendarPagesSlot("s1", 30, 4, "10:00"),
-                                                  calendarPagesSlot("s2", 1, 0, "08:00")})}});
+        f().backend().updateRecord(
+            u"shops"_s, u"7"_s,
+            {{"public_calendar_time_slots",
+              Json::array({calendarPagesSlot("s1", 30, 4, "10:00"), calendarPagesSlot("s2", 1, 0, "08:00")})}});
         CalendarSettingsBloc bloc(branches(), f().repository, f().currentShop());
         GeneralSettingsCalendarScreen page(bloc);
         page.show();
@@ -196,9 +193,12 @@ private Q_SLOTS:
     // limit goes as null; the hidden tag flag goes back as loaded.
     void timeTrackingSavesOnlyWhatWasLoaded()
     {
-        f().backend().seed(u"time-tracking-settings"_s,
-                           {{"id", "shop"}, {"auto_approve_tag_entries", false}, {"gps_enabled", true},
-                            {"gps_radius_meters", 300}, {"pauses_enabled", true}, {"max_pause_minutes_per_day", 45}});
+        f().backend().seed(u"time-tracking-settings"_s, {{"id", "shop"},
+                                                         {"auto_approve_tag_entries", false},
+                                                         {"gps_enabled", true},
+                                                         {"gps_radius_meters", 300},
+                                                         {"pauses_enabled", true},
+                                                         {"max_pause_minutes_per_day", 45}});
         f().backend().respond("GET", u"/time-tracking-settings"_s, BackendResponse::error(500, u"kaputt"_s), 1);
         auto work = std::make_shared<ApiScheduledWorkRepository>(f().env().api());
         auto terminal = std::make_shared<ApiTimeTerminalRepository>(f().env().api());

@@ -106,8 +106,7 @@ private Q_SLOTS:
         QFETCH(int, category);
         QFETCH(QString, text);
         QFETCH(QString, options);
-        const std::optional<QStringList> split =
-            extraFieldOptions(*extraFieldCategoryFromIndex(category), text);
+        const std::optional<QStringList> split = extraFieldOptions(*extraFieldCategoryFromIndex(category), text);
         QCOMPARE(split ? u"[\""_s + split->join(u"\",\""_s) + u"\"]"_s : u"null"_s, options);
     }
 
@@ -143,8 +142,9 @@ private Q_SLOTS:
     // Two definitions of one name: editing the second changes the second; a removal asks first.
     void editsFindTheirDefinitionById()
     {
-        const Shop shop = f().currentShop().copyWith(
-            {.extraFields = QList<ExtraField>{shopListsField(u"f1"_s, u"Farbe"_s), shopListsField(u"f2"_s, u"Farbe"_s)}});
+        const Shop shop =
+            f().currentShop().copyWith({.extraFields = QList<ExtraField>{shopListsField(u"f1"_s, u"Farbe"_s),
+                                                                         shopListsField(u"f2"_s, u"Farbe"_s)}});
         ExtraFieldBloc bloc(f().repository, shop);
         GeneralSettingsExtraFieldScreen page(bloc, m_dialogs);
         page.show();

@@ -16,13 +16,13 @@
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/screens/general_settings_email_text_screen.h"
 #include "features/settings/general_settings/screens/general_settings_invoice_settings_screen.h"
-#include "offer_components/email_template_component.h"
 #include "features/settings/general_settings/screens/general_settings_kiosk_settings_screen.h"
 #include "features/settings/general_settings/screens/general_settings_kva_screen.h"
 #include "features/settings/general_settings/screens/general_settings_order_list_screen.h"
 #include "features/settings/general_settings/screens/general_settings_pages.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 #include "general_settings_fixture.h"
+#include "offer_components/email_template_component.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -97,7 +97,8 @@ private Q_SLOTS:
         if (!sent) {
             QVERIFY(!shopPagesField(&page, u"invoiceTextField"_s)->errorText().isEmpty());
             if (!text.isEmpty())
-                QCOMPARE(shopPagesField(&page, u"invoiceTextField"_s)->errorText(), u"Der eingegebene Text ist zu lang"_s);
+                QCOMPARE(shopPagesField(&page, u"invoiceTextField"_s)->errorText(),
+                         u"Der eingegebene Text ist zu lang"_s);
             runUntilIdle();
             QCOMPARE(f().savesStarted(), 0);
             QCOMPARE(f().saves(), 0);
@@ -338,15 +339,18 @@ private Q_SLOTS:
         mail.jobEmail = u"Auftrag"_s;
         mail.kvaEmail = u"KVA"_s;
         mail.invoiceEmail = u"Rechnung"_s;
-        const Shop opened = f().currentShop().copyWith(
-            {.kvaFooter = u"KVA"_s, .invoiceText = u"Rechnung"_s, .emailSettings = mail,
-             .shopSmtp = std::make_optional(std::optional(smtp))});
+        const Shop opened = f().currentShop().copyWith({.kvaFooter = u"KVA"_s,
+                                                        .invoiceText = u"Rechnung"_s,
+                                                        .emailSettings = mail,
+                                                        .shopSmtp = std::make_optional(std::optional(smtp))});
         Shop newest = opened.copyWith({.name = u"Anderswo gespeichert"_s});
         GeneralSettingsPageServices services;
         services.shops = f().repository;
         services.dialogs = m_dialogs;
         services.shop = opened;
-        services.currentShop = [newest] { return std::optional<Shop>(newest); };
+        services.currentShop = [newest] {
+            return std::optional<Shop>(newest);
+        };
         std::unique_ptr<QWidget> page(buildGeneralSettingsPage(tile, services));
         QVERIFY(page);
         page->show();

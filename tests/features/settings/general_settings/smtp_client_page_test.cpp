@@ -115,7 +115,8 @@ private Q_SLOTS:
         QCOMPARE(body["ssl"].get<bool>(), true);
         const QStringList notices = smtpPageNotices(m_page.get());
         QCOMPARE(notices.size(), 2);
-        QCOMPARE(notices[0], u"Versendet: die Testmail wurde an die E-Mail-Adresse "_s + m_shop.email + u" versendet"_s);
+        QCOMPARE(notices[0],
+                 u"Versendet: die Testmail wurde an die E-Mail-Adresse "_s + m_shop.email + u" versendet"_s);
         QCOMPARE(notices[1], u"Gespeichert: der SMTP-Client wurde erfolgreich gespeichert"_s);
         QTRY_VERIFY(m_page->findChild<QToolButton *>(u"deleteSmtpButton"_s)->isVisible());
     }

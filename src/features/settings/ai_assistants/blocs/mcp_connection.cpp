@@ -118,9 +118,10 @@ QString formatAiAssistantDate(const QDateTime &time)
 void sortMcpConnections(QList<McpConnection> &connections)
 {
     const QDateTime undated(QDate(0, 1, 1), QTime(0, 0));
-    std::stable_sort(connections.begin(), connections.end(), [&undated](const McpConnection &a, const McpConnection &b) {
-        return a.createdAt.value_or(undated) > b.createdAt.value_or(undated);
-    });
+    std::stable_sort(connections.begin(), connections.end(),
+                     [&undated](const McpConnection &a, const McpConnection &b) {
+                         return a.createdAt.value_or(undated) > b.createdAt.value_or(undated);
+                     });
 }
 
 } // namespace settings

@@ -25,10 +25,13 @@ namespace settings {
 
 namespace {
 
-const char *const aiLinkDrawing = R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
-const char *const aiCopyDrawing = R"(<rect x="8.5" y="8.5" width="11" height="11" rx="1.5"/><path d="M15.5 8.5V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v9.5a1 1 0 0 0 1 1h3.5"/>)";
+const char *const aiLinkDrawing =
+    R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
+const char *const aiCopyDrawing =
+    R"(<rect x="8.5" y="8.5" width="11" height="11" rx="1.5"/><path d="M15.5 8.5V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v9.5a1 1 0 0 0 1 1h3.5"/>)";
 const char *const aiPersonDrawing = R"(<circle cx="12" cy="8" r="3.5"/><path d="M5 20c.5-3.8 3.3-6 7-6s6.5 2.2 7 6"/>)";
-const char *const aiAssistantDrawing = R"(<rect x="4.5" y="7.5" width="15" height="11" rx="3"/><circle cx="9.5" cy="12.5" r="1.3" fill="C"/><circle cx="14.5" cy="12.5" r="1.3" fill="C"/><path d="M12 7.5V4M2.5 12v3M21.5 12v3M9.5 16h5"/>)";
+const char *const aiAssistantDrawing =
+    R"(<rect x="4.5" y="7.5" width="15" height="11" rx="3"/><circle cx="9.5" cy="12.5" r="1.3" fill="C"/><circle cx="14.5" cy="12.5" r="1.3" fill="C"/><path d="M12 7.5V4M2.5 12v3M21.5 12v3M9.5 16h5"/>)";
 const char *const aiRefreshDrawing = R"(<path d="M20 12a8 8 0 1 1-2.3-5.7M20 4v4.5h-4.5"/>)";
 
 QLabel *aiText(const QString &text, QWidget *parent, bool grey = false)
@@ -159,15 +162,14 @@ void AiAssistantsScreen::rebuild()
         sections->addWidget(connectionsSection());
         column->addWidget(body, 0, Qt::AlignLeft | Qt::AlignTop);
     } else if (state.status == AiAssistantsStatus::error) {
-        auto *failure =
-            aiText(QStringLiteral("Die KI-Assistenten konnten nicht geladen werden (") +
-                       state.message.value_or(QStringLiteral("unbekannter Fehler")) + QStringLiteral(")."),
-                   content);
+        auto *failure = aiText(QStringLiteral("Die KI-Assistenten konnten nicht geladen werden (") +
+                                   state.message.value_or(QStringLiteral("unbekannter Fehler")) + QStringLiteral(")."),
+                               content);
         failure->setObjectName(QStringLiteral("loadErrorLabel"));
         column->addWidget(failure);
         column->addSpacing(20);
-        auto *retry = new ContainerIconButton({.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update},
-                                              content);
+        auto *retry =
+            new ContainerIconButton({.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update}, content);
         retry->setObjectName(QStringLiteral("retryButton"));
         connect(retry, &ContainerIconButton::clicked, this, [this] { m_bloc.load(); });
         column->addWidget(retry, 0, Qt::AlignLeft);
@@ -191,12 +193,13 @@ QWidget *AiAssistantsScreen::connectSection(const McpConnectionInfo &info)
                                             "Assistent kann dann z. B. Aufträge, Kunden und Kostenvoranschläge für Sie "
                                             "nachschlagen und bearbeiten."),
                              section));
-    column->addWidget(aiText(QStringLiteral("In Claude: Öffnen Sie Einstellungen → Konnektoren → Benutzerdefinierten "
-                                            "Konnektor hinzufügen, fügen Sie diese Adresse ein, melden Sie sich "
-                                            "anschließend mit Ihrem Morvantis-Konto an und wählen Sie die Zugriffe aus. "
-                                            "In ChatGPT und anderen KI-Assistenten mit MCP-Unterstützung funktioniert es "
-                                            "ähnlich."),
-                             section, true));
+    column->addWidget(
+        aiText(QStringLiteral("In Claude: Öffnen Sie Einstellungen → Konnektoren → Benutzerdefinierten "
+                              "Konnektor hinzufügen, fügen Sie diese Adresse ein, melden Sie sich "
+                              "anschließend mit Ihrem Morvantis-Konto an und wählen Sie die Zugriffe aus. "
+                              "In ChatGPT und anderen KI-Assistenten mit MCP-Unterstützung funktioniert es "
+                              "ähnlich."),
+               section, true));
     auto *label = aiText(QStringLiteral("Server-Adresse"), section);
     label->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
     column->addWidget(label);
@@ -249,8 +252,9 @@ QWidget *AiAssistantsScreen::connectionsSection()
     column->setSpacing(10);
     column->addWidget(aiHeading(QStringLiteral("Verbundene KI-Assistenten"), section));
     if (m_isAdmin) {
-        auto *note = aiText(QStringLiteral("Als Administrator sehen Sie die KI-Assistenten aller Benutzer Ihres Shops."),
-                            section, true);
+        auto *note =
+            aiText(QStringLiteral("Als Administrator sehen Sie die KI-Assistenten aller Benutzer Ihres Shops."),
+                   section, true);
         note->setObjectName(QStringLiteral("adminNoteLabel"));
         column->addWidget(note);
     }
@@ -320,7 +324,8 @@ QWidget *AiAssistantsScreen::connectionCard(const McpConnection &connection)
         column->addWidget(chips);
     }
     if (connection.createdAt) {
-        auto *created = aiText(QStringLiteral("Verbunden am ") + formatAiAssistantDate(*connection.createdAt), texts, true);
+        auto *created =
+            aiText(QStringLiteral("Verbunden am ") + formatAiAssistantDate(*connection.createdAt), texts, true);
         created->setObjectName(QStringLiteral("createdLabel"));
         column->addWidget(created);
     }
@@ -332,7 +337,8 @@ QWidget *AiAssistantsScreen::connectionCard(const McpConnection &connection)
     column->addWidget(used);
 
     auto *icon = new QLabel(card);
-    icon->setPixmap(lineDrawingPixmap(aiAssistantDrawing, themeColors().primary, narrow ? 24 : 28, devicePixelRatioF()));
+    icon->setPixmap(
+        lineDrawingPixmap(aiAssistantDrawing, themeColors().primary, narrow ? 24 : 28, devicePixelRatioF()));
     auto *disconnect = new ContainerIconButton({.text = QStringLiteral("Trennen"),
                                                 .icon = IconKind::cancel,
                                                 .background = themeColors().error,

@@ -31,8 +31,8 @@ CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nex
 
 const QStringList &calendarWeekdayNames()
 {
-    static const QStringList names{QStringLiteral("Montag"),  QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
-                                   QStringLiteral("Donnerstag"), QStringLiteral("Freitag"), QStringLiteral("Samstag"),
+    static const QStringList names{QStringLiteral("Montag"),     QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
+                                   QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),  QStringLiteral("Samstag"),
                                    QStringLiteral("Sonntag")};
     return names;
 }
@@ -54,7 +54,9 @@ PublicCalendarTimeSlotWrapper calendarRowFor(const PublicCalendarTimeSlot &slot,
 {
     if (slot.weekday < 0 || slot.weekday > 6)
         throw std::runtime_error("Ungültiger Wochentag " + std::to_string(slot.weekday));
-    const auto clock = [](const QDateTime &time) { return time.toLocalTime().time().toString(QStringLiteral("HH:mm")); };
+    const auto clock = [](const QDateTime &time) {
+        return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    };
     return {.stored = slot,
             .branch = branch.name,
             .weekday = calendarWeekdayNames()[slot.weekday],
@@ -125,9 +127,9 @@ void calendarPrintFailure(const std::exception &error)
 
 CalendarSettingsBloc::CalendarSettingsBloc(std::shared_ptr<BranchRepository> branches,
                                            std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
-    : Bloc<CalendarSettingsState>(QStringLiteral("CalendarSettingsBloc"),
-                                  CalendarSettingsState{.shop = shop, .enablePublicCalendar = shop.enablePublicCalendar},
-                                  parent)
+    : Bloc<CalendarSettingsState>(
+          QStringLiteral("CalendarSettingsBloc"),
+          CalendarSettingsState{.shop = shop, .enablePublicCalendar = shop.enablePublicCalendar}, parent)
     , m_branches(std::move(branches))
     , m_shops(std::move(shops))
 {
@@ -217,8 +219,8 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
         QList<PublicCalendarTimeSlot> slots;
         for (const PublicCalendarTimeSlotWrapper &row : state().availableTimeslots)
             slots << calendarSlotFor(row, state().branches);
-        Shop toSave = current.copyWith(
-            {.enablePublicCalendar = state().enablePublicCalendar, .publicCalendarTimeSlots = slots});
+        Shop toSave =
+            current.copyWith({.enablePublicCalendar = state().enablePublicCalendar, .publicCalendarTimeSlots = slots});
         const Shop answer = co_await guard(m_shops->updateShopData(toSave, false));
         QList<PublicCalendarTimeSlotWrapper> rows = calendarRowsOf(answer.publicCalendarTimeSlots, state().branches);
         m_busy = false;

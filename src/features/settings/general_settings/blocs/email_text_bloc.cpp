@@ -64,15 +64,17 @@ void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)
     if (m_saves.isRunning())
         return;
     const EmailTexts &texts = event.texts;
-    const ShopEmailSettings settings = emailSettingsOf(state().shop).copyWith(
-        state().customEmailEnable, texts.bccEmail, texts.replyToEmail, texts.emailSignature, texts.jobEmail,
-        texts.kvaEmail, texts.invoiceEmail);
+    const ShopEmailSettings settings =
+        emailSettingsOf(state().shop)
+            .copyWith(state().customEmailEnable, texts.bccEmail, texts.replyToEmail, texts.emailSignature,
+                      texts.jobEmail, texts.kvaEmail, texts.invoiceEmail);
     QList<EmailTemplate> templates;
     for (EmailTemplate entry : event.templates) {
         entry.shopNumber = state().shop.shopNumber;
         templates << entry;
     }
-    Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.emailSettings = settings, .emailTemplates = templates});
+    Shop shop =
+        newestShopOr(m_currentShop, state().shop).copyWith({.emailSettings = settings, .emailTemplates = templates});
     run(onSave(std::move(shop)), QStringLiteral("EditEmailText"));
 }
 

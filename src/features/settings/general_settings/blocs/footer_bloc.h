@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
+#include "core/bloc/single_run.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
 #include "shop_repository/models/shop.h"

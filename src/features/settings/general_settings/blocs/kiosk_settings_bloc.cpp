@@ -39,8 +39,7 @@ std::optional<int> parseKioskPin(const QString &text)
 
 QString kioskPublicLink(int shopNumber)
 {
-    return serveraddresses::webFrontendUrl() + QStringLiteral("/frontend/kiosk/store/") +
-           QString::number(shopNumber);
+    return serveraddresses::webFrontendUrl() + QStringLiteral("/frontend/kiosk/store/") + QString::number(shopNumber);
 }
 
 Shop buildKioskSettingsShop(const KioskSettingsState &state, const Shop &newest, int pin, const QString &email)

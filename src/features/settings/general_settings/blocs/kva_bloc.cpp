@@ -21,8 +21,7 @@ Shop buildKvaShop(const KVAState &state, const Shop &newest, const QString &foot
     return newest.copyWith({.advancedKva = state.advancedKva, .kvaCost = cost, .kvaFooter = footer});
 }
 
-KVABloc::KVABloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
-                 QObject *parent)
+KVABloc::KVABloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
     : Bloc<KVAState>(QStringLiteral("KVABloc"), KVAState{.shop = shop, .advancedKva = shop.advancedKva}, parent)
     , m_repository(std::move(repository))
     , m_currentShop(std::move(currentShop))

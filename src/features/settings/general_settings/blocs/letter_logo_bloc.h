@@ -9,8 +9,8 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
 #include "core/bloc/optional_change.h"
+#include "core/bloc/single_run.h"
 #include "features/settings/general_settings/blocs/settings_file_access.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
 #include "shop_repository/models/shop.h"

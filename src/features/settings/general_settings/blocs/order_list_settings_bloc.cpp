@@ -27,8 +27,8 @@ Shop buildOrderListShop(const OrderListSettingsState &state, const Shop &newest,
 {
     Shop shop = newest;
     if (shop.shopDetails)
-        shop.shopDetails =
-            shop.shopDetails->copyWith({.orderListTime = std::make_optional(state.orderListTime), .orderListEmail = email});
+        shop.shopDetails = shop.shopDetails->copyWith(
+            {.orderListTime = std::make_optional(state.orderListTime), .orderListEmail = email});
     return shop;
 }
 

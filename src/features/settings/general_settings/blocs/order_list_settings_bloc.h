@@ -19,7 +19,7 @@ enum class OrderListSettingsStatus { initial, loading, loaded, saved, error };
 
 struct OrderListSettingsState {
     OrderListSettingsStatus status = OrderListSettingsStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+    Shop shop;                        // the snapshot the page was opened with
     std::optional<int> orderListTime; // minutes after midnight; none: no notification
     std::optional<QString> message{};
 

@@ -37,8 +37,7 @@ std::optional<int> parsePauseLimit(const QString &text)
 }
 
 TimeTrackingSettingsBloc::TimeTrackingSettingsBloc(std::shared_ptr<ScheduledWorkRepository> settings,
-                                                   std::shared_ptr<ApiTimeTerminalRepository> terminal,
-                                                   QObject *parent)
+                                                   std::shared_ptr<ApiTimeTerminalRepository> terminal, QObject *parent)
     : Bloc<TimeTrackingSettingsState>(QStringLiteral("TimeTrackingSettingsBloc"), TimeTrackingSettingsState{}, parent)
     , m_settings(std::move(settings))
     , m_terminal(std::move(terminal))
@@ -85,8 +84,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
         throw;
     } catch (const std::exception &error) {
         m_busy = false;
-        const QString text =
-            logError(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
+        const QString text = logError(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
         emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
     }
 }
@@ -104,8 +102,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
         throw;
     } catch (const std::exception &error) {
         m_busy = false;
-        const QString text =
-            logError(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
+        const QString text = logError(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
         emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
     }
 }

@@ -9,9 +9,9 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/style.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/style.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
 namespace settings {
@@ -38,8 +38,7 @@ const QList<ExtraFieldChoice> &extraFieldCategoryChoices()
     return choices;
 }
 
-QCheckBox *extraFieldCheckRow(QVBoxLayout *layout, const QString &text, const QString &description,
-                              const QString &name)
+QCheckBox *extraFieldCheckRow(QVBoxLayout *layout, const QString &text, const QString &description, const QString &name)
 {
     // The box and its explanation in one row widget, shown and hidden together.
     auto *row = new QWidget();
@@ -96,8 +95,9 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
     m_domain->setItemData(0, QStringLiteral("Dieses Feld erscheint beim Erstellen und Bearbeiten von Aufträgen."),
                           Qt::ToolTipRole);
     m_domain->addItem(QStringLiteral("Ankauf"), QStringLiteral("bought_device"));
-    m_domain->setItemData(
-        1, QStringLiteral("Dieses Feld erscheint beim Ankauf und Bearbeiten von angekauften Geräten."), Qt::ToolTipRole);
+    m_domain->setItemData(1,
+                          QStringLiteral("Dieses Feld erscheint beim Ankauf und Bearbeiten von angekauften Geräten."),
+                          Qt::ToolTipRole);
     m_domain->setCurrentIndex(shown.domain == QStringLiteral("bought_device") ? 1 : 0);
     // The domain of a stored definition stays: its values live with the records of that domain.
     m_domain->setEnabled(isNew);
@@ -138,16 +138,18 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
 
     m_required = extraFieldCheckRow(
         layout, QStringLiteral("Pflichtfeld"),
-        QStringLiteral("Wenn aktiviert, muss dieses Feld ausgefüllt werden, damit ein Auftrag gespeichert werden kann."),
+        QStringLiteral(
+            "Wenn aktiviert, muss dieses Feld ausgefüllt werden, damit ein Auftrag gespeichert werden kann."),
         QStringLiteral("requiredCheckBox"));
     m_required->setChecked(shown.required);
     m_export = extraFieldCheckRow(layout, QStringLiteral("Feld exportieren"),
                                   QStringLiteral("Wenn aktiviert, wird das Feld in der CSV Datei mitexportiert."),
                                   QStringLiteral("exportFieldCheckBox"));
     m_export->setChecked(m_exportField);
-    m_print = extraFieldCheckRow(layout, QStringLiteral("Feld drucken"),
-                                 QStringLiteral("Wenn aktiviert, wird das Feld auf der entsprechenden PDF mitgedruckt."),
-                                 QStringLiteral("printFieldCheckBox"));
+    m_print =
+        extraFieldCheckRow(layout, QStringLiteral("Feld drucken"),
+                           QStringLiteral("Wenn aktiviert, wird das Feld auf der entsprechenden PDF mitgedruckt."),
+                           QStringLiteral("printFieldCheckBox"));
     m_print->setChecked(m_printField);
     connect(m_export, &QCheckBox::toggled, this, [this](bool on) { m_exportField = on; });
     connect(m_print, &QCheckBox::toggled, this, [this](bool on) { m_printField = on; });

@@ -72,7 +72,8 @@ GeneralSettingsCalendarScreen::GeneralSettingsCalendarScreen(CalendarSettingsBlo
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
     form()->addWidget(m_content);
-    auto *add = new ContainerIconButton({.text = QStringLiteral("+"), .tooltip = QStringLiteral("Neuen Zeitraum\nhinzufügen")});
+    auto *add =
+        new ContainerIconButton({.text = QStringLiteral("+"), .tooltip = QStringLiteral("Neuen Zeitraum\nhinzufügen")});
     add->setObjectName(QStringLiteral("addTimeslotButton"));
     connect(add, &QAbstractButton::clicked, this, [this] {
         for (int i = 0; i < m_rowFields.size(); ++i)
@@ -155,7 +156,9 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
     grid->addWidget(remove, 0, 4, 2, 1);
     // Taken after the field's own signal has returned: a changed branch rebuilds the rows, and with
     // them the field that is still emitting.
-    const auto takeLater = [this, index] { QTimer::singleShot(0, this, [this, index] { takeRow(index); }); };
+    const auto takeLater = [this, index] {
+        QTimer::singleShot(0, this, [this, index] { takeRow(index); });
+    };
     for (CustomTextField *field : {fields.branch, fields.weekday, fields.start, fields.end, fields.duration})
         connect(field, &CustomTextField::finished, this, takeLater);
     // A picked branch or weekday is taken at once, so the row moves to its branch's group.

@@ -83,8 +83,8 @@ void GeneralSettingsChecklistScreen::onState()
         rebuildRows();
     setBusy(state.status == ChecklistStatus::loading);
     if (state.status == ChecklistStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Checklisten-Templates"), state.message, false,
-                                             QStringLiteral("des")));
+        showErrorNotice(
+            generateErrorMessage(QStringLiteral("Checklisten-Templates"), state.message, false, QStringLiteral("des")));
     else if (state.status == ChecklistStatus::saved)
         showSavedNotice(QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
 }

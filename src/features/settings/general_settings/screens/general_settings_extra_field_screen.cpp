@@ -80,7 +80,8 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
     auto *cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(0, 10, 0, 10);
     form()->addWidget(m_cards);
-    auto *add = new ContainerIconButton({.text = QStringLiteral("+"), .tooltip = QStringLiteral("Neues Feld hinzufügen")});
+    auto *add =
+        new ContainerIconButton({.text = QStringLiteral("+"), .tooltip = QStringLiteral("Neues Feld hinzufügen")});
     add->setObjectName(QStringLiteral("addExtraFieldButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { openEditor(-1); });
     form()->addWidget(add, 0, Qt::AlignLeft);
@@ -117,8 +118,8 @@ void GeneralSettingsExtraFieldScreen::rebuildCards()
         text->addWidget(description);
         text->addWidget(new QLabel(QStringLiteral("Typ: ") + extraFieldScreenCategoryValue(field.category)));
         text->addWidget(new QLabel(QStringLiteral("Bereich: ") + (field.domain == QStringLiteral("bought_device")
-                                                                       ? QStringLiteral("Ankauf")
-                                                                       : QStringLiteral("Auftrag"))));
+                                                                      ? QStringLiteral("Ankauf")
+                                                                      : QStringLiteral("Auftrag"))));
         text->addWidget(new QLabel(field.required ? QStringLiteral("Pflichtfeld") : QStringLiteral("Optional")));
         row->addLayout(text, 1);
         auto *edit = new QLabel();

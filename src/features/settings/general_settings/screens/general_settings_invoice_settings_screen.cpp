@@ -47,7 +47,8 @@ void GeneralSettingsInvoiceSettingsScreen::save()
 {
     if (!validateForm(formWidget()))
         return;
-    m_bloc.add(InvoiceSettingsEvent::EditInvoiceSettings{buildInvoiceSettingsShop(m_bloc.newestShop(), m_text->text())});
+    m_bloc.add(
+        InvoiceSettingsEvent::EditInvoiceSettings{buildInvoiceSettingsShop(m_bloc.newestShop(), m_text->text())});
 }
 
 } // namespace settings

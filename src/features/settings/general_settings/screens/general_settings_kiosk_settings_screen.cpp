@@ -59,8 +59,8 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
     m_external = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("Externen Kioskmode aktivieren"),
                  .heading = QStringLiteral("Externer Kioskmode"),
-                 .description = QStringLiteral(
-                     "Ist diese Option aktiviert, können Aufträge vom Kunden online angelegt werden."),
+                 .description =
+                     QStringLiteral("Ist diese Option aktiviert, können Aufträge vom Kunden online angelegt werden."),
                  .objectName = QStringLiteral("externalKioskSwitch"),
                  .icon = IconKind::network});
     m_copyLink = new ContainerIconButton({.text = QStringLiteral("Link kopieren"),

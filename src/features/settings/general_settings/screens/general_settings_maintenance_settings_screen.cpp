@@ -17,13 +17,14 @@ GeneralSettingsMaintenanceSettingsScreen::GeneralSettingsMaintenanceSettingsScre
 {
     setObjectName(QStringLiteral("generalSettingsMaintenanceSettingsScreen"));
     m_enabled = addSettingsSwitchRow(
-        form(), {.title = QStringLiteral("Wartungen aktivieren"),
-                 .heading = QStringLiteral("Wartungen aktivieren: "),
-                 .description = QStringLiteral("Aktivieren Sie dieses Feature, wenn Sie Geräte reparieren, die von Zeit "
-                                               "zu Zeit eine Wartung benötigen, und erinnern Sie Ihre Kunden so immer "
-                                               "an eine anstehende Wartung."),
-                 .objectName = QStringLiteral("maintenanceSwitch"),
-                 .icon = IconKind::update});
+        form(),
+        {.title = QStringLiteral("Wartungen aktivieren"),
+         .heading = QStringLiteral("Wartungen aktivieren: "),
+         .description = QStringLiteral("Aktivieren Sie dieses Feature, wenn Sie Geräte reparieren, die von Zeit "
+                                       "zu Zeit eine Wartung benötigen, und erinnern Sie Ihre Kunden so immer "
+                                       "an eine anstehende Wartung."),
+         .objectName = QStringLiteral("maintenanceSwitch"),
+         .icon = IconKind::update});
     m_enabled->setChecked(m_bloc.state().enableMaintenance);
     if (!m_bloc.state().shop.shopDetails) {
         m_enabled->setEnabled(false);
@@ -56,7 +57,8 @@ void GeneralSettingsMaintenanceSettingsScreen::save()
 {
     if (!validateForm(formWidget()))
         return;
-    m_bloc.add(MaintenanceSettingsEvent::EditMaintenanceSettings{buildMaintenanceShop(m_bloc.state(), m_bloc.newestShop())});
+    m_bloc.add(
+        MaintenanceSettingsEvent::EditMaintenanceSettings{buildMaintenanceShop(m_bloc.state(), m_bloc.newestShop())});
 }
 
 } // namespace settings

@@ -23,8 +23,8 @@ struct GeneralSettingsPageServices {
     std::shared_ptr<ShopRepository> ownShops{}; // a new one on the shared client (tax rates)
     std::shared_ptr<DeviceRepository> devices{};
     std::shared_ptr<ErrorRepository> errors{};
-    std::shared_ptr<BranchRepository> branches{}; // a new one on the shared client (calendar)
-    std::shared_ptr<ScheduledWorkRepository> scheduledWork{};  // new ones on the shared client (time tracking)
+    std::shared_ptr<BranchRepository> branches{};             // a new one on the shared client (calendar)
+    std::shared_ptr<ScheduledWorkRepository> scheduledWork{}; // new ones on the shared client (time tracking)
     std::shared_ptr<ApiTimeTerminalRepository> timeTerminal{};
     std::shared_ptr<DialogService> dialogs{};
     std::optional<Shop> shop{};                       // the shop at the moment of the tap

@@ -180,8 +180,8 @@ QCoro::Task<void> GeneralSettingsSMTPClientScreen::remove()
         co_return;
     self->m_removing = true;
     // The empty record stands for "no mail server"; the shop sends it as null.
-    const Shop shop = newestShopOr(self->m_currentShop, Shop{}).copyWith(
-        {.shopSmtp = std::make_optional(std::optional<ShopSmtp>(ShopSmtp{}))});
+    const Shop shop = newestShopOr(self->m_currentShop, Shop{})
+                          .copyWith({.shopSmtp = std::make_optional(std::optional<ShopSmtp>(ShopSmtp{}))});
     self->m_bloc.add(SMTPEvent::EditSMTP{shop});
 }
 

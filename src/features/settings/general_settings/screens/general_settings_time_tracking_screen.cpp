@@ -29,10 +29,12 @@ QCheckBox *GeneralSettingsTimeTrackingScreen::addSwitch(const QString &heading, 
 {
     auto *toggle = new QCheckBox();
     toggle->setObjectName(name);
-    auto *row = new CustomListTile(
-        {.icon = IconKind::update, .title = title, .heading = heading, .description = description,
-         .trailingIsSwitch = true},
-        toggle);
+    auto *row = new CustomListTile({.icon = IconKind::update,
+                                    .title = title,
+                                    .heading = heading,
+                                    .description = description,
+                                    .trailingIsSwitch = true},
+                                   toggle);
     connect(row, &CustomListTile::tapped, toggle, [toggle] { toggle->toggle(); });
     connect(toggle, &QCheckBox::toggled, this, [this, toggle](bool on) {
         TimeTrackingSettings settings = m_bloc.state().settings;
@@ -67,23 +69,25 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsTimeTrackingScreen"));
-    m_app = addSwitch(QStringLiteral("Stempeln in der App"),
-                      QStringLiteral("Ist diese Option deaktiviert, können Mitarbeiter in der Stundora-App nicht mehr "
-                                     "ein- und ausstempeln oder Pausen starten, sondern nur am Stempel-Terminal "
-                                     "(Self-Check-In). Schichten, die laufende Zeit, Verlauf, Vertrag und Anträge sehen "
-                                     "sie weiterhin."),
-                      QStringLiteral("Stempeln in der Stundora-App erlauben"), QStringLiteral("appStampingSwitch"));
-    m_manual = addSwitch(QStringLiteral("Manuelle Einträge"),
-                         QStringLiteral("Ist diese Option aktiviert, müssen von Mitarbeitern in der Stundora-App "
-                                        "gestempelte oder nachgetragene Zeiten nicht geprüft werden."),
-                         QStringLiteral("Manuelle Einträge automatisch freigeben"),
-                         QStringLiteral("autoApproveManualSwitch"));
-    m_gps = addSwitch(QStringLiteral("GPS"),
-                      QStringLiteral("Ist diese Option aktiviert, sendet die Stundora-App beim Ein- und Ausstempeln den "
-                                     "Standort. Liegt er im Umkreis einer Filiale, gilt die Zeit als per GPS bestätigt. "
-                                     "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
-                                     "gespeichert."),
-                      QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"));
+    m_app =
+        addSwitch(QStringLiteral("Stempeln in der App"),
+                  QStringLiteral("Ist diese Option deaktiviert, können Mitarbeiter in der Stundora-App nicht mehr "
+                                 "ein- und ausstempeln oder Pausen starten, sondern nur am Stempel-Terminal "
+                                 "(Self-Check-In). Schichten, die laufende Zeit, Verlauf, Vertrag und Anträge sehen "
+                                 "sie weiterhin."),
+                  QStringLiteral("Stempeln in der Stundora-App erlauben"), QStringLiteral("appStampingSwitch"));
+    m_manual =
+        addSwitch(QStringLiteral("Manuelle Einträge"),
+                  QStringLiteral("Ist diese Option aktiviert, müssen von Mitarbeitern in der Stundora-App "
+                                 "gestempelte oder nachgetragene Zeiten nicht geprüft werden."),
+                  QStringLiteral("Manuelle Einträge automatisch freigeben"), QStringLiteral("autoApproveManualSwitch"));
+    m_gps =
+        addSwitch(QStringLiteral("GPS"),
+                  QStringLiteral("Ist diese Option aktiviert, sendet die Stundora-App beim Ein- und Ausstempeln den "
+                                 "Standort. Liegt er im Umkreis einer Filiale, gilt die Zeit als per GPS bestätigt. "
+                                 "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
+                                 "gespeichert."),
+                  QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"));
     CustomTextField::Options radius;
     radius.label = QStringLiteral("Umkreis um die Filiale (Meter)");
     radius.keyboardType = CustomKeyboardType::integer;
@@ -169,12 +173,13 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
         m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
     });
     form()->addWidget(m_pauseLimit);
-    m_legalBreaks = addSwitch(
-        QStringLiteral("Gesetzliche Mindestpause"),
-        QStringLiteral("Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
-                       "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
-                       "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
-        QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
+    m_legalBreaks =
+        addSwitch(QStringLiteral("Gesetzliche Mindestpause"),
+                  QStringLiteral(
+                      "Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
+                      "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
+                      "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
+                  QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
     finishForm();
 
     const TimeTrackingSettings &settings = m_bloc.state().settings;
@@ -204,7 +209,8 @@ void GeneralSettingsTimeTrackingScreen::render()
     m_radius->setVisible(settings.gpsEnabled);
     m_gpsApprovalTile->setVisible(settings.gpsEnabled);
     m_pauseLimit->setVisible(settings.pausesEnabled);
-    m_pinState->setText(settings.hasTerminalExitPin ? QStringLiteral("Festgelegt") : QStringLiteral("Nicht festgelegt"));
+    m_pinState->setText(settings.hasTerminalExitPin ? QStringLiteral("Festgelegt")
+                                                    : QStringLiteral("Nicht festgelegt"));
     setBusy(state.status == TimeTrackingSettingsStatus::initial || state.status == TimeTrackingSettingsStatus::loading);
 }
 

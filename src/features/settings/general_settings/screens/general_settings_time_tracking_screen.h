@@ -31,8 +31,8 @@ public:
 private:
     void onState();
     void render();
-    QCheckBox *addSwitch(const QString &heading, const QString &description, const QString &title,
-                         const QString &name, QWidget **tile = nullptr);
+    QCheckBox *addSwitch(const QString &heading, const QString &description, const QString &title, const QString &name,
+                         QWidget **tile = nullptr);
 
     TimeTrackingSettingsBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;

@@ -8,8 +8,8 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
-#include "components/style.h"
 #include "components/dialog_service.h"
+#include "components/style.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 
 namespace settings {
@@ -39,8 +39,8 @@ OrderListTimeDialog::OrderListTimeDialog(std::optional<int> selected, QWidget *p
     m_list->setFixedHeight(350);
     m_list->setMinimumWidth(360);
     for (int minutes = 0; minutes < 24 * 60; minutes += 30) {
-        auto *item = new QListWidgetItem(kitIcon(IconKind::update, palette().color(QPalette::Text)),
-                                         orderListTimeText(minutes));
+        auto *item =
+            new QListWidgetItem(kitIcon(IconKind::update, palette().color(QPalette::Text)), orderListTimeText(minutes));
         item->setData(Qt::UserRole, minutes);
         m_list->addItem(item);
     }
@@ -59,9 +59,8 @@ OrderListTimeDialog::OrderListTimeDialog(std::optional<int> selected, QWidget *p
     auto *buttons = new QHBoxLayout();
     auto *take = new ContainerIconButton({.text = QStringLiteral("Übernehmen"), .icon = IconKind::check});
     take->setObjectName(QStringLiteral("takeTimeButton"));
-    connect(take, &QAbstractButton::clicked, this, [this] {
-        Q_EMIT finished(m_selected ? resultForMinutes(*m_selected) : int(QDialog::Rejected));
-    });
+    connect(take, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT finished(m_selected ? resultForMinutes(*m_selected) : int(QDialog::Rejected)); });
     auto *none = new ContainerIconButton({.text = QStringLiteral("Keine Benachrichtigung"), .icon = IconKind::close});
     none->setObjectName(QStringLiteral("noNotificationButton"));
     connect(none, &QAbstractButton::clicked, this, [this] { Q_EMIT finished(noNotificationResult()); });
