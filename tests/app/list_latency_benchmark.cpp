@@ -29,7 +29,7 @@
 #include "components/container_icon_button.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 #include "features/csv_import/screens/csv_import_screen.h"
-#include "features/home/screens/home_side_bar.h"
+#include "shell/home_side_bar.h"
 #include "support/demo_data.h"
 #include "support/event_loop_latency_probe.h"
 #include "support/routes/demo_shop_routes.h"

@@ -106,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(screensFind<CustomAppBar>(&screen, "")->title(), QStringLiteral("Gerät anlegen"));
 
         screensFind<QAbstractButton>(&screen, "editPricesButton")->click();
-        QTRY_VERIFY(bloc.state().editing);
+        // The cards turn into inputs a batch per turn of the event loop.
+        QTRY_VERIFY(bloc.state().editing && screen.cardsComplete());
         QLineEdit *b2c = screen.card(2)->b2cInput();
         QVERIFY(b2c && b2c->isVisible());
         QCOMPARE(b2c->text(), QStringLiteral("0,00"));
@@ -146,7 +147,7 @@ private Q_SLOTS:
         bloc.add(LoadDevice{});
         QTRY_VERIFY(bloc.state().errors && screen->cardsComplete());
         screensFind<QAbstractButton>(screen, "editPricesButton")->click();
-        QTRY_VERIFY(bloc.state().editing);
+        QTRY_VERIFY(bloc.state().editing && screen->cardsComplete());
         QLineEdit *b2c = screen->card(1)->b2cInput();
         QVERIFY(b2c && b2c->isVisible());
         b2c->setFocus();
