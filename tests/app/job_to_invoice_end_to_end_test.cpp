@@ -232,9 +232,6 @@ private Q_SLOTS:
         QCOMPARE(line.totalPrice, 299.0);
         QCOMPARE(line.reference, std::optional<QString>(number));
 
-        // Not yet passing: after the split dialog is confirmed no receipt is printed within the limit; whether
-        // the till or this test's terminal set-up is at fault is still open, so the rest is skipped, not hidden.
-        QSKIP("split payment with a card share against the terminal double: no receipt yet");
         QWidget *pay = page->findChild<QWidget *>(u"paySplitButton"_s);
         QTRY_VERIFY(pay->isVisible() && pay->isEnabled());
         QTest::mouseClick(pay, Qt::LeftButton);
@@ -248,6 +245,13 @@ private Q_SLOTS:
         QCOMPARE(shares->findChild<QLabel *>(u"cardEntryLabel"_s)->text(), u"199,00 €"_s);
         grab(split, u"job_to_invoice_split"_s);
         QTest::keyClick(shares, Qt::Key_Return);
+        // The card share first, at the terminal; then the cash share is counted in, exactly.
+        QDialog *cash = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)), 15000);
+        QCOMPARE(receipts().size(), 0); // nothing booked while the cash is still to come
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, u"10000"_s);
+        QTest::keyClick(cashBody, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(receipts().size(), 1, 15000);
         const QStringList printed = receipts().first().texts();
         for (const QString &expected : {u"Summe: 299.00€"_s, u"Bar: 100.00€"_s, u"Karte: 199.00€"_s})
