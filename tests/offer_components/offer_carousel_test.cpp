@@ -70,7 +70,8 @@ private Q_SLOTS:
         QSignalSpy changed(&carousel, &OfferCarousel::pageChanged);
         carousel.setOffers(carouselOffers(3));
         QCOMPARE(carousel.currentIndex(), 0);
-        QTRY_COMPARE(changed.count(), 4);
+        // The carousel keeps turning while the test looks: at least four arrivals, of which the first four count.
+        QTRY_VERIFY(changed.count() >= 4);
         QList<int> order;
         for (const QList<QVariant> &arguments : std::as_const(changed)) {
             order.append(arguments.at(0).toInt());
