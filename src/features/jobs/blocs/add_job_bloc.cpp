@@ -176,23 +176,6 @@ QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> s
     }
 }
 
-// Counts one save as running for as long as it lives, however the save ends. It shares the count with
-// the holder, so that a save unwound after the holder was deleted counts down without touching it.
-class SaveRunning {
-public:
-    explicit SaveRunning(std::shared_ptr<int> count)
-        : m_count(std::move(count))
-    {
-        ++*m_count;
-    }
-    ~SaveRunning() { --*m_count; }
-    SaveRunning(const SaveRunning &) = delete;
-    SaveRunning &operator=(const SaveRunning &) = delete;
-
-private:
-    std::shared_ptr<int> m_count;
-};
-
 // The outside workshop's estimate the editor offers: the newest one not answered yet.
 std::optional<ExternalKVA> openExternalKva(const Job &job)
 {
@@ -513,7 +496,7 @@ void AddJobBloc::onJobMessage(const TopicMessage &message)
     if (number.isEmpty() || received.jobNumber != number)
         return;
     // The backend's echo of this editor's own save: the save reloads the job itself.
-    if (*m_savesRunning > 0 || (m_lastSaved && *m_lastSaved == received))
+    if (m_saves.isRunning() || (m_lastSaved && *m_lastSaved == received))
         return;
     if (m_unsavedChanges) {
         emitChanges({.remoteChange = true});
@@ -699,7 +682,7 @@ void AddJobBloc::add(const RequestReturnCard &)
 
 void AddJobBloc::add(const AddJob &event)
 {
-    if (*m_savesRunning > 0)
+    if (m_saves.isRunning())
         return; // a second save while one runs
     run(onAddJob(event), QStringLiteral("AddJob"));
 }
@@ -710,7 +693,7 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
     emitChanges({.status = AddJobStatus::loading});
     Job created;
     try {
-        const addjob::SaveRunning saving(m_savesRunning);
+        const SingleRun::Run saving = m_saves.start();
         created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
@@ -729,7 +712,7 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 
 void AddJobBloc::add(const EditJob &event)
 {
-    if (*m_savesRunning > 0)
+    if (m_saves.isRunning())
         return; // a second save while one runs
     run(onEditJob(event), QStringLiteral("EditJob"));
 }
@@ -756,7 +739,7 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
     Next next = Next::saved;
     Job saved;
     try {
-        const addjob::SaveRunning saving(m_savesRunning);
+        const SingleRun::Run saving = m_saves.start();
         const Status last = co_await guard(repositories.status->getLastStatus());
         if (eventIndex == last.statusIndex && state().loaner && !event.overrideLoaner) {
             next = Next::askForLoaner;

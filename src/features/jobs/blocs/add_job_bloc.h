@@ -10,6 +10,7 @@
 
 #include "core/bloc/bloc_base.h"
 #include "core/bloc/paged_list.h"
+#include "core/bloc/single_run.h"
 #include "features/jobs/blocs/add_job_event.h"
 #include "features/jobs/blocs/add_job_state.h"
 
@@ -192,8 +193,8 @@ private:
     LatestRequest m_loads;
     bool m_unsavedChanges = false;
     // While a save runs, the backend's echo of it is no outside change and a second save is refused; the
-    // last saved job is no outside change either. Counted by the saves' guards, which may outlive the holder.
-    std::shared_ptr<int> m_savesRunning = std::make_shared<int>(0);
+    // last saved job is no outside change either. Marked by the saves' runs, which may outlive the holder.
+    SingleRun m_saves;
     std::optional<Job> m_lastSaved;
 };
 
