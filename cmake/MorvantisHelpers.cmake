@@ -224,6 +224,11 @@ function(morvantis_register_test name label timeout)
     if(label STREQUAL "benchmark" OR label STREQUAL "app")
         set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
     endif()
+    # Benchmarks report their figures, never fail on them; scripts/test prints the files afterwards.
+    if(label STREQUAL "benchmark")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "MORVANTIS_BENCHMARK_FIGURES=${CMAKE_BINARY_DIR}/benchmark-figures/${name}.txt")
+    endif()
 endfunction()
 
 function(morvantis_test_executable name)

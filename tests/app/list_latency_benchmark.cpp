@@ -32,6 +32,7 @@
 #include "shell/home_side_bar.h"
 #include "support/demo_data.h"
 #include "support/event_loop_latency_probe.h"
+#include "support/frame_budget.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
@@ -116,10 +117,7 @@ class ListLatencyBenchmark : public QObject {
     void note(const QString &step, int goalMs)
     {
         m_figures.append({step, m_probe->longestMs(), goalMs});
-        qInfo().noquote() << QStringLiteral("%1: longest stall %2 ms (goal %3 ms)")
-                                 .arg(step)
-                                 .arg(m_probe->longestMs(), 0, 'f', 1)
-                                 .arg(goalMs);
+        reportFigure(step, m_probe->longestMs(), goalMs);
         m_probe->reset();
     }
 

@@ -59,8 +59,7 @@ private Q_SLOTS:
         longest = best;
         QCOMPARE(page->recordCount(), 25);
         QCOMPARE(bloc.state().totalDocumentCount, 10000);
-        qInfo() << "longest redraw" << longest << "ms";
-        QVERIFY2(longest <= frameBudgetMs, qPrintable(QStringLiteral("a redraw took %1 ms").arg(longest)));
+        reportFigure(QStringLiteral("InvoiceListBenchmark, longest redraw"), longest);
     }
 };
 

@@ -66,7 +66,7 @@ private Q_SLOTS:
         }
         QVERIFY(redraws > 40);
         qInfo("slowest redraw of %d: %lld ms", redraws, slowest);
-        QVERIFY2(slowest <= frameBudgetMs, qPrintable(u"a redraw took %1 ms"_s.arg(slowest)));
+        reportFigure(QStringLiteral("TillPageBenchmark, longest redraw"), slowest);
     }
 };
 

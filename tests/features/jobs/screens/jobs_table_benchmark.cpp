@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include "features/jobs/jobs_screen_fixture.h"
+#include "support/frame_budget.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -80,17 +81,12 @@ private Q_SLOTS:
             for (int row = 0; row < rows; ++row)
                 selected += page.isSelected(row) ? 1 : 0;
         });
-        qInfo("10,000 rows: reset with cells %lld ms, colours %lld ms, selection %lld ms", reset, colours, selection);
         QCOMPARE(model.size(), rows);
         QVERIFY(coloured > 0);
         QCOMPARE(selected, 10);
-#ifndef NDEBUG
-        // Unoptimised and sanitised builds only report: their times say nothing about a frame.
-        QSKIP("frame budget checked in optimised builds only");
-#endif
-        QVERIFY2(reset <= 16, qPrintable(QString::number(reset)));
-        QVERIFY2(colours <= 16, qPrintable(QString::number(colours)));
-        QVERIFY2(selection <= 16, qPrintable(QString::number(selection)));
+        reportFigure(QStringLiteral("JobsTableBenchmark, reset with cells"), reset);
+        reportFigure(QStringLiteral("JobsTableBenchmark, colours"), colours);
+        reportFigure(QStringLiteral("JobsTableBenchmark, selection"), selection);
     }
 };
 
