@@ -26,14 +26,19 @@
 #include <QWheelEvent>
 
 #include "app_test_support.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
 #include "components/container_icon_button.h"
 #include "features/csv_import/blocs/csv_import_bloc.h"
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "shell/home_side_bar.h"
+#include "support/await.h"
 #include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
 #include "support/event_loop_latency_probe.h"
 #include "support/frame_budget.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/routes/till_routes.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -109,6 +114,7 @@ class ListLatencyBenchmark : public QObject {
 
     std::unique_ptr<AppHarness> m_harness;
     std::unique_ptr<EventLoopLatencyProbe> m_probe;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
     DemoSignIn m_demo;
     QList<Figure> m_figures;
 
@@ -216,6 +222,16 @@ private Q_SLOTS:
                      seedLatencyCopies(backend, u"loaners"_s, "loaner_id", 500000);
         });
         QVERIFY2(seeded, "every big list has a demo record to copy");
+        // This workstation is a till of the demo shop, with the receipt printer double and no terminal.
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
+        const QString publicKey = await(DeviceKeys::createPublicKey());
+        const int printerPort = m_printer->serverPort();
+        m_harness->env().onBackendThread([&publicKey, printerPort](TestBackend &backend) {
+            seedTill(backend, u"pc-1"_s, publicKey);
+            backend.updateRecord(u"cash-register-clients"_s, u"kasse-1"_s, Json{{"printer_port", printerPort}});
+        });
         m_probe = std::make_unique<EventLoopLatencyProbe>();
     }
 
@@ -223,6 +239,7 @@ private Q_SLOTS:
     {
         m_probe.reset();
         m_harness.reset();
+        m_printer.reset();
         qInfo().noquote() << u"\nStep | longest stall | goal"_s;
         for (const Figure &figure : std::as_const(m_figures))
             qInfo().noquote() << QStringLiteral("%1 | %2 ms | %3 ms")
@@ -296,9 +313,17 @@ private Q_SLOTS:
 
     void theTillAndItsCatalogue()
     {
-        QSKIP("the till shows no catalogue tiles in this set-up yet (no till registered for the workstation)");
         QWidget *page = switchTo(HomeStatus::pos, u"posScreen"_s);
         QVERIFY(page);
+        // No session yet: the till asks for the day's opening cash first.
+        QWidget *opening = nullptr;
+        QVERIFY(latencySettle([&] {
+            return (opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) && opening->isVisible();
+        }));
+        latencyLinger();
+        note(u"Kasse: Seite öffnen"_s, 50);
+        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
+        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
         auto *list = page->findChild<QScrollArea *>(u"catalogueList"_s);
         QVERIFY(list);
         const auto tiles = [list] {
@@ -306,7 +331,7 @@ private Q_SLOTS:
         };
         QVERIFY(latencySettle([&] { return tiles() > 0; }));
         latencyLinger();
-        note(u"Kasse: Seite öffnen"_s, 50);
+        note(u"Kasse: Katalog nach dem Kassenstart"_s, 50);
 
         QScrollBar *bar = list->verticalScrollBar();
         for (int step = 0; step < 8; ++step) {
@@ -316,7 +341,9 @@ private Q_SLOTS:
                 latencyLinger(16);
             }
             bar->setValue(bar->maximum());
-            QVERIFY2(latencySettle([&] { return tiles() > before; }), "the catalogue's next page");
+            // The next page's tiles, laid out: the list can be scrolled further.
+            QVERIFY2(latencySettle([&] { return tiles() > before && bar->maximum() > bar->value(); }),
+                     "the catalogue's next page");
         }
         latencyLinger();
         note(u"Kasse: Katalog scrollen"_s, 16);
@@ -324,7 +351,6 @@ private Q_SLOTS:
 
     void importingTenThousandCustomers()
     {
-        QSKIP("the test backend stores an imported record by searching the whole collection: 10,000 rows take minutes");
         QTemporaryDir folder;
         const QString path = folder.filePath(u"kunden.csv"_s);
         QFile file(path);

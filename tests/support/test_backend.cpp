@@ -469,12 +469,7 @@ void TestBackend::assignId(const QString &collection, Json &record)
                          (record[key].is_string() && record[key].get<std::string>().empty());
     if (missing) {
         // Skip numbers already taken by seeded records.
-        auto taken = [&](qint64 number) {
-            return std::any_of(data.records.cbegin(), data.records.cend(), [&](const Json &existing) {
-                return idText(collection, existing) == QString::number(number);
-            });
-        };
-        while (taken(data.nextId))
+        while (data.ids.contains(QString::number(data.nextId)))
             ++data.nextId;
         if (config.integerIds)
             record[key] = data.nextId;
@@ -487,8 +482,21 @@ void TestBackend::assignId(const QString &collection, Json &record)
 Json TestBackend::seed(const QString &collection, Json record)
 {
     assignId(collection, record);
-    collectionData(collection).records.push_back(record);
+    Collection &data = collectionData(collection);
+    data.countId(idText(collection, record), 1);
+    data.records.push_back(record);
     return record;
+}
+
+void TestBackend::Collection::countId(const QString &id, int change)
+{
+    if (id.isEmpty())
+        return;
+    const int count = ids.value(id) + change;
+    if (count > 0)
+        ids.insert(id, count);
+    else
+        ids.remove(id);
 }
 
 void TestBackend::seedMany(const QString &collection, const std::vector<Json> &records)
@@ -546,10 +554,39 @@ std::optional<Json> TestBackend::updateRecord(const QString &collection, const Q
         // Keys the program does not send (read-only ones) survive an update.
         for (const auto &[key, value] : changes.items())
             existing[key] = value;
+        collectionData(collection).countId(id, -1);
+        collectionData(collection).countId(idText(collection, existing), 1);
         publishChange(collection, QStringLiteral("update"), existing);
         return existing;
     }
     return std::nullopt;
+}
+
+void TestBackend::upsertRecords(const QString &collection, const Json &records)
+{
+    const std::string idKey = collectionConfig(collection).idKey.toStdString();
+    QHash<QString, std::size_t> places;
+    {
+        const std::vector<Json> &existing = recordsInPlace(collection);
+        places.reserve(qsizetype(existing.size() + records.size()));
+        for (std::size_t at = 0; at < existing.size(); ++at)
+            places.insert(idText(collection, existing[at]), at);
+    }
+    for (const Json &record : records) {
+        const Json id = record.value(idKey, Json());
+        const auto place = id.is_null() ? places.constEnd() : places.constFind(idText(collection, record));
+        if (place == places.constEnd()) {
+            const Json created = createRecord(collection, record);
+            places.insert(idText(collection, created), collectionData(collection).records.size() - 1);
+            continue;
+        }
+        Collection &data = collectionData(collection);
+        Json &stored = data.records[*place];
+        // Keys the program does not send (read-only ones) survive an update; the id is the same.
+        for (const auto &[key, value] : record.items())
+            stored[key] = value;
+        publishChange(collection, QStringLiteral("update"), stored);
+    }
 }
 
 std::optional<Json> TestBackend::deleteRecord(const QString &collection, const QString &id)
@@ -560,6 +597,7 @@ std::optional<Json> TestBackend::deleteRecord(const QString &collection, const Q
             continue;
         Json removed = *it;
         records.erase(it);
+        collectionData(collection).countId(id, -1);
         publishChange(collection, QStringLiteral("delete"), removed);
         return removed;
     }

@@ -160,6 +160,9 @@ public:
     Json createRecord(const QString &collection, Json record);
     std::optional<Json> updateRecord(const QString &collection, const QString &id, const Json &changes);
     std::optional<Json> deleteRecord(const QString &collection, const QString &id);
+    // Many records at once, as an import stores them: each one updates the record with its id or is
+    // created, with the same topic messages as one by one; the ids are looked up once, not per record.
+    void upsertRecords(const QString &collection, const Json &records);
 
     // Routes. A pattern is a path below the API root whose segments may be ":name" (one segment,
     // captured in `params`) or a final "*" (the rest). Method "*" matches any method. The newest
@@ -223,6 +226,9 @@ private:
     struct Collection {
         std::vector<Json> records;
         qint64 nextId = 1;
+        // How many records carry each id: a new record's number is found without walking the records.
+        QHash<QString, int> ids;
+        void countId(const QString &id, int change);
     };
     struct Socket {
         QWebSocket *socket;

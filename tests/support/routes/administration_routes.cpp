@@ -29,16 +29,7 @@ void storeImportedRecords(TestBackend &backend, const Json &data, bool replace)
         const QString name = QString::fromLatin1(collection);
         if (replace)
             backend.clearCollection(name);
-        const std::string idKey = backend.collectionConfig(name).idKey.toStdString();
-        for (const Json &record : data[kind]) {
-            const Json id = record.value(idKey, Json());
-            const QString key =
-                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
-            if (!id.is_null() && backend.record(name, key))
-                backend.updateRecord(name, key, record);
-            else
-                backend.createRecord(name, record);
-        }
+        backend.upsertRecords(name, data[kind]);
     }
 }
 
