@@ -1,7 +1,6 @@
 // What decoding a page of 1,000 jobs costs beside parsing its JSON text alone: the ratio is the
 // figure to watch (printed), not a pass mark. ctest runs each benchmark once to keep it working.
 
-#include <ctime>
 #include <limits>
 
 #include <QTest>
@@ -9,6 +8,7 @@
 #include "job_repository/entities/job_entity.h"
 #include "job_repository/job_fixtures.h"
 #include "support/test_main.h"
+#include "support/thread_cpu_clock.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ Json decodingBenchmarkJob(int number)
                                   fixtures::historyEntry("h2", "2026-03-01T09:00:00.000Z", "Status geändert"),
                                   fixtures::historyEntry("h3", "2026-03-02T15:30:00.000Z", "Kunde informiert")});
     return job;
-}
-
-qint64 threadCpuMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 // The fastest of `rounds` runs of `work` in this thread's CPU time, in microseconds: on a machine

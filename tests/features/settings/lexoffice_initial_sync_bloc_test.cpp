@@ -2,7 +2,6 @@
 // uploads (and keeps of the local record), every local invoice compared, and failures that keep the
 // rows and choices.
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "customer_repository/api_customer_repository.h"
@@ -13,6 +12,7 @@
 #include "support/api_test_environment.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
+#include "support/thread_cpu_clock.h"
 
 using namespace settings;
 
@@ -251,10 +251,11 @@ private Q_SLOTS:
             if (i % 2 == 0)
                 local.prepend(customer);
         }
-        QElapsedTimer timer;
-        timer.start();
+        // Pairing by walking the other list for each record would take seconds here.
+        const qint64 started = threadCpuMicroseconds();
         const QList<SyncWrapper<Customer>> rows = LexofficeInitialSyncBloc::pairCustomers(lexware, local);
-        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+        const qint64 spentMs = (threadCpuMicroseconds() - started) / 1000;
+        QVERIFY2(spentMs < 200, qPrintable(QStringLiteral("%1 ms of CPU").arg(spentMs)));
         QCOMPARE(rows.size(), 5000);
         QVERIFY(rows[4].isEqual && !rows[5].localItem);
     }
