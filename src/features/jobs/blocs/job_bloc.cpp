@@ -223,26 +223,15 @@ void JobBloc::add(const JobSubscribe &)
 
 void JobBloc::onTopicMessage()
 {
-    if (isClosed())
-        return;
-    // A burst of messages gives one reload running and at most one waiting behind it.
-    if (m_topicReloadRunning) {
-        m_topicReloadPending = true;
-        return;
-    }
-    run(topicReloads(), QStringLiteral("JobSubscribe"));
+    if (!isClosed() && m_topicReloads.request())
+        run(m_topicReloads.drain([this] { return reloadAfterChange(); }), QStringLiteral("JobSubscribe"));
 }
 
-QCoro::Task<void> JobBloc::topicReloads()
+QCoro::Task<void> JobBloc::reloadAfterChange()
 {
-    m_topicReloadRunning = true;
-    do {
-        m_topicReloadPending = false;
-        const JobState &current = state();
-        const LoadJob reload{.offset = current.offset, .query = current.query, .showArchived = current.showArchived};
-        co_await guard(onLoadJob(reload));
-    } while (m_topicReloadPending && !isClosed());
-    m_topicReloadRunning = false;
+    const JobState &current = state();
+    const LoadJob reload{.offset = current.offset, .query = current.query, .showArchived = current.showArchived};
+    co_await guard(onLoadJob(reload));
 }
 
 void JobBloc::add(const LoadBranchesJob &event)

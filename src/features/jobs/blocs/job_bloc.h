@@ -11,6 +11,7 @@
 
 #include "branch_repository/models/branch.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/coalesced_reload.h"
 #include "core/bloc/paged_list.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -196,7 +197,7 @@ private:
     QCoro::Task<void> onToggleDeviceGroup(QString group);
     QCoro::Task<void> onLoadAvailableStatus();
     QCoro::Task<void> onLoadAvailableDeviceGroups();
-    QCoro::Task<void> topicReloads();
+    QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> saveCacheLogged(QString failureText);
     void onTopicMessage();
 
@@ -204,8 +205,7 @@ private:
     SaveCache m_saveCache;
     LatestRequest m_latestPage;
     bool m_subscribed = false;
-    bool m_topicReloadRunning = false;
-    bool m_topicReloadPending = false;
+    CoalescedReload m_topicReloads;
 };
 
 } // namespace jobs
