@@ -329,37 +329,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
     }
 
     if (!job) {
-        Status first;
-        Process main;
-        try {
-            first = co_await guard(repositories.status->getFirstStatus());
-            main = co_await guard(repositories.process->getMainProcess());
-        } catch (const std::exception &error) {
-            if (!m_loads.isLatest(ticket))
-                co_return;
-            fail(QStringLiteral("Fehler beim Laden des ersten Status oder der Main Auftragsabwicklung"), error,
-                 QStringLiteral("Es konnte kein Status gefunden werden"), true);
-            co_return;
-        }
-        std::optional<StoragePlace> place;
-        try {
-            const StoragePlaceQuery freePlaces{.showOnlyFree = true};
-            const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freePlaces));
-            if (!page.second.isEmpty())
-                place = page.second.first();
-        } catch (const std::exception &error) {
-            logError(QStringLiteral("Fehler bei der initialen automatischen Lagerfachauswahl "), error);
-        }
-        if (!m_loads.isLatest(ticket))
-            co_return;
-        emitChanges({.status = AddJobStatus::loaded,
-                     .customer = OptionalChange<Customer>(m_customer),
-                     .statusElement = first,
-                     .storagePlace = OptionalChange<StoragePlace>(place),
-                     .process = main,
-                     .user = m_currentUser});
-        cache().remove(QStringLiteral("createdCustomer"));
-        m_unsavedChanges = false;
+        co_await startNewJob(ticket);
         co_return;
     }
 
@@ -372,47 +342,12 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
     if (!m_loads.isLatest(ticket))
         co_return;
 
-    ExtraFieldControllers *extraFields = state().extraFieldControllers;
-    for (const ExtraFieldValue &stored : std::as_const(job->jobExtraFields)) {
-        const std::optional<CustomFieldController> input = extraFields->find(stored.extraField);
-        if (!input)
-            continue; // a field the shop no longer defines
-        const std::optional<CustomFieldValue> value = addjob::storedExtraFieldValue(stored);
-        extraFields->replace(stored.extraField, input->copyWith(OptionalChange<CustomFieldValue>(value)));
-        if (stored.extraField.category != ExtraFieldCategory::toggle)
-            input->controller->setText(addjob::extraFieldText(stored.extraField.category, value));
-    }
-
-    const std::optional<ExternalKVA> offered = addjob::openExternalKva(*job);
+    fillExtraFields(*job);
     AddJobStatus status = AddJobStatus::loaded;
     if (!previousJob || event.reload)
         status = event.saved ? AddJobStatus::saved : AddJobStatus::initial;
 
-    emitChanges({.status = status,
-                 .job = *job,
-                 .jobHistory = job->history,
-                 .checklistItems = job->jobChecklist,
-                 .individualParts = job->individualParts,
-                 .orderItems = job->orderItems,
-                 .customer = OptionalChange<Customer>(job->customer),
-                 .statusElement = OptionalChange<Status>(job->status),
-                 .storagePlace = OptionalChange<StoragePlace>(job->storage),
-                 .device = OptionalChange<Device>(job->device),
-                 .condition = OptionalChange<Condition>(job->condition),
-                 .errors = job->errors,
-                 .loaner = OptionalChange<Loaner>(job->loaner),
-                 .process = OptionalChange<Process>(job->process),
-                 .user = OptionalChange<User>(job->user),
-                 .deliveryNote = job->deliveryNotes.isEmpty()
-                                     ? OptionalChange<DeliveryNote>(cleared)
-                                     : OptionalChange<DeliveryNote>(job->deliveryNotes.first()),
-                 .firstStatus = firstStatus,
-                 .jobSum = OptionalChange<double>(job->jobSum),
-                 .externalKva = offered ? OptionalChange<ExternalKVA>(*offered) : OptionalChange<ExternalKVA>(cleared),
-                 .downPaymentDate = job->downPaymentDate,
-                 .downPaymentSum = job->downPaymentSum,
-                 .downPaymentReceipt = job->downPaymentReceipt,
-                 .remoteChange = false});
+    showLoadedJob(*job, status, firstStatus);
     m_unsavedChanges = false;
 
     ensureJobSubscription();
@@ -424,6 +359,87 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
         co_return;
     emitChanges({.askForExternalKva = false});
     add(LoadKvaInfos{false});
+}
+
+// A new job starts with the shop's first status, its main process and the first free storage place.
+QCoro::Task<void> AddJobBloc::startNewJob(quint64 ticket)
+{
+    const AddJobRepositories repositories = m_repositories;
+    Status first;
+    Process main;
+    try {
+        first = co_await guard(repositories.status->getFirstStatus());
+        main = co_await guard(repositories.process->getMainProcess());
+    } catch (const std::exception &error) {
+        if (!m_loads.isLatest(ticket))
+            co_return;
+        fail(QStringLiteral("Fehler beim Laden des ersten Status oder der Main Auftragsabwicklung"), error,
+             QStringLiteral("Es konnte kein Status gefunden werden"), true);
+        co_return;
+    }
+    std::optional<StoragePlace> place;
+    try {
+        const StoragePlaceQuery freePlaces{.showOnlyFree = true};
+        const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freePlaces));
+        if (!page.second.isEmpty())
+            place = page.second.first();
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler bei der initialen automatischen Lagerfachauswahl "), error);
+    }
+    if (!m_loads.isLatest(ticket))
+        co_return;
+    emitChanges({.status = AddJobStatus::loaded,
+                 .customer = OptionalChange<Customer>(m_customer),
+                 .statusElement = first,
+                 .storagePlace = OptionalChange<StoragePlace>(place),
+                 .process = main,
+                 .user = m_currentUser});
+    cache().remove(QStringLiteral("createdCustomer"));
+    m_unsavedChanges = false;
+}
+
+// The stored values of the shop's extra fields, on the inputs the holder keeps for them.
+void AddJobBloc::fillExtraFields(const Job &job)
+{
+    ExtraFieldControllers *extraFields = state().extraFieldControllers;
+    for (const ExtraFieldValue &stored : std::as_const(job.jobExtraFields)) {
+        const std::optional<CustomFieldController> input = extraFields->find(stored.extraField);
+        if (!input)
+            continue; // a field the shop no longer defines
+        const std::optional<CustomFieldValue> value = addjob::storedExtraFieldValue(stored);
+        extraFields->replace(stored.extraField, input->copyWith(OptionalChange<CustomFieldValue>(value)));
+        if (stored.extraField.category != ExtraFieldCategory::toggle)
+            input->controller->setText(addjob::extraFieldText(stored.extraField.category, value));
+    }
+}
+
+void AddJobBloc::showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus)
+{
+    const std::optional<ExternalKVA> offered = addjob::openExternalKva(job);
+    emitChanges({.status = status,
+                 .job = job,
+                 .jobHistory = job.history,
+                 .checklistItems = job.jobChecklist,
+                 .individualParts = job.individualParts,
+                 .orderItems = job.orderItems,
+                 .customer = OptionalChange<Customer>(job.customer),
+                 .statusElement = OptionalChange<Status>(job.status),
+                 .storagePlace = OptionalChange<StoragePlace>(job.storage),
+                 .device = OptionalChange<Device>(job.device),
+                 .condition = OptionalChange<Condition>(job.condition),
+                 .errors = job.errors,
+                 .loaner = OptionalChange<Loaner>(job.loaner),
+                 .process = OptionalChange<Process>(job.process),
+                 .user = OptionalChange<User>(job.user),
+                 .deliveryNote = job.deliveryNotes.isEmpty() ? OptionalChange<DeliveryNote>(cleared)
+                                                             : OptionalChange<DeliveryNote>(job.deliveryNotes.first()),
+                 .firstStatus = firstStatus,
+                 .jobSum = OptionalChange<double>(job.jobSum),
+                 .externalKva = offered ? OptionalChange<ExternalKVA>(*offered) : OptionalChange<ExternalKVA>(cleared),
+                 .downPaymentDate = job.downPaymentDate,
+                 .downPaymentSum = job.downPaymentSum,
+                 .downPaymentReceipt = job.downPaymentReceipt,
+                 .remoteChange = false});
 }
 
 QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)

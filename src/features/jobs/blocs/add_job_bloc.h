@@ -146,6 +146,9 @@ private:
     static int padNumber();
 
     QCoro::Task<void> onLoadData(LoadData event);
+    QCoro::Task<void> startNewJob(quint64 ticket);
+    void fillExtraFields(const Job &job);
+    void showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus);
     QCoro::Task<void> onChangeData(ChangeData event);
     QCoro::Task<void> onNotifyCustomer();
     QCoro::Task<void> onDownloadImages(DownloadImages event);

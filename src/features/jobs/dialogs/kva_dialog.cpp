@@ -81,7 +81,6 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
 {
     setObjectName(QStringLiteral("kvaDialog"));
     setAcceptDrops(true);
-    const ThemeColors &colors = themeColors();
     const bool advanced = m_context.shop.advancedKva;
     m_required = kvaedit::initialRequired(m_opened, advanced);
     m_optional = kvaedit::initialOptional(m_opened);
@@ -95,7 +94,25 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
         QStringLiteral("Erstellen Sie einen Kostenvoranschlag zu diesem Auftrag,\nund holen Sie sich damit eine "
                        "Rückmeldung Ihres Kunden ein."),
         this));
+    buildPriceFields();
+    if (!m_simple)
+        buildGroupSection(true);
+    buildPriceDisplay();
+    buildGroupSection(false);
+    buildVisibility();
+    buildButtonRow();
 
+    connect(m_onlyParent, &QRadioButton::toggled, this, [this] { updateFromEditor(); });
+    connect(m_context.bloc, &BlocBase::stateChanged, this, &KVADialog::updateFromEditor);
+    updateFromEditor();
+
+    if (!m_required.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { focusOption(true, 0, 0); }, Qt::QueuedConnection);
+}
+
+void KVADialog::buildPriceFields()
+{
     if (m_simple) {
         m_price = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Preis (in €)"),
                                        .keyboardType = CustomKeyboardType::decimal,
@@ -124,39 +141,41 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
         m_price->setText(formatDecimal(m_opened->kvaPrice));
         m_description->setText(m_opened->kvaDescription.value_or(QString()));
     }
+}
 
-    const auto groupSection = [&](bool required) {
-        content()->addSpacing(10);
-        content()->addWidget(kvadialog::boldLabel(
-            required ? QStringLiteral("Notwendige Reparaturen:") : QStringLiteral("Zusätzliche Optionen:"), this));
-        content()->addWidget(jobDialogGreyLabel(
-            required ? QStringLiteral("Fügen Sie hier mehrere für die Funktion relevante Reparaturen hinzu, die ein "
-                                      "Kunde auswählen muss")
-                     : QStringLiteral("Fügen Sie zusätzliche Optionen hinzu, die ein Kunde zum Kostenvoranschlag "
-                                      "hinzufügen kann"),
-            this));
-        auto *list = new QWidget(this);
-        list->setObjectName(required ? QStringLiteral("requiredGroupList") : QStringLiteral("optionalGroupList"));
-        auto *listLayout = new QVBoxLayout(list);
-        listLayout->setContentsMargins(0, 0, 0, 0);
-        listLayout->setSpacing(4);
-        content()->addWidget(list);
-        (required ? m_requiredList : m_optionalList) = list;
-        QToolButton *add = kvadialog::addGroupButton(required ? QStringLiteral("addRequiredGroupButton")
-                                                              : QStringLiteral("addOptionalGroupButton"),
-                                                     m_editable, this);
-        connect(add, &QToolButton::clicked, this, [this, required] {
-            syncTexts();
-            setGroups(required, kvaedit::addGroup(required ? m_required : m_optional));
-            const KvaGroups &groups = required ? m_required : m_optional;
-            focusOption(required, static_cast<int>(groups.size()) - 1, 0);
-        });
-        content()->addWidget(add, 0, Qt::AlignLeft);
-        rebuildGroups(required);
-    };
-    if (!m_simple)
-        groupSection(true);
+void KVADialog::buildGroupSection(bool required)
+{
+    content()->addSpacing(10);
+    content()->addWidget(kvadialog::boldLabel(
+        required ? QStringLiteral("Notwendige Reparaturen:") : QStringLiteral("Zusätzliche Optionen:"), this));
+    content()->addWidget(jobDialogGreyLabel(
+        required ? QStringLiteral("Fügen Sie hier mehrere für die Funktion relevante Reparaturen hinzu, die ein "
+                                  "Kunde auswählen muss")
+                 : QStringLiteral("Fügen Sie zusätzliche Optionen hinzu, die ein Kunde zum Kostenvoranschlag "
+                                  "hinzufügen kann"),
+        this));
+    auto *list = new QWidget(this);
+    list->setObjectName(required ? QStringLiteral("requiredGroupList") : QStringLiteral("optionalGroupList"));
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(4);
+    content()->addWidget(list);
+    (required ? m_requiredList : m_optionalList) = list;
+    QToolButton *add = kvadialog::addGroupButton(required ? QStringLiteral("addRequiredGroupButton")
+                                                          : QStringLiteral("addOptionalGroupButton"),
+                                                 m_editable, this);
+    connect(add, &QToolButton::clicked, this, [this, required] {
+        syncTexts();
+        setGroups(required, kvaedit::addGroup(required ? m_required : m_optional));
+        const KvaGroups &groups = required ? m_required : m_optional;
+        focusOption(required, static_cast<int>(groups.size()) - 1, 0);
+    });
+    content()->addWidget(add, 0, Qt::AlignLeft);
+    rebuildGroups(required);
+}
 
+void KVADialog::buildPriceDisplay()
+{
     content()->addSpacing(10);
     content()->addWidget(kvadialog::boldLabel(QStringLiteral("Preisdarstellung:"), this));
     content()->addWidget(jobDialogGreyLabel(
@@ -174,9 +193,10 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
     m_net->setEnabled(m_editable);
     content()->addWidget(m_gross);
     content()->addWidget(m_net);
+}
 
-    groupSection(false);
-
+void KVADialog::buildVisibility()
+{
     m_visibility = new QWidget(this);
     m_visibility->setObjectName(QStringLiteral("kvaVisibilitySection"));
     auto *visibility = new QVBoxLayout(m_visibility);
@@ -199,7 +219,11 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
     visibility->addWidget(m_everyone);
     visibility->addWidget(m_onlyParent);
     content()->addWidget(m_visibility);
+}
 
+void KVADialog::buildButtonRow()
+{
+    const ThemeColors &colors = themeColors();
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(15);
     m_save = new ContainerIconButton({.text = QStringLiteral("Speichern"),
@@ -224,47 +248,41 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
     connect(m_delete, &QAbstractButton::clicked, this, &KVADialog::discardPending);
     buttonRow->addWidget(m_delete);
     if (m_opened) {
-        const auto print = [this](IconKind icon, const QString &tooltip, const QString &name, bool letterhead) {
-            auto *button = new QToolButton(this);
-            button->setObjectName(name);
-            button->setAutoRaise(true);
-            button->setToolTip(tooltip);
-            button->setIcon(kitIcon(icon, themeColors().primary));
-            button->setIconSize(QSize(24, 24));
-            connect(button, &QToolButton::clicked, this, [this, letterhead] {
-                if (m_context.bloc->state().status != AddJobStatus::loading)
-                    m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
-            });
-            m_printButtons.append(button);
-            // While a document is on its way a progress circle stands in the button's place.
-            auto *slot = new QWidget(this);
-            auto *slotLayout = new QHBoxLayout(slot);
-            slotLayout->setContentsMargins(0, 0, 0, 0);
-            button->setParent(slot);
-            slotLayout->addWidget(button);
-            auto *busy = new BusyIndicator(24, slot);
-            busy->setObjectName(name + QStringLiteral("Progress"));
-            busy->hide();
-            slotLayout->addWidget(busy);
-            m_printProgress.append(busy);
-            return slot;
-        };
         buttonRow->addWidget(
-            print(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
-        buttonRow->addWidget(print(IconKind::receipt, QStringLiteral("KVA auf\nBriefpapier drucken"),
-                                   QStringLiteral("printKvaLetterheadButton"), true));
+            printSlot(IconKind::print, QStringLiteral("KVA drucken"), QStringLiteral("printKvaButton"), false));
+        buttonRow->addWidget(printSlot(IconKind::receipt, QStringLiteral("KVA auf\nBriefpapier drucken"),
+                                       QStringLiteral("printKvaLetterheadButton"), true));
     }
     buttonRow->addStretch();
     content()->addSpacing(20);
     content()->addLayout(buttonRow);
+}
 
-    connect(m_onlyParent, &QRadioButton::toggled, this, [this] { updateFromEditor(); });
-    connect(m_context.bloc, &BlocBase::stateChanged, this, &KVADialog::updateFromEditor);
-    updateFromEditor();
-
-    if (!m_required.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this] { focusOption(true, 0, 0); }, Qt::QueuedConnection);
+QWidget *KVADialog::printSlot(IconKind icon, const QString &tooltip, const QString &name, bool letterhead)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setIcon(kitIcon(icon, themeColors().primary));
+    button->setIconSize(QSize(24, 24));
+    connect(button, &QToolButton::clicked, this, [this, letterhead] {
+        if (m_context.bloc->state().status != AddJobStatus::loading)
+            m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
+    });
+    m_printButtons.append(button);
+    // While a document is on its way a progress circle stands in the button's place.
+    auto *slot = new QWidget(this);
+    auto *slotLayout = new QHBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    button->setParent(slot);
+    slotLayout->addWidget(button);
+    auto *busy = new BusyIndicator(24, slot);
+    busy->setObjectName(name + QStringLiteral("Progress"));
+    busy->hide();
+    slotLayout->addWidget(busy);
+    m_printProgress.append(busy);
+    return slot;
 }
 
 void KVADialog::updateFromEditor()

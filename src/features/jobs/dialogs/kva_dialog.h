@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include "components/icons.h"
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "kva_repository/models/kva.h"
 #include "shop_repository/models/shop.h"
@@ -61,6 +62,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void buildPriceFields();
+    void buildGroupSection(bool required);
+    void buildPriceDisplay();
+    void buildVisibility();
+    void buildButtonRow();
+    QWidget *printSlot(IconKind icon, const QString &tooltip, const QString &name, bool letterhead);
     void syncTexts();
     void rebuildGroups(bool required);
     void setGroups(bool required, const KvaGroups &groups);

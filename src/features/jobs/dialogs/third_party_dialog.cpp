@@ -50,7 +50,23 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     m_task = state.deliveryNote && !state.deliveryNote->goal.isEmpty() ? state.deliveryNote->goal
                                                                        : thirdPartyTasks().first();
 
-    std::shared_ptr<JobRepository> jobs = editor->repositories().job;
+    buildWorkshopField();
+    buildNewWorkshopFields();
+    buildTaskSection();
+    m_details = new CustomTextField(
+        {.label = QStringLiteral("Freitext"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 300}, this);
+    m_details->setObjectName(QStringLiteral("detailsField"));
+    if (state.deliveryNote)
+        m_details->setText(state.deliveryNote->details);
+    content()->addWidget(m_details);
+
+    buildButtons(state.deliveryNote.has_value());
+    chooseTarget(m_target);
+}
+
+void ThirdPartyDialog::buildWorkshopField()
+{
+    std::shared_ptr<JobRepository> jobs = m_editor->repositories().job;
     QPointer<ThirdPartyDialog> self(this);
     CustomTextField::Options workshop;
     workshop.label = QStringLiteral("Werkstatt");
@@ -106,7 +122,10 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
         }
     });
     content()->addWidget(m_workshop);
+}
 
+void ThirdPartyDialog::buildNewWorkshopFields()
+{
     m_newWorkshop = new QWidget(this);
     m_newWorkshop->setObjectName(QStringLiteral("newWorkshopFields"));
     auto *fields = new QVBoxLayout(m_newWorkshop);
@@ -122,7 +141,11 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     for (CustomTextField *field : {m_company, m_contact, m_street, m_plzCity})
         fields->addWidget(field);
     content()->addWidget(m_newWorkshop);
+}
 
+void ThirdPartyDialog::buildTaskSection()
+{
+    QPointer<ThirdPartyDialog> self(this);
     auto *heading = new QLabel(QStringLiteral("Beauftragung:"), this);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -165,14 +188,10 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
         m_task.clear(); // only typing emits: choosing writes the field silently
     });
     content()->addWidget(m_taskField);
+}
 
-    m_details = new CustomTextField(
-        {.label = QStringLiteral("Freitext"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 300}, this);
-    m_details->setObjectName(QStringLiteral("detailsField"));
-    if (state.deliveryNote)
-        m_details->setText(state.deliveryNote->details);
-    content()->addWidget(m_details);
-
+void ThirdPartyDialog::buildButtons(bool withDelete)
+{
     auto *buttons = new QWidget(this);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 20, 0, 0);
@@ -183,7 +202,7 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     createButton->setToolTip(QStringLiteral("Der Lieferschein\nwird als PDF generiert"));
     connect(createButton, &ContainerIconButton::clicked, this, [this] { create(); });
     row->addWidget(createButton);
-    if (state.deliveryNote) {
+    if (withDelete) {
         auto *deleteButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein löschen"),
                                                       .background = QColor(0xFFF44336u),
                                                       .foreground = QColor(Qt::white),
@@ -197,8 +216,6 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     }
     row->addStretch();
     content()->addWidget(buttons);
-
-    chooseTarget(m_target);
 }
 
 void ThirdPartyDialog::chooseTarget(const std::optional<DeliveryTarget> &target)

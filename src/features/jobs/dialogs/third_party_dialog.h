@@ -32,6 +32,11 @@ Q_SIGNALS:
     void done();
 
 private:
+    void buildWorkshopField();
+    void buildNewWorkshopFields();
+    void buildTaskSection();
+    // "Lieferschein löschen" only for a stored note.
+    void buildButtons(bool withDelete);
     void chooseTarget(const std::optional<DeliveryTarget> &target);
     void chooseTask(const QString &task);
     void create();

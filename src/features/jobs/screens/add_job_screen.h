@@ -43,6 +43,9 @@ struct User;
 namespace jobs {
 
 class AddJobBloc;
+class JobCustomerSection;
+class JobDeviceSection;
+class JobHandlingSection;
 struct KvaDialogContext;
 struct AddJobState;
 
@@ -76,6 +79,11 @@ public:
     // Pushes the checklist page; leaving it hands the items to the holder and saves a saved job.
     void openChecklist();
 
+    // The signed-in worker's last name (the store's, else the holder's).
+    QString userLastName() const;
+    // Whether the program runs in its reduced mobile layout.
+    bool mobileMode() const;
+
     // The texts of the inputs as they stand.
     AddJobFormSnapshot formSnapshot() const;
 
@@ -101,24 +109,24 @@ private:
     void buildAppBar();
     QWidget *buildForm();
     void buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form);
-    void buildCustomerSection(QVBoxLayout *layout, QWidget *form);
-    void buildDeviceSection(QVBoxLayout *layout, QWidget *form);
     void buildErrorSection(QVBoxLayout *layout, QWidget *form);
-    void buildHandlingSection(QVBoxLayout *layout, QWidget *form);
     QWidget *buildWaitingCards();
 
     void onStateChanged();
     void applyState(const AddJobState &state);
     void fillTexts(const AddJobState &state);
+    void updateErrors(const AddJobState &state);
     void updateAppBar(const AddJobState &state);
     void updatePrice(const AddJobState &state);
     void updateOverlays(const AddJobState &state);
     void react(const AddJobState &state);
+    // The notice of a finished action; false for a state that brings none.
+    bool noticeResult(const AddJobState &state);
+    void openInvoice(const AddJobState &state);
+    void reactToQuietState(const AddJobState &state);
 
     QCoro::Task<void> signHere();
     QCoro::Task<void> deleteJob();
-    QCoro::Task<void> createCustomer();
-    QCoro::Task<void> createDevice();
     QCoro::Task<void> createError();
     QCoro::Task<void> showHelpDialog();
     KvaDialogContext kvaContext() const;
@@ -131,38 +139,25 @@ private:
     QCoro::Task<void> editUsedParts();
     void scrollFocusedIntoView(QWidget *focused);
     int centredScrollValue(QWidget *target) const;
-    void updateCustomerBadges(const AddJobState &state);
-    void updateAppointments(const AddJobState &state);
-    void updateHistory(const AddJobState &state);
-    void updateSecondaryActions(const AddJobState &state);
 
     void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;
-    QString userLastName() const;
-    bool mobileMode() const;
     double jobPrice(const AddJobState &state) const;
     double releaseLimit() const;
     void finishReleaseInput();
     bool validateShownInputs();
-    QCoro::Task<SuggestionResult> statusSuggestions(QString text);
-    QCoro::Task<void> settleTypedStatus(QString typed);
 
     AddJobBloc *m_bloc; // a child of the page
     bool m_existingJob;
     AddJobScreenServices m_services;
     // A save sent to the holder whose answer (any state but loading) has not come yet.
     bool m_saveSent = false;
-    // The status the job had when typing in the status field cleared it; it comes back when the typed
-    // text names no status.
-    std::optional<Status> m_statusBeforeTyping;
-    bool m_codeHidden = true;
     bool m_scrollBlocked = false;
     bool m_askingReload = false;
     bool m_offeringExternalKva = false;
     QVariantAnimation *m_scrollAnimation = nullptr;
     QPointer<QWidget> m_scrollTarget;
     QMetaObject::Connection m_focusWatch;
-    std::shared_ptr<JobHistoryEditor> m_historyEditor;
     std::optional<AddJobState> m_lastReacted;
 
     CustomAppBar *m_appBar = nullptr;
@@ -181,8 +176,6 @@ private:
     CustomTextField *m_returnCard = nullptr;
 
     QWidget *m_quickCustomer = nullptr;
-    QWidget *m_quickDeviceHeading = nullptr;
-    QList<QWidget *> m_notInQuickMode;
     CustomTextField *m_firstName = nullptr;
     CustomTextField *m_lastName = nullptr;
     CustomTextField *m_street = nullptr;
@@ -191,49 +184,14 @@ private:
     CustomTextField *m_telephone = nullptr;
     CustomTextField *m_email = nullptr;
 
-    QWidget *m_customerBlock = nullptr;
-    CustomTextField *m_customer = nullptr;
-    ContainerIconButton *m_editCustomerButton = nullptr;
-    QLabel *m_customerBadge = nullptr;
-    QLabel *m_parentCountBadge = nullptr;
-    QLabel *m_noticeBadge = nullptr;
-    QWidget *m_appointments = nullptr;
-    QList<CalendarEvent> m_shownAppointments;
-    QWidget *m_secondaryActions = nullptr;
-    bool m_secondaryActionsBuilt = false;
-    std::optional<Job> m_secondaryActionsJob;
-    CustomTextField *m_status = nullptr;
-    ContainerIconButton *m_notifyButton = nullptr;
-    CustomTextField *m_storage = nullptr;
-    CustomTextField *m_notes = nullptr;
-    CustomTextField *m_reference = nullptr;
-    CustomTextField *m_device = nullptr;
-    CustomTextField *m_color = nullptr;
-    CustomTextField *m_serial = nullptr;
-    CustomTextField *m_additions = nullptr;
-    CustomTextField *m_condition = nullptr;
-    CustomTextField *m_conditionNotes = nullptr;
-    CustomTextField *m_code = nullptr;
-    QToolButton *m_codeEye = nullptr;
-    QToolButton *m_codeOnlineButton = nullptr;
+    JobCustomerSection *m_customerSection = nullptr;
+    JobDeviceSection *m_deviceSection = nullptr;
+    JobHandlingSection *m_handlingSection = nullptr;
     CustomTextField *m_errors = nullptr;
     QToolButton *m_partsButton = nullptr;
     QLabel *m_priceCell = nullptr;
     CustomTextField *m_errorNotes = nullptr;
     CustomTextField *m_kvaFrom = nullptr;
-    CustomTextField *m_process = nullptr;
-    QWidget *m_extraFields = nullptr;
-    QList<QPair<QString, QWidget *>> m_extraInputs; // extra field id -> its input
-    QWidget *m_workerBlock = nullptr;
-    QComboBox *m_worker = nullptr;
-    QWidget *m_billingBlock = nullptr;
-    QToolButton *m_cardButton = nullptr;
-    QWidget *m_historyRows = nullptr;
-    QToolButton *m_historyToggle = nullptr;
-    QWidget *m_historyButtons = nullptr;
-    QList<JobHistory> m_shownHistory;
-    std::optional<Job> m_historyJob;
-    bool m_historyShown = true;
 };
 
 } // namespace jobs

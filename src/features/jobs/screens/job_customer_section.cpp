@@ -1,0 +1,457 @@
+#include "features/jobs/screens/job_customer_section.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "components/container_icon_button.h"
+#include "components/custom_data_cell.h"
+#include "components/custom_text_field.h"
+#include "components/form_fields.h"
+#include "components/theme.h"
+#include "core/logging/logger.h"
+#include "customer_repository/customer_repository.h"
+#include "features/authentication/blocs/my_user_bloc.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/job_editor_parts.h"
+#include "navigation/entry_points.h"
+#include "navigation/home/home_bloc.h"
+#include "status_repository/status_repository.h"
+#include "storage_place_repository/storage_place_repository.h"
+
+namespace jobs {
+
+using jobscreen::suggestionsOf;
+
+JobCustomerSection::JobCustomerSection(AddJobScreen *screen, QWidget *parent)
+    : QWidget(parent)
+    , m_screen(screen)
+    , m_bloc(screen->bloc())
+{
+    auto *block = new QVBoxLayout(this);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(0);
+    m_appointments = new QWidget(this);
+    m_appointments->setObjectName(QStringLiteral("appointmentCards"));
+    auto *appointments = new QVBoxLayout(m_appointments);
+    appointments->setContentsMargins(0, 10, 0, 0);
+    appointments->setSpacing(8);
+    block->addWidget(m_appointments);
+    buildCustomerField();
+    block->addWidget(m_customer);
+    buildStatusField();
+    block->addWidget(m_status);
+    buildStorageField();
+    block->addWidget(m_storage);
+    buildNotes();
+    block->addWidget(m_notes);
+    block->addWidget(m_reference);
+}
+
+// A picker: typing clears the selection at once; leaving takes the highlighted match (the best one
+// unless the user moved the highlight). Without a match the selection stays empty but the typed
+// text stays too, with the field's offer to create the record. A selection that is still there when
+// the input is left was not typed over, and stays.
+std::function<void(std::optional<SuggestionResult>, int)>
+JobCustomerSection::pickerFocusLost(CustomTextField **field, std::function<bool()> hasSelection,
+                                    std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear)
+{
+    return [this, field, hasSelection, choose, mayClear](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || !m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || hasSelection())
+            return;
+        if (!jobscreen::takeHighlighted(*field, result, highlighted, choose) && mayClear)
+            choose(std::nullopt);
+    };
+}
+
+void JobCustomerSection::buildCustomerField()
+{
+    const auto chooseCustomer = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
+                                                : OptionalChange<Customer>(cleared)});
+    };
+    m_customer = new CustomTextField(
+        {.label = QStringLiteral("Kunde"),
+         .required = true,
+         .allowNone = true,
+         .suggestions = [customers = m_bloc->repositories().customer](QString text) -> QCoro::Task<SuggestionResult> {
+             try {
+                 co_return suggestionsOf(co_await customers->queryCustomers(text));
+             } catch (const std::exception &error) {
+                 logger().error(QStringLiteral("Fehler beim laden der Kunden im Textfeld ") +
+                                    QString::fromUtf8(error.what()),
+                                QString::fromUtf8(error.what()), currentStackTrace());
+                 co_return SuggestionResult{};
+             }
+         },
+         .onCreate = [this] { jobscreen::launch(createCustomer()); },
+         .onFocusLost = pickerFocusLost(
+             &m_customer, [this] { return m_bloc->state().customer.has_value(); }, chooseCustomer, true),
+         .suggestionBuilder = [](const SuggestionItem &item) -> QWidget * {
+             const Customer customer = item.value.value<Customer>();
+             if (customer.parentCustomers.isEmpty())
+                 return nullptr;
+             auto *row = new QWidget;
+             auto *rowLayout = new QHBoxLayout(row);
+             rowLayout->setContentsMargins(0, 0, 0, 0);
+             auto *text = new QLabel(row);
+             text->setObjectName(QStringLiteral("suggestionText"));
+             text->setText(text->fontMetrics().elidedText(item.text, Qt::ElideRight, 10000));
+             text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+             rowLayout->addWidget(text, 1);
+             rowLayout->addWidget(jobscreen::parentCountBadge(static_cast<int>(customer.parentCustomers.size()), row));
+             return row;
+         }},
+        this);
+    m_customer->setObjectName(QStringLiteral("customerField"));
+    connect(m_customer, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().customer)
+            m_bloc->add(ChangeData{.customer = cleared});
+    });
+    connect(m_customer, &CustomTextField::selected, this, [this, chooseCustomer](std::optional<SuggestionItem> item) {
+        chooseCustomer(item);
+        m_status->focusInput();
+    });
+    buildCustomerBadges();
+    const bool mobile = m_screen->mobileMode();
+    m_editCustomerButton = new ContainerIconButton({.text = mobile ? QString() : QStringLiteral("Bearbeiten"),
+                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
+                                                    .icon = mobile ? std::optional(IconKind::edit) : std::nullopt,
+                                                    .small = true},
+                                                   this);
+    m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
+    connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<Customer> customer = m_bloc->state().customer;
+        if (!customer)
+            return;
+        jobscreen::launch(entryPoints().routeToCustomer(
+            m_screen, CustomerRouteRequest{.customerRepository = m_bloc->repositories().customer,
+                                           .jobRepository = m_bloc->repositories().job,
+                                           .customer = *customer}));
+    });
+    m_customer->setTooltipWidget(m_editCustomerButton);
+}
+
+void JobCustomerSection::buildCustomerBadges()
+{
+    auto *customerBadges = new QWidget(m_customer);
+    auto *customerBadgesLayout = new QHBoxLayout(customerBadges);
+    customerBadgesLayout->setContentsMargins(0, 0, 0, 0);
+    customerBadgesLayout->setSpacing(6);
+    m_parentCountBadge = jobscreen::parentCountBadge(0, customerBadges);
+    m_noticeBadge = new QLabel(customerBadges);
+    m_noticeBadge->setObjectName(QStringLiteral("customerNoticeBadge"));
+    m_noticeBadge->setPixmap(kitPixmap(IconKind::warning, QColor(0xFFFFC107u), 20));
+    m_customerBadge = new QLabel(customerBadges);
+    m_customerBadge->setObjectName(QStringLiteral("customerBadge"));
+    customerBadgesLayout->addWidget(m_parentCountBadge);
+    customerBadgesLayout->addWidget(m_noticeBadge);
+    customerBadgesLayout->addWidget(m_customerBadge);
+    m_customer->setSuffix(customerBadges);
+}
+
+void JobCustomerSection::buildStatusField()
+{
+    m_status = new CustomTextField({.label = QStringLiteral("Status"),
+                                    .required = true,
+                                    .suggestions = [this](QString text) { return statusSuggestions(std::move(text)); },
+                                    .onFocusLost =
+                                        [this](std::optional<SuggestionResult> result, int highlighted) {
+                                            statusFocusLost(result, highlighted);
+                                        }},
+                                   this);
+    m_status->setObjectName(QStringLiteral("statusField"));
+    m_status->setSuffix(
+        jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
+    connect(m_status, &CustomTextField::changed, this, [this] {
+        if (const std::optional<Status> before = m_bloc->state().statusElement) {
+            m_statusBeforeTyping = before;
+            m_bloc->add(ChangeData{.status = cleared});
+        }
+        m_status->showMessage(std::nullopt);
+    });
+    connect(m_status, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        if (item)
+            m_bloc->add(ChangeData{.status = item->value.value<Status>()});
+        m_notes->focusInput();
+    });
+    m_notifyButton = new ContainerIconButton({.text = QStringLiteral("Benachrichtigen"), .small = true}, this);
+    m_notifyButton->setObjectName(QStringLiteral("notifyButton"));
+    connect(m_notifyButton, &QAbstractButton::clicked, this, [this] {
+        const AddJobState &state = m_bloc->state();
+        if (state.job && state.job->status && state.statusElement &&
+            state.job->status->statusIndex == state.statusElement->statusIndex)
+            m_bloc->add(NotifyCustomer{m_screen->currentShop(), state.currentUser.lastName});
+    });
+    m_status->setTooltipWidget(m_notifyButton);
+}
+
+// Only the shop's statuses: leaving takes the highlighted one, else the one whose name was typed,
+// else the status before typing comes back and the typed text is refused.
+void JobCustomerSection::statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted)
+{
+    if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().statusElement)
+        return;
+    // A source may answer with every status; the highlighted one counts only when it reads as what was typed.
+    const QString typed = m_status->text().trimmed();
+    if (result && highlighted >= 0 && highlighted < result->records.size() &&
+        result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
+        const SuggestionItem item = result->records.at(highlighted);
+        m_status->setText(item.text);
+        m_bloc->add(ChangeData{.status = item.value.value<Status>()});
+        return;
+    }
+    jobscreen::launch(settleTypedStatus(m_status->text()));
+}
+
+void JobCustomerSection::buildStorageField()
+{
+    const auto choosePlace = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(item->value.value<StoragePlace>())
+                                                    : OptionalChange<StoragePlace>(cleared)});
+    };
+    m_storage = new CustomTextField(
+        {.label = QStringLiteral("Lagerfach"),
+         .allowNone = true,
+         .suggestions = [this,
+                         places = m_bloc->repositories().storagePlace](QString text) -> QCoro::Task<SuggestionResult> {
+             StoragePlaceQuery query{.showOnlyFree = true};
+             if (m_bloc && m_bloc->state().device)
+                 query.specificGroup = m_bloc->state().device->group;
+             co_return suggestionsOf(co_await places->queryStoragePlaces(text, query));
+         },
+         .onFocusLost = pickerFocusLost(
+             &m_storage, [this] { return m_bloc->state().storagePlace.has_value(); }, choosePlace, true)},
+        this);
+    m_storage->setObjectName(QStringLiteral("storageField"));
+    m_storage->setSuffix(
+        jobscreen::badge(IconKind::inventory, QStringLiteral("Es ist ein\nLagerfach ausgewählt"), m_storage));
+    connect(m_storage, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().storagePlace)
+            m_bloc->add(ChangeData{.storagePlace = cleared});
+    });
+    connect(m_storage, &CustomTextField::selected, this, [this, choosePlace](std::optional<SuggestionItem> item) {
+        choosePlace(item);
+        m_notes->focusInput();
+    });
+}
+
+void JobCustomerSection::buildNotes()
+{
+    m_notes = new CustomTextField(
+        {.label = QStringLiteral("Notizen"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 1000}, this);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_reference =
+        new CustomTextField({.label = QStringLiteral("Referenz"),
+                             .keyboardType = CustomKeyboardType::multiline,
+                             .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
+                             .maxLength = 300},
+                            this);
+    m_reference->setObjectName(QStringLiteral("referenceField"));
+    for (CustomTextField *field : {m_notes, m_reference})
+        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+}
+
+void JobCustomerSection::fillTexts(const AddJobState &state)
+{
+    const auto set = [](CustomTextField *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    const std::optional<Job> &job = state.job;
+    if (state.status == AddJobStatus::initial || state.status == AddJobStatus::copy) {
+        QString notes = job ? job->notes.value_or(QString()) : QString();
+        if (notes.isEmpty() && state.status == AddJobStatus::copy && state.referencedJob)
+            notes = QStringLiteral("Auftragsreferenz: ") + state.referencedJob->jobNumber;
+        set(m_notes, notes);
+        set(m_reference, job ? job->reference.value_or(QString()) : QString());
+    }
+    if (state.customer)
+        set(m_customer, state.customer->toString());
+    if (state.statusElement)
+        set(m_status, state.statusElement->name);
+    set(m_storage, state.storagePlace ? state.storagePlace->name : QString());
+}
+
+void JobCustomerSection::fillSnapshot(AddJobFormSnapshot &form) const
+{
+    form.notes = m_notes->text();
+    form.reference = m_reference->text();
+}
+
+void JobCustomerSection::applyState(const AddJobState &state, const Shop &shop)
+{
+    setVisible(!state.quickMode);
+    m_storage->setVisible(shop.shopDetails && shop.shopDetails->useStoragePlaces);
+    m_customer->setSelectedValue(recordItem(state.customer));
+    m_status->setSelectedValue(recordItem(state.statusElement));
+    m_storage->setSelectedValue(recordItem(state.storagePlace));
+    jobscreen::showSelectionBadge(m_status, state.statusElement.has_value());
+    jobscreen::showSelectionBadge(m_storage, state.storagePlace.has_value());
+    updateCustomerBadges(state);
+    updateAppointments(state);
+    m_editCustomerButton->setVisible(state.customer.has_value());
+    updateNotifyButton(state);
+}
+
+void JobCustomerSection::updateNotifyButton(const AddJobState &state)
+{
+    const bool canNotify = state.job && state.customer && !state.customer->email.isEmpty();
+    m_notifyButton->setVisible(canNotify);
+    if (!canNotify)
+        return;
+    const ThemeColors &colors = themeColors();
+    const bool same =
+        state.job->status && state.statusElement && state.job->status->statusIndex == state.statusElement->statusIndex;
+    m_notifyButton->setBackground(same ? colors.primary : colors.disabled);
+    m_notifyButton->setToolTip(same ? QStringLiteral("Benachrichtigen Sie den\nKunden über den aktuellen Status")
+                                    : QStringLiteral("Speichern Sie den Auftrag,\ndamit Sie den Kunden\n"
+                                                     "benachrichtigen können"));
+}
+
+void JobCustomerSection::updateCustomerBadges(const AddJobState &state)
+{
+    const ThemeColors &colors = themeColors();
+    const std::optional<Customer> &customer = state.customer;
+    if (customer) {
+        const bool b2b = customer->b2bCode.has_value();
+        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
+        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
+                                    QStringLiteral("Kunde ausgewählt"));
+        const int parents = static_cast<int>(customer->parentCustomers.size());
+        m_parentCountBadge->setText(QString::number(parents));
+        m_parentCountBadge->setToolTip(QString::number(parents) + QStringLiteral(" Übergeordnete\nKunden"));
+        m_noticeBadge->setToolTip(customer->notice.value_or(QString()));
+    }
+    m_customerBadge->setVisible(customer.has_value());
+    m_parentCountBadge->setVisible(customer && !customer->parentCustomers.isEmpty());
+    m_noticeBadge->setVisible(customer && customer->notice && !customer->notice->isEmpty());
+}
+
+void JobCustomerSection::updateAppointments(const AddJobState &state)
+{
+    QList<CalendarEvent> upcoming;
+    if (state.job) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const CalendarEvent &event : state.job->calendarEvents) {
+            if (event.startTime > now)
+                upcoming.append(event);
+        }
+    }
+    m_appointments->setVisible(!upcoming.isEmpty());
+    if (upcoming == m_shownAppointments)
+        return;
+    m_shownAppointments = upcoming;
+    auto *layout = static_cast<QVBoxLayout *>(m_appointments->layout());
+    clearLayout(layout);
+    const ThemeColors &colors = themeColors();
+    for (const CalendarEvent &event : std::as_const(m_shownAppointments)) {
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto *icon = new QLabel(content);
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(kitPixmap(IconKind::calendar, colors.onPrimary, 24));
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(colors.primary.name()));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
+        QLabel *when =
+            jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" von ") +
+                                    event.startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" bis ") +
+                                    event.endTime.toString(QStringLiteral("HH:mm")),
+                                content);
+        when->setWordWrap(false);
+        texts->addWidget(when);
+        row->addLayout(texts, 1);
+        auto *card = new CustomDataCell(content, m_appointments);
+        card->setObjectName(QStringLiteral("appointmentCard"));
+        card->setPadding(8);
+        connect(card, &CustomDataCell::tapped, this, [this, event] {
+            if (home::HomeBloc *home = m_screen->services().home)
+                home->add(home::HomeChangeMenu{.status = home::HomeStatus::calendar,
+                                               .calendarNavigationDate = event.startTime,
+                                               .calendarHighlightEventId = event.calendarEventId});
+            Q_EMIT closeRequested();
+        });
+        layout->addWidget(card);
+    }
+}
+
+QCoro::Task<void> JobCustomerSection::createCustomer()
+{
+    QPointer<JobCustomerSection> self(this);
+    CustomerRouteRequest request;
+    request.customerRepository = m_bloc->repositories().customer;
+    request.jobRepository = m_bloc->repositories().job;
+    request.closeOnSave = true;
+    const std::optional<Customer> created =
+        co_await navigation::createCustomerThroughEditor(m_screen, std::move(request));
+    if (!self || !m_bloc)
+        co_return;
+    if (created)
+        m_bloc->add(ChangeData{.customer = *created});
+    m_customer->focusInput();
+}
+
+QCoro::Task<SuggestionResult> JobCustomerSection::statusSuggestions(QString text)
+{
+    QList<Status> blocked;
+    const AddJobScreenServices &services = m_screen->services();
+    if (services.myUser && services.myUser->state().user)
+        blocked = services.myUser->state().user->blockedStatuses;
+    auto page = co_await m_bloc->repositories().status->queryStatus(text);
+    const qsizetype before = page.second.size();
+    page.second.removeIf([&](const Status &status) {
+        return std::any_of(blocked.begin(), blocked.end(),
+                           [&](const Status &b) { return b.statusIndex == status.statusIndex; });
+    });
+    page.first -= before - page.second.size();
+    co_return suggestionsOf(page);
+}
+
+QCoro::Task<void> JobCustomerSection::settleTypedStatus(QString typed)
+{
+    QPointer<JobCustomerSection> self(this);
+    std::optional<Status> match;
+    const QString wanted = typed.trimmed();
+    if (!wanted.isEmpty()) {
+        try {
+            const SuggestionResult result = co_await statusSuggestions(wanted);
+            for (const SuggestionItem &item : result.records) {
+                if (item.text.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                    match = item.value.value<Status>();
+                    break;
+                }
+            }
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Fehler beim Prüfen des eingegebenen Status ") +
+                               QString::fromUtf8(error.what()),
+                           QString::fromUtf8(error.what()), currentStackTrace());
+        }
+    }
+    // Typing again or choosing meanwhile decides instead.
+    if (!self || !m_bloc || m_bloc->state().statusElement || m_status->text() != typed)
+        co_return;
+    if (match) {
+        m_status->setText(match->toString());
+        m_bloc->add(ChangeData{.status = *match});
+        co_return;
+    }
+    const std::optional<Status> before = m_statusBeforeTyping;
+    m_status->setText(before ? before->toString() : QString());
+    if (before)
+        m_bloc->add(ChangeData{.status = *before});
+    if (!wanted.isEmpty())
+        m_status->showMessage(before ? QStringLiteral("„%1“ ist kein Status dieses Shops, der Status bleibt „%2“.")
+                                           .arg(wanted, before->toString())
+                                     : QStringLiteral("„%1“ ist kein Status dieses Shops.").arg(wanted));
+}
+
+} // namespace jobs

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "components/suggestion.h"
+#include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
+
+class ContainerIconButton;
+class CustomTextField;
+class QLabel;
+struct Shop;
+
+namespace jobs {
+
+class AddJobBloc;
+class AddJobScreen;
+
+// The job editor's customer block: the customer picker with its badges and the upcoming appointments,
+// the status with its notification button, the storage place, notes and reference.
+class JobCustomerSection : public QWidget {
+    Q_OBJECT
+
+public:
+    JobCustomerSection(AddJobScreen *screen, QWidget *parent);
+
+    CustomTextField *customerField() const { return m_customer; }
+    void fillTexts(const AddJobState &state);
+    void fillSnapshot(AddJobFormSnapshot &form) const;
+    void applyState(const AddJobState &state, const Shop &shop);
+
+Q_SIGNALS:
+    // An appointment card switched the home page to the calendar.
+    void closeRequested();
+
+private:
+    void buildCustomerField();
+    void buildCustomerBadges();
+    void buildStatusField();
+    void buildStorageField();
+    void buildNotes();
+    // A picker's focus-lost handler: see the definition.
+    std::function<void(std::optional<SuggestionResult>, int)>
+    pickerFocusLost(CustomTextField **field, std::function<bool()> hasSelection,
+                    std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear);
+    void statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted);
+    void updateCustomerBadges(const AddJobState &state);
+    void updateAppointments(const AddJobState &state);
+    void updateNotifyButton(const AddJobState &state);
+
+    QCoro::Task<void> createCustomer();
+    QCoro::Task<SuggestionResult> statusSuggestions(QString text);
+    QCoro::Task<void> settleTypedStatus(QString typed);
+
+    AddJobScreen *m_screen;
+    QPointer<AddJobBloc> m_bloc;
+    // The status the job had when typing in the status field cleared it; it comes back when the typed
+    // text names no status.
+    std::optional<Status> m_statusBeforeTyping;
+    QList<CalendarEvent> m_shownAppointments;
+
+    QWidget *m_appointments = nullptr;
+    CustomTextField *m_customer = nullptr;
+    ContainerIconButton *m_editCustomerButton = nullptr;
+    QLabel *m_customerBadge = nullptr;
+    QLabel *m_parentCountBadge = nullptr;
+    QLabel *m_noticeBadge = nullptr;
+    CustomTextField *m_status = nullptr;
+    ContainerIconButton *m_notifyButton = nullptr;
+    CustomTextField *m_storage = nullptr;
+    CustomTextField *m_notes = nullptr;
+    CustomTextField *m_reference = nullptr;
+};
+
+} // namespace jobs

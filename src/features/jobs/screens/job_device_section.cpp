@@ -1,0 +1,240 @@
+#include "features/jobs/screens/job_device_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "components/form_fields.h"
+#include "components/theme.h"
+#include "condition_repository/condition_repository.h"
+#include "core/bloc/text_controller.h"
+#include "device_repository/device_repository.h"
+#include "error_repository/error_repository.h"
+#include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/job_editor_parts.h"
+#include "navigation/entry_points.h"
+
+namespace jobs {
+
+using jobscreen::suggestionsOf;
+
+JobDeviceSection::JobDeviceSection(AddJobScreen *screen, QWidget *parent)
+    : QWidget(parent)
+    , m_screen(screen)
+    , m_bloc(screen->bloc())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_quickHeading = new QWidget(this);
+    auto *headingLayout = new QVBoxLayout(m_quickHeading);
+    headingLayout->setContentsMargins(0, 25, 0, 0);
+    headingLayout->addWidget(jobscreen::heading(QStringLiteral("Gerätedaten"), m_quickHeading));
+    headingLayout->addWidget(jobscreen::greyLine(
+        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickHeading));
+    layout->addWidget(m_quickHeading);
+    buildDeviceField();
+    layout->addWidget(m_device);
+    m_color = new CustomTextField({.label = QStringLiteral("Farbe")}, this);
+    m_color->setObjectName(QStringLiteral("colorField"));
+    layout->addWidget(m_color);
+    buildSerialField();
+    layout->addWidget(m_serial);
+    m_additions = new CustomTextField({.label = QStringLiteral("Zubehör")}, this);
+    m_additions->setObjectName(QStringLiteral("additionsField"));
+    layout->addWidget(m_additions);
+    buildConditionField();
+    layout->addWidget(m_condition);
+    layout->addWidget(m_conditionNotes);
+    buildCodeField();
+    layout->addWidget(m_code);
+    m_notInQuickMode = {m_color, m_additions, m_condition, m_conditionNotes};
+    for (CustomTextField *field : {m_color, m_additions, m_conditionNotes, m_code})
+        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+}
+
+void JobDeviceSection::buildDeviceField()
+{
+    const auto chooseDevice = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.device = item ? OptionalChange<Device>(item->value.value<Device>())
+                                              : OptionalChange<Device>(cleared)});
+    };
+    m_device = new CustomTextField(
+        {.label = QStringLiteral("Gerät"),
+         .required = true,
+         .allowNone = true,
+         .suggestions = [devices = m_bloc->repositories().device](QString text) -> QCoro::Task<SuggestionResult> {
+             co_return suggestionsOf(co_await devices->queryDevices(text));
+         },
+         .onCreate = [this] { jobscreen::launch(createDevice()); },
+         .onFocusLost =
+             [this, chooseDevice](std::optional<SuggestionResult> result, int highlighted) {
+                 if (m_bloc->state().status != AddJobStatus::awaitingSignature && !m_bloc->state().device)
+                     jobscreen::takeHighlighted(m_device, result, highlighted, chooseDevice);
+             }},
+        this);
+    m_device->setObjectName(QStringLiteral("deviceField"));
+    m_device->setSuffix(jobscreen::badge(IconKind::build, QStringLiteral("Es ist ein\nGerät ausgewählt"), m_device));
+    connect(m_device, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().device)
+            m_bloc->add(ChangeData{.device = cleared});
+    });
+    connect(m_device, &CustomTextField::selected, this, [this, chooseDevice](std::optional<SuggestionItem> item) {
+        chooseDevice(item);
+        (m_bloc->state().quickMode ? m_serial : m_color)->focusInput();
+    });
+}
+
+void JobDeviceSection::buildSerialField()
+{
+    m_serial =
+        new CustomTextField({.label = m_screen->currentShop().showImeiLabel ? QStringLiteral("IMEI / Seriennummer")
+                                                                            : QStringLiteral("Seriennummer"),
+                             .required = !m_bloc->state().quickMode},
+                            this);
+    m_serial->setObjectName(QStringLiteral("serialField"));
+    TextController *serial = m_bloc->state().serialNumberController;
+    m_serial->setText(serial->text());
+    connect(m_serial, &CustomTextField::changed, this, [this, serial] { serial->setText(m_serial->text()); });
+    connect(serial, &TextController::textChanged, this, [this](const QString &text) {
+        if (m_serial->text() != text)
+            m_serial->setText(text);
+    });
+}
+
+void JobDeviceSection::buildConditionField()
+{
+    const auto chooseCondition = [this](std::optional<SuggestionItem> item) {
+        m_bloc->add(ChangeData{.condition = item ? OptionalChange<Condition>(item->value.value<Condition>())
+                                                 : OptionalChange<Condition>(cleared)});
+    };
+    m_condition = new CustomTextField(
+        {.label = QStringLiteral("Zustand"),
+         .allowNone = true,
+         .suggestions = [conditions = m_bloc->repositories().condition](QString text) -> QCoro::Task<SuggestionResult> {
+             co_return suggestionsOf(co_await conditions->queryConditions(text));
+         },
+         .onFocusLost =
+             [this, chooseCondition](std::optional<SuggestionResult> result, int highlighted) {
+                 if (m_bloc->state().status != AddJobStatus::awaitingSignature && !m_bloc->state().condition)
+                     jobscreen::takeHighlighted(m_condition, result, highlighted, chooseCondition);
+             }},
+        this);
+    m_condition->setObjectName(QStringLiteral("conditionField"));
+    m_condition->setSuffix(
+        jobscreen::badge(IconKind::warning, QStringLiteral("Es ist ein\nZustand ausgewählt"), m_condition));
+    connect(m_condition, &CustomTextField::changed, this, [this] {
+        if (m_bloc->state().condition)
+            m_bloc->add(ChangeData{.condition = cleared});
+    });
+    connect(m_condition, &CustomTextField::selected, this, [this, chooseCondition](std::optional<SuggestionItem> item) {
+        chooseCondition(item);
+        m_conditionNotes->focusInput();
+    });
+    m_conditionNotes = new CustomTextField(
+        {.label = QStringLiteral("Zustand Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
+        this);
+    m_conditionNotes->setObjectName(QStringLiteral("conditionNotesField"));
+}
+
+void JobDeviceSection::buildCodeField()
+{
+    m_code = new CustomTextField({.label = QStringLiteral("Sperrcode"), .obscureText = true}, this);
+    m_code->setObjectName(QStringLiteral("codeField"));
+    m_codeEye = jobscreen::iconButton(IconKind::visibilityOff, QString(), QStringLiteral("codeVisibilityButton"),
+                                      m_code, themeColors().muted);
+    m_codeEye->setFocusPolicy(Qt::NoFocus);
+    connect(m_codeEye, &QToolButton::clicked, this, &JobDeviceSection::toggleCodeVisibility);
+    m_code->setSuffix(m_codeEye);
+    auto *codeButtons = new QWidget(m_code);
+    auto *codeButtonsLayout = new QHBoxLayout(codeButtons);
+    codeButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    QToolButton *padCode = jobscreen::iconButton(
+        IconKind::settings, QStringLiteral("Lassen Sie den Kunden\nsein Passwort auf dem\nUnterschriftenpad eingeben"),
+        QStringLiteral("requestCodeButton"), codeButtons);
+    connect(padCode, &QToolButton::clicked, this, [this] {
+        m_bloc->add(RequestCode{m_screen->currentShop(), m_screen->userLastName()});
+    });
+    m_codeOnlineButton =
+        jobscreen::iconButton(IconKind::upload, QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),
+                              QStringLiteral("sendCodeRequestButton"), codeButtons);
+    connect(m_codeOnlineButton, &QToolButton::clicked, this, [this] { m_bloc->add(SendCodeRequest{}); });
+    codeButtonsLayout->addWidget(padCode);
+    codeButtonsLayout->addWidget(m_codeOnlineButton);
+    m_code->setLeading(codeButtons);
+}
+
+void JobDeviceSection::toggleCodeVisibility()
+{
+    m_codeHidden = !m_codeHidden;
+    m_code->setObscureText(m_codeHidden);
+    m_codeEye->setIcon(kitIcon(m_codeHidden ? IconKind::visibilityOff : IconKind::visibility,
+                               m_codeHidden ? themeColors().muted : themeColors().primary));
+}
+
+QString JobDeviceSection::serialText() const
+{
+    return m_serial->text();
+}
+
+void JobDeviceSection::fillTexts(const AddJobState &state)
+{
+    const auto set = [](CustomTextField *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    const std::optional<Job> &job = state.job;
+    if (state.status == AddJobStatus::initial) {
+        set(m_serial, job ? job->serialNumber : QString());
+        set(m_color, job ? job->color.value_or(QString()) : QString());
+    }
+    if (state.status == AddJobStatus::initial || state.status == AddJobStatus::copy) {
+        set(m_additions, job ? job->additions.value_or(QString()) : QString());
+        set(m_conditionNotes, job ? job->conditionNotes.value_or(QString()) : QString());
+        set(m_code, job ? job->code.value_or(QString()) : QString());
+    }
+    if (state.device)
+        set(m_device, state.device->toString());
+    if (state.condition)
+        set(m_condition, state.condition->name);
+}
+
+void JobDeviceSection::fillSnapshot(AddJobFormSnapshot &form) const
+{
+    form.color = m_color->text();
+    form.additions = m_additions->text();
+    form.conditionNotes = m_conditionNotes->text();
+    form.code = m_code->text();
+}
+
+void JobDeviceSection::applyState(const AddJobState &state)
+{
+    m_quickHeading->setVisible(state.quickMode);
+    for (QWidget *widget : std::as_const(m_notInQuickMode))
+        widget->setVisible(!state.quickMode);
+    m_device->setSelectedValue(recordItem(state.device));
+    m_condition->setSelectedValue(recordItem(state.condition));
+    jobscreen::showSelectionBadge(m_device, state.device.has_value());
+    jobscreen::showSelectionBadge(m_condition, state.condition.has_value());
+    m_codeOnlineButton->setVisible(state.job.has_value());
+}
+
+QCoro::Task<void> JobDeviceSection::createDevice()
+{
+    QPointer<JobDeviceSection> self(this);
+    DeviceRouteRequest request;
+    request.devices = m_bloc->repositories().device;
+    request.errors = m_bloc->repositories().error;
+    request.closeOnSave = true;
+    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(m_screen, std::move(request));
+    if (!self || !m_bloc)
+        co_return;
+    if (created)
+        m_bloc->add(ChangeData{.device = *created});
+    m_device->focusInput();
+}
+
+} // namespace jobs

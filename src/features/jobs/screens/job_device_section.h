@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/jobs/blocs/add_job_form.h"
+#include "features/jobs/blocs/add_job_state.h"
+
+class CustomTextField;
+class QToolButton;
+
+namespace jobs {
+
+class AddJobBloc;
+class AddJobScreen;
+
+// The job editor's device block: the device picker, colour, serial number, accessories, condition
+// and the lock code with its reveal and its requests to the customer. In quick intake it shows its own
+// heading and only the device, serial number and code.
+class JobDeviceSection : public QWidget {
+    Q_OBJECT
+
+public:
+    JobDeviceSection(AddJobScreen *screen, QWidget *parent);
+
+    CustomTextField *deviceField() const { return m_device; }
+    CustomTextField *codeField() const { return m_code; }
+    QString serialText() const;
+    void fillTexts(const AddJobState &state);
+    void fillSnapshot(AddJobFormSnapshot &form) const;
+    void applyState(const AddJobState &state);
+
+private:
+    void buildDeviceField();
+    void buildSerialField();
+    void buildConditionField();
+    void buildCodeField();
+    void toggleCodeVisibility();
+    QCoro::Task<void> createDevice();
+
+    AddJobScreen *m_screen;
+    QPointer<AddJobBloc> m_bloc;
+    bool m_codeHidden = true;
+    QWidget *m_quickHeading = nullptr;
+    QList<QWidget *> m_notInQuickMode;
+    CustomTextField *m_device = nullptr;
+    CustomTextField *m_color = nullptr;
+    CustomTextField *m_serial = nullptr;
+    CustomTextField *m_additions = nullptr;
+    CustomTextField *m_condition = nullptr;
+    CustomTextField *m_conditionNotes = nullptr;
+    CustomTextField *m_code = nullptr;
+    QToolButton *m_codeEye = nullptr;
+    QToolButton *m_codeOnlineButton = nullptr;
+};
+
+} // namespace jobs
