@@ -1,5 +1,7 @@
 #include "features/branches/blocs/branch_bloc.h"
 
+#include <functional>
+
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/paged_list.h"
 #include "core/topics/topic_stream.h"
@@ -38,7 +40,7 @@ void BranchBloc::add(const LoadBranch &event)
 
 QCoro::Task<void> BranchBloc::onLoad(LoadBranch event)
 {
-    const auto fetch = [repository = m_repository](QString search, int offset) {
+    const std::function fetch = [repository = m_repository](QString search, int offset) {
         return repository->queryBranchs(std::move(search), listPageSize, offset);
     };
     const QString failureSentence = QStringLiteral("Fehler beim Laden der Filialen ");

@@ -263,7 +263,7 @@ void ZvtTerminalPairingDialog::testTerminal(const QString &host)
     m_status.reset();
     render();
     const QPointer<ZvtTerminalPairingDialog> self(this);
-    auto progress = [self](const QString &text) {
+    const std::function<void(const QString &)> progress = [self](const QString &text) {
         if (self)
             self->setStatus(text);
     };
@@ -375,7 +375,7 @@ void ManualZvtTerminalPairingDialog::testConnection()
     m_passed.reset();
     render();
     const QPointer<ManualZvtTerminalPairingDialog> self(this);
-    auto progress = [self](const QString &text) {
+    const std::function<void(const QString &)> progress = [self](const QString &text) {
         if (!self)
             return;
         self->m_status = text;

@@ -159,16 +159,19 @@ QCoro::Task<void> CsvImportBloc::onUpload()
         const CsvImportState current = state();
         // A device import compares every row with the catalogue first; the overlay tells how far it is.
         const QPointer<CsvImportBloc> self(this);
-        auto progress = [self, uploading](const QString &step) {
+        const FileHandlingRepository::Progress progress = [self, uploading](const QString &step) {
             if (self && self->state().status == CsvImportStatus::loading)
                 self->emitState(self->state().copyWith(CsvImportStatus::loading,
                                                        {.message = step + QStringLiteral("\n(Dies kann einige Minuten "
                                                                                          "benötigen)")}));
         };
-        co_await guard(m_repository->uploadCsvFile(csvImportCategoryName(current.category), current.csvImportAttributes,
-                                                   current.csvColumns.value_or(QStringList{}),
-                                                   current.csvRows.value_or(QList<QStringList>{}), current.wipe,
-                                                   progress));
+        // Every argument is a value of the parameter's own type: no conversion builds a temporary
+        // inside the awaited expression.
+        const QString kind = csvImportCategoryName(current.category);
+        const QStringList header = current.csvColumns.value_or(QStringList());
+        const QList<QStringList> rows = current.csvRows.value_or(QList<QStringList>());
+        co_await guard(
+            m_repository->uploadCsvFile(kind, current.csvImportAttributes, header, rows, current.wipe, progress));
         emitState(state().copyWith(CsvImportStatus::success));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Hochladen einer CSV Datei "), error);

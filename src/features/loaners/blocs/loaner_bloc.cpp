@@ -1,5 +1,7 @@
 #include "features/loaners/blocs/loaner_bloc.h"
 
+#include <functional>
+
 #include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
 #include "loaner_repository/loaner_repository.h"
@@ -63,7 +65,7 @@ void LoanerBloc::add(const LoadLoaner &event)
 
 QCoro::Task<void> LoanerBloc::onLoad(LoadLoaner event)
 {
-    const auto fetch = [repository = m_repository](QString search, int offset) {
+    const std::function fetch = [repository = m_repository](QString search, int offset) {
         return repository->queryLoaners(std::move(search), offset);
     };
     co_await loadPage(event.offset, event.query, fetch, QString(), KeptListQuery::asked);

@@ -1,5 +1,7 @@
 #include "features/maintenances/blocs/maintenance_bloc.h"
 
+#include <functional>
+
 #include "core/bloc/paged_list.h"
 #include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
@@ -62,7 +64,7 @@ void MaintenanceBloc::add(const LoadMaintenance &event)
 
 QCoro::Task<void> MaintenanceBloc::onLoad(LoadMaintenance event)
 {
-    const auto fetch = [repository = m_repository](QString search, int offset) {
+    const std::function fetch = [repository = m_repository](QString search, int offset) {
         return repository->queryMaintenances(std::move(search), offset);
     };
     const QString failureSentence = QStringLiteral("Fehler beim Laden der Wartungen ");
