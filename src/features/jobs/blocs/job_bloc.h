@@ -10,8 +10,7 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "job_repository/models/job.h"
@@ -157,7 +156,7 @@ std::optional<quint32> jobRowColor(const Job &job, bool showRepeatTime, std::opt
 // The job list: one page of 25 jobs with search, filters, sort and a selection of jobs billed on one
 // invoice. The status and device-group filters and the sort mode are workstation preferences kept in
 // the cache. Page loads overlap freely; the newest request decides what is shown.
-class JobBloc : public Bloc<JobState> {
+class JobBloc : public PagedListBloc<JobState> {
     Q_OBJECT
 
 public:
@@ -202,7 +201,6 @@ private:
 
     JobListRepositories m_repositories;
     SaveCache m_saveCache;
-    LatestRequest m_latestPage;
     bool m_subscribed = false;
     bool m_topicReloadRunning = false;
     bool m_topicReloadPending = false;
