@@ -3,6 +3,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -33,6 +34,7 @@ void RecordListFrame::buildTable()
 
 void RecordListFrame::onState()
 {
+    stateArrived();
     m_table->refresh();
     const Outcome now = outcome();
     const bool repeated = m_failuresOnce && m_wasFailed;
@@ -55,6 +57,7 @@ void RecordListFrame::onState()
     case Outcome::none:
         break;
     }
+    stateShown();
 }
 
 TableCell RecordListFrame::editCell(int record, const EditButtonLook &look) const
@@ -77,4 +80,19 @@ TableCell RecordListFrame::editCell(int record, const EditButtonLook &look) cons
         return button;
     };
     return edit;
+}
+
+ContainerIconButton *RecordListFrame::addTableButton(TableButtonPlace place, const QString &name, IconKind icon,
+                                                     const QString &tooltip, int verticalPadding, int horizontalPadding)
+{
+    auto *button = new ContainerIconButton(
+        {.tooltip = tooltip, .icon = icon, .verticalPadding = verticalPadding, .horizontalPadding = horizontalPadding},
+        this);
+    button->setObjectName(name);
+    button->setAccessibleName(tooltip);
+    if (place == TableButtonPlace::filters)
+        m_table->addFilterWidget(button);
+    else
+        m_table->addExtraButton(button);
+    return button;
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "components/custom_data_table.h"
+#include "components/icons.h"
 #include "components/list_page.h"
 #include "core/bloc/bloc_base.h"
 
@@ -24,6 +25,11 @@ struct EditButtonLook {
 // The frame of a list page over one record kind's holder: the paged list view with search, paging and
 // the optional CSV export, a flush bar for failures and a finished export, and an editor that reloads
 // the first page once it was left. The page supplies the columns and cells.
+class ContainerIconButton;
+
+// Where a page's own icon button goes: among the search panel's filters or the header's buttons.
+enum class TableButtonPlace { filters, header };
+
 class RecordListFrame : public QWidget, public ListPage {
     Q_OBJECT
 
@@ -47,8 +53,19 @@ protected:
     // A cell holding the edit button of the record at `record`, which opens its editor.
     TableCell editCell(int record, const EditButtonLook &look = {}) const;
 
+    // An icon button named `name` whose tooltip is also its accessible name, placed in the built table.
+    ContainerIconButton *addTableButton(TableButtonPlace place, const QString &name, IconKind icon,
+                                        const QString &tooltip, int verticalPadding = 10, int horizontalPadding = 9);
+
     // A failure shows its flush bar once, not again while the following states stay failed.
     void reportFailuresOnce() { m_failuresOnce = true; }
+
+    // What the list's redraw reads of a new state beside the records (the filters' looks, the count
+    // line's word); called before the list is redrawn.
+    virtual void stateArrived() {}
+    // What a new state asks the page to do (open a page or dialog, write a file); called after the list
+    // was redrawn and its flush bar shown.
+    virtual void stateShown() {}
 
     // Builds the list view and draws the first state. The view reads the page's overrides while it is
     // built, so the most-derived page calls this last in its constructor.
@@ -155,7 +172,7 @@ protected:
 
     Holder &bloc() const { return m_bloc; }
 
-private:
+    // Opens the editor of `record` (none: a new one) and reloads the first page once it was left.
     QCoro::Task<void> openEditor(std::optional<Record> record)
     {
         if (!m_openEditor)
@@ -166,6 +183,7 @@ private:
             self->m_bloc.add(Load{});
     }
 
+private:
     Holder &m_bloc;
     OpenEditor m_openEditor;
 };

@@ -1,32 +1,24 @@
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 
 #include "bought_device_repository/bought_device_repository.h"
-#include "core/topics/topic_stream.h"
 
 namespace bought_devices {
 
 BoughtDeviceBloc::BoughtDeviceBloc(std::shared_ptr<BoughtDeviceRepository> repository, QObject *parent)
-    : Bloc<BoughtDeviceState>(QStringLiteral("BoughtDeviceBloc"), BoughtDeviceState{}, parent)
+    : PagedListBloc<BoughtDeviceState>(QStringLiteral("BoughtDeviceBloc"), BoughtDeviceState{}, parent)
     , m_repository(std::move(repository))
 {
 }
 
 void BoughtDeviceBloc::onClose()
 {
-    QObject::disconnect(m_subscription);
-    run(
-        [](std::shared_ptr<BoughtDeviceRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_repository),
-        QStringLiteral("cancelSubscription"));
+    stopTopic(m_repository);
 }
 
 void BoughtDeviceBloc::add(const BoughtDeviceSubscribe &)
 {
-    QObject::disconnect(m_subscription);
-    m_subscription = connect(m_repository->boughtDevice(), &TopicStream::message, this, [this](const TopicMessage &) {
-        add(LoadBoughtDevices{.offset = state().offset, .query = state().query, .reset = false});
-    });
+    reloadOnTopic(m_repository->boughtDevice(),
+                  [this] { add(LoadBoughtDevices{.offset = state().offset, .query = state().query, .reset = false}); });
 }
 
 void BoughtDeviceBloc::add(const LoadBoughtDevices &event)
@@ -36,48 +28,26 @@ void BoughtDeviceBloc::add(const LoadBoughtDevices &event)
 
 QCoro::Task<void> BoughtDeviceBloc::onLoad(LoadBoughtDevices event)
 {
-    const QString search = event.reset ? QString() : event.query.value_or(state().query.value_or(QString()));
+    const std::optional<QString> asked = event.reset ? std::optional<QString>(QString()) : event.query;
+    const QString search = asked.value_or(state().query.value_or(QString()));
     const bool showSold = event.showSold.value_or(state().showSold);
     const std::optional<int> requested = event.reset ? 0 : (event.offset ? event.offset : state().offset);
-    const std::optional<qint64> previousTotal = state().totalDocumentCount;
-
-    BoughtDeviceState loading;
-    loading.status = BoughtDeviceStatus::loading;
-    loading.totalDocumentCount = previousTotal;
-    loading.offset = requested.value_or(0);
-    loading.query = search;
-    loading.showSold = showSold;
-    emitState(loading);
-
-    const int offset =
-        clampListOffset(requested, previousTotal ? std::optional<int>(int(*previousTotal)) : std::nullopt);
-    const quint64 ticket = m_latestLoad.start();
-    try {
-        const auto [count, page] = co_await guard(m_repository->queryBoughtDevices(search, offset, showSold));
-        // A newer search, page or filter was asked for meanwhile: its answer decides what is shown.
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        BoughtDeviceState loaded;
-        loaded.status = BoughtDeviceStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = count;
-        loaded.offset = offset;
-        loaded.query = search;
-        loaded.showSold = showSold;
-        emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        const QString text = logError(QStringLiteral("Failed to load bought devices: "), error);
-        BoughtDeviceState failed;
-        failed.status = BoughtDeviceStatus::error;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.message = text;
-        emitState(failed);
-    }
+    const auto fetch = [repository = m_repository, showSold](QString text, int offset) {
+        return repository->queryBoughtDevices(std::move(text), offset, showSold);
+    };
+    // The loading state already names the page and search asked for; a failure forgets the filter.
+    ListLoadRules<BoughtDeviceState> rules{.failureSentence = QStringLiteral("Failed to load bought devices: "),
+                                           .kept = KeptListQuery::searched,
+                                           .keep = [showSold, requested, search](BoughtDeviceState &next) {
+                                               if (next.status == BoughtDeviceStatus::error)
+                                                   return;
+                                               next.showSold = showSold;
+                                               if (next.status == BoughtDeviceStatus::loading) {
+                                                   next.offset = requested.value_or(0);
+                                                   next.query = search;
+                                               }
+                                           }};
+    co_await loadPage(requested, asked, fetch, std::move(rules));
 }
 
 void BoughtDeviceBloc::add(const ExportCsvBoughtDevice &event)

@@ -6,13 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 
 #include "bought_device_repository/models/bought_device.h"
 #include "bought_device_repository/models/bought_device_export_filter.h"
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 
 class BoughtDeviceRepository;
 
@@ -59,7 +57,7 @@ struct ExportCsvBoughtDevice {
 
 // The bought-device list's holder: one page of 25 purchases, all or only the sold ones, with search,
 // live reload and the backend's CSV export.
-class BoughtDeviceBloc : public Bloc<BoughtDeviceState> {
+class BoughtDeviceBloc : public PagedListBloc<BoughtDeviceState> {
     Q_OBJECT
 
 public:
@@ -75,8 +73,6 @@ private:
     void onClose() override;
 
     std::shared_ptr<BoughtDeviceRepository> m_repository;
-    LatestRequest m_latestLoad;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace bought_devices

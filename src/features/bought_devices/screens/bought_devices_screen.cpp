@@ -40,60 +40,34 @@ QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &nam
 BoughtDevicesScreen::BoughtDevicesScreen(BoughtDeviceBloc &bloc, Routes routes, std::shared_ptr<DialogService> dialogs,
                                          std::shared_ptr<DateTimePickers> pickers, bool admin, bool narrow,
                                          QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_routes(std::move(routes))
+    : RecordListScreen(bloc, std::move(routes.openPurchase),
+                       {.singular = QStringLiteral("Angekauftes Gerät"),
+                        .plural = QStringLiteral("Angekaufte Geräte"),
+                        .filterText = QStringLiteral("Alle"),
+                        .admin = admin,
+                        .narrowLayout = narrow},
+                       QStringLiteral("boughtDevicesScreen"), QStringLiteral("boughtDevicesTable"), parent)
+    , m_sell(std::move(routes.sell))
     , m_dialogs(std::move(dialogs))
     , m_pickers(std::move(pickers))
 {
-    setObjectName(QStringLiteral("boughtDevicesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    DataTableOptions options;
-    options.singular = QStringLiteral("Angekauftes Gerät");
-    options.plural = QStringLiteral("Angekaufte Geräte");
-    options.filterText = QStringLiteral("Alle");
-    options.admin = admin;
-    options.narrowLayout = narrow;
-    m_table = new CustomDataTable(*this, options);
-    m_table->setObjectName(QStringLiteral("boughtDevicesTable"));
+    buildTable();
     m_soldFilter = new QToolButton();
     m_soldFilter->setObjectName(QStringLiteral("soldFilterButton"));
     m_soldFilter->setToolTip(QStringLiteral("Verkaufte anzeigen"));
     m_soldFilter->setIconSize(QSize(24, 24));
     m_soldFilter->setAutoRaise(true);
     connect(m_soldFilter, &QToolButton::clicked, this, &BoughtDevicesScreen::toggleSold);
-    m_table->addFilterWidget(m_soldFilter);
-    layout->addWidget(m_table);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &BoughtDevicesScreen::onState);
-    onState();
+    table()->addFilterWidget(m_soldFilter);
+    stateArrived();
+    table()->refresh();
 }
 
-void BoughtDevicesScreen::onState()
+void BoughtDevicesScreen::stateArrived()
 {
-    const BoughtDeviceState &state = m_bloc.state();
-    m_table->setFilterText(state.showSold ? QStringLiteral("Verkaufte") : QStringLiteral("Alle"));
-    m_soldFilter->setIcon(kitIcon(IconKind::inventory, state.showSold ? themeColors().primary : themeColors().muted));
-    m_table->refresh();
-    if (state.status == BoughtDeviceStatus::error && state.message) {
-        generateCustomFlushBar(this, *state.message, QStringLiteral("Fehler"), true)->show();
-    } else if (state.status == BoughtDeviceStatus::csvSuccess) {
-        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
-                               QStringLiteral("Exportiert"))
-            ->show();
-    }
-}
-
-ListPageState BoughtDevicesScreen::listState() const
-{
-    const BoughtDeviceState &state = m_bloc.state();
-    return {state.offset.value_or(0), int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
-            state.status == BoughtDeviceStatus::loading};
-}
-
-int BoughtDevicesScreen::recordCount() const
-{
-    return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
+    const bool showSold = bloc().state().showSold;
+    table()->setFilterText(showSold ? QStringLiteral("Verkaufte") : QStringLiteral("Alle"));
+    m_soldFilter->setIcon(kitIcon(IconKind::inventory, showSold ? themeColors().primary : themeColors().muted));
 }
 
 QStringList BoughtDevicesScreen::dataColumns() const
@@ -150,7 +124,7 @@ QString BoughtDevicesScreen::salePriceToolTip(const BoughtDevice &device)
 
 QList<TableCell> BoughtDevicesScreen::cells(int record) const
 {
-    const BoughtDevice &device = m_bloc.state().data->at(record);
+    const BoughtDevice &device = records().at(record);
     QPointer<BoughtDevicesScreen> self(const_cast<BoughtDevicesScreen *>(this));
     const bool sold = device.soldDevice.has_value();
 
@@ -245,19 +219,14 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
             sellCell};
 }
 
-void BoughtDevicesScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadBoughtDevices{.offset = offset, .query = query});
-}
-
 void BoughtDevicesScreen::queryData(const QString &text, bool reset)
 {
-    m_bloc.add(LoadBoughtDevices{.query = text, .reset = reset});
+    bloc().add(LoadBoughtDevices{.query = text, .reset = reset});
 }
 
 void BoughtDevicesScreen::toggleSold()
 {
-    m_bloc.add(LoadBoughtDevices{.showSold = !m_bloc.state().showSold, .reset = false});
+    bloc().add(LoadBoughtDevices{.showSold = !bloc().state().showSold, .reset = false});
 }
 
 void BoughtDevicesScreen::csvExport()
@@ -265,46 +234,28 @@ void BoughtDevicesScreen::csvExport()
     [](QPointer<BoughtDevicesScreen> self) -> QCoro::Task<void> {
         if (!self)
             co_return;
-        co_await showExportBoughtDevicesDialog(self, self->m_bloc, self->m_dialogs, self->m_pickers);
+        co_await showExportBoughtDevicesDialog(self, self->bloc(), self->m_dialogs, self->m_pickers);
     }(this);
-}
-
-void BoughtDevicesScreen::addElement(std::optional<int> record)
-{
-    std::optional<BoughtDevice> device;
-    if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
-        device = m_bloc.state().data->at(*record);
-    openPurchase(device);
 }
 
 void BoughtDevicesScreen::sellElement(int record)
 {
-    if (!m_bloc.state().data || record < 0 || record >= m_bloc.state().data->size())
+    if (record < 0 || record >= records().size())
         return;
-    const BoughtDevice device = m_bloc.state().data->at(record);
+    const BoughtDevice device = records().at(record);
     if (device.soldDevice)
         return;
     sell(device);
 }
 
-QCoro::Task<void> BoughtDevicesScreen::openPurchase(std::optional<BoughtDevice> device)
-{
-    if (!m_routes.openPurchase)
-        co_return;
-    QPointer<BoughtDevicesScreen> self(this);
-    co_await m_routes.openPurchase(this, std::move(device));
-    if (self)
-        self->m_bloc.add(LoadBoughtDevices{.reset = false});
-}
-
 QCoro::Task<void> BoughtDevicesScreen::sell(BoughtDevice device)
 {
-    if (!m_routes.sell)
+    if (!m_sell)
         co_return;
     QPointer<BoughtDevicesScreen> self(this);
-    const bool sold = co_await m_routes.sell(this, std::move(device));
+    const bool sold = co_await m_sell(this, std::move(device));
     if (self && sold)
-        self->m_bloc.add(LoadBoughtDevices{.reset = false});
+        self->bloc().add(LoadBoughtDevices{.reset = false});
 }
 
 } // namespace bought_devices

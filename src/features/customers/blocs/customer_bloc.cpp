@@ -1,32 +1,15 @@
 #include "features/customers/blocs/customer_bloc.h"
 
-#include "core/bloc/paged_list.h"
-#include "core/logging/developer_log.h"
-#include "core/topics/topic_stream.h"
 #include "customer_repository/customer_repository.h"
 
 namespace customers {
 
-namespace {
-
-QCoro::Task<void> cancelCustomerTopic(std::shared_ptr<CustomerRepository> repository)
-{
-    co_await repository->cancelSubscription();
-}
-
-} // namespace
-
 CustomerBloc::CustomerBloc(std::shared_ptr<CustomerRepository> customerRepository,
                            std::shared_ptr<JobRepository> jobRepository, QObject *parent)
-    : Bloc<CustomerState>(QStringLiteral("CustomerBloc"), CustomerState{}, parent)
+    : PagedListBloc<CustomerState>(QStringLiteral("CustomerBloc"), CustomerState{}, parent)
     , m_customerRepository(std::move(customerRepository))
     , m_jobRepository(std::move(jobRepository))
 {
-}
-
-CustomerBloc::~CustomerBloc()
-{
-    disconnect(m_listener);
 }
 
 void CustomerBloc::add(const LoadCustomer &event)
@@ -36,8 +19,13 @@ void CustomerBloc::add(const LoadCustomer &event)
 
 void CustomerBloc::add(const CustomerSubscribe &)
 {
-    disconnect(m_listener);
-    m_listener = connect(m_customerRepository->customer(), &TopicStream::message, this, &CustomerBloc::onMessage);
+    reloadOnTopic(m_customerRepository->customer(), [this] {
+        const CustomerState &current = state();
+        add(LoadCustomer{.offset = current.offset,
+                         .query = current.query,
+                         .showSupplier = current.showSupplier,
+                         .onlyB2b = current.onlyB2b});
+    });
 }
 
 void CustomerBloc::add(const ExportCsvCustomer &)
@@ -45,75 +33,30 @@ void CustomerBloc::add(const ExportCsvCustomer &)
     run(onExport(), QStringLiteral("ExportCsvCustomer"));
 }
 
-void CustomerBloc::onMessage(const TopicMessage &)
-{
-    if (isClosed())
-        return;
-    const CustomerState &current = state();
-    add(LoadCustomer{.offset = current.offset,
-                     .query = current.query,
-                     .showSupplier = current.showSupplier,
-                     .onlyB2b = current.onlyB2b});
-}
-
 void CustomerBloc::onClose()
 {
-    disconnect(m_listener);
-    run(cancelCustomerTopic(m_customerRepository), QStringLiteral("close"));
+    stopTopic(m_customerRepository);
 }
 
 QCoro::Task<void> CustomerBloc::onLoad(LoadCustomer event)
 {
-    const quint64 ticket = ++m_latestLoad;
-    const CustomerState before = state();
-    const bool showSupplier = event.showSupplier.value_or(before.showSupplier);
-    const bool onlyB2b = event.onlyB2b.value_or(before.onlyB2b);
-    const QString search = event.query.value_or(before.query.value_or(QString()));
-
-    CustomerState loading = before;
-    loading.status = CustomerStatus::loading;
-    loading.data = std::nullopt;
-    loading.message = std::nullopt;
-    loading.showSupplier = showSupplier;
-    loading.onlyB2b = onlyB2b;
-    emitState(loading);
-
-    const int offset = clampListOffset(event.offset, before.totalDocumentCount);
-    if (event.offset && offset != *event.offset && *event.offset >= 0)
-        qCDebug(developerLog) << "clamp";
-    try {
+    const bool showSupplier = event.showSupplier.value_or(state().showSupplier);
+    const bool onlyB2b = event.onlyB2b.value_or(state().onlyB2b);
+    const auto fetch = [repository = m_customerRepository, showSupplier, onlyB2b](QString search, int offset) {
         CustomerQueryOptions options;
         options.offset = offset;
         options.showSupplier = showSupplier;
         options.onlyB2b = onlyB2b;
-        const auto [total, customers] = co_await guard(m_customerRepository->queryCustomers(search, options));
-        if (ticket != m_latestLoad)
-            co_return;
-        CustomerState loaded = state();
-        loaded.status = CustomerStatus::loaded;
-        loaded.data = customers;
-        loaded.totalDocumentCount = static_cast<int>(total);
-        loaded.offset = offset;
-        loaded.query = search;
-        loaded.showSupplier = showSupplier;
-        loaded.onlyB2b = onlyB2b;
-        loaded.message = std::nullopt;
-        emitState(loaded);
-    } catch (const std::exception &error) {
-        if (ticket != m_latestLoad)
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Kunden "), error);
-        CustomerState failed = state();
-        failed.status = CustomerStatus::error;
-        failed.data = std::nullopt;
-        failed.totalDocumentCount = std::nullopt;
-        failed.offset = std::nullopt;
-        failed.query = std::nullopt;
-        failed.showSupplier = showSupplier;
-        failed.onlyB2b = onlyB2b;
-        failed.message = text;
-        emitState(failed);
-    }
+        return repository->queryCustomers(std::move(search), options);
+    };
+    // The filters hold from the loading state on, also after a failure.
+    ListLoadRules<CustomerState> rules{.failureSentence = QStringLiteral("Fehler beim Laden der Kunden "),
+                                       .kept = KeptListQuery::searched,
+                                       .keep = [showSupplier, onlyB2b](CustomerState &next) {
+                                           next.showSupplier = showSupplier;
+                                           next.onlyB2b = onlyB2b;
+                                       }};
+    co_await loadPage(event.offset, event.query, fetch, std::move(rules));
 }
 
 QCoro::Task<void> CustomerBloc::onExport()

@@ -2,26 +2,22 @@
 
 #include <memory>
 
-#include <QMetaObject>
-
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "features/customers/blocs/customer_state.h"
 
 class CustomerRepository;
 class JobRepository;
-struct TopicMessage;
 
 namespace customers {
 
 // The customers page's holder. Loads follow the list pages' rules (the newest request wins); every
 // message of the customers topic reloads the page on screen under the same search and filters.
-class CustomerBloc : public Bloc<CustomerState> {
+class CustomerBloc : public PagedListBloc<CustomerState> {
     Q_OBJECT
 
 public:
     CustomerBloc(std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<JobRepository> jobRepository,
                  QObject *parent = nullptr);
-    ~CustomerBloc() override;
 
     // Handed on to the editors the page opens.
     const std::shared_ptr<CustomerRepository> &customerRepository() const { return m_customerRepository; }
@@ -37,12 +33,9 @@ protected:
 private:
     QCoro::Task<void> onLoad(LoadCustomer event);
     QCoro::Task<void> onExport();
-    void onMessage(const TopicMessage &message);
 
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<JobRepository> m_jobRepository;
-    QMetaObject::Connection m_listener;
-    quint64 m_latestLoad = 0;
 };
 
 } // namespace customers

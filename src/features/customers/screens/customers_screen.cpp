@@ -49,81 +49,56 @@ QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTi
 } // namespace
 
 CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
+    : RecordListScreen(
+          bloc,
+          [services, &bloc](QWidget *from, std::optional<Customer> customer) -> QCoro::Task<void> {
+              // Arguments are named values: GCC 12 destroys temporaries of an awaited call's arguments twice.
+              CustomerRouteRequest request{.customerRepository = bloc.customerRepository(),
+                                           .jobRepository = bloc.jobRepository(),
+                                           .customer = std::move(customer)};
+              co_await routeToCustomer(from, services, std::move(request));
+          },
+          {.singular = QStringLiteral("Kunde"),
+           .plural = QStringLiteral("Kunden"),
+           .admin = services.myUser && services.myUser->state().user && services.myUser->state().user->admin,
+           .narrowLayout = customersMobileMode(services)},
+          QStringLiteral("customersScreen"), QString(), parent)
     , m_services(std::move(services))
 {
-    setObjectName(QStringLiteral("customersScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const bool admin = m_services.myUser && m_services.myUser->state().user && m_services.myUser->state().user->admin;
-    m_table = new CustomDataTable(*this,
-                                  {.singular = QStringLiteral("Kunde"),
-                                   .plural = QStringLiteral("Kunden"),
-                                   .admin = admin,
-                                   .narrowLayout = customersMobileMode(m_services)},
-                                  this);
-    layout->addWidget(m_table);
+    buildTable();
+    addFilters();
+    connect(this, &RecordListFrame::settingsRequested, this, [this] {
+        if (m_services.home)
+            m_services.home->add(HomeChangeMenu{.status = HomeStatus::settings});
+    });
+    stateArrived();
+}
 
+void CustomersScreen::addFilters()
+{
     m_b2bFilter = new ContainerIconButton({.tooltip = QStringLiteral("Nur B2B Kunden\nanzeigen"),
                                            .icon = IconKind::store,
                                            .verticalPadding = 8,
                                            .horizontalPadding = 10});
     m_b2bFilter->setObjectName(QStringLiteral("onlyB2bFilterButton"));
     connect(m_b2bFilter, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadCustomer{.onlyB2b = !m_bloc.state().onlyB2b}); });
+            [this] { bloc().add(LoadCustomer{.onlyB2b = !bloc().state().onlyB2b}); });
     m_supplierFilter = new ContainerIconButton({.tooltip = QStringLiteral("Lieferanten\nanzeigen"),
                                                 .icon = IconKind::inventory,
                                                 .verticalPadding = 8,
                                                 .horizontalPadding = 10});
     m_supplierFilter->setObjectName(QStringLiteral("supplierFilterButton"));
     connect(m_supplierFilter, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadCustomer{.showSupplier = !m_bloc.state().showSupplier}); });
-    m_table->addFilterWidget(m_b2bFilter);
-    m_table->addFilterWidget(m_supplierFilter);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &CustomersScreen::onState);
-    connect(m_table, &CustomDataTable::settingsRequested, this, [this] {
-        if (m_services.home)
-            m_services.home->add(HomeChangeMenu{.status = HomeStatus::settings});
-    });
-    updateFilterButtons();
+            [this] { bloc().add(LoadCustomer{.showSupplier = !bloc().state().showSupplier}); });
+    table()->addFilterWidget(m_b2bFilter);
+    table()->addFilterWidget(m_supplierFilter);
 }
 
-void CustomersScreen::onState()
-{
-    m_table->refresh();
-    updateFilterButtons();
-    const CustomerState &state = m_bloc.state();
-    if (state.status == CustomerStatus::error) {
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
-    } else if (state.status == CustomerStatus::csvSuccess) {
-        generateCustomFlushBar(this, QStringLiteral("Die CSV Datei wurde im Downloads Ordner gespeichert"),
-                               QStringLiteral("Exportiert"))
-            ->show();
-    }
-}
-
-void CustomersScreen::updateFilterButtons()
+void CustomersScreen::stateArrived()
 {
     const ThemeColors &c = themeColors();
-    m_b2bFilter->setBackground(m_bloc.state().onlyB2b ? c.primary : c.disabled);
-    m_supplierFilter->setBackground(m_bloc.state().showSupplier ? c.primary : c.disabled);
-}
-
-ListPageState CustomersScreen::listState() const
-{
-    const CustomerState &state = m_bloc.state();
-    return {state.offset.value_or(0), state.totalDocumentCount.value_or(0), state.query.value_or(QString()),
-            state.status == CustomerStatus::loading};
-}
-
-int CustomersScreen::recordCount() const
-{
-    return m_bloc.state().data ? static_cast<int>(m_bloc.state().data->size()) : 0;
+    m_b2bFilter->setBackground(bloc().state().onlyB2b ? c.primary : c.disabled);
+    m_supplierFilter->setBackground(bloc().state().showSupplier ? c.primary : c.disabled);
 }
 
 QStringList CustomersScreen::dataColumns() const
@@ -158,7 +133,7 @@ int CustomersScreen::columnHidePriority(int column) const
 
 QList<TableCell> CustomersScreen::cells(int record) const
 {
-    const Customer customer = m_bloc.state().data->at(record);
+    const Customer customer = records().at(record);
     const bool mobile = customersMobileMode(m_services);
     const QString phone = !customer.mobile.isEmpty() ? customer.mobile : customer.telephone;
     const QString email = customer.email;
@@ -238,19 +213,7 @@ QList<TableCell> CustomersScreen::cells(int record) const
                          });
                          return button;
                      }};
-    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editCustomerButton"));
-        button->setAutoRaise(true);
-        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(20, 20));
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                const_cast<CustomersScreen *>(self.data())->addElement(record);
-        });
-        return button;
-    }};
+    row << editCell(record, {.objectName = QStringLiteral("editCustomerButton"), .primaryColour = true, .size = 32});
     return row;
 }
 
@@ -276,38 +239,13 @@ void CustomersScreen::tapContact(const QString &scheme, const QString &value)
     generateCustomFlushBar(this, message, QStringLiteral("Kopiert"))->show();
 }
 
-void CustomersScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadCustomer{.offset = offset, .query = query});
-}
-
 void CustomersScreen::queryData(const QString &text, bool reset)
 {
     qCDebug(developerLog) << (reset ? "true" : "false");
     LoadCustomer event{.query = text};
     if (reset)
         event.showSupplier = false;
-    m_bloc.add(event);
-}
-
-void CustomersScreen::addElement(std::optional<int> record)
-{
-    std::optional<Customer> customer;
-    if (record && m_bloc.state().data && *record < m_bloc.state().data->size())
-        customer = m_bloc.state().data->at(*record);
-    openEditor(customer);
-}
-
-QCoro::Task<void> CustomersScreen::openEditor(std::optional<Customer> customer)
-{
-    QPointer<CustomersScreen> self(this);
-    // Arguments are named values: GCC 12 destroys temporaries of an awaited call's arguments twice.
-    CustomerRouteRequest request{.customerRepository = m_bloc.customerRepository(),
-                                 .jobRepository = m_bloc.jobRepository(),
-                                 .customer = std::move(customer)};
-    co_await routeToCustomer(this, m_services, std::move(request));
-    if (self && !m_bloc.isClosed())
-        m_bloc.add(LoadCustomer{});
+    bloc().add(event);
 }
 
 QCoro::Task<void> CustomersScreen::openJob(Customer customer)
@@ -315,11 +253,6 @@ QCoro::Task<void> CustomersScreen::openJob(Customer customer)
     JobRouteRequest request;
     request.customer = std::move(customer);
     co_await entryPoints().routeToJob(this, std::move(request));
-}
-
-void CustomersScreen::csvExport()
-{
-    m_bloc.add(ExportCsvCustomer{});
 }
 
 void CustomersScreen::csvImport()

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "customer_repository/customer_repository.h"
@@ -10,20 +9,11 @@
 
 namespace invoices {
 
-namespace {
-
-QCoro::Task<void> cancelInvoiceTopic(std::shared_ptr<InvoiceRepository> repository)
-{
-    co_await repository->cancelSubscription();
-}
-
-} // namespace
-
 InvoiceBloc::InvoiceBloc(std::shared_ptr<CustomerRepository> customerRepository,
                          std::shared_ptr<InvoiceRepository> invoiceRepository,
                          std::shared_ptr<JobRepository> jobRepository, std::shared_ptr<FileOpener> files,
                          QObject *parent)
-    : Bloc<InvoiceState>(QStringLiteral("InvoiceBloc"), InvoiceState{}, parent)
+    : PagedListBloc<InvoiceState>(QStringLiteral("InvoiceBloc"), InvoiceState{}, parent)
     , m_customerRepository(std::move(customerRepository))
     , m_invoiceRepository(std::move(invoiceRepository))
     , m_jobRepository(std::move(jobRepository))
@@ -31,15 +21,10 @@ InvoiceBloc::InvoiceBloc(std::shared_ptr<CustomerRepository> customerRepository,
 {
 }
 
-InvoiceBloc::~InvoiceBloc()
-{
-    disconnect(m_listener);
-}
-
 void InvoiceBloc::add(const InvoiceSubscribe &)
 {
-    disconnect(m_listener);
-    m_listener = connect(m_invoiceRepository->invoice(), &TopicStream::message, this, &InvoiceBloc::onMessage);
+    reloadOnTopic(m_invoiceRepository->invoice(),
+                  [this] { add(LoadInvoice{.offset = state().offset, .query = state().query}); });
 }
 
 void InvoiceBloc::add(const LoadInvoice &event)
@@ -57,39 +42,24 @@ void InvoiceBloc::add(const PrintInvoices &event)
     run(onPrint(event), QStringLiteral("PrintInvoices"));
 }
 
-void InvoiceBloc::onMessage(const TopicMessage &)
-{
-    if (isClosed())
-        return;
-    add(LoadInvoice{.offset = state().offset, .query = state().query});
-}
-
 void InvoiceBloc::onClose()
 {
-    disconnect(m_listener);
-    run(cancelInvoiceTopic(m_invoiceRepository), QStringLiteral("close"));
+    stopTopic(m_invoiceRepository);
 }
 
 QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
 {
-    const quint64 ticket = m_latestLoad.start();
-    const QString search = event.query.value_or(state().query.value_or(QString()));
-    emitState(state().copyWith(InvoiceStatus::loading));
-    const int offset = clampListOffset(event.offset, state().totalDocumentCount);
-    try {
-        auto request = m_invoiceRepository->queryInvoices(search, std::nullopt, offset);
-        const auto [total, invoices] = co_await guard(std::move(request));
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        emitState(state().copyWith(
-            InvoiceStatus::loaded,
-            {.data = invoices, .totalDocumentCount = static_cast<int>(total), .offset = offset, .query = search}));
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Rechnungen "), error);
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        emitState(state().copyWith(InvoiceStatus::error, {.message = text}));
-    }
+    const auto fetch = [repository = m_invoiceRepository](QString search, int offset) {
+        return repository->queryInvoices(std::move(search), std::nullopt, offset);
+    };
+    // The page's records stay while the next one loads and after a failure.
+    ListLoadRules<InvoiceState> rules{.failureSentence = QStringLiteral("Fehler beim Laden der Rechnungen "),
+                                      .kept = KeptListQuery::searched,
+                                      .base = ListLoadBase::current,
+                                      .keep = [](InvoiceState &next) {
+                                          next.customerDialogData = std::nullopt;
+                                      }};
+    co_await loadPage(event.offset, event.query, fetch, std::move(rules));
 }
 
 QCoro::Task<void> InvoiceBloc::onCustomerDialog(InvoiceLoadCustomerDialog event)

@@ -2,23 +2,19 @@
 
 #include <memory>
 
-#include <QMetaObject>
-
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "features/invoices/blocs/invoice_state.h"
 
 class CustomerRepository;
 class FileOpener;
 class InvoiceRepository;
 class JobRepository;
-struct TopicMessage;
 
 namespace invoices {
 
 // The invoices page's holder. Loads follow the list pages' rules (offset clamp, the newest request
 // wins); every message of the invoices topic reloads the page on screen under the same search.
-class InvoiceBloc : public Bloc<InvoiceState> {
+class InvoiceBloc : public PagedListBloc<InvoiceState> {
     Q_OBJECT
 
 public:
@@ -26,7 +22,6 @@ public:
     InvoiceBloc(std::shared_ptr<CustomerRepository> customerRepository,
                 std::shared_ptr<InvoiceRepository> invoiceRepository, std::shared_ptr<JobRepository> jobRepository,
                 std::shared_ptr<FileOpener> files, QObject *parent = nullptr);
-    ~InvoiceBloc() override;
 
     // Handed on to the invoice editor and the customer dialog.
     const std::shared_ptr<CustomerRepository> &customerRepository() const { return m_customerRepository; }
@@ -45,14 +40,11 @@ private:
     QCoro::Task<void> onLoad(LoadInvoice event);
     QCoro::Task<void> onCustomerDialog(InvoiceLoadCustomerDialog event);
     QCoro::Task<void> onPrint(PrintInvoices event);
-    void onMessage(const TopicMessage &message);
 
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<InvoiceRepository> m_invoiceRepository;
     std::shared_ptr<JobRepository> m_jobRepository;
     std::shared_ptr<FileOpener> m_files;
-    QMetaObject::Connection m_listener;
-    LatestRequest m_latestLoad;
 };
 
 } // namespace invoices

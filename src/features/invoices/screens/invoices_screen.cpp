@@ -62,34 +62,44 @@ QWidget *invoicesStatusBadge(QWidget *parent, const QString &status)
 } // namespace
 
 InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
+    : RecordListScreen(
+          bloc,
+          [&bloc](QWidget *from, std::optional<Invoice> invoice) -> QCoro::Task<void> {
+              InvoiceRouteRequest request;
+              request.invoice = std::move(invoice);
+              request.customers = bloc.customerRepository();
+              request.invoices = bloc.invoiceRepository();
+              request.jobRepository = bloc.jobRepository();
+              co_await entryPoints().routeToInvoice(from, std::move(request));
+          },
+          {.singular = QStringLiteral("Rechnung"),
+           .plural = QStringLiteral("Rechnungen"),
+           .article = QStringLiteral("einer"),
+           .hideCsvActions = true,
+           .narrowLayout = invoiceMobileMode(services)},
+          QStringLiteral("invoicesScreen"), QStringLiteral("invoicesTable"), parent)
     , m_services(std::move(services))
 {
-    setObjectName(QStringLiteral("invoicesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new CustomDataTable(*this,
-                                  {.singular = QStringLiteral("Rechnung"),
-                                   .plural = QStringLiteral("Rechnungen"),
-                                   .article = QStringLiteral("einer"),
-                                   .hideCsvActions = true,
-                                   .narrowLayout = mobile()},
-                                  this);
-    m_table->setObjectName(QStringLiteral("invoicesTable"));
-    layout->addWidget(m_table);
+    buildTable();
+    if (!mobile())
+        addPrintButton();
+    addStatistics();
+}
 
-    if (!mobile()) {
-        auto *print = new ContainerIconButton({.tooltip = QStringLiteral("Zeitraum\ndrucken"),
-                                               .icon = IconKind::print,
-                                               .verticalPadding = 8,
-                                               .horizontalPadding = 10});
-        print->setObjectName(QStringLiteral("printRangeButton"));
-        connect(print, &ContainerIconButton::clicked, this,
-                [this] { QCoro::connect(showPrintMultipleInvoicesDialog(this, m_bloc, m_services), this, [] {}); });
-        m_table->addExtraButton(print);
-    }
+void InvoicesScreen::addPrintButton()
+{
+    auto *print = new ContainerIconButton({.tooltip = QStringLiteral("Zeitraum\ndrucken"),
+                                           .icon = IconKind::print,
+                                           .verticalPadding = 8,
+                                           .horizontalPadding = 10});
+    print->setObjectName(QStringLiteral("printRangeButton"));
+    connect(print, &ContainerIconButton::clicked, this,
+            [this] { QCoro::connect(showPrintMultipleInvoicesDialog(this, bloc(), m_services), this, [] {}); });
+    table()->addExtraButton(print);
+}
 
+void InvoicesScreen::addStatistics()
+{
     m_openCountCard = new StatisticsCard({.title = QStringLiteral("Offene Rechnungen"),
                                           .wholeNumber = true,
                                           .color = themeColors().error,
@@ -100,22 +110,19 @@ InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWid
                                         .color = QColor(0xff, 0xa0, 0x00),
                                         .icon = IconKind::euro});
     m_openSumCard->setObjectName(QStringLiteral("openSumCard"));
-    m_table->addStatisticWidget(m_openCountCard);
-    m_table->addStatisticWidget(m_openSumCard);
+    table()->addStatisticWidget(m_openCountCard);
+    table()->addStatisticWidget(m_openSumCard);
     if (!invoiceLexwareConnected(m_services)) {
         m_turnoverCard = new StatisticsCard({.title = QStringLiteral("Umsatz diesen Monat"),
                                              .euro = true,
                                              .color = themeColors().success,
                                              .icon = IconKind::euro});
         m_turnoverCard->setObjectName(QStringLiteral("turnoverCard"));
-        m_table->addStatisticWidget(m_turnoverCard);
+        table()->addStatisticWidget(m_turnoverCard);
     }
     if (m_services.store)
         connect(m_services.store, &BlocBase::stateChanged, this, &InvoicesScreen::updateStatistics);
     updateStatistics();
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &InvoicesScreen::onState);
-    m_table->refresh();
 }
 
 bool InvoicesScreen::mobile() const
@@ -144,7 +151,7 @@ void InvoicesScreen::updateStatistics()
 {
     const std::optional<StatisticDocument> document =
         m_services.store ? m_services.store->state().statisticDocument : std::nullopt;
-    m_table->setStatisticsAvailable(document.has_value());
+    table()->setStatisticsAvailable(document.has_value());
     if (!document)
         return;
     m_openCountCard->setValue(document->openInvoicesCount);
@@ -153,30 +160,11 @@ void InvoicesScreen::updateStatistics()
         m_turnoverCard->setValue(turnoverThisMonth());
 }
 
-void InvoicesScreen::onState()
+void InvoicesScreen::stateShown()
 {
-    m_table->refresh();
-    const InvoiceState &state = m_bloc.state();
-    if (state.status == InvoiceStatus::error) {
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
-    } else if (state.status == InvoiceStatus::openCustomerDialog && state.customerDialogData) {
+    const InvoiceState &state = bloc().state();
+    if (state.status == InvoiceStatus::openCustomerDialog && state.customerDialogData)
         QCoro::connect(openCustomerDialog(*state.customerDialogData), this, [] {});
-    }
-}
-
-ListPageState InvoicesScreen::listState() const
-{
-    const InvoiceState &state = m_bloc.state();
-    return {state.offset.value_or(0), state.totalDocumentCount.value_or(0), state.query.value_or(QString()),
-            state.status == InvoiceStatus::loading};
-}
-
-int InvoicesScreen::recordCount() const
-{
-    return m_bloc.state().data ? static_cast<int>(m_bloc.state().data->size()) : 0;
 }
 
 QStringList InvoicesScreen::dataColumns() const
@@ -216,7 +204,7 @@ std::optional<QColor> InvoicesScreen::rowColor(int record) const
 {
     if (!mobile() || record < 0 || record >= recordCount())
         return std::nullopt;
-    const Invoice &invoice = m_bloc.state().data->at(record);
+    const Invoice &invoice = records().at(record);
     if (invoice.stornoDate)
         return themeColors().error;
     if (invoice.status.contains(Invoice::paidStatus))
@@ -226,7 +214,7 @@ std::optional<QColor> InvoicesScreen::rowColor(int record) const
 
 QList<TableCell> InvoicesScreen::cells(int record) const
 {
-    const Invoice invoice = m_bloc.state().data->at(record);
+    const Invoice invoice = records().at(record);
     QPointer<const InvoicesScreen> self(this);
     QList<TableCell> row;
     if (!mobile()) {
@@ -258,7 +246,7 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                 QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
             QObject::connect(button, &QPushButton::clicked, button, [self, number] {
                 if (self)
-                    self->m_bloc.add(InvoiceLoadCustomerDialog{number});
+                    self->bloc().add(InvoiceLoadCustomerDialog{number});
             });
             return button;
         };
@@ -300,59 +288,16 @@ QList<TableCell> InvoicesScreen::cells(int record) const
             box->setObjectName(QStringLiteral("invoiceOpenBox"));
             return box;
         }};
-    row << TableCell{.widget = [self, record](QWidget *parent) -> QWidget * {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editInvoiceButton"));
-        button->setAutoRaise(true);
-        button->setIcon(kitIcon(IconKind::edit, themeColors().primary));
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(20, 20));
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                const_cast<InvoicesScreen *>(self.data())->addElement(record);
-        });
-        return button;
-    }};
+    row << editCell(record, {.objectName = QStringLiteral("editInvoiceButton"), .primaryColour = true, .size = 32});
     return row;
-}
-
-void InvoicesScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadInvoice{.offset = offset, .query = query});
-}
-
-void InvoicesScreen::queryData(const QString &text, bool)
-{
-    m_bloc.add(LoadInvoice{.query = text});
-}
-
-void InvoicesScreen::addElement(std::optional<int> record)
-{
-    std::optional<Invoice> invoice;
-    if (record && m_bloc.state().data && *record >= 0 && *record < m_bloc.state().data->size())
-        invoice = m_bloc.state().data->at(*record);
-    QCoro::connect(openEditor(invoice), this, [] {});
-}
-
-QCoro::Task<void> InvoicesScreen::openEditor(std::optional<Invoice> invoice)
-{
-    QPointer<InvoicesScreen> self(this);
-    InvoiceRouteRequest request;
-    request.invoice = std::move(invoice);
-    request.customers = m_bloc.customerRepository();
-    request.invoices = m_bloc.invoiceRepository();
-    request.jobRepository = m_bloc.jobRepository();
-    co_await entryPoints().routeToInvoice(this, std::move(request));
-    if (self && !m_bloc.isClosed())
-        m_bloc.add(LoadInvoice{});
 }
 
 QCoro::Task<void> InvoicesScreen::openCustomerDialog(Customer customer)
 {
     CustomerDialogRequest request;
     request.customer = std::move(customer);
-    request.customers = m_bloc.customerRepository();
-    request.jobs = m_bloc.jobRepository();
+    request.customers = bloc().customerRepository();
+    request.jobs = bloc().jobRepository();
     request.dialogs = m_services.dialogs;
     co_await entryPoints().showCustomerDialog(this, std::move(request));
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include "branch_repository/branch_repository.h"
@@ -14,8 +13,6 @@
 #include "status_repository/status_repository.h"
 
 namespace jobs {
-
-Q_LOGGING_CATEGORY(jobListConsole, "morvantis.joblist", QtInfoMsg)
 
 namespace {
 
@@ -198,7 +195,7 @@ std::optional<quint32> jobRowColor(const Job &job, bool showRepeatTime, std::opt
 }
 
 JobBloc::JobBloc(JobListRepositories repositories, SaveCache saveCache, QObject *parent)
-    : Bloc<JobState>(QStringLiteral("JobBloc"), initialState(), parent)
+    : PagedListBloc<JobState>(QStringLiteral("JobBloc"), initialState(), parent)
     , m_repositories(std::move(repositories))
     , m_saveCache(saveCache ? std::move(saveCache) : SaveCache([] { return ::saveCache(); }))
 {
@@ -311,53 +308,41 @@ QCoro::Task<void> JobBloc::onLoadJob(LoadJob event)
                                     .selectedDeviceGroups = QStringList(),
                                     .sortDateMode = 0}));
     }
-    emitState(state().copyWith({.status = JobStatus::loading,
-                                .query = event.query,
-                                .showArchived = event.showArchived,
-                                .showAllBranches = event.showAllBranches,
-                                .branchNumber = event.branchNumber,
-                                .showOnlyMyJobs = event.showOnlyMyJobs,
-                                .worker = event.worker}));
-
-    const JobState &current = state();
-    const int requested = event.offset.value_or(0);
-    const int offset = clampListOffset(event.offset, current.totalDocumentCount);
-    if (requested > 0 && offset != requested)
-        qCDebug(jobListConsole) << "clamp";
-
-    JobQueryOptions options;
-    options.offset = offset;
-    options.showArchived = current.showArchived;
-    if (!current.selectedJobs.isEmpty()) {
-        const Job &first = current.selectedJobs.first();
-        if (first.customer && first.customer->customerNumber) {
-            options.customerNumbers = QStringList{*first.customer->customerNumber};
-            if (!first.customer->parentCustomers.isEmpty())
-                options.parentCustomerNumber = first.customer->parentCustomers.first().customerNumber;
+    // Asked once the loading state holds the event's search and filters.
+    const auto fetch = [this](QString query, int offset) {
+        const JobState &current = state();
+        JobQueryOptions options;
+        options.offset = offset;
+        options.showArchived = current.showArchived;
+        if (!current.selectedJobs.isEmpty()) {
+            const Job &first = current.selectedJobs.first();
+            if (first.customer && first.customer->customerNumber) {
+                options.customerNumbers = QStringList{*first.customer->customerNumber};
+                if (!first.customer->parentCustomers.isEmpty())
+                    options.parentCustomerNumber = first.customer->parentCustomers.first().customerNumber;
+            }
         }
-    }
-    options.showAllBranches = current.showAllBranches;
-    options.branchNumber = current.branchNumber;
-    options.showOnlyMyJobs = current.showOnlyMyJobs;
-    options.userEmail = current.worker;
-    options.statusWhitelist = current.selectedStatus;
-    options.deviceGroups = current.selectedDeviceGroups;
-    options.sortDateMode = current.sortDateMode;
-    const QString query = current.query.value_or(QString());
-
-    const quint64 ticket = m_latestPage.start();
-    try {
-        const auto [count, jobs] = co_await guard(m_repositories.jobs->queryJobs(query, options));
-        if (!m_latestPage.isLatest(ticket))
-            co_return;
-        emitState(state().copyWith(
-            {.status = JobStatus::loaded, .data = jobs, .totalDocumentCount = int(count), .offset = offset}));
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        if (!m_latestPage.isLatest(ticket))
-            co_return;
-        emitState(state().copyWith({.status = JobStatus::error, .message = text}));
-    }
+        options.showAllBranches = current.showAllBranches;
+        options.branchNumber = current.branchNumber;
+        options.showOnlyMyJobs = current.showOnlyMyJobs;
+        options.userEmail = current.worker;
+        options.statusWhitelist = current.selectedStatus;
+        options.deviceGroups = current.selectedDeviceGroups;
+        options.sortDateMode = current.sortDateMode;
+        return m_repositories.jobs->queryJobs(std::move(query), options);
+    };
+    // The page's jobs stay while the next page loads and after a failure.
+    ListLoadRules<JobState> rules{.base = ListLoadBase::current, .keep = [event](JobState &next) {
+                                      if (next.status != JobStatus::loading)
+                                          return;
+                                      next = next.copyWith({.query = event.query,
+                                                            .showArchived = event.showArchived,
+                                                            .showAllBranches = event.showAllBranches,
+                                                            .branchNumber = event.branchNumber,
+                                                            .showOnlyMyJobs = event.showOnlyMyJobs,
+                                                            .worker = event.worker});
+                                  }};
+    co_await loadPage(event.offset, event.query, fetch, std::move(rules));
 }
 
 QCoro::Task<void> JobBloc::onLoadBranches(LoadBranchesJob event)

@@ -10,9 +10,8 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
 #include "core/bloc/coalesced_reload.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "job_repository/models/job.h"
@@ -158,7 +157,7 @@ std::optional<quint32> jobRowColor(const Job &job, bool showRepeatTime, std::opt
 // The job list: one page of 25 jobs with search, filters, sort and a selection of jobs billed on one
 // invoice. The status and device-group filters and the sort mode are workstation preferences kept in
 // the cache. Page loads overlap freely; the newest request decides what is shown.
-class JobBloc : public Bloc<JobState> {
+class JobBloc : public PagedListBloc<JobState> {
     Q_OBJECT
 
 public:
@@ -203,7 +202,6 @@ private:
 
     JobListRepositories m_repositories;
     SaveCache m_saveCache;
-    LatestRequest m_latestPage;
     bool m_subscribed = false;
     CoalescedReload m_topicReloads;
 };

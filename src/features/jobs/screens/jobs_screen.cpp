@@ -88,103 +88,117 @@ private:
     QString m_initials;
 };
 
+JobRouteRequest jobsEditorRequest(const JobListRepositories &repositories, std::optional<Job> job, bool quickMode)
+{
+    return JobRouteRequest{.job = std::move(job),
+                           .quickMode = quickMode,
+                           .jobs = repositories.jobs,
+                           .kvas = repositories.kvas,
+                           .devices = repositories.devices,
+                           .errors = repositories.errors,
+                           .customers = repositories.customers};
+}
+
+DataTableOptions jobsTableOptions(bool narrow)
+{
+    return {.singular = QStringLiteral("Auftrag"),
+            .plural = QStringLiteral("Aufträge"),
+            .filterText = QStringLiteral("Offene"),
+            .emptyHint = QStringLiteral("(u.U. ist der Auftrag in einer anderen Filiale)"),
+            .showSelectionColumn = true,
+            .narrowLayout = narrow};
+}
+
+bool jobsNarrow(const JobsScreenContext &context)
+{
+    return context.store && context.store->state().mobileMode;
+}
+
 } // namespace
 
 JobsScreen::JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
+    : RecordListScreen(
+          bloc,
+          [&bloc](QWidget *from, std::optional<Job> job) -> QCoro::Task<void> {
+              JobRouteRequest request = jobsEditorRequest(bloc.repositories(), std::move(job), false);
+              co_await entryPoints().routeToJob(from, std::move(request));
+          },
+          jobsTableOptions(jobsNarrow(context)), QStringLiteral("jobsScreen"), QStringLiteral("jobsTable"), parent)
     , m_context(std::move(context))
 {
-    setObjectName(QStringLiteral("jobsScreen"));
-    const bool narrow = m_context.store && m_context.store->state().mobileMode;
-    DataTableOptions options{.singular = QStringLiteral("Auftrag"),
-                             .plural = QStringLiteral("Aufträge"),
-                             .filterText = QStringLiteral("Offene"),
-                             .emptyHint = QStringLiteral("(u.U. ist der Auftrag in einer anderen Filiale)"),
-                             .showSelectionColumn = true,
-                             .narrowLayout = narrow};
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new CustomDataTable(*this, options, this);
-    m_table->setObjectName(QStringLiteral("jobsTable"));
-    layout->addWidget(m_table);
+    reportFailuresOnce();
+    buildTable();
+    addFilters();
+    if (!jobsNarrow(m_context))
+        addExtraButtons();
+    if (m_context.home)
+        connect(m_context.home, &BlocBase::stateChanged, this, &JobsScreen::onHomeState);
+    if (m_context.store)
+        connect(m_context.store, &BlocBase::stateChanged, table(), &CustomDataTable::refresh);
+    connect(&Theme::instance(), &Theme::changed, this, &JobsScreen::updateFilterButtons);
+    updateFilterButtons();
+    // A handed-over job opens once the page is shown in its window: the editor goes above it.
+    QTimer::singleShot(0, this, &JobsScreen::onHomeState);
+}
 
-    const auto filterButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
-        auto *button = new ContainerIconButton(
-            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
-        button->setObjectName(name);
-        button->setAccessibleName(tooltip);
-        m_table->addFilterWidget(button);
-        return button;
+void JobsScreen::addFilters()
+{
+    const auto filter = [this](const QString &name, IconKind icon, const QString &tooltip) {
+        return addTableButton(TableButtonPlace::filters, name, icon, tooltip);
     };
-    m_sortButton = filterButton(QStringLiteral("sortDateButton"), IconKind::calendar,
-                                QStringLiteral("Nach Änderungsdatum\nsortieren"));
-    connect(m_sortButton, &ContainerIconButton::clicked, this, [this] { m_bloc.add(ToggleSortDate{}); });
-    m_archiveButton = filterButton(QStringLiteral("showArchivedButton"), IconKind::inventory,
-                                   QStringLiteral("Abgeschlossene\nanzeigen"));
+    m_sortButton =
+        filter(QStringLiteral("sortDateButton"), IconKind::calendar, QStringLiteral("Nach Änderungsdatum\nsortieren"));
+    connect(m_sortButton, &ContainerIconButton::clicked, this, [this] { bloc().add(ToggleSortDate{}); });
+    m_archiveButton =
+        filter(QStringLiteral("showArchivedButton"), IconKind::inventory, QStringLiteral("Abgeschlossene\nanzeigen"));
     connect(m_archiveButton, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadJob{.showArchived = !m_bloc.state().showArchived}); });
+            [this] { bloc().add(LoadJob{.showArchived = !bloc().state().showArchived}); });
     m_branchesButton =
-        filterButton(QStringLiteral("allBranchesButton"), IconKind::store, QStringLiteral("Alle Filialen\nanzeigen"));
+        filter(QStringLiteral("allBranchesButton"), IconKind::store, QStringLiteral("Alle Filialen\nanzeigen"));
     connect(m_branchesButton, &ContainerIconButton::clicked, this, [this] {
-        m_bloc.add(LoadJob{.showAllBranches = !m_bloc.state().showAllBranches, .branchNumber = userBranch()});
+        bloc().add(LoadJob{.showAllBranches = !bloc().state().showAllBranches, .branchNumber = userBranch()});
     });
     m_myJobsButton =
-        filterButton(QStringLiteral("myJobsButton"), IconKind::people, QStringLiteral("Nur meine\nAufträge anzeigen"));
+        filter(QStringLiteral("myJobsButton"), IconKind::people, QStringLiteral("Nur meine\nAufträge anzeigen"));
     connect(m_myJobsButton, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadJob{.showOnlyMyJobs = !m_bloc.state().showOnlyMyJobs, .worker = userEmail()}); });
+            [this] { bloc().add(LoadJob{.showOnlyMyJobs = !bloc().state().showOnlyMyJobs, .worker = userEmail()}); });
     m_moreFiltersButton =
-        filterButton(QStringLiteral("moreFiltersButton"), IconKind::settings, QStringLiteral("Weitere\nFilter"));
+        filter(QStringLiteral("moreFiltersButton"), IconKind::settings, QStringLiteral("Weitere\nFilter"));
     connect(m_moreFiltersButton, &ContainerIconButton::clicked, this, [this] {
         QPointer<JobsScreen> self(this);
-        QCoro::connect(showFilterMoreDialog(this, m_bloc), this, [self](bool) {
+        QCoro::connect(showFilterMoreDialog(this, bloc()), this, [self](bool) {
             if (self)
-                self->m_bloc.add(LoadJob{});
+                self->bloc().add(LoadJob{});
         });
     });
-    m_invoiceFromJobsButton = filterButton(QStringLiteral("invoiceFromJobsButton"), IconKind::receipt, QString());
-    m_invoiceFromKvasButton = filterButton(QStringLiteral("invoiceFromKvasButton"), IconKind::build, QString());
+    m_invoiceFromJobsButton = filter(QStringLiteral("invoiceFromJobsButton"), IconKind::receipt, QString());
+    m_invoiceFromKvasButton = filter(QStringLiteral("invoiceFromKvasButton"), IconKind::build, QString());
     const auto routeToInvoice = [this](bool fromJobs) {
         std::optional<Shop> shop = m_context.store ? m_context.store->state().store : std::nullopt;
         std::optional<Tax> tax;
         if (shop && !shop->taxRates.isEmpty())
             tax = shop->taxRates.first();
-        m_bloc.add(RouteToInvoice{.fromJobs = fromJobs, .showImeiLabel = shop && shop->showImeiLabel, .tax = tax});
+        bloc().add(RouteToInvoice{.fromJobs = fromJobs, .showImeiLabel = shop && shop->showImeiLabel, .tax = tax});
     };
     connect(m_invoiceFromJobsButton, &ContainerIconButton::clicked, this, [routeToInvoice] { routeToInvoice(true); });
     connect(m_invoiceFromKvasButton, &ContainerIconButton::clicked, this, [routeToInvoice] { routeToInvoice(false); });
+}
 
-    if (!narrow) {
-        const auto extraButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
-            auto *button = new ContainerIconButton(
-                {.tooltip = tooltip, .icon = icon, .verticalPadding = 8, .horizontalPadding = 10}, this);
-            button->setObjectName(name);
-            button->setAccessibleName(tooltip);
-            m_table->addExtraButton(button);
-            return button;
-        };
-        connect(extraButton(QStringLiteral("orderListButton"), IconKind::inventory, QStringLiteral("Bestellliste")),
-                &ContainerIconButton::clicked, this,
-                [this] { QCoro::connect(showOrderListDialog(this, m_bloc.repositories().jobs), this, [] {}); });
-        connect(extraButton(QStringLiteral("findPriceButton"), IconKind::euro, QStringLiteral("Preis finden")),
-                &ContainerIconButton::clicked, this, [this] {
-                    QCoro::connect(
-                        showFindPriceDialog(this, m_bloc.repositories().devices, m_bloc.repositories().errors), this,
-                        [] {});
-                });
-        connect(extraButton(QStringLiteral("quickModeButton"), IconKind::build, QStringLiteral("Quick Mode")),
-                &ContainerIconButton::clicked, this, [this] { openEditor(std::nullopt, true); });
-    }
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &JobsScreen::onState);
-    if (m_context.home)
-        connect(m_context.home, &BlocBase::stateChanged, this, &JobsScreen::onHomeState);
-    if (m_context.store)
-        connect(m_context.store, &BlocBase::stateChanged, m_table, &CustomDataTable::refresh);
-    connect(&Theme::instance(), &Theme::changed, this, &JobsScreen::updateFilterButtons);
-    updateFilterButtons();
-    // A handed-over job opens once the page is shown in its window: the editor goes above it.
-    QTimer::singleShot(0, this, &JobsScreen::onHomeState);
+void JobsScreen::addExtraButtons()
+{
+    const auto extra = [this](const QString &name, IconKind icon, const QString &tooltip) {
+        return addTableButton(TableButtonPlace::header, name, icon, tooltip, 8, 10);
+    };
+    connect(extra(QStringLiteral("orderListButton"), IconKind::inventory, QStringLiteral("Bestellliste")),
+            &ContainerIconButton::clicked, this,
+            [this] { QCoro::connect(showOrderListDialog(this, bloc().repositories().jobs), this, [] {}); });
+    connect(extra(QStringLiteral("findPriceButton"), IconKind::euro, QStringLiteral("Preis finden")),
+            &ContainerIconButton::clicked, this, [this] {
+                QCoro::connect(showFindPriceDialog(this, bloc().repositories().devices, bloc().repositories().errors),
+                               this, [] {});
+            });
+    connect(extra(QStringLiteral("quickModeButton"), IconKind::build, QStringLiteral("Quick Mode")),
+            &ContainerIconButton::clicked, this, [this] { openQuickMode(); });
 }
 
 JobsScreen::~JobsScreen() = default;
@@ -203,23 +217,10 @@ QString JobsScreen::userEmail() const
     return m_context.myUser->state().user->email;
 }
 
-ListPageState JobsScreen::listState() const
-{
-    const JobState &state = m_bloc.state();
-    return {state.offset.value_or(0), state.totalDocumentCount.value_or(0), state.query.value_or(QString()),
-            state.status == JobStatus::loading};
-}
-
-int JobsScreen::recordCount() const
-{
-    const JobState &state = m_bloc.state();
-    return state.data ? int(state.data->size()) : 0;
-}
-
 const QList<JobsScreen::Column> &JobsScreen::columns() const
 {
     // Asked for every row: computed once per state of the holder and of the shop.
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     const ShopDetails *details = nullptr;
     if (m_context.store && m_context.store->state().store && m_context.store->state().store->shopDetails)
         details = &*m_context.store->state().store->shopDetails;
@@ -236,7 +237,7 @@ const QList<JobsScreen::Column> &JobsScreen::columns() const
 
 QList<JobsScreen::Column> JobsScreen::computeColumns() const
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     const ShopDetails *details = nullptr;
     if (m_context.store && m_context.store->state().store && m_context.store->state().store->shopDetails)
         details = &*m_context.store->state().store->shopDetails;
@@ -331,7 +332,7 @@ int JobsScreen::columnHidePriority(int column) const
 
 std::optional<Branch> JobsScreen::branchOf(const Job &job) const
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (!state.branches || !job.branchNumber)
         return std::nullopt;
     for (const Branch &candidate : *state.branches) {
@@ -354,7 +355,7 @@ QString JobsScreen::badgeTipOf(const Job &job)
 QColor JobsScreen::foregroundOf(int record) const
 {
     // On a coloured row the texts take the colour that reads on it.
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (const std::optional<QColor> fill = rowColor(record);
         fill && fill->alpha() > 0 && !state.isSelected(state.data->at(record).jobNumber))
         return Theme::contrastingText(*fill);
@@ -363,7 +364,7 @@ QColor JobsScreen::foregroundOf(int record) const
 
 QList<TableCell> JobsScreen::cells(int record) const
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (!state.data || record < 0 || record >= state.data->size())
         return {};
     const Job &job = state.data->at(record);
@@ -432,7 +433,7 @@ QList<TableCell> JobsScreen::cells(int record) const
 
 QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (!state.data || record < 0 || record >= state.data->size())
         return nullptr;
     const Job &job = state.data->at(record);
@@ -506,7 +507,7 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
 
 std::optional<QColor> JobsScreen::rowColor(int record) const
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (!state.data || record < 0 || record >= state.data->size())
         return std::nullopt;
     const ShopDetails *details = nullptr;
@@ -524,7 +525,7 @@ std::optional<QColor> JobsScreen::rowColor(int record) const
 
 bool JobsScreen::isSelected(int record) const
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (!state.data || record < 0 || record >= state.data->size())
         return false;
     return state.isSelected(state.data->at(record).jobNumber);
@@ -532,21 +533,7 @@ bool JobsScreen::isSelected(int record) const
 
 bool JobsScreen::selectionActive() const
 {
-    return !m_bloc.state().selectedJobs.isEmpty();
-}
-
-void JobsScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadJob{.offset = offset, .query = query});
-}
-
-void JobsScreen::addElement(std::optional<int> record)
-{
-    const JobState &state = m_bloc.state();
-    if (record && state.data && *record >= 0 && *record < state.data->size())
-        openEditor(state.data->at(*record));
-    else
-        openEditor(std::nullopt);
+    return !bloc().state().selectedJobs.isEmpty();
 }
 
 void JobsScreen::queryData(const QString &text, bool reset)
@@ -554,36 +541,28 @@ void JobsScreen::queryData(const QString &text, bool reset)
     LoadJob event{.query = text, .reset = reset};
     if (reset)
         event.showArchived = false;
-    m_bloc.add(event);
+    bloc().add(event);
 }
 
 void JobsScreen::selectElement(int record)
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (state.data && record >= 0 && record < state.data->size())
-        m_bloc.add(SelectJob{state.data->at(record)});
+        bloc().add(SelectJob{state.data->at(record)});
 }
 
-void JobsScreen::openEditor(std::optional<Job> job, bool quickMode)
+QCoro::Task<void> JobsScreen::openQuickMode()
 {
-    const JobListRepositories &repositories = m_bloc.repositories();
-    JobRouteRequest request{.job = std::move(job),
-                            .quickMode = quickMode,
-                            .jobs = repositories.jobs,
-                            .kvas = repositories.kvas,
-                            .devices = repositories.devices,
-                            .errors = repositories.errors,
-                            .customers = repositories.customers};
     QPointer<JobsScreen> self(this);
-    QCoro::connect(entryPoints().routeToJob(this, std::move(request)), this, [self] {
-        if (self)
-            self->m_bloc.add(LoadJob{});
-    });
+    JobRouteRequest request = jobsEditorRequest(bloc().repositories(), std::nullopt, true);
+    co_await entryPoints().routeToJob(this, std::move(request));
+    if (self)
+        self->bloc().add(LoadJob{});
 }
 
 void JobsScreen::openCustomerOf(int record)
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     if (state.data && record >= 0 && record < state.data->size() && state.data->at(record).customer)
         openCustomer(*state.data->at(record).customer);
 }
@@ -591,56 +570,53 @@ void JobsScreen::openCustomerOf(int record)
 void JobsScreen::openCustomer(const Customer &customer)
 {
     CustomerDialogRequest request{.customer = customer,
-                                  .customers = m_bloc.repositories().customers,
-                                  .jobs = m_bloc.repositories().jobs,
+                                  .customers = bloc().repositories().customers,
+                                  .jobs = bloc().repositories().jobs,
                                   .dialogs = m_context.dialogs};
     QCoro::connect(entryPoints().showCustomerDialog(this, std::move(request)), this, [](bool) {});
 }
 
 void JobsScreen::openInvoiceEditor()
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     InvoiceRouteRequest request{.customer = state.invoiceCustomer,
                                 .jobs = state.selectedJobs,
                                 .positions = state.positions.value_or(QList<InvoicePosition>()),
-                                .customers = m_bloc.repositories().customers,
-                                .jobRepository = m_bloc.repositories().jobs};
+                                .customers = bloc().repositories().customers,
+                                .jobRepository = bloc().repositories().jobs};
     // Back from the invoice editor nothing is asked again: the selection stays for another invoice.
     QCoro::connect(entryPoints().routeToInvoice(this, std::move(request)), this, [] {});
 }
 
-void JobsScreen::onState()
+void JobsScreen::stateArrived()
 {
     m_colourTime = QDateTime::currentDateTime();
-    const JobState &state = m_bloc.state();
+    updateFilterButtons();
+}
+
+void JobsScreen::stateShown()
+{
+    const JobState &state = bloc().state();
     const JobStatus previous = m_shownStatus;
     m_shownStatus = state.status;
-    updateFilterButtons();
-    m_table->refresh();
     if (state.status == previous)
         return;
     switch (state.status) {
     case JobStatus::openJob: {
         JobRouteRequest request{.jobNumber = state.jobNumber,
-                                .jobs = m_bloc.repositories().jobs,
-                                .kvas = m_bloc.repositories().kvas,
-                                .devices = m_bloc.repositories().devices,
-                                .errors = m_bloc.repositories().errors,
-                                .customers = m_bloc.repositories().customers};
+                                .jobs = bloc().repositories().jobs,
+                                .kvas = bloc().repositories().kvas,
+                                .devices = bloc().repositories().devices,
+                                .errors = bloc().repositories().errors,
+                                .customers = bloc().repositories().customers};
         QCoro::connect(entryPoints().routeToJob(this, std::move(request)), this, [] {});
-        m_bloc.add(ReceivedStatus{});
+        bloc().add(ReceivedStatus{});
         if (m_context.home)
             m_context.home->add(ResetIds{});
         break;
     }
     case JobStatus::openInvoice:
         openInvoiceEditor();
-        break;
-    case JobStatus::error:
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
         break;
     default:
         break;
@@ -655,12 +631,12 @@ void JobsScreen::onHomeState()
     if (!jobId)
         return;
     m_context.home->add(OpenedTarget{});
-    m_bloc.add(OpenJob{*jobId});
+    bloc().add(OpenJob{*jobId});
 }
 
 void JobsScreen::updateFilterButtons()
 {
-    const JobState &state = m_bloc.state();
+    const JobState &state = bloc().state();
     const ThemeColors &c = themeColors();
     const auto highlight = [&c](ContainerIconButton *button, bool on) {
         button->setBackground(on ? c.primary : c.panel);
@@ -683,8 +659,8 @@ void JobsScreen::updateFilterButtons()
                                         QStringLiteral("\nAufträgen erstellen"));
     m_invoiceFromKvasButton->setToolTip(QStringLiteral("Rechnung aus ") + QString::number(selected) +
                                         QStringLiteral("\nKostenvoranschlägen erstellen"));
-    m_table->setFilterText(state.showArchived ? QStringLiteral("Alle") : QStringLiteral("Offene"));
-    m_table->setEmptyHint(state.showAllBranches
+    table()->setFilterText(state.showArchived ? QStringLiteral("Alle") : QStringLiteral("Offene"));
+    table()->setEmptyHint(state.showAllBranches
                               ? std::nullopt
                               : std::optional(QStringLiteral("(u.U. ist der Auftrag in einer anderen Filiale)")));
 }

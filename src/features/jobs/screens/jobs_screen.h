@@ -7,11 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "components/list_page.h"
+#include "components/record_list_screen.h"
 #include "features/jobs/blocs/job_bloc.h"
 
 class ContainerIconButton;
-class CustomDataTable;
 class DialogService;
 namespace home {
 class HomeBloc;
@@ -39,18 +38,16 @@ struct JobsScreenContext {
 // The jobs page: the shop's repair jobs in the shared paged list, with search, filters, sort, the
 // selection of jobs of one customer for one invoice, and the ways to the job editor, the order list
 // and the price finder. It keeps nothing of its own: it draws `JobState` and turns input into events.
-class JobsScreen : public QWidget, public ListPage {
+class JobsScreen : public RecordListScreen<JobBloc, LoadJob> {
     Q_OBJECT
 
 public:
     JobsScreen(JobBloc &bloc, JobsScreenContext context, QWidget *parent = nullptr);
     ~JobsScreen() override;
 
-    JobBloc &bloc() const { return m_bloc; }
+    using RecordListScreen::bloc;
     const JobsScreenContext &context() const { return m_context; }
 
-    ListPageState listState() const override;
-    int recordCount() const override;
     QStringList dataColumns() const override;
     int columnWidth(int column) const override;
     int columnHidePriority(int column) const override;
@@ -58,15 +55,13 @@ public:
     std::optional<QColor> rowColor(int record) const override;
     bool isSelected(int record) const override;
     bool selectionActive() const override;
-    void changePage(int offset, const QString &query) override;
-    void addElement(std::optional<int> record) override;
-    bool hasQuery() const override { return true; }
     void queryData(const QString &text, bool reset) override;
     bool hasSelect() const override { return true; }
     void selectElement(int record) override;
 
-    // Opens the job editor for `job` (none: a new job); the first page is asked again afterwards.
-    void openEditor(std::optional<Job> job, bool quickMode = false);
+protected:
+    void stateArrived() override;
+    void stateShown() override;
 
 private:
     enum class Column { branch, billing, worker, number, model, storage, customer, status, edit };
@@ -76,7 +71,9 @@ private:
     std::optional<Branch> branchOf(const Job &job) const;
     static QString badgeTipOf(const Job &job);
     QColor foregroundOf(int record) const;
-    void onState();
+    void addFilters();
+    void addExtraButtons();
+    QCoro::Task<void> openQuickMode();
     void onHomeState();
     void updateFilterButtons();
     void openCustomer(const Customer &customer);
@@ -85,9 +82,7 @@ private:
     std::optional<int> userBranch() const;
     QString userEmail() const;
 
-    JobBloc &m_bloc;
     JobsScreenContext m_context;
-    CustomDataTable *m_table = nullptr;
     ContainerIconButton *m_sortButton = nullptr;
     ContainerIconButton *m_archiveButton = nullptr;
     ContainerIconButton *m_branchesButton = nullptr;

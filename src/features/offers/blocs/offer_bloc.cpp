@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/topics/topic_stream.h"
 #include "offer_repository/offer_repository.h"
 
 namespace offers {
@@ -39,33 +38,24 @@ int OfferState::pageCount() const
 }
 
 OfferBloc::OfferBloc(std::shared_ptr<OfferRepository> repository, QObject *parent)
-    : Bloc<OfferState>(QStringLiteral("OfferBloc"), OfferState{}, parent)
+    : PagedListBloc<OfferState>(QStringLiteral("OfferBloc"), OfferState{}, parent)
     , m_repository(std::move(repository))
 {
 }
 
 void OfferBloc::onClose()
 {
-    const bool subscribed = bool(m_subscription);
-    QObject::disconnect(m_subscription);
-    QObject::disconnect(m_reconnects);
-    if (!subscribed)
-        return;
-    run(
-        [](std::shared_ptr<OfferRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_repository),
-        QStringLiteral("cancelSubscription"));
+    if (followsTopic())
+        stopTopic(m_repository);
 }
 
 void OfferBloc::add(const OfferSubscribe &)
 {
-    if (isClosed() || m_subscription)
+    if (isClosed() || followsTopic())
         return;
-    TopicStream *stream = m_repository->offer();
-    m_subscription = connect(stream, &TopicStream::message, this, [this](const TopicMessage &) { add(LoadOffers{}); });
     // Changes made while the connection was down never arrive as messages.
-    m_reconnects = connect(stream, &TopicStream::reconnected, this, [this] { add(LoadOffers{}); });
+    reloadOnTopic(
+        m_repository->offer(), [this] { add(LoadOffers{}); }, true);
 }
 
 void OfferBloc::add(const LoadOffers &event)
@@ -86,23 +76,19 @@ int OfferBloc::offsetToLoad(std::optional<int> requested, std::optional<qint64> 
 
 QCoro::Task<void> OfferBloc::onLoad(std::optional<int> requested)
 {
-    const quint64 ticket = m_loads.start();
-    emitState(state().copyWith(OfferStatus::loading));
-    const int offset = offsetToLoad(requested, state().totalDocumentCount);
-    try {
-        const auto [count, offers] = co_await guard(m_repository->listOffers(offset, false));
-        if (!m_loads.isLatest(ticket))
-            co_return;
-        emitState(
-            state().copyWith(OfferStatus::loaded, {.data = offers, .totalDocumentCount = count, .offset = offset}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (!m_loads.isLatest(ticket))
-            co_return;
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(OfferStatus::error, {.message = text}));
-    }
+    const auto fetch = [repository = m_repository](const QString &, int offset) {
+        return repository->listOffers(offset, false);
+    };
+    // The page's offers stay while the next one loads and after a failure; paging never passes the
+    // last page.
+    ListLoadRules<OfferState> rules{.base = ListLoadBase::current,
+                                    .offsetFor = [](std::optional<int> asked, std::optional<int> previousTotal) {
+                                        std::optional<qint64> total;
+                                        if (previousTotal)
+                                            total = *previousTotal;
+                                        return offsetToLoad(asked, total);
+                                    }};
+    co_await loadPage(requested, std::nullopt, fetch, std::move(rules));
 }
 
 void OfferBloc::add(const DeleteOfferOverview &event)

@@ -5,11 +5,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "offer_repository/models/offer.h"
 
 class OfferRepository;
@@ -55,7 +53,7 @@ struct DeleteOfferOverview {
 
 // The offers page's holder: one page of 25 offers, paged, reloaded from the first page whenever the
 // topic "offers" reports a change.
-class OfferBloc : public Bloc<OfferState> {
+class OfferBloc : public PagedListBloc<OfferState> {
     Q_OBJECT
 
 public:
@@ -77,9 +75,6 @@ private:
     void onClose() override;
 
     std::shared_ptr<OfferRepository> m_repository;
-    LatestRequest m_loads;
-    QMetaObject::Connection m_subscription;
-    QMetaObject::Connection m_reconnects;
 };
 
 } // namespace offers

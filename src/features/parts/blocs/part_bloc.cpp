@@ -1,7 +1,5 @@
 #include "features/parts/blocs/part_bloc.h"
 
-#include "core/logging/logger.h"
-#include "core/topics/topic_stream.h"
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
@@ -46,7 +44,7 @@ QString partCsvDate(const QDateTime &time)
 } // namespace
 
 PartBloc::PartBloc(std::shared_ptr<PartRepository> parts, std::shared_ptr<DeviceRepository> devices, QObject *parent)
-    : Bloc<PartState>(QStringLiteral("PartBloc"), PartState{}, parent)
+    : PagedListBloc<PartState>(QStringLiteral("PartBloc"), PartState{}, parent)
     , m_parts(std::move(parts))
     , m_devices(std::move(devices))
 {
@@ -54,23 +52,16 @@ PartBloc::PartBloc(std::shared_ptr<PartRepository> parts, std::shared_ptr<Device
 
 void PartBloc::onClose()
 {
-    QObject::disconnect(m_subscription);
-    run(
-        [](std::shared_ptr<PartRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_parts),
-        QStringLiteral("cancelSubscription"));
+    stopTopic(m_parts);
 }
 
 void PartBloc::add(const PartSubscribe &)
 {
-    if (m_subscription)
+    if (followsTopic())
         return;
     // Whatever product a message carries, the shown page is asked again with its search text; the
     // filters stay as they are.
-    m_subscription = connect(m_parts->parts(), &TopicStream::message, this, [this](const TopicMessage &) {
-        add(LoadPart{.offset = state().offset, .query = state().query});
-    });
+    reloadOnTopic(m_parts->parts(), [this] { add(LoadPart{.offset = state().offset, .query = state().query}); });
 }
 
 void PartBloc::add(const LoadPart &event)
@@ -80,48 +71,24 @@ void PartBloc::add(const LoadPart &event)
 
 QCoro::Task<void> PartBloc::onLoad(LoadPart event)
 {
-    const QString search = event.query.value_or(state().query.value_or(QString()));
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    if (event.showOnlyAvailable)
-        loading.showOnlyAvailable = *event.showOnlyAvailable;
-    if (event.showHidden)
-        loading.showHidden = *event.showHidden;
-    emitState(loading);
-
-    const int requested = std::max(0, event.offset.value_or(0));
-    const int offset = clampListOffset(event.offset, int(state().totalDocumentCount.value_or(0)));
-    if (offset != requested)
-        logger().debug(QStringLiteral("clamp"));
-    PartQuery query;
-    query.offset = offset;
-    query.onlyAvailable = state().showOnlyAvailable;
-    query.showHidden = state().showHidden;
-    const quint64 ticket = m_latestLoad.start();
-    try {
-        const auto [count, page] = co_await guard(m_parts->queryParts(search, query));
-        // A newer search, page or reload was asked for meanwhile: its answer decides what is shown.
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        PartState loaded = state();
-        loaded.status = PartStatus::loaded;
-        loaded.data = page;
-        loaded.totalDocumentCount = count;
-        loaded.offset = offset;
-        if (event.query)
-            loaded.query = event.query;
-        emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (!m_latestLoad.isLatest(ticket))
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Teile "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = text;
-        emitState(failed);
-    }
+    // Asked once the loading state holds the filters.
+    const auto fetch = [this](QString search, int offset) {
+        PartQuery query;
+        query.offset = offset;
+        query.onlyAvailable = state().showOnlyAvailable;
+        query.showHidden = state().showHidden;
+        return m_parts->queryParts(std::move(search), query);
+    };
+    // The page's records stay while the next one loads and after a failure.
+    ListLoadRules<PartState> rules{.failureSentence = QStringLiteral("Fehler beim Laden der Teile "),
+                                   .base = ListLoadBase::current,
+                                   .keep = [event](PartState &next) {
+                                       if (event.showOnlyAvailable)
+                                           next.showOnlyAvailable = *event.showOnlyAvailable;
+                                       if (event.showHidden)
+                                           next.showHidden = *event.showHidden;
+                                   }};
+    co_await loadPage(event.offset, event.query, fetch, std::move(rules));
 }
 
 void PartBloc::add(const ToggleVisibility &event)

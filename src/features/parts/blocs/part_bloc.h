@@ -5,12 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 #include <QVariantList>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
@@ -63,7 +61,7 @@ struct ExportCsvInventory {};
 
 // The parts list's holder: one page of 25 products with search, the two filters, live reload, hiding
 // products out of stock, the hand-over of a scanned target and the two CSV exports.
-class PartBloc : public Bloc<PartState> {
+class PartBloc : public PagedListBloc<PartState> {
     Q_OBJECT
 
 public:
@@ -95,8 +93,6 @@ private:
 
     std::shared_ptr<PartRepository> m_parts;
     std::shared_ptr<DeviceRepository> m_devices;
-    LatestRequest m_latestLoad;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace parts

@@ -47,6 +47,20 @@ QWidget *partsIconCell(IconKind icon, const QColor &color, const QString &toolti
     return label;
 }
 
+// Opens the product's details, or without one the goods-in of a delivery, with the page's actions.
+QCoro::Task<void> partsOpenEditor(PartsScreenActions actions, QWidget *from, std::optional<Part> part)
+{
+    if (part) {
+        if (!actions.openDetails)
+            co_return;
+        QCoro::Task<void> opened = actions.openDetails(from, std::move(*part));
+        co_await std::move(opened);
+    } else if (actions.openGoodsIn) {
+        QCoro::Task<void> opened = actions.openGoodsIn(from, true);
+        co_await std::move(opened);
+    }
+}
+
 } // namespace
 
 ToggleVisibilityDialog::ToggleVisibilityDialog(QWidget *parent)
@@ -72,74 +86,58 @@ ToggleVisibilityDialog::ToggleVisibilityDialog(QWidget *parent)
 
 PartsScreen::PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogService> dialogs,
                          PartsScreenActions actions, bool admin, bool narrow, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
+    : RecordListScreen(
+          bloc,
+          [actions](QWidget *from, std::optional<Part> part) -> QCoro::Task<void> {
+              co_await partsOpenEditor(actions, from, std::move(part));
+          },
+          {.singular = QStringLiteral("Produkt"),
+           .plural = QStringLiteral("Produkte"),
+           .title = QStringLiteral("Warenwirtschaft"),
+           .addText = QStringLiteral("Lieferung"),
+           .admin = admin,
+           .narrowLayout = narrow},
+          QStringLiteral("partsScreen"), QStringLiteral("partsTable"), parent)
     , m_home(home)
     , m_dialogs(std::move(dialogs))
     , m_actions(std::move(actions))
 {
-    setObjectName(QStringLiteral("partsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    DataTableOptions options;
-    options.singular = QStringLiteral("Produkt");
-    options.plural = QStringLiteral("Produkte");
-    options.title = QStringLiteral("Warenwirtschaft");
-    options.addText = QStringLiteral("Lieferung");
-    options.admin = admin;
-    options.narrowLayout = narrow;
-    m_table = new CustomDataTable(*this, options);
-    m_table->setObjectName(QStringLiteral("partsTable"));
-
-    const auto filterButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
-        auto *button = new ContainerIconButton(
-            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
-        button->setObjectName(name);
-        button->setAccessibleName(tooltip);
-        m_table->addFilterWidget(button);
-        return button;
-    };
-    m_availableButton = filterButton(QStringLiteral("showNotAvailableButton"), IconKind::inventory,
-                                     QStringLiteral("Nicht verfügbare\nProdukte anzeigen"));
-    connect(m_availableButton, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadPart{.showOnlyAvailable = !m_bloc.state().showOnlyAvailable}); });
-    m_hiddenButton = filterButton(QStringLiteral("showHiddenButton"), IconKind::visibility,
-                                  QStringLiteral("Ausgeblendete\nProdukte anzeigen"));
-    connect(m_hiddenButton, &ContainerIconButton::clicked, this,
-            [this] { m_bloc.add(LoadPart{.showHidden = !m_bloc.state().showHidden}); });
-
-    const auto extraButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
-        auto *button = new ContainerIconButton(
-            {.tooltip = tooltip, .icon = icon, .verticalPadding = 10, .horizontalPadding = 9}, this);
-        button->setObjectName(name);
-        button->setAccessibleName(tooltip);
-        m_table->addExtraButton(button);
-        return button;
-    };
-    connect(extraButton(QStringLiteral("inventoryCsvButton"), IconKind::inventory, QStringLiteral("CSV für Inventur")),
-            &ContainerIconButton::clicked, this, [this] { m_bloc.add(ExportCsvInventory{}); });
-    connect(extraButton(QStringLiteral("newProductsButton"), IconKind::add, QStringLiteral("Neue Produkte\nanlegen")),
-            &ContainerIconButton::clicked, this, [this] { openGoodsIn(false); });
-
-    layout->addWidget(m_table);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &PartsScreen::onState);
+    buildTable();
+    addButtons();
     if (m_home)
         connect(m_home, &BlocBase::stateChanged, this, &PartsScreen::takeHandOver);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         restyleFilters();
-        m_table->refresh();
+        table()->refresh();
     });
     restyleFilters();
-    m_table->refresh();
     // After the home screen placed the page: what the hand-over opens is pushed above it.
     QTimer::singleShot(0, this, &PartsScreen::takeHandOver);
+}
+
+void PartsScreen::addButtons()
+{
+    m_availableButton = addTableButton(TableButtonPlace::filters, QStringLiteral("showNotAvailableButton"),
+                                       IconKind::inventory, QStringLiteral("Nicht verfügbare\nProdukte anzeigen"));
+    connect(m_availableButton, &ContainerIconButton::clicked, this,
+            [this] { bloc().add(LoadPart{.showOnlyAvailable = !bloc().state().showOnlyAvailable}); });
+    m_hiddenButton = addTableButton(TableButtonPlace::filters, QStringLiteral("showHiddenButton"), IconKind::visibility,
+                                    QStringLiteral("Ausgeblendete\nProdukte anzeigen"));
+    connect(m_hiddenButton, &ContainerIconButton::clicked, this,
+            [this] { bloc().add(LoadPart{.showHidden = !bloc().state().showHidden}); });
+    connect(addTableButton(TableButtonPlace::header, QStringLiteral("inventoryCsvButton"), IconKind::inventory,
+                           QStringLiteral("CSV für Inventur")),
+            &ContainerIconButton::clicked, this, [this] { bloc().add(ExportCsvInventory{}); });
+    connect(addTableButton(TableButtonPlace::header, QStringLiteral("newProductsButton"), IconKind::add,
+                           QStringLiteral("Neue Produkte\nanlegen")),
+            &ContainerIconButton::clicked, this, [this] { openGoodsIn(false); });
 }
 
 void PartsScreen::takeHandOver()
 {
     // A page that was left (its holder closed, the page not yet deleted) must not take the target
     // meant for the page that replaces it.
-    if (!m_home || m_bloc.isClosed())
+    if (!m_home || bloc().isClosed())
         return;
     const auto &home = m_home->state();
     if (!home.deliveryNoteNumber && !home.individualPartId)
@@ -147,35 +145,40 @@ void PartsScreen::takeHandOver()
     const OpenDeliveryNote open{home.deliveryNoteNumber, home.individualPartId};
     // Clearing the ids first makes the hand-over happen once, also when the page is built again.
     m_home->add(OpenedTarget{});
-    m_bloc.add(open);
+    bloc().add(open);
 }
 
 void PartsScreen::restyleFilters()
 {
     const ThemeColors &colors = themeColors();
-    const PartState &state = m_bloc.state();
+    const PartState &state = bloc().state();
     m_availableButton->setBackground(!state.showOnlyAvailable ? colors.primary : colors.disabled);
     m_hiddenButton->setBackground(state.showHidden ? colors.primary : colors.disabled);
 }
 
-void PartsScreen::onState()
+RecordListFrame::Outcome PartsScreen::outcome() const
+{
+    // The page writes the product export's files and reports them itself.
+    if (bloc().state().status == PartStatus::csvSuccess)
+        return Outcome::none;
+    return RecordListScreen::outcome();
+}
+
+void PartsScreen::stateArrived()
 {
     restyleFilters();
-    m_table->refresh();
-    const PartState &state = m_bloc.state();
+}
+
+void PartsScreen::stateShown()
+{
+    const PartState &state = bloc().state();
     switch (state.status) {
     case PartStatus::openDeliveryNote:
         openDeliveryNote(state.deliveryNoteNumber);
         break;
     case PartStatus::openPart:
         if (state.targetPart)
-            openDetails(*state.targetPart);
-        break;
-    case PartStatus::error:
-        generateCustomFlushBar(this,
-                               state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+            openEditor(*state.targetPart);
         break;
     case PartStatus::csvSuccess:
         if (state.csvData && !state.csvData->isEmpty())
@@ -185,6 +188,7 @@ void PartsScreen::onState()
                                    QStringLiteral("Exportiert"))
                 ->show();
         break;
+    case PartStatus::error:
     case PartStatus::loading:
     case PartStatus::loaded:
         break;
@@ -221,18 +225,6 @@ QCoro::Task<void> PartsScreen::writeExport(QList<QList<QVariantList>> files)
     }
 }
 
-ListPageState PartsScreen::listState() const
-{
-    const PartState &state = m_bloc.state();
-    return {state.offset, int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
-            state.status == PartStatus::loading};
-}
-
-int PartsScreen::recordCount() const
-{
-    return m_bloc.state().data ? int(m_bloc.state().data->size()) : 0;
-}
-
 QStringList PartsScreen::dataColumns() const
 {
     return {QString(),
@@ -266,7 +258,7 @@ int PartsScreen::columnWidth(int column) const
 
 QList<TableCell> PartsScreen::cells(int record) const
 {
-    const Part &part = m_bloc.state().data->at(record);
+    const Part &part = records().at(record);
     QPointer<PartsScreen> self(const_cast<PartsScreen *>(this));
 
     TableCell availability;
@@ -328,17 +320,8 @@ QList<TableCell> PartsScreen::cells(int record) const
         };
     }
 
-    TableCell edit;
+    TableCell edit = editCell(record, {.size = 28});
     edit.alignment = Qt::AlignCenter;
-    edit.widget = [self, record](QWidget *parent) {
-        auto *button =
-            partsIconButton(IconKind::edit, themeColors().onSurface, QString(), QStringLiteral("editButton"), parent);
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                self->addElement(record);
-        });
-        return button;
-    };
 
     return {availability,
             {.text = part.partNumber},
@@ -352,33 +335,10 @@ QList<TableCell> PartsScreen::cells(int record) const
             edit};
 }
 
-void PartsScreen::changePage(int offset, const QString &query)
-{
-    m_bloc.add(LoadPart{.offset = offset, .query = query});
-}
-
-void PartsScreen::queryData(const QString &text, bool)
-{
-    m_bloc.add(LoadPart{.query = text});
-}
-
-void PartsScreen::csvExport()
-{
-    m_bloc.add(ExportCsvPart{});
-}
-
-void PartsScreen::addElement(std::optional<int> record)
-{
-    if (record && m_bloc.state().data && *record >= 0 && *record < m_bloc.state().data->size())
-        openDetails(m_bloc.state().data->at(*record));
-    else
-        openGoodsIn(true);
-}
-
 void PartsScreen::toggleVisibility(const Part &part)
 {
     if (part.hidden)
-        m_bloc.add(ToggleVisibility{part});
+        bloc().add(ToggleVisibility{part});
     else
         askToHide(part);
 }
@@ -393,7 +353,7 @@ QCoro::Task<void> PartsScreen::askToHide(Part part)
     connect(body, &ToggleVisibilityDialog::dismissed, dialog, &QDialog::reject);
     const int result = co_await m_dialogs->showDialog(dialog);
     if (self && result == QDialog::Accepted)
-        self->m_bloc.add(ToggleVisibility{part});
+        self->bloc().add(ToggleVisibility{part});
 }
 
 QCoro::Task<void> PartsScreen::openGoodsIn(bool delivery)
@@ -403,18 +363,7 @@ QCoro::Task<void> PartsScreen::openGoodsIn(bool delivery)
     QPointer<PartsScreen> self(this);
     co_await m_actions.openGoodsIn(this, delivery);
     if (self)
-        self->m_bloc.add(LoadPart{});
-}
-
-QCoro::Task<void> PartsScreen::openDetails(Part part)
-{
-    if (!m_actions.openDetails)
-        co_return;
-    QPointer<PartsScreen> self(this);
-    QCoro::Task<void> opened = m_actions.openDetails(this, std::move(part));
-    co_await std::move(opened);
-    if (self)
-        self->m_bloc.add(LoadPart{});
+        self->bloc().add(LoadPart{});
 }
 
 QCoro::Task<void> PartsScreen::openDeliveryNote(std::optional<QString> number)

@@ -6,22 +6,18 @@
 
 #include <QCoro/QCoroTask>
 #include <QVariantList>
-#include <QWidget>
 
 #include "components/custom_dialog.h"
-#include "components/list_page.h"
-#include "part_repository/models/part.h"
+#include "components/record_list_screen.h"
+#include "features/parts/blocs/part_bloc.h"
 
 class ContainerIconButton;
-class CustomDataTable;
 class DialogService;
 namespace home {
 class HomeBloc;
 }
 
 namespace parts {
-
-class PartBloc;
 
 // What the parts list opens and writes; each open completes when the opened page was left.
 struct PartsScreenActions {
@@ -48,45 +44,37 @@ Q_SIGNALS:
 // The home screen's page "Warenwirtschaft": the shop's products and services with their stock, its
 // filters, the hiding of products out of stock, the exports, goods-in and the product details. It
 // also opens the delivery note or product that the home screen hands over (a scanned code).
-class PartsScreen : public QWidget, public ListPage {
+class PartsScreen : public RecordListScreen<PartBloc, LoadPart, ExportCsvPart> {
     Q_OBJECT
 
 public:
     PartsScreen(PartBloc &bloc, home::HomeBloc *home, std::shared_ptr<DialogService> dialogs,
                 PartsScreenActions actions, bool admin, bool narrow, QWidget *parent = nullptr);
 
-    CustomDataTable *table() const { return m_table; }
-
-    ListPageState listState() const override;
-    int recordCount() const override;
     QStringList dataColumns() const override;
     int columnWidth(int column) const override;
     QList<TableCell> cells(int record) const override;
-    void changePage(int offset, const QString &query) override;
-    void addElement(std::optional<int> record) override;
-    bool hasQuery() const override { return true; }
-    void queryData(const QString &text, bool reset) override;
-    bool hasCsvExport() const override { return true; }
-    void csvExport() override;
 
     // Asks before hiding a shown product; a hidden one is shown again at once.
     void toggleVisibility(const Part &part);
 
+protected:
+    Outcome outcome() const override;
+    void stateArrived() override;
+    void stateShown() override;
+
 private:
+    void addButtons();
     QCoro::Task<void> openGoodsIn(bool delivery);
-    QCoro::Task<void> openDetails(Part part);
     QCoro::Task<void> openDeliveryNote(std::optional<QString> number);
     QCoro::Task<void> writeExport(QList<QList<QVariantList>> files);
     QCoro::Task<void> askToHide(Part part);
     void takeHandOver();
-    void onState();
     void restyleFilters();
 
-    PartBloc &m_bloc;
     home::HomeBloc *m_home;
     std::shared_ptr<DialogService> m_dialogs;
     PartsScreenActions m_actions;
-    CustomDataTable *m_table = nullptr;
     ContainerIconButton *m_availableButton = nullptr;
     ContainerIconButton *m_hiddenButton = nullptr;
 };
