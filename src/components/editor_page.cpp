@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
@@ -14,6 +15,7 @@
 
 EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
     : QWidget(parent)
+    , m_overlayName(options.overlayName)
     , m_guard(options.guardUnsavedChanges)
 {
     auto *outer = new QVBoxLayout(this);
@@ -48,8 +50,8 @@ EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
     outer->addWidget(m_scroll, 1);
 
     if (options.saveText) {
-        m_save = new ContainerIconButton(
-            ContainerIconButton::Options{.text = *options.saveText, .saveIcon = true, .saveSuffix = true});
+        m_save = new ContainerIconButton(ContainerIconButton::Options{
+            .text = *options.saveText, .saveIcon = true, .saveSuffix = true, .expand = options.saveExpands});
         m_save->setObjectName(options.saveButtonName);
         connect(m_save, &QAbstractButton::clicked, this, &EditorPage::saveRequested);
     }
@@ -65,10 +67,23 @@ void EditorPage::markSaved()
     m_changes->markSaved();
 }
 
+void EditorPage::setRecordTitle(const QString &noun, bool stored)
+{
+    m_appBar->setTitle(noun + (stored ? QStringLiteral(" bearbeiten") : QStringLiteral(" anlegen")));
+    if (m_deleteAction)
+        m_deleteAction->setVisible(stored);
+}
+
+QToolButton *EditorPage::addDeleteAction(const QString &tooltip, const QString &name)
+{
+    m_deleteAction = appBarAction(IconKind::deleteForever, tooltip, name, themeColors().error);
+    m_appBar->addAction(m_deleteAction);
+    return m_deleteAction;
+}
+
 QLabel *EditorPage::addSection(const QString &heading, const QString &explanation, qreal scale, int gap)
 {
-    auto *title = new QLabel(heading);
-    title->setFont(scaledFont(title->font(), scale, QFont::Bold));
+    QLabel *title = formHeading(heading, scale);
     m_form->addSpacing(gap);
     m_form->addWidget(title);
     if (!explanation.isEmpty())
@@ -96,7 +111,7 @@ void EditorPage::setBusy(bool busy)
     m_wantBusy = busy;
     if (busy && !m_overlay && m_scroll->isVisible()) {
         m_overlay = new LoadingOverlay(m_scroll);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+        m_overlay->setObjectName(m_overlayName);
         m_overlay->show();
     } else if (!busy && m_overlay) {
         m_overlay->deleteLater();
@@ -120,6 +135,13 @@ void EditorPage::showSavedNotice(const QString &text)
 {
     m_changes->markSaved();
     generateCustomFlushBar(this, text, QStringLiteral("Gespeichert"))->show();
+}
+
+QLabel *formHeading(const QString &text, qreal scale, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(scaledFont(label->font(), scale, QFont::Bold));
+    return label;
 }
 
 QLabel *formExplanation(const QString &text, QWidget *parent)

@@ -31,6 +31,9 @@ struct EditorPageOptions {
     // "<saveText> speichern" on the save button; none: the page has no frame save button.
     std::optional<QString> saveText{};
     QString saveButtonName = QStringLiteral("saveButton");
+    // The save button spans the form's width.
+    bool saveExpands = false;
+    QString overlayName = QStringLiteral("loadingOverlay");
     // False for pages whose edits are not guarded: the back arrow leaves at once and the page never
     // reports unsaved changes.
     bool guardUnsavedChanges = true;
@@ -56,6 +59,12 @@ public:
     QWidget *formWidget() const { return m_formWidget; }
     QVBoxLayout *form() const { return m_form; }
     ContainerIconButton *saveButton() const { return m_save; }
+
+    // "<noun> anlegen" for a new record, "<noun> bearbeiten" for a stored one; the delete action shows
+    // for a stored record only.
+    void setRecordTitle(const QString &noun, bool stored);
+    // A red delete icon in the app bar, tooltip `tooltip`, for the page to connect.
+    QToolButton *addDeleteAction(const QString &tooltip, const QString &name = QStringLiteral("deleteButton"));
 
     // A bold heading with a grey explanation below (none when empty), after a gap; returns the heading.
     QLabel *addSection(const QString &heading, const QString &explanation = {}, qreal scale = 1.4, int gap = 15);
@@ -87,6 +96,7 @@ private:
     QWidget *m_formWidget = nullptr;
     QVBoxLayout *m_form = nullptr;
     ContainerIconButton *m_save = nullptr;
+    QToolButton *m_deleteAction = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     FormChangeTracker *m_changes = nullptr;
     QString m_overlayName;
@@ -96,6 +106,9 @@ private:
 
 // An icon action for an app bar: the icon in `color`, the colour on primary when invalid.
 QToolButton *appBarAction(IconKind icon, const QString &tooltip, const QString &name, QColor color = {});
+
+// A bold heading, its font scaled by `scale`.
+QLabel *formHeading(const QString &text, qreal scale = 1.0, QWidget *parent = nullptr);
 
 // A grey explanation text.
 QLabel *formExplanation(const QString &text, QWidget *parent = nullptr);

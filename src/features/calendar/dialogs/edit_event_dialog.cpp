@@ -11,7 +11,9 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/form_dialog_column.h"
+#include "components/form_fields.h"
 #include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
@@ -61,15 +63,6 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     else
         m_endTime = m_request.start.value_or(now).addSecs(3600);
 
-    const std::optional<Customer> jobCustomer = m_request.job ? m_request.job->customer : std::nullopt;
-    const std::optional<Customer> &customer = m_request.customer;
-    auto pick = [&](QString CustomerData::*field, const std::optional<QString> &fromEvent) {
-        // An appointment that exists keeps the customer data it was stored with; only what it lacks
-        // comes from the job or customer the calendar was opened for.
-        if (event && fromEvent && !fromEvent->isEmpty())
-            return *fromEvent;
-        return appointmentFirstOf({appointmentOf(jobCustomer, field), appointmentOf(customer, field), fromEvent});
-    };
     QString title;
     if (event)
         title = event->title;
@@ -112,22 +105,42 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
                                           QStringLiteral("endTimeButton"), QStringLiteral("endTimeLabel"), &m_endLabel);
     connect(endButton, &QToolButton::clicked, this, [this] { askEndTime(); });
 
-    m_email = addField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
-                       pick(&CustomerData::email, event ? event->email : std::nullopt), true);
-    layout->addWidget(m_email);
-    auto *hint = new QLabel(QStringLiteral("Geben Sie eine E-Mail-Adresse ein, die verwendet wird, um den Kunden über "
-                                           "den Termin oder Änderungen an dem Termin zu benachrichtigen."));
-    hint->setWordWrap(true);
-    QPalette grey = hint->palette();
-    grey.setColor(QPalette::WindowText, themeColors().muted);
-    hint->setPalette(grey);
-    layout->addWidget(hint);
+    buildCustomerFields(layout);
+    buildButtons(layout);
+    showTimes();
+    setMinimumWidth(560);
 
-    auto *customerHeading = new QLabel(QStringLiteral("Kundendaten:"));
-    QFont bold = customerHeading->font();
-    bold.setBold(true);
-    customerHeading->setFont(bold);
-    layout->addWidget(customerHeading);
+    if (!event) {
+        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
+            if (title)
+                title->focusInput();
+        });
+    }
+}
+
+QString EditEventDialog::prefill(QString CustomerData::*field, const std::optional<QString> &fromEvent) const
+{
+    const std::optional<CalendarEvent> &event = m_request.event;
+    const std::optional<Customer> jobCustomer = m_request.job ? m_request.job->customer : std::nullopt;
+    const std::optional<Customer> &customer = m_request.customer;
+    // An appointment that exists keeps the customer data it was stored with; only what it lacks
+    // comes from the job or customer the calendar was opened for.
+    if (event && fromEvent && !fromEvent->isEmpty())
+        return *fromEvent;
+    return appointmentFirstOf({appointmentOf(jobCustomer, field), appointmentOf(customer, field), fromEvent});
+}
+
+void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
+{
+    const std::optional<CalendarEvent> &event = m_request.event;
+    m_email = addField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
+                       prefill(&CustomerData::email, event ? event->email : std::nullopt), true);
+    layout->addWidget(m_email);
+    layout->addWidget(formExplanation(QStringLiteral("Geben Sie eine E-Mail-Adresse ein, die verwendet wird, um den "
+                                                     "Kunden über den Termin oder Änderungen an dem Termin zu "
+                                                     "benachrichtigen.")));
+
+    layout->addWidget(formHeading(QStringLiteral("Kundendaten:")));
     auto addPair = [&](CustomTextField *left, CustomTextField *right) {
         auto *row = new QHBoxLayout();
         row->addWidget(left);
@@ -135,28 +148,29 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
         layout->addLayout(row);
     };
     m_firstName = addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
-                           pick(&CustomerData::firstName, event ? event->firstName : std::nullopt));
+                           prefill(&CustomerData::firstName, event ? event->firstName : std::nullopt));
     m_lastName = addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
-                          pick(&CustomerData::lastName, event ? event->lastName : std::nullopt));
+                          prefill(&CustomerData::lastName, event ? event->lastName : std::nullopt));
     addPair(m_firstName, m_lastName);
     m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"),
-                        pick(&CustomerData::street, event ? event->street : std::nullopt));
+                        prefill(&CustomerData::street, event ? event->street : std::nullopt));
     m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"),
-                     pick(&CustomerData::plz, event ? event->zip : std::nullopt));
+                     prefill(&CustomerData::plz, event ? event->zip : std::nullopt));
     addPair(m_street, m_zip);
     m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"),
-                      pick(&CustomerData::city, event ? event->city : std::nullopt));
+                      prefill(&CustomerData::city, event ? event->city : std::nullopt));
     m_telephone = addField(QStringLiteral("Telefon"), QStringLiteral("telephoneField"),
-                           pick(&CustomerData::telephone, event ? event->telephone : std::nullopt));
+                           prefill(&CustomerData::telephone, event ? event->telephone : std::nullopt));
     addPair(m_city, m_telephone);
+}
 
+void EditEventDialog::buildButtons(QVBoxLayout *layout)
+{
+    const std::optional<CalendarEvent> &event = m_request.event;
     auto *buttons = new QHBoxLayout();
-    auto *customerButton = new QToolButton();
-    customerButton->setObjectName(QStringLiteral("createCustomerButton"));
-    customerButton->setIcon(kitIcon(IconKind::people, themeColors().primary));
-    customerButton->setIconSize(QSize(26, 26));
-    customerButton->setToolTip(QStringLiteral("Kunde aus Termin erstellen"));
-    customerButton->setAutoRaise(true);
+    auto *customerButton =
+        iconToolButton(kitIcon(IconKind::people, themeColors().primary), QStringLiteral("createCustomerButton"),
+                       QStringLiteral("Kunde aus Termin erstellen"), 26);
     connect(customerButton, &QToolButton::clicked, this, [this] { createCustomer(); });
     buttons->addWidget(customerButton);
     buttons->addStretch();
@@ -180,15 +194,6 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
         buttons->addWidget(deleteButton);
     }
     layout->addLayout(buttons);
-    showTimes();
-    setMinimumWidth(560);
-
-    if (!event) {
-        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
-            if (title)
-                title->focusInput();
-        });
-    }
 }
 
 CustomTextField *EditEventDialog::addField(const QString &label, const QString &name, const QString &text,

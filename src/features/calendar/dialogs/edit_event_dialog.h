@@ -8,6 +8,7 @@
 
 class CustomTextField;
 class QLabel;
+class QVBoxLayout;
 
 namespace calendar {
 
@@ -44,6 +45,10 @@ private:
     QCoro::Task<void> askEndTime();
     QCoro::Task<void> createCustomer();
     void showTimes();
+    void buildCustomerFields(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout);
+    // The customer datum a new or stored appointment starts with.
+    QString prefill(QString CustomerData::*field, const std::optional<QString> &fromEvent) const;
     CustomTextField *addField(const QString &label, const QString &name, const QString &text, bool required = false,
                               bool multiline = false);
 

@@ -14,9 +14,9 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "components/flush_bar.h"
+#include "components/editor_page.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
-#include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "navigation/entry_points.h"
@@ -51,15 +51,6 @@ QFrame *tillEditorNotice(QWidget *parent, const QString &name, const QColor &col
     return notice;
 }
 
-QLabel *tillEditorBold(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 till_admin::ChangeData tssChange(const std::optional<Tss> &tss)
 {
     till_admin::ChangeData change;
@@ -71,7 +62,15 @@ till_admin::ChangeData tssChange(const std::optional<Tss> &tss)
 
 AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBloc &bloc, TillScreenServices services,
                                                          QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.appBarName = QStringLiteral("tillAppBar"),
+                                   .formName = QStringLiteral("tillForm"),
+                                   .formMargins = QMargins(30, 20, 30, 30),
+                                   .formSpacing = 6,
+                                   .outerSpacing = 0,
+                                   .saveText = QStringLiteral("Kasse"),
+                                   .overlayName = QStringLiteral("tillLoadingOverlay"),
+                                   .guardUnsavedChanges = false},
+                 parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
     , m_shown(bloc.state())
@@ -104,25 +103,20 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
     if (!m_services.zvt.discoverTerminals)
         m_services.zvt.discoverTerminals = withDefaultPrinterServices({}).discoverPrinters;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_appBar = new CustomAppBar(QString(), this);
-    m_appBar->setObjectName(QStringLiteral("tillAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, [this] { closePage(); });
-    m_deactivateButton = new QToolButton(m_appBar);
-    m_deactivateButton->setObjectName(QStringLiteral("deactivateTillButton"));
-    m_deactivateButton->setAutoRaise(true);
-    m_deactivateButton->setIconSize(QSize(26, 26));
-    m_deactivateButton->setToolTip(QStringLiteral("Kasse deaktivieren"));
+    connect(this, &EditorPage::leaveRequested, this, [this] { closePage(); });
+    m_deactivateButton = iconToolButton(QIcon(), QStringLiteral("deactivateTillButton"),
+                                        QStringLiteral("Kasse deaktivieren"), 26, appBar());
     connect(m_deactivateButton, &QToolButton::clicked, this, [this] { confirmDeactivation(); });
-    m_appBar->addAction(m_deactivateButton);
-    layout->addWidget(m_appBar);
+    appBar()->addAction(m_deactivateButton);
 
-    m_form = new QWidget(this);
-    m_form->setObjectName(QStringLiteral("tillForm"));
-    layout->addWidget(m_form, 1);
-    buildForm();
+    m_form = formWidget();
+    buildNotices();
+    buildTssFields();
+    buildDeviceRows();
+    form()->addSpacing(10);
+    form()->addWidget(saveButton(), 0, Qt::AlignLeft);
+    connect(this, &EditorPage::saveRequested, this, [this] { save(); });
+    form()->addStretch();
     fillFromTill();
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddCashRegisterClientScreen::onState);
     render();
@@ -147,12 +141,8 @@ QString AddCashRegisterClientScreen::deviceText(const std::optional<QString> &ad
     return port ? *address + u':' + QString::number(*port) : *address;
 }
 
-void AddCashRegisterClientScreen::buildForm()
+void AddCashRegisterClientScreen::buildNotices()
 {
-    auto *column = new QVBoxLayout(m_form);
-    column->setContentsMargins(30, 20, 30, 30);
-    column->setSpacing(6);
-
     QLabel *newText = nullptr;
     m_newNotice = tillEditorNotice(m_form, QStringLiteral("newTillNotice"), QColor(0xFF2196F3), &newText);
     newText->setText(QStringLiteral(
@@ -160,33 +150,31 @@ void AddCashRegisterClientScreen::buildForm()
         "später auch genutzt wird. Jedes Gerät erhält dabei eine eindeutige ID, die für die Identifikation und den "
         "ordnungsgemäßen Betrieb zwingend erforderlich ist. Es ist daher nicht möglich, Kassen für mehrere Geräte "
         "zentral oder vorab an einem anderen PC anzulegen und später zu übertragen."));
-    column->addWidget(m_newNotice);
+    form()->addWidget(m_newNotice);
     m_deactivatedNotice =
         tillEditorNotice(m_form, QStringLiteral("deactivatedTillNotice"), themeColors().error, &m_deactivatedText);
     m_deactivatedText->setObjectName(QStringLiteral("deactivatedTillLabel"));
-    column->addWidget(m_deactivatedNotice);
+    form()->addWidget(m_deactivatedNotice);
+}
 
-    m_nameField = new CustomTextField(
+void AddCashRegisterClientScreen::buildTssFields()
+{
+    m_nameField = makeField(
         {.label = QStringLiteral("Name"),
+         .objectName = QStringLiteral("tillNameField"),
          .required = true,
          .description = QStringLiteral("Die Bezeichnung der Kasse. Diese Bezeichnung ist rein für interne Zwecke und "
                                        "kann daher ein beliebiger Text sein.")},
         m_form);
-    m_nameField->setObjectName(QStringLiteral("tillNameField"));
-    column->addWidget(m_nameField);
+    form()->addWidget(m_nameField);
 
     CustomTextField::Options tss{.label = QStringLiteral("TSE"),
                                  .required = true,
                                  .description = QStringLiteral(
                                      "Wählen Sie eine TSE aus, die die Transaktionen an dieser Kasse signiert. Die TSE "
                                      "muss der selben Filiale wie die Kasse zugeordnet sein.")};
-    tss.suggestions = [repository = m_bloc.repository()](QString text) -> QCoro::Task<SuggestionResult> {
-        const auto [total, found] = co_await repository->queryTss(text);
-        SuggestionResult result{.totalCount = static_cast<int>(total)};
-        for (const Tss &unit : found)
-            result.records << SuggestionItem{.text = unit.toString(), .value = QVariant::fromValue(unit)};
-        co_return result;
-    };
+    tss.suggestions = recordSuggestions<Tss>(
+        [repository = m_bloc.repository()](const QString &text) { return repository->queryTss(text); });
     QPointer<AddCashRegisterClientScreen> self(this);
     tss.onFocusLost = [self](std::optional<SuggestionResult> last, int highlighted) {
         // Before any suggestion list arrived, leaving keeps whatever the field and the state hold.
@@ -210,11 +198,14 @@ void AddCashRegisterClientScreen::buildForm()
     });
     connect(m_tssField, &CustomTextField::selected, this,
             [this](const std::optional<SuggestionItem> &item) { chooseTss(item, true); });
-    column->addWidget(m_tssField);
-    column->addSpacing(20);
+    form()->addWidget(m_tssField);
+    form()->addSpacing(20);
+}
 
-    const auto deviceRow = [this, column](const QString &name, IconKind icon, const QString &tooltip,
-                                          const QString &heading, QLabel **text) {
+void AddCashRegisterClientScreen::buildDeviceRows()
+{
+    const auto deviceRow = [this](const QString &name, IconKind icon, const QString &tooltip, const QString &heading,
+                                  QLabel **text) {
         auto *row = new QHBoxLayout;
         row->setSpacing(15);
         auto *button = new ContainerIconButton(
@@ -223,12 +214,12 @@ void AddCashRegisterClientScreen::buildForm()
         row->addWidget(button, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(tillEditorBold(heading, m_form));
+        texts->addWidget(formHeading(heading, 1.0, m_form));
         *text = new QLabel(m_form);
         texts->addWidget(*text);
         row->addLayout(texts, 1);
-        column->addLayout(row);
-        column->addSpacing(10);
+        form()->addLayout(row);
+        form()->addSpacing(10);
         return button;
     };
     m_printerButton = deviceRow(QStringLiteral("pairPrinterButton"), IconKind::print,
@@ -241,14 +232,6 @@ void AddCashRegisterClientScreen::buildForm()
                   QStringLiteral("ZVT Terminal:"), &m_terminalText);
     m_terminalText->setObjectName(QStringLiteral("terminalLabel"));
     connect(m_terminalButton, &ContainerIconButton::clicked, this, [this] { pairTerminal(); });
-
-    column->addSpacing(10);
-    m_saveButton =
-        new ContainerIconButton({.text = QStringLiteral("Kasse"), .saveIcon = true, .saveSuffix = true}, m_form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(m_saveButton, &ContainerIconButton::clicked, this, [this] { save(); });
-    column->addWidget(m_saveButton, 0, Qt::AlignLeft);
-    column->addStretch();
 }
 
 bool AddCashRegisterClientScreen::isNew() const
@@ -296,16 +279,7 @@ void AddCashRegisterClientScreen::onState()
     const AddCashRegisterClientState previous = std::exchange(m_shown, state);
     if (m_closed)
         return;
-    if (state.status == AddCashRegisterClientStatus::loading) {
-        if (!m_overlay) {
-            m_overlay = new LoadingOverlay(this);
-            m_overlay->setObjectName(QStringLiteral("tillLoadingOverlay"));
-            m_overlay->show();
-        }
-    } else if (m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddCashRegisterClientStatus::loading);
     // Only a till the backend returned refills the form; ChangeData leaves typed text alone.
     if (previous.cashRegisterClient != state.cashRegisterClient)
         fillFromTill();
@@ -313,15 +287,10 @@ void AddCashRegisterClientScreen::onState()
     if (previous.status == state.status)
         return;
     if (state.status == AddCashRegisterClientStatus::error) {
-        generateCustomFlushBar(this,
-                               QStringLiteral("beim Speichern der Kasse ist ein Fehler aufgetreten ") +
-                                   (state.message ? u'(' + *state.message + u')' : QString()),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(QStringLiteral("beim Speichern der Kasse ist ein Fehler aufgetreten ") +
+                        (state.message ? u'(' + *state.message + u')' : QString()));
     } else if (state.status == AddCashRegisterClientStatus::saved) {
-        generateCustomFlushBar(this, QStringLiteral("die Kasse wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("die Kasse wurde erfolgreich gespeichert"));
     }
 }
 
@@ -331,7 +300,7 @@ void AddCashRegisterClientScreen::render()
     const bool fresh = isNew();
     const bool deactivated = isDeactivated();
     const ThemeColors &colours = themeColors();
-    m_appBar->setTitle(QStringLiteral("Kasse ") + (fresh ? QStringLiteral("anlegen") : QStringLiteral("bearbeiten")));
+    setRecordTitle(QStringLiteral("Kasse"), !fresh);
     m_deactivateButton->setVisible(!fresh);
     m_deactivateButton->setIcon(kitIcon(IconKind::deleteForever, deactivated ? colours.disabled : colours.error));
     m_newNotice->setVisible(fresh);
@@ -345,7 +314,7 @@ void AddCashRegisterClientScreen::render()
         button->setBackground(deactivated ? colours.disabled : colours.primary);
     m_printerText->setText(deviceText(state.printerAddress, state.printerPort));
     m_terminalText->setText(deviceText(state.zvtAddress, state.zvtPort));
-    m_saveButton->setEnabled(!deactivated);
+    saveButton()->setEnabled(!deactivated);
 }
 
 void AddCashRegisterClientScreen::save()
@@ -354,9 +323,7 @@ void AddCashRegisterClientScreen::save()
     if (isDeactivated() || state.status == AddCashRegisterClientStatus::loading)
         return;
     if (!state.printerAddress || !state.printerPort) {
-        generateCustomFlushBar(this, QStringLiteral("Es muss ein Drucker ausgewählt sein."), QStringLiteral("Fehler"),
-                               true)
-            ->show();
+        showErrorNotice(QStringLiteral("Es muss ein Drucker ausgewählt sein."));
         return;
     }
     if (!validateForm(m_form))

@@ -4,14 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/editor_page.h"
 #include "components/suggestion.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/screens/till_screen_services.h"
 
 class ContainerIconButton;
-class CustomAppBar;
 class CustomTextField;
-class LoadingOverlay;
 class QLabel;
 class QToolButton;
 
@@ -22,7 +21,7 @@ namespace cash_register_clients {
 //
 // The name lives only in its field: it is filled from the stored till when the page opens and when a
 // save returns the till, never on ChangeData, so a name typed before pairing printer or terminal stays.
-class AddCashRegisterClientScreen : public QWidget {
+class AddCashRegisterClientScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -36,7 +35,9 @@ public:
     static QString deviceText(const std::optional<QString> &address, const std::optional<int> &port);
 
 private:
-    void buildForm();
+    void buildNotices();
+    void buildTssFields();
+    void buildDeviceRows();
     void onState();
     void render();
     void fillFromTill();
@@ -54,7 +55,6 @@ private:
     AddCashRegisterClientState m_shown;
     bool m_closed = false;
 
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_deactivateButton = nullptr;
     QWidget *m_form = nullptr;
     QWidget *m_newNotice = nullptr;
@@ -67,8 +67,6 @@ private:
     QLabel *m_printerText = nullptr;
     ContainerIconButton *m_terminalButton = nullptr;
     QLabel *m_terminalText = nullptr;
-    ContainerIconButton *m_saveButton = nullptr;
-    QPointer<LoadingOverlay> m_overlay;
 };
 
 } // namespace cash_register_clients

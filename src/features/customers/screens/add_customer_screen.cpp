@@ -75,48 +75,34 @@ bool reducedColour(const CustomerServices &services)
 
 AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices services, AddCustomerScreenOptions options,
                                      QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state()),
+                                   .appBarName = QStringLiteral("customerAppBar"),
+                                   .scrollName = QStringLiteral("customerFormScroll"),
+                                   .formName = QStringLiteral("scrollContents"),
+                                   .formSpacing = 4,
+                                   .outerSpacing = 0,
+                                   .overlayName = QStringLiteral("customerLoadingOverlay")},
+                 parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
     , m_options(std::move(options))
     , m_shown(bloc.state())
 {
     setObjectName(QStringLiteral("addCustomerScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_appBar = new CustomAppBar(titleFor(m_bloc.state()), this);
-    m_appBar->setObjectName(QStringLiteral("customerAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this,
-            [this] { leaveAfterConfirmation(this, [this] { closePage(0); }); });
-    m_deleteButton = new QToolButton(m_appBar);
-    m_deleteButton->setObjectName(QStringLiteral("deleteCustomerButton"));
-    m_deleteButton->setAutoRaise(true);
-    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
+    // The frame asks before unsaved edits are dropped (see hasUnsavedChanges).
+    connect(this, &EditorPage::leaveRequested, this, [this] { closePage(0); });
+    m_deleteButton = addDeleteAction(QStringLiteral("Kunde löschen"), QStringLiteral("deleteCustomerButton"));
     m_deleteButton->setIconSize(QSize(26, 26));
-    m_deleteButton->setToolTip(QStringLiteral("Kunde löschen"));
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    m_appBar->addAction(m_deleteButton);
-    layout->addWidget(m_appBar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("customerFormScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = scrollArea();
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_form = new QWidget;
-    m_form->setObjectName(QStringLiteral("scrollContents"));
-    auto *formLayout = new QVBoxLayout(m_form);
-    formLayout->setContentsMargins(30, 10, 30, 30);
-    formLayout->setSpacing(4);
-    buildForm(formLayout);
-    buildButtons(formLayout);
-    buildHistory(formLayout);
-    formLayout->addStretch();
-    m_scroll->setWidget(m_form);
-    layout->addWidget(m_scroll, 1);
+    m_form = formWidget();
+    buildForm(form());
+    buildButtons(form());
+    buildHistory(form());
+    form()->addStretch();
 
     if (m_options.prefillCustomer) {
         const Customer &prefill = *m_options.prefillCustomer;
@@ -448,7 +434,7 @@ void AddCustomerScreen::updateVisibility()
     const std::optional<Shop> shop = m_services.store ? m_services.store->state().store : std::nullopt;
     const bool idFields = shop && shop->shopDetails && shop->shopDetails->enableCustomerIdFields;
 
-    m_appBar->setTitle(titleFor(state));
+    appBar()->setTitle(titleFor(state));
     m_deleteButton->setVisible(hasCustomer && !kiosk && !(linked && lexware));
     m_customerNumber->setVisible(hasCustomer && !kiosk && !lexware);
     m_taxNumber->setVisible(!kiosk);
@@ -501,16 +487,7 @@ void AddCustomerScreen::onState()
     if (m_closed)
         return;
 
-    if (state.status == AddCustomerStatus::loading) {
-        if (!m_overlay) {
-            m_overlay = new LoadingOverlay(this);
-            m_overlay->setObjectName(QStringLiteral("customerLoadingOverlay"));
-            m_overlay->show();
-        }
-    } else if (m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddCustomerStatus::loading);
 
     if (state.status == AddCustomerStatus::initial && state.customer && previous.status != AddCustomerStatus::initial)
         fillForm(*state.customer);

@@ -5,15 +5,13 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include "components/unsaved_changes.h"
+#include "components/editor_page.h"
 #include "customer_repository/models/customer.h"
 #include "features/customers/blocs/add_customer_state.h"
 #include "features/customers/screens/customer_services.h"
 
 class ContainerIconButton;
-class CustomAppBar;
 class CustomTextField;
-class LoadingOverlay;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -31,7 +29,7 @@ struct AddCustomerScreenOptions {
 
 // The page on which a customer or supplier is created or edited; in its kiosk form (the holder's
 // `kiosk`) only the contact fields and "Kunde speichern" show, labelled in the holder's language.
-class AddCustomerScreen : public QWidget, public UnsavedChangesSource {
+class AddCustomerScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -90,7 +88,6 @@ private:
     bool m_unsavedAtB2b = false;
     bool m_closed = false;
 
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_deleteButton = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_form = nullptr;
@@ -126,7 +123,6 @@ private:
     QWidget *m_historyPager = nullptr;
     QToolButton *m_historyPageButton = nullptr;
     QVBoxLayout *m_historyRows = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
 };
 
 } // namespace customers

@@ -1,6 +1,7 @@
 #include "features/invoices/dialogs/invoice_payment_dialog.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -13,7 +14,9 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/display_elements.h"
+#include "components/editor_page.h"
 #include "components/form_dialog_column.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -46,25 +49,16 @@ double paymentCapped(double amount, double open)
     return std::clamp(roundToCents(amount), 0.0, open);
 }
 
-} // namespace
+// The amount part: the open and the end sum, the paid amount and whether the invoice closes; the end
+// sum follows the other two.
+struct PaymentAmountInputs {
+    CustomTextField *amount = nullptr;
+    QCheckBox *closeBox = nullptr;
+    std::function<void()> redraw;
+};
 
-QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, AddInvoiceBloc &bloc,
-                                                             InvoiceServices services)
+PaymentAmountInputs addPaymentAmount(QVBoxLayout *column, QWidget *body, std::shared_ptr<PaymentDialogData> data)
 {
-    auto data = std::make_shared<PaymentDialogData>();
-    // The one open amount of every screen: what the backend reports as paid counts, nothing else.
-    data->openSum = bloc.state().invoice ? invoiceOpenAmount(*bloc.state().invoice) : 0;
-    data->date = QDateTime::currentDateTime();
-
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("invoicePaymentDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    QVBoxLayout *column = formDialogColumn(
-        body, dialog, QStringLiteral("Zahlung hinzufügen"),
-        QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
-
     auto *boxes = new QHBoxLayout;
     auto *openBox = priceBox(data->openSum, {.minWidth = 140, .title = QStringLiteral("Offener Betrag")}, body);
     openBox->setObjectName(QStringLiteral("openSumBox"));
@@ -75,11 +69,11 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     boxes->addStretch();
     column->addLayout(boxes);
 
-    auto *amount = new CustomTextField({.label = QStringLiteral("Gezahlter Betrag (€)"),
-                                        .keyboardType = CustomKeyboardType::decimal,
-                                        .required = true},
-                                       body);
-    amount->setObjectName(QStringLiteral("paidAmountField"));
+    auto *amount = makeField({.label = QStringLiteral("Gezahlter Betrag (€)"),
+                              .objectName = QStringLiteral("paidAmountField"),
+                              .keyboard = CustomKeyboardType::decimal,
+                              .required = true},
+                             body);
     amount->setText(formatDecimal(data->openSum));
     column->addWidget(amount);
 
@@ -106,7 +100,11 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
         data->close = on;
         redraw();
     });
+    return {amount, closeBox, redraw};
+}
 
+void addPaymentMethods(QVBoxLayout *column, QWidget *body, std::shared_ptr<PaymentDialogData> data)
+{
     auto *methods = new QHBoxLayout;
     const QList<std::pair<QString, IconKind>> kinds{{QStringLiteral("Bar"), IconKind::cash},
                                                     {QStringLiteral("Karte"), IconKind::creditCard},
@@ -131,28 +129,24 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     }
     methods->addStretch();
     column->addLayout(methods);
+}
 
+void addPaymentDate(QVBoxLayout *column, QWidget *body, QDialog *dialog, std::shared_ptr<DateTimePickers> pickers,
+                    std::shared_ptr<PaymentDialogData> data)
+{
     auto *dateRow = new QHBoxLayout;
-    auto *calendar = new QToolButton(body);
-    calendar->setObjectName(QStringLiteral("paymentDateButton"));
-    calendar->setAutoRaise(true);
-    calendar->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
-    calendar->setIconSize(QSize(26, 26));
+    auto *calendar = iconToolButton(kitIcon(IconKind::calendar, themeColors().primary),
+                                    QStringLiteral("paymentDateButton"), QString(), 26, body);
     dateRow->addWidget(calendar);
     auto *dateColumn = new QVBoxLayout;
-    auto *dateTitle = new QLabel(QStringLiteral("Bezahlt am:"), body);
-    QFont bold = dateTitle->font();
-    bold.setBold(true);
-    dateTitle->setFont(bold);
     auto *dateLabel = new QLabel(paymentDayText(data->date), body);
     dateLabel->setObjectName(QStringLiteral("paymentDateLabel"));
-    dateColumn->addWidget(dateTitle);
+    dateColumn->addWidget(formHeading(QStringLiteral("Bezahlt am:"), 1.0, body));
     dateColumn->addWidget(dateLabel);
     dateRow->addLayout(dateColumn);
     dateRow->addStretch();
     column->addLayout(dateRow);
     QPointer<QDialog> open(dialog);
-    const std::shared_ptr<DateTimePickers> pickers = services.pickers;
     QObject::connect(calendar, &QToolButton::clicked, body, [open, pickers, data, dateLabel, body] {
         if (!pickers)
             return;
@@ -164,8 +158,33 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
                            dateLabel->setText(paymentDayText(data->date));
                        });
     });
+}
 
-    column->addWidget(closeBox);
+} // namespace
+
+QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, AddInvoiceBloc &bloc,
+                                                             InvoiceServices services)
+{
+    auto data = std::make_shared<PaymentDialogData>();
+    // The one open amount of every screen: what the backend reports as paid counts, nothing else.
+    data->openSum = bloc.state().invoice ? invoiceOpenAmount(*bloc.state().invoice) : 0;
+    data->date = QDateTime::currentDateTime();
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("invoicePaymentDialog"));
+    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(body->objectName());
+    body->setMaximumWidth(dialogConstraits(context).width() - 100);
+    QVBoxLayout *column = formDialogColumn(
+        body, dialog, QStringLiteral("Zahlung hinzufügen"),
+        QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
+
+    const PaymentAmountInputs inputs = addPaymentAmount(column, body, data);
+    CustomTextField *amount = inputs.amount;
+    const std::function<void()> redraw = inputs.redraw;
+    addPaymentMethods(column, body, data);
+    addPaymentDate(column, body, dialog, services.pickers, data);
+    column->addWidget(inputs.closeBox);
     column->addSpacing(10);
 
     auto result = std::make_shared<std::optional<QString>>();

@@ -17,8 +17,10 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -86,9 +88,23 @@ QString positionDialogTaxText(const Tax &tax)
 
 CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)
 {
-    auto *field = new CustomTextField({.label = label, .keyboardType = CustomKeyboardType::decimal}, parent);
-    field->setObjectName(name);
-    return field;
+    return makeField({.label = label, .objectName = name, .keyboard = CustomKeyboardType::decimal}, parent);
+}
+
+std::function<QCoro::Task<SuggestionResult>(QString)> positionDialogParts(std::shared_ptr<PartRepository> parts)
+{
+    return [parts](QString text) -> QCoro::Task<SuggestionResult> {
+        SuggestionResult result;
+        try {
+            const auto [total, found] = co_await parts->queryParts(text);
+            result.totalCount = static_cast<int>(total);
+            for (const Part &part : found)
+                result.records << recordItem(part);
+        } catch (const std::exception &) {
+            // A failing search shows no list.
+        }
+        co_return result;
+    };
 }
 
 } // namespace
@@ -105,20 +121,7 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     setObjectName(QStringLiteral("invoicePositionDialog"));
     if (m_position)
         m_pieces = m_position->positionParts;
-    const QList<Tax> taxes = positionDialogTaxes(m_services);
-    const double givenRate = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
-    if (!taxes.isEmpty()) {
-        m_tax = taxes.first();
-        if (m_position && m_position->tax) {
-            for (const Tax &tax : taxes) {
-                if (tax.taxRate == givenRate) {
-                    m_tax = tax;
-                    break;
-                }
-            }
-        }
-    }
-    logger().info(QStringLiteral("Initial tax: ") + (m_tax ? positionDialogTaxText(*m_tax) : QStringLiteral("null")));
+    chooseInitialTax();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -131,96 +134,9 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     content->setObjectName(QStringLiteral("positionDialogContent"));
     QVBoxLayout *column = formDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
                                            QStringLiteral("Verwalten Sie die Rechnungsposition"));
-
-    auto *productRow = new QHBoxLayout;
-    const std::shared_ptr<PartRepository> parts = bloc.partRepository();
-    m_part =
-        new CustomTextField({.label = QStringLiteral("Produkt"),
-                             .allowNone = true,
-                             .suggestions = [parts](QString text) -> QCoro::Task<SuggestionResult> {
-                                 SuggestionResult result;
-                                 try {
-                                     const auto [total, found] = co_await parts->queryParts(text);
-                                     result.totalCount = static_cast<int>(total);
-                                     for (const Part &part : found)
-                                         result.records << SuggestionItem{part.toString(), QVariant::fromValue(part)};
-                                 } catch (const std::exception &) {
-                                     // A failing search shows no list.
-                                 }
-                                 co_return result;
-                             },
-                             .onFocusLost =
-                                 [this](std::optional<SuggestionResult> result, int highlighted) {
-                                     if (!result || m_product)
-                                         return;
-                                     if (highlighted >= 0 && highlighted < result->records.size()) {
-                                         const SuggestionItem item = result->records.at(highlighted);
-                                         m_part->setText(item.text);
-                                         selectProduct(item.value.value<Part>());
-                                     }
-                                 }},
-                            content);
-    m_part->setObjectName(QStringLiteral("productField"));
-    m_productBadge = new QLabel(m_part);
-    m_productBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20));
-    m_productBadge->setToolTip(QStringLiteral("Es ist ein\nProdukt ausgewählt"));
-    m_part->setSuffix(m_productBadge);
-    connect(m_part, &CustomTextField::changed, this, [this] {
-        if (m_product)
-            selectProduct(std::nullopt);
-    });
-    connect(m_part, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        selectProduct(item ? std::optional<Part>(item->value.value<Part>()) : std::nullopt);
-        if (m_count)
-            m_count->focusInput();
-    });
-    productRow->addWidget(m_part, 1);
-    auto *drop = new QToolButton(content);
-    drop->setObjectName(QStringLiteral("dropProductButton"));
-    drop->setAutoRaise(true);
-    drop->setIcon(kitIcon(IconKind::cancel, themeColors().error));
-    drop->setIconSize(QSize(24, 24));
-    drop->setToolTip(QStringLiteral("Produkt abwählen"));
-    connect(drop, &QToolButton::clicked, this, [this] {
-        m_part->setText(QString());
-        selectProduct(std::nullopt);
-        m_name->focusInput();
-    });
-    productRow->addWidget(drop, 0, Qt::AlignBottom);
-    column->addLayout(productRow);
-
-    m_productBoxes = new QWidget(content);
-    auto *boxes = new QHBoxLayout(m_productBoxes);
-    boxes->setContentsMargins(0, 10, 0, 0);
-    m_availableBox = priceBox(0, {.euro = false, .title = QStringLiteral("Verfügbar")}, m_productBoxes);
-    m_availableBox->setObjectName(QStringLiteral("availableBox"));
-    m_b2bBox = priceBox(0, {.title = QStringLiteral("B2B (Netto)")}, m_productBoxes);
-    m_b2cBox = priceBox(0, {.title = QStringLiteral("B2C (Brutto)")}, m_productBoxes);
-    boxes->addWidget(m_availableBox);
-    boxes->addWidget(m_b2bBox);
-    boxes->addWidget(m_b2cBox);
-    boxes->addStretch();
-    column->addWidget(m_productBoxes);
-
-    m_free = new QWidget(content);
-    auto *free = new QVBoxLayout(m_free);
-    free->setContentsMargins(0, 10, 0, 0);
-    auto *alternative = new QLabel(QStringLiteral("Alternativ: Ohne Produkt fortfahren"), m_free);
-    QFont bold = alternative->font();
-    bold.setBold(true);
-    alternative->setFont(bold);
-    free->addWidget(alternative);
-    m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung")}, m_free);
-    m_name->setObjectName(QStringLiteral("positionNameField"));
-    m_name->setText(m_position ? m_position->name.value_or(QString()) : QString());
-    free->addWidget(m_name);
-    m_description = new CustomTextField(
-        {.label = QStringLiteral("Beschreibung"), .keyboardType = CustomKeyboardType::multiline}, m_free);
-    m_description->setObjectName(QStringLiteral("positionDescriptionField"));
-    m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
-    free->addWidget(m_description);
-    buildPriceFields(free);
-    column->addWidget(m_free);
+    buildProductRow(column, content);
+    buildProductBoxes(column, content);
+    buildFreeSection(column, content);
 
     m_countSlot = new QVBoxLayout;
     column->addLayout(m_countSlot);
@@ -246,6 +162,102 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
         scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     });
     showProductState();
+}
+
+void InvoicePositionDialog::chooseInitialTax()
+{
+    const QList<Tax> taxes = positionDialogTaxes(m_services);
+    const double givenRate = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
+    if (!taxes.isEmpty()) {
+        m_tax = taxes.first();
+        if (m_position && m_position->tax) {
+            for (const Tax &tax : taxes) {
+                if (tax.taxRate == givenRate) {
+                    m_tax = tax;
+                    break;
+                }
+            }
+        }
+    }
+    logger().info(QStringLiteral("Initial tax: ") + (m_tax ? positionDialogTaxText(*m_tax) : QStringLiteral("null")));
+}
+
+void InvoicePositionDialog::buildProductRow(QVBoxLayout *column, QWidget *content)
+{
+    auto *productRow = new QHBoxLayout;
+    CustomTextField::Options options{.label = QStringLiteral("Produkt"),
+                                     .allowNone = true,
+                                     .suggestions = positionDialogParts(m_bloc->partRepository())};
+    options.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
+        if (!result || m_product)
+            return;
+        if (highlighted >= 0 && highlighted < result->records.size()) {
+            const SuggestionItem item = result->records.at(highlighted);
+            m_part->setText(item.text);
+            selectProduct(item.value.value<Part>());
+        }
+    };
+    m_part = new CustomTextField(options, content);
+    m_part->setObjectName(QStringLiteral("productField"));
+    m_productBadge = new QLabel(m_part);
+    m_productBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20));
+    m_productBadge->setToolTip(QStringLiteral("Es ist ein\nProdukt ausgewählt"));
+    m_part->setSuffix(m_productBadge);
+    connect(m_part, &CustomTextField::changed, this, [this] {
+        if (m_product)
+            selectProduct(std::nullopt);
+    });
+    connect(m_part, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+        selectProduct(item ? std::optional<Part>(item->value.value<Part>()) : std::nullopt);
+        if (m_count)
+            m_count->focusInput();
+    });
+    productRow->addWidget(m_part, 1);
+    auto *drop = iconToolButton(kitIcon(IconKind::cancel, themeColors().error), QStringLiteral("dropProductButton"),
+                                QStringLiteral("Produkt abwählen"), 24, content);
+    connect(drop, &QToolButton::clicked, this, [this] {
+        m_part->setText(QString());
+        selectProduct(std::nullopt);
+        m_name->focusInput();
+    });
+    productRow->addWidget(drop, 0, Qt::AlignBottom);
+    column->addLayout(productRow);
+}
+
+void InvoicePositionDialog::buildProductBoxes(QVBoxLayout *column, QWidget *content)
+{
+    m_productBoxes = new QWidget(content);
+    auto *boxes = new QHBoxLayout(m_productBoxes);
+    boxes->setContentsMargins(0, 10, 0, 0);
+    m_availableBox = priceBox(0, {.euro = false, .title = QStringLiteral("Verfügbar")}, m_productBoxes);
+    m_availableBox->setObjectName(QStringLiteral("availableBox"));
+    m_b2bBox = priceBox(0, {.title = QStringLiteral("B2B (Netto)")}, m_productBoxes);
+    m_b2cBox = priceBox(0, {.title = QStringLiteral("B2C (Brutto)")}, m_productBoxes);
+    boxes->addWidget(m_availableBox);
+    boxes->addWidget(m_b2bBox);
+    boxes->addWidget(m_b2cBox);
+    boxes->addStretch();
+    column->addWidget(m_productBoxes);
+}
+
+void InvoicePositionDialog::buildFreeSection(QVBoxLayout *column, QWidget *content)
+{
+    m_free = new QWidget(content);
+    auto *free = new QVBoxLayout(m_free);
+    free->setContentsMargins(0, 10, 0, 0);
+    free->addWidget(formHeading(QStringLiteral("Alternativ: Ohne Produkt fortfahren"), 1.0, m_free));
+    m_name =
+        makeField({.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("positionNameField")}, m_free);
+    m_name->setText(m_position ? m_position->name.value_or(QString()) : QString());
+    free->addWidget(m_name);
+    m_description = makeField({.label = QStringLiteral("Beschreibung"),
+                               .objectName = QStringLiteral("positionDescriptionField"),
+                               .keyboard = CustomKeyboardType::multiline},
+                              m_free);
+    m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
+    free->addWidget(m_description);
+    buildPriceFields(free);
+    column->addWidget(m_free);
 }
 
 void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)

@@ -43,6 +43,10 @@ public:
     QCoro::Task<void> save();
 
 private:
+    void chooseInitialTax();
+    void buildProductRow(QVBoxLayout *column, QWidget *content);
+    void buildProductBoxes(QVBoxLayout *column, QWidget *content);
+    void buildFreeSection(QVBoxLayout *column, QWidget *content);
     void buildPriceFields(QVBoxLayout *layout);
     void buildCountField();
     void updateCountFilter();

@@ -87,21 +87,25 @@ QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)
 
 AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice,
                                    QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state(), invoiceMobileMode(services)),
+                                   .appBarName = QStringLiteral("invoiceAppBar"),
+                                   .scrollName = QStringLiteral("invoiceFormScroll"),
+                                   .formName = QStringLiteral("invoiceForm"),
+                                   .formMargins = QMargins(invoiceMobileMode(services) ? 10 : 30, 10,
+                                                           invoiceMobileMode(services) ? 10 : 30, 30),
+                                   .formSpacing = 6,
+                                   .outerSpacing = 0,
+                                   .overlayName = QStringLiteral("invoiceLoadingOverlay")},
+                 parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
     , m_shown(bloc.state())
     , m_opensStoredInvoice(opensStoredInvoice)
 {
     setObjectName(QStringLiteral("addInvoiceScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_appBar = new CustomAppBar(titleFor(m_bloc.state(), mobile()), this);
-    m_appBar->setObjectName(QStringLiteral("invoiceAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this,
-            [this] { leaveAfterConfirmation(this, [this] { closePage(); }); });
+    m_appBar = appBar();
+    // The frame asks before unsaved edits are dropped (see hasUnsavedChanges).
+    connect(this, &EditorPage::leaveRequested, this, [this] { closePage(); });
     m_mailButton = invoiceBarButton(invoiceSendDrawing, QStringLiteral("Rechnung per\nMail versenden"),
                                     QStringLiteral("mailInvoiceButton"), m_appBar);
     connect(m_mailButton, &QToolButton::clicked, this, [this] { m_bloc.add(SendInvoiceEmail{}); });
@@ -114,24 +118,13 @@ AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices service
     m_appBar->addAction(m_mailButton);
     m_appBar->addAction(m_printButton);
     m_appBar->addAction(m_letterheadButton);
-    layout->addWidget(m_appBar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("invoiceFormScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = scrollArea();
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_form = new QWidget;
-    m_form->setObjectName(QStringLiteral("invoiceForm"));
-    auto *formLayout = new QVBoxLayout(m_form);
-    formLayout->setContentsMargins(mobile() ? 10 : 30, 10, mobile() ? 10 : 30, 30);
-    formLayout->setSpacing(6);
-    buildForm(formLayout);
-    buildButtons(formLayout);
-    formLayout->addStretch();
-    m_scroll->setWidget(m_form);
-    new FormChangeTracker(m_form);
-    layout->addWidget(m_scroll, 1);
+    m_form = formWidget();
+    buildForm(form());
+    buildButtons(form());
+    form()->addStretch();
 
     // The page holds still while the mouse is over the customer suggestions, so the wheel scrolls them.
     connect(m_customer, &CustomTextField::suggestionsHover, this, [this](bool inside) {
@@ -417,8 +410,7 @@ void AddInvoiceScreen::onState()
     // Positions change only through the user's dialogs once the editor is open; a save keeps them.
     if (state.status == AddInvoiceStatus::saved) {
         m_positionsChanged = false;
-        if (auto *changes = m_form->findChild<FormChangeTracker *>())
-            changes->markSaved();
+        markSaved();
     } else if (state.positions != m_shown.positions) {
         m_positionsChanged = true;
     }
@@ -538,20 +530,12 @@ void AddInvoiceScreen::render()
         m_badge->raise();
     }
 
-    const bool loading = state.status == AddInvoiceStatus::loading || state.status == AddInvoiceStatus::initial;
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("invoiceLoadingOverlay"));
-        m_overlay->show();
-    } else if (!loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddInvoiceStatus::loading || state.status == AddInvoiceStatus::initial);
 }
 
 void AddInvoiceScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    EditorPage::resizeEvent(event);
     m_badge->setGeometry(rect());
 }
 
@@ -559,8 +543,7 @@ bool AddInvoiceScreen::hasUnsavedChanges() const
 {
     if (m_opensStoredInvoice || m_closed)
         return false;
-    const auto *changes = m_form->findChild<FormChangeTracker *>();
-    return m_positionsChanged || (changes && changes->hasChanges());
+    return m_positionsChanged || EditorPage::hasUnsavedChanges();
 }
 
 void AddInvoiceScreen::closePage()

@@ -4,14 +4,13 @@
 
 #include <QWidget>
 
-#include "components/unsaved_changes.h"
+#include "components/editor_page.h"
 #include "features/invoices/blocs/add_invoice_state.h"
 #include "features/invoices/screens/invoice_services.h"
 
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
-class LoadingOverlay;
 class QCheckBox;
 class QLabel;
 class QRadioButton;
@@ -29,7 +28,7 @@ class InvoicePositionsView;
 // The invoice editor page: a form for a new invoice, or a read-only view of a stored one with the
 // operations it allows (print, mail again, pay at the till or by hand, cancel, open in Lexware
 // Office). Redraws from its holder's state and never closes itself; the back arrow leaves it.
-class AddInvoiceScreen : public QWidget, public UnsavedChangesSource {
+class AddInvoiceScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -110,7 +109,6 @@ private:
     ContainerIconButton *m_stornoButton = nullptr;
     InvoicePaymentsView *m_payments = nullptr;
     CenterBadge *m_badge = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
 };
 
 } // namespace invoices

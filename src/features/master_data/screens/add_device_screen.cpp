@@ -18,7 +18,6 @@
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
-#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/style.h"
@@ -187,20 +186,19 @@ bool ErrorPriceCard::validatePrices()
 
 AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogService> dialogs, bool closeOnSave,
                                  QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(masterDataEditorOptions(QStringLiteral("Gerät")), parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
     , m_closeOnSave(closeOnSave)
 {
     setObjectName(QStringLiteral("addDeviceScreen"));
-    m_frame = EditorFrame::build(this, QStringLiteral("Gerät"));
-    connect(m_frame.appBar, &CustomAppBar::backRequested, this, &AddDeviceScreen::leaveRequested);
-    connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    QVBoxLayout *layout = m_frame.layout;
+    connect(addDeleteAction(QStringLiteral("Gerät löschen")), &QToolButton::clicked, this, [this] { confirmDelete(); });
+    QVBoxLayout *layout = form();
     buildCopyField(layout);
     buildDeviceFields(layout);
-    ContainerIconButton *saveButton = m_frame.addSaveButton(QStringLiteral("Gerät"));
-    connect(saveButton, &QAbstractButton::clicked, this, &AddDeviceScreen::save);
+    form()->addSpacing(15);
+    form()->addWidget(saveButton());
+    connect(this, &EditorPage::saveRequested, this, &AddDeviceScreen::save);
 
     buildPriceHeading(layout);
     layout->addStretch();
@@ -392,10 +390,10 @@ void AddDeviceScreen::fillFromDevice()
 void AddDeviceScreen::render()
 {
     const AddDeviceState &state = m_bloc.state();
-    m_frame.showRecord(QStringLiteral("Gerät"), state.device.has_value());
+    setRecordTitle(QStringLiteral("Gerät"), state.device.has_value());
     m_copy->setVisible(!state.device);
     m_copyChosenIcon->setVisible(m_copySource.has_value());
-    showBusyOverlay(m_frame.scroll, m_overlay, state.status == AddDeviceStatus::loading);
+    setBusy(state.status == AddDeviceStatus::loading);
     syncCards();
 }
 
@@ -518,7 +516,7 @@ void AddDeviceScreen::copyDevice()
 
 void AddDeviceScreen::save()
 {
-    bool valid = validateForm(m_frame.form);
+    bool valid = validateForm(formWidget());
     for (ErrorPriceCard *card : std::as_const(m_cards)) {
         if (!card->validatePrices())
             valid = false;
@@ -557,20 +555,15 @@ void AddDeviceScreen::onState()
     const AddDeviceState &state = m_bloc.state();
     switch (state.status) {
     case AddDeviceStatus::error:
-        generateCustomFlushBar(this,
-                               QStringLiteral("beim Speichern des Geräts ist ein Fehler aufgetreten ") +
-                                   (state.message ? u'(' + *state.message + u')' : QString()),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(QStringLiteral("beim Speichern des Geräts ist ein Fehler aufgetreten ") +
+                        (state.message ? u'(' + *state.message + u')' : QString()));
         break;
     case AddDeviceStatus::saved:
         if (m_closeOnSave) {
             Q_EMIT leaveRequested();
             return;
         }
-        generateCustomFlushBar(this, QStringLiteral("das Gerät wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("das Gerät wurde erfolgreich gespeichert"));
         break;
     case AddDeviceStatus::deleted:
         Q_EMIT leaveRequested();

@@ -25,7 +25,7 @@ class ErrorPriceCard;
 
 // The device editor: group, brand, subgroups, model and picture, and a card with the B2C and B2B price
 // of every error of the catalogue. A new device may start as a copy of a stored one.
-class AddDeviceScreen : public QWidget {
+class AddDeviceScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -37,9 +37,6 @@ public:
     ErrorPriceCard *card(int errorIndex) const { return m_cards.value(errorIndex); }
     int cardCount() const { return int(m_cards.size()); }
     bool cardsComplete() const;
-
-Q_SIGNALS:
-    void leaveRequested();
 
 private:
     void buildCopyField(QVBoxLayout *layout);
@@ -60,7 +57,6 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     bool m_closeOnSave = false;
     bool m_filled = false;
-    EditorFrame m_frame;
     CustomTextField *m_copy = nullptr;
     CustomTextField *m_group = nullptr;
     CustomTextField *m_brand = nullptr;
@@ -78,7 +74,6 @@ private:
     int m_updated = 0; // cards (in order) that show the current state
     QTimer *m_batchTimer = nullptr;
     std::optional<Device> m_copySource;
-    LoadingOverlay *m_overlay = nullptr;
 };
 
 // One error's prices on the device: the switch, the error's name and either the two price boxes or the

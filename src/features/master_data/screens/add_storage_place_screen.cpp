@@ -16,7 +16,6 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
-#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -71,22 +70,18 @@ int AddStoragePlaceScreen::groupColumns(int width, int groupCount)
 
 AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStoragePlaceBloc &bloc,
                                              std::shared_ptr<DialogService> dialogs, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(masterDataEditorOptions(QStringLiteral("Lagerfach")), parent)
     , m_list(list)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("addStoragePlaceScreen"));
-    m_frame = EditorFrame::build(this, QStringLiteral("Lagerfach"));
-    connect(m_frame.appBar, &CustomAppBar::backRequested, this, &AddStoragePlaceScreen::leaveRequested);
-    connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    QVBoxLayout *layout = m_frame.layout;
+    connect(addDeleteAction(QStringLiteral("Lagerfach löschen")), &QToolButton::clicked, this,
+            [this] { confirmDelete(); });
+    QVBoxLayout *layout = form();
     m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"));
-    CustomTextField::Options name;
-    name.label = QStringLiteral("Bezeichnung");
-    name.required = true;
-    m_name = new CustomTextField(name);
-    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name = makeField(
+        {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
 
     CustomTextField::Options branch;
     branch.label = QStringLiteral("Filiale");
@@ -139,8 +134,9 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     m_groupGrid = new QGridLayout(m_groupArea);
     m_groupGrid->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_groupArea);
-    ContainerIconButton *save = m_frame.addSaveButton(QStringLiteral("Lagerfach"));
-    connect(save, &QAbstractButton::clicked, this, &AddStoragePlaceScreen::save);
+    form()->addSpacing(15);
+    form()->addWidget(saveButton());
+    connect(this, &EditorPage::saveRequested, this, &AddStoragePlaceScreen::save);
     layout->addStretch();
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddStoragePlaceScreen::onState);
@@ -171,7 +167,7 @@ void AddStoragePlaceScreen::fill()
 void AddStoragePlaceScreen::render()
 {
     const AddStoragePlaceState &state = m_bloc.state();
-    m_frame.showRecord(QStringLiteral("Lagerfach"), state.storagePlace.has_value());
+    setRecordTitle(QStringLiteral("Lagerfach"), state.storagePlace.has_value());
     m_branchIcon->setVisible(state.branch.has_value());
     m_branch->setSelectedValue(state.branch ? std::optional<SuggestionItem>(SuggestionItem{
                                                   state.branch->toString(), QVariant::fromValue(*state.branch)})
@@ -179,7 +175,7 @@ void AddStoragePlaceScreen::render()
     if (state.branch && !m_branch->inputHasFocus() && m_branch->text() != state.branch->toString())
         m_branch->setText(state.branch->toString());
     m_groupsBusy->setVisible(!state.groups);
-    showBusyOverlay(m_frame.scroll, m_overlay, state.status == AddStoragePlaceStatus::loading);
+    setBusy(state.status == AddStoragePlaceStatus::loading);
     rebuildGroups();
 }
 
@@ -191,7 +187,7 @@ void AddStoragePlaceScreen::rebuildGroups()
     }
     const AddStoragePlaceState &state = m_bloc.state();
     const QStringList groups = state.groups.value_or(QStringList{});
-    const int width = m_frame.scroll->viewport()->width() > 0 ? m_frame.scroll->viewport()->width() : this->width();
+    const int width = scrollArea()->viewport()->width() > 0 ? scrollArea()->viewport()->width() : this->width();
     m_shownColumns = groupColumns(width, int(groups.size()));
     for (int i = 0; i < groups.size(); ++i) {
         const QString group = groups.at(i);
@@ -205,7 +201,7 @@ void AddStoragePlaceScreen::rebuildGroups()
 void AddStoragePlaceScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int width = m_frame.scroll->viewport()->width() > 0 ? m_frame.scroll->viewport()->width() : this->width();
+    const int width = scrollArea()->viewport()->width() > 0 ? scrollArea()->viewport()->width() : this->width();
     if (groupColumns(width, int(m_bloc.state().groups.value_or(QStringList{}).size())) != m_shownColumns)
         rebuildGroups();
 }
@@ -220,13 +216,11 @@ void AddStoragePlaceScreen::onState()
                                  ? state.message.value_or(QString())
                                  : QStringLiteral("beim Speichern des Lagerfachs ist ein Fehler aufgetreten ") +
                                        (state.message ? u'(' + *state.message + u')' : QString());
-        generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+        showErrorNotice(text);
         break;
     }
     case AddStoragePlaceStatus::saved:
-        generateCustomFlushBar(this, QStringLiteral("das Lagerfach wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("das Lagerfach wurde erfolgreich gespeichert"));
         break;
     case AddStoragePlaceStatus::deleted:
         Q_EMIT leaveRequested();
@@ -238,7 +232,7 @@ void AddStoragePlaceScreen::onState()
 
 void AddStoragePlaceScreen::save()
 {
-    if (!validateForm(m_frame.form))
+    if (!validateForm(formWidget()))
         return;
     const AddStoragePlaceState &state = m_bloc.state();
     if (!state.branch)

@@ -19,7 +19,7 @@ class AddStoragePlaceBloc;
 class StoragePlaceBloc;
 
 // The storage place editor: index, name, branch and the device groups the place takes.
-class AddStoragePlaceScreen : public QWidget {
+class AddStoragePlaceScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -28,9 +28,6 @@ public:
 
     // Whole part of the width / 300, at most the number of groups, at least 1.
     static int groupColumns(int width, int groupCount);
-
-Q_SIGNALS:
-    void leaveRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -46,7 +43,6 @@ private:
     StoragePlaceBloc &m_list;
     AddStoragePlaceBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
-    EditorFrame m_frame;
     bool m_filled = false;
     CustomTextField *m_index = nullptr;
     CustomTextField *m_name = nullptr;
@@ -56,7 +52,6 @@ private:
     QGridLayout *m_groupGrid = nullptr;
     QWidget *m_groupsBusy = nullptr;
     int m_shownColumns = 0;
-    LoadingOverlay *m_overlay = nullptr;
 };
 
 } // namespace master_data

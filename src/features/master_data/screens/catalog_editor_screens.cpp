@@ -18,7 +18,6 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
-#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -86,14 +85,13 @@ private:
 
 CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_ptr<DialogService> dialogs,
                                          bool closeOnSave, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(masterDataEditorOptions(texts.noun), parent)
     , m_texts(std::move(texts))
     , m_dialogs(std::move(dialogs))
     , m_closeOnSave(closeOnSave)
 {
-    m_frame = EditorFrame::build(this, m_texts.noun);
-    connect(m_frame.appBar, &CustomAppBar::backRequested, this, &CatalogEditorScreen::leaveRequested);
-    connect(m_frame.deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
+    connect(addDeleteAction(m_texts.noun + QStringLiteral(" löschen")), &QToolButton::clicked, this,
+            [this] { confirmDelete(); });
 }
 
 void CatalogEditorScreen::startForm(const QString &indexDescription)
@@ -101,36 +99,36 @@ void CatalogEditorScreen::startForm(const QString &indexDescription)
     m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
     m_name = makeField(
         {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
-    m_frame.layout->addWidget(m_index);
-    m_frame.layout->addWidget(m_name);
+    form()->addWidget(m_index);
+    form()->addWidget(m_name);
 }
 
 void CatalogEditorScreen::finishForm()
 {
-    m_save = m_frame.addSaveButton(m_texts.noun);
+    form()->addSpacing(15);
+    form()->addWidget(saveButton());
+    m_save = saveButton();
     connect(m_save, &QAbstractButton::clicked, this, [this] {
-        if (validateForm(m_frame.form))
+        if (validateForm(formWidget()))
             save();
     });
-    m_frame.layout->addStretch();
+    form()->addStretch();
 }
 
 void CatalogEditorScreen::react(RecordEditorStatus status, const std::optional<QString> &message, bool stored)
 {
-    m_frame.showRecord(m_texts.noun, stored);
-    showBusyOverlay(m_frame.scroll, m_overlay, status == RecordEditorStatus::loading);
+    setRecordTitle(m_texts.noun, stored);
+    setBusy(status == RecordEditorStatus::loading);
     switch (status) {
     case RecordEditorStatus::error:
-        generateCustomFlushBar(this, m_texts.failureText + (message ? u'(' + *message + u')' : QString()),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(m_texts.failureText + (message ? u'(' + *message + u')' : QString()));
         break;
     case RecordEditorStatus::saved:
         if (m_closeOnSave) {
             Q_EMIT leaveRequested();
             return;
         }
-        generateCustomFlushBar(this, m_texts.successText, QStringLiteral("Gespeichert"))->show();
+        showSavedNotice(m_texts.successText);
         break;
     case RecordEditorStatus::deleted:
         Q_EMIT leaveRequested();
@@ -162,14 +160,14 @@ AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService
     startForm();
     m_description =
         makeField({.label = QStringLiteral("Beschreibung"), .objectName = QStringLiteral("descriptionField")});
-    m_frame.layout->addWidget(m_description);
+    form()->addWidget(m_description);
     finishForm();
     if (const std::optional<Error> &error = m_bloc.state().record) {
         m_index->setText(QString::number(error->errorIndex));
         m_name->setText(error->name);
         m_description->setText(error->description.value_or(QString()));
     }
-    m_frame.showRecord(m_texts.noun, m_bloc.state().record.has_value());
+    setRecordTitle(m_texts.noun, m_bloc.state().record.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddErrorScreen::onState);
     QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_index)] {
         if (field)
@@ -211,7 +209,7 @@ AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<D
         m_index->setText(QString::number(condition->conditionIndex));
         m_name->setText(condition->name);
     }
-    m_frame.showRecord(m_texts.noun, m_bloc.state().record.has_value());
+    setRecordTitle(m_texts.noun, m_bloc.state().record.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddConditionScreen::onState);
 }
 
@@ -249,23 +247,23 @@ AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogS
         QStringLiteral("Ist eine Auftragsabwicklung als \"Wichtig\" markiert, wird der Auftrag in der Übersicht "
                        "besonders gekennzeichnet."),
         QStringLiteral("importantSwitch"), m_bloc.state().important,
-        [this](bool value) { m_bloc.add(ChangeImportant{value}); }, m_frame.form);
+        [this](bool value) { m_bloc.add(ChangeImportant{value}); }, formWidget());
     QWidget *main = switchRow(
         QStringLiteral("Standardabwicklung"),
         QStringLiteral("Es kann immer nur eine Standardabwicklung ausgewählt sein (andere "
                        "Standardabwicklungen werden abgewählt)"),
         QStringLiteral("mainSwitch"), m_bloc.state().main, [this](bool value) { m_bloc.add(ChangeMain{value}); },
-        m_frame.form);
+        formWidget());
     m_important = catalogSwitch(important);
     m_main = catalogSwitch(main);
-    m_frame.layout->addWidget(important);
-    m_frame.layout->addWidget(main);
+    form()->addWidget(important);
+    form()->addWidget(main);
     finishForm();
     if (const std::optional<Process> &process = m_bloc.state().process) {
         m_index->setText(QString::number(process->processIndex));
         m_name->setText(process->name);
     }
-    m_frame.showRecord(m_texts.noun, m_bloc.state().process.has_value());
+    setRecordTitle(m_texts.noun, m_bloc.state().process.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddProcessScreen::onState);
 }
 
@@ -310,7 +308,7 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     startForm(QStringLiteral("Beachten Sie: Der Status mit dem niedrigste Index ist der, der als Standard verwendet "
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
-    QVBoxLayout *layout = m_frame.layout;
+    QVBoxLayout *layout = form();
     m_emailText =
         makeField({.label = QStringLiteral("Email Text"),
                    .objectName = QStringLiteral("emailTextField"),
@@ -324,34 +322,11 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
         QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
                        "ersten Status oder Status von Typ 1)"),
         QStringLiteral("notificationSwitch"), state.automaticNotification,
-        [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, m_frame.form);
+        [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, formWidget());
     m_notification = catalogSwitch(notification);
     layout->addWidget(notification);
 
-    auto *hint = new QLabel(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), m_frame.form);
-    hint->setFont(scaledFont(hint->font(), 1.0, QFont::Bold));
-    layout->addWidget(hint);
-    layout->addWidget(
-        formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
-                                       "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
-                                       "hier die passende Funktion auswählen. "),
-                        m_frame.form));
-    m_type = new QComboBox(m_frame.form);
-    m_type->setObjectName(QStringLiteral("statusTypeComboBox"));
-    m_type->setPlaceholderText(QStringLiteral("Kategorie auswählen"));
-    auto *model = new QStandardItemModel(m_type);
-    for (int i = 0; i < statusTypes().size(); ++i) {
-        auto *item = new QStandardItem(statusTypes().at(i));
-        item->setData(statusTypesDescription().value(i), Qt::UserRole + 1);
-        model->appendRow(item);
-    }
-    m_type->setModel(model);
-    m_type->setItemDelegate(new StatusTypeDelegate(m_mobileMode, m_type));
-    m_type->setCurrentIndex(int(state.type));
-    connect(m_type, &QComboBox::activated, this,
-            [this](int index) { m_bloc.add(ChangeValue{.type = static_cast<StatusType>(index)}); });
-    layout->addWidget(m_type);
-
+    buildTypeChoice(layout);
     m_repeatTime = makeField({.label = QStringLiteral("Wiedervorlage nach (Tage)"),
                               .objectName = QStringLiteral("repeatTimeField"),
                               .keyboard = CustomKeyboardType::integer,
@@ -370,51 +345,8 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(m_next);
     layout->addWidget(m_appointment);
 
-    auto *colorRow = new QHBoxLayout;
-    auto *colorLabel = new QLabel(QStringLiteral("Statusfarbe:"), m_frame.form);
-    colorLabel->setFont(scaledFont(colorLabel->font(), 1.0, QFont::Bold));
-    colorRow->addWidget(colorLabel);
-    m_swatch = new QLabel(m_frame.form);
-    m_swatch->setObjectName(QStringLiteral("statusColorSwatch"));
-    m_swatch->setFixedSize(28, 28);
-    colorRow->addWidget(m_swatch);
-    auto *palette = new QToolButton(m_frame.form);
-    palette->setObjectName(QStringLiteral("colorPickerButton"));
-    palette->setIcon(masterDataIcon(MasterDataIcon::palette, themeColors().primary));
-    palette->setIconSize(QSize(24, 24));
-    palette->setAutoRaise(true);
-    connect(palette, &QToolButton::clicked, this, [this] { pickColor(); });
-    colorRow->addWidget(palette);
-    colorRow->addStretch();
-    layout->addSpacing(10);
-    layout->addLayout(colorRow);
-
-    QWidget *internal = switchRow(
-        QStringLiteral("Intern verfügbar"),
-        QStringLiteral("Ist ein Status Intern verfügbar, kann dieser beim Anlegen\neines "
-                       "Auftrages durch einen Mitarbeiter ausgewählt werden."),
-        QStringLiteral("internalSwitch"), state.internal,
-        [this](bool value) { m_bloc.add(ChangeValue{.internal = value}); }, m_frame.form);
-    QWidget *external = switchRow(
-        QStringLiteral("Extern verfügbar"),
-        QStringLiteral("Ist ein Status Extern verfügbar, kann dieser bei der Reparatur\ndurch "
-                       "eine dritte Person im 3rd Party Frontend ausgewählt werden."),
-        QStringLiteral("externalSwitch"), state.external,
-        [this](bool value) { m_bloc.add(ChangeValue{.external = value}); }, m_frame.form);
-    QWidget *clearStorage = switchRow(
-        QStringLiteral("Lagerfach freigeben"),
-        QStringLiteral("Ist einem Auftrag ein Lagerfach zugeordnet, wird dieses bei Auswahl dieses Status automatisch "
-                       "freigegeben.\nFür den letzten Status ist diese Option implizit aktiviert und kann nicht "
-                       "deaktiviert werden.\nAchtung: Einem Auftrag mit diesem Status kann kein Lagerfach zugeordnet "
-                       "werden."),
-        QStringLiteral("clearStorageSwitch"), state.clearStorage,
-        [this](bool value) { m_bloc.add(ChangeValue{.clearStorage = value}); }, m_frame.form);
-    m_internal = catalogSwitch(internal);
-    m_external = catalogSwitch(external);
-    m_clearStorage = catalogSwitch(clearStorage);
-    layout->addWidget(internal);
-    layout->addWidget(external);
-    layout->addWidget(clearStorage);
+    buildColorRow(layout);
+    buildAvailabilitySwitches(layout);
     finishForm();
 
     if (const std::optional<Status> &status = state.statusElement) {
@@ -426,8 +358,82 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
         m_appointment->setText(status->appointmentStatus ? status->appointmentStatus->name : QString());
     }
     render();
-    m_frame.showRecord(m_texts.noun, state.statusElement.has_value());
+    setRecordTitle(m_texts.noun, state.statusElement.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddStatusScreen::onState);
+}
+
+void AddStatusScreen::buildTypeChoice(QVBoxLayout *layout)
+{
+    layout->addWidget(
+        formHeading(QStringLiteral("Hinweis: Der Typ des Status beeinflusst seine Funktion"), 1.0, formWidget()));
+    layout->addWidget(
+        formExplanation(QStringLiteral("Da wir Ihnen die Möglichkeit bieten wollen, Ihre Status frei zu "
+                                       "benennen, aber bestimmte Status bestimmte Funktionen haben, können Sie "
+                                       "hier die passende Funktion auswählen. "),
+                        formWidget()));
+    m_type = new QComboBox(formWidget());
+    m_type->setObjectName(QStringLiteral("statusTypeComboBox"));
+    m_type->setPlaceholderText(QStringLiteral("Kategorie auswählen"));
+    auto *model = new QStandardItemModel(m_type);
+    for (int i = 0; i < statusTypes().size(); ++i) {
+        auto *item = new QStandardItem(statusTypes().at(i));
+        item->setData(statusTypesDescription().value(i), Qt::UserRole + 1);
+        model->appendRow(item);
+    }
+    m_type->setModel(model);
+    m_type->setItemDelegate(new StatusTypeDelegate(m_mobileMode, m_type));
+    m_type->setCurrentIndex(int(m_bloc.state().type));
+    connect(m_type, &QComboBox::activated, this,
+            [this](int index) { m_bloc.add(ChangeValue{.type = static_cast<StatusType>(index)}); });
+    layout->addWidget(m_type);
+}
+
+void AddStatusScreen::buildColorRow(QVBoxLayout *layout)
+{
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(formHeading(QStringLiteral("Statusfarbe:"), 1.0, formWidget()));
+    m_swatch = new QLabel(formWidget());
+    m_swatch->setObjectName(QStringLiteral("statusColorSwatch"));
+    m_swatch->setFixedSize(28, 28);
+    colorRow->addWidget(m_swatch);
+    auto *palette = iconToolButton(masterDataIcon(MasterDataIcon::palette, themeColors().primary),
+                                   QStringLiteral("colorPickerButton"), QString(), 24, formWidget());
+    connect(palette, &QToolButton::clicked, this, [this] { pickColor(); });
+    colorRow->addWidget(palette);
+    colorRow->addStretch();
+    layout->addSpacing(10);
+    layout->addLayout(colorRow);
+}
+
+void AddStatusScreen::buildAvailabilitySwitches(QVBoxLayout *layout)
+{
+    const AddStatusState &state = m_bloc.state();
+    QWidget *internal = switchRow(
+        QStringLiteral("Intern verfügbar"),
+        QStringLiteral("Ist ein Status Intern verfügbar, kann dieser beim Anlegen\neines "
+                       "Auftrages durch einen Mitarbeiter ausgewählt werden."),
+        QStringLiteral("internalSwitch"), state.internal,
+        [this](bool value) { m_bloc.add(ChangeValue{.internal = value}); }, formWidget());
+    QWidget *external = switchRow(
+        QStringLiteral("Extern verfügbar"),
+        QStringLiteral("Ist ein Status Extern verfügbar, kann dieser bei der Reparatur\ndurch "
+                       "eine dritte Person im 3rd Party Frontend ausgewählt werden."),
+        QStringLiteral("externalSwitch"), state.external,
+        [this](bool value) { m_bloc.add(ChangeValue{.external = value}); }, formWidget());
+    QWidget *clearStorage = switchRow(
+        QStringLiteral("Lagerfach freigeben"),
+        QStringLiteral("Ist einem Auftrag ein Lagerfach zugeordnet, wird dieses bei Auswahl dieses Status automatisch "
+                       "freigegeben.\nFür den letzten Status ist diese Option implizit aktiviert und kann nicht "
+                       "deaktiviert werden.\nAchtung: Einem Auftrag mit diesem Status kann kein Lagerfach zugeordnet "
+                       "werden."),
+        QStringLiteral("clearStorageSwitch"), state.clearStorage,
+        [this](bool value) { m_bloc.add(ChangeValue{.clearStorage = value}); }, formWidget());
+    m_internal = catalogSwitch(internal);
+    m_external = catalogSwitch(external);
+    m_clearStorage = catalogSwitch(clearStorage);
+    layout->addWidget(internal);
+    layout->addWidget(external);
+    layout->addWidget(clearStorage);
 }
 
 CustomTextField *AddStatusScreen::statusSearchField(const QString &label, const QString &description,

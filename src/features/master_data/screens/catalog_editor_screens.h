@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 struct Status;
 
 namespace master_data {
@@ -34,7 +35,7 @@ struct CatalogEditorTexts {
 // The common part of the status, error, process and condition editors: the frame, the index and name
 // fields, the delete confirmation and the notices. The page is left (`leaveRequested`) once a delete
 // was confirmed by the backend, and after a save when `closeOnSave`.
-class CatalogEditorScreen : public QWidget {
+class CatalogEditorScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -44,9 +45,6 @@ public:
     CustomTextField *indexField() const { return m_index; }
     CustomTextField *nameField() const { return m_name; }
 
-Q_SIGNALS:
-    void leaveRequested();
-
 protected:
     // Builds index and name fields; subclasses add their controls after, then call finishForm.
     void startForm(const QString &indexDescription = {});
@@ -55,7 +53,6 @@ protected:
     virtual void save() = 0;
     virtual void deleteRecord() = 0;
 
-    EditorFrame m_frame;
     CatalogEditorTexts m_texts;
     std::shared_ptr<DialogService> m_dialogs;
     bool m_closeOnSave = false;
@@ -63,7 +60,6 @@ protected:
     CustomTextField *m_index = nullptr;
     CustomTextField *m_name = nullptr;
     ContainerIconButton *m_save = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
 
 private:
     QCoro::Task<void> confirmDelete();
@@ -135,6 +131,9 @@ protected:
     void deleteRecord() override;
 
 private:
+    void buildTypeChoice(QVBoxLayout *layout);
+    void buildColorRow(QVBoxLayout *layout);
+    void buildAvailabilitySwitches(QVBoxLayout *layout);
     void onState();
     void render();
     CustomTextField *statusSearchField(const QString &label, const QString &description, const QString &name,

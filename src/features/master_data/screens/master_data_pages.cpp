@@ -11,6 +11,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -68,15 +69,9 @@ DataTableOptions masterDataTableOptions(const MasterDataServices &services, cons
             .narrowLayout = masterDataMobile(services)};
 }
 
-template <typename Record> CatalogListAdapter catalogAdapter(CatalogListBloc<Record> *bloc)
+// The record count, status and message of a list holder whose state has `data`, `status` and `message`.
+template <typename Bloc> void catalogAdapterStatus(CatalogListAdapter &adapter, Bloc *bloc)
 {
-    CatalogListAdapter adapter;
-    adapter.bloc = bloc;
-    adapter.listState = [bloc] {
-        const CatalogListState<Record> &state = bloc->state();
-        return ListPageState{state.offset.value_or(0), state.totalDocumentCount.value_or(0),
-                             state.query.value_or(QString()), state.status == CatalogListStatus::loading};
-    };
     adapter.recordCount = [bloc] {
         return bloc->state().data ? int(bloc->state().data->size()) : 0;
     };
@@ -86,6 +81,18 @@ template <typename Record> CatalogListAdapter catalogAdapter(CatalogListBloc<Rec
     adapter.message = [bloc] {
         return bloc->state().message;
     };
+}
+
+template <typename Record> CatalogListAdapter catalogAdapter(CatalogListBloc<Record> *bloc)
+{
+    CatalogListAdapter adapter;
+    adapter.bloc = bloc;
+    adapter.listState = [bloc] {
+        const CatalogListState<Record> &state = bloc->state();
+        return ListPageState{state.offset.value_or(0), state.totalDocumentCount.value_or(0),
+                             state.query.value_or(QString()), state.status == CatalogListStatus::loading};
+    };
+    catalogAdapterStatus(adapter, bloc);
     adapter.changePage = [bloc](int offset, const QString &query) {
         bloc->add(LoadCatalogPage{.offset = offset, .query = query});
     };
@@ -458,44 +465,14 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
     return startCatalogListPage(page, bloc, services);
 }
 
-QWidget *buildStoragePlacesPage(const MasterDataServices &services)
+namespace {
+
+// The cells of one storage place: its branch badge when the shop has branches, index, name and the
+// job stored in it.
+std::function<QList<TableCell>(int)> storagePlaceCells(StoragePlaceBloc *bloc, std::function<bool()> withBranches,
+                                                       std::optional<int> ownBranch)
 {
-    auto *bloc = new StoragePlaceBloc(std::make_shared<ApiBranchRepository>(services.api),
-                                      std::make_shared<ApiDeviceRepository>(services.api),
-                                      std::make_shared<ApiStoragePlaceRepository>(services.api));
-    const std::optional<int> ownBranch =
-        services.myUser && services.myUser->state().user ? services.myUser->state().user->branchNumber : std::nullopt;
-    CatalogListAdapter adapter;
-    adapter.bloc = bloc;
-    const auto withBranches = [bloc] {
-        return !bloc->state().branches.value_or(QList<Branch>{}).isEmpty();
-    };
-    adapter.listState = [bloc] {
-        const StoragePlaceState &state = bloc->state();
-        return ListPageState{state.offset, state.totalDocumentCount, state.query.value_or(QString()),
-                             state.status == StoragePlaceStatus::loading};
-    };
-    adapter.recordCount = [bloc] {
-        return bloc->state().data ? int(bloc->state().data->size()) : 0;
-    };
-    adapter.status = [bloc] {
-        return bloc->state().status;
-    };
-    adapter.message = [bloc] {
-        return bloc->state().message;
-    };
-    adapter.columns = [withBranches] {
-        QStringList columns;
-        if (withBranches())
-            columns << QStringLiteral("#");
-        columns << QStringLiteral("Index") << QStringLiteral("Bezeichnung") << QStringLiteral("Auftrag");
-        return columns;
-    };
-    // The table keeps 10 on each side of a cell's element; the badge is 60 wide.
-    adapter.columnWidth = [withBranches](int column) {
-        return withBranches() && column == 0 ? 80 : 0;
-    };
-    adapter.cells = [bloc, withBranches, ownBranch](int record) {
+    return [bloc, withBranches, ownBranch](int record) {
         const StoragePlace place = bloc->state().data->at(record);
         QList<TableCell> row;
         if (withBranches()) {
@@ -534,6 +511,57 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
         row << jobCell;
         return row;
     };
+}
+
+// Shows the storage places of every branch instead of the user's own.
+QToolButton *storageBranchFilter(StoragePlaceBloc *bloc)
+{
+    QToolButton *filter =
+        iconToolButton(QIcon(), QStringLiteral("allBranchesFilterButton"), QStringLiteral("Alle Filialen\nanzeigen"));
+    const auto paintFilter = [filter, bloc] {
+        filter->setIcon(masterDataIcon(MasterDataIcon::pin,
+                                       bloc->state().showAllBranches ? themeColors().primary : themeColors().muted));
+        filter->setProperty("active", bloc->state().showAllBranches);
+    };
+    paintFilter();
+    QObject::connect(bloc, &BlocBase::stateChanged, filter, paintFilter);
+    QObject::connect(filter, &QToolButton::clicked, bloc,
+                     [bloc] { bloc->add(LoadStoragePlace{.showAllBranches = !bloc->state().showAllBranches}); });
+    return filter;
+}
+
+} // namespace
+
+QWidget *buildStoragePlacesPage(const MasterDataServices &services)
+{
+    auto *bloc = new StoragePlaceBloc(std::make_shared<ApiBranchRepository>(services.api),
+                                      std::make_shared<ApiDeviceRepository>(services.api),
+                                      std::make_shared<ApiStoragePlaceRepository>(services.api));
+    const std::optional<int> ownBranch =
+        services.myUser && services.myUser->state().user ? services.myUser->state().user->branchNumber : std::nullopt;
+    CatalogListAdapter adapter;
+    adapter.bloc = bloc;
+    const auto withBranches = [bloc] {
+        return !bloc->state().branches.value_or(QList<Branch>{}).isEmpty();
+    };
+    adapter.listState = [bloc] {
+        const StoragePlaceState &state = bloc->state();
+        return ListPageState{state.offset, state.totalDocumentCount, state.query.value_or(QString()),
+                             state.status == StoragePlaceStatus::loading};
+    };
+    catalogAdapterStatus(adapter, bloc);
+    adapter.columns = [withBranches] {
+        QStringList columns;
+        if (withBranches())
+            columns << QStringLiteral("#");
+        columns << QStringLiteral("Index") << QStringLiteral("Bezeichnung") << QStringLiteral("Auftrag");
+        return columns;
+    };
+    // The table keeps 10 on each side of a cell's element; the badge is 60 wide.
+    adapter.columnWidth = [withBranches](int column) {
+        return withBranches() && column == 0 ? 80 : 0;
+    };
+    adapter.cells = storagePlaceCells(bloc, withBranches, ownBranch);
     adapter.changePage = [bloc](int offset, const QString &query) {
         bloc->add(LoadStoragePlace{.offset = offset, .query = query});
     };
@@ -561,21 +589,7 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
                                      .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
                                      .attributes = StoragePlace::csvFields()},
                                     QStringLiteral("storagePlacesScreen"));
-    auto *filter = new QToolButton();
-    filter->setObjectName(QStringLiteral("allBranchesFilterButton"));
-    filter->setToolTip(QStringLiteral("Alle Filialen\nanzeigen"));
-    filter->setIconSize(QSize(24, 24));
-    filter->setAutoRaise(true);
-    const auto paintFilter = [filter, bloc] {
-        filter->setIcon(masterDataIcon(MasterDataIcon::pin,
-                                       bloc->state().showAllBranches ? themeColors().primary : themeColors().muted));
-        filter->setProperty("active", bloc->state().showAllBranches);
-    };
-    paintFilter();
-    QObject::connect(bloc, &BlocBase::stateChanged, filter, paintFilter);
-    QObject::connect(filter, &QToolButton::clicked, bloc,
-                     [bloc] { bloc->add(LoadStoragePlace{.showAllBranches = !bloc->state().showAllBranches}); });
-    page->table()->addFilterWidget(filter);
+    page->table()->addFilterWidget(storageBranchFilter(bloc));
     finishListPage(page, bloc, services);
     bloc->add(LoadBranches{});
     bloc->add(LoadStoragePlace{});

@@ -159,48 +159,16 @@ std::optional<int> indexValue(const CustomTextField *field)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-EditorFrame EditorFrame::build(QWidget *page, const QString &noun)
+EditorPageOptions masterDataEditorOptions(const QString &noun)
 {
-    EditorFrame frame;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    frame.appBar = new CustomAppBar(noun + QStringLiteral(" anlegen"), page);
-    frame.deleteButton = new QToolButton();
-    frame.deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    frame.deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-    frame.deleteButton->setIconSize(QSize(24, 24));
-    frame.deleteButton->setToolTip(noun + QStringLiteral(" löschen"));
-    frame.deleteButton->setAutoRaise(true);
-    frame.appBar->addAction(frame.deleteButton);
-    outer->addWidget(frame.appBar);
-    frame.scroll = new QScrollArea(page);
-    frame.scroll->setObjectName(QStringLiteral("editorScroll"));
-    frame.scroll->setWidgetResizable(true);
-    frame.scroll->setFrameShape(QFrame::NoFrame);
-    frame.form = new QWidget();
-    frame.form->setObjectName(QStringLiteral("editorForm"));
-    frame.layout = new QVBoxLayout(frame.form);
-    frame.layout->setContentsMargins(30, 10, 30, 30);
-    frame.scroll->setWidget(frame.form);
-    outer->addWidget(frame.scroll, 1);
-    return frame;
-}
-
-ContainerIconButton *EditorFrame::addSaveButton(const QString &noun) const
-{
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = noun, .saveIcon = true, .saveSuffix = true, .expand = true}, form);
-    save->setObjectName(QStringLiteral("saveButton"));
-    layout->addSpacing(15);
-    layout->addWidget(save);
-    return save;
-}
-
-void EditorFrame::showRecord(const QString &noun, bool stored) const
-{
-    appBar->setTitle(noun + (stored ? QStringLiteral(" bearbeiten") : QStringLiteral(" anlegen")));
-    deleteButton->setVisible(stored);
+    return EditorPageOptions{.title = noun + QStringLiteral(" anlegen"),
+                             .scrollName = QStringLiteral("editorScroll"),
+                             .formName = QStringLiteral("editorForm"),
+                             .formMargins = QMargins(30, 10, 30, 30),
+                             .outerSpacing = 0,
+                             .saveText = noun,
+                             .saveExpands = true,
+                             .guardUnsavedChanges = false};
 }
 
 void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, const QString &message)

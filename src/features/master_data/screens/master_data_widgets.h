@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "components/editor_page.h"
+
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
@@ -59,22 +61,9 @@ CustomTextField *indexTextField(const QString &label, const QString &objectName,
 // The field's number; none when it is empty or too large.
 std::optional<int> indexValue(const CustomTextField *field);
 
-// The frame of an editor page: top bar with title and red delete button, a scrolling form and the busy
-// overlay over it.
-struct EditorFrame {
-    CustomAppBar *appBar = nullptr;
-    QToolButton *deleteButton = nullptr;
-    QScrollArea *scroll = nullptr;
-    QWidget *form = nullptr;
-    QVBoxLayout *layout = nullptr;
-
-    // Builds it into `page` (which gets a vertical layout); `noun` names the delete tooltip.
-    static EditorFrame build(QWidget *page, const QString &noun);
-    // The save button with the noun, " speichern" and the save icon.
-    ContainerIconButton *addSaveButton(const QString &noun) const;
-    // Title "<noun> anlegen" or "<noun> bearbeiten", delete button only for a stored record.
-    void showRecord(const QString &noun, bool stored) const;
-};
+// The frame of the master data editors: "<noun> anlegen" with the delete action, a save button across
+// the form.
+EditorPageOptions masterDataEditorOptions(const QString &noun);
 
 // Shows a busy overlay over `covered` while `busy`; keeps it in `overlay`.
 void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, const QString &message = {});

@@ -5,16 +5,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
-#include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
 #include "features/offers/blocs/add_offer_bloc.h"
@@ -61,15 +59,6 @@ QPixmap colorCircle(quint32 argb)
     return pixmap;
 }
 
-QLabel *sectionLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 QWidget *switchWithText(QCheckBox *box, const QString &text)
 {
     auto *holder = new QWidget();
@@ -77,10 +66,7 @@ QWidget *switchWithText(QCheckBox *box, const QString &text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(box);
-    auto *description = new QLabel(text);
-    description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(themeColors().muted.name()));
-    layout->addWidget(description);
+    layout->addWidget(formExplanation(text));
     return holder;
 }
 
@@ -88,7 +74,14 @@ QWidget *switchWithText(QCheckBox *box, const QString &text)
 
 AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService> dialogs, BinaryDownloader download,
                                QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Angebot anlegen"),
+                                   .appBarName = QStringLiteral("offerAppBar"),
+                                   .scrollName = QStringLiteral("offerEditorScroll"),
+                                   .formMargins = QMargins(20, 20, 20, 20),
+                                   .formSpacing = 0,
+                                   .saveText = QStringLiteral("Angebot"),
+                                   .guardUnsavedChanges = false},
+                 parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
     , m_download(std::move(download))
@@ -96,48 +89,53 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
     using namespace add_offer_screen;
     setObjectName(QStringLiteral("addOfferScreen"));
     setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(QStringLiteral("Angebot anlegen"));
-    m_appBar->setObjectName(QStringLiteral("offerAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddOfferScreen::leaveRequested);
-    m_deleteButton = new QToolButton();
-    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    m_deleteButton->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-    m_deleteButton->setIconSize(QSize(24, 24));
-    m_deleteButton->setToolTip(QStringLiteral("Angebot löschen"));
-    m_deleteButton->setAutoRaise(true);
+    m_deleteButton = addDeleteAction(QStringLiteral("Angebot löschen"));
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    m_appBar->addAction(m_deleteButton);
-    outer->addWidget(m_appBar);
 
-    auto *page = new QScrollArea();
-    page->setObjectName(QStringLiteral("offerEditorScroll"));
-    page->setWidgetResizable(true);
-    page->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget();
-    m_body = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    m_body->setContentsMargins(20, 20, 20, 20);
+    // The preview stands beside the form on wide windows and above it on narrow ones (see arrange()).
+    m_body = new QBoxLayout(QBoxLayout::TopToBottom);
     m_body->setSpacing(40);
-    page->setWidget(content);
-    m_formScroll = page;
-    outer->addWidget(page, 1);
-
+    form()->addLayout(m_body, 1);
     m_previewBox = new PreviewFrame();
     m_body->addWidget(m_previewBox, 2, Qt::AlignTop);
 
-    auto *form = new QWidget();
-    form->setObjectName(QStringLiteral("offerForm"));
-    auto *layout = new QVBoxLayout(form);
+    auto *column = new QWidget();
+    column->setObjectName(QStringLiteral("offerForm"));
+    auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildLines(layout);
+    buildColours(layout);
+    buildSwitches(layout);
+    buildPictureButtons(layout);
+    layout->addSpacing(40);
+    layout->addWidget(saveButton(), 0, Qt::AlignLeft);
+    connect(this, &EditorPage::saveRequested, this, &AddOfferScreen::save);
+    layout->addStretch();
+    m_body->addWidget(column, 3);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddOfferScreen::onState);
+    // The page closes only once the backend has deleted the offer; a failure keeps it open.
+    connect(&m_bloc, &AddOfferBloc::deleted, this, &AddOfferScreen::leaveRequested);
+
+    // An existing offer's lines go into the inputs once, before anything is typed.
+    if (m_bloc.state().status == AddOfferStatus::initial && m_bloc.state().offer) {
+        const AddOfferState &state = m_bloc.state();
+        m_lines[0]->setText(state.line1);
+        m_lines[1]->setText(state.line2);
+        m_lines[2]->setText(state.line3);
+        m_bloc.add(InitializedOffers{});
+    }
+    render();
+}
+
+void AddOfferScreen::buildLines(QVBoxLayout *layout)
+{
     const QStringList lineNames{QStringLiteral("line1Field"), QStringLiteral("line2Field"),
                                 QStringLiteral("line3Field")};
     for (int line = 0; line < 3; ++line) {
-        CustomTextField::Options options;
-        options.label = QStringLiteral("Zeile %1").arg(line + 1);
-        m_lines[line] = new CustomTextField(options);
-        m_lines[line]->setObjectName(lineNames.at(line));
+        m_lines[line] =
+            makeField({.label = QStringLiteral("Zeile %1").arg(line + 1), .objectName = lineNames.at(line)});
         connect(m_lines[line], &CustomTextField::changed, this, [this, line] {
             offer_editor::ChangeData change;
             const QString text = m_lines[line]->text();
@@ -146,17 +144,26 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
         });
         layout->addWidget(m_lines[line]);
     }
+}
+
+void AddOfferScreen::buildColours(QVBoxLayout *layout)
+{
+    using namespace add_offer_screen;
     layout->addSpacing(20);
-    layout->addWidget(sectionLabel(QStringLiteral("Hintergrund:")));
+    layout->addWidget(formHeading(QStringLiteral("Hintergrund:")));
     layout->addSpacing(10);
     layout->addWidget(colorRow(firstSlot, QStringLiteral("Linke Farbe auswählen"), &m_firstDot));
     layout->addSpacing(10);
     layout->addWidget(colorRow(secondSlot, QStringLiteral("Rechte Farbe auswählen"), &m_secondDot));
     layout->addSpacing(20);
-    layout->addWidget(sectionLabel(QStringLiteral("Text:")));
+    layout->addWidget(formHeading(QStringLiteral("Text:")));
     layout->addSpacing(10);
     layout->addWidget(colorRow(textSlot, QStringLiteral("Textfarbe auswählen"), &m_textDot));
+}
 
+void AddOfferScreen::buildSwitches(QVBoxLayout *layout)
+{
+    using namespace add_offer_screen;
     layout->addSpacing(40);
     m_enabled = new QCheckBox(QStringLiteral("aktiviert"));
     m_enabled->setObjectName(QStringLiteral("enabledCheckBox"));
@@ -175,24 +182,23 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
         m_hideCount,
         QStringLiteral(
             "Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet.")));
+}
 
+void AddOfferScreen::buildPictureButtons(QVBoxLayout *layout)
+{
     layout->addSpacing(40);
     auto *pictures = new QHBoxLayout();
     pictures->setSpacing(10);
-    auto *upload = new QToolButton();
-    upload->setObjectName(QStringLiteral("uploadPictureButton"));
-    upload->setToolTip(QStringLiteral("Bild hochladen"));
-    upload->setIcon(mediaIcon(MediaIcon::image, themeColors().onPrimary));
-    upload->setIconSize(QSize(24, 24));
+    auto *upload = iconToolButton(mediaIcon(MediaIcon::image, themeColors().onPrimary),
+                                  QStringLiteral("uploadPictureButton"), QStringLiteral("Bild hochladen"));
+    upload->setAutoRaise(false);
     upload->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 8px; }")
                               .arg(themeColors().primary.name()));
     connect(upload, &QToolButton::clicked, this, [this] { pickPicture(); });
     pictures->addWidget(upload);
-    m_removePicture = new QToolButton();
-    m_removePicture->setObjectName(QStringLiteral("removePictureButton"));
-    m_removePicture->setToolTip(QStringLiteral("Bild löschen"));
-    m_removePicture->setIcon(kitIcon(IconKind::deleteForever, Qt::white));
-    m_removePicture->setIconSize(QSize(24, 24));
+    m_removePicture = iconToolButton(kitIcon(IconKind::deleteForever, Qt::white), QStringLiteral("removePictureButton"),
+                                     QStringLiteral("Bild löschen"));
+    m_removePicture->setAutoRaise(false);
     connect(m_removePicture, &QToolButton::clicked, this, [this] {
         if (m_bloc.state().image || m_bloc.state().imageUrl)
             m_bloc.add(RemoveImage{});
@@ -200,29 +206,6 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
     pictures->addWidget(m_removePicture);
     pictures->addStretch();
     layout->addLayout(pictures);
-
-    layout->addSpacing(40);
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Angebot"), .saveIcon = true, .saveSuffix = true});
-    save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, &AddOfferScreen::save);
-    layout->addWidget(save, 0, Qt::AlignLeft);
-    layout->addStretch();
-    m_body->addWidget(form, 3);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddOfferScreen::onState);
-    // The page closes only once the backend has deleted the offer; a failure keeps it open.
-    connect(&m_bloc, &AddOfferBloc::deleted, this, &AddOfferScreen::leaveRequested);
-
-    // An existing offer's lines go into the inputs once, before anything is typed.
-    if (m_bloc.state().status == AddOfferStatus::initial && m_bloc.state().offer) {
-        const AddOfferState &state = m_bloc.state();
-        m_lines[0]->setText(state.line1);
-        m_lines[1]->setText(state.line2);
-        m_lines[2]->setText(state.line3);
-        m_bloc.add(InitializedOffers{});
-    }
-    render();
 }
 
 QWidget *AddOfferScreen::colorRow(int which, const QString &tooltip, QLabel **dot)
@@ -234,14 +217,9 @@ QWidget *AddOfferScreen::colorRow(int which, const QString &tooltip, QLabel **do
     *dot = new QLabel();
     (*dot)->setFixedSize(40, 40);
     layout->addWidget(*dot);
-    auto *button = new QToolButton();
     static const QStringList names{QStringLiteral("firstColorButton"), QStringLiteral("secondColorButton"),
                                    QStringLiteral("textColorButton")};
-    button->setObjectName(names.at(which));
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(IconKind::edit, themeColors().onSurface));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
+    auto *button = iconToolButton(kitIcon(IconKind::edit, themeColors().onSurface), names.at(which), tooltip, 22);
     connect(button, &QToolButton::clicked, this, [this, which] { pickColor(which); });
     layout->addWidget(button);
     layout->addStretch();
@@ -269,13 +247,13 @@ void AddOfferScreen::arrange()
 
 void AddOfferScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    EditorPage::resizeEvent(event);
     arrange();
 }
 
 void AddOfferScreen::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EditorPage::showEvent(event);
     arrange();
 }
 
@@ -283,9 +261,7 @@ void AddOfferScreen::render()
 {
     using namespace add_offer_screen;
     const AddOfferState &state = m_bloc.state();
-    m_appBar->setTitle(QStringLiteral("Angebot ") +
-                       (state.offer ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
-    m_deleteButton->setVisible(state.offer.has_value());
+    setRecordTitle(QStringLiteral("Angebot"), state.offer.has_value());
 
     OfferData shown;
     shown.line1 = state.line1;
@@ -318,14 +294,7 @@ void AddOfferScreen::render()
     m_removePicture->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 8px; }")
                                        .arg((hasPicture ? themeColors().error : themeColors().disabled).name()));
 
-    const bool busy = state.status == AddOfferStatus::loading;
-    if (busy && !m_overlay && isVisible()) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(state.status == AddOfferStatus::loading);
 }
 
 void AddOfferScreen::onState()
@@ -333,14 +302,9 @@ void AddOfferScreen::onState()
     render();
     const AddOfferState &state = m_bloc.state();
     if (state.status == AddOfferStatus::error) {
-        generateCustomFlushBar(this,
-                               generateErrorMessage(QStringLiteral("Angebots"), state.message, state.messageOverride),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(generateErrorMessage(QStringLiteral("Angebots"), state.message, state.messageOverride));
     } else if (state.status == AddOfferStatus::saved) {
-        generateCustomFlushBar(this, QStringLiteral("das Angebot wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("das Angebot wurde erfolgreich gespeichert"));
     }
 }
 

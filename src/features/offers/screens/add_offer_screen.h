@@ -5,17 +5,17 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/editor_page.h"
 #include "media_components/pdf_page.h"
 
-class CustomAppBar;
 class CustomTextField;
 class DialogService;
-class LoadingOverlay;
 class OfferCard;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace offers {
 
@@ -24,7 +24,7 @@ class AddOfferBloc;
 // The editor of one offer: a live preview, the three lines, the gradient's and the text's colours,
 // the two switches and the picture. It closes when the user leaves it or once a deletion is confirmed
 // by the backend.
-class AddOfferScreen : public QWidget {
+class AddOfferScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -33,9 +33,6 @@ public:
 
     OfferCard *preview() const { return m_preview; }
     bool isWide() const;
-
-Q_SIGNALS:
-    void leaveRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -46,6 +43,10 @@ private:
     void onState();
     void save();
     void arrange();
+    void buildLines(QVBoxLayout *layout);
+    void buildColours(QVBoxLayout *layout);
+    void buildSwitches(QVBoxLayout *layout);
+    void buildPictureButtons(QVBoxLayout *layout);
     QCoro::Task<void> pickColor(int which);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> confirmDelete();
@@ -54,12 +55,10 @@ private:
     AddOfferBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     BinaryDownloader m_download;
-    CustomAppBar *m_appBar = nullptr;
     QToolButton *m_deleteButton = nullptr;
     QBoxLayout *m_body = nullptr;
     QWidget *m_previewBox = nullptr;
     OfferCard *m_preview = nullptr;
-    QWidget *m_formScroll = nullptr;
     CustomTextField *m_lines[3] = {};
     QLabel *m_firstDot = nullptr;
     QLabel *m_secondDot = nullptr;
@@ -67,8 +66,6 @@ private:
     QCheckBox *m_enabled = nullptr;
     QCheckBox *m_hideCount = nullptr;
     QToolButton *m_removePicture = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
-    bool m_initialised = false;
     int m_previewColumns = 0;
 };
 

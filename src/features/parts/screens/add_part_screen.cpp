@@ -8,15 +8,12 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
-#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
-#include "components/loading_overlay.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
 #include "features/parts/blocs/add_part_bloc.h"
@@ -31,119 +28,125 @@ QString addPartDate(const QDateTime &time)
     return time.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QLabel *addPartBold(const QString &text, QWidget *parent)
+QString addPartNoun(bool delivery)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return delivery ? QStringLiteral("Lieferung") : QStringLiteral("Produkte");
+}
+
+// A date the user picks: the calendar button, a bold caption and the date below it.
+QLabel *addPartDateColumn(QHBoxLayout *row, QToolButton *button, const QString &caption, const QString &name,
+                          QWidget *parent)
+{
+    auto *column = new QVBoxLayout();
+    column->addWidget(formHeading(caption, 1.0, parent));
+    auto *date = new QLabel(parent);
+    date->setObjectName(name);
+    column->addWidget(date);
+    row->addWidget(button);
+    row->addLayout(column);
+    return date;
 }
 
 } // namespace
 
 AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> dialogs,
                              std::shared_ptr<DateTimePickers> pickers, QList<Tax> taxes, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = addPartNoun(bloc.state().isDelivery) + QStringLiteral(" anlegen"),
+                                   .appBarName = QStringLiteral("addPartAppBar"),
+                                   .formMargins = QMargins(30, 10, 30, 20),
+                                   .saveText = addPartNoun(bloc.state().isDelivery),
+                                   .guardUnsavedChanges = false},
+                 parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
     , m_pickers(std::move(pickers))
     , m_taxes(std::move(taxes))
 {
     setObjectName(QStringLiteral("addPartScreen"));
-    const bool delivery = m_bloc.state().isDelivery;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_appBar = new CustomAppBar(noun() + QStringLiteral(" anlegen"));
-    m_appBar->setObjectName(QStringLiteral("addPartAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this, &AddPartScreen::leaveRequested);
-    outer->addWidget(m_appBar);
+    m_form = new QWidget(formWidget());
+    auto *delivery = new QVBoxLayout(m_form);
+    delivery->setContentsMargins(0, 0, 0, 0);
+    if (m_bloc.state().isDelivery)
+        buildDeliverySection(delivery);
+    form()->addWidget(m_form);
+    buildPositionsTable();
+    form()->addSpacing(10);
+    form()->addWidget(saveButton(), 0, Qt::AlignHCenter);
+    connect(this, &EditorPage::saveRequested, this, &AddPartScreen::save);
 
-    m_content = new QWidget(this);
-    auto *layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(30, 10, 30, 20);
-    outer->addWidget(m_content, 1);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddPartScreen::onState);
+    connect(&Theme::instance(), &Theme::changed, this, &AddPartScreen::rebuildRows);
+    rebuildRows();
+}
 
-    m_form = new QWidget(m_content);
-    auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    if (delivery) {
-        m_supplier = new CustomTextField({.label = QStringLiteral("Lieferant"), .required = true}, m_form);
-        m_supplier->setObjectName(QStringLiteral("supplierField"));
-        m_number = new CustomTextField({.label = QStringLiteral("Lieferscheinnummer"), .required = true}, m_form);
-        m_number->setObjectName(QStringLiteral("deliveryNoteNumberField"));
-        form->addWidget(m_supplier);
-        form->addWidget(m_number);
-        form->addSpacing(15);
+void AddPartScreen::buildDeliverySection(QVBoxLayout *layout)
+{
+    const QList<CustomTextField *> fields = addFields(
+        layout,
+        {{.label = QStringLiteral("Lieferant"), .objectName = QStringLiteral("supplierField"), .required = true},
+         {.label = QStringLiteral("Lieferscheinnummer"),
+          .objectName = QStringLiteral("deliveryNoteNumberField"),
+          .required = true}});
+    m_supplier = fields.at(0);
+    m_number = fields.at(1);
+    layout->addSpacing(15);
 
-        auto *dates = new QHBoxLayout();
-        const QColor primary = themeColors().primary;
-        auto *orderButton = iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("orderDateButton"),
-                                           QStringLiteral("Bestelldatum\nfestlegen"), 24, m_form);
-        connect(orderButton, &QToolButton::clicked, this, [this] { pickOrderDate(); });
-        auto *orderColumn = new QVBoxLayout();
-        orderColumn->addWidget(addPartBold(QStringLiteral("Bestellt am:"), m_form));
-        m_orderedLabel = new QLabel(m_form);
-        m_orderedLabel->setObjectName(QStringLiteral("orderedOnLabel"));
-        orderColumn->addWidget(m_orderedLabel);
-        dates->addWidget(orderButton);
-        dates->addLayout(orderColumn);
-        dates->addSpacing(40);
-        auto *deliveryButton =
-            iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("deliveryDateButton"),
-                           QStringLiteral("Lieferdatum\nfestlegen"), 24, m_form);
-        connect(deliveryButton, &QToolButton::clicked, this, [this] { pickDeliveryDate(); });
-        auto *deliveryColumn = new QVBoxLayout();
-        deliveryColumn->addWidget(addPartBold(QStringLiteral("Geliefert am:"), m_form));
-        m_deliveredLabel = new QLabel(m_form);
-        m_deliveredLabel->setObjectName(QStringLiteral("deliveredOnLabel"));
-        deliveryColumn->addWidget(m_deliveredLabel);
-        dates->addWidget(deliveryButton);
-        dates->addLayout(deliveryColumn);
-        dates->addStretch();
-        form->addLayout(dates);
-        form->addSpacing(15);
+    auto *dates = new QHBoxLayout();
+    const QColor primary = themeColors().primary;
+    auto *orderButton = iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("orderDateButton"),
+                                       QStringLiteral("Bestelldatum\nfestlegen"), 24, m_form);
+    connect(orderButton, &QToolButton::clicked, this, [this] { pickOrderDate(); });
+    m_orderedLabel =
+        addPartDateColumn(dates, orderButton, QStringLiteral("Bestellt am:"), QStringLiteral("orderedOnLabel"), m_form);
+    dates->addSpacing(40);
+    auto *deliveryButton = iconToolButton(kitIcon(IconKind::calendar, primary), QStringLiteral("deliveryDateButton"),
+                                          QStringLiteral("Lieferdatum\nfestlegen"), 24, m_form);
+    connect(deliveryButton, &QToolButton::clicked, this, [this] { pickDeliveryDate(); });
+    m_deliveredLabel = addPartDateColumn(dates, deliveryButton, QStringLiteral("Geliefert am:"),
+                                         QStringLiteral("deliveredOnLabel"), m_form);
+    dates->addStretch();
+    layout->addLayout(dates);
+    layout->addSpacing(15);
 
-        auto *pdfRow = new QHBoxLayout();
-        auto *upload = iconToolButton(kitIcon(IconKind::upload, primary), QStringLiteral("uploadPdfButton"),
-                                      QStringLiteral("Lieferschein hochladen"), 24, m_form);
-        connect(upload, &QToolButton::clicked, this, [this] { pickPdf(); });
-        auto *pdfColumn = new QVBoxLayout();
-        pdfColumn->addWidget(addPartBold(QStringLiteral("Lieferschein:"), m_form));
-        auto *hint =
-            new QLabel(QStringLiteral("Laden Sie hier eine PDF-Version des Lieferscheins hoch\nund sichern Sie "
-                                      "diesen für einen Garantiefall (max. 1 MB)"),
-                       m_form);
-        QPalette grey = hint->palette();
-        grey.setColor(QPalette::WindowText, themeColors().muted);
-        hint->setPalette(grey);
-        pdfColumn->addWidget(hint);
-        m_pdfChosen = new QLabel(QStringLiteral("Lieferschein ausgewählt"), m_form);
-        m_pdfChosen->setObjectName(QStringLiteral("pdfChosenLabel"));
-        QPalette green = m_pdfChosen->palette();
-        green.setColor(QPalette::WindowText, QColor(0x4C, 0xAF, 0x50));
-        m_pdfChosen->setPalette(green);
-        pdfColumn->addWidget(m_pdfChosen);
-        pdfRow->addWidget(upload, 0, Qt::AlignTop);
-        pdfRow->addLayout(pdfColumn);
-        pdfRow->addStretch();
-        form->addLayout(pdfRow);
-        form->addSpacing(15);
-    }
-    layout->addWidget(m_form);
+    auto *pdfRow = new QHBoxLayout();
+    auto *upload = iconToolButton(kitIcon(IconKind::upload, primary), QStringLiteral("uploadPdfButton"),
+                                  QStringLiteral("Lieferschein hochladen"), 24, m_form);
+    connect(upload, &QToolButton::clicked, this, [this] { pickPdf(); });
+    auto *pdfColumn = new QVBoxLayout();
+    pdfColumn->addWidget(formHeading(QStringLiteral("Lieferschein:"), 1.0, m_form));
+    QLabel *hint = formExplanation(QStringLiteral("Laden Sie hier eine PDF-Version des Lieferscheins hoch\nund sichern "
+                                                  "Sie diesen für einen Garantiefall (max. 1 MB)"),
+                                   m_form);
+    hint->setWordWrap(false);
+    pdfColumn->addWidget(hint);
+    m_pdfChosen = new QLabel(QStringLiteral("Lieferschein ausgewählt"), m_form);
+    m_pdfChosen->setObjectName(QStringLiteral("pdfChosenLabel"));
+    QPalette green = m_pdfChosen->palette();
+    green.setColor(QPalette::WindowText, QColor(0x4C, 0xAF, 0x50));
+    m_pdfChosen->setPalette(green);
+    pdfColumn->addWidget(m_pdfChosen);
+    pdfRow->addWidget(upload, 0, Qt::AlignTop);
+    pdfRow->addLayout(pdfColumn);
+    pdfRow->addStretch();
+    layout->addLayout(pdfRow);
+    layout->addSpacing(15);
+}
 
+void AddPartScreen::buildPositionsTable()
+{
     auto *heading = new QHBoxLayout();
     auto *add = iconToolButton(kitIcon(IconKind::add, themeColors().primary), QStringLiteral("addPositionButton"),
-                               QString(), 24, m_content);
+                               QString(), 24, formWidget());
     connect(add, &QToolButton::clicked, this, [this] { openPosition(std::nullopt); });
     heading->addWidget(add);
-    heading->addWidget(addPartBold(delivery ? QStringLiteral("Produkte in der Lieferung:")
-                                            : QStringLiteral("Produkte die hinzugefügt werden sollen:"),
-                                   m_content));
+    heading->addWidget(formHeading(m_bloc.state().isDelivery
+                                       ? QStringLiteral("Produkte in der Lieferung:")
+                                       : QStringLiteral("Produkte die hinzugefügt werden sollen:"),
+                                   1.0, formWidget()));
     heading->addStretch();
-    layout->addLayout(heading);
+    form()->addLayout(heading);
 
-    m_table = new QTableWidget(0, 7, m_content);
+    m_table = new QTableWidget(0, 7, formWidget());
     m_table->setObjectName(QStringLiteral("positionsTable"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Produktnummer"), QStringLiteral("Produktbezeichnung"),
                                         QStringLiteral("Qualität"), QStringLiteral("Anzahl"),
@@ -165,22 +168,12 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
     header->model()->setHeaderData(4, Qt::Horizontal, int(Qt::AlignCenter), Qt::TextAlignmentRole);
     m_table->verticalHeader()->setDefaultSectionSize(48);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) { openPosition(row); });
-    layout->addWidget(m_table, 1);
-
-    auto *saveButton = new ContainerIconButton({.text = noun(), .saveIcon = true, .saveSuffix = true}, m_content);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &ContainerIconButton::clicked, this, &AddPartScreen::save);
-    layout->addSpacing(10);
-    layout->addWidget(saveButton, 0, Qt::AlignHCenter);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddPartScreen::onState);
-    connect(&Theme::instance(), &Theme::changed, this, &AddPartScreen::rebuildRows);
-    rebuildRows();
+    form()->addWidget(m_table, 1);
 }
 
 QString AddPartScreen::noun() const
 {
-    return m_bloc.state().isDelivery ? QStringLiteral("Lieferung") : QStringLiteral("Produkte");
+    return addPartNoun(m_bloc.state().isDelivery);
 }
 
 void AddPartScreen::rebuildRows()
@@ -224,13 +217,7 @@ void AddPartScreen::rebuildRows()
         m_table->setCellWidget(row, 6, remove);
     }
 
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(m_content);
-        m_overlay->show();
-    } else if (!loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    setBusy(loading);
 }
 
 void AddPartScreen::onState()
@@ -241,13 +228,10 @@ void AddPartScreen::onState()
         const QString text = state.messageOverride
                                  ? state.message.value_or(QString())
                                  : generateErrorMessage(noun(), state.message, false, QStringLiteral("der"));
-        generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+        showErrorNotice(text);
     } else if (state.status == AddPartStatus::saved) {
-        generateCustomFlushBar(this,
-                               (state.isDelivery ? QStringLiteral("die Lieferung") : QStringLiteral("die Produkte")) +
-                                   QStringLiteral(" wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice((state.isDelivery ? QStringLiteral("die Lieferung") : QStringLiteral("die Produkte")) +
+                        QStringLiteral(" wurde erfolgreich gespeichert"));
     }
 }
 

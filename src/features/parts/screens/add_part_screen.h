@@ -8,16 +8,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/editor_page.h"
 #include "shop_repository/models/tax.h"
 
-class ContainerIconButton;
-class CustomAppBar;
 class CustomTextField;
 class DateTimePickers;
 class DialogService;
-class LoadingOverlay;
 class QLabel;
 class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace parts {
@@ -26,7 +25,7 @@ class AddPartBloc;
 
 // The goods-in page: a supplier delivery with its note, dates and PDF, or a batch of new products;
 // the positions are entered in the product position dialog and saved together.
-class AddPartScreen : public QWidget {
+class AddPartScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -42,20 +41,17 @@ public:
     QCoro::Task<void> pickPdf();
     void save();
 
-Q_SIGNALS:
-    void leaveRequested();
-
 private:
     void onState();
     void rebuildRows();
+    void buildDeliverySection(QVBoxLayout *layout);
+    void buildPositionsTable();
     QString noun() const;
 
     AddPartBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     std::shared_ptr<DateTimePickers> m_pickers;
     QList<Tax> m_taxes;
-    CustomAppBar *m_appBar = nullptr;
-    QWidget *m_content = nullptr;
     QWidget *m_form = nullptr;
     CustomTextField *m_supplier = nullptr;
     CustomTextField *m_number = nullptr;
@@ -63,7 +59,6 @@ private:
     QLabel *m_deliveredLabel = nullptr;
     QLabel *m_pdfChosen = nullptr;
     QTableWidget *m_table = nullptr;
-    QPointer<LoadingOverlay> m_overlay;
 };
 
 } // namespace parts

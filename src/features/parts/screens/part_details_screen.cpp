@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QClipboard>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -108,8 +107,19 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     m_pieces = new QWidget(m_content);
     auto *pieces = new QVBoxLayout(m_pieces);
     pieces->setContentsMargins(0, 15, 0, 0);
+    buildPiecesToolbar(pieces);
+    buildPiecesTable(pieces);
+    layout->addWidget(m_pieces, 1);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &PartDetailsScreen::onState);
+    rebuildTiles();
+    rebuildTable();
+}
+
+void PartDetailsScreen::buildPiecesToolbar(QVBoxLayout *pieces)
+{
     auto *toolbar = new QHBoxLayout();
-    if (!delivery) {
+    if (!m_bloc.state().delivery) {
         m_archiveButton = iconToolButton(kitIcon(IconKind::inventory, themeColors().primary),
                                          QStringLiteral("archiveButton"), QString(), 22);
         connect(m_archiveButton, &QToolButton::clicked, this, [this] { m_bloc.add(SwitchArchive{}); });
@@ -129,10 +139,7 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     }
     m_heading = new QLabel(m_pieces);
     m_heading->setObjectName(QStringLiteral("piecesHeadingLabel"));
-    QFont headingFont = m_heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(QFontInfo(headingFont).pointSizeF() * 1.2);
-    m_heading->setFont(headingFont);
+    m_heading->setFont(scaledFont(m_heading->font(), 1.2, QFont::Bold));
     toolbar->addWidget(m_heading);
     toolbar->addStretch();
     auto *back = iconToolButton(kitIcon(IconKind::chevronLeft, themeColors().onSurface),
@@ -158,7 +165,10 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
         rebuildTable();
     });
     pieces->addLayout(toolbar);
+}
 
+void PartDetailsScreen::buildPiecesTable(QVBoxLayout *pieces)
+{
     m_table = new QTableWidget(0, deleteColumn + 1, m_pieces);
     m_table->setObjectName(QStringLiteral("piecesTable"));
     m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Produkt-ID"), QStringLiteral("Einkaufspreis"),
@@ -196,11 +206,6 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     pieces->addWidget(m_empty);
-    layout->addWidget(m_pieces, 1);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &PartDetailsScreen::onState);
-    rebuildTiles();
-    rebuildTable();
 }
 
 int PartDetailsScreen::tileColumns(int width)

@@ -18,6 +18,7 @@ class QGridLayout;
 class QLabel;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 namespace store {
 class StoreBloc;
 }
@@ -58,6 +59,8 @@ protected:
 
 private:
     void onState();
+    void buildPiecesToolbar(QVBoxLayout *pieces);
+    void buildPiecesTable(QVBoxLayout *pieces);
     void rebuildTiles();
     void rebuildTable();
     QWidget *tile(const QString &title, int icon, const QColor &colour, const QList<QPair<QString, QString>> &rows);

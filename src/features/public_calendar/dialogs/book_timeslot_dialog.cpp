@@ -13,6 +13,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -69,7 +70,6 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     , m_slot(std::move(slot))
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
-    const PublicCalendarState &state = m_bloc.state();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,11 +88,8 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     QLabel *heading = dialogLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
     heading->setObjectName(QStringLiteral("bookingHeadingLabel"));
     headingRow->addWidget(heading, 1);
-    auto *close = new QToolButton(content);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAutoRaise(true);
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
-    close->setIconSize(QSize(26, 26));
+    auto *close = iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"),
+                                 QString(), 26, content);
     connect(close, &QToolButton::clicked, this, &BookTimeslotDialog::closeRequested);
     headingRow->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(headingRow);
@@ -100,61 +97,8 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
                                                  "wir Ihnen vor Ort noch schneller helfen können."),
                                   14, false, true, content));
 
-    auto *cards = new QWidget(content);
-    auto *flow = new FlowLayout(cards, 12, 12);
-    const QDateTime start = m_slot.startTime.toLocalTime();
-    const QDate day = start.date();
-    flow->addWidget(infoCard(QStringLiteral("dateCard"), IconKind::calendar,
-                             pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year()),
-                             QStringLiteral("dateLabel"), daysAheadText(day, m_bloc.today()),
-                             QStringLiteral("daysAheadLabel"), cards));
-    flow->addWidget(infoCard(
-        QStringLiteral("timeCard"), IconKind::update,
-        formatTime(m_slot.startTime) + QStringLiteral(" – ") + formatTime(m_slot.endTime), QStringLiteral("timeLabel"),
-        QString::number(m_slot.durationMinutes) + QStringLiteral(" Minuten"), QStringLiteral("durationLabel"), cards));
-    const bool forJob = state.job && state.plz;
-    if (forJob)
-        flow->addWidget(infoCard(QStringLiteral("jobCard"), IconKind::receipt, QStringLiteral("Auftrag ") + *state.job,
-                                 QStringLiteral("jobLabel"), QStringLiteral("Plz: ") + *state.plz,
-                                 QStringLiteral("plzLabel"), cards));
-    layout->addWidget(cards);
-
-    if (!forJob) {
-        m_form = new QWidget(content);
-        m_form->setObjectName(QStringLiteral("bookingForm"));
-        auto *form = new QVBoxLayout(m_form);
-        form->setContentsMargins(0, 0, 0, 0);
-        m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), int(CustomKeyboardType::text), true,
-                           QStringLiteral("Geben Sie hier eine kurze Beschreibung Ihres Problems an."), 30);
-        form->addWidget(m_title);
-        m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
-                                 int(CustomKeyboardType::multiline), true,
-                                 QStringLiteral("Beschreiben Sie Ihr Problem etwas genauer, damit wir Ihnen vor Ort "
-                                                "schneller helfen können."),
-                                 500);
-        form->addWidget(m_description);
-        m_email = addField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"),
-                           int(CustomKeyboardType::email), true,
-                           QStringLiteral("Geben Sie eine E-Mail-Adresse an, damit wir Ihnen die Terminbestätigung "
-                                          "und Benachrichtigungen über eventuelle Änderungen senden können."));
-        form->addWidget(m_email);
-        m_firstName =
-            addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), int(CustomKeyboardType::text), false);
-        m_lastName =
-            addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), int(CustomKeyboardType::text), false);
-        m_street =
-            addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text), false);
-        m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"), int(CustomKeyboardType::integer), false);
-        m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"), int(CustomKeyboardType::text), false);
-        m_telephone = addField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
-                               int(CustomKeyboardType::phone), false);
-        m_contactGrid = new QGridLayout();
-        m_contactGrid->setHorizontalSpacing(20);
-        m_contactGrid->setContentsMargins(0, 0, 0, 0);
-        form->addLayout(m_contactGrid);
-        placeContactFields(false);
-        layout->addWidget(m_form);
-    }
+    if (!addInfoCards(layout, content))
+        buildBookingForm(layout, content);
 
     m_error = dialogLabel(QString(), 14, false, false, content);
     m_error->setObjectName(QStringLiteral("bookingErrorLabel"));
@@ -179,6 +123,68 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     setMinimumHeight(qMin(wanted, limits.height()));
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &BookTimeslotDialog::onState);
+}
+
+bool BookTimeslotDialog::addInfoCards(QVBoxLayout *layout, QWidget *content)
+{
+    const PublicCalendarState &state = m_bloc.state();
+    auto *cards = new QWidget(content);
+    auto *flow = new FlowLayout(cards, 12, 12);
+    const QDateTime start = m_slot.startTime.toLocalTime();
+    const QDate day = start.date();
+    flow->addWidget(infoCard(QStringLiteral("dateCard"), IconKind::calendar,
+                             pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year()),
+                             QStringLiteral("dateLabel"), daysAheadText(day, m_bloc.today()),
+                             QStringLiteral("daysAheadLabel"), cards));
+    flow->addWidget(infoCard(
+        QStringLiteral("timeCard"), IconKind::update,
+        formatTime(m_slot.startTime) + QStringLiteral(" – ") + formatTime(m_slot.endTime), QStringLiteral("timeLabel"),
+        QString::number(m_slot.durationMinutes) + QStringLiteral(" Minuten"), QStringLiteral("durationLabel"), cards));
+    const bool forJob = state.job && state.plz;
+    if (forJob)
+        flow->addWidget(infoCard(QStringLiteral("jobCard"), IconKind::receipt, QStringLiteral("Auftrag ") + *state.job,
+                                 QStringLiteral("jobLabel"), QStringLiteral("Plz: ") + *state.plz,
+                                 QStringLiteral("plzLabel"), cards));
+    layout->addWidget(cards);
+
+    return forJob;
+}
+
+void BookTimeslotDialog::buildBookingForm(QVBoxLayout *layout, QWidget *content)
+{
+    m_form = new QWidget(content);
+    m_form->setObjectName(QStringLiteral("bookingForm"));
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), int(CustomKeyboardType::text), true,
+                       QStringLiteral("Geben Sie hier eine kurze Beschreibung Ihres Problems an."), 30);
+    form->addWidget(m_title);
+    m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
+                             int(CustomKeyboardType::multiline), true,
+                             QStringLiteral("Beschreiben Sie Ihr Problem etwas genauer, damit wir Ihnen vor Ort "
+                                            "schneller helfen können."),
+                             500);
+    form->addWidget(m_description);
+    m_email =
+        addField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"), int(CustomKeyboardType::email), true,
+                 QStringLiteral("Geben Sie eine E-Mail-Adresse an, damit wir Ihnen die Terminbestätigung "
+                                "und Benachrichtigungen über eventuelle Änderungen senden können."));
+    form->addWidget(m_email);
+    m_firstName =
+        addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), int(CustomKeyboardType::text), false);
+    m_lastName =
+        addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), int(CustomKeyboardType::text), false);
+    m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text), false);
+    m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"), int(CustomKeyboardType::integer), false);
+    m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"), int(CustomKeyboardType::text), false);
+    m_telephone = addField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
+                           int(CustomKeyboardType::phone), false);
+    m_contactGrid = new QGridLayout();
+    m_contactGrid->setHorizontalSpacing(20);
+    m_contactGrid->setContentsMargins(0, 0, 0, 0);
+    form->addLayout(m_contactGrid);
+    placeContactFields(false);
+    layout->addWidget(m_form);
 }
 
 QString BookTimeslotDialog::daysAheadText(const QDate &slotDay, const QDate &today)

@@ -13,6 +13,7 @@ class CustomTextField;
 class DialogService;
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace public_calendar {
 
@@ -44,6 +45,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The date, time and, for a job, the job cards; true when the booking is for a job (which needs no
+    // contact form).
+    bool addInfoCards(QVBoxLayout *layout, QWidget *content);
+    void buildBookingForm(QVBoxLayout *layout, QWidget *content);
     void onState();
     void placeContactFields(bool twoColumns);
     CustomTextField *addField(const QString &label, const QString &name, int keyboard, bool required,

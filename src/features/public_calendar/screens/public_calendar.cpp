@@ -14,6 +14,7 @@
 #include "calendar_repository/api_calendar_repository.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -64,15 +65,6 @@ QHBoxLayout *centredRow(QWidget *widget)
     row->addWidget(widget, 100);
     row->addStretch(1);
     return row;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 } // namespace public_calendar_page

@@ -11,6 +11,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
@@ -89,12 +90,25 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     connect(startButton, &QToolButton::clicked, this, [this] { askTime(0); });
     connect(m_endButton, &QToolButton::clicked, this, [this] { askTime(1); });
 
-    auto *pauseHeader = new QHBoxLayout();
-    auto *pauseTitle = new QLabel(QStringLiteral("Pausen"));
-    QFont bold = pauseTitle->font();
+    buildPauseSection(layout);
+    m_status = new QLabel();
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
+    QFont bold = m_status->font();
     bold.setBold(true);
-    pauseTitle->setFont(bold);
-    pauseHeader->addWidget(pauseTitle);
+    m_status->setFont(bold);
+    layout->addWidget(m_status);
+
+    buildButtons(layout);
+    setMinimumWidth(560);
+    rebuildPauses();
+    refresh();
+}
+
+void EditTrackedTimeDialog::buildPauseSection(QVBoxLayout *layout)
+{
+    auto *pauseHeader = new QHBoxLayout();
+    pauseHeader->addWidget(formHeading(QStringLiteral("Pausen")));
     pauseHeader->addStretch();
     m_addPause = new QToolButton();
     m_addPause->setObjectName(QStringLiteral("addPauseButton"));
@@ -109,20 +123,13 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     m_pauseRows = new QVBoxLayout();
     layout->addLayout(m_pauseRows);
     m_runningNote =
-        new QLabel(QStringLiteral("Eine Pause läuft noch. Pausen können erst nach ihrem Ende bearbeitet werden."));
+        formExplanation(QStringLiteral("Eine Pause läuft noch. Pausen können erst nach ihrem Ende bearbeitet werden."));
     m_runningNote->setObjectName(QStringLiteral("runningPauseNote"));
-    m_runningNote->setWordWrap(true);
-    QPalette grey = m_runningNote->palette();
-    grey.setColor(QPalette::WindowText, themeColors().muted);
-    m_runningNote->setPalette(grey);
     layout->addWidget(m_runningNote);
+}
 
-    m_status = new QLabel();
-    m_status->setObjectName(QStringLiteral("statusLabel"));
-    m_status->setWordWrap(true);
-    m_status->setFont(bold);
-    layout->addWidget(m_status);
-
+void EditTrackedTimeDialog::buildButtons(QVBoxLayout *layout)
+{
     auto *buttonBox = new QWidget();
     // Stacked at full width on a narrow window, else side by side and wrapping when short of room.
     QLayout *buttons = m_services.isMobile() ? static_cast<QLayout *>(new QVBoxLayout(buttonBox))
@@ -154,9 +161,6 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
         buttons->addWidget(m_delete);
     }
     layout->addWidget(buttonBox);
-    setMinimumWidth(560);
-    rebuildPauses();
-    refresh();
 }
 
 QString EditTrackedTimeDialog::statusText() const

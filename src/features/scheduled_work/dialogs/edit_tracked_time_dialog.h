@@ -49,6 +49,8 @@ private:
     QCoro::Task<void> askTime(int which);
     QCoro::Task<void> askPauseTime(int row, bool start);
     void refresh();
+    void buildPauseSection(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout);
     void rebuildPauses();
     void setBusy(bool busy);
 

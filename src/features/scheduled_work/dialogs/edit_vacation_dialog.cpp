@@ -14,6 +14,7 @@
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
@@ -69,6 +70,26 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
                                      m_vacation ? m_vacation->user : std::nullopt);
     layout->addWidget(m_worker);
 
+    buildTypeField(layout);
+    m_allDay = new QCheckBox(QStringLiteral("Ganztägig"));
+    m_allDay->setObjectName(QStringLiteral("allDayCheckBox"));
+    m_allDay->setChecked(allDay);
+    connect(m_allDay, &QCheckBox::toggled, this, &EditVacationDialog::setAllDay);
+    layout->addWidget(m_allDay);
+
+    buildDayAndTimeRows(layout);
+    m_note = makeField({.label = QStringLiteral("Notiz (optional)"), .objectName = QStringLiteral("noteField")});
+    m_note->setText(m_vacation ? m_vacation->description.value_or(QString()) : QString());
+    layout->addWidget(m_note);
+
+    buildButtons(layout);
+    setMinimumWidth(620);
+    chooseType(m_type);
+    showValues();
+}
+
+void EditVacationDialog::buildTypeField(QVBoxLayout *layout)
+{
     CustomTextField::Options typeOptions;
     typeOptions.label = QStringLiteral("Art");
     typeOptions.required = true;
@@ -107,13 +128,10 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
         typeIcon->hide();
     });
     layout->addWidget(m_typeField);
+}
 
-    m_allDay = new QCheckBox(QStringLiteral("Ganztägig"));
-    m_allDay->setObjectName(QStringLiteral("allDayCheckBox"));
-    m_allDay->setChecked(allDay);
-    connect(m_allDay, &QCheckBox::toggled, this, &EditVacationDialog::setAllDay);
-    layout->addWidget(m_allDay);
-
+void EditVacationDialog::buildDayAndTimeRows(QVBoxLayout *layout)
+{
     auto *days = new QWidget();
     auto *dayFlow = new FlowLayout(days);
     QToolButton *fromButton = nullptr;
@@ -141,14 +159,10 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
     layout->addWidget(m_timeRow);
     connect(startButton, &QToolButton::clicked, this, [this] { askTime(true); });
     connect(endButton, &QToolButton::clicked, this, [this] { askTime(false); });
+}
 
-    CustomTextField::Options noteOptions;
-    noteOptions.label = QStringLiteral("Notiz (optional)");
-    m_note = new CustomTextField(noteOptions);
-    m_note->setObjectName(QStringLiteral("noteField"));
-    m_note->setText(m_vacation ? m_vacation->description.value_or(QString()) : QString());
-    layout->addWidget(m_note);
-
+void EditVacationDialog::buildButtons(QVBoxLayout *layout)
+{
     auto *buttons = new QHBoxLayout();
     auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
         .text = QStringLiteral("Urlaub"), .saveIcon = true, .saveSuffix = true, .small = true});
@@ -172,9 +186,6 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
     buttons->addWidget(cancelButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setMinimumWidth(620);
-    chooseType(m_type);
-    showValues();
 }
 
 void EditVacationDialog::chooseType(std::optional<VacationType> type)

@@ -11,6 +11,7 @@
 class CustomTextField;
 class QCheckBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace scheduled_work {
 
@@ -45,6 +46,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> askDay(bool start);
     QCoro::Task<void> askTime(bool start);
+    void buildTypeField(QVBoxLayout *layout);
+    void buildDayAndTimeRows(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout);
     void showValues();
     void setBusy(bool busy);
     ScheduledWorkEvent::WriteReply replyHandler();

@@ -9,7 +9,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -56,11 +58,26 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
 
-    auto *back = new QToolButton(content);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIconSize(QSize(24, 24));
-    back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    buildIntro(column, content);
+    QWidget *form = buildRequestForm(content);
+    // Centred by stretches, not by alignment: an aligned box is given its preferred height for its
+    // preferred width, which squeezes the word-wrapped help texts and the category rows.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(form, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
+    column->addStretch();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &SupportScreen::onState);
+    m_shown = m_bloc.state();
+    onState();
+}
+
+void SupportScreen::buildIntro(QVBoxLayout *column, QWidget *content)
+{
+    auto *back = iconToolButton(kitIcon(IconKind::arrowBack, themeColors().onSurface), QStringLiteral("backButton"),
+                                QString(), 24, content);
     connect(back, &QToolButton::clicked, this,
             [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
     column->addWidget(back, 0, Qt::AlignLeft);
@@ -83,7 +100,10 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
                                    "um Ihr Anliegen kümmern können,\nund geben Sie dann unten die "
                                    "geforderten Daten ein."),
                     content));
+}
 
+QWidget *SupportScreen::buildRequestForm(QWidget *content)
+{
     auto *form = new QWidget(content);
     form->setMaximumWidth(700);
     auto *fields = new QVBoxLayout(form);
@@ -99,47 +119,42 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     });
     fields->addWidget(m_categories);
 
-    m_title = new CustomTextField(
-        {.label = QStringLiteral("Titel"),
-         .required = true,
-         .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch kurz in einer Zeile, damit wir Ihnen "
-                                       "schneller helfen können.")},
-        form);
-    m_title->setObjectName(QStringLiteral("titleField"));
-    m_email = new CustomTextField(
-        {.label = QStringLiteral("E-Mail-Adresse"),
-         .keyboardType = CustomKeyboardType::email,
-         .required = true,
-         .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn wir "
-                                       "Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
-                                       "haben0.")},
-        form);
-    m_email->setObjectName(QStringLiteral("emailField"));
-    m_description = new CustomTextField(
-        {.label = QStringLiteral("Beschreibung"),
-         .keyboardType = CustomKeyboardType::multiline,
-         .required = true,
-         .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
-                                       "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "
-                                       "Problem kam, und was Sie im unmittelbar vorausgegangenen Zeitraum getan "
-                                       "haben.")},
-        form);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    for (CustomTextField *field : {m_title, m_email, m_description})
-        fields->addWidget(field);
+    const QList<CustomTextField *> inputs = addFields(
+        fields,
+        {{.label = QStringLiteral("Titel"),
+          .objectName = QStringLiteral("titleField"),
+          .required = true,
+          .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch kurz in einer Zeile, damit wir Ihnen "
+                                        "schneller helfen können.")},
+         {.label = QStringLiteral("E-Mail-Adresse"),
+          .objectName = QStringLiteral("emailField"),
+          .keyboard = CustomKeyboardType::email,
+          .required = true,
+          .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn "
+                                        "wir Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
+                                        "haben0.")},
+         {.label = QStringLiteral("Beschreibung"),
+          .objectName = QStringLiteral("descriptionField"),
+          .keyboard = CustomKeyboardType::multiline,
+          .required = true,
+          .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
+                                        "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "
+                                        "Problem kam, und was Sie im unmittelbar vorausgegangenen Zeitraum getan "
+                                        "haben.")}});
+    m_title = inputs.at(0);
+    m_email = inputs.at(1);
+    m_description = inputs.at(2);
     fields->addSpacing(10);
     m_attachLog = new QCheckBox(QStringLiteral("Protokoll anhängen"), form);
     m_attachLog->setObjectName(QStringLiteral("attachLogCheckBox"));
     m_attachLog->setChecked(true);
     fields->addWidget(m_attachLog);
-    auto *logNotice =
-        new QLabel(QStringLiteral("Mit der Anfrage wird das Ende des Programmprotokolls gesendet, damit wir "
-                                  "Fehler nachvollziehen können. Es kann Kundendaten enthalten; ohne Haken "
-                                  "wird es nicht mitgeschickt."),
-                   form);
+    QLabel *logNotice =
+        formExplanation(QStringLiteral("Mit der Anfrage wird das Ende des Programmprotokolls gesendet, damit wir "
+                                       "Fehler nachvollziehen können. Es kann Kundendaten enthalten; ohne Haken "
+                                       "wird es nicht mitgeschickt."),
+                        form);
     logNotice->setObjectName(QStringLiteral("logNoticeLabel"));
-    logNotice->setWordWrap(true);
-    logNotice->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     fields->addWidget(logNotice);
     fields->addSpacing(20);
     m_sendButton =
@@ -147,18 +162,7 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     connect(m_sendButton, &ContainerIconButton::clicked, this, &SupportScreen::send);
     fields->addWidget(m_sendButton, 0, Qt::AlignHCenter);
-    // Centred by stretches, not by alignment: an aligned box is given its preferred height for its
-    // preferred width, which squeezes the word-wrapped help texts and the category rows.
-    auto *centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(form, 100);
-    centred->addStretch(1);
-    column->addLayout(centred);
-    column->addStretch();
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &SupportScreen::onState);
-    m_shown = m_bloc.state();
-    onState();
+    return form;
 }
 
 void SupportScreen::send()

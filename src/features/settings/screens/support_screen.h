@@ -12,6 +12,7 @@ class HomeBloc;
 }
 class LoadingOverlay;
 class QCheckBox;
+class QVBoxLayout;
 
 namespace settings {
 
@@ -25,6 +26,8 @@ public:
 
 private:
     void send();
+    void buildIntro(QVBoxLayout *column, QWidget *content);
+    QWidget *buildRequestForm(QWidget *content);
     void onState();
 
     SupportBloc &m_bloc;

@@ -12,6 +12,8 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/workers/blocs/add_worker_bloc.h"
@@ -59,118 +61,10 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
     m_end = m_contract ? m_contract->endDate : std::nullopt;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
-    auto *head = new QHBoxLayout();
-    auto *title = new QLabel(m_contract ? QStringLiteral("Vertrag bearbeiten") : QStringLiteral("Vertrag hinzufügen"));
-    title->setObjectName(QStringLiteral("titleLabel"));
-    QFont big = title->font();
-    big.setPixelSize(25);
-    big.setBold(true);
-    title->setFont(big);
-    auto *close = new QToolButton();
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] { Q_EMIT finished(false); });
-    head->addWidget(title, 1);
-    head->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(head);
-    auto *hint = new QLabel(QStringLiteral("Legen Sie die Konditionen des Arbeitsvertrags fest."));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    layout->addWidget(hint);
-
-    const auto dateRow = [this, layout](const QString &caption, const QString &name, QLabel **value) {
-        auto *row = new QHBoxLayout();
-        auto *button = new QToolButton();
-        button->setObjectName(name + QStringLiteral("Button"));
-        button->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
-        button->setAutoRaise(true);
-        auto *label = new QLabel(caption);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        *value = new QLabel();
-        (*value)->setObjectName(name + QStringLiteral("Label"));
-        row->addWidget(button);
-        row->addWidget(label);
-        row->addWidget(*value, 1);
-        layout->addLayout(row);
-        return std::make_pair(button, row);
-    };
-    auto [startButton, startRow] = dateRow(QStringLiteral("Beginn"), QStringLiteral("startDate"), &m_startLabel);
-    Q_UNUSED(startRow);
-    connect(startButton, &QToolButton::clicked, this, [this] { pickStart(); });
-    auto [endButton, endRow] = dateRow(QStringLiteral("Ende"), QStringLiteral("endDate"), &m_endLabel);
-    connect(endButton, &QToolButton::clicked, this, [this] { pickEnd(); });
-    m_clearEnd = new QToolButton();
-    m_clearEnd->setObjectName(QStringLiteral("clearEndButton"));
-    m_clearEnd->setToolTip(QStringLiteral("Ende entfernen"));
-    m_clearEnd->setIcon(kitIcon(IconKind::close, themeColors().error));
-    m_clearEnd->setAutoRaise(true);
-    connect(m_clearEnd, &QToolButton::clicked, this, [this] { setEndDate(std::nullopt); });
-    endRow->addWidget(m_clearEnd);
-    m_dateError = new QLabel();
-    m_dateError->setObjectName(QStringLiteral("dateErrorLabel"));
-    m_dateError->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
-    m_dateError->hide();
-    layout->addWidget(m_dateError);
-
-    m_hours = new CustomTextField(
-        {.label = QStringLiteral("Wochenstunden"), .keyboardType = CustomKeyboardType::integer, .required = true});
-    m_hours->setObjectName(QStringLiteral("hoursField"));
-    m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
-    m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
-    m_wage = new CustomTextField(
-        {.label = QStringLiteral("Stundenlohn (€)"), .keyboardType = CustomKeyboardType::decimal, .required = true});
-    m_wage->setObjectName(QStringLiteral("wageField"));
-    CustomTextField::Options vacationOptions{
-        .label = QStringLiteral("Urlaubstage pro Jahr"), .keyboardType = CustomKeyboardType::integer, .required = true};
-    vacationOptions.validator = [this]() -> std::optional<QString> {
-        if (!editContractIsWhole(m_vacation->text()))
-            return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-        return std::nullopt;
-    };
-    m_vacation = new CustomTextField(vacationOptions);
-    m_vacation->setObjectName(QStringLiteral("vacationField"));
-    CustomTextField::Options pauseOptions{.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
-                                          .keyboardType = CustomKeyboardType::integer,
-                                          .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu "
-                                                                        "verwenden.")};
-    pauseOptions.validator = [this]() -> std::optional<QString> {
-        if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
-            return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-        return std::nullopt;
-    };
-    m_pause = new CustomTextField(pauseOptions);
-    m_pause->setObjectName(QStringLiteral("pauseField"));
-    m_notes = new CustomTextField({.label = QStringLiteral("Notizen"), .keyboardType = CustomKeyboardType::multiline});
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    layout->addWidget(m_hours);
-    layout->addWidget(m_overtime);
-    layout->addWidget(m_wage);
-    layout->addWidget(m_vacation);
-    layout->addWidget(m_pause);
-    layout->addWidget(m_notes);
-    auto *info = new QHBoxLayout();
-    auto *infoIcon = new QLabel();
-    infoIcon->setPixmap(kitPixmap(IconKind::info, themeColors().primary, 18));
-    auto *infoText =
-        new QLabel(QStringLiteral("Hinweis: Notizen sind für den Mitarbeiter in der Stundora-App sichtbar."));
-    infoText->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    info->addWidget(infoIcon);
-    info->addWidget(infoText, 1);
-    layout->addLayout(info);
-    auto *buttons = new QHBoxLayout();
-    auto *save = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Vertrag"), .saveIcon = true, .saveSuffix = true});
-    save->setObjectName(QStringLiteral("saveContractButton"));
-    connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
-    auto *cancel = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen")});
-    cancel->setObjectName(QStringLiteral("cancelContractButton"));
-    connect(cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT finished(false); });
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    buildHeading(layout);
+    buildDates(layout);
+    buildFields(layout);
+    buildButtons(layout);
 
     if (m_contract) {
         m_hours->setText(QString::number(m_contract->hoursPerWeek));
@@ -184,6 +78,119 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
         m_overtime->setChecked(true);
     }
     refreshDates();
+}
+
+void EditContractDialog::buildHeading(QVBoxLayout *layout)
+{
+    auto *head = new QHBoxLayout();
+    auto *title = new QLabel(m_contract ? QStringLiteral("Vertrag bearbeiten") : QStringLiteral("Vertrag hinzufügen"));
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont big = title->font();
+    big.setPixelSize(25);
+    big.setBold(true);
+    title->setFont(big);
+    auto *close = iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"));
+    connect(close, &QToolButton::clicked, this, [this] { Q_EMIT finished(false); });
+    head->addWidget(title, 1);
+    head->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(head);
+    layout->addWidget(formExplanation(QStringLiteral("Legen Sie die Konditionen des Arbeitsvertrags fest.")));
+}
+
+void EditContractDialog::buildDates(QVBoxLayout *layout)
+{
+    const auto dateRow = [layout](const QString &caption, const QString &name, QLabel **value) {
+        auto *row = new QHBoxLayout();
+        auto *button =
+            iconToolButton(kitIcon(IconKind::calendar, themeColors().primary), name + QStringLiteral("Button"));
+        *value = new QLabel();
+        (*value)->setObjectName(name + QStringLiteral("Label"));
+        row->addWidget(button);
+        row->addWidget(formHeading(caption));
+        row->addWidget(*value, 1);
+        layout->addLayout(row);
+        return std::make_pair(button, row);
+    };
+    auto [startButton, startRow] = dateRow(QStringLiteral("Beginn"), QStringLiteral("startDate"), &m_startLabel);
+    Q_UNUSED(startRow);
+    connect(startButton, &QToolButton::clicked, this, [this] { pickStart(); });
+    auto [endButton, endRow] = dateRow(QStringLiteral("Ende"), QStringLiteral("endDate"), &m_endLabel);
+    connect(endButton, &QToolButton::clicked, this, [this] { pickEnd(); });
+    m_clearEnd = iconToolButton(kitIcon(IconKind::close, themeColors().error), QStringLiteral("clearEndButton"),
+                                QStringLiteral("Ende entfernen"));
+    connect(m_clearEnd, &QToolButton::clicked, this, [this] { setEndDate(std::nullopt); });
+    endRow->addWidget(m_clearEnd);
+    m_dateError = new QLabel();
+    m_dateError->setObjectName(QStringLiteral("dateErrorLabel"));
+    m_dateError->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
+    m_dateError->hide();
+    layout->addWidget(m_dateError);
+}
+
+void EditContractDialog::buildFields(QVBoxLayout *layout)
+{
+    const QString wholeNumber = QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+    m_hours = makeField({.label = QStringLiteral("Wochenstunden"),
+                         .objectName = QStringLiteral("hoursField"),
+                         .keyboard = CustomKeyboardType::integer,
+                         .required = true});
+    layout->addWidget(m_hours);
+    m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
+    m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
+    layout->addWidget(m_overtime);
+    const QList<CustomTextField *> fields =
+        addFields(layout, {{.label = QStringLiteral("Stundenlohn (€)"),
+                            .objectName = QStringLiteral("wageField"),
+                            .keyboard = CustomKeyboardType::decimal,
+                            .required = true},
+                           {.label = QStringLiteral("Urlaubstage pro Jahr"),
+                            .objectName = QStringLiteral("vacationField"),
+                            .keyboard = CustomKeyboardType::integer,
+                            .required = true,
+                            .validator = [this, wholeNumber]() -> std::optional<QString> {
+                                if (!editContractIsWhole(m_vacation->text()))
+                                    return wholeNumber;
+                                return std::nullopt;
+                            }},
+                           {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
+                            .objectName = QStringLiteral("pauseField"),
+                            .keyboard = CustomKeyboardType::integer,
+                            .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu verwenden."),
+                            .validator = [this, wholeNumber]() -> std::optional<QString> {
+                                if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
+                                    return wholeNumber;
+                                return std::nullopt;
+                            }},
+                           {.label = QStringLiteral("Notizen"),
+                            .objectName = QStringLiteral("notesField"),
+                            .keyboard = CustomKeyboardType::multiline}});
+    m_wage = fields.at(0);
+    m_vacation = fields.at(1);
+    m_pause = fields.at(2);
+    m_notes = fields.at(3);
+    auto *info = new QHBoxLayout();
+    auto *infoIcon = new QLabel();
+    infoIcon->setPixmap(kitPixmap(IconKind::info, themeColors().primary, 18));
+    info->addWidget(infoIcon);
+    info->addWidget(
+        formExplanation(QStringLiteral("Hinweis: Notizen sind für den Mitarbeiter in der Stundora-App sichtbar.")), 1);
+    layout->addLayout(info);
+}
+
+void EditContractDialog::buildButtons(QVBoxLayout *layout)
+{
+    auto *buttons = new QHBoxLayout();
+    auto *save = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Vertrag"), .saveIcon = true, .saveSuffix = true});
+    save->setObjectName(QStringLiteral("saveContractButton"));
+    connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
+    auto *cancel = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen")});
+    cancel->setObjectName(QStringLiteral("cancelContractButton"));
+    connect(cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT finished(false); });
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
 }
 
 CustomTextField *EditContractDialog::field(const QString &name) const

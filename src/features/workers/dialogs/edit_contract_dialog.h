@@ -14,6 +14,7 @@ class DialogService;
 class QCheckBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace workers {
 
@@ -41,6 +42,10 @@ Q_SIGNALS:
     void finished(bool saved);
 
 private:
+    void buildHeading(QVBoxLayout *layout);
+    void buildDates(QVBoxLayout *layout);
+    void buildFields(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout);
     void refreshDates();
     QCoro::Task<void> pickStart();
     QCoro::Task<void> pickEnd();

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,9 +17,8 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
-#include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -42,26 +40,25 @@ QString addWorkerBranchText(const std::optional<Branch> &branch)
     return branch ? QString::number(branch->branchNumber) + QStringLiteral("   ") + branch->name : QString();
 }
 
-QLabel *addWorkerGrey(const QString &text)
+std::function<QCoro::Task<SuggestionResult>(QString)> branchSuggestions(std::shared_ptr<BranchRepository> branches)
 {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    return label;
+    return [branches](QString text) -> QCoro::Task<SuggestionResult> {
+        auto [total, list] = co_await branches->queryBranchs(text);
+        SuggestionResult result{int(total), {}};
+        for (const Branch &branch : list) {
+            QVariantMap value{{QStringLiteral("number"), branch.branchNumber}, {QStringLiteral("name"), branch.name}};
+            result.records.append(SuggestionItem{addWorkerBranchText(branch), value});
+        }
+        co_return result;
+    };
 }
 
-QLabel *addWorkerHeading(const QString &text)
+// A section of the administrator's part: a heading with a grey explanation below.
+void addWorkerSection(QVBoxLayout *column, const QString &heading, const QString &explanation)
 {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 1.2);
-    else
-        font.setPixelSize(qRound(font.pixelSize() * 1.2));
-    label->setFont(font);
-    return label;
+    column->addSpacing(10);
+    column->addWidget(formHeading(heading, 1.2));
+    column->addWidget(formExplanation(explanation));
 }
 
 // A check box with a bold label and a grey description.
@@ -82,7 +79,7 @@ QWidget *addWorkerCheckRow(const QString &name, bool checked, bool enabled, cons
     auto *title = new QLabel(label);
     texts->addWidget(title);
     if (!description.isEmpty())
-        texts->addWidget(addWorkerGrey(description));
+        texts->addWidget(formExplanation(description));
     layout->addLayout(texts, 1);
     if (!enabled) {
         // Administrators have every permission: the rows are shown but faded.
@@ -128,39 +125,40 @@ QPixmap addWorkerCircle(const QPixmap &source, int size)
 } // namespace
 
 AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(
+          EditorPageOptions{.title = QStringLiteral("Mitarbeiter anlegen"),
+                            .scrollName = QStringLiteral("addWorkerScrollArea"),
+                            .formMargins = QMargins(services.narrow ? 12 : 30, 16, services.narrow ? 12 : 30, 30),
+                            .guardUnsavedChanges = false},
+          parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
 {
     m_themeRedraw = new ThemeRedraw(this, [this] { render(); });
     setObjectName(QStringLiteral("addWorkerScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_bar = new CustomAppBar(QStringLiteral("Mitarbeiter anlegen"));
-    connect(m_bar, &CustomAppBar::backRequested, this, &AddWorkerScreen::closeRequested);
-    m_delete = new QToolButton();
-    m_delete->setObjectName(QStringLiteral("deleteWorkerButton"));
-    m_delete->setToolTip(QStringLiteral("Mitarbeiter löschen"));
-    m_delete->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-    m_delete->setAutoRaise(true);
+    connect(this, &EditorPage::leaveRequested, this, &AddWorkerScreen::closeRequested);
+    m_delete = addDeleteAction(QStringLiteral("Mitarbeiter löschen"), QStringLiteral("deleteWorkerButton"));
     connect(m_delete, &QToolButton::clicked, this, [this] { deleteWorker(); });
-    m_bar->addAction(m_delete);
-    outer->addWidget(m_bar);
 
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("addWorkerScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget();
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(m_services.narrow ? 12 : 30, 16, m_services.narrow ? 12 : 30, 30);
+    buildPictureRow();
+    buildFields();
+    m_sections = new QVBoxLayout();
+    form()->addLayout(m_sections);
+    form()->addStretch();
 
+    connect(&m_bloc, &BlocBase::stateChanged, this, &AddWorkerScreen::onState);
+    // The first draw fills the form from the worker, even when the holder has started loading already.
+    fillForm(true);
+    render();
+    learnWhetherBranchesExist();
+}
+
+void AddWorkerScreen::buildPictureRow()
+{
     auto *pictureRow = new QHBoxLayout();
-    m_picture = new QToolButton();
-    m_picture->setObjectName(QStringLiteral("pictureButton"));
-    m_picture->setToolTip(QStringLiteral("Profilbild hochladen"));
+    m_picture = iconToolButton(QIcon(), QStringLiteral("pictureButton"), QStringLiteral("Profilbild hochladen"), 80);
+    m_picture->setAutoRaise(false);
     m_picture->setFixedSize(80, 80);
-    m_picture->setIconSize(QSize(80, 80));
     m_picture->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: 40px; }").arg(themeColors().primary.name()));
     connect(m_picture, &QToolButton::clicked, this, [this] { pickPicture(); });
@@ -177,39 +175,37 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     pictureRow->addSpacing(12);
     pictureRow->addWidget(removePicture, 0, Qt::AlignVCenter);
     pictureRow->addStretch();
-    column->addLayout(pictureRow);
+    form()->addLayout(pictureRow);
+}
 
-    m_firstName = new CustomTextField({.label = QStringLiteral("Vorname"), .required = true});
-    m_firstName->setObjectName(QStringLiteral("firstNameField"));
-    m_lastName = new CustomTextField({.label = QStringLiteral("Nachname"), .required = true});
-    m_lastName->setObjectName(QStringLiteral("lastNameField"));
-    m_email = new CustomTextField(
-        {.label = QStringLiteral("E-Mail-Adresse"), .keyboardType = CustomKeyboardType::email, .required = true});
-    m_email->setObjectName(QStringLiteral("emailField"));
+void AddWorkerScreen::buildFields()
+{
     const bool stored = m_bloc.state().user.has_value();
-    m_password = new CustomTextField(
-        {.label = QStringLiteral("Passwort"),
-         .keyboardType = CustomKeyboardType::password,
-         .required = !stored,
-         .obscureText = true,
-         .revealToggle = true,
-         .description = stored ? QStringLiteral("Geben Sie ein Passwort für einen bestehenden Mitarbeiter an, wird "
-                                                "dieses geändert")
-                               : QString()});
-    m_password->setObjectName(QStringLiteral("passwordField"));
-    std::shared_ptr<BranchRepository> branches = m_bloc.branchRepository();
-    CustomTextField::Options branchOptions{.label = QStringLiteral("Filiale"), .required = true};
-    branchOptions.suggestions = [branches](QString text) -> QCoro::Task<SuggestionResult> {
-        auto [total, list] = co_await branches->queryBranchs(text);
-        SuggestionResult result{int(total), {}};
-        for (const Branch &branch : list) {
-            QVariantMap value{{QStringLiteral("number"), branch.branchNumber}, {QStringLiteral("name"), branch.name}};
-            result.records.append(SuggestionItem{addWorkerBranchText(branch), value});
-        }
-        co_return result;
-    };
-    m_branch = new CustomTextField(branchOptions);
-    m_branch->setObjectName(QStringLiteral("branchField"));
+    const QList<CustomTextField *> fields = addFields(
+        form(),
+        {{.label = QStringLiteral("Vorname"), .objectName = QStringLiteral("firstNameField"), .required = true},
+         {.label = QStringLiteral("Nachname"), .objectName = QStringLiteral("lastNameField"), .required = true},
+         {.label = QStringLiteral("E-Mail-Adresse"),
+          .objectName = QStringLiteral("emailField"),
+          .keyboard = CustomKeyboardType::email,
+          .required = true},
+         {.label = QStringLiteral("Passwort"),
+          .objectName = QStringLiteral("passwordField"),
+          .keyboard = CustomKeyboardType::password,
+          .required = !stored,
+          .description = stored ? QStringLiteral("Geben Sie ein Passwort für einen bestehenden Mitarbeiter an, wird "
+                                                 "dieses geändert")
+                                : QString(),
+          .secret = true},
+         {.label = QStringLiteral("Filiale"),
+          .objectName = QStringLiteral("branchField"),
+          .required = true,
+          .suggestions = branchSuggestions(m_bloc.branchRepository())}});
+    m_firstName = fields.at(0);
+    m_lastName = fields.at(1);
+    m_email = fields.at(2);
+    m_password = fields.at(3);
+    m_branch = fields.at(4);
     connect(m_branch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item)
             return;
@@ -223,22 +219,6 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
         m_branch->setSelectedValue(std::nullopt);
         m_bloc.add(DataChanged{std::nullopt, std::nullopt});
     });
-    for (CustomTextField *field : {m_firstName, m_lastName, m_email, m_password, m_branch})
-        column->addWidget(field);
-
-    m_sections = new QVBoxLayout();
-    column->addLayout(m_sections);
-    column->addStretch();
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
-
-    m_overlay = new LoadingOverlay(this);
-    m_overlay->hide();
-    connect(&m_bloc, &BlocBase::stateChanged, this, &AddWorkerScreen::onState);
-    // The first draw fills the form from the worker, even when the holder has started loading already.
-    fillForm(true);
-    render();
-    learnWhetherBranchesExist();
 }
 
 CustomTextField *AddWorkerScreen::field(const QString &name) const
@@ -302,22 +282,14 @@ void AddWorkerScreen::onState()
         return;
     m_lastStatus = status;
     if (state.status == AddWorkerStatus::error) {
-        generateCustomFlushBar(
-            this, generateErrorMessage(QStringLiteral("Mitarbeiters"), state.message, state.messageOverride),
-            QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(generateErrorMessage(QStringLiteral("Mitarbeiters"), state.message, state.messageOverride));
     } else if (state.status == AddWorkerStatus::terminalPinSaved) {
         const bool hasPin = state.user && state.user->hasTerminalPin;
-        generateCustomFlushBar(this,
-                               hasPin ? QStringLiteral("der Stempel-PIN wurde erfolgreich gespeichert")
-                                      : QStringLiteral("der Stempel-PIN wurde entfernt"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(hasPin ? QStringLiteral("der Stempel-PIN wurde erfolgreich gespeichert")
+                               : QStringLiteral("der Stempel-PIN wurde entfernt"));
     } else if (state.status == AddWorkerStatus::saved) {
         m_password->setText(QString());
-        generateCustomFlushBar(this, QStringLiteral("der Mitarbeiter wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("der Mitarbeiter wurde erfolgreich gespeichert"));
     }
 }
 
@@ -326,24 +298,10 @@ void AddWorkerScreen::render()
     m_themeRedraw->drawn();
     const AddWorkerState &state = m_bloc.state();
     const bool stored = state.user.has_value();
-    const bool admin = m_services.signedInAdmin();
-    m_bar->setTitle(stored ? QStringLiteral("Mitarbeiter bearbeiten") : QStringLiteral("Mitarbeiter anlegen"));
+    setRecordTitle(QStringLiteral("Mitarbeiter"), stored);
     m_delete->setVisible(stored && !ownProfile());
-    m_overlay->setVisible(state.status == AddWorkerStatus::loading);
-    if (m_overlay->isVisible())
-        m_overlay->raise();
-
-    QPixmap picture;
-    if (state.image)
-        picture.loadFromData(*state.image);
-    if (!picture.isNull())
-        m_picture->setIcon(QIcon(addWorkerCircle(picture, 80)));
-    else
-        m_picture->setIcon(kitIcon(IconKind::upload, themeColors().onPrimary));
-    if (picture.isNull())
-        m_picture->setIconSize(QSize(32, 32));
-    else
-        m_picture->setIconSize(QSize(80, 80));
+    setBusy(state.status == AddWorkerStatus::loading);
+    renderPicture(state);
     m_branch->setSuffix(state.branch ? [] {
         auto *pin = new QLabel();
         pin->setObjectName(QStringLiteral("branchChosenIcon"));
@@ -362,88 +320,10 @@ void AddWorkerScreen::render()
     m_sectionWidget = new QWidget();
     auto *column = new QVBoxLayout(m_sectionWidget);
     column->setContentsMargins(0, 10, 0, 0);
-    if (admin) {
-        column->addWidget(addWorkerCheckRow(
-            QStringLiteral("adminCheckBox"), state.admin, true, QStringLiteral("Administrator"),
-            QStringLiteral("Da Administratoren neue Mitarbeiter anlegen und bestehende bearbeiten können,\nwird "
-                           "empfohlen, nur einen Administrator anzulegen."),
-            [this] {
-                m_bloc.add(DataChanged{m_bloc.state().branch, !m_bloc.state().admin});
-            }));
-        if (!state.permissionCatalog.isEmpty()) {
-            column->addSpacing(10);
-            column->addWidget(addWorkerHeading(QStringLiteral("Berechtigungen:")));
-            column->addWidget(addWorkerGrey(state.admin
-                                                ? QStringLiteral("Administratoren haben alle Berechtigungen.")
-                                                : QStringLiteral("Legen Sie fest, was dieser Mitarbeiter darf.")));
-            for (const UserPermissionDefinition &entry : state.permissionCatalog) {
-                const bool checked = state.admin || state.permissions.value(entry.key, entry.defaultValue);
-                const QString key = entry.key;
-                column->addWidget(addWorkerCheckRow(QStringLiteral("permission_") + key, checked, !state.admin,
-                                                    entry.label, entry.description,
-                                                    [this, key] { m_bloc.add(TogglePermission{key}); }));
-            }
-        }
-        column->addSpacing(10);
-        column->addWidget(addWorkerHeading(QStringLiteral("Benachrichtigungs Einstellungen:")));
-        column->addWidget(addWorkerGrey(QStringLiteral("Wählen Sie alle Kategorien aus, für die der Benutzer "
-                                                       "Push-Benachrichtigungen (Mobil) erhalten soll.")));
-        for (int i = 0; i < internalNotificationTypeCount; ++i) {
-            const auto category = InternalNotificationType(i);
-            column->addWidget(addWorkerCheckRow(
-                QStringLiteral("notification_%1").arg(i), state.notificationCategoriesEnabled.value(category, false),
-                true, addWorkerCategoryLabel(i), addWorkerCategoryDescription(i),
-                [this, category] { m_bloc.add(ToggleNotificationCategory{category}); }));
-        }
-        column->addSpacing(10);
-        column->addWidget(addWorkerHeading(QStringLiteral("Blockierte Status:")));
-        column->addWidget(addWorkerGrey(QStringLiteral("Ist ein Status für einen Mitarbeiter blockiert, kann der "
-                                                       "Mitarbeiter einem Auftrag diesen Status nicht zuweisen.")));
-        for (const Status &status : state.statuses) {
-            column->addWidget(addWorkerCheckRow(QStringLiteral("blocked_") + status.name,
-                                                state.blockedStatuses.contains(status), true, status.name, QString(),
-                                                [this, status] { m_bloc.add(ToggleBlockedStatus{status}); }));
-        }
-        if (stored) {
-            column->addSpacing(10);
-            column->addWidget(addWorkerHeading(QStringLiteral("Stempel-Terminal:")));
-            column->addWidget(addWorkerGrey(QStringLiteral("Mit einem persönlichen PIN kann sich der Mitarbeiter am "
-                                                           "Stempel-Terminal (Einstellungen › Funktionen) ein- und "
-                                                           "ausstempeln.")));
-            const bool hasPin = state.user->hasTerminalPin;
-            auto *pinState = new QLabel(hasPin ? QStringLiteral("PIN hinterlegt") : QStringLiteral("Kein PIN"));
-            pinState->setObjectName(QStringLiteral("pinStateLabel"));
-            QFont bold = pinState->font();
-            bold.setBold(hasPin);
-            pinState->setFont(bold);
-            pinState->setStyleSheet(
-                QStringLiteral("color: %1;").arg(hasPin ? QStringLiteral("#4CAF50") : themeColors().muted.name()));
-            column->addWidget(pinState);
-            auto *pinButtons = new QHBoxLayout();
-            auto *setPinButton = new ContainerIconButton(ContainerIconButton::Options{
-                .text = hasPin ? QStringLiteral("PIN ändern") : QStringLiteral("PIN festlegen"),
-                .icon = IconKind::inventory});
-            setPinButton->setObjectName(QStringLiteral("setPinButton"));
-            connect(setPinButton, &QAbstractButton::clicked, this, [this] { setPin(); });
-            pinButtons->addWidget(setPinButton);
-            if (hasPin) {
-                auto *removePinButton =
-                    new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("PIN entfernen"),
-                                                                         .icon = IconKind::update,
-                                                                         .background = themeColors().error});
-                removePinButton->setObjectName(QStringLiteral("removePinButton"));
-                connect(removePinButton, &QAbstractButton::clicked, this, [this] { removePin(); });
-                pinButtons->addWidget(removePinButton);
-            }
-            pinButtons->addStretch();
-            column->addLayout(pinButtons);
-            column->addSpacing(10);
-            auto *contracts = new ContainerIconButton(ContainerIconButton::Options{
-                .text = QStringLiteral("Verträge"), .icon = IconKind::receipt, .expand = true});
-            contracts->setObjectName(QStringLiteral("contractsButton"));
-            connect(contracts, &QAbstractButton::clicked, this, [this] { openContracts(); });
-            column->addWidget(contracts);
-        }
+    if (m_services.signedInAdmin()) {
+        addAdminSections(column, state);
+        if (stored)
+            addPinSection(column, state);
     }
     column->addSpacing(10);
     auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
@@ -452,6 +332,99 @@ void AddWorkerScreen::render()
     connect(saveButton, &QAbstractButton::clicked, this, &AddWorkerScreen::save);
     column->addWidget(saveButton);
     m_sections->addWidget(m_sectionWidget);
+}
+
+void AddWorkerScreen::renderPicture(const AddWorkerState &state)
+{
+    QPixmap picture;
+    if (state.image)
+        picture.loadFromData(*state.image);
+    if (!picture.isNull())
+        m_picture->setIcon(QIcon(addWorkerCircle(picture, 80)));
+    else
+        m_picture->setIcon(kitIcon(IconKind::upload, themeColors().onPrimary));
+    if (picture.isNull())
+        m_picture->setIconSize(QSize(32, 32));
+    else
+        m_picture->setIconSize(QSize(80, 80));
+}
+
+void AddWorkerScreen::addAdminSections(QVBoxLayout *column, const AddWorkerState &state)
+{
+    column->addWidget(addWorkerCheckRow(
+        QStringLiteral("adminCheckBox"), state.admin, true, QStringLiteral("Administrator"),
+        QStringLiteral("Da Administratoren neue Mitarbeiter anlegen und bestehende bearbeiten können,\nwird "
+                       "empfohlen, nur einen Administrator anzulegen."),
+        [this] {
+            m_bloc.add(DataChanged{m_bloc.state().branch, !m_bloc.state().admin});
+        }));
+    if (!state.permissionCatalog.isEmpty()) {
+        addWorkerSection(column, QStringLiteral("Berechtigungen:"),
+                         state.admin ? QStringLiteral("Administratoren haben alle Berechtigungen.")
+                                     : QStringLiteral("Legen Sie fest, was dieser Mitarbeiter darf."));
+        for (const UserPermissionDefinition &entry : state.permissionCatalog) {
+            const bool checked = state.admin || state.permissions.value(entry.key, entry.defaultValue);
+            const QString key = entry.key;
+            column->addWidget(addWorkerCheckRow(QStringLiteral("permission_") + key, checked, !state.admin, entry.label,
+                                                entry.description, [this, key] { m_bloc.add(TogglePermission{key}); }));
+        }
+    }
+    addWorkerSection(column, QStringLiteral("Benachrichtigungs Einstellungen:"),
+                     QStringLiteral("Wählen Sie alle Kategorien aus, für die der Benutzer "
+                                    "Push-Benachrichtigungen (Mobil) erhalten soll."));
+    for (int i = 0; i < internalNotificationTypeCount; ++i) {
+        const auto category = InternalNotificationType(i);
+        column->addWidget(addWorkerCheckRow(QStringLiteral("notification_%1").arg(i),
+                                            state.notificationCategoriesEnabled.value(category, false), true,
+                                            addWorkerCategoryLabel(i), addWorkerCategoryDescription(i),
+                                            [this, category] { m_bloc.add(ToggleNotificationCategory{category}); }));
+    }
+    addWorkerSection(column, QStringLiteral("Blockierte Status:"),
+                     QStringLiteral("Ist ein Status für einen Mitarbeiter blockiert, kann der "
+                                    "Mitarbeiter einem Auftrag diesen Status nicht zuweisen."));
+    for (const Status &status : state.statuses) {
+        column->addWidget(addWorkerCheckRow(QStringLiteral("blocked_") + status.name,
+                                            state.blockedStatuses.contains(status), true, status.name, QString(),
+                                            [this, status] { m_bloc.add(ToggleBlockedStatus{status}); }));
+    }
+}
+
+void AddWorkerScreen::addPinSection(QVBoxLayout *column, const AddWorkerState &state)
+{
+    addWorkerSection(column, QStringLiteral("Stempel-Terminal:"),
+                     QStringLiteral("Mit einem persönlichen PIN kann sich der Mitarbeiter am "
+                                    "Stempel-Terminal (Einstellungen › Funktionen) ein- und "
+                                    "ausstempeln."));
+    const bool hasPin = state.user->hasTerminalPin;
+    auto *pinState = new QLabel(hasPin ? QStringLiteral("PIN hinterlegt") : QStringLiteral("Kein PIN"));
+    pinState->setObjectName(QStringLiteral("pinStateLabel"));
+    QFont bold = pinState->font();
+    bold.setBold(hasPin);
+    pinState->setFont(bold);
+    pinState->setStyleSheet(
+        QStringLiteral("color: %1;").arg(hasPin ? QStringLiteral("#4CAF50") : themeColors().muted.name()));
+    column->addWidget(pinState);
+    auto *pinButtons = new QHBoxLayout();
+    auto *setPinButton = new ContainerIconButton(ContainerIconButton::Options{
+        .text = hasPin ? QStringLiteral("PIN ändern") : QStringLiteral("PIN festlegen"), .icon = IconKind::inventory});
+    setPinButton->setObjectName(QStringLiteral("setPinButton"));
+    connect(setPinButton, &QAbstractButton::clicked, this, [this] { setPin(); });
+    pinButtons->addWidget(setPinButton);
+    if (hasPin) {
+        auto *removePinButton = new ContainerIconButton(ContainerIconButton::Options{
+            .text = QStringLiteral("PIN entfernen"), .icon = IconKind::update, .background = themeColors().error});
+        removePinButton->setObjectName(QStringLiteral("removePinButton"));
+        connect(removePinButton, &QAbstractButton::clicked, this, [this] { removePin(); });
+        pinButtons->addWidget(removePinButton);
+    }
+    pinButtons->addStretch();
+    column->addLayout(pinButtons);
+    column->addSpacing(10);
+    auto *contracts = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Verträge"), .icon = IconKind::receipt, .expand = true});
+    contracts->setObjectName(QStringLiteral("contractsButton"));
+    connect(contracts, &QAbstractButton::clicked, this, [this] { openContracts(); });
+    column->addWidget(contracts);
 }
 
 void AddWorkerScreen::save()

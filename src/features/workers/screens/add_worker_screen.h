@@ -4,11 +4,10 @@
 #include <QWidget>
 
 #include "branch_repository/models/branch.h"
+#include "components/editor_page.h"
 #include "features/workers/screens/workers_services.h"
 
-class CustomAppBar;
 class CustomTextField;
-class LoadingOverlay;
 class QToolButton;
 class QVBoxLayout;
 class ThemeRedraw;
@@ -16,11 +15,12 @@ class ThemeRedraw;
 namespace workers {
 
 class AddWorkerBloc;
+struct AddWorkerState;
 
 // The page on which a worker is created or edited: picture, names, e-mail, password and branch for
 // everybody; for an administrator also the administrator flag, permissions, notifications, blocked
 // statuses, the stamping PIN and the work contracts.
-class AddWorkerScreen : public QWidget {
+class AddWorkerScreen : public EditorPage {
     Q_OBJECT
 
 public:
@@ -38,6 +38,11 @@ Q_SIGNALS:
 private:
     void onState();
     void render();
+    void buildPictureRow();
+    void buildFields();
+    void renderPicture(const AddWorkerState &state);
+    void addAdminSections(QVBoxLayout *column, const AddWorkerState &state);
+    void addPinSection(QVBoxLayout *column, const AddWorkerState &state);
     void fillForm(bool firstDraw);
     QCoro::Task<void> pickPicture();
     QCoro::Task<void> setPin();
@@ -49,7 +54,6 @@ private:
 
     AddWorkerBloc &m_bloc;
     WorkersServices m_services;
-    CustomAppBar *m_bar = nullptr;
     QToolButton *m_delete = nullptr;
     QToolButton *m_picture = nullptr;
     CustomTextField *m_firstName = nullptr;
@@ -59,7 +63,6 @@ private:
     CustomTextField *m_branch = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QWidget *m_sectionWidget = nullptr;
-    LoadingOverlay *m_overlay = nullptr;
     bool m_hasBranches = true;
     int m_lastStatus = -1;
     ThemeRedraw *m_themeRedraw = nullptr;

@@ -11,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
@@ -88,6 +89,34 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
     intro->setEnabled(false);
     layout->addWidget(intro);
 
+    buildChoices(layout, shown, isNew);
+    buildFields(layout, shown);
+    buildCheckRows(layout, shown);
+    connect(m_export, &QCheckBox::toggled, this, [this](bool on) { m_exportField = on; });
+    connect(m_print, &QCheckBox::toggled, this, [this](bool on) { m_printField = on; });
+    connect(m_domain, &QComboBox::currentIndexChanged, this, &EditExtraFieldDialog::updateVisibility);
+    connect(m_category, &QComboBox::currentIndexChanged, this, &EditExtraFieldDialog::updateVisibility);
+
+    auto *buttons = new QHBoxLayout();
+    auto *saveButton = new ContainerIconButton({.saveIcon = true, .saveSuffix = true});
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton, &QAbstractButton::clicked, this, &EditExtraFieldDialog::save);
+    auto *cancel = new ContainerIconButton(
+        {.text = QStringLiteral("Abbrechen"), .icon = IconKind::cancel, .background = QColor(0xE5, 0x39, 0x35)});
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &QAbstractButton::clicked, this, &EditExtraFieldDialog::closeRequested);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancel);
+    layout->addSpacing(20);
+    layout->addLayout(buttons);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &EditExtraFieldDialog::onState);
+    updateVisibility();
+    QTimer::singleShot(0, this, [this] { m_name->focusInput(); });
+}
+
+void EditExtraFieldDialog::buildChoices(QVBoxLayout *layout, const ExtraField &shown, bool isNew)
+{
     m_domain = new QComboBox();
     m_domain->setObjectName(QStringLiteral("domainComboBox"));
     m_domain->setPlaceholderText(QStringLiteral("Bereich auswählen"));
@@ -112,30 +141,31 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
     }
     m_category->setCurrentIndex(extraFieldCategoryIndex(shown.category));
     layout->addWidget(m_category);
+}
 
-    CustomTextField::Options name;
-    name.label = QStringLiteral("Bezeichnung");
-    name.description =
-        QStringLiteral("Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen.");
-    m_name = new CustomTextField(name);
-    m_name->setObjectName(QStringLiteral("fieldNameField"));
+void EditExtraFieldDialog::buildFields(QVBoxLayout *layout, const ExtraField &shown)
+{
+    const QList<CustomTextField *> fields = addFields(
+        layout, {{.label = QStringLiteral("Bezeichnung"),
+                  .objectName = QStringLiteral("fieldNameField"),
+                  .description = QStringLiteral(
+                      "Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen.")},
+                 {.label = QStringLiteral("Beschreibung"),
+                  .objectName = QStringLiteral("fieldDescriptionField"),
+                  .keyboard = CustomKeyboardType::multiline},
+                 {.label = QStringLiteral("Optionen (optional)"),
+                  .objectName = QStringLiteral("fieldOptionsField"),
+                  .description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas.")}});
+    m_name = fields.at(0);
+    m_description = fields.at(1);
+    m_options = fields.at(2);
     m_name->setText(shown.fieldName);
-    layout->addWidget(m_name);
-    CustomTextField::Options description;
-    description.label = QStringLiteral("Beschreibung");
-    description.keyboardType = CustomKeyboardType::multiline;
-    m_description = new CustomTextField(description);
-    m_description->setObjectName(QStringLiteral("fieldDescriptionField"));
     m_description->setText(shown.description.value_or(QString()));
-    layout->addWidget(m_description);
-    CustomTextField::Options options;
-    options.label = QStringLiteral("Optionen (optional)");
-    options.description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas.");
-    m_options = new CustomTextField(options);
-    m_options->setObjectName(QStringLiteral("fieldOptionsField"));
     m_options->setText(shown.options.value_or(QStringList()).join(QStringLiteral(", ")));
-    layout->addWidget(m_options);
+}
 
+void EditExtraFieldDialog::buildCheckRows(QVBoxLayout *layout, const ExtraField &shown)
+{
     m_required = extraFieldCheckRow(
         layout, QStringLiteral("Pflichtfeld"),
         QStringLiteral(
@@ -151,27 +181,6 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
                            QStringLiteral("Wenn aktiviert, wird das Feld auf der entsprechenden PDF mitgedruckt."),
                            QStringLiteral("printFieldCheckBox"));
     m_print->setChecked(m_printField);
-    connect(m_export, &QCheckBox::toggled, this, [this](bool on) { m_exportField = on; });
-    connect(m_print, &QCheckBox::toggled, this, [this](bool on) { m_printField = on; });
-    connect(m_domain, &QComboBox::currentIndexChanged, this, &EditExtraFieldDialog::updateVisibility);
-    connect(m_category, &QComboBox::currentIndexChanged, this, &EditExtraFieldDialog::updateVisibility);
-
-    auto *buttons = new QHBoxLayout();
-    auto *saveButton = new ContainerIconButton({.saveIcon = true, .saveSuffix = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditExtraFieldDialog::save);
-    auto *cancel = new ContainerIconButton(
-        {.text = QStringLiteral("Abbrechen"), .icon = IconKind::cancel, .background = QColor(0xE5, 0x39, 0x35)});
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &QAbstractButton::clicked, this, &EditExtraFieldDialog::closeRequested);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancel);
-    layout->addSpacing(20);
-    layout->addLayout(buttons);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &EditExtraFieldDialog::onState);
-    updateVisibility();
-    QTimer::singleShot(0, this, [this] { m_name->focusInput(); });
 }
 
 ExtraFieldCategory EditExtraFieldDialog::category() const

@@ -11,6 +11,7 @@ class CustomTextField;
 class DialogService;
 class QCheckBox;
 class QComboBox;
+class QVBoxLayout;
 
 namespace settings {
 
@@ -32,6 +33,9 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    void buildChoices(QVBoxLayout *layout, const ExtraField &shown, bool isNew);
+    void buildFields(QVBoxLayout *layout, const ExtraField &shown);
+    void buildCheckRows(QVBoxLayout *layout, const ExtraField &shown);
     void onState();
     void updateVisibility();
     ExtraFieldCategory category() const;

@@ -83,6 +83,38 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(30, 0, 30, 20);
+    buildCategory(column);
+    buildSearches(column);
+    column->addSpacing(20);
+    m_saveButton = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Regeln"), .saveIcon = true, .saveSuffix = true});
+    m_saveButton->setObjectName(QStringLiteral("saveRulesButton"));
+    connect(m_saveButton, &QAbstractButton::clicked, this, &EditGroupsDialog::save);
+    column->addWidget(m_saveButton, 0, Qt::AlignLeft);
+    column->addStretch();
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
+    outer->addWidget(m_scroll);
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, [this] {
+        if (!m_saving)
+            return;
+        const FooterStatus status = m_bloc.state().status;
+        if (status == FooterStatus::saved) {
+            m_saving = false;
+            Q_EMIT finished(1);
+        } else if (status == FooterStatus::error) {
+            // The choices stay for another try; the page shows the error.
+            m_saving = false;
+            m_saveButton->setBusy(false);
+        }
+    });
+    (m_errorBased ? m_errorRadio : m_deviceRadio)->setChecked(true);
+    render();
+}
+
+void EditGroupsDialog::buildCategory(QVBoxLayout *column)
+{
     auto *title = new QLabel(QStringLiteral("Regeln bearbeiten"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(25);
@@ -93,9 +125,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
         QStringLiteral("Bearbeiten Sie hier die Regeln, nach denen der Hinweistext angezeigt werden soll.\n(Geben Sie "
                        "keine Geräte / Fehler an, wird der Text immer angezeigt)")));
     column->addSpacing(15);
-    auto *category = new QLabel(QStringLiteral("Kategorie:"));
-    category->setFont(scaledFont(category->font(), 1.0, QFont::Bold));
-    column->addWidget(category);
+    column->addWidget(formHeading(QStringLiteral("Kategorie:")));
     column->addWidget(formExplanation(QStringLiteral(
         "Wählen Sie hier aus, ob die Fußzeile abhängig von bestimmten Fehlern oder abhängig von bestimmten Geräten "
         "angezeigt werden soll.")));
@@ -117,8 +147,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     column->addWidget(m_errorRadio);
     column->addWidget(m_deviceRadio);
     column->addSpacing(15);
-    m_targetsHeading = new QLabel();
-    m_targetsHeading->setFont(scaledFont(m_targetsHeading->font(), 1.0, QFont::Bold));
+    m_targetsHeading = formHeading(QString());
     column->addWidget(m_targetsHeading);
     m_targetsText = formExplanation(QString());
     column->addWidget(m_targetsText);
@@ -127,7 +156,10 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     m_grid->setContentsMargins(0, 5, 0, 5);
     m_grid->setSpacing(10);
     column->addWidget(gridHolder);
+}
 
+void EditGroupsDialog::buildSearches(QVBoxLayout *column)
+{
     CustomTextField::Options errorSearch;
     errorSearch.label = QStringLiteral("Fehler");
     errorSearch.fillOnSelect = false;
@@ -180,33 +212,6 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
         connect(search, &CustomTextField::suggestionsHover, this,
                 [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
     }
-
-    column->addSpacing(20);
-    m_saveButton = new ContainerIconButton(
-        ContainerIconButton::Options{.text = QStringLiteral("Regeln"), .saveIcon = true, .saveSuffix = true});
-    m_saveButton->setObjectName(QStringLiteral("saveRulesButton"));
-    connect(m_saveButton, &QAbstractButton::clicked, this, &EditGroupsDialog::save);
-    column->addWidget(m_saveButton, 0, Qt::AlignLeft);
-    column->addStretch();
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on
-    outer->addWidget(m_scroll);
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, [this] {
-        if (!m_saving)
-            return;
-        const FooterStatus status = m_bloc.state().status;
-        if (status == FooterStatus::saved) {
-            m_saving = false;
-            Q_EMIT finished(1);
-        } else if (status == FooterStatus::error) {
-            // The choices stay for another try; the page shows the error.
-            m_saving = false;
-            m_saveButton->setBusy(false);
-        }
-    });
-    (m_errorBased ? m_errorRadio : m_deviceRadio)->setChecked(true);
-    render();
 }
 
 void EditGroupsDialog::setErrorBased(bool errorBased)

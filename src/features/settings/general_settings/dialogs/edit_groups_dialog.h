@@ -19,6 +19,7 @@ class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QScrollArea;
+class QVBoxLayout;
 class ContainerIconButton;
 
 namespace settings {
@@ -34,6 +35,8 @@ public:
                      CurrentShopSource currentShop, QWidget *parent = nullptr);
 
     bool errorBased() const { return m_errorBased; }
+    void buildCategory(QVBoxLayout *column);
+    void buildSearches(QVBoxLayout *column);
     void setErrorBased(bool errorBased);
     QList<Error> errorRules() const { return m_errorRules; }
     QList<Device> deviceRules() const { return m_deviceRules; }

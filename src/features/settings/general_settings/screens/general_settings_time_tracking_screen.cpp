@@ -8,6 +8,7 @@
 
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
@@ -88,29 +89,7 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                                  "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
                                  "gespeichert."),
                   QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"));
-    CustomTextField::Options radius;
-    radius.label = QStringLiteral("Umkreis um die Filiale (Meter)");
-    radius.keyboardType = CustomKeyboardType::integer;
-    radius.required = true;
-    radius.description = QStringLiteral(
-        "Empfohlen: 100–200 m. Die Koordinaten der Filialen werden unter Einstellungen › Filialen gepflegt.");
-    radius.validator = [this]() -> std::optional<QString> {
-        if (parseGpsRadius(m_radius->text()))
-            return std::nullopt;
-        return QStringLiteral("Bitte eine ganze Zahl zwischen 10 und 5000 eingeben");
-    };
-    m_radius = new CustomTextField(radius);
-    m_radius->setObjectName(QStringLiteral("gpsRadiusField"));
-    connect(m_radius, &CustomTextField::changed, this, [this] {
-        bool readable = false;
-        const int value = m_radius->text().trimmed().toInt(&readable);
-        if (!readable)
-            return;
-        TimeTrackingSettings settings = m_bloc.state().settings;
-        settings.gpsRadiusMeters = value;
-        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
-    });
-    form()->addWidget(m_radius);
+    buildRadiusField();
     m_gpsApproval = addSwitch(QStringLiteral("GPS-Einträge"),
                               QStringLiteral("Ist diese Option aktiviert, müssen per Standort gestempelte Zeiten nicht "
                                              "geprüft werden.\n") +
@@ -124,6 +103,57 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                            QStringLiteral("Self-Check-In-Einträge automatisch freigeben"),
                            QStringLiteral("autoApproveTerminalSwitch"));
 
+    buildTerminalPinTile();
+    m_pauses = addSwitch(QStringLiteral("Pausen"),
+                         QStringLiteral("Ist diese Option aktiviert, können Mitarbeiter in der Stundora-App Pausen "
+                                        "starten und beenden. Pausen zählen nicht als Arbeitszeit."),
+                         QStringLiteral("Pausen erlauben"), QStringLiteral("pausesSwitch"));
+    buildPauseLimitField();
+    m_legalBreaks =
+        addSwitch(QStringLiteral("Gesetzliche Mindestpause"),
+                  QStringLiteral(
+                      "Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
+                      "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
+                      "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
+                  QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
+    finishForm();
+
+    const TimeTrackingSettings &settings = m_bloc.state().settings;
+    m_radius->setText(QString::number(settings.gpsRadiusMeters));
+    m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
+                                                         : QString());
+    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTimeTrackingScreen::save);
+    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTimeTrackingScreen::onState);
+    render();
+}
+
+void GeneralSettingsTimeTrackingScreen::buildRadiusField()
+{
+    m_radius = makeField({.label = QStringLiteral("Umkreis um die Filiale (Meter)"),
+                          .objectName = QStringLiteral("gpsRadiusField"),
+                          .keyboard = CustomKeyboardType::integer,
+                          .required = true,
+                          .description = QStringLiteral("Empfohlen: 100–200 m. Die Koordinaten der Filialen werden "
+                                                        "unter Einstellungen › Filialen gepflegt."),
+                          .validator = [this]() -> std::optional<QString> {
+                              if (parseGpsRadius(m_radius->text()))
+                                  return std::nullopt;
+                              return QStringLiteral("Bitte eine ganze Zahl zwischen 10 und 5000 eingeben");
+                          }});
+    connect(m_radius, &CustomTextField::changed, this, [this] {
+        bool readable = false;
+        const int value = m_radius->text().trimmed().toInt(&readable);
+        if (!readable)
+            return;
+        TimeTrackingSettings settings = m_bloc.state().settings;
+        settings.gpsRadiusMeters = value;
+        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
+    });
+    form()->addWidget(m_radius);
+}
+
+void GeneralSettingsTimeTrackingScreen::buildTerminalPinTile()
+{
     form()->addSpacing(10);
     form()->addWidget(formExplanation(
         QStringLiteral("Mit diesem PIN wird das Stempel-Terminal verlassen oder dessen Filiale geändert. Er ist "
@@ -141,23 +171,21 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
     pinTile->setObjectName(QStringLiteral("terminalPinTile"));
     connect(pinTile, &CustomListTile::tapped, this, [this] { setTerminalPin(); });
     form()->addWidget(pinTile);
+}
 
-    m_pauses = addSwitch(QStringLiteral("Pausen"),
-                         QStringLiteral("Ist diese Option aktiviert, können Mitarbeiter in der Stundora-App Pausen "
-                                        "starten und beenden. Pausen zählen nicht als Arbeitszeit."),
-                         QStringLiteral("Pausen erlauben"), QStringLiteral("pausesSwitch"));
-    CustomTextField::Options pause;
-    pause.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)");
-    pause.keyboardType = CustomKeyboardType::integer;
-    pause.description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
-                                       "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden.");
-    pause.validator = [this]() -> std::optional<QString> {
-        if (m_pauseLimit->text().trimmed().isEmpty() || parsePauseLimit(m_pauseLimit->text()))
-            return std::nullopt;
-        return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-    };
-    m_pauseLimit = new CustomTextField(pause);
-    m_pauseLimit->setObjectName(QStringLiteral("pauseLimitField"));
+void GeneralSettingsTimeTrackingScreen::buildPauseLimitField()
+{
+    m_pauseLimit = makeField(
+        {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
+         .objectName = QStringLiteral("pauseLimitField"),
+         .keyboard = CustomKeyboardType::integer,
+         .description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
+                                       "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden."),
+         .validator = [this]() -> std::optional<QString> {
+             if (m_pauseLimit->text().trimmed().isEmpty() || parsePauseLimit(m_pauseLimit->text()))
+                 return std::nullopt;
+             return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+         }});
     connect(m_pauseLimit, &CustomTextField::changed, this, [this] {
         const QString text = m_pauseLimit->text().trimmed();
         TimeTrackingSettings settings = m_bloc.state().settings;
@@ -173,22 +201,6 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
         m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
     });
     form()->addWidget(m_pauseLimit);
-    m_legalBreaks =
-        addSwitch(QStringLiteral("Gesetzliche Mindestpause"),
-                  QStringLiteral(
-                      "Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
-                      "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
-                      "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
-                  QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
-    finishForm();
-
-    const TimeTrackingSettings &settings = m_bloc.state().settings;
-    m_radius->setText(QString::number(settings.gpsRadiusMeters));
-    m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
-                                                         : QString());
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTimeTrackingScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTimeTrackingScreen::onState);
-    render();
 }
 
 void GeneralSettingsTimeTrackingScreen::render()

@@ -30,6 +30,9 @@ public:
 
 private:
     void onState();
+    void buildRadiusField();
+    void buildTerminalPinTile();
+    void buildPauseLimitField();
     void render();
     QCheckBox *addSwitch(const QString &heading, const QString &description, const QString &title, const QString &name,
                          QWidget **tile = nullptr);
