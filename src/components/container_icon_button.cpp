@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionFocusRect>
 
 #include "components/busy_indicator.h"
@@ -28,12 +29,8 @@ ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent
     setToolTip(options.tooltip);
     setEnabled(options.enabled);
     setSizePolicy(options.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
-    if (options.narrowLayout) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        policy.setHorizontalPolicy(QSizePolicy::Preferred);
-        setSizePolicy(policy);
-    }
+    if (options.narrowLayout)
+        setNarrowLayout(true);
 }
 
 ContainerIconButton::ContainerIconButton(const QString &text, QWidget *parent)
@@ -86,6 +83,11 @@ void ContainerIconButton::setNarrowLayout(bool narrow)
     m_options.narrowLayout = narrow;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(narrow);
+    policy.setHorizontalPolicy(narrow             ? QSizePolicy::Preferred
+                               : m_options.expand ? QSizePolicy::Expanding
+                                                  : QSizePolicy::Maximum);
+    // A fixed height would cut a wrapped label to its first line.
+    policy.setVerticalPolicy(narrow ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
 }
@@ -212,8 +214,14 @@ QSize ContainerIconButton::sizeHint() const
 QSize ContainerIconButton::minimumSizeHint() const
 {
     if (m_options.narrowLayout) {
+        // The label wraps between words, never inside one: the longest word sets the least width.
+        const QFontMetrics metrics(labelFont());
+        int longestWord = 40;
+        for (const QString &word : label().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
         const int iconWidth = shownIcon() ? iconSize() + iconGap : 0;
-        return {iconWidth + 2 * m_options.horizontalPadding + 2 * elevationRoom + 40, heightForWidth(160)};
+        const int width = iconWidth + longestWord + 2 * m_options.horizontalPadding + 2 * elevationRoom;
+        return {width, heightForWidth(qMax(width, 160))};
     }
     return sizeHint();
 }

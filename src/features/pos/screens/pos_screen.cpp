@@ -40,10 +40,11 @@ using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
 
-ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent, bool expand = true)
+// Where the page is narrow the till column's labels wrap between words rather than being cut.
+ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button =
-        new ContainerIconButton({.text = text, .small = true, .horizontalPadding = 12, .expand = expand}, parent);
+    auto *button = new ContainerIconButton(
+        {.text = text, .small = true, .horizontalPadding = 12, .expand = true, .narrowLayout = true}, parent);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -268,7 +269,7 @@ void Pos::addTillButtons(QWidget *till, QVBoxLayout *tillLayout)
     });
     closingRow->addWidget(closing, 1);
     auto *terminalClosing =
-        tillButton(QStringLiteral("Tagesabschluss (EC)"), QStringLiteral("terminalClosingButton"), till, false);
+        tillButton(QStringLiteral("Tagesabschluss (EC)"), QStringLiteral("terminalClosingButton"), till);
     connect(terminalClosing, &ContainerIconButton::clicked, this,
             [this] { QCoro::connect(closeTerminalDay(), this, [] {}); });
     closingRow->addWidget(terminalClosing);
