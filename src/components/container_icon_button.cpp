@@ -193,9 +193,11 @@ QSize ContainerIconButton::contentSize(int maxTextWidth) const
     if (!text.isEmpty()) {
         const int gap = hasIcon ? iconGap : 0;
         QRect textRect;
-        if (m_options.narrowLayout && maxTextWidth > 0)
-            textRect = metrics.boundingRect(QRect(0, 0, qMax(1, maxTextWidth - width - gap), 10000),
-                                            Qt::TextWordWrap | Qt::AlignLeft, text);
+        const int textWidth = qMax(1, maxTextWidth - width - gap);
+        // Wrapped only where one line does not fit: the wrapped measure can come out a pixel wider than
+        // the line's advance and would break a label that fits.
+        if (m_options.narrowLayout && maxTextWidth > 0 && metrics.horizontalAdvance(text) > textWidth)
+            textRect = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
         else
             textRect = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height());
         width += gap + textRect.width();
@@ -306,7 +308,9 @@ void ContainerIconButton::paintEvent(QPaintEvent *)
         painter.setFont(labelFont());
         painter.setPen(foreground);
         const QRectF textRect(x, inner.top(), inner.right() - x + 1, inner.height());
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | (m_options.narrowLayout ? Qt::TextWordWrap : 0);
+        const bool wraps =
+            m_options.narrowLayout && QFontMetrics(labelFont()).horizontalAdvance(label()) > qRound(textRect.width());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | (wraps ? Qt::TextWordWrap : 0);
         painter.drawText(textRect, flags, label());
     }
 }
