@@ -262,7 +262,8 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 
-    // In a window of 800 the till's buttons still show their whole labels.
+    // Started at 800 wide, the window grows to the till's least width; the till's buttons show their whole
+    // labels there too.
     void theTillButtonsKeepTheirLabelsInANarrowWindow()
     {
         m_harness->start(QSize(800, 720));
