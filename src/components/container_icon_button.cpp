@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionFocusRect>
 
 #include "components/busy_indicator.h"
@@ -28,12 +29,8 @@ ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent
     setToolTip(options.tooltip);
     setEnabled(options.enabled);
     setSizePolicy(options.expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
-    if (options.narrowLayout) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        policy.setHorizontalPolicy(QSizePolicy::Preferred);
-        setSizePolicy(policy);
-    }
+    if (options.narrowLayout)
+        setNarrowLayout(true);
 }
 
 ContainerIconButton::ContainerIconButton(const QString &text, QWidget *parent)
@@ -86,6 +83,11 @@ void ContainerIconButton::setNarrowLayout(bool narrow)
     m_options.narrowLayout = narrow;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(narrow);
+    policy.setHorizontalPolicy(narrow             ? QSizePolicy::Preferred
+                               : m_options.expand ? QSizePolicy::Expanding
+                                                  : QSizePolicy::Maximum);
+    // A fixed height would cut a wrapped label to its first line.
+    policy.setVerticalPolicy(narrow ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
 }
@@ -191,9 +193,11 @@ QSize ContainerIconButton::contentSize(int maxTextWidth) const
     if (!text.isEmpty()) {
         const int gap = hasIcon ? iconGap : 0;
         QRect textRect;
-        if (m_options.narrowLayout && maxTextWidth > 0)
-            textRect = metrics.boundingRect(QRect(0, 0, qMax(1, maxTextWidth - width - gap), 10000),
-                                            Qt::TextWordWrap | Qt::AlignLeft, text);
+        const int textWidth = qMax(1, maxTextWidth - width - gap);
+        // Wrapped only where one line does not fit: the wrapped measure can come out a pixel wider than
+        // the line's advance and would break a label that fits.
+        if (m_options.narrowLayout && maxTextWidth > 0 && metrics.horizontalAdvance(text) > textWidth)
+            textRect = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
         else
             textRect = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height());
         width += gap + textRect.width();
@@ -212,8 +216,14 @@ QSize ContainerIconButton::sizeHint() const
 QSize ContainerIconButton::minimumSizeHint() const
 {
     if (m_options.narrowLayout) {
+        // The label wraps between words, never inside one: the longest word sets the least width.
+        const QFontMetrics metrics(labelFont());
+        int longestWord = 40;
+        for (const QString &word : label().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
         const int iconWidth = shownIcon() ? iconSize() + iconGap : 0;
-        return {iconWidth + 2 * m_options.horizontalPadding + 2 * elevationRoom + 40, heightForWidth(160)};
+        const int width = iconWidth + longestWord + 2 * m_options.horizontalPadding + 2 * elevationRoom;
+        return {width, heightForWidth(qMax(width, 160))};
     }
     return sizeHint();
 }
@@ -298,7 +308,9 @@ void ContainerIconButton::paintEvent(QPaintEvent *)
         painter.setFont(labelFont());
         painter.setPen(foreground);
         const QRectF textRect(x, inner.top(), inner.right() - x + 1, inner.height());
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | (m_options.narrowLayout ? Qt::TextWordWrap : 0);
+        const bool wraps =
+            m_options.narrowLayout && QFontMetrics(labelFont()).horizontalAdvance(label()) > qRound(textRect.width());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | (wraps ? Qt::TextWordWrap : 0);
         painter.drawText(textRect, flags, label());
     }
 }

@@ -99,6 +99,89 @@ void discardWidget(QWidget *widget)
     widget->deleteLater();
 }
 
+// The labels above the box: "Label:" with the counter and the required mark, then the description.
+struct FieldLabels {
+    QLabel *text = nullptr;
+    QLabel *counter = nullptr;
+    QLabel *required = nullptr;
+    QLabel *description = nullptr;
+};
+
+FieldLabels addFieldLabels(QVBoxLayout *outer, QWidget *field, const CustomTextField::Options &options)
+{
+    FieldLabels labels;
+    outer->addSpacing(options.topSpacing);
+    if (!options.label.isEmpty()) {
+        auto *labelRow = new QHBoxLayout;
+        labelRow->setSpacing(0);
+        labels.text = new QLabel(options.label + QStringLiteral(":"), field);
+        labels.text->setObjectName(QStringLiteral("labelText"));
+        if (options.style)
+            labels.text->setFont(options.style->font(field->font()));
+        labelRow->addWidget(labels.text);
+        if (options.maxLength) {
+            labels.counter = new QLabel(field);
+            labels.counter->setObjectName(QStringLiteral("counterLabel"));
+            labelRow->addWidget(labels.counter);
+        }
+        if (options.required) {
+            labels.required = new QLabel(QStringLiteral(" *"), field);
+            labels.required->setObjectName(QStringLiteral("requiredMark"));
+            labelRow->addWidget(labels.required);
+        }
+        labelRow->addStretch();
+        outer->addLayout(labelRow);
+    }
+    if (!options.description.isEmpty()) {
+        labels.description = new QLabel(options.description, field);
+        labels.description->setObjectName(QStringLiteral("descriptionLabel"));
+        labels.description->setWordWrap(true);
+        outer->addWidget(labels.description);
+    }
+    outer->addSpacing(5);
+    return labels;
+}
+
+// A frameless scroll area in the field's box (the chips, the suggestions) that never takes the focus
+// and lets the box's fill show through.
+QScrollArea *fieldBoxScroll(QWidget *box, const QString &name, Qt::Orientation scrolled)
+{
+    auto *scroll = new QScrollArea(box);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    if (scrolled == Qt::Horizontal) {
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// The "create" offer under the box; hidden until a search finds nothing to choose.
+QPushButton *addCreateOfferButton(QVBoxLayout *outer, QWidget *field, const std::function<void()> &create)
+{
+    auto *offer = new QPushButton(field);
+    offer->setObjectName(QStringLiteral("createOfferButton"));
+    offer->setFlat(true);
+    offer->setCursor(Qt::PointingHandCursor);
+    offer->setFocusPolicy(Qt::TabFocus);
+    offer->hide();
+    QObject::connect(offer, &QPushButton::clicked, field, [offer, create] {
+        offer->hide();
+        create();
+    });
+    auto *offerRow = new QHBoxLayout;
+    offerRow->setContentsMargins(12, 2, 0, 0);
+    offerRow->addWidget(offer);
+    offerRow->addStretch();
+    outer->addLayout(offerRow);
+    return offer;
+}
+
 } // namespace
 
 // The rounded box around the input, the chips and the suggestion list.
@@ -285,35 +368,11 @@ void CustomTextField::buildLayout()
     outer->setSpacing(0);
 
     if (m_options.showLabel) {
-        outer->addSpacing(m_options.topSpacing);
-        if (!m_options.label.isEmpty()) {
-            auto *labelRow = new QHBoxLayout;
-            labelRow->setSpacing(0);
-            m_labelText = new QLabel(m_options.label + QStringLiteral(":"), this);
-            m_labelText->setObjectName(QStringLiteral("labelText"));
-            if (m_options.style)
-                m_labelText->setFont(m_options.style->font(font()));
-            labelRow->addWidget(m_labelText);
-            if (m_options.maxLength) {
-                m_counterLabel = new QLabel(this);
-                m_counterLabel->setObjectName(QStringLiteral("counterLabel"));
-                labelRow->addWidget(m_counterLabel);
-            }
-            if (m_options.required) {
-                m_requiredMark = new QLabel(QStringLiteral(" *"), this);
-                m_requiredMark->setObjectName(QStringLiteral("requiredMark"));
-                labelRow->addWidget(m_requiredMark);
-            }
-            labelRow->addStretch();
-            outer->addLayout(labelRow);
-        }
-        if (!m_options.description.isEmpty()) {
-            m_descriptionLabel = new QLabel(m_options.description, this);
-            m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
-            m_descriptionLabel->setWordWrap(true);
-            outer->addWidget(m_descriptionLabel);
-        }
-        outer->addSpacing(5);
+        const FieldLabels labels = addFieldLabels(outer, this, m_options);
+        m_labelText = labels.text;
+        m_counterLabel = labels.counter;
+        m_requiredMark = labels.required;
+        m_descriptionLabel = labels.description;
     }
 
     m_inputLine = new QHBoxLayout;
@@ -335,14 +394,7 @@ void CustomTextField::buildLayout()
     boxLayout->setContentsMargins(20, 0, 20, 0);
     boxLayout->setSpacing(0);
 
-    m_chipScroll = new QScrollArea(m_box);
-    m_chipScroll->setObjectName(QStringLiteral("chipScroll"));
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_chipScroll->setFocusPolicy(Qt::NoFocus);
-    m_chipScroll->viewport()->setAutoFillBackground(false);
+    m_chipScroll = fieldBoxScroll(m_box, QStringLiteral("chipScroll"), Qt::Horizontal);
     m_chipRow = new QWidget;
     m_chipRow->setObjectName(QStringLiteral("scrollContents"));
     auto *chipLayout = new QHBoxLayout(m_chipRow);
@@ -363,15 +415,9 @@ void CustomTextField::buildLayout()
     buildInput();
     boxLayout->addLayout(m_inputRow);
 
-    m_suggestionScroll = new QScrollArea(m_box);
-    m_suggestionScroll->setObjectName(QStringLiteral("suggestionList"));
-    m_suggestionScroll->setWidgetResizable(true);
-    m_suggestionScroll->setFrameShape(QFrame::NoFrame);
-    m_suggestionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_suggestionScroll->setFocusPolicy(Qt::NoFocus);
+    m_suggestionScroll = fieldBoxScroll(m_box, QStringLiteral("suggestionList"), Qt::Vertical);
     m_suggestionScroll->setAttribute(Qt::WA_Hover);
     m_suggestionScroll->installEventFilter(this);
-    m_suggestionScroll->viewport()->setAutoFillBackground(false);
     m_suggestionContainer = new QWidget;
     m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
     m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
@@ -387,22 +433,10 @@ void CustomTextField::buildLayout()
     m_suggestionScroll->setFocusProxy(inputWidget());
 
     if (m_options.onCreate) {
-        m_createOffer = new QPushButton(this);
-        m_createOffer->setObjectName(QStringLiteral("createOfferButton"));
-        m_createOffer->setFlat(true);
-        m_createOffer->setCursor(Qt::PointingHandCursor);
-        m_createOffer->setFocusPolicy(Qt::TabFocus);
-        m_createOffer->hide();
-        connect(m_createOffer, &QPushButton::clicked, this, [this] {
-            m_createOffer->hide();
+        m_createOffer = addCreateOfferButton(outer, this, [this] {
             if (m_options.onCreate)
                 m_options.onCreate();
         });
-        auto *offerRow = new QHBoxLayout;
-        offerRow->setContentsMargins(12, 2, 0, 0);
-        offerRow->addWidget(m_createOffer);
-        offerRow->addStretch();
-        outer->addLayout(offerRow);
     }
 
     m_errorLabel = new QLabel(this);

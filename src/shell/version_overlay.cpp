@@ -84,6 +84,43 @@ VersionOverlay::VersionOverlay(bool reducedColor, QWidget *parent, Clock clock)
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(16);
 
+    column->addLayout(buildHeader(content));
+    buildWarning(content);
+    column->addWidget(m_warning);
+
+    m_notes = new QWidget(content);
+    m_notesLayout = new QVBoxLayout(m_notes);
+    m_notesLayout->setContentsMargins(0, 0, 0, 0);
+    m_notesLayout->setSpacing(16);
+    column->addWidget(m_notes);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+
+    m_close = new QToolButton(m_panel);
+    m_close->setObjectName(QStringLiteral("versionCloseButton"));
+    m_close->setAutoRaise(true);
+    m_close->setIconSize(QSize(22, 22));
+    m_close->setFixedSize(36, 36);
+    m_close->setToolTip(QStringLiteral("Schließen"));
+
+    connect(m_backButton, &QToolButton::clicked, this, &VersionOverlay::back);
+    connect(m_forwardButton, &QToolButton::clicked, this, &VersionOverlay::forward);
+    connect(m_close, &QToolButton::clicked, this, &VersionOverlay::closeRequested);
+    // Escape closes the overlay wherever the focus is in its window, as it would close a dialog.
+    auto *escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &VersionOverlay::closeRequested, Qt::WindowShortcut);
+    escape->setObjectName(QStringLiteral("versionEscapeShortcut"));
+    connect(&Theme::instance(), &Theme::changed, this, &VersionOverlay::rebuild);
+
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    rebuild();
+}
+
+QHBoxLayout *VersionOverlay::buildHeader(QWidget *content)
+{
     auto *header = new QHBoxLayout();
     header->setSpacing(10);
     m_backButton = new QToolButton(content);
@@ -116,8 +153,11 @@ VersionOverlay::VersionOverlay(bool reducedColor, QWidget *parent, Clock clock)
     m_forwardButton->setAutoRaise(true);
     m_forwardButton->setIconSize(QSize(28, 28));
     header->addWidget(m_forwardButton);
-    column->addLayout(header);
+    return header;
+}
 
+void VersionOverlay::buildWarning(QWidget *content)
+{
     m_warning = new QWidget(content);
     m_warning->setObjectName(QStringLiteral("versionWarning"));
     auto *warningRow = new QHBoxLayout(m_warning);
@@ -130,37 +170,6 @@ VersionOverlay::VersionOverlay(bool reducedColor, QWidget *parent, Clock clock)
     m_warningText = wrappedLabel(QString(), m_warning);
     m_warningText->setObjectName(QStringLiteral("versionWarningLabel"));
     warningRow->addWidget(m_warningText, 1);
-    column->addWidget(m_warning);
-
-    m_notes = new QWidget(content);
-    m_notesLayout = new QVBoxLayout(m_notes);
-    m_notesLayout->setContentsMargins(0, 0, 0, 0);
-    m_notesLayout->setSpacing(16);
-    column->addWidget(m_notes);
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-
-    m_close = new QToolButton(m_panel);
-    m_close->setObjectName(QStringLiteral("versionCloseButton"));
-    m_close->setAutoRaise(true);
-    m_close->setIconSize(QSize(22, 22));
-    m_close->setFixedSize(36, 36);
-    m_close->setToolTip(QStringLiteral("Schließen"));
-
-    connect(m_backButton, &QToolButton::clicked, this, &VersionOverlay::back);
-    connect(m_forwardButton, &QToolButton::clicked, this, &VersionOverlay::forward);
-    connect(m_close, &QToolButton::clicked, this, &VersionOverlay::closeRequested);
-    // Escape closes the overlay wherever the focus is in its window, as it would close a dialog.
-    auto *escape =
-        new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &VersionOverlay::closeRequested, Qt::WindowShortcut);
-    escape->setObjectName(QStringLiteral("versionEscapeShortcut"));
-    connect(&Theme::instance(), &Theme::changed, this, &VersionOverlay::rebuild);
-
-    if (parent) {
-        parent->installEventFilter(this);
-        setGeometry(parent->rect());
-    }
-    rebuild();
 }
 
 void VersionOverlay::back()

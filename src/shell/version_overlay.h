@@ -7,6 +7,7 @@
 
 #include "version_history/version_notes_browser.h"
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -46,6 +47,8 @@ protected:
 
 private:
     void rebuild();
+    QHBoxLayout *buildHeader(QWidget *content);
+    void buildWarning(QWidget *content);
     void placePanel();
     int textColumnWidth() const;
     QWidget *noteRow(const VersionInfo &info, QWidget *parent) const;

@@ -16,6 +16,7 @@
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
+#include "components/container_icon_button.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -89,6 +90,31 @@ class WindowFitEndToEndTest : public QObject {
             return false;
         const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
         return widget->window()->rect().contains(inWindow);
+    }
+
+    // What of the till column's buttons is cut: each must be shown whole and as wide and as tall as its
+    // label needs (wrapped where the column is narrow). Empty when every label shows whole.
+    static QString cutTillButtons(Pos *till)
+    {
+        QStringList cut;
+        for (const QString &name : {u"openDrawerButton"_s, u"dailyClosingButton"_s, u"terminalClosingButton"_s,
+                                    u"receiptExportButton"_s, u"dataExportButton"_s}) {
+            auto *button = till->findChild<ContainerIconButton *>(name);
+            if (!button || !shownWhole(button)) {
+                cut << name + u" not shown whole"_s;
+                continue;
+            }
+            const int width = button->minimumSizeHint().width();
+            const int height =
+                button->hasHeightForWidth() ? button->heightForWidth(button->width()) : button->sizeHint().height();
+            if (button->width() < width || button->height() < height)
+                cut << u"%1 is %2×%3 for a label needing %4×%5"_s.arg(name)
+                           .arg(button->width())
+                           .arg(button->height())
+                           .arg(width)
+                           .arg(height);
+        }
+        return cut.join(u"; "_s);
     }
 
 private Q_SLOTS:
@@ -169,6 +195,8 @@ private Q_SLOTS:
         auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
         QVERIFY(shownWhole(catalogue));
         QVERIFY2(catalogue->width() >= 250, qPrintable(QString::number(catalogue->width())));
+        const QString cut = cutTillButtons(till);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         grab(&m_harness->view(), u"till_1280x720"_s);
 
         // Leaving the till gives its minimum back.
@@ -232,6 +260,21 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(heading), qPrintable(shown.join(u", "_s)));
         QVERIFY(shownWhole(home->currentPage()->findChild<QWidget *>(u"addButton"_s)));
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
+    }
+
+    // Started at 800 wide, the window grows to the till's least width; the till's buttons show their whole
+    // labels there too.
+    void theTillButtonsKeepTheirLabelsInANarrowWindow()
+    {
+        m_harness->start(QSize(800, 720));
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        Pos *till = openTill(home);
+        QVERIFY(till);
+        QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
+        const QString cut = cutTillButtons(till);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        grab(&m_harness->view(), u"till_800x720"_s);
     }
 
     void theOpeningCountLeavesTheSideBarUsable()

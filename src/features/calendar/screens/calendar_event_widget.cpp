@@ -436,7 +436,52 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
     const ThemeColors &colors = themeColors();
     const Geometry g = geometry();
     painter.fillRect(QRectF(0, 0, width(), height()), colors.surfaceContainerHighest);
+    paintWeekHeader(painter, g);
+    // Hour lines and labels.
+    const QRectF grid = g.gridRect();
+    painter.setPen(QPen(colors.outline, 1));
+    for (int hour = firstHour; hour <= lastHour; ++hour) {
+        const qreal y = grid.top() + (hour - firstHour) * g.hourHeight();
+        painter.drawLine(QPointF(grid.left(), y), QPointF(grid.right(), y));
+    }
+    for (int day = 0; day <= 7; ++day) {
+        const qreal x = grid.left() + day * g.dayWidth();
+        painter.drawLine(QPointF(x, grid.top()), QPointF(x, grid.bottom()));
+    }
+    painter.setPen(colors.muted);
+    for (int hour = firstHour; hour < lastHour; ++hour) {
+        const QRectF label(0, grid.top() + (hour - firstHour) * g.hourHeight() + 2, g.timeColumnWidth - 8, 18);
+        painter.drawText(label, Qt::AlignRight | Qt::AlignTop, weekTwoDigits(hour) + QStringLiteral(":00"));
+    }
 
+    // A pending Shift range start.
+    if (const auto first = m_bloc.state().shiftSelectStartDate) {
+        const qint64 day = m_monday.daysTo(first->date());
+        if (day >= 0 && day < 7 && first->time().hour() >= firstHour && first->time().hour() < lastHour) {
+            QColor mark = colors.primary;
+            mark.setAlphaF(0.2f);
+            painter.fillRect(g.slotRect(int(day), first->time().hour()), mark);
+        }
+    }
+
+    paintWeekTiles(painter);
+
+    // The current time.
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 nowDay = m_monday.daysTo(now.date());
+    const qreal minute = now.time().hour() * 60 + now.time().minute();
+    if (nowDay >= 0 && nowDay < 7 && minute >= firstHour * 60 && minute <= lastHour * 60) {
+        const qreal y = grid.top() + (minute - firstHour * 60) / 60 * g.hourHeight();
+        painter.setPen(QPen(colors.primary, 2));
+        painter.drawLine(QPointF(grid.left(), y), QPointF(grid.right(), y));
+        painter.setBrush(colors.primary);
+        painter.drawEllipse(QPointF(grid.left() + nowDay * g.dayWidth(), y), 4, 4);
+    }
+}
+
+void CalendarEventWidget::paintWeekHeader(QPainter &painter, const Geometry &g)
+{
+    const ThemeColors &colors = themeColors();
     // Navigation row.
     const int iconSize = 24;
     const QRectF previous = g.previousArrowRect();
@@ -479,34 +524,10 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
             bottom, Qt::AlignHCenter | Qt::AlignTop,
             baseMetrics.elidedText(date.toString(QStringLiteral("dd.MM.yyyy")), Qt::ElideRight, int(bottom.width())));
     }
+}
 
-    // Hour lines and labels.
-    const QRectF grid = g.gridRect();
-    painter.setPen(QPen(colors.outline, 1));
-    for (int hour = firstHour; hour <= lastHour; ++hour) {
-        const qreal y = grid.top() + (hour - firstHour) * g.hourHeight();
-        painter.drawLine(QPointF(grid.left(), y), QPointF(grid.right(), y));
-    }
-    for (int day = 0; day <= 7; ++day) {
-        const qreal x = grid.left() + day * g.dayWidth();
-        painter.drawLine(QPointF(x, grid.top()), QPointF(x, grid.bottom()));
-    }
-    painter.setPen(colors.muted);
-    for (int hour = firstHour; hour < lastHour; ++hour) {
-        const QRectF label(0, grid.top() + (hour - firstHour) * g.hourHeight() + 2, g.timeColumnWidth - 8, 18);
-        painter.drawText(label, Qt::AlignRight | Qt::AlignTop, weekTwoDigits(hour) + QStringLiteral(":00"));
-    }
-
-    // A pending Shift range start.
-    if (const auto first = m_bloc.state().shiftSelectStartDate) {
-        const qint64 day = m_monday.daysTo(first->date());
-        if (day >= 0 && day < 7 && first->time().hour() >= firstHour && first->time().hour() < lastHour) {
-            QColor mark = colors.primary;
-            mark.setAlphaF(0.2f);
-            painter.fillRect(g.slotRect(int(day), first->time().hour()), mark);
-        }
-    }
-
+void CalendarEventWidget::paintWeekTiles(QPainter &painter)
+{
     // Tiles.
     const QList<CalendarWeekEntry> &entries = m_state.eventStore->entries();
     for (int index = 0; index < m_tiles.size(); ++index) {
@@ -529,18 +550,6 @@ void CalendarEventWidget::paintWeek(QPainter &painter, qreal)
             paintTile(tilePainter, index, QRectF(QPointF(0, 0), box.size()));
         }
         painter.drawPixmap(box.topLeft(), cached);
-    }
-
-    // The current time.
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 nowDay = m_monday.daysTo(now.date());
-    const qreal minute = now.time().hour() * 60 + now.time().minute();
-    if (nowDay >= 0 && nowDay < 7 && minute >= firstHour * 60 && minute <= lastHour * 60) {
-        const qreal y = grid.top() + (minute - firstHour * 60) / 60 * g.hourHeight();
-        painter.setPen(QPen(colors.primary, 2));
-        painter.drawLine(QPointF(grid.left(), y), QPointF(grid.right(), y));
-        painter.setBrush(colors.primary);
-        painter.drawEllipse(QPointF(grid.left() + nowDay * g.dayWidth(), y), 4, 4);
     }
 }
 

@@ -76,6 +76,8 @@ private:
     void readNavigationTarget();
     QCoro::Task<void> pickWeek();
     void paintWeek(QPainter &painter, qreal offset);
+    void paintWeekHeader(QPainter &painter, const WeekLayout::Geometry &g);
+    void paintWeekTiles(QPainter &painter);
 
     CalendarBloc &m_bloc;
     DateTimePickers &m_pickers;

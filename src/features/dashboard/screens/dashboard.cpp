@@ -132,6 +132,19 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     column->addLayout(greetingRow);
     column->addSpacing(40);
 
+    buildStatistics(content);
+    column->addWidget(m_statistics);
+    column->addStretch();
+
+    connect(&m_myUserBloc, &BlocBase::stateChanged, this, &Dashboard::render);
+    connect(&m_storeBloc, &BlocBase::stateChanged, this, &Dashboard::render);
+    connect(&m_dashboardBloc, &BlocBase::stateChanged, this, &Dashboard::onDashboardState);
+    connect(&Theme::instance(), &Theme::changed, this, &Dashboard::render);
+    render();
+}
+
+void Dashboard::buildStatistics(QWidget *content)
+{
     m_statistics = new QWidget(content);
     m_statistics->setObjectName(QStringLiteral("statisticsSection"));
     auto *statistics = new QVBoxLayout(m_statistics);
@@ -153,6 +166,11 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     workers->addWidget(workerCards);
     statistics->addWidget(m_workers);
 
+    addYearStatistics(statistics);
+}
+
+void Dashboard::addYearStatistics(QVBoxLayout *statistics)
+{
     statistics->addSpacing(40);
     auto *heading = boldHeading(QStringLiteral("Statistiken im ausgewählten Jahr"), m_statistics);
     heading->setObjectName(QStringLiteral("yearHeading"));
@@ -190,14 +208,6 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     grey.setColor(QPalette::WindowText, reducedGrey);
     note->setPalette(grey);
     statistics->addWidget(note);
-    column->addWidget(m_statistics);
-    column->addStretch();
-
-    connect(&m_myUserBloc, &BlocBase::stateChanged, this, &Dashboard::render);
-    connect(&m_storeBloc, &BlocBase::stateChanged, this, &Dashboard::render);
-    connect(&m_dashboardBloc, &BlocBase::stateChanged, this, &Dashboard::onDashboardState);
-    connect(&Theme::instance(), &Theme::changed, this, &Dashboard::render);
-    render();
 }
 
 void Dashboard::render()

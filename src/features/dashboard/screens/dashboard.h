@@ -15,6 +15,7 @@ class MyUserBloc;
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 namespace store {
 class StoreBloc;
 }
@@ -38,6 +39,8 @@ public:
 
 private:
     void render();
+    void buildStatistics(QWidget *content);
+    void addYearStatistics(QVBoxLayout *statistics);
     void renderStatistics();
     void onDashboardState();
     void chooseYear(int index);

@@ -9,6 +9,7 @@
 
 #include "components/busy_indicator.h"
 #include "components/custom_text_field.h"
+#include "components/font_scale.h"
 #include "components/icons.h"
 #include "components/masonry_layout.h"
 #include "components/theme.h"
@@ -73,13 +74,8 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont font = label->font();
-    if (scale != 1.0) {
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * scale);
-        else if (font.pixelSize() > 0)
-            font.setPixelSize(qRound(font.pixelSize() * scale));
-    }
+    // Unscaled, the size stays inherited from the style sheet.
+    QFont font = scale != 1.0 ? fontScaledInItsUnit(label->font(), scale) : label->font();
     font.setBold(bold);
     label->setFont(font);
     return label;

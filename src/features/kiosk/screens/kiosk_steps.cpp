@@ -351,7 +351,6 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("enterDetailsStep"));
     KioskBloc *bloc = context.bloc;
-    KioskForm &form = bloc->form();
     const std::optional<Shop> shop = kioskShop(context);
     const bool forcePin = shop && shop->forcePinKiosk;
     QPointer<EnterDetails> self(this);
@@ -383,6 +382,15 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
                      ->show();
              }},
         this);
+    QWidget *content = buildDetails(forcePin, shop && shop->showImeiLabel);
+    frame->setContent(content);
+    setFrame(frame);
+    refresh();
+}
+
+QWidget *EnterDetails::buildDetails(bool forcePin, bool imeiLabel)
+{
+    KioskForm &form = m_context.bloc->form();
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->addWidget(kioskLabel(QStringLiteral("Ausgewählte Fehler:"), 1.0, true));
@@ -409,9 +417,8 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
               .minHeight = 100,
               .maxLength = 500},
              form.errorNotesController, QStringLiteral("errorNotesField"));
-    addField(
-        {.label = shop && shop->showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
-        form.serialNumberController, QStringLiteral("serialNumberField"));
+    addField({.label = imeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
+             form.serialNumberController, QStringLiteral("serialNumberField"));
     m_kvaFrom = addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
                          form.kvaFromController, QStringLiteral("kvaFromField"));
     m_netHint = kioskLabel(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
@@ -419,6 +426,21 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
     m_netHint->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
     column->addWidget(m_netHint);
     column->addSpacing(25);
+    addPasswordRow(column, forcePin);
+    column->addSpacing(15);
+    addField({.label = QStringLiteral("Zubehör")}, form.additionsController, QStringLiteral("additionsField"));
+    addField({.label = QStringLiteral("Referenz")}, form.referenceController, QStringLiteral("referenceField"));
+    addField({.label = QStringLiteral("Sonstige Bemerkungen"),
+              .keyboardType = CustomKeyboardType::multiline,
+              .minHeight = 100,
+              .maxLength = 1000},
+             form.notesController, QStringLiteral("notesField"));
+    column->addStretch(1);
+    return content;
+}
+
+void EnterDetails::addPasswordRow(QVBoxLayout *column, bool forcePin)
+{
     auto *passwordTitle = new QLabel(forcePin ? QStringLiteral("Passwort <span style='color:#f44336'>*</span>")
                                               : QStringLiteral("Passwort"));
     passwordTitle->setTextFormat(Qt::RichText);
@@ -440,18 +462,6 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
     hint->setObjectName(QStringLiteral("codeHintLabel"));
     row->addWidget(hint, 1);
     column->addLayout(row);
-    column->addSpacing(15);
-    addField({.label = QStringLiteral("Zubehör")}, form.additionsController, QStringLiteral("additionsField"));
-    addField({.label = QStringLiteral("Referenz")}, form.referenceController, QStringLiteral("referenceField"));
-    addField({.label = QStringLiteral("Sonstige Bemerkungen"),
-              .keyboardType = CustomKeyboardType::multiline,
-              .minHeight = 100,
-              .maxLength = 1000},
-             form.notesController, QStringLiteral("notesField"));
-    column->addStretch(1);
-    frame->setContent(content);
-    setFrame(frame);
-    refresh();
 }
 
 void EnterDetails::refresh()

@@ -10,6 +10,7 @@
 class CheckMarkAnimation;
 class CustomTextField;
 class QLabel;
+class QVBoxLayout;
 
 namespace kiosk {
 
@@ -73,6 +74,9 @@ public:
     void refresh() override;
 
 private:
+    QWidget *buildDetails(bool forcePin, bool imeiLabel);
+    void addPasswordRow(QVBoxLayout *column, bool forcePin);
+
     QLabel *m_errors = nullptr;
     QLabel *m_netHint = nullptr;
     CustomTextField *m_kvaFrom = nullptr;

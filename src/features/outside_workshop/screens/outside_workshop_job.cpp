@@ -104,6 +104,22 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->addWidget(m_status);
     layout->addSpacing(12);
 
+    addHistorySection(layout);
+    auto *save = new ContainerIconButton({.text = QStringLiteral("Änderungen"), .saveIcon = true, .saveSuffix = true},
+                                         m_content);
+    save->setObjectName(QStringLiteral("saveButton"));
+    connect(save, &QAbstractButton::clicked, this, [this] { m_bloc->add(outside_workshop::SaveOutsideWorkshopJob{}); });
+    layout->addWidget(save, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+
+    m_overlay = new LoadingOverlay(this);
+    m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
+    connect(m_bloc, &BlocBase::stateChanged, this, &OutsideWorkshopJob::onState);
+    render();
+}
+
+void OutsideWorkshopJob::addHistorySection(QVBoxLayout *layout)
+{
     layout->addWidget(outsideWorkshopCaption(QStringLiteral("Historie Ihrer Werkstatt"), m_content));
     auto *hint = new QLabel(QStringLiteral("Die Einträge sieht nur der Sender, nicht dessen Kunde."), m_content);
     hint->setObjectName(QStringLiteral("historyHintLabel"));
@@ -143,18 +159,6 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     m_historyRows->setSpacing(8);
     layout->addLayout(m_historyRows);
     layout->addSpacing(20);
-
-    auto *save = new ContainerIconButton({.text = QStringLiteral("Änderungen"), .saveIcon = true, .saveSuffix = true},
-                                         m_content);
-    save->setObjectName(QStringLiteral("saveButton"));
-    connect(save, &QAbstractButton::clicked, this, [this] { m_bloc->add(outside_workshop::SaveOutsideWorkshopJob{}); });
-    layout->addWidget(save, 0, Qt::AlignLeft);
-    layout->addStretch(1);
-
-    m_overlay = new LoadingOverlay(this);
-    m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-    connect(m_bloc, &BlocBase::stateChanged, this, &OutsideWorkshopJob::onState);
-    render();
 }
 
 void OutsideWorkshopJob::render()

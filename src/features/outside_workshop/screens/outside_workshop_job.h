@@ -36,6 +36,7 @@ Q_SIGNALS:
     void signInRequested(const QString &message);
 
 private:
+    void addHistorySection(QVBoxLayout *layout);
     void onState();
     void render();
     void renderHistory();

@@ -40,10 +40,11 @@ using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
 
-ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent, bool expand = true)
+// Where the page is narrow the till column's labels wrap between words rather than being cut.
+ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button =
-        new ContainerIconButton({.text = text, .small = true, .horizontalPadding = 12, .expand = expand}, parent);
+    auto *button = new ContainerIconButton(
+        {.text = text, .small = true, .horizontalPadding = 12, .expand = true, .narrowLayout = true}, parent);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -70,6 +71,17 @@ QString taxText(double rate)
 double partTaxRate(const Part &part)
 {
     return part.tax ? part.tax->taxRate : 19.0;
+}
+
+// A tile's price with its tax rate centred below it.
+QVBoxLayout *tilePriceColumn(double price, const QString &tax, QWidget *tile)
+{
+    auto *column = new QVBoxLayout;
+    column->addWidget(priceBox(price, {}, tile));
+    QLabel *taxLabel = pos_ui::mutedLabel(tax, tile);
+    taxLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(taxLabel);
+    return column;
 }
 
 // The first picture of a second-hand device, 100 by 100 with rounded corners, cut to fill the square;
@@ -155,14 +167,27 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     auto *columns = new QHBoxLayout;
     columns->setSpacing(16);
     pageLayout->addLayout(columns, 1);
+    columns->addWidget(buildTillColumn(), 1);
+    columns->addWidget(buildCatalogueColumn(), 1);
+    m_column = new PositionsColumn(bloc, m_services, m_page);
+    columns->addWidget(m_column, 2);
 
-    // The till column.
+    m_overlay = new LoadingOverlay(m_page);
+    m_overlay->hide();
+
+    connect(&bloc, &PosBloc::stateChanged, this, [this] { onState(); });
+    onState();
+}
+
+QWidget *Pos::buildTillColumn()
+{
     auto *till = new QWidget(m_page);
     auto *tillLayout = new QVBoxLayout(till);
     tillLayout->setContentsMargins(0, 0, 0, 0);
     tillLayout->setSpacing(6);
     auto *headingRow = new QHBoxLayout;
     headingRow->addWidget(pos_ui::headingLabel(QStringLiteral("Kasse"), till), 1);
+    headingRow->addWidget(buildTillMenu(till), 0, Qt::AlignVCenter);
     tillLayout->addLayout(headingRow);
     m_tillLine = new QLabel(till);
     m_tillLine->setObjectName(QStringLiteral("tillLineLabel"));
@@ -185,26 +210,24 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
                                              AnimatedStatusIndicator::State::unknown, till);
     m_terminal->setObjectName(QStringLiteral("terminalIndicator"));
     tillLayout->addWidget(m_terminal);
+    addTillButtons(till, tillLayout);
+    tillLayout->addStretch(1);
+    pos_ui::Panel *pricePanel = pos_ui::amountPanel(&m_price, till);
+    pricePanel->setFixedHeight(64);
+    tillLayout->addWidget(pricePanel);
+    m_price->setObjectName(QStringLiteral("priceLabel"));
+    auto *numpad = new PosNumpad(
+        [this](const QString &key) {
+            if (m_bloc)
+                m_bloc->add(PosNumpadAction{key});
+        },
+        true, till);
+    tillLayout->addWidget(numpad);
+    return till;
+}
 
-    auto *drawer = tillButton(QStringLiteral("Schublade öffnen"), QStringLiteral("openDrawerButton"), till);
-    connect(drawer, &ContainerIconButton::clicked, this, [this] {
-        if (!m_bloc || m_bloc->state().printerAvailable != true)
-            return;
-        QCoro::connect(m_services.dialogs->showDrawerEventDialog(this, m_bloc, user()), this, [] {});
-    });
-    tillLayout->addWidget(drawer);
-    auto *closingRow = new QHBoxLayout;
-    auto *closing = tillButton(QStringLiteral("Tagesabschluss"), QStringLiteral("dailyClosingButton"), till);
-    connect(closing, &ContainerIconButton::clicked, this, [this] {
-        if (m_bloc)
-            m_bloc->add(CloseSession{user().fullName()});
-    });
-    closingRow->addWidget(closing, 1);
-    auto *terminalClosing =
-        tillButton(QStringLiteral("Tagesabschluss (EC)"), QStringLiteral("terminalClosingButton"), till, false);
-    connect(terminalClosing, &ContainerIconButton::clicked, this,
-            [this] { QCoro::connect(closeTerminalDay(), this, [] {}); });
-    closingRow->addWidget(terminalClosing);
+QToolButton *Pos::buildTillMenu(QWidget *till)
+{
     auto *menuButton = new QToolButton(till);
     menuButton->setObjectName(QStringLiteral("tillMenuButton"));
     menuButton->setFocusPolicy(Qt::NoFocus);
@@ -226,7 +249,30 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
         });
     }
     menuButton->setMenu(menu);
-    headingRow->addWidget(menuButton, 0, Qt::AlignVCenter);
+    return menuButton;
+}
+
+void Pos::addTillButtons(QWidget *till, QVBoxLayout *tillLayout)
+{
+    auto *drawer = tillButton(QStringLiteral("Schublade öffnen"), QStringLiteral("openDrawerButton"), till);
+    connect(drawer, &ContainerIconButton::clicked, this, [this] {
+        if (!m_bloc || m_bloc->state().printerAvailable != true)
+            return;
+        QCoro::connect(m_services.dialogs->showDrawerEventDialog(this, m_bloc, user()), this, [] {});
+    });
+    tillLayout->addWidget(drawer);
+    auto *closingRow = new QHBoxLayout;
+    auto *closing = tillButton(QStringLiteral("Tagesabschluss"), QStringLiteral("dailyClosingButton"), till);
+    connect(closing, &ContainerIconButton::clicked, this, [this] {
+        if (m_bloc)
+            m_bloc->add(CloseSession{user().fullName()});
+    });
+    closingRow->addWidget(closing, 1);
+    auto *terminalClosing =
+        tillButton(QStringLiteral("Tagesabschluss (EC)"), QStringLiteral("terminalClosingButton"), till);
+    connect(terminalClosing, &ContainerIconButton::clicked, this,
+            [this] { QCoro::connect(closeTerminalDay(), this, [] {}); });
+    closingRow->addWidget(terminalClosing);
     tillLayout->addLayout(closingRow);
     auto *exportRow = new QHBoxLayout;
     auto *receiptExport = tillButton(QStringLiteral("Beleg Export"), QStringLiteral("receiptExportButton"), till);
@@ -242,21 +288,10 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     exportRow->addWidget(receiptExport, 1);
     exportRow->addWidget(dataExport, 1);
     tillLayout->addLayout(exportRow);
-    tillLayout->addStretch(1);
-    pos_ui::Panel *pricePanel = pos_ui::amountPanel(&m_price, till);
-    pricePanel->setFixedHeight(64);
-    tillLayout->addWidget(pricePanel);
-    m_price->setObjectName(QStringLiteral("priceLabel"));
-    auto *numpad = new PosNumpad(
-        [this](const QString &key) {
-            if (m_bloc)
-                m_bloc->add(PosNumpadAction{key});
-        },
-        true, till);
-    tillLayout->addWidget(numpad);
-    columns->addWidget(till, 1);
+}
 
-    // The catalogue column.
+QWidget *Pos::buildCatalogueColumn()
+{
     auto *catalogue = new QWidget(m_page);
     auto *catalogueLayout = new QVBoxLayout(catalogue);
     catalogueLayout->setContentsMargins(0, 0, 0, 0);
@@ -314,16 +349,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
             m_bloc->add(PosLoadParts{m_bloc->state().partQuery});
     });
     catalogueLayout->addWidget(m_list, 1);
-    columns->addWidget(catalogue, 1);
-
-    m_column = new PositionsColumn(bloc, m_services, m_page);
-    columns->addWidget(m_column, 2);
-
-    m_overlay = new LoadingOverlay(m_page);
-    m_overlay->hide();
-
-    connect(&bloc, &PosBloc::stateChanged, this, [this] { onState(); });
-    onState();
+    return catalogue;
 }
 
 PosUser Pos::user() const
@@ -441,88 +467,89 @@ void Pos::renderCatalogue(const PosState &state)
 {
     pos_ui::setTextColor(m_partsTab, state.partTab ? QColor() : themeColors().muted);
     pos_ui::setTextColor(m_devicesTab, state.partTab ? themeColors().muted : QColor());
+    if (state.partTab)
+        renderParts(state);
+    else
+        renderDevices(state);
+}
+
+void Pos::renderParts(const PosState &state)
+{
     const bool annulation = state.activeTransaction && state.activeTransaction->isAnnulation();
-
-    if (state.partTab) {
-        m_listBusy->setVisible(!state.parts);
-        const QList<Part> parts = state.parts.value_or(QList<Part>());
-        // A further page is appended to the list already shown; comparing every part of a long list on
-        // each redraw would cost more than the redraw, so the query and the seam tell it.
-        const bool appended = m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery &&
-                              parts.size() >= m_shownParts->size() &&
-                              (m_shownParts->isEmpty() || (parts.first() == m_shownParts->first() &&
-                                                           parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
-        if (!appended) {
-            clearTiles();
-            m_shownParts = QList<Part>();
-        }
-        m_shownTab = true;
-        m_shownQuery = state.partQuery;
-        m_shownDevices.reset();
-        QWidget *holder = m_list->widget();
-        for (qsizetype i = m_shownParts->size(); i < parts.size(); ++i) {
-            const Part part = parts.at(i);
-            auto *tile = new pos_ui::Panel(holder);
-            tile->setObjectName(QStringLiteral("partTile"));
-            auto *row = new QHBoxLayout(tile);
-            row->setContentsMargins(12, 8, 8, 8);
-            auto *texts = new QVBoxLayout;
-            auto *name = new QLabel(part.name, tile);
-            name->setObjectName(QStringLiteral("partNameLabel"));
-            name->setWordWrap(true);
-            texts->addWidget(name);
-            if (!part.description.isEmpty())
-                texts->addWidget(pos_ui::mutedLabel(part.description, tile));
-            QLabel *availability = nullptr;
-            if (!part.service) {
-                availability = new QLabel(tile);
-                availability->setObjectName(QStringLiteral("availabilityLabel"));
-                texts->addWidget(availability);
-            }
-            row->addLayout(texts, 1);
-            auto *priceColumn = new QVBoxLayout;
-            priceColumn->addWidget(priceBox(part.priceBruttoB2C, {}, tile));
-            auto *tax = pos_ui::mutedLabel(taxText(partTaxRate(part)), tile);
-            tax->setAlignment(Qt::AlignCenter);
-            priceColumn->addWidget(tax);
-            row->addLayout(priceColumn);
-            auto *star = new QToolButton(tile);
-            star->setObjectName(QStringLiteral("favoriteButton"));
-            star->setAutoRaise(true);
-            star->setFocusPolicy(Qt::NoFocus);
-            star->setToolTip(QStringLiteral("Als Favorit markieren\n(Favorisierte Produkte werden in der\nKasse immer "
-                                            "zuerst angezeigt)"));
-            star->setText(QStringLiteral("★"));
-            star->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 22px; }")
-                                    .arg((part.favorite ? pos_ui::amber : themeColors().muted).name()));
-            connect(star, &QToolButton::clicked, this, [this, part] {
-                if (m_bloc)
-                    m_bloc->add(ToggleFavorite{part});
-            });
-            row->addWidget(star);
-            pos_ui::onLeftClick(tile, [this, part] { addPart(part); });
-            m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
-            m_tileWidgets << tile;
-            m_availabilityLabels << availability;
-            m_availability << std::numeric_limits<int>::min();
-        }
-        m_shownParts = parts;
-        // Only the tiles whose count changed are redrawn, so a long catalogue stays quick.
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            QLabel *label = m_availabilityLabels.at(i);
-            if (!label)
-                continue;
-            const Part &part = parts.at(i);
-            const int available = till_screen::partAvailability(part, state.receiptPositions, annulation);
-            if (m_availability.at(i) == available)
-                continue;
-            m_availability[i] = available;
-            label->setText(QStringLiteral("Verfügbar: ") + QString::number(available));
-            pos_ui::setTextColor(label, availabilityColor(till_screen::availabilityLevel(part, available)));
-        }
-        return;
+    m_listBusy->setVisible(!state.parts);
+    const QList<Part> parts = state.parts.value_or(QList<Part>());
+    // A further page is appended to the list already shown; comparing every part of a long list on
+    // each redraw would cost more than the redraw, so the query and the seam tell it.
+    const bool appended =
+        m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery && parts.size() >= m_shownParts->size() &&
+        (m_shownParts->isEmpty() ||
+         (parts.first() == m_shownParts->first() && parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
+    if (!appended) {
+        clearTiles();
+        m_shownParts = QList<Part>();
     }
+    m_shownTab = true;
+    m_shownQuery = state.partQuery;
+    m_shownDevices.reset();
+    for (qsizetype i = m_shownParts->size(); i < parts.size(); ++i)
+        addPartTile(parts.at(i));
+    m_shownParts = parts;
+    // Only the tiles whose count changed are redrawn, so a long catalogue stays quick.
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QLabel *label = m_availabilityLabels.at(i);
+        if (!label)
+            continue;
+        const Part &part = parts.at(i);
+        const int available = till_screen::partAvailability(part, state.receiptPositions, annulation);
+        if (m_availability.at(i) == available)
+            continue;
+        m_availability[i] = available;
+        label->setText(QStringLiteral("Verfügbar: ") + QString::number(available));
+        pos_ui::setTextColor(label, availabilityColor(till_screen::availabilityLevel(part, available)));
+    }
+}
 
+void Pos::addPartTile(const Part &part)
+{
+    auto *tile = new pos_ui::Panel(m_list->widget());
+    tile->setObjectName(QStringLiteral("partTile"));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 8, 8);
+    auto *texts = new QVBoxLayout;
+    auto *name = new QLabel(part.name, tile);
+    name->setObjectName(QStringLiteral("partNameLabel"));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    if (!part.description.isEmpty())
+        texts->addWidget(pos_ui::mutedLabel(part.description, tile));
+    QLabel *availability = nullptr;
+    if (!part.service) {
+        availability = new QLabel(tile);
+        availability->setObjectName(QStringLiteral("availabilityLabel"));
+        texts->addWidget(availability);
+    }
+    row->addLayout(texts, 1);
+    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(partTaxRate(part)), tile));
+    auto *star = new QToolButton(tile);
+    star->setObjectName(QStringLiteral("favoriteButton"));
+    star->setAutoRaise(true);
+    star->setFocusPolicy(Qt::NoFocus);
+    star->setToolTip(QStringLiteral("Als Favorit markieren\n(Favorisierte Produkte werden in der\nKasse immer "
+                                    "zuerst angezeigt)"));
+    star->setText(QStringLiteral("★"));
+    star->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 22px; }")
+                            .arg((part.favorite ? pos_ui::amber : themeColors().muted).name()));
+    connect(star, &QToolButton::clicked, this, [this, part] {
+        if (m_bloc)
+            m_bloc->add(ToggleFavorite{part});
+    });
+    row->addWidget(star);
+    pos_ui::onLeftClick(tile, [this, part] { addPart(part); });
+    appendTile(tile, availability);
+}
+
+void Pos::renderDevices(const PosState &state)
+{
     m_listBusy->setVisible(!state.boughtDevices);
     const QList<BoughtDevice> devices = state.boughtDevices.value_or(QList<BoughtDevice>());
     if (m_shownTab == false && m_shownDevices && *m_shownDevices == devices)
@@ -531,9 +558,8 @@ void Pos::renderCatalogue(const PosState &state)
     m_shownTab = false;
     m_shownParts.reset();
     m_shownDevices = devices;
-    QWidget *holder = m_list->widget();
     for (const BoughtDevice &device : devices) {
-        auto *tile = new pos_ui::Panel(holder);
+        auto *tile = new pos_ui::Panel(m_list->widget());
         tile->setObjectName(QStringLiteral("deviceTile"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
@@ -547,18 +573,19 @@ void Pos::renderCatalogue(const PosState &state)
             texts->addWidget(pos_ui::mutedLabel(device.saleNotes, tile));
         texts->addWidget(pos_ui::mutedLabel(QStringLiteral("IMEI / SN: ") + device.imei, tile));
         row->addLayout(texts, 1);
-        auto *priceColumn = new QVBoxLayout;
-        priceColumn->addWidget(priceBox(device.projectedSalePrice, {}, tile));
-        auto *tax = pos_ui::mutedLabel(device.isB2b ? QStringLiteral("19,00 %") : QStringLiteral("0,00 %"), tile);
-        tax->setAlignment(Qt::AlignCenter);
-        priceColumn->addWidget(tax);
-        row->addLayout(priceColumn);
+        row->addLayout(tilePriceColumn(device.projectedSalePrice,
+                                       device.isB2b ? QStringLiteral("19,00 %") : QStringLiteral("0,00 %"), tile));
         pos_ui::onLeftClick(tile, [this, device] { addBoughtDevice(device); });
-        m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
-        m_tileWidgets << tile;
-        m_availabilityLabels << nullptr;
-        m_availability << std::numeric_limits<int>::min();
+        appendTile(tile, nullptr);
     }
+}
+
+void Pos::appendTile(QWidget *tile, QLabel *availability)
+{
+    m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
+    m_tileWidgets << tile;
+    m_availabilityLabels << availability;
+    m_availability << std::numeric_limits<int>::min();
 }
 
 QHash<QString, int> Pos::shownAvailability() const

@@ -17,6 +17,7 @@ class LoadingOverlay;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace pos {
@@ -52,6 +53,14 @@ private:
     void onState();
     void renderTill(const PosState &state);
     void renderCatalogue(const PosState &state);
+    void renderParts(const PosState &state);
+    void renderDevices(const PosState &state);
+    void addPartTile(const Part &part);
+    void appendTile(QWidget *tile, QLabel *availability);
+    QWidget *buildTillColumn();
+    QToolButton *buildTillMenu(QWidget *till);
+    void addTillButtons(QWidget *till, QVBoxLayout *tillLayout);
+    QWidget *buildCatalogueColumn();
     void clearTiles();
     QCoro::Task<void> addPartFlow(Part part);
     QCoro::Task<void> startDayFlow();

@@ -196,6 +196,42 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_weeksAhead->setObjectName(QStringLiteral("weeksAheadLabel"));
     column->addWidget(m_weeksAhead);
 
+    QWidget *weekRow = buildWeekRow(content);
+    column->addLayout(centredRow(weekRow));
+    column->addSpacing(16);
+
+    m_noSlots = textLabel(QStringLiteral("In dieser Woche sind leider keine Termine mehr verfügbar. Prüfen Sie die "
+                                         "nächsten Wochen oder kontaktieren Sie uns direkt, um einen Termin zu "
+                                         "vereinbaren."),
+                          16, false, true, content);
+    m_noSlots->setObjectName(QStringLiteral("noSlotsLabel"));
+    m_noSlots->setMaximumWidth(520);
+    m_noSlots->setContentsMargins(0, 40, 0, 0);
+    column->addLayout(centredRow(m_noSlots));
+    m_slotColumn = new QWidget(content);
+    m_slotColumn->setObjectName(QStringLiteral("slotColumn"));
+    m_slotColumn->setMaximumWidth(520);
+    m_slotColumn->setMinimumWidth(320);
+    m_slotLayout = new QVBoxLayout(m_slotColumn);
+    m_slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_slotLayout->setSpacing(10);
+    column->addLayout(centredRow(m_slotColumn));
+    column->addStretch(1);
+    m_bookingView->setWidget(content);
+    outer->addWidget(m_bookingView);
+
+    m_successView = buildSuccessView();
+    outer->addWidget(m_successView);
+
+    connect(m_bloc, &BlocBase::stateChanged, this, &PublicCalendar::onState);
+    if (m_store)
+        connect(m_store, &BlocBase::stateChanged, this, &PublicCalendar::renderGreeting);
+    renderGreeting();
+    render();
+}
+
+QWidget *PublicCalendar::buildWeekRow(QWidget *content)
+{
     auto *weekRow = new QWidget(content);
     weekRow->setObjectName(QStringLiteral("weekRow"));
     weekRow->setMaximumWidth(700);
@@ -227,53 +263,29 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     m_forward->setIconSize(QSize(28, 28));
     connect(m_forward, &QToolButton::clicked, this, [this] { m_bloc->add(ChangeSelectedWeek{+1}); });
     weekLayout->addWidget(m_forward);
-    column->addLayout(centredRow(weekRow));
-    column->addSpacing(16);
+    return weekRow;
+}
 
-    m_noSlots = textLabel(QStringLiteral("In dieser Woche sind leider keine Termine mehr verfügbar. Prüfen Sie die "
-                                         "nächsten Wochen oder kontaktieren Sie uns direkt, um einen Termin zu "
-                                         "vereinbaren."),
-                          16, false, true, content);
-    m_noSlots->setObjectName(QStringLiteral("noSlotsLabel"));
-    m_noSlots->setMaximumWidth(520);
-    m_noSlots->setContentsMargins(0, 40, 0, 0);
-    column->addLayout(centredRow(m_noSlots));
-    m_slotColumn = new QWidget(content);
-    m_slotColumn->setObjectName(QStringLiteral("slotColumn"));
-    m_slotColumn->setMaximumWidth(520);
-    m_slotColumn->setMinimumWidth(320);
-    m_slotLayout = new QVBoxLayout(m_slotColumn);
-    m_slotLayout->setContentsMargins(0, 0, 0, 0);
-    m_slotLayout->setSpacing(10);
-    column->addLayout(centredRow(m_slotColumn));
-    column->addStretch(1);
-    m_bookingView->setWidget(content);
-    outer->addWidget(m_bookingView);
-
-    m_successView = new QWidget(this);
-    m_successView->setObjectName(QStringLiteral("bookedView"));
-    auto *success = new QVBoxLayout(m_successView);
+QWidget *PublicCalendar::buildSuccessView()
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(QStringLiteral("bookedView"));
+    auto *success = new QVBoxLayout(view);
     success->setContentsMargins(20, 20, 20, 20);
     success->addStretch(1);
-    m_successIcon = new QLabel(m_successView);
+    m_successIcon = new QLabel(view);
     m_successIcon->setAlignment(Qt::AlignCenter);
     success->addWidget(m_successIcon);
-    QLabel *booked = textLabel(QStringLiteral("Termin erfolgreich gebucht"), 25, true, false, m_successView);
+    QLabel *booked = textLabel(QStringLiteral("Termin erfolgreich gebucht"), 25, true, false, view);
     booked->setObjectName(QStringLiteral("bookedHeadingLabel"));
     success->addWidget(booked);
     QLabel *bookedText = textLabel(QStringLiteral("Ihr Termin wurde erfolgreich angelegt.\nWir haben Ihnen eine "
                                                   "Bestätigung per E-Mail gesendet."),
-                                   16, false, true, m_successView);
+                                   16, false, true, view);
     bookedText->setObjectName(QStringLiteral("bookedTextLabel"));
     success->addWidget(bookedText);
     success->addStretch(1);
-    outer->addWidget(m_successView);
-
-    connect(m_bloc, &BlocBase::stateChanged, this, &PublicCalendar::onState);
-    if (m_store)
-        connect(m_store, &BlocBase::stateChanged, this, &PublicCalendar::renderGreeting);
-    renderGreeting();
-    render();
+    return view;
 }
 
 QString PublicCalendar::chipDateText(const QDate &date, const QDate &today)

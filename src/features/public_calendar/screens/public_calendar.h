@@ -95,6 +95,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QWidget *buildWeekRow(QWidget *content);
+    QWidget *buildSuccessView();
     void onState();
     void render();
     void renderGreeting();

@@ -18,6 +18,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/font_scale.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -85,13 +86,7 @@ QWidget *workTimesTile(const QString &name, IconKind icon, const QString &label,
     auto *column = new QVBoxLayout();
     column->setSpacing(0);
     auto *caption = new QLabel(label);
-    QFont small = caption->font();
-    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
-    if (small.pointSizeF() > 0)
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-    else
-        small.setPixelSize(qRound(small.pixelSize() * 0.85));
-    caption->setFont(small);
+    caption->setFont(fontScaledInItsUnit(caption->font(), 0.85));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     auto *valueLabel = new QLabel(value);
     valueLabel->setObjectName(QStringLiteral("valueLabel"));
@@ -114,6 +109,31 @@ QColor workTimesBalanceColour(double hours)
     if (rounded > 0)
         return TimeRecordParts::green();
     return {};
+}
+
+QWidget *trackedTimeStatusChip(TrackedTimeStatus status)
+{
+    QString statusText;
+    QColor statusColour;
+    switch (status) {
+    case TrackedTimeStatus::ongoing:
+        statusText = QStringLiteral("Läuft");
+        statusColour = TimeRecordParts::blue();
+        break;
+    case TrackedTimeStatus::pending:
+        statusText = QStringLiteral("Offen");
+        statusColour = TimeRecordParts::orange();
+        break;
+    case TrackedTimeStatus::verified:
+        statusText = QStringLiteral("Freigegeben");
+        statusColour = TimeRecordParts::green();
+        break;
+    case TrackedTimeStatus::rejected:
+        statusText = QStringLiteral("Abgelehnt");
+        statusColour = TimeRecordParts::redAccent();
+        break;
+    }
+    return TimeRecordParts::chip(statusText, statusColour);
 }
 
 } // namespace
@@ -244,6 +264,25 @@ void WorkTimesDialog::render()
 {
     m_themeRedraw->drawn();
     const WorkTimesState &state = m_workTimes->state();
+    renderWorkers(state);
+    m_monthLabel->setText(workTimesMonthLabel(state.month));
+    m_next->setEnabled(state.month < WorkTimesState::firstOfMonth(m_services.now()));
+    renderSummary(state);
+    m_progress->setVisible(state.status == WorkTimesStatus::loading && !state.trackedTimes.isEmpty());
+    if (m_list) {
+        m_listHolder->removeWidget(m_list);
+        m_list->hide();
+        m_list->setParent(nullptr);
+        m_list->deleteLater();
+        m_list = nullptr;
+    }
+    m_list = buildList(state);
+    m_listHolder->addWidget(m_list, 1);
+    m_add->setVisible(state.worker.has_value());
+}
+
+void WorkTimesDialog::renderWorkers(const WorkTimesState &state)
+{
     m_workerSelector->clear();
     int current = -1;
     for (int i = 0; i < state.workers.size(); ++i) {
@@ -261,10 +300,10 @@ void WorkTimesDialog::render()
     }
     m_workerSelector->setCurrentIndex(current);
     m_workerSelector->setEnabled(!state.workers.isEmpty());
+}
 
-    m_monthLabel->setText(workTimesMonthLabel(state.month));
-    m_next->setEnabled(state.month < WorkTimesState::firstOfMonth(m_services.now()));
-
+void WorkTimesDialog::renderSummary(const WorkTimesState &state)
+{
     QLayout *flow = m_summary->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
         delete item->widget();
@@ -292,119 +331,94 @@ void WorkTimesDialog::render()
                                        summary.balanceSince->toString(QStringLiteral("dd.MM.yyyy"))
                                  : QStringLiteral("Fortlaufender Saldo")));
     }
-    m_progress->setVisible(state.status == WorkTimesStatus::loading && !state.trackedTimes.isEmpty());
+}
 
-    if (m_list) {
-        m_listHolder->removeWidget(m_list);
-        m_list->hide();
-        m_list->setParent(nullptr);
-        m_list->deleteLater();
-        m_list = nullptr;
-    }
+QWidget *WorkTimesDialog::buildList(const WorkTimesState &state)
+{
     if (state.status == WorkTimesStatus::error) {
         auto *retry = new ContainerIconButton(
             ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
         retry->setObjectName(QStringLiteral("retryButton"));
         connect(retry, &QAbstractButton::clicked, this, [this] { m_workTimes->add(LoadWorkTimes{}); });
-        m_list = TimeRecordParts::messageElement(
+        return TimeRecordParts::messageElement(
             IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
             retry);
-    } else if (!state.worker || state.status == WorkTimesStatus::initial ||
-               (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty())) {
-        m_list = new QWidget();
-        auto *centre = new QVBoxLayout(m_list);
+    }
+    if (!state.worker || state.status == WorkTimesStatus::initial ||
+        (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty())) {
+        auto *waiting = new QWidget();
+        auto *centre = new QVBoxLayout(waiting);
         auto *busy = new BusyIndicator(40);
         busy->setObjectName(QStringLiteral("workTimesBusyIndicator"));
         centre->addWidget(busy, 0, Qt::AlignCenter);
-    } else if (state.trackedTimes.isEmpty()) {
-        m_list =
-            TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
-    } else {
-        auto *scroll = new QScrollArea();
-        scroll->setObjectName(QStringLiteral("workTimesList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *list = new QWidget();
-        auto *column = new QVBoxLayout(list);
-        column->setSpacing(10);
-        for (const TrackedTime &time : state.trackedTimes) {
-            auto *card = new QFrame();
-            card->setObjectName(QStringLiteral("workTimeCard"));
-            card->setStyleSheet(QStringLiteral("QFrame#workTimeCard { background: %1; border-radius: 8px; }")
-                                    .arg(themeColors().panel.name()));
-            auto *row = new QHBoxLayout(card);
-            row->setContentsMargins(12, 10, 12, 10);
-            auto *lines = new QVBoxLayout();
-            lines->setSpacing(3);
-            auto *heading = new QHBoxLayout();
-            const QString day = formatWorkDay(time.startTime.toLocalTime().date());
-            auto *dayLabel = new QLabel(day);
-            dayLabel->setObjectName(QStringLiteral("dayLabel"));
-            QFont bold = dayLabel->font();
-            bold.setBold(true);
-            dayLabel->setFont(bold);
-            heading->addWidget(dayLabel);
-            QString statusText;
-            QColor statusColour;
-            switch (time.status) {
-            case TrackedTimeStatus::ongoing:
-                statusText = QStringLiteral("Läuft");
-                statusColour = TimeRecordParts::blue();
-                break;
-            case TrackedTimeStatus::pending:
-                statusText = QStringLiteral("Offen");
-                statusColour = TimeRecordParts::orange();
-                break;
-            case TrackedTimeStatus::verified:
-                statusText = QStringLiteral("Freigegeben");
-                statusColour = TimeRecordParts::green();
-                break;
-            case TrackedTimeStatus::rejected:
-                statusText = QStringLiteral("Abgelehnt");
-                statusColour = TimeRecordParts::redAccent();
-                break;
-            }
-            heading->addWidget(TimeRecordParts::chip(statusText, statusColour));
-            heading->addStretch();
-            lines->addLayout(heading);
-            const QString span = workTimesSpan(time);
-            QString spanLine = span;
-            if (const auto worked = time.workedDuration())
-                spanLine += QStringLiteral(" · ") + formatWorkDuration(*worked);
-            auto *spanLabel = new QLabel(spanLine);
-            spanLabel->setObjectName(QStringLiteral("spanLabel"));
-            lines->addWidget(spanLabel);
-            if (QWidget *pause = TimeRecordParts::pauseRow(time, QStringLiteral(" Min. gesetzl. Pause"), QString()))
-                lines->addWidget(pause);
-            lines->addWidget(TimeRecordParts::verificationRow(time, state.branchNames));
-            row->addLayout(lines, 1);
-            auto *edit = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Bearbeiten"),
-                                                                              .icon = IconKind::edit,
-                                                                              .small = true,
-                                                                              .horizontalPadding = 10});
-            edit->setObjectName(QStringLiteral("editWorkTimeButton"));
-            auto *remove =
-                new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
-                                                                     .icon = IconKind::deleteForever,
-                                                                     .background = TimeRecordParts::redAccent(),
-                                                                     .small = true,
-                                                                     .horizontalPadding = 10});
-            remove->setObjectName(QStringLiteral("deleteWorkTimeButton"));
-            connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
-            const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +
-                                 QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht "
-                                                "werden!");
-            connect(remove, &QAbstractButton::clicked, this, [this, time, text] { deleteEntry(time, text); });
-            row->addWidget(edit, 0, Qt::AlignVCenter);
-            row->addWidget(remove, 0, Qt::AlignVCenter);
-            column->addWidget(card);
-        }
-        column->addStretch();
-        scroll->setWidget(list);
-        m_list = scroll;
+        return waiting;
     }
-    m_listHolder->addWidget(m_list, 1);
-    m_add->setVisible(state.worker.has_value());
+    if (state.trackedTimes.isEmpty())
+        return TimeRecordParts::messageElement(IconKind::update,
+                                               QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("workTimesList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget();
+    auto *column = new QVBoxLayout(list);
+    column->setSpacing(10);
+    for (const TrackedTime &time : state.trackedTimes)
+        column->addWidget(workTimeCard(time, state.branchNames));
+    column->addStretch();
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<int, QString> &branchNames)
+{
+    auto *card = new QFrame();
+    card->setObjectName(QStringLiteral("workTimeCard"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#workTimeCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *lines = new QVBoxLayout();
+    lines->setSpacing(3);
+    auto *heading = new QHBoxLayout();
+    const QString day = formatWorkDay(time.startTime.toLocalTime().date());
+    auto *dayLabel = new QLabel(day);
+    dayLabel->setObjectName(QStringLiteral("dayLabel"));
+    QFont bold = dayLabel->font();
+    bold.setBold(true);
+    dayLabel->setFont(bold);
+    heading->addWidget(dayLabel);
+    heading->addWidget(trackedTimeStatusChip(time.status));
+    heading->addStretch();
+    lines->addLayout(heading);
+    const QString span = workTimesSpan(time);
+    QString spanLine = span;
+    if (const auto worked = time.workedDuration())
+        spanLine += QStringLiteral(" · ") + formatWorkDuration(*worked);
+    auto *spanLabel = new QLabel(spanLine);
+    spanLabel->setObjectName(QStringLiteral("spanLabel"));
+    lines->addWidget(spanLabel);
+    if (QWidget *pause = TimeRecordParts::pauseRow(time, QStringLiteral(" Min. gesetzl. Pause"), QString()))
+        lines->addWidget(pause);
+    lines->addWidget(TimeRecordParts::verificationRow(time, branchNames));
+    row->addLayout(lines, 1);
+    auto *edit = new ContainerIconButton(ContainerIconButton::Options{
+        .tooltip = QStringLiteral("Bearbeiten"), .icon = IconKind::edit, .small = true, .horizontalPadding = 10});
+    edit->setObjectName(QStringLiteral("editWorkTimeButton"));
+    auto *remove = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
+                                                                        .icon = IconKind::deleteForever,
+                                                                        .background = TimeRecordParts::redAccent(),
+                                                                        .small = true,
+                                                                        .horizontalPadding = 10});
+    remove->setObjectName(QStringLiteral("deleteWorkTimeButton"));
+    connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
+    const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +
+                         QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht "
+                                        "werden!");
+    connect(remove, &QAbstractButton::clicked, this, [this, time, text] { deleteEntry(time, text); });
+    row->addWidget(edit, 0, Qt::AlignVCenter);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+    return card;
 }
 
 QCoro::Task<void> WorkTimesDialog::deleteEntry(TrackedTime time, QString text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +10,7 @@
 
 class ContainerIconButton;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -20,6 +23,7 @@ namespace scheduled_work {
 class ApprovalsBloc;
 class ScheduledWorkBloc;
 class WorkTimesBloc;
+struct WorkTimesState;
 
 // "Arbeitszeiten": one worker's tracked times month by month, with the month's hours, edit and delete
 // per entry and "Zeit nachtragen". Owns its WorkTimesBloc for as long as it is open.
@@ -39,6 +43,10 @@ Q_SIGNALS:
 private:
     void onState();
     void render();
+    void renderWorkers(const WorkTimesState &state);
+    void renderSummary(const WorkTimesState &state);
+    QWidget *buildList(const WorkTimesState &state);
+    QFrame *workTimeCard(const TrackedTime &time, const std::map<int, QString> &branchNames);
     QCoro::Task<void> deleteEntry(TrackedTime time, QString text);
     QCoro::Task<void> editEntry(std::optional<TrackedTime> time);
 

@@ -180,8 +180,16 @@ void ScheduledWorkTimeGrid::relayout()
     m_timed.clear();
     m_allDay.clear();
     const int days = dayCount();
-    const QDate lastDay = m_firstDay.addDays(days - 1);
+    layOutAllDay(m_firstDay.addDays(days - 1));
+    // Timed entries per day, clipped to the shown hours; overlapping ones share the column.
+    for (int column = 0; column < days; ++column)
+        layOutDay(column);
+    setMinimumHeight(int(gridTop() + (lastHour - firstHour) * hourHeight()) + 8);
+    update();
+}
 
+void ScheduledWorkTimeGrid::layOutAllDay(const QDate &lastDay)
+{
     // Full-day entries in lanes: each takes the first lane free over its days.
     QList<QList<std::pair<int, int>>> lanes; // per lane: occupied column ranges
     struct AllDayItem {
@@ -222,71 +230,70 @@ void ScheduledWorkTimeGrid::relayout()
         if (rect.bottom() <= allDayTop - 4 + 65)
             m_allDay.append({item.entry, rect, {}});
     }
+}
 
-    // Timed entries per day, clipped to the shown hours; overlapping ones share the column.
+void ScheduledWorkTimeGrid::layOutDay(int column)
+{
+    const qreal columnWidth = dayWidth();
     const qreal top = gridTop();
-    for (int column = 0; column < days; ++column) {
-        const QDate day = m_firstDay.addDays(column);
-        const QDateTime dayStart(day, QTime(firstHour, 0));
-        const QDateTime dayEnd(day, QTime(lastHour, 0));
-        struct Span {
-            int entry;
-            qreal from;
-            qreal to;
-        };
-        QList<Span> spans;
-        for (int i = 0; i < m_entries.size(); ++i) {
-            const ScheduledWorkCalendarEntry &entry = m_entries[i];
-            if (!entry.startTime || !entry.endTime)
-                continue;
-            const QDateTime start = std::max(*entry.startTime, dayStart);
-            const QDateTime end = std::min(*entry.endTime, dayEnd);
-            if (!(start < end))
-                continue;
-            const qreal from = (QDateTime(day, QTime(0, 0)).secsTo(start) / 60.0 - firstHour * 60) / 60.0;
-            const qreal to = (QDateTime(day, QTime(0, 0)).secsTo(end) / 60.0 - firstHour * 60) / 60.0;
-            spans.append({i, from, to});
-        }
-        std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
-        // Clusters of overlapping spans; each span takes the first free column of its cluster.
-        qsizetype clusterStart = 0;
-        while (clusterStart < spans.size()) {
-            qreal clusterEnd = spans[clusterStart].to;
-            qsizetype clusterStop = clusterStart + 1;
-            while (clusterStop < spans.size() && spans[clusterStop].from < clusterEnd) {
-                clusterEnd = std::max(clusterEnd, spans[clusterStop].to);
-                ++clusterStop;
-            }
-            QList<qreal> columnEnds;
-            QList<int> assigned;
-            for (qsizetype s = clusterStart; s < clusterStop; ++s) {
-                int free = -1;
-                for (int c = 0; c < columnEnds.size(); ++c) {
-                    if (columnEnds[c] <= spans[s].from) {
-                        free = c;
-                        break;
-                    }
-                }
-                if (free < 0) {
-                    free = int(columnEnds.size());
-                    columnEnds.append(0);
-                }
-                columnEnds[free] = spans[s].to;
-                assigned.append(free);
-            }
-            const qreal share = columnWidth / std::max<qsizetype>(1, columnEnds.size());
-            for (qsizetype s = clusterStart; s < clusterStop; ++s) {
-                const Span &span = spans[s];
-                const QRectF rect(timeColumnWidth() + column * columnWidth + assigned[s - clusterStart] * share + 1,
-                                  top + span.from * hourHeight() + 1, share - 2,
-                                  std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
-                m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
-            }
-            clusterStart = clusterStop;
-        }
+    const QDate day = m_firstDay.addDays(column);
+    const QDateTime dayStart(day, QTime(firstHour, 0));
+    const QDateTime dayEnd(day, QTime(lastHour, 0));
+    struct Span {
+        int entry;
+        qreal from;
+        qreal to;
+    };
+    QList<Span> spans;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ScheduledWorkCalendarEntry &entry = m_entries[i];
+        if (!entry.startTime || !entry.endTime)
+            continue;
+        const QDateTime start = std::max(*entry.startTime, dayStart);
+        const QDateTime end = std::min(*entry.endTime, dayEnd);
+        if (!(start < end))
+            continue;
+        const qreal from = (QDateTime(day, QTime(0, 0)).secsTo(start) / 60.0 - firstHour * 60) / 60.0;
+        const qreal to = (QDateTime(day, QTime(0, 0)).secsTo(end) / 60.0 - firstHour * 60) / 60.0;
+        spans.append({i, from, to});
     }
-    setMinimumHeight(int(gridTop() + (lastHour - firstHour) * hourHeight()) + 8);
-    update();
+    std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    // Clusters of overlapping spans; each span takes the first free column of its cluster.
+    qsizetype clusterStart = 0;
+    while (clusterStart < spans.size()) {
+        qreal clusterEnd = spans[clusterStart].to;
+        qsizetype clusterStop = clusterStart + 1;
+        while (clusterStop < spans.size() && spans[clusterStop].from < clusterEnd) {
+            clusterEnd = std::max(clusterEnd, spans[clusterStop].to);
+            ++clusterStop;
+        }
+        QList<qreal> columnEnds;
+        QList<int> assigned;
+        for (qsizetype s = clusterStart; s < clusterStop; ++s) {
+            int free = -1;
+            for (int c = 0; c < columnEnds.size(); ++c) {
+                if (columnEnds[c] <= spans[s].from) {
+                    free = c;
+                    break;
+                }
+            }
+            if (free < 0) {
+                free = int(columnEnds.size());
+                columnEnds.append(0);
+            }
+            columnEnds[free] = spans[s].to;
+            assigned.append(free);
+        }
+        const qreal share = columnWidth / std::max<qsizetype>(1, columnEnds.size());
+        for (qsizetype s = clusterStart; s < clusterStop; ++s) {
+            const Span &span = spans[s];
+            const QRectF rect(timeColumnWidth() + column * columnWidth + assigned[s - clusterStart] * share + 1,
+                              top + span.from * hourHeight() + 1, share - 2,
+                              std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
+            m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
+        }
+        clusterStart = clusterStop;
+    }
 }
 
 int ScheduledWorkTimeGrid::pieceAt(const QPointF &point) const

@@ -82,6 +82,8 @@ private:
     };
     TileLook tileLook(const ScheduledWorkCalendarEntry &entry) const;
     void relayout();
+    void layOutAllDay(const QDate &lastDay);
+    void layOutDay(int column);
     qreal hourHeight() const { return m_dayView ? 42 : 60; }
     qreal headerHeight() const { return 44; }
     qreal dayHeaderHeight() const { return m_dayView ? 0 : 44; }

@@ -71,6 +71,43 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
 
+    QHBoxLayout *titleRow = buildTitleRow(mobile);
+    QHBoxLayout *buttons = buildHeaderButtons(admin, mobile);
+    if (mobile) {
+        layout->addLayout(titleRow);
+        auto *scroller = new QScrollArea();
+        scroller->setObjectName(QStringLiteral("headerButtonsScrollArea"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *row = new QWidget();
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addStretch();
+        rowLayout->addLayout(buttons);
+        scroller->setWidget(row);
+        scroller->setFixedHeight(row->sizeHint().height() + 6);
+        layout->addWidget(scroller);
+    } else {
+        titleRow->addLayout(buttons);
+        layout->addLayout(titleRow);
+    }
+
+    m_bodyRow = new QHBoxLayout();
+    m_bodyRow->setSpacing(20);
+    m_bodyRow->addWidget(buildCalendar(admin), 1);
+    layout->addLayout(m_bodyRow, 1);
+    connectGrid();
+
+    connect(&m_bloc, &BlocBase::stateChanged, this, &ScheduledWorkView::onState);
+    connect(m_bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, this,
+            &ScheduledWorkView::renderEntries);
+    render();
+    renderEntries();
+}
+
+QHBoxLayout *ScheduledWorkView::buildTitleRow(bool mobile)
+{
     auto *titleRow = new QHBoxLayout();
     if (mobile) {
         auto *menu = new QToolButton();
@@ -91,7 +128,11 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     title->setFont(titleFont);
     title->setMinimumWidth(80);
     titleRow->addWidget(title, 1);
+    return titleRow;
+}
 
+QHBoxLayout *ScheduledWorkView::buildHeaderButtons(bool admin, bool mobile)
+{
     auto *buttons = new QHBoxLayout();
     m_dayButton = optionButton(QStringLiteral("dayViewButton"), QString(), dayIcon);
     connect(m_dayButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleDayView{}); });
@@ -117,68 +158,52 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
             m_approvals->add(LoadApprovals{});
     });
     buttons->addWidget(reload);
-    if (admin) {
-        auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
-                                                                               .tooltip = QStringLiteral("Anträge"),
-                                                                               .small = true,
-                                                                               .horizontalPadding = 12});
-        approvals->setObjectName(QStringLiteral("approvalsButton"));
-        m_approvalsButton = approvals;
-        connect(approvals, &QAbstractButton::clicked, this, [this] {
-            if (m_approvals)
-                showApprovalsDialog(this, *m_approvals, m_services);
-        });
-        buttons->addWidget(approvals);
-        auto *workTimes =
-            new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Arbeitszeiten"),
-                                                                 .icon = IconKind::update,
-                                                                 .small = true,
-                                                                 .horizontalPadding = 10});
-        workTimes->setObjectName(QStringLiteral("workTimesButton"));
-        connect(workTimes, &QAbstractButton::clicked, this,
-                [this] { showWorkTimesDialog(this, m_bloc, m_approvals, m_services); });
-        buttons->addWidget(workTimes);
-        auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
-                                                                             .icon = IconKind::calendar,
-                                                                             .small = true,
-                                                                             .horizontalPadding = 10});
-        absence->setObjectName(QStringLiteral("planVacationButton"));
-        connect(absence, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditVacation{std::nullopt}); });
-        buttons->addWidget(absence);
-        ContainerIconButton::Options shiftOptions{.tooltip = QStringLiteral("Einsatz planen"), .small = true};
-        if (mobile)
-            shiftOptions.icon = IconKind::add;
-        else
-            shiftOptions.text = QStringLiteral("Einsatz planen");
-        auto *shift = new ContainerIconButton(shiftOptions);
-        shift->setObjectName(QStringLiteral("planShiftButton"));
-        connect(shift, &QAbstractButton::clicked, this, [this] {
-            m_bloc.add(EditScheduledWork{std::nullopt, std::nullopt});
-        });
-        buttons->addWidget(shift);
-    }
-    if (mobile) {
-        layout->addLayout(titleRow);
-        auto *scroller = new QScrollArea();
-        scroller->setObjectName(QStringLiteral("headerButtonsScrollArea"));
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *row = new QWidget();
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addStretch();
-        rowLayout->addLayout(buttons);
-        scroller->setWidget(row);
-        scroller->setFixedHeight(row->sizeHint().height() + 6);
-        layout->addWidget(scroller);
-    } else {
-        titleRow->addLayout(buttons);
-        layout->addLayout(titleRow);
-    }
+    if (admin)
+        addAdminButtons(buttons, mobile);
+    return buttons;
+}
 
-    m_bodyRow = new QHBoxLayout();
-    m_bodyRow->setSpacing(20);
+void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
+{
+    auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
+                                                                           .tooltip = QStringLiteral("Anträge"),
+                                                                           .small = true,
+                                                                           .horizontalPadding = 12});
+    approvals->setObjectName(QStringLiteral("approvalsButton"));
+    m_approvalsButton = approvals;
+    connect(approvals, &QAbstractButton::clicked, this, [this] {
+        if (m_approvals)
+            showApprovalsDialog(this, *m_approvals, m_services);
+    });
+    buttons->addWidget(approvals);
+    auto *workTimes = new ContainerIconButton(ContainerIconButton::Options{
+        .tooltip = QStringLiteral("Arbeitszeiten"), .icon = IconKind::update, .small = true, .horizontalPadding = 10});
+    workTimes->setObjectName(QStringLiteral("workTimesButton"));
+    connect(workTimes, &QAbstractButton::clicked, this,
+            [this] { showWorkTimesDialog(this, m_bloc, m_approvals, m_services); });
+    buttons->addWidget(workTimes);
+    auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
+                                                                         .icon = IconKind::calendar,
+                                                                         .small = true,
+                                                                         .horizontalPadding = 10});
+    absence->setObjectName(QStringLiteral("planVacationButton"));
+    connect(absence, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditVacation{std::nullopt}); });
+    buttons->addWidget(absence);
+    ContainerIconButton::Options shiftOptions{.tooltip = QStringLiteral("Einsatz planen"), .small = true};
+    if (mobile)
+        shiftOptions.icon = IconKind::add;
+    else
+        shiftOptions.text = QStringLiteral("Einsatz planen");
+    auto *shift = new ContainerIconButton(shiftOptions);
+    shift->setObjectName(QStringLiteral("planShiftButton"));
+    connect(shift, &QAbstractButton::clicked, this, [this] {
+        m_bloc.add(EditScheduledWork{std::nullopt, std::nullopt});
+    });
+    buttons->addWidget(shift);
+}
+
+QWidget *ScheduledWorkView::buildCalendar(bool admin)
+{
     m_calendar = new QStackedLayout();
     auto *busyHolder = new QWidget();
     auto *busyLayout = new QVBoxLayout(busyHolder);
@@ -196,9 +221,11 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     m_calendar->addWidget(scroll);
     auto *calendarHolder = new QWidget();
     calendarHolder->setLayout(m_calendar);
-    m_bodyRow->addWidget(calendarHolder, 1);
-    layout->addLayout(m_bodyRow, 1);
+    return calendarHolder;
+}
 
+void ScheduledWorkView::connectGrid()
+{
     connect(m_grid, &ScheduledWorkTimeGrid::entryTapped, this, &ScheduledWorkView::tapEntry);
     connect(m_grid, &ScheduledWorkTimeGrid::slotTapped, this, [this](const QDateTime &start) {
         if (m_bloc.state().display == ScheduledWorkDisplay::shifts)
@@ -218,12 +245,6 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
         }
     });
     connect(m_grid, &ScheduledWorkTimeGrid::datesTapped, this, [this] { pickWeek(); });
-
-    connect(&m_bloc, &BlocBase::stateChanged, this, &ScheduledWorkView::onState);
-    connect(m_bloc.state().calendarEntries.get(), &ScheduledWorkCalendarEntries::changed, this,
-            &ScheduledWorkView::renderEntries);
-    render();
-    renderEntries();
 }
 
 void ScheduledWorkView::setApprovalsBloc(ApprovalsBloc *approvals)

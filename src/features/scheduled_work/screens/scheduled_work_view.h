@@ -47,6 +47,11 @@ public:
 
 private:
     void render();
+    QHBoxLayout *buildTitleRow(bool mobile);
+    QHBoxLayout *buildHeaderButtons(bool admin, bool mobile);
+    void addAdminButtons(QHBoxLayout *buttons, bool mobile);
+    QWidget *buildCalendar(bool admin);
+    void connectGrid();
     void renderEntries();
     void onState();
     void tapEntry(int index);

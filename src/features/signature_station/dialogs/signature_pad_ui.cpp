@@ -68,6 +68,22 @@ SignaturePadUi::SignaturePadUi(JobToSign request, SignatureBloc *bloc, std::opti
     m_columns->setContentsMargins(20, 20, 20, 20);
     m_page->setWidget(inner);
 
+    buildDeclaration(declaration);
+    m_textScroll = padUiScroll(inner);
+    m_textScroll->setObjectName(QStringLiteral("declarationScroll"));
+    m_textScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textScroll->setWidget(m_text);
+
+    buildPadColumn(inner);
+
+    m_columns->addWidget(m_textScroll);
+    m_columns->addWidget(m_padColumn);
+
+    arrange();
+}
+
+void SignaturePadUi::buildDeclaration(const SignatureDeclaration &declaration)
+{
     // The declaration.
     m_text = new QWidget();
     m_text->setObjectName(QStringLiteral("signatureDeclaration"));
@@ -112,11 +128,10 @@ SignaturePadUi::SignaturePadUi(JobToSign request, SignatureBloc *bloc, std::opti
         }
     }
     text->addStretch(1);
-    m_textScroll = padUiScroll(inner);
-    m_textScroll->setObjectName(QStringLiteral("declarationScroll"));
-    m_textScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_textScroll->setWidget(m_text);
+}
 
+void SignaturePadUi::buildPadColumn(QWidget *inner)
+{
     // The pad and its buttons.
     m_padColumn = new QWidget(inner);
     auto *padLayout = new QVBoxLayout(m_padColumn);
@@ -153,13 +168,9 @@ SignaturePadUi::SignaturePadUi(JobToSign request, SignatureBloc *bloc, std::opti
     padLayout->addWidget(m_buttonScroll);
     padLayout->addStretch(1);
 
-    m_columns->addWidget(m_textScroll);
-    m_columns->addWidget(m_padColumn);
-
     connect(cancelButton, &QAbstractButton::clicked, this, &SignaturePadUi::cancel);
     connect(clearButton, &QAbstractButton::clicked, m_pad, &SignaturePad::clear);
     connect(confirmButton, &QAbstractButton::clicked, this, &SignaturePadUi::confirm);
-    arrange();
 }
 
 void SignaturePadUi::confirm()

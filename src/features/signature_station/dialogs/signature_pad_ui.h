@@ -21,6 +21,7 @@ class StoreBloc;
 namespace signature_station {
 
 class SignatureBloc;
+struct SignatureDeclaration;
 
 // The page on which the customer signs a request: the declaration worded after the request's type
 // with the shop's notices, and the pad with "Abbrechen", "Feld leeren" and "Bestätigen".
@@ -47,6 +48,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildDeclaration(const SignatureDeclaration &declaration);
+    void buildPadColumn(QWidget *inner);
     void arrange();
     void confirm();
     void cancel();

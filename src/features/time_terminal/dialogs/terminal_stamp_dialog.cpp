@@ -14,6 +14,7 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/display_elements.h"
+#include "components/font_scale.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -306,8 +307,20 @@ void TerminalStampDialog::render()
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    const bool wide = parentWidget() && parentWidget()->window()->width() >= 760;
+    column->addLayout(buildHead());
+    if (m_phase == Phase::success)
+        addSuccess(column);
+    else if (m_phase == Phase::noPin)
+        addNoPin(column);
+    else
+        addPinEntry(column);
+    m_layout->addWidget(m_content);
+    if (m_phase == Phase::pin)
+        setFocus(Qt::OtherFocusReason);
+}
 
+QHBoxLayout *TerminalStampDialog::buildHead()
+{
     auto *head = new QHBoxLayout();
     const TerminalEmployee shown = m_stamped.value_or(m_employee);
     head->addWidget(new TerminalAvatar(shown, 60));
@@ -334,127 +347,129 @@ void TerminalStampDialog::render()
                         : std::nullopt);
     });
     head->addWidget(closeButton, 0, Qt::AlignTop);
-    column->addLayout(head);
+    return head;
+}
 
-    if (m_phase == Phase::success) {
-        auto *icon = new QLabel();
-        icon->setPixmap(kitPixmap(IconKind::check, QColor(0x4C, 0xAF, 0x50), 80));
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *message = new QLabel(m_successMessage);
-        message->setObjectName(QStringLiteral("successLabel"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        QFont font = message->font();
-        font.setBold(true);
-        // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * 1.4);
-        else
-            font.setPixelSize(qRound(font.pixelSize() * 1.4));
-        message->setFont(font);
-        column->addWidget(message);
-    } else if (m_phase == Phase::noPin) {
-        auto *icon = new QLabel();
-        icon->setPixmap(kitPixmap(IconKind::visibilityOff, QColor(158, 158, 158, 178), 64));
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *text = new QLabel(
-            QStringLiteral("Für dich ist noch kein Stempel-PIN hinterlegt. Bitte wende dich an deinen Chef."));
-        text->setObjectName(QStringLiteral("noPinLabel"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        QFont font = text->font();
-        // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * 1.2);
-        else
-            font.setPixelSize(qRound(font.pixelSize() * 1.2));
-        text->setFont(font);
-        column->addWidget(text);
-        auto *closeNoPin = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Schließen")});
-        closeNoPin->setObjectName(QStringLiteral("closeNoPinButton"));
-        connect(closeNoPin, &QAbstractButton::clicked, this, [this] { close(std::nullopt); });
-        column->addWidget(closeNoPin, 0, Qt::AlignHCenter);
+void TerminalStampDialog::addSuccess(QVBoxLayout *column)
+{
+    auto *icon = new QLabel();
+    icon->setPixmap(kitPixmap(IconKind::check, QColor(0x4C, 0xAF, 0x50), 80));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *message = new QLabel(m_successMessage);
+    message->setObjectName(QStringLiteral("successLabel"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    QFont font = fontScaledInItsUnit(message->font(), 1.4);
+    font.setBold(true);
+    message->setFont(font);
+    column->addWidget(message);
+}
+
+void TerminalStampDialog::addNoPin(QVBoxLayout *column)
+{
+    auto *icon = new QLabel();
+    icon->setPixmap(kitPixmap(IconKind::visibilityOff, QColor(158, 158, 158, 178), 64));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *text =
+        new QLabel(QStringLiteral("Für dich ist noch kein Stempel-PIN hinterlegt. Bitte wende dich an deinen Chef."));
+    text->setObjectName(QStringLiteral("noPinLabel"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setFont(fontScaledInItsUnit(text->font(), 1.2));
+    column->addWidget(text);
+    auto *closeNoPin = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Schließen")});
+    closeNoPin->setObjectName(QStringLiteral("closeNoPinButton"));
+    connect(closeNoPin, &QAbstractButton::clicked, this, [this] { close(std::nullopt); });
+    column->addWidget(closeNoPin, 0, Qt::AlignHCenter);
+}
+
+void TerminalStampDialog::addPinEntry(QVBoxLayout *column)
+{
+    auto *pinBlock = new QVBoxLayout();
+    auto *prompt = new QLabel(QStringLiteral("Gib deinen PIN ein"));
+    prompt->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
+    pinBlock->addWidget(prompt, 0, Qt::AlignHCenter);
+    pinBlock->addWidget(new StampPinDots(int(m_pin.size())), 0, Qt::AlignHCenter);
+    auto *error = new QLabel(m_error.value_or(QString()));
+    error->setObjectName(QStringLiteral("errorLabel"));
+    error->setFixedHeight(22);
+    error->setAlignment(Qt::AlignCenter);
+    error->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(themeColors().error.name()));
+    pinBlock->addWidget(error);
+    QVBoxLayout *actionBox = buildActions();
+    QWidget *keypad = buildKeypad();
+    const bool wide = parentWidget() && parentWidget()->window()->width() >= 760;
+    if (wide) {
+        auto *row = new QHBoxLayout();
+        auto *left = new QVBoxLayout();
+        left->addLayout(pinBlock);
+        left->addLayout(actionBox);
+        left->addStretch();
+        row->addLayout(left, 1);
+        row->addSpacing(30);
+        row->addWidget(keypad);
+        column->addLayout(row);
     } else {
-        auto *pinBlock = new QVBoxLayout();
-        auto *prompt = new QLabel(QStringLiteral("Gib deinen PIN ein"));
-        prompt->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-        pinBlock->addWidget(prompt, 0, Qt::AlignHCenter);
-        pinBlock->addWidget(new StampPinDots(int(m_pin.size())), 0, Qt::AlignHCenter);
-        auto *error = new QLabel(m_error.value_or(QString()));
-        error->setObjectName(QStringLiteral("errorLabel"));
-        error->setFixedHeight(22);
-        error->setAlignment(Qt::AlignCenter);
-        error->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(themeColors().error.name()));
-        pinBlock->addWidget(error);
-
-        auto *actionBox = new QVBoxLayout();
-        if (m_phase == Phase::sending) {
-            auto *busy = new BusyIndicator(40);
-            busy->setObjectName(QStringLiteral("stampBusyIndicator"));
-            busy->setFixedHeight(60);
-            actionBox->addWidget(busy, 0, Qt::AlignCenter);
-        } else {
-            for (const TerminalAction action : actions()) {
-                auto *button =
-                    new ContainerIconButton(ContainerIconButton::Options{.text = stampActionLabel(action),
-                                                                         .icon = stampActionIcon(action),
-                                                                         .background = stampActionColour(action),
-                                                                         .foreground = Qt::white,
-                                                                         .expand = true,
-                                                                         .enabled = m_pin.size() >= 4});
-                button->setObjectName(QStringLiteral("action-") + terminalActionWireValue(action));
-                button->setEnabled(m_pin.size() >= 4);
-                connect(button, &QAbstractButton::clicked, this, [this, action] { stamp(action); });
-                actionBox->addWidget(button);
-            }
-        }
-
-        auto *keypad = new QWidget();
-        keypad->setObjectName(QStringLiteral("terminalNumpad"));
-        keypad->setFixedWidth(320);
-        auto *grid = new QGridLayout(keypad);
-        grid->setSpacing(10);
-        const QStringList keys{QStringLiteral("1"),     QStringLiteral("2"), QStringLiteral("3"),
-                               QStringLiteral("4"),     QStringLiteral("5"), QStringLiteral("6"),
-                               QStringLiteral("7"),     QStringLiteral("8"), QStringLiteral("9"),
-                               QStringLiteral("clear"), QStringLiteral("0"), QStringLiteral("back")};
-        for (int i = 0; i < keys.size(); ++i) {
-            const QString key = keys[i];
-            std::optional<IconKind> icon;
-            if (key == QStringLiteral("clear"))
-                icon = IconKind::close;
-            else if (key == QStringLiteral("back"))
-                icon = IconKind::backspace;
-            auto *button = new NumpadButton(icon ? QString() : key, icon);
-            button->setObjectName(QStringLiteral("terminal-numpad-") + key);
-            button->setFixedHeight(60);
-            if (key == QStringLiteral("clear")) {
-                button->setFill(QColor(0xF4, 0x43, 0x36));
-                button->setForeground(Qt::white);
-            }
-            button->setEnabled(m_phase == Phase::pin);
-            connect(button, &QAbstractButton::clicked, this, [this, key] { input(key); });
-            grid->addWidget(button, i / 3, i % 3);
-        }
-        if (wide) {
-            auto *row = new QHBoxLayout();
-            auto *left = new QVBoxLayout();
-            left->addLayout(pinBlock);
-            left->addLayout(actionBox);
-            left->addStretch();
-            row->addLayout(left, 1);
-            row->addSpacing(30);
-            row->addWidget(keypad);
-            column->addLayout(row);
-        } else {
-            column->addLayout(pinBlock);
-            column->addWidget(keypad, 0, Qt::AlignHCenter);
-            column->addLayout(actionBox);
-        }
+        column->addLayout(pinBlock);
+        column->addWidget(keypad, 0, Qt::AlignHCenter);
+        column->addLayout(actionBox);
     }
-    m_layout->addWidget(m_content);
-    if (m_phase == Phase::pin)
-        setFocus(Qt::OtherFocusReason);
+}
+
+QVBoxLayout *TerminalStampDialog::buildActions()
+{
+    auto *actionBox = new QVBoxLayout();
+    if (m_phase == Phase::sending) {
+        auto *busy = new BusyIndicator(40);
+        busy->setObjectName(QStringLiteral("stampBusyIndicator"));
+        busy->setFixedHeight(60);
+        actionBox->addWidget(busy, 0, Qt::AlignCenter);
+        return actionBox;
+    }
+    for (const TerminalAction action : actions()) {
+        auto *button = new ContainerIconButton(ContainerIconButton::Options{.text = stampActionLabel(action),
+                                                                            .icon = stampActionIcon(action),
+                                                                            .background = stampActionColour(action),
+                                                                            .foreground = Qt::white,
+                                                                            .expand = true,
+                                                                            .enabled = m_pin.size() >= 4});
+        button->setObjectName(QStringLiteral("action-") + terminalActionWireValue(action));
+        button->setEnabled(m_pin.size() >= 4);
+        connect(button, &QAbstractButton::clicked, this, [this, action] { stamp(action); });
+        actionBox->addWidget(button);
+    }
+    return actionBox;
+}
+
+QWidget *TerminalStampDialog::buildKeypad()
+{
+    auto *keypad = new QWidget();
+    keypad->setObjectName(QStringLiteral("terminalNumpad"));
+    keypad->setFixedWidth(320);
+    auto *grid = new QGridLayout(keypad);
+    grid->setSpacing(10);
+    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"),     QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6"),     QStringLiteral("7"), QStringLiteral("8"),
+                           QStringLiteral("9"), QStringLiteral("clear"), QStringLiteral("0"), QStringLiteral("back")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = keys[i];
+        std::optional<IconKind> icon;
+        if (key == QStringLiteral("clear"))
+            icon = IconKind::close;
+        else if (key == QStringLiteral("back"))
+            icon = IconKind::backspace;
+        auto *button = new NumpadButton(icon ? QString() : key, icon);
+        button->setObjectName(QStringLiteral("terminal-numpad-") + key);
+        button->setFixedHeight(60);
+        if (key == QStringLiteral("clear")) {
+            button->setFill(QColor(0xF4, 0x43, 0x36));
+            button->setForeground(Qt::white);
+        }
+        button->setEnabled(m_phase == Phase::pin);
+        connect(button, &QAbstractButton::clicked, this, [this, key] { input(key); });
+        grid->addWidget(button, i / 3, i % 3);
+    }
+    return keypad;
 }
 
 QCoro::Task<std::optional<TerminalStampDialogResult>>

@@ -10,6 +10,7 @@
 #include "scheduled_work_repository/models/terminal_records.h"
 
 class DialogService;
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
@@ -62,6 +63,12 @@ private:
     void restartIdle();
     void inlineError(const QString &text);
     void render();
+    QHBoxLayout *buildHead();
+    void addSuccess(QVBoxLayout *column);
+    void addNoPin(QVBoxLayout *column);
+    void addPinEntry(QVBoxLayout *column);
+    QVBoxLayout *buildActions();
+    QWidget *buildKeypad();
     QList<TerminalAction> actions() const;
 
     QPointer<TimeTerminalBloc> m_bloc;

@@ -20,6 +20,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/font_scale.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -45,17 +46,32 @@ QLabel *terminalScreenLabel(const QString &text, const QString &name, bool bold 
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
-    QFont font = label->font();
+    QFont font = fontScaledInItsUnit(label->font(), scale);
     font.setBold(bold);
-    // Fonts of the style sheet are set in pixels, so scale whichever size the font has.
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * scale);
-    else
-        font.setPixelSize(qRound(font.pixelSize() * scale));
     label->setFont(font);
     if (colour.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return label;
+}
+
+ContainerIconButton *terminalRedButton(const QString &text, const QString &name)
+{
+    auto *button = new ContainerIconButton(ContainerIconButton::Options{.text = text,
+                                                                        .background = QColor(0xF4, 0x43, 0x36),
+                                                                        .foreground = Qt::white,
+                                                                        .small = true,
+                                                                        .horizontalPadding = 14});
+    button->setObjectName(name);
+    return button;
+}
+
+ContainerIconButton *terminalPrimaryButton(bool busy, const QString &text, const QString &name)
+{
+    auto *button = new ContainerIconButton(
+        ContainerIconButton::Options{.text = text, .foreground = Qt::white, .small = true, .horizontalPadding = 14});
+    button->setObjectName(name);
+    button->setBusy(busy);
+    return button;
 }
 
 // One option of the branch choice; the outline marks the current one.
@@ -485,8 +501,19 @@ void TimeTerminalScreen::render()
         return;
     }
 
-    m_header = new QWidget();
-    auto *head = new QHBoxLayout(m_header);
+    m_header = buildHeader(state, small);
+    m_contentLayout->addWidget(m_header);
+    m_contentLayout->addSpacing(15);
+
+    m_body = buildBody(state, small);
+    m_contentLayout->addWidget(m_body, 1);
+    renderOverlay();
+}
+
+QWidget *TimeTerminalScreen::buildHeader(const TimeTerminalState &state, bool small)
+{
+    auto *header = new QWidget();
+    auto *head = new QHBoxLayout(header);
     head->setContentsMargins(0, 0, 0, 0);
     auto *back = new QToolButton();
     back->setObjectName(QStringLiteral("terminalBackButton"));
@@ -528,11 +555,13 @@ void TimeTerminalScreen::render()
     clockColumn->addWidget(m_clockLabel);
     clockColumn->addWidget(m_dateLabel);
     head->addLayout(clockColumn);
-    m_contentLayout->addWidget(m_header);
-    m_contentLayout->addSpacing(15);
+    return header;
+}
 
-    m_body = new QWidget();
-    auto *body = new QVBoxLayout(m_body);
+QWidget *TimeTerminalScreen::buildBody(const TimeTerminalState &state, bool small)
+{
+    auto *bodyWidget = new QWidget();
+    auto *body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(0, 0, 0, 0);
     if (state.status == TimeTerminalStatus::error) {
         body->addStretch();
@@ -573,46 +602,7 @@ void TimeTerminalScreen::render()
                                              QStringLiteral("noEmployeesLabel"), false, 1.0, themeColors().muted);
             body->addWidget(none, 1, Qt::AlignCenter);
         } else {
-            auto *scroll = new QScrollArea();
-            scroll->setObjectName(QStringLiteral("employeesScrollArea"));
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *grid = new QWidget();
-            auto *flow = new FlowLayout(grid, small ? 10 : 15, small ? 10 : 15);
-            for (const TerminalEmployee &employee : state.employees) {
-                auto *tile = new QToolButton();
-                tile->setObjectName(QStringLiteral("employeeTile"));
-                tile->setProperty("email", employee.email);
-                tile->setFixedSize(small ? 200 : 260, small ? 150 : 175);
-                tile->setCursor(Qt::PointingHandCursor);
-                QColor card = themeColors().panel;
-                tile->setStyleSheet(
-                    QStringLiteral("QToolButton#employeeTile { background: %1; border-radius: 12px; border: none; }")
-                        .arg(card.name()));
-                auto *tileColumn = new QVBoxLayout(tile);
-                tileColumn->setAlignment(Qt::AlignCenter);
-                tileColumn->addWidget(new TerminalAvatar(employee, small ? 56 : 68), 0, Qt::AlignHCenter);
-                auto *name = terminalScreenLabel(terminalFullName(employee), QStringLiteral("employeeNameLabel"), true,
-                                                 small ? 1.05 : 1.2);
-                name->setAlignment(Qt::AlignCenter);
-                tileColumn->addWidget(name);
-                const QColor colour = terminalStateColour(employee.state);
-                auto *stateLabel = terminalScreenLabel(QStringLiteral("● ") + terminalStateLabel(employee),
-                                                       QStringLiteral("employeeStateLabel"), true, 1.0, colour);
-                stateLabel->setAlignment(Qt::AlignCenter);
-                tileColumn->addWidget(stateLabel);
-                if (!employee.hasTerminalPin) {
-                    auto *key = new QLabel(tile);
-                    key->setObjectName(QStringLiteral("noPinIcon"));
-                    key->setToolTip(QStringLiteral("Kein Stempel-PIN hinterlegt"));
-                    key->setPixmap(kitPixmap(IconKind::visibilityOff, themeColors().muted, 18));
-                    key->move(tile->width() - 28, 8);
-                }
-                connect(tile, &QToolButton::clicked, this, [this, employee] { openEmployee(employee); });
-                flow->addWidget(tile);
-            }
-            scroll->setWidget(grid);
-            body->addWidget(scroll, 1);
+            body->addWidget(buildEmployeeGrid(state, small), 1);
         }
     } else {
         auto *busy = new BusyIndicator(40);
@@ -620,8 +610,55 @@ void TimeTerminalScreen::render()
         busy->setVisible(state.status != TimeTerminalStatus::selectBranch);
         body->addWidget(busy, 1, Qt::AlignCenter);
     }
-    m_contentLayout->addWidget(m_body, 1);
-    renderOverlay();
+    return bodyWidget;
+}
+
+QWidget *TimeTerminalScreen::buildEmployeeGrid(const TimeTerminalState &state, bool small)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("employeesScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *grid = new QWidget();
+    auto *flow = new FlowLayout(grid, small ? 10 : 15, small ? 10 : 15);
+    for (const TerminalEmployee &employee : state.employees)
+        flow->addWidget(employeeTile(employee, small));
+    scroll->setWidget(grid);
+    return scroll;
+}
+
+QToolButton *TimeTerminalScreen::employeeTile(const TerminalEmployee &employee, bool small)
+{
+    auto *tile = new QToolButton();
+    tile->setObjectName(QStringLiteral("employeeTile"));
+    tile->setProperty("email", employee.email);
+    tile->setFixedSize(small ? 200 : 260, small ? 150 : 175);
+    tile->setCursor(Qt::PointingHandCursor);
+    QColor card = themeColors().panel;
+    tile->setStyleSheet(
+        QStringLiteral("QToolButton#employeeTile { background: %1; border-radius: 12px; border: none; }")
+            .arg(card.name()));
+    auto *tileColumn = new QVBoxLayout(tile);
+    tileColumn->setAlignment(Qt::AlignCenter);
+    tileColumn->addWidget(new TerminalAvatar(employee, small ? 56 : 68), 0, Qt::AlignHCenter);
+    auto *name =
+        terminalScreenLabel(terminalFullName(employee), QStringLiteral("employeeNameLabel"), true, small ? 1.05 : 1.2);
+    name->setAlignment(Qt::AlignCenter);
+    tileColumn->addWidget(name);
+    const QColor colour = terminalStateColour(employee.state);
+    auto *stateLabel = terminalScreenLabel(QStringLiteral("● ") + terminalStateLabel(employee),
+                                           QStringLiteral("employeeStateLabel"), true, 1.0, colour);
+    stateLabel->setAlignment(Qt::AlignCenter);
+    tileColumn->addWidget(stateLabel);
+    if (!employee.hasTerminalPin) {
+        auto *key = new QLabel(tile);
+        key->setObjectName(QStringLiteral("noPinIcon"));
+        key->setToolTip(QStringLiteral("Kein Stempel-PIN hinterlegt"));
+        key->setPixmap(kitPixmap(IconKind::visibilityOff, themeColors().muted, 18));
+        key->move(tile->width() - 28, 8);
+    }
+    connect(tile, &QToolButton::clicked, this, [this, employee] { openEmployee(employee); });
+    return tile;
 }
 
 void TimeTerminalScreen::renderOverlay()
@@ -654,22 +691,27 @@ void TimeTerminalScreen::renderOverlay()
     card->setFixedWidth(width() <= wanted + 50 ? qMax(200, width() - 50) : wanted);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
-    const auto redButton = [](const QString &text, const QString &name) {
-        auto *button = new ContainerIconButton(ContainerIconButton::Options{.text = text,
-                                                                            .background = QColor(0xF4, 0x43, 0x36),
-                                                                            .foreground = Qt::white,
-                                                                            .small = true,
-                                                                            .horizontalPadding = 14});
-        button->setObjectName(name);
-        return button;
-    };
-    const auto primaryButton = [this](const QString &text, const QString &name) {
-        auto *button = new ContainerIconButton(ContainerIconButton::Options{
-            .text = text, .foreground = Qt::white, .small = true, .horizontalPadding = 14});
-        button->setObjectName(name);
-        button->setBusy(m_busy);
-        return button;
-    };
+    addOverlayTexts(column, firstRun);
+    if (m_pinError) {
+        auto *error =
+            terminalScreenLabel(*m_pinError, QStringLiteral("pinErrorLabel"), false, 1.0, themeColors().error);
+        error->setAlignment(Qt::AlignCenter);
+        error->setWordWrap(true);
+        column->addWidget(error);
+    }
+    column->addLayout(overlayButtons(firstRun));
+    centre->addWidget(card, 0, Qt::AlignCenter);
+    m_overlay->show();
+    m_overlay->raise();
+    // A redraw (the periodic refresh) must not take the typing away from the one who types.
+    if (exitOverlay)
+        m_exitPin->focusInput(Qt::OtherFocusReason);
+    else if (repeatHadFocus)
+        m_repeatPin->focusInput(Qt::OtherFocusReason);
+}
+
+void TimeTerminalScreen::addOverlayTexts(QVBoxLayout *column, bool firstRun)
+{
     if (firstRun) {
         auto *title = terminalScreenLabel(QStringLiteral("Terminal-PIN festlegen"), QStringLiteral("overlayTitleLabel"),
                                           true, 1.3);
@@ -697,40 +739,31 @@ void TimeTerminalScreen::renderOverlay()
         column->addWidget(m_exitPin);
         m_exitPin->show();
     }
-    if (m_pinError) {
-        auto *error =
-            terminalScreenLabel(*m_pinError, QStringLiteral("pinErrorLabel"), false, 1.0, themeColors().error);
-        error->setAlignment(Qt::AlignCenter);
-        error->setWordWrap(true);
-        column->addWidget(error);
-    }
+}
+
+QHBoxLayout *TimeTerminalScreen::overlayButtons(bool firstRun)
+{
     auto *buttons = new QHBoxLayout();
     if (firstRun) {
-        auto *closeTerminal = redButton(QStringLiteral("Terminal schließen"), QStringLiteral("closeTerminalButton"));
+        auto *closeTerminal =
+            terminalRedButton(QStringLiteral("Terminal schließen"), QStringLiteral("closeTerminalButton"));
         closeTerminal->setEnabled(!m_busy);
         connect(closeTerminal, &QAbstractButton::clicked, this, [this] { leave(); });
-        auto *save = primaryButton(QStringLiteral("PIN festlegen"), QStringLiteral("setExitPinButton"));
+        auto *save = terminalPrimaryButton(m_busy, QStringLiteral("PIN festlegen"), QStringLiteral("setExitPinButton"));
         connect(save, &QAbstractButton::clicked, this, [this] { saveFirstExitPin(); });
         buttons->addWidget(closeTerminal);
         buttons->addWidget(save);
     } else {
-        auto *cancel = redButton(QStringLiteral("Abbrechen"), QStringLiteral("cancelExitButton"));
+        auto *cancel = terminalRedButton(QStringLiteral("Abbrechen"), QStringLiteral("cancelExitButton"));
         cancel->setEnabled(!m_busy);
         connect(cancel, &QAbstractButton::clicked, this, [this] { closeExitOverlay(); });
-        auto *confirm = primaryButton(QStringLiteral("Bestätigen"), QStringLiteral("confirmExitButton"));
+        auto *confirm =
+            terminalPrimaryButton(m_busy, QStringLiteral("Bestätigen"), QStringLiteral("confirmExitButton"));
         connect(confirm, &QAbstractButton::clicked, this, [this] { confirmExitPin(); });
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
     }
-    column->addLayout(buttons);
-    centre->addWidget(card, 0, Qt::AlignCenter);
-    m_overlay->show();
-    m_overlay->raise();
-    // A redraw (the periodic refresh) must not take the typing away from the one who types.
-    if (exitOverlay)
-        m_exitPin->focusInput(Qt::OtherFocusReason);
-    else if (repeatHadFocus)
-        m_repeatPin->focusInput(Qt::OtherFocusReason);
+    return buttons;
 }
 
 QWidget *buildTimeTerminalPage(std::shared_ptr<ExpressApiRepository> api, std::shared_ptr<DialogService> dialogs,
