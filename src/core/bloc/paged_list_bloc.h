@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/coalesced_reload.h"
 #include "core/bloc/paged_list.h"
 #include "core/topics/topic_stream.h"
 
@@ -130,14 +131,18 @@ protected:
     }
 
     // Every message of `topic` (and, with `afterReconnect`, every reconnect, whose missed changes
-    // never arrive as messages) adds the load `reload` gives, read from the state at that moment.
-    // A second call replaces the first.
+    // never arrive as messages) runs the load `reload` returns, read from the state at that moment. A
+    // burst of messages runs one load and at most one more after it. A second call replaces the first.
     template <typename Reload> void reloadOnTopic(TopicStream *topic, Reload reload, bool afterReconnect = false)
     {
         stopTopic();
         const auto again = [this, reload] {
-            if (!this->isClosed())
-                reload();
+            if (this->isClosed() || !m_topicReloads.request())
+                return;
+            const auto guarded = [this, reload] {
+                return this->guard(reload());
+            };
+            this->run(m_topicReloads.drain(guarded), QStringLiteral("TopicReload"));
         };
         m_topicMessages =
             QObject::connect(topic, &TopicStream::message, this, [again](const TopicMessage &) { again(); });
@@ -179,4 +184,5 @@ private:
     LatestRequest m_latestPage;
     QMetaObject::Connection m_topicMessages;
     QMetaObject::Connection m_topicReconnects;
+    CoalescedReload m_topicReloads;
 };

@@ -118,7 +118,16 @@ private Q_SLOTS:
         QVERIFY(m_customers->queries.last().second.onlyB2b.value_or(false));
         QVERIFY(m_customers->queries.last().second.showSupplier.value_or(false));
 
+        // An import announces every record it stores: the burst asks for the page once, and once more
+        // for what came while that answer was on its way, not once per message.
         QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);
+        const qsizetype beforeBurst = m_customers->queries.size();
+        for (int message = 0; message < 200; ++message)
+            m_customers->topic.publish({QStringLiteral("create"), {}});
+        QTRY_COMPARE(m_customers->queries.size(), beforeBurst + 2);
+        QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);
+        QCOMPARE(m_customers->queries.size(), beforeBurst + 2);
+
         pressCustomerButton(page, QStringLiteral("resetButton"));
         QTRY_VERIFY(!bloc.state().showSupplier);
         QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);

@@ -1,5 +1,7 @@
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 
+#include <functional>
+
 #include "bought_device_repository/bought_device_repository.h"
 
 namespace bought_devices {
@@ -17,8 +19,9 @@ void BoughtDeviceBloc::onClose()
 
 void BoughtDeviceBloc::add(const BoughtDeviceSubscribe &)
 {
-    reloadOnTopic(m_repository->boughtDevice(),
-                  [this] { add(LoadBoughtDevices{.offset = state().offset, .query = state().query, .reset = false}); });
+    reloadOnTopic(m_repository->boughtDevice(), [this] {
+        return onLoad(LoadBoughtDevices{.offset = state().offset, .query = state().query, .reset = false});
+    });
 }
 
 void BoughtDeviceBloc::add(const LoadBoughtDevices &event)
@@ -32,7 +35,7 @@ QCoro::Task<void> BoughtDeviceBloc::onLoad(LoadBoughtDevices event)
     const QString search = asked.value_or(state().query.value_or(QString()));
     const bool showSold = event.showSold.value_or(state().showSold);
     const std::optional<int> requested = event.reset ? 0 : (event.offset ? event.offset : state().offset);
-    const auto fetch = [repository = m_repository, showSold](QString text, int offset) {
+    const std::function fetch = [repository = m_repository, showSold](QString text, int offset) {
         return repository->queryBoughtDevices(std::move(text), offset, showSold);
     };
     // The loading state already names the page and search asked for; a failure forgets the filter.

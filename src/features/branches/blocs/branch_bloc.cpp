@@ -4,7 +4,6 @@
 
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/paged_list.h"
-#include "core/topics/topic_stream.h"
 
 namespace branches {
 
@@ -16,21 +15,14 @@ BranchBloc::BranchBloc(std::shared_ptr<BranchRepository> repository, QObject *pa
 
 void BranchBloc::onClose()
 {
-    QObject::disconnect(m_subscription);
-    run(
-        [](std::shared_ptr<BranchRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_repository),
-        QStringLiteral("cancelSubscription"));
+    stopTopic(m_repository);
 }
 
 void BranchBloc::add(const BranchSubscribe &)
 {
-    if (m_subscription)
+    if (followsTopic())
         return;
-    m_subscription = connect(m_repository->branch(), &TopicStream::message, this, [this](const TopicMessage &) {
-        add(LoadBranch{state().offset, state().query});
-    });
+    reloadOnTopic(m_repository->branch(), [this] { return onLoad(LoadBranch{state().offset, state().query}); });
 }
 
 void BranchBloc::add(const LoadBranch &event)

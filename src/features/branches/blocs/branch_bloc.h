@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 
 #include "branch_repository/models/branch.h"
@@ -49,7 +48,6 @@ private:
     void onClose() override;
 
     std::shared_ptr<BranchRepository> m_repository;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace branches

@@ -1,5 +1,7 @@
 #include "features/customers/blocs/customer_bloc.h"
 
+#include <functional>
+
 #include "customer_repository/customer_repository.h"
 
 namespace customers {
@@ -21,10 +23,10 @@ void CustomerBloc::add(const CustomerSubscribe &)
 {
     reloadOnTopic(m_customerRepository->customer(), [this] {
         const CustomerState &current = state();
-        add(LoadCustomer{.offset = current.offset,
-                         .query = current.query,
-                         .showSupplier = current.showSupplier,
-                         .onlyB2b = current.onlyB2b});
+        return onLoad(LoadCustomer{.offset = current.offset,
+                                   .query = current.query,
+                                   .showSupplier = current.showSupplier,
+                                   .onlyB2b = current.onlyB2b});
     });
 }
 
@@ -42,7 +44,7 @@ QCoro::Task<void> CustomerBloc::onLoad(LoadCustomer event)
 {
     const bool showSupplier = event.showSupplier.value_or(state().showSupplier);
     const bool onlyB2b = event.onlyB2b.value_or(state().onlyB2b);
-    const auto fetch = [repository = m_customerRepository, showSupplier, onlyB2b](QString search, int offset) {
+    const std::function fetch = [repository = m_customerRepository, showSupplier, onlyB2b](QString search, int offset) {
         CustomerQueryOptions options;
         options.offset = offset;
         options.showSupplier = showSupplier;

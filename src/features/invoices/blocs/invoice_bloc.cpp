@@ -1,5 +1,6 @@
 #include "features/invoices/blocs/invoice_bloc.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "core/utils/file_helpers.h"
@@ -24,7 +25,7 @@ InvoiceBloc::InvoiceBloc(std::shared_ptr<CustomerRepository> customerRepository,
 void InvoiceBloc::add(const InvoiceSubscribe &)
 {
     reloadOnTopic(m_invoiceRepository->invoice(),
-                  [this] { add(LoadInvoice{.offset = state().offset, .query = state().query}); });
+                  [this] { return onLoad(LoadInvoice{.offset = state().offset, .query = state().query}); });
 }
 
 void InvoiceBloc::add(const LoadInvoice &event)
@@ -49,7 +50,7 @@ void InvoiceBloc::onClose()
 
 QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
 {
-    const auto fetch = [repository = m_invoiceRepository](QString search, int offset) {
+    const std::function fetch = [repository = m_invoiceRepository](QString search, int offset) {
         return repository->queryInvoices(std::move(search), std::nullopt, offset);
     };
     // The page's records stay while the next one loads and after a failure.

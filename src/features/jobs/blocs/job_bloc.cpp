@@ -1,6 +1,7 @@
 #include "features/jobs/blocs/job_bloc.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <QTimeZone>
@@ -309,7 +310,7 @@ QCoro::Task<void> JobBloc::onLoadJob(LoadJob event)
                                     .sortDateMode = 0}));
     }
     // Asked once the loading state holds the event's search and filters.
-    const auto fetch = [this](QString query, int offset) {
+    const std::function fetch = [this](QString query, int offset) {
         const JobState &current = state();
         JobQueryOptions options;
         options.offset = offset;

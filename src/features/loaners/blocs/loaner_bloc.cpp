@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
 #include "loaner_repository/loaner_repository.h"
 
@@ -42,20 +41,12 @@ LoanerBloc::LoanerBloc(std::shared_ptr<LoanerRepository> repository, CsvWriter w
 
 void LoanerBloc::onClose()
 {
-    QObject::disconnect(m_subscription);
-    run(
-        [](std::shared_ptr<LoanerRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_repository),
-        QStringLiteral("cancelSubscription"));
+    stopTopic(m_repository);
 }
 
 void LoanerBloc::add(const LoanerSubscribe &)
 {
-    QObject::disconnect(m_subscription);
-    m_subscription = connect(m_repository->loaner(), &TopicStream::message, this, [this](const TopicMessage &) {
-        add(LoadLoaner{state().offset, state().query});
-    });
+    reloadOnTopic(m_repository->loaner(), [this] { return onLoad(LoadLoaner{state().offset, state().query}); });
 }
 
 void LoanerBloc::add(const LoadLoaner &event)

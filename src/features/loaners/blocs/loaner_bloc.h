@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 #include <QVariantList>
 
@@ -80,7 +79,6 @@ private:
     std::shared_ptr<LoanerRepository> m_repository;
     CsvWriter m_writer;
     QString m_serialHeading;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace loaners

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "core/bloc/paged_list.h"
-#include "core/topics/topic_stream.h"
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
 
@@ -38,22 +37,15 @@ MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> reposito
 
 void MaintenanceBloc::onClose()
 {
-    QObject::disconnect(m_subscription);
-    // Ending the subscription is not awaited by anyone once the holder is gone; its failure only matters
-    // for the log, which the base writes for escaping errors.
-    run(
-        [](std::shared_ptr<MaintenanceRepository> repository) -> QCoro::Task<void> {
-            co_await repository->cancelSubscription();
-        }(m_repository),
-        QStringLiteral("cancelSubscription"));
+    stopTopic(m_repository);
 }
 
 void MaintenanceBloc::add(const MaintenanceSubscribe &)
 {
-    if (m_subscription)
+    if (followsTopic())
         return;
-    m_subscription = connect(m_repository->maintenance(), &TopicStream::message, this, [this](const TopicMessage &) {
-        add(LoadMaintenance{state().offset, state().query});
+    reloadOnTopic(m_repository->maintenance(), [this] {
+        return onLoad(LoadMaintenance{state().offset, state().query});
     });
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 #include <QVariantList>
 
@@ -75,7 +74,6 @@ private:
 
     std::shared_ptr<MaintenanceRepository> m_repository;
     CsvWriter m_writer;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace maintenances

@@ -1,6 +1,7 @@
 #include "features/offers/blocs/offer_bloc.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "offer_repository/offer_repository.h"
 
@@ -55,7 +56,7 @@ void OfferBloc::add(const OfferSubscribe &)
         return;
     // Changes made while the connection was down never arrive as messages.
     reloadOnTopic(
-        m_repository->offer(), [this] { add(LoadOffers{}); }, true);
+        m_repository->offer(), [this] { return onLoad(std::nullopt); }, true);
 }
 
 void OfferBloc::add(const LoadOffers &event)
@@ -76,7 +77,7 @@ int OfferBloc::offsetToLoad(std::optional<int> requested, std::optional<qint64> 
 
 QCoro::Task<void> OfferBloc::onLoad(std::optional<int> requested)
 {
-    const auto fetch = [repository = m_repository](const QString &, int offset) {
+    const std::function fetch = [repository = m_repository](const QString &, int offset) {
         return repository->listOffers(offset, false);
     };
     // The page's offers stay while the next one loads and after a failure; paging never passes the

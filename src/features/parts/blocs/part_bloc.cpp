@@ -1,5 +1,7 @@
 #include "features/parts/blocs/part_bloc.h"
 
+#include <functional>
+
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
@@ -61,7 +63,8 @@ void PartBloc::add(const PartSubscribe &)
         return;
     // Whatever product a message carries, the shown page is asked again with its search text; the
     // filters stay as they are.
-    reloadOnTopic(m_parts->parts(), [this] { add(LoadPart{.offset = state().offset, .query = state().query}); });
+    reloadOnTopic(m_parts->parts(),
+                  [this] { return onLoad(LoadPart{.offset = state().offset, .query = state().query}); });
 }
 
 void PartBloc::add(const LoadPart &event)
@@ -72,7 +75,7 @@ void PartBloc::add(const LoadPart &event)
 QCoro::Task<void> PartBloc::onLoad(LoadPart event)
 {
     // Asked once the loading state holds the filters.
-    const auto fetch = [this](QString search, int offset) {
+    const std::function fetch = [this](QString search, int offset) {
         PartQuery query;
         query.offset = offset;
         query.onlyAvailable = state().showOnlyAvailable;
