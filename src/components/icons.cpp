@@ -1,6 +1,7 @@
 #include "components/icons.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -150,4 +151,11 @@ QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixe
 QIcon kitIcon(IconKind kind, const QColor &color)
 {
     return lineDrawingIcon(drawing(kind), color);
+}
+
+void showCustomerKind(QLabel *sign, bool business, const QColor &color)
+{
+    sign->setPixmap(kitPixmap(business ? IconKind::store : IconKind::people, color, 20));
+    sign->setToolTip(QStringLiteral("Es ist ein\n") + (business ? QStringLiteral("B2B ") : QString()) +
+                     QStringLiteral("Kunde ausgewählt"));
 }

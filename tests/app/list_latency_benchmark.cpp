@@ -106,23 +106,15 @@ bool seedLatencyCopies(TestBackend &backend, const QString &collection, const ch
 class ListLatencyBenchmark : public QObject {
     Q_OBJECT
 
-    struct Figure {
-        QString step;
-        double longestMs;
-        int goalMs;
-    };
-
     std::unique_ptr<AppHarness> m_harness;
     std::unique_ptr<EventLoopLatencyProbe> m_probe;
     std::unique_ptr<EscPosTestPrinter> m_printer;
     DemoSignIn m_demo;
-    QList<Figure> m_figures;
 
     HomeScreen *home() const { return qobject_cast<HomeScreen *>(m_harness->morvantis()->currentScreen()); }
 
     void note(const QString &step, int goalMs)
     {
-        m_figures.append({step, m_probe->longestMs(), goalMs});
         reportFigure(step, m_probe->longestMs(), goalMs);
         m_probe->reset();
     }
@@ -240,12 +232,6 @@ private Q_SLOTS:
         m_probe.reset();
         m_harness.reset();
         m_printer.reset();
-        qInfo().noquote() << u"\nStep | longest stall | goal"_s;
-        for (const Figure &figure : std::as_const(m_figures))
-            qInfo().noquote() << QStringLiteral("%1 | %2 ms | %3 ms")
-                                     .arg(figure.step)
-                                     .arg(figure.longestMs, 0, 'f', 1)
-                                     .arg(figure.goalMs);
     }
 
     void signingIn()

@@ -551,15 +551,20 @@ std::optional<Json> TestBackend::updateRecord(const QString &collection, const Q
     for (Json &existing : collectionData(collection).records) {
         if (idText(collection, existing) != id)
             continue;
-        // Keys the program does not send (read-only ones) survive an update.
-        for (const auto &[key, value] : changes.items())
-            existing[key] = value;
+        mergeChanges(existing, changes);
         collectionData(collection).countId(id, -1);
         collectionData(collection).countId(idText(collection, existing), 1);
         publishChange(collection, QStringLiteral("update"), existing);
         return existing;
     }
     return std::nullopt;
+}
+
+// Keys the program does not send (read-only ones) survive an update.
+void TestBackend::mergeChanges(Json &stored, const Json &changes)
+{
+    for (const auto &[key, value] : changes.items())
+        stored[key] = value;
 }
 
 void TestBackend::upsertRecords(const QString &collection, const Json &records)
@@ -582,9 +587,7 @@ void TestBackend::upsertRecords(const QString &collection, const Json &records)
         }
         Collection &data = collectionData(collection);
         Json &stored = data.records[*place];
-        // Keys the program does not send (read-only ones) survive an update; the id is the same.
-        for (const auto &[key, value] : record.items())
-            stored[key] = value;
+        mergeChanges(stored, record);
         publishChange(collection, QStringLiteral("update"), stored);
     }
 }

@@ -249,6 +249,7 @@ private:
     void handleFrame(QWebSocket *socket, const QString &text);
     void publishChange(const QString &collection, const QString &event, const Json &record);
     Collection &collectionData(const QString &name);
+    static void mergeChanges(Json &stored, const Json &changes);
     QString resolveCollection(const QStringList &segments, QStringList *rest) const;
     QString idText(const QString &collection, const Json &record) const;
     void assignId(const QString &collection, Json &record);

@@ -517,12 +517,9 @@ void AddBoughtDeviceScreen::render()
             notice->setToolTip(*state.customer->notice);
             signs->addWidget(notice);
         }
-        const bool business = state.customer->b2bCode.has_value();
         auto *kind = new QLabel();
         kind->setObjectName(QStringLiteral("customerChosenSign"));
-        kind->setPixmap(kitPixmap(business ? IconKind::store : IconKind::people, themeColors().primary, 20));
-        kind->setToolTip(QStringLiteral("Es ist ein\n") + (business ? QStringLiteral("B2B ") : QString()) +
-                         QStringLiteral("Kunde ausgewählt"));
+        showCustomerKind(kind, state.customer->b2bCode.has_value(), themeColors().primary);
         signs->addWidget(kind);
     }
     m_customerHeading->setText(sold ? QStringLiteral("Kundendaten (Ankauf)") : QStringLiteral("Kundendaten"));

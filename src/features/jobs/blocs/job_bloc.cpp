@@ -8,7 +8,6 @@
 
 #include "branch_repository/branch_repository.h"
 #include "core/local_cache.h"
-#include "core/topics/topic_stream.h"
 #include "device_repository/device_repository.h"
 #include "job_repository/job_repository.h"
 #include "status_repository/status_repository.h"
@@ -47,11 +46,6 @@ int jobListCachedSortMode()
         return value.toBool() ? 1 : 0;
     const int mode = value.toInt();
     return mode >= 0 && mode <= 2 ? mode : 0;
-}
-
-QCoro::Task<void> jobListCloseSubscription(std::shared_ptr<JobRepository> repository)
-{
-    co_await repository->cancelSubscription();
 }
 
 } // namespace
@@ -213,23 +207,13 @@ JobState JobBloc::initialState()
 
 void JobBloc::add(const JobSubscribe &)
 {
-    if (m_subscribed)
+    if (followsTopic())
         return;
-    m_subscribed = true;
-    connect(m_repositories.jobs->job(), &TopicStream::message, this, [this] { onTopicMessage(); });
-}
-
-void JobBloc::onTopicMessage()
-{
-    if (!isClosed() && m_topicReloads.request())
-        run(m_topicReloads.drain([this] { return reloadAfterChange(); }), QStringLiteral("JobSubscribe"));
-}
-
-QCoro::Task<void> JobBloc::reloadAfterChange()
-{
-    const JobState &current = state();
-    const LoadJob reload{.offset = current.offset, .query = current.query, .showArchived = current.showArchived};
-    co_await guard(onLoadJob(reload));
+    reloadOnTopic(m_repositories.jobs->job(), [this] {
+        const JobState &current = state();
+        return onLoadJob(
+            LoadJob{.offset = current.offset, .query = current.query, .showArchived = current.showArchived});
+    });
 }
 
 void JobBloc::add(const LoadBranchesJob &event)
@@ -476,11 +460,8 @@ QCoro::Task<void> JobBloc::onLoadAvailableDeviceGroups()
 
 void JobBloc::onClose()
 {
-    if (m_subscribed && m_repositories.jobs) {
-        disconnect(m_repositories.jobs->job(), nullptr, this, nullptr);
-        // The task holds the repository, so it may outlive the holder.
-        run(jobListCloseSubscription(m_repositories.jobs), QStringLiteral("close"));
-    }
+    if (followsTopic() && m_repositories.jobs)
+        stopTopic(m_repositories.jobs);
 }
 
 } // namespace jobs

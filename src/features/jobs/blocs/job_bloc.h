@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/coalesced_reload.h"
 #include "core/bloc/paged_list_bloc.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -25,7 +24,6 @@ class ErrorRepository;
 class JobRepository;
 class KvaRepository;
 class StatusRepository;
-struct TopicMessage;
 
 namespace jobs {
 
@@ -196,14 +194,10 @@ private:
     QCoro::Task<void> onToggleDeviceGroup(QString group);
     QCoro::Task<void> onLoadAvailableStatus();
     QCoro::Task<void> onLoadAvailableDeviceGroups();
-    QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> saveCacheLogged(QString failureText);
-    void onTopicMessage();
 
     JobListRepositories m_repositories;
     SaveCache m_saveCache;
-    bool m_subscribed = false;
-    CoalescedReload m_topicReloads;
 };
 
 } // namespace jobs

@@ -317,10 +317,7 @@ void JobCustomerSection::updateCustomerBadges(const AddJobState &state)
     const ThemeColors &colors = themeColors();
     const std::optional<Customer> &customer = state.customer;
     if (customer) {
-        const bool b2b = customer->b2bCode.has_value();
-        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
-        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
-                                    QStringLiteral("Kunde ausgewählt"));
+        showCustomerKind(m_customerBadge, customer->b2bCode.has_value(), colors.primary);
         const int parents = static_cast<int>(customer->parentCustomers.size());
         m_parentCountBadge->setText(QString::number(parents));
         m_parentCountBadge->setToolTip(QString::number(parents) + QStringLiteral(" Übergeordnete\nKunden"));

@@ -385,10 +385,7 @@ void AddMaintenanceScreen::updateBadges()
     const ThemeColors &colors = themeColors();
     const std::optional<Customer> &customer = state.customer;
     if (customer) {
-        const bool b2b = customer->b2bCode.has_value();
-        m_customerBadge->setPixmap(kitPixmap(b2b ? IconKind::store : IconKind::people, colors.primary, 20));
-        m_customerBadge->setToolTip(QStringLiteral("Es ist ein\n") + (b2b ? QStringLiteral("B2B ") : QString()) +
-                                    QStringLiteral("Kunde ausgewählt"));
+        showCustomerKind(m_customerBadge, customer->b2bCode.has_value(), colors.primary);
         m_noticeBadge->setPixmap(kitPixmap(IconKind::warning, QColor(0xFFFFC107u), 20));
         m_noticeBadge->setToolTip(customer->notice.value_or(QString()));
     }
