@@ -22,6 +22,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/elided_label.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -276,33 +277,6 @@ private:
     ListPageModel *m_model;
 };
 
-// The page's heading, which gives way first when the header row is narrow: it shortens to "Auftr…"
-// so that the actions, above all the add button, stay whole.
-class TitleLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override
-    {
-        const QSize hint = QLabel::minimumSizeHint();
-        return {qMin(hint.width(), fontMetrics().horizontalAdvance(text().left(3) + u'…')), hint.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), int(alignment()), shown);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
-    }
-};
-
 QToolButton *pagerButton(const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -373,7 +347,7 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
         connect(m_leadingButton, &QToolButton::clicked, this, &CustomDataTable::settingsRequested);
         header->addWidget(m_leadingButton);
     }
-    m_title = new TitleLabel(m_options.title.value_or(m_options.plural), this);
+    m_title = new ElidedLabel(m_options.title.value_or(m_options.plural), this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setFont(headingStyle.font(font()));
     header->addWidget(m_title);

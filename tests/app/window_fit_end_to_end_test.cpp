@@ -259,6 +259,12 @@ private Q_SLOTS:
         for (const QString &heading : kept)
             QVERIFY2(shown.contains(heading), qPrintable(shown.join(u", "_s)));
         QVERIFY(shownWhole(home->currentPage()->findChild<QWidget *>(u"addButton"_s)));
+        // The count line reads whole: the shop sees how many records the list holds.
+        auto *count = home->currentPage()->findChild<QLabel *>(u"countLabel"_s);
+        QVERIFY(count);
+        QTRY_VERIFY2(
+            shownWhole(count) && count->width() >= count->sizeHint().width(),
+            qPrintable(u"%1: %2 < %3"_s.arg(count->text()).arg(count->width()).arg(count->sizeHint().width())));
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 

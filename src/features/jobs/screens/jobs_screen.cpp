@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
+#include "components/elided_label.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -37,11 +38,11 @@ namespace jobs {
 
 namespace {
 
-// A label that reports a tap, for the cells that act on their own (customer, edit).
-class JobsTapLabel : public QLabel {
+// A label that reports a tap, for the cell that acts on its own (the customer).
+class JobsTapLabel : public ElidedLabel {
 public:
     JobsTapLabel(const QString &text, std::function<void()> tapped, QWidget *parent)
-        : QLabel(text, parent)
+        : ElidedLabel(text, parent)
         , m_tapped(std::move(tapped))
     {
         setCursor(Qt::PointingHandCursor);
