@@ -13,7 +13,9 @@ endif()
 
 if(MORVANTIS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # A sanitised test executable carries some 250 MB of debug information; compressed, the whole build
+    # fits the disk of a small machine.
+    add_link_options(-fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
 endif()
 
 # Every package is linked statically into the program and into each test executable, so nothing of

@@ -7,6 +7,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTextStream>
 #include <QUrlQuery>
 
@@ -208,6 +209,18 @@ std::shared_ptr<ExpressApiRepository> ExpressApiRepository::instance()
 void ExpressApiRepository::resetForTests(const QString &baseUrl)
 {
     storedInstance().reset(new ExpressApiRepository(baseUrl));
+}
+
+void ExpressApiRepository::abortRequests()
+{
+    // An aborted reply's waiter may resume at once and delete other replies.
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply *reply : d->network.findChildren<QNetworkReply *>())
+        running.append(reply);
+    for (const QPointer<QNetworkReply> &reply : std::as_const(running)) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
 }
 
 QNetworkAccessManager *ExpressApiRepository::network() const

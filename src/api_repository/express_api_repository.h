@@ -69,6 +69,10 @@ public:
 
     QString baseUrl() const { return m_baseUrl; }
 
+    // Ends every request still running with a network error, so that whoever waits on one goes on now
+    // instead of never: called when the program shuts down, after its pages and holders are gone.
+    void abortRequests();
+
     // Plain forms: no token (sign-in, refresh, public pages). `apiRequest` gives the decoded object,
     // the value of its "entities" key when it has one, or null for an empty body.
     QCoro::Task<nlohmann::ordered_json> apiRequest(RequestType method, QString path, ApiRequestOptions options = {});

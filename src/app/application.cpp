@@ -54,4 +54,6 @@ MorvantisApplication::~MorvantisApplication()
 {
     m_view.reset();
     m_store->close();
+    // Handlers still waiting on the backend end now, with their holders gone, instead of never.
+    m_services.api->abortRequests();
 }

@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -36,6 +35,7 @@
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
+#include "support/release_gate.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
@@ -60,13 +60,16 @@ public:
 
     QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override
     {
-        if (stall)
-            co_await qCoro(this, &ScriptedLookups::released);
+        if (stall) {
+            ReleaseGate::Wait held = m_gate.wait();
+            co_await held;
+        }
         co_return std::optional<QString>(answer);
     }
-    void release() { Q_EMIT released(); }
-Q_SIGNALS:
-    void released();
+    void release() { m_gate.release(); }
+
+private:
+    ReleaseGate m_gate;
 };
 
 // The running version is remembered already: no notes show unless a test asks for them.

@@ -4,7 +4,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QMap>
@@ -12,6 +11,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+
+#include "support/release_gate.h"
 
 // The scripted side of an in-memory fake repository: records every call in order, and lets a test make
 // a method fail or wait until released. A call that is neither completes on a later turn of the event
@@ -35,29 +36,25 @@ public:
     void stall(const QString &method) { m_stalled.insert(method); }
     // Later calls complete again; the ones waiting go on waiting.
     void resume(const QString &method) { m_stalled.remove(method); }
-    // Lets the waiting calls of `method` (all methods when empty) go on.
+    // Lets the waiting calls of `method` (all methods when empty) go on, on a later turn of the event loop.
+    // A call still waiting when the script goes fails.
     void release(const QString &method = {})
     {
         if (method.isEmpty())
             m_stalled.clear();
         else
             m_stalled.remove(method);
-        Q_EMIT released(method);
+        m_held.release(method);
     }
-    int waitingCount() const { return m_waiting; }
+    int waitingCount() const { return m_held.waitingCount(); }
 
     QCoro::Task<void> step(QString call)
     {
         calls << call;
         const QString method = call.section(u' ', 0, 0);
         if (m_stalled.contains(method)) {
-            ++m_waiting;
-            for (;;) {
-                const QString which = co_await qCoro(this, &CallScript::released);
-                if (which.isEmpty() || which == method)
-                    break;
-            }
-            --m_waiting;
+            ReleaseGate::Wait held = m_held.wait(method);
+            co_await held;
         } else {
             // The test may end, and its script go, before this turn comes.
             const QPointer<CallScript> self(this);
@@ -69,11 +66,8 @@ public:
             std::rethrow_exception(failure);
     }
 
-Q_SIGNALS:
-    void released(const QString &method);
-
 private:
     QMap<QString, std::exception_ptr> m_failures;
     QSet<QString> m_stalled;
-    int m_waiting = 0;
+    ReleaseGate m_held;
 };

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -47,6 +49,17 @@ std::unique_ptr<QCoreApplication> makeApplication(AppKind kind, int &argc, char 
         break;
     }
     return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Work a test class left scheduled runs now: a double's answer due on the next turn of the event loop, a
+// deferred delete, a handler resuming to find its holder gone. Its frames are then freed before the leak
+// check at exit, and a fault in that late work fails this run instead of going unseen.
+void settle()
+{
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 } // namespace
@@ -94,7 +107,9 @@ int main(int argc, char *argv[])
     }
     auto app = makeApplication(kind, argc, argv);
     int failed = 0;
-    for (const Entry &entry : selected)
+    for (const Entry &entry : selected) {
         failed |= entry.run(argc, argv);
+        settle();
+    }
     return failed;
 }

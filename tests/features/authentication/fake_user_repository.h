@@ -3,13 +3,14 @@
 #include <exception>
 #include <stdexcept>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
 #include "core/topics/topic_stream.h"
+#include "support/release_gate.h"
 #include "user_repository/user_repository.h"
 
 // An in-memory user repository for state-holder tests: records every call in order, and lets a test
@@ -31,7 +32,7 @@ public:
     void release()
     {
         m_stalled.clear();
-        Q_EMIT released();
+        m_held.release();
     }
 
     TopicStream &userStream() { return m_users; }
@@ -67,9 +68,6 @@ public:
     QCoro::Task<void> createWorkContract(WorkContract) override { unused(); }
     QCoro::Task<void> updateWorkContract(WorkContract) override { unused(); }
 
-Q_SIGNALS:
-    void released();
-
 private:
     [[noreturn]] static void unused() { throw std::logic_error("not used by the session holders"); }
 
@@ -78,8 +76,10 @@ private:
     {
         calls << call;
         const QString method = call.section(u' ', 0, 0);
-        if (m_stalled.contains(method))
-            co_await qCoro(this, &FakeUserRepository::released);
+        if (m_stalled.contains(method)) {
+            ReleaseGate::Wait held = m_held.wait();
+            co_await held;
+        }
         if (const std::exception_ptr failure = m_failures.value(method))
             std::rethrow_exception(failure);
     }
@@ -87,4 +87,5 @@ private:
     TopicStream m_users;
     QMap<QString, std::exception_ptr> m_failures;
     QSet<QString> m_stalled;
+    ReleaseGate m_held;
 };

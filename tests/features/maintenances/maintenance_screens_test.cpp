@@ -6,6 +6,7 @@
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<CustomAppBar *>()->title(), QStringLiteral("Wartung anlegen"));
         QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("deleteButton"))->isVisibleTo(&screen));
         QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("notifyCustomerButton"))->isVisibleTo(&screen));
-        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("historyPageLabel"))->text(), QStringLiteral("1 / 0"));
+        QCOMPARE(screen.findChild<QToolButton *>(QStringLiteral("historyPageButton"))->text(), QStringLiteral("1 / 0"));
         screen.save();
         QCOMPARE(screen.findChild<CustomTextField *>(QStringLiteral("customerField"))->errorText(),
                  QStringLiteral("Es muss ein Kunde ausgewählt werden"));
@@ -285,6 +286,15 @@ private Q_SLOTS:
         QTest::mouseClick(row->findChild<CustomDataCell *>(QStringLiteral("showJobCell")), Qt::LeftButton);
         QTRY_COMPARE(jobs.size(), 2);
         QCOMPARE(jobs.last().jobNumber, QStringLiteral("A-2001"));
+        // The page indicator is shown between the arrows and goes back to the first page.
+        auto *pageButton = screen.findChild<QToolButton *>(QStringLiteral("historyPageButton"));
+        QVERIFY(pageButton->isVisibleTo(&screen));
+        QCOMPARE(pageButton->text(), QStringLiteral("1 / 1"));
+        const qsizetype historyLoads = m_env->backend().requests("GET", QStringLiteral("/jobs")).size();
+        QTest::mouseClick(pageButton, Qt::LeftButton);
+        QTRY_COMPARE(m_env->backend().requests("GET", QStringLiteral("/jobs")).size(), historyLoads + 1);
+        QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/jobs")).last().queryValue(QStringLiteral("skip")),
+                 QStringLiteral("0"));
 
         // "Kunde erstellen" puts the customer created in the editor into the contract.
         CustomerData created;

@@ -148,8 +148,10 @@ private Q_SLOTS:
         QCOMPARE(emails(m_bloc->state().users), QStringList{ben});
         QCOMPARE(cache().value(ShopCacheKey::logoBytes).toByteArray(), logoBytes(QStringLiteral("8.png")));
 
-        // The topics are followed again, with the new session's token.
+        // The topics are followed again, with the new session's token. An open socket has not yet asked
+        // for its topic: a change published before that goes to no one.
         QTRY_COMPARE(backend.openWebSocketCount(), 2);
+        QTRY_COMPARE(backend.subscribedTopics(), (QStringList{QStringLiteral("shops"), QStringLiteral("users")}));
         const QList<QUrl> sockets = backend.webSocketUrls();
         QCOMPARE(sockets.size(), 4);
         for (const QUrl &socket : sockets.mid(2)) {

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -238,8 +240,11 @@ private Q_SLOTS:
             QTRY_COMPARE(m_bloc->state().workersMessage, message);
         }
         runUntilIdle();
-        for (const StoreState &state : recorder.states)
-            QVERIFY2(state.status != StoreStatus::failure, toString(state));
+        for (const StoreState &state : recorder.states) {
+            // QVERIFY2 does not free a message from toString(), as QCOMPARE does.
+            const std::unique_ptr<char[]> text(toString(state));
+            QVERIFY2(state.status != StoreStatus::failure, text.get());
+        }
         const StoreState &state = m_bloc->state();
         QCOMPARE(state.status, StoreStatus::success);
         QCOMPARE(state.store, m_shops->currentStore);

@@ -1,6 +1,5 @@
 #include <stdexcept>
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 #include "core/logging/logger.h"
 #include "navigation/home/cache_version_memory.h"
 #include "navigation/home/home_bloc.h"
+#include "support/release_gate.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -48,15 +48,18 @@ public:
     QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &returnCard) override
     {
         calls << returnCard;
-        if (stall)
-            co_await qCoro(this, &FakeHomeLookups::released);
+        if (stall) {
+            ReleaseGate::Wait held = m_gate.wait();
+            co_await held;
+        }
         if (fail)
             throw std::runtime_error("404 Not Found");
         co_return answer;
     }
-    void release() { Q_EMIT released(); }
-Q_SIGNALS:
-    void released();
+    void release() { m_gate.release(); }
+
+private:
+    ReleaseGate m_gate;
 };
 
 class FakeVersionMemory : public QObject, public VersionMemory {
@@ -78,13 +81,16 @@ public:
     QCoro::Task<void> rememberVersionNumber(const QString &version) override
     {
         calls << u"save "_s + version;
-        if (stallSave)
-            co_await qCoro(this, &FakeVersionMemory::released);
+        if (stallSave) {
+            ReleaseGate::Wait held = m_gate.wait();
+            co_await held;
+        }
         stored = version;
     }
-    void release() { Q_EMIT released(); }
-Q_SIGNALS:
-    void released();
+    void release() { m_gate.release(); }
+
+private:
+    ReleaseGate m_gate;
 };
 
 // Every state the holder emits, in order.

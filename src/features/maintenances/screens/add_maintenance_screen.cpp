@@ -293,18 +293,18 @@ void AddMaintenanceScreen::buildHistory()
         iconToolButton(kitIcon(IconKind::chevronLeft, themeColors().onSurface), QStringLiteral("historyBackButton"));
     connect(back, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset - 25}); });
-    auto *pageButton = new QToolButton();
-    pageButton->setObjectName(QStringLiteral("historyPageButton"));
-    pageButton->setAutoRaise(true);
-    m_pageLabel = new QLabel();
-    m_pageLabel->setObjectName(QStringLiteral("historyPageLabel"));
-    connect(pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistory{0}); });
+    // The page indicator goes back to the first page when tapped.
+    m_pageButton = new QToolButton();
+    m_pageButton->setObjectName(QStringLiteral("historyPageButton"));
+    m_pageButton->setAutoRaise(true);
+    m_pageButton->setToolTip(QStringLiteral("Zur ersten Seite"));
+    connect(m_pageButton, &QToolButton::clicked, this, [this] { m_bloc.add(LoadMaintenanceJobHistory{0}); });
     auto *forward = iconToolButton(kitIcon(IconKind::chevronRight, themeColors().onSurface),
                                    QStringLiteral("historyForwardButton"));
     connect(forward, &QToolButton::clicked, this,
             [this] { m_bloc.add(LoadMaintenanceJobHistory{m_bloc.state().offset + 25}); });
     pager->addWidget(back);
-    pager->addWidget(m_pageLabel);
+    pager->addWidget(m_pageButton);
     pager->addWidget(forward);
     historyHead->addWidget(m_historyPager);
     historyLayout->addLayout(historyHead);
@@ -358,7 +358,7 @@ void AddMaintenanceScreen::render()
     m_historyPager->setVisible(state.showHistory);
     const int page = int(std::ceil(state.offset / 25.0)) + 1;
     const int pages = int(std::ceil(state.documentCount / 25.0));
-    m_pageLabel->setText(QString::number(page) + QStringLiteral(" / ") + QString::number(pages));
+    m_pageButton->setText(QString::number(page) + QStringLiteral(" / ") + QString::number(pages));
     while (QLayoutItem *item = m_historyRows->takeAt(0)) {
         delete item->widget();
         delete item;

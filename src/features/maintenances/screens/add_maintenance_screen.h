@@ -80,7 +80,7 @@ private:
     QWidget *m_history = nullptr;
     QLabel *m_historyHeader = nullptr;
     QWidget *m_historyPager = nullptr;
-    QLabel *m_pageLabel = nullptr;
+    QToolButton *m_pageButton = nullptr;
     QVBoxLayout *m_historyRows = nullptr;
     int m_lastStatus = -1;
 };

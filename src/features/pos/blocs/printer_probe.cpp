@@ -2,17 +2,46 @@
 
 #include <stdexcept>
 
-#include <QCoroAbstractSocket>
+#include <QCoroSignal>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace pos {
+
+namespace {
+
+// The first of the socket's outcomes: connected, failed (a refused connection fails at once, not at
+// the limit) or out of time.
+class ProbeOutcome : public QObject {
+    Q_OBJECT
+
+public:
+    ProbeOutcome(QTcpSocket &socket, std::chrono::milliseconds limit)
+    {
+        m_limit.setSingleShot(true);
+        connect(&socket, &QAbstractSocket::connected, this, [this] { Q_EMIT ended(); });
+        connect(&socket, &QAbstractSocket::errorOccurred, this, [this] { Q_EMIT ended(); });
+        connect(&m_limit, &QTimer::timeout, this, [this] { Q_EMIT ended(); });
+        m_limit.start(limit);
+    }
+
+Q_SIGNALS:
+    void ended();
+
+private:
+    QTimer m_limit;
+};
+
+} // namespace
 
 QCoro::Task<void> TcpPrinterProbe::probe(QString address, int port, std::chrono::milliseconds limit)
 {
     QTcpSocket socket;
-    const bool connected = co_await qCoro(socket).connectToHost(address, quint16(port), QIODevice::ReadWrite,
-                                                                QAbstractSocket::AnyIPProtocol, limit);
-    if (!connected) {
+    ProbeOutcome outcome(socket, limit);
+    socket.connectToHost(address, quint16(port));
+    if (socket.state() != QAbstractSocket::ConnectedState && socket.error() == QAbstractSocket::UnknownSocketError)
+        co_await qCoro(&outcome, &ProbeOutcome::ended);
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
                                    ? QStringLiteral("no answer within %1 ms").arg(limit.count())
                                    : socket.errorString();
@@ -23,3 +52,5 @@ QCoro::Task<void> TcpPrinterProbe::probe(QString address, int port, std::chrono:
 }
 
 } // namespace pos
+
+#include "printer_probe.moc"
