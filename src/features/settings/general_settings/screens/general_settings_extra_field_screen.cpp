@@ -10,6 +10,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
+#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 
@@ -140,11 +141,9 @@ void GeneralSettingsExtraFieldScreen::onState()
     const ExtraFieldState &state = m_bloc.state();
     rebuildCards();
     setBusy(state.status == ExtraFieldStatus::loading);
-    if (state.status == ExtraFieldStatus::error)
-        showErrorNotice(QStringLiteral("beim Speichern der eigenen Felder ist ein Fehler aufgetreten ") +
-                        (state.message ? u'(' + *state.message + u')' : QString()));
-    else if (state.status == ExtraFieldStatus::saved)
-        showSavedNotice(QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("eigenen Felder"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsExtraFieldScreen::openEditor(int index)
