@@ -95,6 +95,25 @@ MediaButton *barButton(AnyIcon icon, const QString &name, const QString &tip)
     return button;
 }
 
+// The wide layout's button that removes the entry.
+MediaButton *deleteEntryButton()
+{
+    return iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"), QStringLiteral("Löschen"),
+                      themeColors().error);
+}
+
+// The narrow layout's card column, opened by the entry's date in bold.
+QVBoxLayout *dateColumn(QWidget *content, const QString &date)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *dateLabel = centredLabel(date, content, true);
+    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    column->addWidget(dateLabel);
+    return column;
+}
+
 ContainerIconButton *deleteCardButton()
 {
     auto *button = new ContainerIconButton({.text = QStringLiteral("Löschen"),
@@ -193,22 +212,16 @@ HistoryRow::HistoryRow(const Job *storedJob, JobHistory entry, int index, std::s
             connect(notify, &MediaButton::clicked, this, [this] { m_editor->sendJobHistoryNotification(m_entry); });
             row->addWidget(notify, 0, Qt::AlignVCenter);
         }
-        auto *remove = iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"),
-                                  QStringLiteral("Löschen"), themeColors().error);
+        auto *remove = deleteEntryButton();
         connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistory(m_index); });
         row->addWidget(remove, 0, Qt::AlignVCenter);
         return;
     }
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *dateLabel = centredLabel(date, content, true);
-    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    QVBoxLayout *column = dateColumn(content, date);
     auto *creatorLabel = centredLabel(m_entry.creator, content);
     creatorLabel->setObjectName(QStringLiteral("creatorLabel"));
-    column->addWidget(dateLabel);
     column->addWidget(creatorLabel);
     column->addSpacing(20);
     column->addWidget(buildMessageField(editable, themeColors().surface));
@@ -367,20 +380,14 @@ LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_p
         auto *messagePanel = panelAround(m_messageField, false);
         messagePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(messagePanel, 3);
-        auto *remove = iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"),
-                                  QStringLiteral("Löschen"), themeColors().error);
+        auto *remove = deleteEntryButton();
         connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistoryLoaner(m_index); });
         row->addWidget(remove, 0, Qt::AlignVCenter);
         return;
     }
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *dateLabel = centredLabel(date, content, true);
-    dateLabel->setObjectName(QStringLiteral("dateLabel"));
-    column->addWidget(dateLabel);
+    QVBoxLayout *column = dateColumn(content, date);
     column->addSpacing(20);
     column->addWidget(m_messageField);
     column->addSpacing(10);
