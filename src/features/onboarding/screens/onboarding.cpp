@@ -490,15 +490,7 @@ void Onboarding::onState()
     m_uploadMessage->setVisible(state.error);
     m_uploadMessage->setText(failure);
 
-    // Made when needed: the overlay takes a picture of the page, which must be laid out by then.
-    if (state.loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (!state.loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, state.loading);
 
     if (state.error && (!previous.error || previous.message != state.message))
         generateCustomFlushBar(this, failure, QStringLiteral("Fehler"), true)->show();
