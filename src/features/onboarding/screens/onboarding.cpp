@@ -150,6 +150,15 @@ ContainerIconButton *pageButton(const QString &text, QWidget *parent)
     return button;
 }
 
+// The heading and the text below it that open a step.
+void addStepIntro(QVBoxLayout *column, const QString &headingText, const QString &text)
+{
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(headingText, content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(text, content));
+}
+
 QColor argb(quint32 value)
 {
     return QColor::fromRgba(value);
@@ -239,15 +248,18 @@ QWidget *Onboarding::infoPage(const QString &name, const QString &picture, int m
     m_pictures << fitted;
     column->addWidget(fitted);
     column->addSpacing(60);
-    column->addWidget(heading(headingText, content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(text, content));
+    addStepIntro(column, headingText, text);
+    addMoveButton(column, button, next);
+    return page;
+}
+
+void Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next)
+{
     column->addSpacing(50);
-    auto *action = pageButton(button, content);
+    auto *action = pageButton(button, column->parentWidget());
     connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
     column->addWidget(action, 0, Qt::AlignHCenter);
     column->addStretch();
-    return page;
 }
 
 QWidget *Onboarding::storePage()
@@ -256,10 +268,8 @@ QWidget *Onboarding::storePage()
     page->setObjectName(QStringLiteral("storePage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Personalisieren Sie Morvantis"), content));
-    column->addSpacing(5);
-    column->addWidget(
-        bodyText(QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."), content));
+    addStepIntro(column, QStringLiteral("Personalisieren Sie Morvantis"),
+                 QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."));
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("shopForm"));
@@ -361,20 +371,14 @@ QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingTe
     page->setObjectName(name);
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(headingText, content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(text, content));
+    addStepIntro(column, headingText, text);
     column->addSpacing(50);
     auto *tileArea = new QWidget(content);
     tileArea->setObjectName(QStringLiteral("categoryTiles"));
     tiles = new FlowLayout(tileArea, 20, 20);
     tiles->setCentered(true);
     column->addWidget(tileArea);
-    column->addSpacing(50);
-    auto *action = pageButton(button, content);
-    connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
-    column->addWidget(action, 0, Qt::AlignHCenter);
-    column->addStretch();
+    addMoveButton(column, button, next);
     return page;
 }
 
@@ -384,11 +388,9 @@ QWidget *Onboarding::uploadingPage()
     page->setObjectName(QStringLiteral("uploadingPage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Datenbanken werden angepasst"), content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
-                                              "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."),
-                               content));
+    addStepIntro(column, QStringLiteral("Datenbanken werden angepasst"),
+                 QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
+                                "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."));
     column->addSpacing(50);
     m_uploadProgress = new BusyIndicator(36, content);
     m_uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
@@ -406,17 +408,15 @@ QWidget *Onboarding::finishedPage()
     page->setObjectName(QStringLiteral("finishedPage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Das wars"), content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(
+    addStepIntro(
+        column, QStringLiteral("Das wars"),
         QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis Bescheid.\nLegen "
                        "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
                        "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennen "
                        "lernen.\nScheuen Sie sich nicht davor uns bei Fragen, Problemen oder Wünschen über den "
                        "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen ihnen dann schnellstmöglich.\n\n"
                        "Um Ihnen den Start in Morvantis aber noch einfacher zu machen haben wir zu einigen Funktionen "
-                       "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."),
-        content));
+                       "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."));
     column->addSpacing(50);
     auto *done = pageButton(QStringLiteral("Fertig"), content);
     done->setObjectName(QStringLiteral("doneButton"));
