@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/dialog_heading_row.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -155,21 +156,8 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *top = new QHBoxLayout;
-    auto *headingLabel = new QLabel(heading, box);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    headingLabel->setFont(headingStyle.font(font()));
-    headingLabel->setWordWrap(true);
-    top->addWidget(headingLabel, 1, Qt::AlignTop);
-    auto *cancelIcon = new QToolButton(box);
-    cancelIcon->setObjectName(QStringLiteral("cancelIconButton"));
-    cancelIcon->setAutoRaise(true);
-    cancelIcon->setCursor(Qt::PointingHandCursor);
-    cancelIcon->setIconSize(QSize(26, 26));
-    cancelIcon->setToolTip(QStringLiteral("Schließen"));
+    QToolButton *cancelIcon = addDialogHeadingRow(column, box, heading, font());
     connect(cancelIcon, &QToolButton::clicked, this, &ConfirmationBody::cancelIconPressed);
-    top->addWidget(cancelIcon, 0, Qt::AlignTop);
-    column->addLayout(top);
     column->addSpacing(10);
 
     auto *explanationLabel = new QLabel(explanation, box);

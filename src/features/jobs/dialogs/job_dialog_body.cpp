@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_dialog.h"
+#include "components/dialog_heading_row.h"
 #include "components/dialog_service.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -34,22 +35,9 @@ JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation,
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
 
-    auto *top = new QHBoxLayout;
-    auto *headingLabel = new QLabel(heading, box);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    headingLabel->setFont(headingStyle.font(font()));
-    headingLabel->setWordWrap(true);
-    top->addWidget(headingLabel, 1, Qt::AlignTop);
-    auto *cancel = new QToolButton(box);
-    cancel->setObjectName(QStringLiteral("cancelIconButton"));
-    cancel->setAutoRaise(true);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setIconSize(QSize(26, 26));
+    QToolButton *cancel = addDialogHeadingRow(column, box, heading, font());
     cancel->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
-    cancel->setToolTip(QStringLiteral("Schließen"));
     connect(cancel, &QToolButton::clicked, this, &JobDialogBody::cancelIconPressed);
-    top->addWidget(cancel, 0, Qt::AlignTop);
-    column->addLayout(top);
     column->addSpacing(8);
     if (!explanation.isEmpty()) {
         column->addWidget(jobDialogGreyLabel(explanation, box));
