@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/color_dot.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
@@ -66,35 +67,6 @@ private:
     QPixmap m_picture;
     int m_maxHeight;
     int m_width = 0;
-};
-
-class ColorCircle : public QWidget {
-public:
-    explicit ColorCircle(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-    }
-    void setColor(const QColor &color)
-    {
-        m_color = color;
-        setToolTip(color.name(QColor::HexArgb).toUpper());
-        update();
-    }
-    QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
 };
 
 // The scrolled column: never squeezed below what it needs, so that the scroll area scrolls instead.
@@ -337,7 +309,7 @@ QWidget *Onboarding::colorRow(const QString &label, const QString &tooltip, bool
     column->addSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    auto *circle = new ColorCircle(box);
+    auto *circle = new ColorDot(QColor(), 40, box);
     circle->setObjectName(primary ? QStringLiteral("primaryColorCircle") : QStringLiteral("secondaryColorCircle"));
     m_colorCircles.insert(primary, circle);
     row->addWidget(circle);
@@ -476,9 +448,9 @@ void Onboarding::onState()
     m_backButton->setVisible(state.status != OnboardingStatus::welcome && state.status != OnboardingStatus::uploading &&
                              state.status != OnboardingStatus::close);
     m_backButton->raise();
-    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(true)))
+    if (auto *circle = static_cast<ColorDot *>(m_colorCircles.value(true)))
         circle->setColor(argb(state.primaryColor));
-    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(false)))
+    if (auto *circle = static_cast<ColorDot *>(m_colorCircles.value(false)))
         circle->setColor(argb(state.secondaryColor));
     if (previous.deviceCategories != state.deviceCategories || previous.errorCategories != state.errorCategories ||
         previous.selectedDeviceCategories != state.selectedDeviceCategories ||
