@@ -67,12 +67,8 @@ CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
 {
     setObjectName(QStringLiteral("cashPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(450);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addLayout(
-        pos_ui::headingRow(QStringLiteral("Barzahlung"), this, [this] { Q_EMIT finished(std::nullopt); }));
+    QVBoxLayout *layout =
+        pos_ui::dialogColumn(this, 450, 12, QStringLiteral("Barzahlung"), [this] { Q_EMIT finished(std::nullopt); });
     const bool sale = m_amountCents >= 0;
     auto *amountLine = new QLabel((sale ? QStringLiteral("Zu zahlender") : QStringLiteral("Auszuzahlender")) +
                                       QStringLiteral(" Betrag: ") + centsText(std::abs(m_amountCents)),
@@ -183,12 +179,8 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
 {
     setObjectName(QStringLiteral("splitPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(500);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addLayout(
-        pos_ui::headingRow(QStringLiteral("Bezahlung splitten"), this, [this] { Q_EMIT finished(std::nullopt); }));
+    QVBoxLayout *layout = pos_ui::dialogColumn(this, 500, 12, QStringLiteral("Bezahlung splitten"),
+                                               [this] { Q_EMIT finished(std::nullopt); });
     auto *totalLine = new QLabel(QStringLiteral("Gesamtbetrag: ") + centsText(m_totalCents), this);
     totalLine->setObjectName(QStringLiteral("totalLabel"));
     layout->addWidget(totalLine);
@@ -413,12 +405,7 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
 {
     setObjectName(QStringLiteral("cardPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(450);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    auto *heading = pos_ui::headingRow(QStringLiteral("Kartenzahlung"), this, [this] { closeIcon(); });
-    layout->addLayout(heading);
+    QVBoxLayout *layout = pos_ui::dialogColumn(this, 450, 12, QStringLiteral("Kartenzahlung"), [this] { closeIcon(); });
     m_closeButton = findChild<QToolButton *>(QStringLiteral("closeButton"));
     QLabel *amountLabel = nullptr;
     layout->addWidget(pos_ui::amountPanel(&amountLabel, this));

@@ -20,18 +20,6 @@ namespace pos {
 
 namespace pos_position_dialogs {
 
-QVBoxLayout *frame(QWidget *owner, const QString &heading, const QString &explanation,
-                   const std::function<void()> &onClose)
-{
-    owner->setFixedWidth(450);
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(pos_ui::headingRow(heading, owner, onClose));
-    layout->addWidget(pos_ui::mutedLabel(explanation, owner));
-    return layout;
-}
-
 ContainerIconButton *button(QWidget *owner, const QString &text, const QString &name)
 {
     auto *button = new ContainerIconButton({.text = text}, owner);
@@ -60,16 +48,17 @@ QString positionFieldText(double value)
 }
 
 PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("positionNameDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("Positionsbezeichnung:"),
-                                QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
-                                               "erscheint auch auf dem Kassenbon."),
-                                [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("Positionsbezeichnung:"),
+        QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
+                       "erscheint auch auf dem Kassenbon."),
+        [this] { Q_EMIT finished(); });
     m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung"), .required = true}, this);
     m_name->setObjectName(QStringLiteral("nameField"));
+    setFirstField(m_name);
     m_quantity = new CustomTextField(
         {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
@@ -102,28 +91,23 @@ void PositionNameDialog::add()
     Q_EMIT finished();
 }
 
-void PositionNameDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_name->focusInput(); });
-}
-
 PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
     , m_position(std::move(position))
 {
     setObjectName(QStringLiteral("positionPriceDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("Preis:"),
-                                QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
-                                               "Position aufführen möchten."),
-                                [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout =
+        pos_ui::explainedDialogColumn(this, 450, QStringLiteral("Preis:"),
+                                      QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
+                                                     "Position aufführen möchten."),
+                                      [this] { Q_EMIT finished(); });
     m_price = new CustomTextField({.label = QStringLiteral("Preis"),
                                    .keyboardType = CustomKeyboardType::decimal,
                                    .allowNegative = true,
                                    .required = true},
                                   this);
     m_price->setObjectName(QStringLiteral("priceField"));
+    setFirstField(m_price);
     m_price->setText(positionFieldText(m_position.unitPrice));
     layout->addWidget(m_price);
     auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
@@ -154,26 +138,20 @@ void PositionPriceDialog::save()
     Q_EMIT finished();
 }
 
-void PositionPriceDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_price->focusInput(); });
-}
-
 PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
     , m_position(std::move(position))
 {
     setObjectName(QStringLiteral("positionQuantityDialog"));
-    QVBoxLayout *layout =
-        frame(this, QStringLiteral("Menge:"),
-              QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
-              [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("Menge:"),
+        QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
+        [this] { Q_EMIT finished(); });
     m_quantity = new CustomTextField(
         {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setText(positionFieldText(m_position.quantity));
+    setFirstField(m_quantity);
     layout->addWidget(m_quantity);
     auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
     layout->addWidget(save, 0, Qt::AlignRight);
@@ -203,25 +181,20 @@ void PositionQuantityDialog::save()
     Q_EMIT finished();
 }
 
-void PositionQuantityDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_quantity->focusInput(); });
-}
-
 ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc &bloc, Part part, QWidget *parent)
     : QWidget(parent)
     , m_bloc(&bloc)
     , m_part(std::move(part))
 {
     setObjectName(QStringLiteral("serialDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("ID"),
-                                QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") +
-                                    m_part.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
-                                [this] {
-                                    m_done = true;
-                                    Q_EMIT finished(std::nullopt);
-                                });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("ID"),
+        QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") + m_part.partNumber +
+            QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
+        [this] {
+            m_done = true;
+            Q_EMIT finished(std::nullopt);
+        });
     m_serial = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, this);
     m_serial->setObjectName(QStringLiteral("serialField"));
     layout->addWidget(m_serial);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "features/pos/dialogs/till_form_dialog.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
@@ -17,61 +18,40 @@ namespace pos {
 class PosBloc;
 
 // Names a free line priced on the till's numpad and adds it to the sale.
-class PositionNameDialog : public QWidget {
+class PositionNameDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     explicit PositionNameDialog(PosBloc &bloc, QWidget *parent = nullptr);
     void add();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     CustomTextField *m_name = nullptr;
     CustomTextField *m_quantity = nullptr;
 };
 
 // Changes a line's unit price (negative allowed); unreadable text is refused, empty text is 0.
-class PositionPriceDialog : public QWidget {
+class PositionPriceDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
     void save();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     ReceiptPosition m_position;
     CustomTextField *m_price = nullptr;
 };
 
 // Changes a line's quantity: whole pieces for parts without fractions, never beyond the part's stock.
-class PositionQuantityDialog : public QWidget {
+class PositionQuantityDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
     void save();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     ReceiptPosition m_position;
     CustomTextField *m_quantity = nullptr;
 };
