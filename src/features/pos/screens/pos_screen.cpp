@@ -409,18 +409,7 @@ void Pos::onState()
     if (state.previousPartTab && *state.previousPartTab != state.partTab)
         m_search->setText(QString());
 
-    if (posShowsLoadingScreen(state)) {
-        const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
-        if (m_loadingShown != shown) {
-            m_loadingShown = shown;
-            if (m_loading)
-                m_loading->deleteLater();
-            m_loading = posLoadingScreen(*m_bloc, state, this);
-            m_stack->addWidget(m_loading);
-        }
-        m_stack->setCurrentWidget(m_loading);
-    } else {
-        m_loadingShown.reset();
+    if (!m_loading.show(*m_bloc, state, m_stack, this)) {
         m_stack->setCurrentWidget(m_page);
         renderTill(state);
         renderCatalogue(state);
