@@ -114,26 +114,21 @@ QColor workTimesBalanceColour(double hours)
 QWidget *trackedTimeStatusChip(TrackedTimeStatus status)
 {
     QString statusText;
-    QColor statusColour;
     switch (status) {
     case TrackedTimeStatus::ongoing:
         statusText = QStringLiteral("Läuft");
-        statusColour = TimeRecordParts::blue();
         break;
     case TrackedTimeStatus::pending:
         statusText = QStringLiteral("Offen");
-        statusColour = TimeRecordParts::orange();
         break;
     case TrackedTimeStatus::verified:
         statusText = QStringLiteral("Freigegeben");
-        statusColour = TimeRecordParts::green();
         break;
     case TrackedTimeStatus::rejected:
         statusText = QStringLiteral("Abgelehnt");
-        statusColour = TimeRecordParts::redAccent();
         break;
     }
-    return TimeRecordParts::chip(statusText, statusColour);
+    return TimeRecordParts::chip(statusText, QColor::fromRgba(trackedTimeStatusColor(status)));
 }
 
 } // namespace
