@@ -14,6 +14,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -191,11 +192,7 @@ void NetworkDeviceList::render()
         m_renderedAddresses = m_addresses.value_or(QStringList());
         while (m_listLayout->count() > 1) {
             QLayoutItem *item = m_listLayout->takeAt(0);
-            if (QWidget *row = item->widget()) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
+            discardWidget(item->widget());
             delete item;
         }
         for (const QString &address : std::as_const(m_renderedAddresses)) {

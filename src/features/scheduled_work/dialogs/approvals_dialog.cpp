@@ -12,6 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
@@ -213,9 +214,7 @@ void ApprovalsDialog::render()
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        discardWidget(m_content);
         m_content = nullptr;
     }
     const bool spinner = state.status == ApprovalsStatus::initial ||
