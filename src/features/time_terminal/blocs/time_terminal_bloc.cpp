@@ -167,8 +167,7 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
-        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+        showLoadFailure(error);
     }
 }
 
@@ -183,9 +182,14 @@ QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
-        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+        showLoadFailure(error);
     }
+}
+
+void TimeTerminalBloc::showLoadFailure(const std::exception &error)
+{
+    logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
+    emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
 }
 
 QCoro::Task<void> TimeTerminalBloc::onRefresh()
