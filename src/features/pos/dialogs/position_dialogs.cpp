@@ -91,9 +91,38 @@ void PositionNameDialog::add()
     Q_EMIT finished();
 }
 
-PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+PositionFieldDialog::PositionFieldDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
     : TillFormDialog(bloc, parent)
     , m_position(std::move(position))
+{
+}
+
+void PositionFieldDialog::addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value)
+{
+    m_field = field;
+    m_field->setObjectName(name);
+    m_field->setText(positionFieldText(value));
+    setFirstField(m_field);
+    layout->addWidget(m_field);
+    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
+    connect(m_field, &CustomTextField::submitted, this, [this] { this->save(); });
+}
+
+void PositionFieldDialog::sendChanged(const std::function<void(ReceiptPosition &)> &change)
+{
+    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
+    if (index >= 0) {
+        ReceiptPosition changed = m_position;
+        change(changed);
+        m_bloc->add(EditReceiptPosition{index, changed});
+    }
+    Q_EMIT finished();
+}
+
+PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+    : PositionFieldDialog(bloc, std::move(position), parent)
 {
     setObjectName(QStringLiteral("positionPriceDialog"));
     QVBoxLayout *layout =
@@ -101,19 +130,13 @@ PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position
                                       QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
                                                      "Position aufführen möchten."),
                                       [this] { Q_EMIT finished(); });
-    m_price = new CustomTextField({.label = QStringLiteral("Preis"),
-                                   .keyboardType = CustomKeyboardType::decimal,
-                                   .allowNegative = true,
-                                   .required = true},
-                                  this);
-    m_price->setObjectName(QStringLiteral("priceField"));
-    setFirstField(m_price);
-    m_price->setText(positionFieldText(m_position.unitPrice));
-    layout->addWidget(m_price);
-    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
-    layout->addWidget(save, 0, Qt::AlignRight);
-    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
-    connect(m_price, &CustomTextField::submitted, this, [this] { this->save(); });
+    addField(layout,
+             new CustomTextField({.label = QStringLiteral("Preis"),
+                                  .keyboardType = CustomKeyboardType::decimal,
+                                  .allowNegative = true,
+                                  .required = true},
+                                 this),
+             QStringLiteral("priceField"), m_position.unitPrice);
 }
 
 void PositionPriceDialog::save()
@@ -121,49 +144,37 @@ void PositionPriceDialog::save()
     if (!m_bloc)
         return;
     double unitPrice = 0;
-    if (!m_price->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = fieldNumber(m_price);
+    if (!m_field->text().trimmed().isEmpty()) {
+        const std::optional<double> typed = fieldNumber(m_field);
         if (!typed) {
-            m_price->validate(); // shows why; an unreadable price is never taken as 0
+            m_field->validate(); // shows why; an unreadable price is never taken as 0
             return;
         }
         unitPrice = *typed;
     }
-    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
-    if (index >= 0) {
-        ReceiptPosition changed = m_position;
-        changed.unitPrice = unitPrice;
-        m_bloc->add(EditReceiptPosition{index, changed});
-    }
-    Q_EMIT finished();
+    sendChanged([unitPrice](ReceiptPosition &changed) { changed.unitPrice = unitPrice; });
 }
 
 PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
-    : TillFormDialog(bloc, parent)
-    , m_position(std::move(position))
+    : PositionFieldDialog(bloc, std::move(position), parent)
 {
     setObjectName(QStringLiteral("positionQuantityDialog"));
     QVBoxLayout *layout = pos_ui::explainedDialogColumn(
         this, 450, QStringLiteral("Menge:"),
         QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
         [this] { Q_EMIT finished(); });
-    m_quantity = new CustomTextField(
-        {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
-    m_quantity->setObjectName(QStringLiteral("quantityField"));
-    m_quantity->setText(positionFieldText(m_position.quantity));
-    setFirstField(m_quantity);
-    layout->addWidget(m_quantity);
-    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
-    layout->addWidget(save, 0, Qt::AlignRight);
-    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
-    connect(m_quantity, &CustomTextField::submitted, this, [this] { this->save(); });
+    addField(
+        layout,
+        new CustomTextField(
+            {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this),
+        QStringLiteral("quantityField"), m_position.quantity);
 }
 
 void PositionQuantityDialog::save()
 {
     if (!m_bloc || !validateForm(this))
         return;
-    double quantity = fieldNumber(m_quantity).value_or(1);
+    double quantity = fieldNumber(m_field).value_or(1);
     if (m_position.part && !m_position.part->useFractions)
         quantity = std::trunc(quantity);
     if (m_position.part && !m_position.part->service && m_position.part->availableCount - quantity < 0) {
@@ -172,13 +183,7 @@ void PositionQuantityDialog::save()
             ->show();
         return;
     }
-    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
-    if (index >= 0) {
-        ReceiptPosition changed = m_position;
-        changed.quantity = quantity;
-        m_bloc->add(EditReceiptPosition{index, changed});
-    }
-    Q_EMIT finished();
+    sendChanged([quantity](ReceiptPosition &changed) { changed.quantity = quantity; });
 }
 
 ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc &bloc, Part part, QWidget *parent)

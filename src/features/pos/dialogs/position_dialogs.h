@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 class CustomTextField;
 class QLabel;
+class QVBoxLayout;
 
 namespace pos {
 
@@ -30,30 +32,41 @@ private:
     CustomTextField *m_quantity = nullptr;
 };
 
+// Changes one value of a line of the sale in one field, saved with "Speichern" or Enter.
+class PositionFieldDialog : public TillFormDialog {
+    Q_OBJECT
+
+public:
+    virtual void save() = 0;
+
+protected:
+    PositionFieldDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent);
+
+    // Puts `field` (named `name`, showing `value`) and the save button into `layout`.
+    void addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value);
+    // Sends the line as `change` leaves it when the sale still holds it, and finishes.
+    void sendChanged(const std::function<void(ReceiptPosition &)> &change);
+
+    ReceiptPosition m_position;
+    CustomTextField *m_field = nullptr;
+};
+
 // Changes a line's unit price (negative allowed); unreadable text is refused, empty text is 0.
-class PositionPriceDialog : public TillFormDialog {
+class PositionPriceDialog : public PositionFieldDialog {
     Q_OBJECT
 
 public:
     PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
-    void save();
-
-private:
-    ReceiptPosition m_position;
-    CustomTextField *m_price = nullptr;
+    void save() override;
 };
 
 // Changes a line's quantity: whole pieces for parts without fractions, never beyond the part's stock.
-class PositionQuantityDialog : public TillFormDialog {
+class PositionQuantityDialog : public PositionFieldDialog {
     Q_OBJECT
 
 public:
     PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
-    void save();
-
-private:
-    ReceiptPosition m_position;
-    CustomTextField *m_quantity = nullptr;
+    void save() override;
 };
 
 // Asks for the short id of the serial-numbered piece of `part` that is sold and checks it.
