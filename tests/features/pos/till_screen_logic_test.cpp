@@ -340,6 +340,36 @@ private Q_SLOTS:
         QVERIFY(differenceNeedsReason(-1));
     }
 
+    // The line the till adds for a part, from the catalogue tile as from a scan: one piece at the gross
+    // consumer price, taxed at the part's rate or 19 % without one, booked under the sold piece.
+    void partLines()
+    {
+        Part part;
+        part.name = u"Display"_s;
+        part.priceBruttoB2C = 89.9;
+        const ReceiptPosition plain = partPosition(part, {}, std::nullopt);
+        QCOMPARE(plain.quantity, 1.0);
+        QCOMPARE(plain.name, u"Display"_s);
+        QCOMPARE(plain.unitPrice, 89.9);
+        QCOMPARE(plain.totalPrice, 89.9);
+        QCOMPARE(plain.taxRate, 19.0);
+        QCOMPARE(plain.referenceDomain, ReferenceDomain::part);
+        QCOMPARE(plain.part, std::optional<Part>(part));
+        QVERIFY(!plain.reference);
+        QVERIFY(plain.individualParts.isEmpty());
+
+        Tax reduced;
+        reduced.taxRate = 7;
+        part.tax = reduced;
+        IndividualPart piece;
+        piece.shortId = u"A7K2"_s;
+        const ReceiptPosition serial = partPosition(part, {piece}, piece.shortId);
+        QCOMPARE(serial.taxRate, 7.0);
+        QCOMPARE(partTaxRate(part), 7.0);
+        QCOMPARE(serial.reference, std::optional<QString>(u"A7K2"_s));
+        QCOMPARE(serial.individualParts, QList<IndividualPart>{piece});
+    }
+
     void transactionTimeIsLocal()
     {
         const QDateTime utc(QDate(2026, 3, 5), QTime(13, 7, 9, 120), Qt::UTC);

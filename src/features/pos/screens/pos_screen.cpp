@@ -68,11 +68,6 @@ QString taxText(double rate)
     return formatDecimal(rate) + QStringLiteral(" %");
 }
 
-double partTaxRate(const Part &part)
-{
-    return part.tax ? part.tax->taxRate : 19.0;
-}
-
 // A tile's price with its tax rate centred below it.
 QVBoxLayout *tilePriceColumn(double price, const QString &tax, QWidget *tile)
 {
@@ -518,7 +513,7 @@ void Pos::addPartTile(const Part &part)
         texts->addWidget(availability);
     }
     row->addLayout(texts, 1);
-    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(partTaxRate(part)), tile));
+    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(till_screen::partTaxRate(part)), tile));
     auto *star = new QToolButton(tile);
     star->setObjectName(QStringLiteral("favoriteButton"));
     star->setAutoRaise(true);
@@ -615,18 +610,8 @@ QCoro::Task<void> Pos::addPartFlow(Part part)
         if (!self || !piece || !m_bloc)
             co_return;
     }
-    ReceiptPosition position;
-    position.quantity = 1;
-    position.name = part.name;
-    position.unitPrice = part.priceBruttoB2C;
-    position.totalPrice = part.priceBruttoB2C;
-    position.taxRate = partTaxRate(part);
-    if (piece) {
-        position.reference = piece->shortId;
-        position.individualParts = {*piece};
-    }
-    position.referenceDomain = ReferenceDomain::part;
-    position.part = part;
+    const ReceiptPosition position =
+        piece ? till_screen::partPosition(part, {*piece}, piece->shortId) : till_screen::partPosition(part, {}, {});
     m_bloc->add(AddReceiptPosition{position, std::nullopt});
 }
 
