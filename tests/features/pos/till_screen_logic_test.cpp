@@ -370,6 +370,30 @@ private Q_SLOTS:
         QCOMPARE(serial.individualParts, QList<IndividualPart>{piece});
     }
 
+    // A bought device is sold as one piece at its projected price, booked under its IMEI with the
+    // device it sells; the tax rate is the caller's.
+    void boughtDeviceLines()
+    {
+        BoughtDevice device;
+        device.boughtDeviceId = u"bd-17"_s;
+        device.imei = u"356938035643809"_s;
+        device.device.group = u"Smartphone"_s;
+        device.device.model = u"X2"_s;
+        device.projectedSalePrice = 149;
+        const ReceiptPosition line = boughtDevicePosition(device, 0);
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.name, u"Gebrauchtgerät: "_s + device.device.toString());
+        QCOMPARE(line.unitPrice, 149.0);
+        QCOMPARE(line.totalPrice, 149.0);
+        QCOMPARE(line.taxRate, 0.0);
+        QCOMPARE(line.reference, std::optional<QString>(u"356938035643809"_s));
+        QCOMPARE(line.referenceDomain, ReferenceDomain::device);
+        QVERIFY(line.soldDevice);
+        QCOMPARE(line.soldDevice->boughtDeviceId, u"bd-17"_s);
+        QCOMPARE(line.soldDevice->price, 149.0);
+        QCOMPARE(boughtDevicePosition(device, 19).taxRate, 19.0);
+    }
+
     void transactionTimeIsLocal()
     {
         const QDateTime utc(QDate(2026, 3, 5), QTime(13, 7, 9, 120), Qt::UTC);

@@ -693,19 +693,7 @@ QCoro::Task<void> PosBloc::onScannerInput(QString code)
             const BoughtDevice device = co_await guard(m_boughtDevices->resolveBoughtDeviceNumber(code.mid(3)));
             if (device.soldDevice)
                 co_return; // sold already: nothing to sell, nothing to say
-            ReceiptPosition line;
-            line.quantity = 1;
-            line.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
-            line.unitPrice = device.projectedSalePrice;
-            line.totalPrice = device.projectedSalePrice;
-            line.taxRate = 19;
-            line.reference = device.imei;
-            line.referenceDomain = ReferenceDomain::device;
-            SoldDevice sale;
-            sale.boughtDeviceId = device.boughtDeviceId;
-            sale.price = device.projectedSalePrice;
-            line.soldDevice = sale;
-            position = line;
+            position = till_screen::boughtDevicePosition(device, 19);
         } else if (code.size() < 9) {
             const IndividualPart piece = co_await guard(m_parts->resolveShort(code));
             position = till_screen::partPosition(

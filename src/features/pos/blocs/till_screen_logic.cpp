@@ -277,6 +277,23 @@ ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std
     return position;
 }
 
+ReceiptPosition boughtDevicePosition(const BoughtDevice &device, double taxRate)
+{
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
+    position.unitPrice = device.projectedSalePrice;
+    position.totalPrice = device.projectedSalePrice;
+    position.taxRate = taxRate;
+    position.reference = device.imei;
+    position.referenceDomain = ReferenceDomain::device;
+    SoldDevice sale;
+    sale.boughtDeviceId = device.boughtDeviceId;
+    sale.price = device.projectedSalePrice;
+    position.soldDevice = sale;
+    return position;
+}
+
 } // namespace till_screen
 
 } // namespace pos

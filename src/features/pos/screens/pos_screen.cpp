@@ -619,19 +619,7 @@ void Pos::addBoughtDevice(const BoughtDevice &device)
 {
     if (!m_bloc)
         return;
-    ReceiptPosition position;
-    position.quantity = 1;
-    position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
-    position.unitPrice = device.projectedSalePrice;
-    position.totalPrice = device.projectedSalePrice;
-    position.taxRate = device.isB2b ? 19 : 0;
-    position.reference = device.imei;
-    position.referenceDomain = ReferenceDomain::device;
-    SoldDevice sale;
-    sale.boughtDeviceId = device.boughtDeviceId;
-    sale.price = device.projectedSalePrice;
-    position.soldDevice = sale;
-    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+    m_bloc->add(AddReceiptPosition{till_screen::boughtDevicePosition(device, device.isB2b ? 19 : 0), std::nullopt});
 }
 
 void Pos::startDay()
