@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/display_elements.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
@@ -299,9 +300,7 @@ void TerminalStampDialog::render()
     if (m_content) {
         // Out of the tree at once, deleted once the key that pressed it has returned.
         m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        discardWidget(m_content);
     }
     m_content = new QWidget();
     auto *column = new QVBoxLayout(m_content);
