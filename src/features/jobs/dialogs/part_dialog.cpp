@@ -296,27 +296,13 @@ void PartSearchDialog::render()
 QCoro::Task<bool> showPartSearchDialog(QWidget *from, AddPartJobBloc *bloc)
 {
     auto *body = new PartSearchDialog(bloc);
-    QDialog *frame = nullptr;
-    bool added = false;
-    QObject::connect(body, &PartSearchDialog::partAdded, body, [&added, &frame] {
-        added = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return added;
+    return showJobDialogUntil(from, body, &PartSearchDialog::partAdded);
 }
 
 QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new PartDialog(editor);
-    QDialog *frame = nullptr;
-    bool confirmed = false;
-    QObject::connect(body, &PartDialog::confirmed, body, [&confirmed, &frame] {
-        confirmed = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return confirmed;
+    return showJobDialogUntil(from, body, &PartDialog::confirmed);
 }
 
 } // namespace jobs
