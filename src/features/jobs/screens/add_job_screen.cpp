@@ -961,14 +961,7 @@ QCoro::Task<void> AddJobScreen::askBeforeReload()
         new ContainerIconButton({.text = QStringLiteral("Neu laden"), .icon = IconKind::update, .small = true}, body);
     reload->setObjectName(QStringLiteral("reloadJobButton"));
     connect(reload, &QAbstractButton::clicked, dialog, &QDialog::accept);
-    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
-                                          .background = themeColors().panel,
-                                          .foreground = themeColors().onSurface,
-                                          .small = true},
-                                         body);
-    keep->setObjectName(QStringLiteral("keepEditingButton"));
-    connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
-    connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    ContainerIconButton *keep = keepEditingButton(body, dialog);
     body->addButton(reload);
     body->addButton(keep);
     const int result = co_await m_services.dialogs->showDialog(dialog);
