@@ -13,6 +13,7 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"
@@ -38,14 +39,7 @@ protected:
 
 QLabel *partDialogLine(const QString &text, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
+    return plainLabel(text, parent, bold);
 }
 
 // The progress stands over the dialog but lets input through: a scanner keeps typing the next label
