@@ -132,6 +132,35 @@ void CustomDialog::mouseReleaseEvent(QMouseEvent *event)
     QDialog::mouseReleaseEvent(event);
 }
 
+QScrollArea *dialogScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+QToolButton *addDialogHeadingRow(QVBoxLayout *column, QWidget *box, const QString &heading, const QFont &base)
+{
+    auto *top = new QHBoxLayout;
+    auto *headingLabel = new QLabel(heading, box);
+    headingLabel->setObjectName(QStringLiteral("headingLabel"));
+    headingLabel->setFont(headingStyle.font(base));
+    headingLabel->setWordWrap(true);
+    top->addWidget(headingLabel, 1, Qt::AlignTop);
+    auto *cancel = new QToolButton(box);
+    cancel->setObjectName(QStringLiteral("cancelIconButton"));
+    cancel->setAutoRaise(true);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setIconSize(QSize(26, 26));
+    cancel->setToolTip(QStringLiteral("Schließen"));
+    top->addWidget(cancel, 0, Qt::AlignTop);
+    column->addLayout(top);
+    return cancel;
+}
+
 ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent)
     : QWidget(parent)
     , m_maxWidth(maxWidth)
@@ -139,11 +168,7 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = dialogScrollArea(this);
     outer->addWidget(m_scroll);
 
     auto *box = new ShadowBox;

@@ -5,6 +5,8 @@
 
 class QScrollArea;
 class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
 
 // The size limits of every dialog body: at most 800 wide and 80 % of the screen high.
 QSize dialogConstraits(const QWidget *context);
@@ -43,6 +45,14 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
+
+// The scroll area of a dialog body: vertical only, frameless, over the dialog's own background.
+QScrollArea *dialogScrollArea(QWidget *parent);
+
+// Adds the top row of a dialog body to `column`: the wrapped heading in `box` and the cancel icon
+// ("cancelIconButton", without its icon yet) in the top right corner, which is returned. The heading
+// takes the heading style over `base`, the body's font.
+QToolButton *addDialogHeadingRow(QVBoxLayout *column, QWidget *box, const QString &heading, const QFont &base);
 
 // The layout shared by the confirmation bodies and many feature dialogs: a heading, a grey
 // explanation, 40 of space and a row of buttons, with a cancel icon in the top right corner that closes

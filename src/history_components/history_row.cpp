@@ -9,6 +9,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "history_components/history_image_viewer.h"
@@ -49,15 +50,9 @@ JobHistory withPublic(const JobHistory &entry, bool isPublic)
 
 QLabel *centredLabel(const QString &text, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = plainLabel(text, parent, bold);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
     return label;
 }
 

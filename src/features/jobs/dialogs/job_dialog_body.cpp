@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_heading_row.h"
 #include "components/dialog_service.h"
@@ -22,11 +23,7 @@ JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation,
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = dialogScrollArea(this);
     outer->addWidget(scroll);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("scrollContents"));
@@ -78,6 +75,30 @@ QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
+}
+
+ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, QWidget *parent, const QString &tooltip)
+{
+    return new ContainerIconButton({.text = text,
+                                    .tooltip = tooltip,
+                                    .icon = icon,
+                                    .background = themeColors().error,
+                                    .foreground = QColor(Qt::white),
+                                    .small = true,
+                                    .horizontalPadding = 16},
+                                   parent);
+}
+
+void clearJobDialogRows(QLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **frame)
