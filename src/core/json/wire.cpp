@@ -61,6 +61,13 @@ std::string toStd(const QString &text)
     return text.toStdString();
 }
 
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return toQString(value.get_ref<const std::string &>());
+    return toQString(value.dump());
+}
+
 QString asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
