@@ -1,8 +1,6 @@
 #include "bought_device_repository/models/bought_device_extra_field_value.h"
 
-#include "core/json/wire.h"
 #include "shop_repository/entities/extra_field_value_json.h"
-#include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
 
@@ -15,10 +13,7 @@ constexpr ExtraFieldValueRules purchaseRules{.anyNumberOneIsOn = true, .moneyWit
 
 BoughtDeviceExtraFieldValue BoughtDeviceExtraFieldValue::fromJson(const Json &json)
 {
-    BoughtDeviceExtraFieldValue result;
-    result.extraField = extraFieldFromJson(wire::requireObject(json, "extra_field"));
-    result.value = extraFieldValueFromJson(result.extraField.category, json, purchaseRules);
-    return result;
+    return extraFieldValueRecordFromJson<BoughtDeviceExtraFieldValue>(json, purchaseRules);
 }
 
 Json BoughtDeviceExtraFieldValue::toJson() const

@@ -1,8 +1,6 @@
 #include "job_repository/models/extra_field_value.h"
 
-#include "core/json/wire.h"
 #include "shop_repository/entities/extra_field_value_json.h"
-#include "shop_repository/entities/shop_sub_records_json.h"
 
 using wire::Json;
 
@@ -15,10 +13,7 @@ constexpr ExtraFieldValueRules jobRules{};
 
 ExtraFieldValue ExtraFieldValue::fromJson(const Json &json)
 {
-    ExtraFieldValue result;
-    result.extraField = extraFieldFromJson(wire::requireObject(json, "extra_field"));
-    result.value = extraFieldValueFromJson(result.extraField.category, json, jobRules);
-    return result;
+    return extraFieldValueRecordFromJson<ExtraFieldValue>(json, jobRules);
 }
 
 Json ExtraFieldValue::toJson() const

@@ -4,11 +4,13 @@
 // value's type follows the field's category (text for text, multi-line and select fields, bool for
 // toggles, a double for money, monostate for none).
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <variant>
 
 #include <QString>
 
+#include "core/json/wire.h"
+#include "shop_repository/entities/shop_sub_records_json.h"
 #include "shop_repository/models/extra_field.h"
 
 using ExtraFieldValueData = std::variant<std::monostate, QString, bool, double>;
@@ -27,3 +29,13 @@ ExtraFieldValueData extraFieldValueFromJson(ExtraFieldCategory category, const n
 // Exactly {"extra_field_id", "value"}: the value's text form, or null.
 nlohmann::ordered_json extraFieldValueToJson(const QString &extraFieldId, const ExtraFieldValueData &value,
                                              ExtraFieldValueRules rules);
+
+// Reads {"extra_field": {...}, "value": ...} into either record kind holding `extraField` and `value`.
+template <typename Record>
+Record extraFieldValueRecordFromJson(const nlohmann::ordered_json &json, ExtraFieldValueRules rules)
+{
+    Record record;
+    record.extraField = extraFieldFromJson(wire::requireObject(json, "extra_field"));
+    record.value = extraFieldValueFromJson(record.extraField.category, json, rules);
+    return record;
+}
