@@ -8,6 +8,7 @@
 #include "branch_repository/branch_repository.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
@@ -91,17 +92,8 @@ std::pair<QDateTime, QDateTime> trackedTimeTileRange(const TrackedTime &time, co
 
 QString vacationTypeLabel(VacationType type)
 {
-    switch (type) {
-    case VacationType::vacation:
-        return QStringLiteral("Urlaub");
-    case VacationType::overtime:
-        return QStringLiteral("Überstundenabbau");
-    case VacationType::sickLeave:
-        return QStringLiteral("Krankheit");
-    case VacationType::other:
-        return QStringLiteral("Sonstiges");
-    }
-    return {};
+    static constexpr std::array labels{"Urlaub", "Überstundenabbau", "Krankheit", "Sonstiges"};
+    return enumText(type, labels);
 }
 
 quint32 vacationTypeColor(VacationType type)
