@@ -9,6 +9,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
@@ -75,17 +76,8 @@ std::pair<QDateTime, QDateTime> trackedTimeTileRange(const TrackedTime &time, co
 
 QString vacationTypeLabel(VacationType type)
 {
-    switch (type) {
-    case VacationType::vacation:
-        return QStringLiteral("Urlaub");
-    case VacationType::overtime:
-        return QStringLiteral("Überstundenabbau");
-    case VacationType::sickLeave:
-        return QStringLiteral("Krankheit");
-    case VacationType::other:
-        return QStringLiteral("Sonstiges");
-    }
-    return {};
+    static constexpr std::array labels{"Urlaub", "Überstundenabbau", "Krankheit", "Sonstiges"};
+    return enumText(type, labels);
 }
 
 quint32 vacationTypeColor(VacationType type)

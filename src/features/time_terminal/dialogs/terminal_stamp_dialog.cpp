@@ -21,6 +21,7 @@
 #include "components/theme_redraw.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "features/time_terminal/blocs/terminal_texts.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "features/time_terminal/screens/terminal_avatar.h"
@@ -68,17 +69,8 @@ private:
 
 QString stampActionLabel(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-        return QStringLiteral("Einstempeln");
-    case TerminalAction::stop:
-        return QStringLiteral("Ausstempeln");
-    case TerminalAction::pauseStart:
-        return QStringLiteral("Pause");
-    case TerminalAction::pauseEnd:
-        break;
-    }
-    return QStringLiteral("Weiter");
+    static constexpr std::array labels{"Einstempeln", "Ausstempeln", "Pause", "Weiter"};
+    return enumText(action, labels, QStringLiteral("Weiter"));
 }
 
 QColor stampActionColour(TerminalAction action)
