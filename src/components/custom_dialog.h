@@ -49,11 +49,6 @@ private:
 // The scroll area of a dialog body: vertical only, frameless, over the dialog's own background.
 QScrollArea *dialogScrollArea(QWidget *parent);
 
-// Adds the top row of a dialog body to `column`: the wrapped heading in `box` and the cancel icon
-// ("cancelIconButton", without its icon yet) in the top right corner, which is returned. The heading
-// takes the heading style over `base`, the body's font.
-QToolButton *addDialogHeadingRow(QVBoxLayout *column, QWidget *box, const QString &heading, const QFont &base);
-
 // The layout shared by the confirmation bodies and many feature dialogs: a heading, a grey
 // explanation, 40 of space and a row of buttons, with a cancel icon in the top right corner that closes
 // the dialog without a result. Scrolls vertically when too high for the screen.
