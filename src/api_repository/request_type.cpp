@@ -1,31 +1,15 @@
 #include "api_repository/request_type.h"
 
+#include "core/utils/enum_texts.h"
+
 QString requestTypeText(RequestType type)
 {
-    switch (type) {
-    case RequestType::get:
-        return QStringLiteral("RequestType.get");
-    case RequestType::post:
-        return QStringLiteral("RequestType.post");
-    case RequestType::put:
-        return QStringLiteral("RequestType.put");
-    case RequestType::delete_:
-        return QStringLiteral("RequestType.delete");
-    }
-    return {};
+    static constexpr std::array texts{"RequestType.get", "RequestType.post", "RequestType.put", "RequestType.delete"};
+    return enumText(type, texts);
 }
 
 QByteArray requestTypeVerb(RequestType type)
 {
-    switch (type) {
-    case RequestType::get:
-        return QByteArrayLiteral("GET");
-    case RequestType::post:
-        return QByteArrayLiteral("POST");
-    case RequestType::put:
-        return QByteArrayLiteral("PUT");
-    case RequestType::delete_:
-        return QByteArrayLiteral("DELETE");
-    }
-    return {};
+    static constexpr std::array verbs{"GET", "POST", "PUT", "DELETE"};
+    return enumText(type, verbs).toLatin1();
 }

@@ -19,7 +19,7 @@ constexpr int elevationRoom = 3; // room for the raised look around the button's
 } // namespace
 
 ContainerIconButton::ContainerIconButton(const Options &options, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_options(options)
 {
     setCursor(Qt::PointingHandCursor);
@@ -239,32 +239,6 @@ int ContainerIconButton::heightForWidth(int width) const
     return contentSize(inner).height() + 2 * m_options.verticalPadding + 2 * elevationRoom;
 }
 
-void ContainerIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ContainerIconButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void ContainerIconButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void ContainerIconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ContainerIconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -274,7 +248,7 @@ void ContainerIconButton::paintEvent(QPaintEvent *)
     QColor fill = effectiveBackground();
     if (isEnabled() && isDown())
         fill = Theme::darken(fill, 0.88);
-    else if (isEnabled() && m_hovered)
+    else if (isEnabled() && isHovered())
         fill = Theme::instance().isDark() ? Theme::mix(fill, Qt::white, 0.08) : Theme::darken(fill, 0.94);
 
     if (isEnabled())
@@ -282,7 +256,7 @@ void ContainerIconButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, buttonStyle.radius, buttonStyle.radius);
-    if (hasFocus() && m_keyboardFocus) {
+    if (showsFocusRing()) {
         QColor ring = themeColors().primary;
         ring.setAlpha(150);
         painter.setPen(QPen(ring, 2));

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QString>
 
+#include "components/hover_button.h"
 #include "components/icons.h"
 
 class BusyIndicator;
@@ -13,7 +13,7 @@ class BusyIndicator;
 // The button used throughout the program: a rounded, slightly raised box in the primary colour with
 // an optional icon and a label. A disabled button is grey and does not react. A busy button keeps its
 // colour, shows a turning progress arc in place of its content and takes no press.
-class ContainerIconButton : public QAbstractButton {
+class ContainerIconButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -58,10 +58,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &position) const override;
@@ -75,7 +71,5 @@ private:
     QSize contentSize(int maxTextWidth) const;
 
     Options m_options;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;    // the focus ring shows only for focus that came by keyboard
     BusyIndicator *m_busy = nullptr; // shown while busy
 };

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/dialog_heading_row.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -131,6 +132,16 @@ void CustomDialog::mouseReleaseEvent(QMouseEvent *event)
     QDialog::mouseReleaseEvent(event);
 }
 
+QScrollArea *dialogScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent)
     : QWidget(parent)
     , m_maxWidth(maxWidth)
@@ -138,11 +149,7 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = dialogScrollArea(this);
     outer->addWidget(m_scroll);
 
     auto *box = new ShadowBox;
@@ -155,21 +162,8 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *top = new QHBoxLayout;
-    auto *headingLabel = new QLabel(heading, box);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    headingLabel->setFont(headingStyle.font(font()));
-    headingLabel->setWordWrap(true);
-    top->addWidget(headingLabel, 1, Qt::AlignTop);
-    auto *cancelIcon = new QToolButton(box);
-    cancelIcon->setObjectName(QStringLiteral("cancelIconButton"));
-    cancelIcon->setAutoRaise(true);
-    cancelIcon->setCursor(Qt::PointingHandCursor);
-    cancelIcon->setIconSize(QSize(26, 26));
-    cancelIcon->setToolTip(QStringLiteral("Schließen"));
+    QToolButton *cancelIcon = addDialogHeadingRow(column, box, heading, font());
     connect(cancelIcon, &QToolButton::clicked, this, &ConfirmationBody::cancelIconPressed);
-    top->addWidget(cancelIcon, 0, Qt::AlignTop);
-    column->addLayout(top);
     column->addSpacing(10);
 
     auto *explanationLabel = new QLabel(explanation, box);

@@ -5,6 +5,8 @@
 
 class QScrollArea;
 class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
 
 // The size limits of every dialog body: at most 800 wide and 80 % of the screen high.
 QSize dialogConstraits(const QWidget *context);
@@ -43,6 +45,9 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
+
+// The scroll area of a dialog body: vertical only, frameless, over the dialog's own background.
+QScrollArea *dialogScrollArea(QWidget *parent);
 
 // The layout shared by the confirmation bodies and many feature dialogs: a heading, a grey
 // explanation, 40 of space and a row of buttons, with a cancel icon in the top right corner that closes

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "components/discard_widget.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
@@ -86,17 +87,6 @@ bool isTime(const QString &text)
     const int hours = match.captured(1).toInt();
     const int minutes = match.captured(2).toInt();
     return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
-}
-
-// Takes a row or chip out at once, but deletes it only later: it may be the one whose click is being
-// handled right now.
-void discardWidget(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 // The labels above the box: "Label:" with the counter and the required mark, then the description.

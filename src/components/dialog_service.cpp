@@ -43,6 +43,21 @@ private:
     int m_result = QDialog::Rejected;
 };
 
+// Opens a file dialog and answers the files chosen: none when it was cancelled, or closed with its
+// window before an answer.
+QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog)
+{
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    QStringList paths;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            paths = dialog->selectedFiles();
+        dialog->deleteLater();
+    }
+    co_return paths;
+}
+
 } // namespace
 
 QCoro::Task<int> dialogFinished(QDialog *dialog)
@@ -105,18 +120,11 @@ QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog)
 
 QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString caption, QString filter)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, {}, filter);
+    auto *dialog = new QFileDialog(context, caption, {}, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    QString path;
-    if (dialog) {
-        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            path = dialog->selectedFiles().constFirst();
-        dialog->deleteLater();
-    }
-    co_return path;
+    const QStringList paths = co_await chosenFiles(dialog);
+    co_return paths.isEmpty() ? QString() : paths.constFirst();
 }
 
 QCoro::Task<QStringList> DialogService::pickOpenFiles(QWidget *context, QString caption, QString filter)
@@ -127,35 +135,20 @@ QCoro::Task<QStringList> DialogService::pickOpenFiles(QWidget *context, QString 
 
 QCoro::Task<QStringList> WidgetDialogService::pickOpenFiles(QWidget *context, QString caption, QString filter)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, {}, filter);
+    auto *dialog = new QFileDialog(context, caption, {}, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    QStringList paths;
-    if (dialog) {
-        if (result == QDialog::Accepted)
-            paths = dialog->selectedFiles();
-        dialog->deleteLater();
-    }
-    co_return paths;
+    co_return co_await chosenFiles(dialog);
 }
 
 QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                                        QString filter)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QPointer<QFileDialog> dialog = new QFileDialog(context, caption, folder + u'/' + suggestedName, filter);
+    auto *dialog = new QFileDialog(context, caption, folder + u'/' + suggestedName, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    QString path;
-    if (dialog) {
-        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            path = dialog->selectedFiles().constFirst();
-        dialog->deleteLater();
-    }
-    co_return path;
+    const QStringList paths = co_await chosenFiles(dialog);
+    co_return paths.isEmpty() ? QString() : paths.constFirst();
 }
 
 bool WidgetDialogService::isOpenableUrl(const QUrl &url)

@@ -210,12 +210,22 @@ void NumpadButton::paintContent(QPainter &painter, const QRectF &inner)
     painter.drawText(inner, Qt::AlignCenter, m_label);
 }
 
-PaymentMethod::PaymentMethod(IconKind icon, const QString &title, QWidget *parent)
+IconChoice::IconChoice(IconKind icon, const QString &title, QWidget *parent)
     : KitButton(parent)
     , m_icon(icon)
     , m_title(title)
 {
     setText(title);
+}
+
+QPixmap IconChoice::iconPixmap(int size) const
+{
+    return kitPixmap(m_icon, m_chosen ? themeColors().primary : themeColors().onSurface, size, devicePixelRatioF());
+}
+
+PaymentMethod::PaymentMethod(IconKind icon, const QString &title, QWidget *parent)
+    : IconChoice(icon, title, parent)
+{
     setRadius(12);
     setFixedSize(sizeHint());
     setBorderStrength(0);
@@ -246,8 +256,7 @@ void PaymentMethod::paintContent(QPainter &painter, const QRectF &inner)
     const QFontMetrics metrics(font());
     const qreal total = iconSize + 7 + metrics.height();
     const qreal top = inner.center().y() - total / 2;
-    painter.drawPixmap(QPointF(inner.center().x() - iconSize / 2.0, top),
-                       kitPixmap(m_icon, m_chosen ? themeColors().primary : foreground, iconSize, devicePixelRatioF()));
+    painter.drawPixmap(QPointF(inner.center().x() - iconSize / 2.0, top), iconPixmap(iconSize));
     painter.setPen(foreground);
     painter.setFont(font());
     painter.drawText(QRectF(inner.left() + 5, top + iconSize + 7, inner.width() - 10, metrics.height()),
@@ -255,11 +264,8 @@ void PaymentMethod::paintContent(QPainter &painter, const QRectF &inner)
 }
 
 PaymentTypeBox::PaymentTypeBox(IconKind icon, const QString &title, QWidget *parent)
-    : KitButton(parent)
-    , m_icon(icon)
-    , m_title(title)
+    : IconChoice(icon, title, parent)
 {
-    setText(title);
     setRadius(10);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT typeChosen(m_title); });
@@ -281,8 +287,7 @@ void PaymentTypeBox::paintContent(QPainter &painter, const QRectF &inner)
 {
     const QRectF content = inner.adjusted(8, 8, -8, -8);
     const QColor foreground = themeColors().onSurface;
-    painter.drawPixmap(QPointF(content.left(), content.center().y() - 11),
-                       kitPixmap(m_icon, m_chosen ? themeColors().primary : foreground, 22, devicePixelRatioF()));
+    painter.drawPixmap(QPointF(content.left(), content.center().y() - 11), iconPixmap(22));
     painter.setPen(foreground);
     painter.setFont(font());
     painter.drawText(content.adjusted(27, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);

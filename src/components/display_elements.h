@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include "components/icons.h"
@@ -101,36 +102,45 @@ private:
     QColor m_foreground;
 };
 
+// What the payment choices share: an icon and a title, and whether this is the chosen one; the icon
+// shows in the primary colour while chosen.
+class IconChoice : public KitButton {
+public:
+    bool isChosen() const { return m_chosen; }
+    QString title() const { return m_title; }
+
+protected:
+    IconChoice(IconKind icon, const QString &title, QWidget *parent);
+
+    QPixmap iconPixmap(int size) const;
+
+    IconKind m_icon;
+    QString m_title;
+    bool m_chosen = false;
+};
+
 // A payment method tile: its border shows when its title is the selected one, fading in 200 ms.
-class PaymentMethod : public KitButton {
+class PaymentMethod : public IconChoice {
     Q_OBJECT
 
 public:
     PaymentMethod(IconKind icon, const QString &title, QWidget *parent = nullptr);
 
     void setSelectedTitle(const QString &selected);
-    bool isChosen() const { return m_chosen; }
-    QString title() const { return m_title; }
     QSize sizeHint() const override;
 
 protected:
     void paintContent(QPainter &painter, const QRectF &inner) override;
-
-private:
-    IconKind m_icon;
-    QString m_title;
-    bool m_chosen = false;
 };
 
 // A payment type choice of the invoice payment dialog; pressing reports the title.
-class PaymentTypeBox : public KitButton {
+class PaymentTypeBox : public IconChoice {
     Q_OBJECT
 
 public:
     PaymentTypeBox(IconKind icon, const QString &title, QWidget *parent = nullptr);
 
     void setSelectedType(const QString &selected);
-    bool isChosen() const { return m_chosen; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -138,11 +148,6 @@ Q_SIGNALS:
 
 protected:
     void paintContent(QPainter &painter, const QRectF &inner) override;
-
-private:
-    IconKind m_icon;
-    QString m_title;
-    bool m_chosen = false;
 };
 
 // A square raised icon button of the till's position column; the label is its tooltip.

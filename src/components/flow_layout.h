@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "components/item_list_layout.h"
 
 // Lays its items out in rows that wrap at the available width, like words in a paragraph: the
 // dashboard's figure and worker cards, the onboarding wizard's category tiles.
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 20, int verticalSpacing = 20);
-    ~FlowLayout() override;
 
     // Rows centred in the available width instead of starting at the left.
     void setCentered(bool centered);
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -30,7 +24,6 @@ public:
 private:
     int arrange(const QRect &rect, bool apply) const;
 
-    QList<QLayoutItem *> m_items;
     int m_horizontalSpacing;
     int m_verticalSpacing;
     bool m_centered = false;

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +81,22 @@ template <typename Record> std::optional<SuggestionItem> recordItem(const std::o
     if (!record)
         return std::nullopt;
     return recordItem(*record);
+}
+
+// Ends a field's offer to create a record: waits for `editor`, the record editor opened for a new one.
+// While `owner` still exists (and `usable`, when given, holds) a saved record goes to `take`, and then
+// `field` has the focus again.
+template <typename Record>
+QCoro::Task<void> takeCreatedRecord(QWidget *owner, CustomTextField *field, QCoro::Task<std::optional<Record>> editor,
+                                    std::function<void(const Record &)> take, std::function<bool()> usable = {})
+{
+    const QPointer<QWidget> alive(owner);
+    const std::optional<Record> created = co_await std::move(editor);
+    if (!alive || (usable && !usable()))
+        co_return;
+    if (created)
+        take(*created);
+    field->focusInput();
 }
 
 class QLayout;

@@ -7,7 +7,7 @@
 #include "components/theme.h"
 
 KitButton::KitButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -49,32 +49,6 @@ QColor KitButton::fill() const
     return m_fill.isValid() ? m_fill : panelColor();
 }
 
-void KitButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void KitButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void KitButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void KitButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void KitButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -88,7 +62,7 @@ void KitButton::paintEvent(QPaintEvent *)
         background = themeColors().disabled;
     else if (isDown())
         background = Theme::darken(background, 0.9);
-    else if (m_hovered)
+    else if (isHovered())
         background =
             Theme::instance().isDark() ? Theme::mix(background, Qt::white, 0.07) : Theme::darken(background, 0.96);
     painter.setPen(Qt::NoPen);
@@ -101,7 +75,7 @@ void KitButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(border, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), m_radius - 1, m_radius - 1);
-    } else if (hasFocus() && m_keyboardFocus) {
+    } else if (showsFocusRing()) {
         QColor ring = themeColors().primary;
         ring.setAlpha(140);
         painter.setPen(QPen(ring, 1.5));

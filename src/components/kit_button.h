@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
+
+#include "components/hover_button.h"
 
 // A pressable rounded box: fill, optional border, optional raised look, hover and press feedback.
 // Subclasses draw their content into the inner rectangle.
-class KitButton : public QAbstractButton {
+class KitButton : public HoverButton {
     Q_OBJECT
     Q_PROPERTY(qreal borderStrength READ borderStrength WRITE setBorderStrength)
 
@@ -24,10 +25,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     virtual void paintContent(QPainter &painter, const QRectF &inner) = 0;
     // Space around the box for the raised look.
     static constexpr int outerMargin = 3;
@@ -38,6 +35,4 @@ private:
     qreal m_radius = 10;
     int m_elevation = 0;
     qreal m_borderStrength = 1.0;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false; // the focus ring shows only for focus that came by keyboard
 };

@@ -134,3 +134,18 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
     veil.setAlpha(90);
     painter.fillRect(rect(), veil);
 }
+
+void updateLoadingOverlay(LoadingOverlay *&overlay, QWidget *covered, bool busy, const QString &message,
+                          const QString &objectName)
+{
+    if (busy && !overlay) {
+        overlay = new LoadingOverlay(covered, message);
+        overlay->setObjectName(objectName);
+        overlay->show();
+    } else if (busy) {
+        overlay->setMessage(message);
+    } else if (overlay) {
+        overlay->deleteLater();
+        overlay = nullptr;
+    }
+}

@@ -42,3 +42,9 @@ private:
     // Grabbing a page that was never laid out resizes it, which asks for a new backdrop again.
     bool m_refreshing = false;
 };
+
+// Keeps a screen's busy overlay in step with its state: made over `covered` when `busy` begins (named
+// `objectName`), given each new `message` while busy, and removed when `busy` ends. Made only when
+// needed, because the overlay takes a picture of a page that must be laid out by then.
+void updateLoadingOverlay(LoadingOverlay *&overlay, QWidget *covered, bool busy, const QString &message = {},
+                          const QString &objectName = QStringLiteral("loadingOverlay"));

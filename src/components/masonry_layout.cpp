@@ -5,16 +5,9 @@
 #include <QWidget>
 
 MasonryLayout::MasonryLayout(qreal tileWidth, QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_tileWidth(tileWidth)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-MasonryLayout::~MasonryLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
 }
 
 void MasonryLayout::setSpacingBoth(int spacing)
@@ -47,21 +40,20 @@ int MasonryLayout::columnsFor(qreal referenceWidth, qreal tileWidth, int itemCou
 int MasonryLayout::columnsFor(int ownWidth) const
 {
     const qreal reference = m_reference ? m_reference->width() : ownWidth;
-    return columnsFor(reference, m_tileWidth, int(m_items.size()), m_maxColumns);
+    return columnsFor(reference, m_tileWidth, int(items().size()), m_maxColumns);
 }
 
 void MasonryLayout::addItem(QLayoutItem *item)
 {
-    m_items.append(item);
+    ItemListLayout::addItem(item);
     invalidate();
 }
 
 QLayoutItem *MasonryLayout::takeAt(int index)
 {
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
+    QLayoutItem *item = ItemListLayout::takeAt(index);
+    if (item)
+        invalidate();
     return item;
 }
 
@@ -94,7 +86,7 @@ int MasonryLayout::place(const QRect &rect, bool apply) const
     const int columns = columnsFor(area.width());
     const int columnWidth = std::max(1, (area.width() - (columns - 1) * m_spacing) / columns);
     QList<int> heights(columns, 0);
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         if (item->isEmpty())
             continue;
         const auto shortest = int(std::min_element(heights.begin(), heights.end()) - heights.begin());

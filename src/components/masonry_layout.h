@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
 #include <QPointer>
+
+#include "components/item_list_layout.h"
 
 // A staggered (masonry) grid: columns of equal width, each item placed under the currently shortest
 // column, so tiles of different heights pack without gaps. The column count is a reference width
 // divided by the tile width, truncated, at most the item count (and at most `maxColumns` when set),
 // at least 1. The reference is the window's width when one is set, else the layout's own width.
-class MasonryLayout : public QLayout {
+class MasonryLayout : public ItemListLayout {
     Q_OBJECT
 
 public:
     explicit MasonryLayout(qreal tileWidth, QWidget *parent = nullptr);
-    ~MasonryLayout() override;
 
     void setSpacingBoth(int spacing);
     void setMaxColumns(int maxColumns);
@@ -22,8 +21,6 @@ public:
     static int columnsFor(qreal referenceWidth, qreal tileWidth, int itemCount, int maxColumns = 0);
 
     void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -36,7 +33,6 @@ private:
     int columnsFor(int ownWidth) const;
     int place(const QRect &rect, bool apply) const;
 
-    QList<QLayoutItem *> m_items;
     qreal m_tileWidth;
     int m_spacing = 20;
     int m_maxColumns = 0;

@@ -9,27 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/surface_card.h"
 #include "components/theme.h"
 
 namespace {
-
-// The body's surface: the dialogs' rounded surface colour with a thin outline.
-class OverlaySurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(path, themeColors().surface);
-        painter.setPen(QPen(themeColors().outline, 1));
-        painter.drawPath(path);
-    }
-};
 
 // Reports an overlay's end once, whether it finished or was destroyed with its page.
 class OverlayWaiter : public QObject {
@@ -73,7 +56,8 @@ PageOverlay::PageOverlay(QWidget *body, QWidget *page)
     setAttribute(Qt::WA_NoMousePropagation);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    m_surface = new OverlaySurface(this);
+    // The body's surface: the dialogs' rounded surface colour with a thin outline.
+    m_surface = new SurfaceCard(10, true, this);
     m_surface->setObjectName(QStringLiteral("pageOverlaySurface"));
     auto *surfaceLayout = new QVBoxLayout(m_surface);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);

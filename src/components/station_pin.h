@@ -2,6 +2,16 @@
 
 #include <QString>
 
+class CustomTextField;
+class QWidget;
+
 // The rule of every unattended station's way out: the typed PIN opens it when it is the shop's PIN
 // as a whole number, so "0042" opens a PIN stored as 42. Anything that is no whole number never does.
 bool stationPinMatches(const QString &typed, int pin);
+
+// The PIN prompt of a station: `content` blurs by `blurRadius` behind `layer`, which covers its parent
+// with the PIN field `pin` focused.
+void showStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin, int blurRadius);
+
+// Takes the prompt away again: the typed PIN is forgotten and `content` is sharp again.
+void hideStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin);

@@ -58,6 +58,19 @@ bool holdsUnsavedChanges(const QWidget *area)
                        [](const QWidget *child) { return isSourceWithChanges(child); });
 }
 
+ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog)
+{
+    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
+                                          .background = themeColors().panel,
+                                          .foreground = themeColors().onSurface,
+                                          .small = true},
+                                         body);
+    keep->setObjectName(QStringLiteral("keepEditingButton"));
+    QObject::connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    return keep;
+}
+
 QCoro::Task<bool> confirmDiscard(QWidget *area)
 {
     if (!holdsUnsavedChanges(area))
@@ -78,14 +91,7 @@ QCoro::Task<bool> confirmDiscard(QWidget *area)
         {.text = QStringLiteral("Verwerfen"), .background = themeColors().error, .small = true}, body);
     discard->setObjectName(QStringLiteral("discardChangesButton"));
     QObject::connect(discard, &QAbstractButton::clicked, dialog, &QDialog::accept);
-    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
-                                          .background = themeColors().panel,
-                                          .foreground = themeColors().onSurface,
-                                          .small = true},
-                                         body);
-    keep->setObjectName(QStringLiteral("keepEditingButton"));
-    QObject::connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    ContainerIconButton *keep = keepEditingButton(body, dialog);
     body->addButton(keep);
     body->addButton(discard);
     // The window may ask again as soon as the dialog is gone, before this coroutine resumes.

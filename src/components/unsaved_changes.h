@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QPointer>
 
+class ConfirmationBody;
+class ContainerIconButton;
+class QDialog;
 class QWidget;
 
 // A page that holds typed data which leaving it would discard: editors and settings pages with a save
@@ -24,6 +27,10 @@ bool holdsUnsavedChanges(const QWidget *area);
 // completes with true when the user discards them; without unsaved changes at once with true. While
 // one question is open in a window, a second one completes with false.
 QCoro::Task<bool> confirmDiscard(QWidget *area);
+
+// The "Weiter bearbeiten" button of a question whose other answer drops typed data: like the body's
+// cancel icon it rejects `dialog`. The caller places it among the body's buttons.
+ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog);
 
 // Runs `leave` once `page` may be left: at once without unsaved changes, after the user discarded them
 // otherwise, never when the page is gone meanwhile.

@@ -32,6 +32,30 @@ std::unique_ptr<QSettings> openStore()
     return std::make_unique<QSettings>(storePath(), QSettings::IniFormat);
 }
 
+// A store that cannot be written must not pass for saved.
+void syncStore(QSettings &store)
+{
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be written");
+}
+
+// Invalid for a key the store does not hold.
+QVariant readStoredValue(const QString &key)
+{
+    const std::unique_ptr<QSettings> store = openStore();
+    if (store->status() != QSettings::NoError)
+        throw PreferenceError("preference store cannot be read");
+    return store->value(key);
+}
+
+void writeStoredValue(const QString &key, const QVariant &value)
+{
+    const std::unique_ptr<QSettings> store = openStore();
+    store->setValue(key, value);
+    syncStore(*store);
+}
+
 [[noreturn]] void failLoad(const QString &key, const char *expected)
 {
     throw PreferenceError(
@@ -288,20 +312,14 @@ QCoro::Task<void> saveCache()
     store->setValue(selectedDeviceGroupsKey, deviceGroups);
 
     store->setValue(sortDateKey, requireInt(CacheKey::sortDate));
-    // A store that cannot be written must not pass for saved.
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        throw PreferenceError("preference store cannot be written");
+    syncStore(*store);
     logger().info(QStringLiteral("saved cache"));
     co_return;
 }
 
 std::optional<int> readStoredInteger(const QString &key)
 {
-    const std::unique_ptr<QSettings> store = openStore();
-    if (store->status() != QSettings::NoError)
-        throw PreferenceError("preference store cannot be read");
-    const QVariant value = store->value(key);
+    const QVariant value = readStoredValue(key);
     if (!value.isValid())
         return std::nullopt;
     const std::optional<int> number = wholeNumber(value);
@@ -312,19 +330,12 @@ std::optional<int> readStoredInteger(const QString &key)
 
 void writeStoredInteger(const QString &key, int value)
 {
-    const std::unique_ptr<QSettings> store = openStore();
-    store->setValue(key, value);
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        throw PreferenceError("preference store cannot be written");
+    writeStoredValue(key, value);
 }
 
 std::optional<QString> readStoredText(const QString &key)
 {
-    const std::unique_ptr<QSettings> store = openStore();
-    if (store->status() != QSettings::NoError)
-        throw PreferenceError("preference store cannot be read");
-    const QVariant value = store->value(key);
+    const QVariant value = readStoredValue(key);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() != QMetaType::QString)
@@ -334,9 +345,5 @@ std::optional<QString> readStoredText(const QString &key)
 
 void writeStoredText(const QString &key, const QString &value)
 {
-    const std::unique_ptr<QSettings> store = openStore();
-    store->setValue(key, value);
-    store->sync();
-    if (store->status() != QSettings::NoError)
-        throw PreferenceError("preference store cannot be written");
+    writeStoredValue(key, value);
 }

@@ -20,3 +20,13 @@ QList<CsvImportAttribute> positionalCsvFields(std::initializer_list<CsvImportAtt
     }
     return list;
 }
+
+CsvImportAttribute requiredCsvColumn(const char *label, const char *key, CsvImportAttributeType type)
+{
+    return {.label = QString::fromUtf8(label), .key = QString::fromUtf8(key), .required = true, .type = type};
+}
+
+CsvImportAttribute optionalCsvColumn(const char *label, const char *key, CsvImportAttributeType type)
+{
+    return {.label = QString::fromUtf8(label), .key = QString::fromUtf8(key), .required = false, .type = type};
+}

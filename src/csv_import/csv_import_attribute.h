@@ -50,3 +50,8 @@ Q_DECLARE_METATYPE(CsvImportAttribute)
 // A record's column list with every column assigned to the file column of its own position, so that a
 // file laid out in the list's order needs no assignment.
 QList<CsvImportAttribute> positionalCsvFields(std::initializer_list<CsvImportAttribute> attributes);
+
+// The rows of such a list for a column without a hint: a column the import needs, or one it may leave
+// empty. Label and key are UTF-8.
+CsvImportAttribute requiredCsvColumn(const char *label, const char *key, CsvImportAttributeType type);
+CsvImportAttribute optionalCsvColumn(const char *label, const char *key, CsvImportAttributeType type);

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "components/full_page.h"
 #include "components/theme.h"
-#include "history_components/full_page.h"
 #include "history_components/history_picture.h"
 #include "media_components/deliver.h"
 #include "media_components/media_button.h"
@@ -15,22 +15,6 @@
 #include "media_components/zoomable_image_view.h"
 
 namespace {
-
-constexpr int controlMargin = 20;
-
-MediaButton *controlButton(AnyIcon icon, const QString &name, const QString &tip, QWidget *parent)
-{
-    auto *button = new MediaButton(icon, {}, parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setFill(QColor(66, 66, 66, 200));
-    button->setForeground(Qt::white);
-    button->setRadius(24);
-    button->setIconSize(26);
-    button->setFixedButtonSize(48, 48);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 QCoro::Task<QByteArray> downloadWith(BinaryDownloader download, QString url)
 {
@@ -106,32 +90,24 @@ HistoryImageViewer::HistoryImageViewer(JobHistory entry, BinaryDownloader downlo
     infoLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
     connect(deleteButton, &MediaButton::clicked, this, &HistoryImageViewer::deleteCurrent);
 
-    m_closeButton = controlButton(IconKind::close, QStringLiteral("closeButton"), QStringLiteral("Schließen"), this);
-    m_previousButton =
-        controlButton(IconKind::arrowBack, QStringLiteral("previousButton"), QStringLiteral("Vorheriges Bild"), this);
-    m_nextButton =
-        controlButton(MediaIcon::arrowForward, QStringLiteral("nextButton"), QStringLiteral("Nächstes Bild"), this);
-    connect(m_closeButton, &MediaButton::clicked, this, &HistoryImageViewer::closeRequested);
-    connect(m_previousButton, &MediaButton::clicked, this, &HistoryImageViewer::showPrevious);
-    connect(m_nextButton, &MediaButton::clicked, this, &HistoryImageViewer::showNext);
+    m_buttons = PagerButtons::create(this);
+    connect(m_buttons.close, &MediaButton::clicked, this, &HistoryImageViewer::closeRequested);
+    connect(m_buttons.previous, &MediaButton::clicked, this, &HistoryImageViewer::showPrevious);
+    connect(m_buttons.next, &MediaButton::clicked, this, &HistoryImageViewer::showNext);
 
     showCurrent();
 }
 
 void HistoryImageViewer::showPrevious()
 {
-    if (m_index <= 0)
-        return;
-    --m_index;
-    showCurrent();
+    if (stepPagerIndex(m_index, -1, m_images.size()))
+        showCurrent();
 }
 
 void HistoryImageViewer::showNext()
 {
-    if (m_index + 1 >= m_images.size())
-        return;
-    ++m_index;
-    showCurrent();
+    if (stepPagerIndex(m_index, 1, m_images.size()))
+        showCurrent();
 }
 
 void HistoryImageViewer::deleteCurrent()
@@ -158,8 +134,8 @@ void HistoryImageViewer::showCurrent()
     m_imageView->setPixmap({});
     m_imageView->show();
 
-    m_previousButton->setEnabled(m_index > 0);
-    m_nextButton->setEnabled(m_index + 1 < m_images.size());
+    m_buttons.previous->setEnabled(m_index > 0);
+    m_buttons.next->setEnabled(m_index + 1 < m_images.size());
     if (m_images.isEmpty())
         return;
 
@@ -222,13 +198,9 @@ void HistoryImageViewer::placeControls()
     m_content->setGeometry(rect());
     const int infoHeight = m_info->sizeHint().height();
     m_info->setGeometry(0, height() - infoHeight, width(), infoHeight);
-    m_closeButton->move(width() - controlMargin - m_closeButton->width(), controlMargin);
-    m_previousButton->move(controlMargin, (height() - m_previousButton->height()) / 2);
-    m_nextButton->move(width() - controlMargin - m_nextButton->width(), (height() - m_nextButton->height()) / 2);
+    m_buttons.place(size());
     m_info->raise();
-    for (QWidget *control : {static_cast<QWidget *>(m_closeButton), static_cast<QWidget *>(m_previousButton),
-                             static_cast<QWidget *>(m_nextButton)})
-        control->raise();
+    m_buttons.raise();
 }
 
 void HistoryImageViewer::resizeEvent(QResizeEvent *event)

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "job_repository/models/job_history.h"
+#include "media_components/pager_buttons.h"
 #include "media_components/pdf_page.h"
 
-class MediaButton;
 class QLabel;
 class QStackedLayout;
 class ZoomableImageView;
@@ -55,9 +55,7 @@ private:
     ZoomableImageView *m_imageView = nullptr;
     QPointer<PdfPage> m_pdfPage;
     QWidget *m_info = nullptr;
-    MediaButton *m_closeButton = nullptr;
-    MediaButton *m_previousButton = nullptr;
-    MediaButton *m_nextButton = nullptr;
+    PagerButtons m_buttons;
 };
 
 // Shows the viewer over the whole window of `parent` and hands each changed picture list to

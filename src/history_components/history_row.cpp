@@ -9,6 +9,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "history_components/history_image_viewer.h"
@@ -49,15 +50,9 @@ JobHistory withPublic(const JobHistory &entry, bool isPublic)
 
 QLabel *centredLabel(const QString &text, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = plainLabel(text, parent, bold);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -93,6 +88,25 @@ MediaButton *barButton(AnyIcon icon, const QString &name, const QString &tip)
     button->setIconSize(20);
     button->setFixedButtonSize(50, 30);
     return button;
+}
+
+// The wide layout's button that removes the entry.
+MediaButton *deleteEntryButton()
+{
+    return iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"), QStringLiteral("Löschen"),
+                      themeColors().error);
+}
+
+// The narrow layout's card column, opened by the entry's date in bold.
+QVBoxLayout *dateColumn(QWidget *content, const QString &date)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *dateLabel = centredLabel(date, content, true);
+    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    column->addWidget(dateLabel);
+    return column;
 }
 
 ContainerIconButton *deleteCardButton()
@@ -193,22 +207,16 @@ HistoryRow::HistoryRow(const Job *storedJob, JobHistory entry, int index, std::s
             connect(notify, &MediaButton::clicked, this, [this] { m_editor->sendJobHistoryNotification(m_entry); });
             row->addWidget(notify, 0, Qt::AlignVCenter);
         }
-        auto *remove = iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"),
-                                  QStringLiteral("Löschen"), themeColors().error);
+        auto *remove = deleteEntryButton();
         connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistory(m_index); });
         row->addWidget(remove, 0, Qt::AlignVCenter);
         return;
     }
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *dateLabel = centredLabel(date, content, true);
-    dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    QVBoxLayout *column = dateColumn(content, date);
     auto *creatorLabel = centredLabel(m_entry.creator, content);
     creatorLabel->setObjectName(QStringLiteral("creatorLabel"));
-    column->addWidget(dateLabel);
     column->addWidget(creatorLabel);
     column->addSpacing(20);
     column->addWidget(buildMessageField(editable, themeColors().surface));
@@ -367,20 +375,14 @@ LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_p
         auto *messagePanel = panelAround(m_messageField, false);
         messagePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(messagePanel, 3);
-        auto *remove = iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"),
-                                  QStringLiteral("Löschen"), themeColors().error);
+        auto *remove = deleteEntryButton();
         connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistoryLoaner(m_index); });
         row->addWidget(remove, 0, Qt::AlignVCenter);
         return;
     }
 
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *dateLabel = centredLabel(date, content, true);
-    dateLabel->setObjectName(QStringLiteral("dateLabel"));
-    column->addWidget(dateLabel);
+    QVBoxLayout *column = dateColumn(content, date);
     column->addSpacing(20);
     column->addWidget(m_messageField);
     column->addSpacing(10);

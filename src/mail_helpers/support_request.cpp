@@ -9,24 +9,15 @@
 
 #include "api_repository/express_api_repository.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/program_version.h"
 
 QString supportCategoryLabel(SupportCategory category)
 {
-    switch (category) {
-    case SupportCategory::generalRequest:
-        return QStringLiteral("Allgemeine Anfrage");
-    case SupportCategory::errorRequest:
-        return QStringLiteral("Fehler in der Software");
-    case SupportCategory::aboRequest:
-        return QStringLiteral("Problem mit Ihrem Abonnement");
-    case SupportCategory::featureRequest:
-        return QStringLiteral("Featurewunsch");
-    case SupportCategory::other:
-        break;
-    }
-    return QStringLiteral("Sonstiges");
+    static constexpr std::array labels{"Allgemeine Anfrage", "Fehler in der Software", "Problem mit Ihrem Abonnement",
+                                       "Featurewunsch", "Sonstiges"};
+    return enumText(category, labels, QStringLiteral("Sonstiges"));
 }
 
 QString supportTicketType(SupportCategory category)

@@ -7,26 +7,6 @@
 #include "media_components/media_button.h"
 #include "media_components/zoomable_image_view.h"
 
-namespace {
-
-constexpr int controlMargin = 20;
-
-MediaButton *overlayButton(AnyIcon icon, const QString &name, const QString &tip, QWidget *parent)
-{
-    auto *button = new MediaButton(icon, {}, parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setFill(QColor(66, 66, 66, 200));
-    button->setForeground(Qt::white);
-    button->setRadius(24);
-    button->setIconSize(26);
-    button->setFixedButtonSize(48, 48);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-} // namespace
-
 ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_pictures(std::move(pictures))
@@ -39,14 +19,10 @@ ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidge
     setPalette(dark);
 
     m_view = new ZoomableImageView(this);
-    m_closeButton = overlayButton(IconKind::close, QStringLiteral("closeButton"), QStringLiteral("Schließen"), this);
-    m_previousButton =
-        overlayButton(IconKind::arrowBack, QStringLiteral("previousButton"), QStringLiteral("Vorheriges Bild"), this);
-    m_nextButton =
-        overlayButton(MediaIcon::arrowForward, QStringLiteral("nextButton"), QStringLiteral("Nächstes Bild"), this);
-    connect(m_closeButton, &MediaButton::clicked, this, &QDialog::reject);
-    connect(m_previousButton, &MediaButton::clicked, this, &ImagePagerDialog::showPrevious);
-    connect(m_nextButton, &MediaButton::clicked, this, &ImagePagerDialog::showNext);
+    m_buttons = PagerButtons::create(this);
+    connect(m_buttons.close, &MediaButton::clicked, this, &QDialog::reject);
+    connect(m_buttons.previous, &MediaButton::clicked, this, &ImagePagerDialog::showPrevious);
+    connect(m_buttons.next, &MediaButton::clicked, this, &ImagePagerDialog::showNext);
 
     if (const QScreen *screen = parent ? parent->screen() : nullptr)
         setGeometry(screen->geometry());
@@ -57,18 +33,14 @@ ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidge
 
 void ImagePagerDialog::showPrevious()
 {
-    if (m_index <= 0)
-        return;
-    --m_index;
-    showCurrent();
+    if (stepPagerIndex(m_index, -1, m_pictures.size()))
+        showCurrent();
 }
 
 void ImagePagerDialog::showNext()
 {
-    if (m_index + 1 >= m_pictures.size())
-        return;
-    ++m_index;
-    showCurrent();
+    if (stepPagerIndex(m_index, 1, m_pictures.size()))
+        showCurrent();
 }
 
 void ImagePagerDialog::showCurrent()
@@ -82,16 +54,14 @@ void ImagePagerDialog::showCurrent()
         else
             m_view->setMessage(QStringLiteral("Das Bild kann nicht angezeigt werden"));
     }
-    m_previousButton->setVisible(m_index > 0);
-    m_nextButton->setVisible(m_index + 1 < m_pictures.size());
+    m_buttons.previous->setVisible(m_index > 0);
+    m_buttons.next->setVisible(m_index + 1 < m_pictures.size());
 }
 
 void ImagePagerDialog::placeControls()
 {
     m_view->setGeometry(rect());
-    m_closeButton->move(width() - controlMargin - m_closeButton->width(), controlMargin);
-    m_previousButton->move(controlMargin, (height() - m_previousButton->height()) / 2);
-    m_nextButton->move(width() - controlMargin - m_nextButton->width(), (height() - m_nextButton->height()) / 2);
+    m_buttons.place(size());
 }
 
 void ImagePagerDialog::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,8 @@
 #include <QDialog>
 #include <QList>
 
-class MediaButton;
+#include "media_components/pager_buttons.h"
+
 class ZoomableImageView;
 
 // Pages through pictures over the whole screen, each zoomable; paging stops at both ends.
@@ -30,9 +31,7 @@ private:
     QList<QByteArray> m_pictures;
     int m_index = 0;
     ZoomableImageView *m_view = nullptr;
-    MediaButton *m_closeButton = nullptr;
-    MediaButton *m_previousButton = nullptr;
-    MediaButton *m_nextButton = nullptr;
+    PagerButtons m_buttons;
 };
 
 // Opens the pager over `context`'s screen; it deletes itself when closed.

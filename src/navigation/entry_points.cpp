@@ -1,5 +1,7 @@
 #include "navigation/entry_points.h"
 
+#include <type_traits>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,110 +21,29 @@ const QString createdCustomerKey = QStringLiteral("createdCustomer");
 const QString createdDeviceKey = QStringLiteral("createdDevice");
 const QString createdErrorKey = QStringLiteral("createdError");
 
-QCoro::Task<void> placeholderRouteToJob(QWidget *from, JobRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Auftrag"));
-}
+// A route's default until its feature installs it: a placeholder page titled `title`. It reads its
+// title before its first suspension, so a hook replaced meanwhile is no harm.
+struct PlaceholderRouteHook {
+    QString title;
 
-QCoro::Task<void> placeholderRouteToInvoice(QWidget *from, InvoiceRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Rechnung"));
-}
+    template <typename... Request> QCoro::Task<void> operator()(QWidget *from, Request...) const
+    {
+        co_await navigation::pushPlaceholderAndWait(from, title);
+    }
+};
 
-QCoro::Task<void> placeholderRouteToCustomer(QWidget *from, CustomerRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Kunde"));
-}
+// A dialog's default until its feature installs it: a placeholder dialog titled `title`, answering
+// that nothing was chosen (false, none).
+template <typename Answer> struct PlaceholderDialogHook {
+    QString title;
 
-QCoro::Task<void> placeholderRouteToDevice(QWidget *from, DeviceRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Gerät"));
-}
-
-QCoro::Task<void> placeholderRouteToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Lieferung Details"));
-}
-
-QCoro::Task<void> placeholderRouteToError(QWidget *from, ErrorRouteRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Fehler"));
-}
-
-QCoro::Task<void> placeholderCalendarDialog(QWidget *from, CalendarDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Termin erstellen"));
-}
-
-QCoro::Task<bool> placeholderCustomerDialog(QWidget *from, CustomerDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kunde"));
-    co_return false;
-}
-
-QCoro::Task<bool> placeholderTrackingDialog(QWidget *from, TrackingDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Gerät versenden"));
-    co_return false;
-}
-
-QCoro::Task<bool> placeholderInvoiceTargetDialog(QWidget *from)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kunde auswählen"));
-    co_return false;
-}
-
-QCoro::Task<bool> placeholderInvoiceSelectionDialog(QWidget *from, InvoiceSelectionRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Bestehende Rechnungen"));
-    co_return false;
-}
-
-QCoro::Task<std::optional<QList<OrderItem>>> placeholderOrderItemsDialog(QWidget *from, Job)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Bestellung hinzufügen"));
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<PosDialogResult>> placeholderPosDialog(QWidget *from, QList<ReceiptPosition>)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Kasse"));
-    co_return std::nullopt;
-}
-
-QCoro::Task<bool> placeholderPartDialog(QWidget *from, JobEditorDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Verwendete Teile"));
-    co_return false;
-}
-
-QCoro::Task<void> placeholderJobSumDialog(QWidget *from, JobEditorDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Preis der Reparatur"));
-}
-
-QCoro::Task<bool> placeholderLoanerDialog(QWidget *from, JobEditorDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
-    co_return false;
-}
-
-QCoro::Task<bool> placeholderThirdPartyDialog(QWidget *from, JobEditorDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Lieferschein erstellen"));
-    co_return false;
-}
-
-QCoro::Task<void> placeholderRouteToMaintenance(QWidget *from, MaintenanceEditorRequest)
-{
-    co_await navigation::pushPlaceholderAndWait(from, QStringLiteral("Wartung"));
-}
-
-QCoro::Task<bool> placeholderLoanerNotReturnedDialog(QWidget *from, JobEditorDialogRequest)
-{
-    co_await navigation::showPlaceholderDialog(from, QStringLiteral("Leihgerät"));
-    co_return false;
-}
+    template <typename... Request> QCoro::Task<Answer> operator()(QWidget *from, Request...) const
+    {
+        co_await navigation::showPlaceholderDialog(from, title);
+        if constexpr (!std::is_void_v<Answer>)
+            co_return Answer{};
+    }
+};
 
 QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelectorRequest)
 {
@@ -131,29 +52,45 @@ QWidget *placeholderBillingStatusSelector(QWidget *parent, BillingStatusSelector
     return label;
 }
 
+// Opens an editor through `route` and answers the record it created: the editor leaves it in the
+// cache under `key`; none when the editor closed without saving.
+template <typename Record, typename Request>
+QCoro::Task<std::optional<Record>> createdThroughEditor(QWidget *from,
+                                                        std::function<QCoro::Task<void>(QWidget *, Request)> route,
+                                                        Request request, QString key)
+{
+    cache().remove(key);
+    co_await route(from, std::move(request));
+    const QVariant created = cache().take(key);
+    if (created.canConvert<Record>())
+        co_return created.value<Record>();
+    co_return std::nullopt;
+}
+
 } // namespace
 
 EntryPoints::EntryPoints()
-    : routeToJob(placeholderRouteToJob)
-    , routeToInvoice(placeholderRouteToInvoice)
-    , routeToCustomer(placeholderRouteToCustomer)
-    , routeToDevice(placeholderRouteToDevice)
-    , routeToDeliveryNote(placeholderRouteToDeliveryNote)
-    , routeToError(placeholderRouteToError)
-    , showCalendarDialog(placeholderCalendarDialog)
-    , showCustomerDialog(placeholderCustomerDialog)
-    , showTrackingDialog(placeholderTrackingDialog)
-    , showInvoiceTargetDialog(placeholderInvoiceTargetDialog)
-    , showInvoiceSelectionDialog(placeholderInvoiceSelectionDialog)
-    , showOrderItemsDialog(placeholderOrderItemsDialog)
+    : routeToJob(PlaceholderRouteHook{QStringLiteral("Auftrag")})
+    , routeToInvoice(PlaceholderRouteHook{QStringLiteral("Rechnung")})
+    , routeToCustomer(PlaceholderRouteHook{QStringLiteral("Kunde")})
+    , routeToDevice(PlaceholderRouteHook{QStringLiteral("Gerät")})
+    , routeToDeliveryNote(PlaceholderRouteHook{QStringLiteral("Lieferung Details")})
+    , routeToError(PlaceholderRouteHook{QStringLiteral("Fehler")})
+    , showCalendarDialog(PlaceholderDialogHook<void>{QStringLiteral("Termin erstellen")})
+    , showCustomerDialog(PlaceholderDialogHook<bool>{QStringLiteral("Kunde")})
+    , showTrackingDialog(PlaceholderDialogHook<bool>{QStringLiteral("Gerät versenden")})
+    , showInvoiceTargetDialog(PlaceholderDialogHook<bool>{QStringLiteral("Kunde auswählen")})
+    , showInvoiceSelectionDialog(PlaceholderDialogHook<bool>{QStringLiteral("Bestehende Rechnungen")})
+    , showOrderItemsDialog(
+          PlaceholderDialogHook<std::optional<QList<OrderItem>>>{QStringLiteral("Bestellung hinzufügen")})
     , billingStatusSelector(placeholderBillingStatusSelector)
-    , showPosDialog(placeholderPosDialog)
-    , showPartDialog(placeholderPartDialog)
-    , showJobSumDialog(placeholderJobSumDialog)
-    , showLoanerNotReturnedDialog(placeholderLoanerNotReturnedDialog)
-    , showLoanerDialog(placeholderLoanerDialog)
-    , showThirdPartyDialog(placeholderThirdPartyDialog)
-    , routeToMaintenance(placeholderRouteToMaintenance)
+    , showPosDialog(PlaceholderDialogHook<std::optional<PosDialogResult>>{QStringLiteral("Kasse")})
+    , showPartDialog(PlaceholderDialogHook<bool>{QStringLiteral("Verwendete Teile")})
+    , showJobSumDialog(PlaceholderDialogHook<void>{QStringLiteral("Preis der Reparatur")})
+    , showLoanerNotReturnedDialog(PlaceholderDialogHook<bool>{QStringLiteral("Leihgerät")})
+    , showLoanerDialog(PlaceholderDialogHook<bool>{QStringLiteral("Leihgerät")})
+    , showThirdPartyDialog(PlaceholderDialogHook<bool>{QStringLiteral("Lieferschein erstellen")})
+    , routeToMaintenance(PlaceholderRouteHook{QStringLiteral("Wartung")})
 {
 }
 
@@ -179,32 +116,17 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title)
 
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request)
 {
-    cache().remove(createdCustomerKey);
-    co_await entryPoints().routeToCustomer(from, std::move(request));
-    const QVariant created = cache().take(createdCustomerKey);
-    if (created.canConvert<Customer>())
-        co_return created.value<Customer>();
-    co_return std::nullopt;
+    return createdThroughEditor<Customer>(from, entryPoints().routeToCustomer, std::move(request), createdCustomerKey);
 }
 
 QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request)
 {
-    cache().remove(createdDeviceKey);
-    co_await entryPoints().routeToDevice(from, std::move(request));
-    const QVariant created = cache().take(createdDeviceKey);
-    if (created.canConvert<Device>())
-        co_return created.value<Device>();
-    co_return std::nullopt;
+    return createdThroughEditor<Device>(from, entryPoints().routeToDevice, std::move(request), createdDeviceKey);
 }
 
 QCoro::Task<std::optional<Error>> createErrorThroughEditor(QWidget *from, ErrorRouteRequest request)
 {
-    cache().remove(createdErrorKey);
-    co_await entryPoints().routeToError(from, std::move(request));
-    const QVariant created = cache().take(createdErrorKey);
-    if (created.canConvert<Error>())
-        co_return created.value<Error>();
-    co_return std::nullopt;
+    return createdThroughEditor<Error>(from, entryPoints().routeToError, std::move(request), createdErrorKey);
 }
 
 QCoro::Task<void> showPlaceholderDialog(QWidget *from, QString title)

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "components/cover_painting.h"
 #include "core/utils/file_helpers.h"
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"

@@ -29,8 +29,5 @@ QColor offerColor(quint32 argb);
 // The noise texture laid at 10 % over an offer's background.
 const QPixmap &offerNoise();
 
-// Scales `pixmap` to fill `target` completely and crops what sticks out, keeping the centre.
-void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap);
-
 // The three lines in the offer's text colour, as a centred column.
 void paintOfferTexts(QPainter &painter, const QRectF &area, const Offer &offer, const OfferLook &look);

@@ -43,6 +43,9 @@ QCoro::Task<QList<PartnerConnection>> ApiPartnerRepository::listAllConnections()
 QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration partner)
 {
     const QString path = partnerPath(partner) + QStringLiteral("/login");
+    // The page that asked may close, and its holder take this repository with it, before the answer
+    // comes: nothing of this object is touched after the request.
+    const std::function<bool(const QUrl &)> openUrl = m_openUrl;
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(RequestType::post, path);
     try {
         const QUrl address(wire::requireString(answer, "authorization_url"), QUrl::StrictMode);
@@ -51,7 +54,7 @@ QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration part
         if (address.scheme() != QLatin1String("https"))
             throw wire::ReadError("key \"authorization_url\": not an https address");
         // The address carries the sign-in's state; it is never logged.
-        if (!m_openUrl || !m_openUrl(address))
+        if (!openUrl || !openUrl(address))
             logger().warning(QStringLiteral("The sign-in page of ") + partner.name +
                              QStringLiteral(" could not be opened"));
     } catch (const std::exception &error) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utils/enum_texts.h"
+
 QString errorListToString(const QList<Error> &errors)
 {
     // The phrase ends a sentence on the signature station; with no error it would otherwise leave a
@@ -21,22 +23,10 @@ QString renderReferenceDomain(std::optional<ReferenceDomain> domain)
 {
     if (!domain)
         return {};
-    switch (*domain) {
-    case ReferenceDomain::part:
-        return QStringLiteral("Teil: ");
-    case ReferenceDomain::job:
-        return QStringLiteral("Auftrag: ");
-    case ReferenceDomain::device:
-        return QStringLiteral("IMEI / SN: ");
-    case ReferenceDomain::downPayment:
-        return QStringLiteral("für Auftrag: ");
-    case ReferenceDomain::receipt:
-        return QStringLiteral("Belegnummer: ");
-    case ReferenceDomain::invoice:
-    case ReferenceDomain::other:
-        return {};
-    }
-    return {};
+    // In the order of ReferenceDomain; invoices and others have no prefix.
+    static constexpr std::array<const char *, 7> prefixes{"Teil: ",        "Auftrag: ",     "IMEI / SN: ", nullptr,
+                                                          "Belegnummer: ", "für Auftrag: ", nullptr};
+    return enumText(*domain, prefixes);
 }
 
 QList<ShopNotice> processNotices(const QList<ShopNotice> &notices, const std::optional<Device> &device,

@@ -60,6 +60,21 @@ TerminalStampException ApiTimeTerminalRepository::mapStampError(const ApiError &
     }
 }
 
+// Called inside a catch block: the failure being handled ends as the stamp error the terminal shows, a
+// refusal of the server mapped to its reason, any other failure as an unspecified one.
+[[noreturn]] void ApiTimeTerminalRepository::rethrowAsStampError()
+{
+    try {
+        throw;
+    } catch (const ApiError &error) {
+        throw mapStampError(error);
+    } catch (const TerminalStampException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw TerminalStampException(TerminalStampFailure::other, wire::what(error));
+    }
+}
+
 QCoro::Task<Json> ApiTimeTerminalRepository::pinRequest(QString path, Json body)
 {
     std::exception_ptr failure;
@@ -70,12 +85,8 @@ QCoro::Task<Json> ApiTimeTerminalRepository::pinRequest(QString path, Json body)
         if (isPinError(error.errors()))
             throw mapStampError(error);
         failure = std::current_exception();
-    } catch (const ApiError &error) {
-        throw mapStampError(error);
-    } catch (const TerminalStampException &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw TerminalStampException(TerminalStampFailure::other, wire::what(error));
+    } catch (...) {
+        rethrowAsStampError();
     }
     // A 401 that does not name the PIN: the access token is taken for outdated, renewed once and the
     // request repeated once.
@@ -87,12 +98,8 @@ QCoro::Task<Json> ApiTimeTerminalRepository::pinRequest(QString path, Json body)
     try {
         ApiRequestOptions options = terminalPinOptions(body);
         co_return co_await m_api->authenticatedApiRequestSingle(RequestType::post, path, options);
-    } catch (const ApiError &error) {
-        throw mapStampError(error);
-    } catch (const TerminalStampException &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw TerminalStampException(TerminalStampFailure::other, wire::what(error));
+    } catch (...) {
+        rethrowAsStampError();
     }
 }
 

@@ -39,6 +39,7 @@ public:
     static TerminalStampException mapStampError(const ApiError &error);
 
 private:
+    [[noreturn]] static void rethrowAsStampError();
     QCoro::Task<nlohmann::ordered_json> pinRequest(QString path, nlohmann::ordered_json body);
 
     std::shared_ptr<ExpressApiRepository> m_api;

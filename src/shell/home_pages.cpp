@@ -12,6 +12,7 @@
 #include "components/placeholder_page.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "device_repository/api_device_repository.h"
 #include "error_repository/api_error_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
@@ -501,65 +502,18 @@ const QList<SettingsPageEntry> &builtSettingsPages()
 
 QString homePageTitle(HomeStatus page)
 {
-    switch (page) {
-    case HomeStatus::dashboard:
-        return QStringLiteral("Dashboard");
-    case HomeStatus::calendar:
-        return QStringLiteral("Kalender");
-    case HomeStatus::scheduledWork:
-        return QStringLiteral("Mitarbeiterplanung");
-    case HomeStatus::customers:
-        return QStringLiteral("Kunden");
-    case HomeStatus::jobs:
-        return QStringLiteral("Aufträge");
-    case HomeStatus::boughtDevices:
-        return QStringLiteral("Geräteankauf");
-    case HomeStatus::invoices:
-        return QStringLiteral("Rechnungen");
-    case HomeStatus::pos:
-        return QStringLiteral("Kasse");
-    case HomeStatus::inventory:
-        return QStringLiteral("Warenwirtschaft");
-    case HomeStatus::maintenance:
-        return QStringLiteral("Wartungen");
-    case HomeStatus::settings:
-        return QStringLiteral("Einstellungen");
-    case HomeStatus::general:
-        return QStringLiteral("Allgemeine Einstellungen");
-    case HomeStatus::branches:
-        return QStringLiteral("Filialen");
-    case HomeStatus::workers:
-        return QStringLiteral("Mitarbeiter");
-    case HomeStatus::localSettings:
-        return QStringLiteral("Lokale Einstellungen");
-    case HomeStatus::backups:
-        return QStringLiteral("Backups");
-    case HomeStatus::devices:
-        return QStringLiteral("Gerätedatenbank");
-    case HomeStatus::status:
-        return QStringLiteral("Statusverwaltung");
-    case HomeStatus::storagePlaces:
-        return QStringLiteral("Lagerfachverwaltung");
-    case HomeStatus::processes:
-        return QStringLiteral("Auftragsabwicklung");
-    case HomeStatus::conditions:
-        return QStringLiteral("Zustandsdatenbank");
-    case HomeStatus::errors:
-        return QStringLiteral("Fehlerdatenbank");
-    case HomeStatus::loaners:
-        return QStringLiteral("Leihgeräte");
-    case HomeStatus::offers:
-        return QStringLiteral("Angebote");
-    case HomeStatus::cashRegisterClients:
-        return QStringLiteral("Kassen");
-    case HomeStatus::tokens:
-        return QStringLiteral("Tokens");
-    case HomeStatus::placeholder:
-        return {};
-    case HomeStatus::support:
-        return QStringLiteral("Support");
-    }
-    return {};
+    // In the order of HomeStatus.
+    static constexpr std::array<const char *, homeStatusCount> titles{
+        // HomeStatus::dashboard on
+        "Dashboard", "Kalender", "Mitarbeiterplanung", "Kunden", "Aufträge", "Geräteankauf", "Rechnungen", "Kasse",
+        "Warenwirtschaft", "Wartungen",
+        // HomeStatus::settings on
+        "Einstellungen", "Allgemeine Einstellungen", "Filialen", "Mitarbeiter", "Lokale Einstellungen", "Backups",
+        "Gerätedatenbank", "Statusverwaltung", "Lagerfachverwaltung", "Auftragsabwicklung", "Zustandsdatenbank",
+        "Fehlerdatenbank", "Leihgeräte", "Angebote", "Kassen", "Tokens",
+        nullptr, // the placeholder has no title
+        "Support"};
+    return enumText(page, titles);
 }
 
 QWidget *buildHomePage(HomeStatus page, const HomeServices &services)

@@ -20,6 +20,7 @@
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/surface_card.h"
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
 #include "core/local_cache.h"
@@ -47,22 +48,6 @@ namespace {
 
 constexpr int cardMargin = 7;
 constexpr int cardRadius = 7;
-
-// The content card of the wide layout: the surface colour with curved corners.
-class ContentCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
-        painter.fillPath(path, themeColors().surface);
-    }
-};
 
 // The shop's own logo when the shop has one and its bytes were fetched with the shop.
 QPixmap shopLogo(const std::optional<Shop> &shop)
@@ -145,7 +130,8 @@ void HomeScreen::buildWide(QWidget *main)
     m_sideBar = new HomeSideBar(main);
     row->addWidget(m_sideBar);
 
-    auto *card = new ContentCard(main);
+    // The content card of the wide layout: the surface colour with curved corners.
+    auto *card = new SurfaceCard(cardRadius, false, main);
     card->setObjectName(QStringLiteral("homeContentCard"));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);

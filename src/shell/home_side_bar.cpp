@@ -52,7 +52,7 @@ QPixmap logoBox(const QPixmap &logo, qreal devicePixelRatio)
 } // namespace
 
 SideBarButton::SideBarButton(const SideBarEntry &entry, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_entry(entry)
 {
     setObjectName(homeStatusText(entry.page).section(u'.', 1) + QStringLiteral("SideBarButton"));
@@ -88,27 +88,13 @@ QSize SideBarButton::sizeHint() const
     return {HomeSideBar::collapsedWidth, entryHeight};
 }
 
-void SideBarButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SideBarButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SideBarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeColors &colors = themeColors();
     const QRectF box = QRectF(rect()).adjusted(8, 3, -8, -3);
-    if (m_selected || m_hovered || isDown()) {
+    if (m_selected || isHovered() || isDown()) {
         QColor fill = colors.onPrimary;
         fill.setAlphaF(m_selected ? 0.22 : 0.10);
         QPainterPath path;

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
 
+#include "components/hover_button.h"
 #include "shell/home_navigation.h"
 
 class QLabel;
@@ -17,7 +17,7 @@ class QToolButton;
 namespace home {
 
 // One entry of the side bar: icon, text (only while extended) and an optional count badge.
-class SideBarButton : public QAbstractButton {
+class SideBarButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -34,14 +34,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     SideBarEntry m_entry;
     bool m_selected = false;
     bool m_extended = true;
-    bool m_hovered = false;
     std::optional<int> m_badge;
 };
 

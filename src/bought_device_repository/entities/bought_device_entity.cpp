@@ -10,13 +10,6 @@ using wire::Json;
 
 namespace {
 
-QString textForm(const Json &value)
-{
-    if (value.is_string())
-        return wire::toQString(value.get_ref<const std::string &>());
-    return wire::toQString(value.dump());
-}
-
 // The backend numbers purchases per year: number 17 bought in 2025 is shown as "17-25".
 std::optional<QString> purchaseNumber(const Json &json)
 {
@@ -31,7 +24,7 @@ std::optional<QString> purchaseNumber(const Json &json)
         throw wire::ReadError("key \"created_at\": not an ISO-8601 date: " + createdText.toStdString());
     if (created.timeSpec() != Qt::LocalTime)
         created = created.toUTC();
-    return textForm(*number) + u'-' + QString::number(created.date().year()).rightJustified(4, u'0').mid(2);
+    return wire::textForm(*number) + u'-' + QString::number(created.date().year()).rightJustified(4, u'0').mid(2);
 }
 
 } // namespace

@@ -16,13 +16,7 @@ ConditionEntity Condition::toEntity() const
 QList<CsvImportAttribute> Condition::csvFields()
 {
     return positionalCsvFields({
-        {.label = QStringLiteral("Index"),
-         .key = QStringLiteral("condition_index"),
-         .required = true,
-         .type = CsvImportAttributeType::integer},
-        {.label = QStringLiteral("Bezeichnung"),
-         .key = QStringLiteral("name"),
-         .required = true,
-         .type = CsvImportAttributeType::generic},
+        requiredCsvColumn("Index", "condition_index", CsvImportAttributeType::integer),
+        requiredCsvColumn("Bezeichnung", "name", CsvImportAttributeType::generic),
     });
 }

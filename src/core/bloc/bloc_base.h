@@ -43,6 +43,15 @@ protected:
     // Starts a handler; `event` names it in the log when it fails.
     void run(QCoro::Task<void> handler, const QString &event);
 
+    // After an await: a holder closed meanwhile wins over the awaited task's own failure.
+    static void rethrowUnlessOpen(const Lifetime &lifetime, const std::exception_ptr &failure)
+    {
+        if (lifetime.closed)
+            throw BlocClosed{};
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
     // Awaits `task` and then checks that the holder is still open. Use it for every await in a handler:
     // when the holder was closed or deleted meanwhile it throws BlocClosed instead of returning.
     template <typename T> QCoro::Task<T> guard(QCoro::Task<T> task)
@@ -57,10 +66,7 @@ protected:
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (lifetime->closed)
-                throw BlocClosed{};
-            if (failure)
-                std::rethrow_exception(failure);
+            rethrowUnlessOpen(*lifetime, failure);
         } else {
             std::optional<T> result;
             try {
@@ -68,10 +74,7 @@ protected:
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (lifetime->closed)
-                throw BlocClosed{};
-            if (failure)
-                std::rethrow_exception(failure);
+            rethrowUnlessOpen(*lifetime, failure);
             co_return std::move(*result);
         }
     }

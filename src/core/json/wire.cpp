@@ -61,6 +61,13 @@ std::string toStd(const QString &text)
     return text.toStdString();
 }
 
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return toQString(value.get_ref<const std::string &>());
+    return toQString(value.dump());
+}
+
 QString asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
@@ -122,6 +129,34 @@ double asDouble(const Json &value, std::string_view what)
     return value.get<double>();
 }
 
+namespace {
+
+bool asBool(const Json &value, std::string_view what)
+{
+    if (!value.is_boolean())
+        fail(what, "a boolean", value);
+    return value.get<bool>();
+}
+
+// The require... and optional... readers of every kind differ only in the conversion of the value found.
+template <typename Value>
+Value readRequired(const Json &object, std::string_view key, Value (*read)(const Json &, std::string_view))
+{
+    return read(require(object, key), keyText(key));
+}
+
+template <typename Value>
+std::optional<Value> readOptional(const Json &object, std::string_view key,
+                                  Value (*read)(const Json &, std::string_view))
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return read(*value, keyText(key));
+}
+
+} // namespace
+
 const Json &requireObject(const Json &object, std::string_view key)
 {
     const Json &value = require(object, key);
@@ -132,15 +167,12 @@ const Json &requireObject(const Json &object, std::string_view key)
 
 QString requireString(const Json &object, std::string_view key)
 {
-    return asString(require(object, key), keyText(key));
+    return readRequired(object, key, &asString);
 }
 
 std::optional<QString> optionalString(const Json &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asString(*value, keyText(key));
+    return readOptional(object, key, &asString);
 }
 
 QString stringOr(const Json &object, std::string_view key, const QString &fallback)
@@ -150,15 +182,12 @@ QString stringOr(const Json &object, std::string_view key, const QString &fallba
 
 qint64 requireInt(const Json &object, std::string_view key)
 {
-    return asInt(require(object, key), keyText(key));
+    return readRequired(object, key, &asInt);
 }
 
 std::optional<qint64> optionalInt(const Json &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asInt(*value, keyText(key));
+    return readOptional(object, key, &asInt);
 }
 
 qint64 intOr(const Json &object, std::string_view key, qint64 fallback)
@@ -168,15 +197,12 @@ qint64 intOr(const Json &object, std::string_view key, qint64 fallback)
 
 int requireInt32(const Json &object, std::string_view key)
 {
-    return asInt32(require(object, key), keyText(key));
+    return readRequired(object, key, &asInt32);
 }
 
 std::optional<int> optionalInt32(const Json &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asInt32(*value, keyText(key));
+    return readOptional(object, key, &asInt32);
 }
 
 int int32Or(const Json &object, std::string_view key, int fallback)
@@ -197,15 +223,12 @@ int requireTruncatedInt32(const Json &object, std::string_view key)
 
 double requireDouble(const Json &object, std::string_view key)
 {
-    return asDouble(require(object, key), keyText(key));
+    return readRequired(object, key, &asDouble);
 }
 
 std::optional<double> optionalDouble(const Json &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    return asDouble(*value, keyText(key));
+    return readOptional(object, key, &asDouble);
 }
 
 double doubleOr(const Json &object, std::string_view key, double fallback)
@@ -215,20 +238,12 @@ double doubleOr(const Json &object, std::string_view key, double fallback)
 
 bool requireBool(const Json &object, std::string_view key)
 {
-    const Json &value = require(object, key);
-    if (!value.is_boolean())
-        fail(keyText(key), "a boolean", value);
-    return value.get<bool>();
+    return readRequired(object, key, &asBool);
 }
 
 std::optional<bool> optionalBool(const Json &object, std::string_view key)
 {
-    const Json *value = find(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_boolean())
-        fail(keyText(key), "a boolean", *value);
-    return value->get<bool>();
+    return readOptional(object, key, &asBool);
 }
 
 bool boolOr(const Json &object, std::string_view key, bool fallback)
@@ -320,24 +335,27 @@ QString formatDate(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
-QDateTime requireDateTime(const Json &object, std::string_view key)
+namespace {
+
+QDateTime asDateTime(const Json &value, std::string_view what)
 {
-    const QString text = requireString(object, key);
+    const QString text = asString(value, what);
     const QDateTime time = parseDateTime(text);
     if (!time.isValid())
-        throw ReadError(keyText(key) + ": not an ISO-8601 date: " + text.toStdString());
+        throw ReadError(std::string(what) + ": not an ISO-8601 date: " + text.toStdString());
     return time;
+}
+
+} // namespace
+
+QDateTime requireDateTime(const Json &object, std::string_view key)
+{
+    return readRequired(object, key, &asDateTime);
 }
 
 std::optional<QDateTime> optionalDateTime(const Json &object, std::string_view key)
 {
-    const std::optional<QString> text = optionalString(object, key);
-    if (!text)
-        return std::nullopt;
-    const QDateTime time = parseDateTime(*text);
-    if (!time.isValid())
-        throw ReadError(keyText(key) + ": not an ISO-8601 date: " + text->toStdString());
-    return time;
+    return readOptional(object, key, &asDateTime);
 }
 
 Json toJson(const QString &text)

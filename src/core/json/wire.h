@@ -34,6 +34,8 @@ QString what(const std::exception &error);
 
 QString toQString(const std::string &text);
 std::string toStd(const QString &text);
+// Any value as text: a text as it is, everything else as written in JSON (12, true, [1,2]).
+QString textForm(const Json &value);
 
 // Whole numbers accept 12.0 (the backend sometimes sends doubles) but not 12.5 or "12". A number
 // outside the range of the field's type fails naming the key, never wraps or narrows: the Int readers

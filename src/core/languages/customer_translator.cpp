@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include "core/utils/enum_texts.h"
+
 namespace {
 
 using TranslatorRow = std::array<const char16_t *, 4>;
@@ -46,17 +48,8 @@ const QHash<QString, TranslatorRow> &translatorTable()
 
 QString languageText(Language language)
 {
-    switch (language) {
-    case Language::german:
-        return QStringLiteral("Language.german");
-    case Language::english:
-        return QStringLiteral("Language.english");
-    case Language::spanish:
-        return QStringLiteral("Language.spanish");
-    case Language::turkish:
-        return QStringLiteral("Language.turkish");
-    }
-    return {};
+    static constexpr std::array texts{"Language.german", "Language.english", "Language.spanish", "Language.turkish"};
+    return enumText(language, texts);
 }
 
 QString CustomerTranslator::getTranslation(const QString &term, Language language)

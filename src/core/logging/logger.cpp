@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "core/logging/developer_log.h"
+#include "core/utils/enum_texts.h"
 
 // Debug messages are off unless the logging rules turn them on.
 Q_LOGGING_CATEGORY(developerLog, "morvantis.log", QtInfoMsg)
@@ -23,25 +24,8 @@ const QString logFileName = QStringLiteral("morvantis_logs.log");
 
 QString PrintToFile::label(LogLevel level)
 {
-    switch (level) {
-    case LogLevel::All:
-        return QStringLiteral("ALL");
-    case LogLevel::Trace:
-        return QStringLiteral("TRACE");
-    case LogLevel::Debug:
-        return QStringLiteral("DEBUG");
-    case LogLevel::Info:
-        return QStringLiteral("INFO");
-    case LogLevel::Warning:
-        return QStringLiteral("WARNING");
-    case LogLevel::Error:
-        return QStringLiteral("ERROR");
-    case LogLevel::Fatal:
-        return QStringLiteral("FATAL");
-    case LogLevel::Off:
-        return QStringLiteral("OFF");
-    }
-    return QStringLiteral("ERROR");
+    static constexpr std::array labels{"ALL", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", "OFF"};
+    return enumText(level, labels, QStringLiteral("ERROR"));
 }
 
 QString PrintToFile::formatTime(const QDateTime &time)

@@ -16,17 +16,8 @@ ErrorEntity Error::toEntity() const
 QList<CsvImportAttribute> Error::csvFields()
 {
     return positionalCsvFields({
-        {.label = QStringLiteral("Index"),
-         .key = QStringLiteral("error_index"),
-         .required = true,
-         .type = CsvImportAttributeType::integer},
-        {.label = QStringLiteral("Bezeichnung"),
-         .key = QStringLiteral("name"),
-         .required = true,
-         .type = CsvImportAttributeType::generic},
-        {.label = QStringLiteral("Beschreibung"),
-         .key = QStringLiteral("description"),
-         .required = false,
-         .type = CsvImportAttributeType::generic},
+        requiredCsvColumn("Index", "error_index", CsvImportAttributeType::integer),
+        requiredCsvColumn("Bezeichnung", "name", CsvImportAttributeType::generic),
+        optionalCsvColumn("Beschreibung", "description", CsvImportAttributeType::generic),
     });
 }

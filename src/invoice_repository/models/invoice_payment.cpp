@@ -1,38 +1,30 @@
 #include "invoice_repository/models/invoice_payment.h"
 
 #include "core/json/wire_optional_dates.h"
+#include "core/utils/enum_texts.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr std::array invoicePaymentDomainWireTexts{"RECEIPT", "MANUAL"};
+
+} // namespace
+
 QString invoicePaymentReferenceDomainWireText(InvoicePaymentReferenceDomain domain)
 {
-    switch (domain) {
-    case InvoicePaymentReferenceDomain::receipt:
-        return QStringLiteral("RECEIPT");
-    case InvoicePaymentReferenceDomain::manual:
-        return QStringLiteral("MANUAL");
-    }
-    return {};
+    return enumText(domain, invoicePaymentDomainWireTexts);
 }
 
 std::optional<InvoicePaymentReferenceDomain> invoicePaymentReferenceDomainFromWireText(const QString &text)
 {
-    for (const auto domain : {InvoicePaymentReferenceDomain::receipt, InvoicePaymentReferenceDomain::manual}) {
-        if (invoicePaymentReferenceDomainWireText(domain) == text)
-            return domain;
-    }
-    return std::nullopt;
+    return enumFromText<InvoicePaymentReferenceDomain>(text, invoicePaymentDomainWireTexts);
 }
 
 QString invoicePaymentReferenceDomainText(InvoicePaymentReferenceDomain domain)
 {
-    switch (domain) {
-    case InvoicePaymentReferenceDomain::receipt:
-        return QStringLiteral("InvoicePaymentReferenceDomain.receipt");
-    case InvoicePaymentReferenceDomain::manual:
-        return QStringLiteral("InvoicePaymentReferenceDomain.manual");
-    }
-    return {};
+    static constexpr std::array texts{"InvoicePaymentReferenceDomain.receipt", "InvoicePaymentReferenceDomain.manual"};
+    return enumText(domain, texts);
 }
 
 InvoicePayment InvoicePayment::fromJson(const Json &json)

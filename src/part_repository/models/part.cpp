@@ -1,18 +1,13 @@
 #include "part_repository/models/part.h"
 
+#include "core/utils/enum_texts.h"
 #include "part_repository/entities/part_entity.h"
 
 QString partAvailabilityStatusText(PartAvailabilityStatus status)
 {
-    switch (status) {
-    case PartAvailabilityStatus::available:
-        return QStringLiteral("PartAvailabilityStatus.available");
-    case PartAvailabilityStatus::warning:
-        return QStringLiteral("PartAvailabilityStatus.warning");
-    case PartAvailabilityStatus::notAvailable:
-        return QStringLiteral("PartAvailabilityStatus.notAvailable");
-    }
-    return {};
+    static constexpr std::array texts{"PartAvailabilityStatus.available", "PartAvailabilityStatus.warning",
+                                      "PartAvailabilityStatus.notAvailable"};
+    return enumText(status, texts);
 }
 
 Part Part::copyWith(std::optional<QString> partNumber, std::optional<bool> favorite, std::optional<bool> hidden) const

@@ -16,14 +16,8 @@ ProcessEntity Process::toEntity() const
 QList<CsvImportAttribute> Process::csvFields()
 {
     return positionalCsvFields({
-        {.label = QStringLiteral("Index"),
-         .key = QStringLiteral("process_index"),
-         .required = true,
-         .type = CsvImportAttributeType::integer},
-        {.label = QStringLiteral("Bezeichnung"),
-         .key = QStringLiteral("name"),
-         .required = true,
-         .type = CsvImportAttributeType::generic},
+        requiredCsvColumn("Index", "process_index", CsvImportAttributeType::integer),
+        requiredCsvColumn("Bezeichnung", "name", CsvImportAttributeType::generic),
         {.label = QStringLiteral("Standard"),
          .hint = QStringLiteral("Achten Sie darauf, dass Sie genau eine Auftragsabwicklung mit \"ja\" als "
                                 "Standardabwicklung kennzeichnen"),
@@ -31,9 +25,6 @@ QList<CsvImportAttribute> Process::csvFields()
          .required = true,
          .type = CsvImportAttributeType::boolean,
          .secondaryAttribute = CsvSecondaryImportAttribute::singular},
-        {.label = QStringLiteral("Wichtig"),
-         .key = QStringLiteral("important"),
-         .required = true,
-         .type = CsvImportAttributeType::boolean},
+        requiredCsvColumn("Wichtig", "important", CsvImportAttributeType::boolean),
     });
 }

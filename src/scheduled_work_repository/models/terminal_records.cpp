@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/json/wire.h"
+#include "core/utils/enum_texts.h"
 #include "scheduled_work_repository/entities/time_tracking_entities.h"
 
 using wire::Json;
@@ -47,17 +48,8 @@ QString terminalText(const Json &json, const char *key)
 
 QString terminalActionWireValue(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-        return QStringLiteral("start");
-    case TerminalAction::stop:
-        return QStringLiteral("stop");
-    case TerminalAction::pauseStart:
-        return QStringLiteral("pause_start");
-    case TerminalAction::pauseEnd:
-        return QStringLiteral("pause_end");
-    }
-    return {};
+    static constexpr std::array texts{"start", "stop", "pause_start", "pause_end"};
+    return enumText(action, texts);
 }
 
 QString terminalStampFailureName(TerminalStampFailure failure)

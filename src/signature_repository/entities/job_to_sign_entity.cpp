@@ -2,6 +2,7 @@
 
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "core/json/wire_lists.h"
+#include "core/utils/enum_texts.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 #include "error_repository/entities/error_entity.h"
@@ -22,17 +23,9 @@ int signatureTypeIndex(SignatureType type)
 
 QString signatureTypeText(SignatureType type)
 {
-    switch (type) {
-    case SignatureType::jobCreated:
-        return QStringLiteral("SignatureType.jobCreated");
-    case SignatureType::jobArchived:
-        return QStringLiteral("SignatureType.jobArchived");
-    case SignatureType::codeRequest:
-        return QStringLiteral("SignatureType.codeRequest");
-    case SignatureType::boughtDevice:
-        return QStringLiteral("SignatureType.boughtDevice");
-    }
-    return {};
+    static constexpr std::array texts{"SignatureType.jobCreated", "SignatureType.jobArchived",
+                                      "SignatureType.codeRequest", "SignatureType.boughtDevice"};
+    return enumText(type, texts);
 }
 
 JobToSign JobToSign::fromEntity(const JobToSignEntity &entity)

@@ -9,7 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "snake/screens/cover_painting.h"
+#include "components/cover_painting.h"
+#include "components/full_page.h"
 #include "snake/screens/snake_board.h"
 
 namespace {
@@ -249,7 +250,7 @@ void Snake::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), Qt::black);
-    snake::drawCovering(painter, rect(), m_background);
+    drawCovering(painter, rect(), m_background);
     painter.fillRect(rect(), QColor(0, 0, 0, 26));
 }
 
@@ -281,46 +282,14 @@ void Snake::keyReleaseEvent(QKeyEvent *event)
     event->accept();
 }
 
-namespace {
-
-// Keeps the page as large as the window it lies in.
-class FollowWindowSize : public QObject {
-public:
-    FollowWindowSize(QWidget *window, QWidget *page)
-        : QObject(page)
-        , m_page(page)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_page->setGeometry(static_cast<QWidget *>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget *m_page;
-};
-
-} // namespace
-
 Snake *showSnakeGame(QWidget *parent)
 {
     QWidget *window = parent ? parent->window() : nullptr;
     auto *page = new Snake(window);
     QObject::connect(page, &Snake::leaveRequested, page, &QObject::deleteLater);
-    if (window) {
-        new FollowWindowSize(window, page);
-        page->setGeometry(window->rect());
-    } else {
+    if (!window)
         page->setWindowTitle(QStringLiteral("Morvantis"));
-        page->resize(800, 800);
-    }
-    page->show();
-    page->raise();
+    showAsFullPage(page, parent, QSize(800, 800));
     page->setFocus(Qt::OtherFocusReason);
     return page;
 }

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "snake/screens/cover_painting.h"
+#include "components/cover_painting.h"
 
 SnakeBoard::SnakeBoard(const SnakeGame &game, QWidget *parent)
     : QWidget(parent)
@@ -20,7 +20,7 @@ void SnakeBoard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    snake::drawCovering(painter, rect(), m_grass);
+    drawCovering(painter, rect(), m_grass);
 
     const SnakeState &state = m_game.state();
     const double cell = width() / double(SnakeGame::boardSize);

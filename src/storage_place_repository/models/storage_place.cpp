@@ -16,25 +16,10 @@ StoragePlaceEntity StoragePlace::toEntity() const
 QList<CsvImportAttribute> StoragePlace::csvFields()
 {
     return positionalCsvFields({
-        {.label = QStringLiteral("Index"),
-         .key = QStringLiteral("storage_index"),
-         .required = true,
-         .type = CsvImportAttributeType::integer},
-        {.label = QStringLiteral("Name"),
-         .key = QStringLiteral("name"),
-         .required = true,
-         .type = CsvImportAttributeType::generic},
-        {.label = QStringLiteral("Auftragsnummer"),
-         .key = QStringLiteral("connectedJob"),
-         .required = false,
-         .type = CsvImportAttributeType::genericOptional},
-        {.label = QStringLiteral("Erlaubte Gruppen"),
-         .key = QStringLiteral("allowed_categories"),
-         .required = true,
-         .type = CsvImportAttributeType::kommaList},
-        {.label = QStringLiteral("Filial-Nummer"),
-         .key = QStringLiteral("branch_number"),
-         .required = false,
-         .type = CsvImportAttributeType::genericOptional},
+        requiredCsvColumn("Index", "storage_index", CsvImportAttributeType::integer),
+        requiredCsvColumn("Name", "name", CsvImportAttributeType::generic),
+        optionalCsvColumn("Auftragsnummer", "connectedJob", CsvImportAttributeType::genericOptional),
+        requiredCsvColumn("Erlaubte Gruppen", "allowed_categories", CsvImportAttributeType::kommaList),
+        optionalCsvColumn("Filial-Nummer", "branch_number", CsvImportAttributeType::genericOptional),
     });
 }

@@ -358,6 +358,43 @@ private Q_SLOTS:
         bloc->add(DeleteBoughtDevice{stored});
         QTRY_COMPARE(deleted, 1);
     }
+
+    // The credit note, the label and the mail report a failure each in their own words, and none of them
+    // runs without a stored purchase.
+    void aFailedDocumentSaysWhatFailed_data()
+    {
+        QTest::addColumn<int>("document");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("credit note") << 0 << true << u"getCreditNotePdf"_s
+                                     << u"Fehler beim Erstellen der PDF (kaputt)"_s;
+        QTest::newRow("label") << 1 << true << u"getLabelPdf"_s << u"Fehler beim Erstellen der PDF (kaputt)"_s;
+        QTest::newRow("mail") << 2 << true << u"sendCreditNote"_s << u"Fehler beim Senden der Rechnung (kaputt)"_s;
+        QTest::newRow("label of a new purchase")
+            << 1 << false << QString() << u"Fehler beim Erstellen der PDF (Es ist kein gespeicherter Ankauf geladen)"_s;
+    }
+    void aFailedDocumentSaysWhatFailed()
+    {
+        QFETCH(int, document);
+        QFETCH(bool, stored);
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        BoughtDevice purchase = newPurchase();
+        purchase.boughtDeviceId = u"bd-4"_s;
+        auto bloc = stored ? makeBloc(purchase) : makeBloc();
+        if (!failing.isEmpty())
+            m_devices->script.failWith(failing, std::runtime_error("kaputt"));
+        if (document == 0)
+            bloc->add(GenerateCreditNotePdf{});
+        else if (document == 1)
+            bloc->add(GenerateBoughtDeviceLabel{});
+        else
+            bloc->add(SendCreditNote{});
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::error);
+        QCOMPARE(bloc->state().message, message);
+        QVERIFY(m_printer->printed.isEmpty());
+    }
 };
 
 MORVANTIS_GUILESS_TEST(AddBoughtDeviceBlocTest)

@@ -108,8 +108,10 @@ private Q_SLOTS:
         screensFind<QAbstractButton>(&screen, "editPricesButton")->click();
         // The cards turn into inputs a batch per turn of the event loop.
         QTRY_VERIFY(bloc.state().editing && screen.cardsComplete());
+        // A card added to the visible page is shown by its layout on a later turn of the event loop.
         QLineEdit *b2c = screen.card(2)->b2cInput();
-        QVERIFY(b2c && b2c->isVisible());
+        QVERIFY(b2c);
+        QTRY_VERIFY(b2c->isVisible());
         QCOMPARE(b2c->text(), QStringLiteral("0,00"));
         b2c->setFocus();
         b2c->selectAll();
@@ -149,7 +151,8 @@ private Q_SLOTS:
         screensFind<QAbstractButton>(screen, "editPricesButton")->click();
         QTRY_VERIFY(bloc.state().editing && screen->cardsComplete());
         QLineEdit *b2c = screen->card(1)->b2cInput();
-        QVERIFY(b2c && b2c->isVisible());
+        QVERIFY(b2c);
+        QTRY_VERIFY(b2c->isVisible());
         b2c->setFocus();
         QTRY_VERIFY(b2c->hasFocus());
         b2c->selectAll();

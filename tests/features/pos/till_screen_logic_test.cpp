@@ -340,6 +340,60 @@ private Q_SLOTS:
         QVERIFY(differenceNeedsReason(-1));
     }
 
+    // The line the till adds for a part, from the catalogue tile as from a scan: one piece at the gross
+    // consumer price, taxed at the part's rate or 19 % without one, booked under the sold piece.
+    void partLines()
+    {
+        Part part;
+        part.name = u"Display"_s;
+        part.priceBruttoB2C = 89.9;
+        const ReceiptPosition plain = partPosition(part, {}, std::nullopt);
+        QCOMPARE(plain.quantity, 1.0);
+        QCOMPARE(plain.name, u"Display"_s);
+        QCOMPARE(plain.unitPrice, 89.9);
+        QCOMPARE(plain.totalPrice, 89.9);
+        QCOMPARE(plain.taxRate, 19.0);
+        QCOMPARE(plain.referenceDomain, ReferenceDomain::part);
+        QCOMPARE(plain.part, std::optional<Part>(part));
+        QVERIFY(!plain.reference);
+        QVERIFY(plain.individualParts.isEmpty());
+
+        Tax reduced;
+        reduced.taxRate = 7;
+        part.tax = reduced;
+        IndividualPart piece;
+        piece.shortId = u"A7K2"_s;
+        const ReceiptPosition serial = partPosition(part, {piece}, piece.shortId);
+        QCOMPARE(serial.taxRate, 7.0);
+        QCOMPARE(partTaxRate(part), 7.0);
+        QCOMPARE(serial.reference, std::optional<QString>(u"A7K2"_s));
+        QCOMPARE(serial.individualParts, QList<IndividualPart>{piece});
+    }
+
+    // A bought device is sold as one piece at its projected price, booked under its IMEI with the
+    // device it sells; the tax rate is the caller's.
+    void boughtDeviceLines()
+    {
+        BoughtDevice device;
+        device.boughtDeviceId = u"bd-17"_s;
+        device.imei = u"356938035643809"_s;
+        device.device.group = u"Smartphone"_s;
+        device.device.model = u"X2"_s;
+        device.projectedSalePrice = 149;
+        const ReceiptPosition line = boughtDevicePosition(device, 0);
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.name, u"Gebrauchtgerät: "_s + device.device.toString());
+        QCOMPARE(line.unitPrice, 149.0);
+        QCOMPARE(line.totalPrice, 149.0);
+        QCOMPARE(line.taxRate, 0.0);
+        QCOMPARE(line.reference, std::optional<QString>(u"356938035643809"_s));
+        QCOMPARE(line.referenceDomain, ReferenceDomain::device);
+        QVERIFY(line.soldDevice);
+        QCOMPARE(line.soldDevice->boughtDeviceId, u"bd-17"_s);
+        QCOMPARE(line.soldDevice->price, 149.0);
+        QCOMPARE(boughtDevicePosition(device, 19).taxRate, 19.0);
+    }
+
     void transactionTimeIsLocal()
     {
         const QDateTime utc(QDate(2026, 3, 5), QTime(13, 7, 9, 120), Qt::UTC);

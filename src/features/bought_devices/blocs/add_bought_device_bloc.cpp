@@ -204,11 +204,15 @@ void AddBoughtDeviceBloc::onClose()
 
 void AddBoughtDeviceBloc::failSignaturePath(const QString &sentence, const std::exception &error)
 {
-    const QString text = logError(sentence, error);
+    abandonSignaturePath(logError(sentence, error));
+}
+
+void AddBoughtDeviceBloc::abandonSignaturePath(const QString &message)
+{
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
                                 .pendingBoughtDevice = purchaseClearedDevice,
                                 .jobToSign = purchaseClearedRequest,
-                                .message = text}));
+                                .message = message}));
 }
 
 // ---- saving
@@ -359,11 +363,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
     // Only the open request is answered; a late or repeated answer finds nothing pending.
     if (!state().jobToSign || state().jobToSign->jobToSignId != event.jobToSign.jobToSignId || m_saving) {
         if (!state().pendingBoughtDevice && !m_saving)
-            emitState(
-                state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                  .pendingBoughtDevice = purchaseClearedDevice,
-                                  .jobToSign = purchaseClearedRequest,
-                                  .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+            abandonSignaturePath(QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden."));
         co_return;
     }
     stopListening();
@@ -377,10 +377,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
     }
     const std::optional<BoughtDevice> pending = state().pendingBoughtDevice;
     if (!pending) {
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .pendingBoughtDevice = purchaseClearedDevice,
-                                    .jobToSign = purchaseClearedRequest,
-                                    .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+        abandonSignaturePath(QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden."));
         co_return;
     }
     QString signature = event.jobToSign.signature.value_or(QString());
@@ -398,10 +395,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
         }
     }
     if (signature.isEmpty()) {
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .pendingBoughtDevice = purchaseClearedDevice,
-                                    .jobToSign = purchaseClearedRequest,
-                                    .message = QStringLiteral("Unterschrift wurde nicht übertragen.")}));
+        abandonSignaturePath(QStringLiteral("Unterschrift wurde nicht übertragen."));
         co_return;
     }
     co_await storePending(pending->copyWith(std::nullopt, signature), std::nullopt);
@@ -425,11 +419,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onCancelSignature()
             logError(QStringLiteral("Fehler bei einem Abbrechen der Unterschrift "), error);
         }
     }
-    emitState(
-        state().copyWith({.status = AddBoughtDeviceStatus::error,
-                          .pendingBoughtDevice = purchaseClearedDevice,
-                          .jobToSign = purchaseClearedRequest,
-                          .message = QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")}));
+    abandonSignaturePath(QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)"));
 }
 
 void AddBoughtDeviceBloc::add(const SkipBoughtDeviceSignature &)
@@ -453,10 +443,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSkip()
     }
     const std::optional<BoughtDevice> pending = state().pendingBoughtDevice;
     if (!pending) {
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .pendingBoughtDevice = purchaseClearedDevice,
-                                    .jobToSign = purchaseClearedRequest,
-                                    .message = QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden.")}));
+        abandonSignaturePath(QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden."));
         co_return;
     }
     co_await storePending(*pending, QStringLiteral("Der Ankauf wurde ohne Unterschrift abgeschlossen."));
@@ -471,20 +458,10 @@ void AddBoughtDeviceBloc::add(const ReactivateBoughtDevice &event)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onReactivate(BoughtDevice device)
 {
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
-    try {
-        const BoughtDevice saved =
-            co_await guard(m_repositories.boughtDevices->reactivateBoughtDevice(device.boughtDeviceId));
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
-                                    .boughtDevice = saved,
-                                    .images = saved.deviceImages,
-                                    .message = QStringLiteral("Der Ankauf wurde reaktiviert.")}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Reaktivieren eines Ankaufs "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
-    }
+    return replaceStored([repository = m_repositories.boughtDevices,
+                          id = device.boughtDeviceId] { return repository->reactivateBoughtDevice(id); },
+                         QStringLiteral("Der Ankauf wurde reaktiviert."),
+                         QStringLiteral("Fehler beim Reaktivieren eines Ankaufs "));
 }
 
 void AddBoughtDeviceBloc::add(const ReloadBoughtDevice &event)
@@ -494,17 +471,25 @@ void AddBoughtDeviceBloc::add(const ReloadBoughtDevice &event)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onReload(QString id)
 {
+    return replaceStored(
+        [repository = m_repositories.boughtDevices, id] { return repository->getBoughtDeviceById(id); }, QString(),
+        QStringLiteral("Fehler beim Neuladen eines Ankaufs "));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::replaceStored(std::function<QCoro::Task<BoughtDevice>()> fetch, QString done,
+                                                     QString logSentence)
+{
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
     try {
-        const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->getBoughtDeviceById(id));
+        const BoughtDevice saved = co_await guard(fetch());
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
                                     .boughtDevice = saved,
                                     .images = saved.deviceImages,
-                                    .message = QString()}));
+                                    .message = done}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Neuladen eines Ankaufs "), error);
+        const QString text = logError(logSentence, error);
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
     }
 }
@@ -550,22 +535,14 @@ void AddBoughtDeviceBloc::add(const GenerateCreditNotePdf &event)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onCreditNote(bool background)
 {
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
-    try {
-        if (!state().boughtDevice)
-            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
-        const QString id = state().boughtDevice->boughtDeviceId;
-        const QString file = co_await guard(m_repositories.boughtDevices->getCreditNotePdf(id, background));
-        if (!file.isEmpty() && m_files)
-            openFile(file, *m_files);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::loaded}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Erstellen der PDF im Auftrag "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
-    }
+    return onStoredPurchase(
+        [this, background](QString id) -> QCoro::Task<AddBoughtDeviceStatus> {
+            const QString file = co_await guard(m_repositories.boughtDevices->getCreditNotePdf(id, background));
+            if (!file.isEmpty() && m_files)
+                openFile(file, *m_files);
+            co_return AddBoughtDeviceStatus::loaded;
+        },
+        QStringLiteral("Fehler beim Erstellen der PDF im Auftrag "), QStringLiteral("Fehler beim Erstellen der PDF"));
 }
 
 void AddBoughtDeviceBloc::add(const GenerateBoughtDeviceLabel &)
@@ -575,29 +552,21 @@ void AddBoughtDeviceBloc::add(const GenerateBoughtDeviceLabel &)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onLabel()
 {
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
-    try {
-        if (!state().boughtDevice)
-            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
-        const QString id = state().boughtDevice->boughtDeviceId;
-        const QString file = co_await guard(m_repositories.boughtDevices->getLabelPdf(id));
-        if (!file.isEmpty() && m_printer) {
-            QFile saved(file);
-            if (!saved.open(QIODevice::ReadOnly))
-                throw std::runtime_error("Das Etikett konnte nicht gelesen werden");
-            const QByteArray bytes = saved.readAll();
-            if (!bytes.startsWith("%PDF"))
-                throw std::runtime_error("Das Etikett ist keine PDF-Datei");
-            m_printer->printPdf(bytes, QStringLiteral("Etikett"));
-        }
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::loaded}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Erstellen des Lables im Gerät "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
-    }
+    return onStoredPurchase(
+        [this](QString id) -> QCoro::Task<AddBoughtDeviceStatus> {
+            const QString file = co_await guard(m_repositories.boughtDevices->getLabelPdf(id));
+            if (!file.isEmpty() && m_printer) {
+                QFile saved(file);
+                if (!saved.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("Das Etikett konnte nicht gelesen werden");
+                const QByteArray bytes = saved.readAll();
+                if (!bytes.startsWith("%PDF"))
+                    throw std::runtime_error("Das Etikett ist keine PDF-Datei");
+                m_printer->printPdf(bytes, QStringLiteral("Etikett"));
+            }
+            co_return AddBoughtDeviceStatus::loaded;
+        },
+        QStringLiteral("Fehler beim Erstellen des Lables im Gerät "), QStringLiteral("Fehler beim Erstellen der PDF"));
 }
 
 void AddBoughtDeviceBloc::add(const SendCreditNote &)
@@ -607,19 +576,29 @@ void AddBoughtDeviceBloc::add(const SendCreditNote &)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onSendCreditNote()
 {
+    return onStoredPurchase(
+        [this](QString id) -> QCoro::Task<AddBoughtDeviceStatus> {
+            co_await guard(m_repositories.boughtDevices->sendCreditNote(id));
+            co_return AddBoughtDeviceStatus::sentEmail;
+        },
+        QStringLiteral("Fehler beim Senden der Rechnung "), QStringLiteral("Fehler beim Senden der Rechnung"));
+}
+
+QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure)
+{
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
     try {
         if (!state().boughtDevice)
             throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
         const QString id = state().boughtDevice->boughtDeviceId;
-        co_await guard(m_repositories.boughtDevices->sendCreditNote(id));
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
+        const AddBoughtDeviceStatus done = co_await step(id);
+        emitState(state().copyWith({.status = done}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Senden der Rechnung "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Senden der Rechnung (") + text + u')'}));
+        const QString text = logError(logSentence, error);
+        emitState(state().copyWith(
+            {.status = AddBoughtDeviceStatus::error, .message = failure + QStringLiteral(" (") + text + u')'}));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,12 +114,23 @@ private:
     QCoro::Task<void> onSkip();
     QCoro::Task<void> onReactivate(BoughtDevice device);
     QCoro::Task<void> onReload(QString id);
+    // Reactivating and reloading both take the purchase the backend returns as the stored one; `done`
+    // is the message shown then.
+    QCoro::Task<void> replaceStored(std::function<QCoro::Task<BoughtDevice>()> fetch, QString done,
+                                    QString logSentence);
     QCoro::Task<void> onDelete(BoughtDevice device);
     QCoro::Task<void> onCreditNote(bool background);
     QCoro::Task<void> onLabel();
     QCoro::Task<void> onSendCreditNote();
     QCoro::Task<void> storePending(BoughtDevice pending, std::optional<QString> message);
+    // The credit note, the label and the mail all act on the stored purchase and report alike: `step`
+    // gets the purchase's id and returns the status that ends the run; a failure is logged with
+    // `logSentence` and shown as "<failure> (<error>)".
+    using StoredPurchaseStep = std::function<QCoro::Task<AddBoughtDeviceStatus>(QString id)>;
+    QCoro::Task<void> onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure);
     void stopListening();
+    // Ends the way over the signature pad with `message`: the pending purchase and its request are dropped.
+    void abandonSignaturePath(const QString &message);
     void failSignaturePath(const QString &sentence, const std::exception &error);
     void onClose() override;
 

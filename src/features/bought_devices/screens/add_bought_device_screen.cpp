@@ -27,6 +27,7 @@
 #include "device_repository/device_repository.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
+#include "features/bought_devices/screens/purchase_page_parts.h"
 #include "features/master_data/screens/master_data_widgets.h"
 #include "media_components/image_pager_dialog.h"
 #include "media_components/picture_cache.h"
@@ -41,25 +42,12 @@ namespace {
 
 QWidget *purchaseSummaryTile(IconKind icon, const QString &title, QWidget *value, const QString &name)
 {
-    auto *tile = new QWidget();
-    tile->setObjectName(name);
-    tile->setMinimumSize(160, 120);
-    tile->setMaximumWidth(220);
-    tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, themeColors().panel.name()));
-    auto *layout = new QVBoxLayout(tile);
-    auto *head = new QHBoxLayout();
-    auto *sign = new QLabel();
-    sign->setPixmap(kitPixmap(icon, themeColors().primary, 22));
-    auto *caption = new QLabel(title);
-    caption->setFont(scaledFont(caption->font(), 1.0, QFont::Bold));
-    head->addWidget(sign);
-    head->addWidget(caption, 1);
-    layout->addLayout(head);
-    layout->addWidget(value);
-    layout->addStretch();
-    return tile;
+    const PurchaseTile made = purchaseTile(icon, title, name);
+    made.tile->setMinimumSize(160, 120);
+    made.tile->setMaximumWidth(220);
+    made.layout->addWidget(value);
+    made.layout->addStretch();
+    return made.tile;
 }
 
 } // namespace
@@ -139,33 +127,12 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     QVBoxLayout *layout = form();
     m_customerHeading = addSection(QStringLiteral("Kundendaten"),
                                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"));
-    CustomTextField::Options customerOptions;
-    customerOptions.label = QStringLiteral("Kunde");
-    customerOptions.required = true;
-    customerOptions.allowNone = true;
-    customerOptions.suggestions =
-        recordSuggestions<Customer>([repository = m_bloc.customerRepository()](const QString &text) {
-            CustomerQueryOptions options;
-            options.showSupplier = false;
-            return repository->queryCustomers(text, options);
-        });
-    customerOptions.onCreate = [this] {
-        createCustomer();
-    };
-    customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || result->records.isEmpty())
-            return;
-        if (highlighted >= 0 && highlighted < result->records.size()) {
-            const Customer customer = result->records.at(highlighted).value.value<Customer>();
-            m_customer->setText(customer.toString());
-            m_customer->setSelectedValue(recordItem(customer));
+    const CustomTextField::Options customerOptions = purchaseCustomerOptions(
+        m_bloc.customerRepository(), [this] { createCustomer(); },
+        [this](std::optional<Customer> customer) {
+            showPurchaseCustomer(m_customer, customer);
             m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(customer)});
-        } else {
-            m_customer->setText(QString());
-            m_customer->setSelectedValue(std::nullopt);
-            m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
-        }
-    };
+        });
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
@@ -919,18 +886,10 @@ QCoro::Task<void> AddBoughtDeviceScreen::signHere()
 
 QCoro::Task<void> AddBoughtDeviceScreen::createCustomer()
 {
-    QPointer<AddBoughtDeviceScreen> self(this);
-    CustomerRouteRequest request;
-    request.customerRepository = m_bloc.customerRepository();
-    request.closeOnSave = true;
-    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
-    if (!self)
-        co_return;
-    if (created) {
-        m_customer->setText(created->toString());
-        m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(*created)});
-    }
-    m_customer->focusInput();
+    return createPurchaseCustomer(this, m_customer, m_bloc.customerRepository(), [this](const Customer &created) {
+        m_customer->setText(created.toString());
+        m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(created)});
+    });
 }
 
 QCoro::Task<void> AddBoughtDeviceScreen::editCustomer()
@@ -947,18 +906,14 @@ QCoro::Task<void> AddBoughtDeviceScreen::editCustomer()
 
 QCoro::Task<void> AddBoughtDeviceScreen::createDevice()
 {
-    QPointer<AddBoughtDeviceScreen> self(this);
     DeviceRouteRequest request;
     request.devices = m_bloc.deviceRepository();
     request.closeOnSave = true;
-    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(this, std::move(request));
-    if (!self)
-        co_return;
-    if (created) {
-        m_device->setText(created->toString());
-        m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(*created)});
-    }
-    m_device->focusInput();
+    return takeCreatedRecord<Device>(
+        this, m_device, navigation::createDeviceThroughEditor(this, std::move(request)), [this](const Device &created) {
+            m_device->setText(created.toString());
+            m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(created)});
+        });
 }
 
 QCoro::Task<void> AddBoughtDeviceScreen::pickPictures()

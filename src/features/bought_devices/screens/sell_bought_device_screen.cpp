@@ -22,6 +22,7 @@
 #include "customer_repository/customer_repository.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
 #include "features/bought_devices/blocs/sell_bought_device_bloc.h"
+#include "features/bought_devices/screens/purchase_page_parts.h"
 #include "navigation/entry_points.h"
 
 namespace bought_devices {
@@ -30,27 +31,14 @@ namespace {
 
 QWidget *sellInfoTile(IconKind icon, const QString &title, const QString &value, const QString &name)
 {
-    auto *tile = new QWidget();
-    tile->setObjectName(name);
-    tile->setMinimumWidth(220);
-    tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, themeColors().panel.name()));
-    auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(16, 12, 16, 12);
-    auto *head = new QHBoxLayout();
-    auto *sign = new QLabel();
-    sign->setPixmap(kitPixmap(icon, themeColors().primary, 22));
-    auto *caption = new QLabel(title);
-    caption->setFont(scaledFont(caption->font(), 1.0, QFont::Bold));
-    head->addWidget(sign);
-    head->addWidget(caption, 1);
-    layout->addLayout(head);
+    const PurchaseTile made = purchaseTile(icon, title, name);
+    made.tile->setMinimumWidth(220);
+    made.layout->setContentsMargins(16, 12, 16, 12);
     auto *text = new QLabel(value);
     text->setObjectName(name + QStringLiteral("Value"));
     text->setWordWrap(true);
-    layout->addWidget(text);
-    return tile;
+    made.layout->addWidget(text);
+    return made.tile;
 }
 
 QLabel *sellHeading(const QString &text)
@@ -129,37 +117,12 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
 
 void SellBoughtDeviceScreen::buildCustomerField(QVBoxLayout *layout)
 {
-    CustomTextField::Options customerOptions;
-    customerOptions.label = QStringLiteral("Kunde");
-    customerOptions.required = true;
-    customerOptions.allowNone = true;
-    // A failed lookup offers no suggestions; the field logs it.
-    customerOptions.suggestions =
-        recordSuggestions<Customer>([repository = m_bloc.customerRepository()](const QString &text) {
-            CustomerQueryOptions options;
-            options.showSupplier = false;
-            return repository->queryCustomers(text, options);
+    const CustomTextField::Options customerOptions = purchaseCustomerOptions(
+        m_bloc.customerRepository(), [this] { createCustomer(); },
+        [this](std::optional<Customer> customer) {
+            m_bloc.changeCustomer(customer);
+            showPurchaseCustomer(m_customer, customer);
         });
-    customerOptions.onCreate = [this] {
-        createCustomer();
-    };
-    customerOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || result->records.isEmpty())
-            return;
-        if (highlighted >= 0 && highlighted < result->records.size()) {
-            const QVariant value = result->records.at(highlighted).value;
-            if (value.canConvert<Customer>()) {
-                const Customer customer = value.value<Customer>();
-                m_bloc.changeCustomer(customer);
-                m_customer->setText(customer.toString());
-                m_customer->setSelectedValue(recordItem(customer));
-            }
-        } else {
-            m_bloc.changeCustomer(std::nullopt);
-            m_customer->setText(QString());
-            m_customer->setSelectedValue(std::nullopt);
-        }
-    };
     m_customer = new CustomTextField(customerOptions);
     m_customer->setObjectName(QStringLiteral("customerField"));
     connect(m_customer, &CustomTextField::changed, this, [this] {
@@ -257,19 +220,10 @@ QCoro::Task<void> SellBoughtDeviceScreen::handOver()
 
 QCoro::Task<void> SellBoughtDeviceScreen::createCustomer()
 {
-    QPointer<SellBoughtDeviceScreen> self(this);
-    CustomerRouteRequest request;
-    request.customerRepository = m_bloc.customerRepository();
-    request.closeOnSave = true;
-    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
-    if (!self)
-        co_return;
-    if (created) {
-        m_bloc.changeCustomer(*created);
-        m_customer->setText(created->toString());
-        m_customer->setSelectedValue(recordItem(*created));
-    }
-    m_customer->focusInput();
+    return createPurchaseCustomer(this, m_customer, m_bloc.customerRepository(), [this](const Customer &created) {
+        m_bloc.changeCustomer(created);
+        showPurchaseCustomer(m_customer, created);
+    });
 }
 
 } // namespace bought_devices

@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "calendar_repository/calendar_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/date_helper.h"
 
 namespace calendar {
@@ -10,25 +11,16 @@ namespace calendar {
 CalendarState CalendarState::copyWith(Changes changes) const
 {
     CalendarState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.calendarEvents)
-        next.calendarEvents = std::move(changes.calendarEvents);
-    if (changes.calendarEventsHead)
-        next.calendarEventsHead = std::move(*changes.calendarEventsHead);
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.calendarEvents, std::move(changes.calendarEvents));
+    replaceIfGiven(next.calendarEventsHead, std::move(changes.calendarEventsHead));
     next.uiEvent = std::move(changes.uiEvent);
-    if (changes.start)
-        next.start = *changes.start;
-    if (changes.end)
-        next.end = *changes.end;
-    if (changes.totalDocumentCountDateRange)
-        next.totalDocumentCountDateRange = changes.totalDocumentCountDateRange;
-    if (changes.query)
-        next.query = changes.query;
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.shiftSelectStartDate)
-        next.shiftSelectStartDate = *changes.shiftSelectStartDate;
+    replaceIfGiven(next.start, std::move(changes.start));
+    replaceIfGiven(next.end, std::move(changes.end));
+    replaceIfGiven(next.totalDocumentCountDateRange, std::move(changes.totalDocumentCountDateRange));
+    replaceIfGiven(next.query, std::move(changes.query));
+    replaceIfGiven(next.message, std::move(changes.message));
+    replaceIfGiven(next.shiftSelectStartDate, std::move(changes.shiftSelectStartDate));
     return next;
 }
 

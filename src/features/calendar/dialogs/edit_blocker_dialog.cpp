@@ -22,30 +22,16 @@ using namespace CalendarDialogParts;
 
 EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices services, ShowEditBlockerDialog request,
                                      QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_services(std::move(services))
+    : CalendarEditorDialog(bloc, std::move(services), parent)
     , m_request(std::move(request))
 {
     setObjectName(QStringLiteral("editBlockerDialog"));
     const std::optional<CalendarEvent> &event = m_request.event;
-    const QDateTime now = m_services.now();
-    m_startTime = event ? event->startTime : m_request.start.value_or(now);
-    if (event)
-        m_endTime = event->endTime;
-    else if (m_request.end)
-        m_endTime = *m_request.end;
-    else
-        m_endTime = m_request.start.value_or(now).addSecs(3600);
+    takeTimes(event, m_request.start, m_request.end);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close =
-        addDialogHeading(layout, event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
-                         event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
-                               : QStringLiteral("Erstellen Sie einen neuen Blocker."),
-                         QStringLiteral("explanationLabel"));
-    connect(close, &QToolButton::clicked, this, &EditBlockerDialog::closeRequested);
+    QVBoxLayout *layout = buildHead(event ? QStringLiteral("Blocker bearbeiten") : QStringLiteral("Blocker hinzufügen"),
+                                    event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
+                                          : QStringLiteral("Erstellen Sie einen neuen Blocker."));
 
     CustomTextField::Options titleOptions;
     titleOptions.label = QStringLiteral("Titel");
@@ -98,12 +84,8 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
     layout->addLayout(buttons);
     showTimes();
     setMinimumWidth(480);
-    if (!event) {
-        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
-            if (title)
-                title->focusInput();
-        });
-    }
+    if (!event)
+        focusWhenShown(m_title);
 }
 
 void EditBlockerDialog::showTimes()
@@ -116,34 +98,22 @@ void EditBlockerDialog::showTimes()
 
 void EditBlockerDialog::pickStartDate(const QDate &date)
 {
-    m_startTime = onDay(date, m_startTime.time());
-    if (m_startTime > m_endTime)
-        m_endTime = m_startTime.addSecs(3600);
-    showTimes();
+    moveStart(onDay(date, m_startTime.time()));
 }
 
 void EditBlockerDialog::pickEndDate(const QDate &date)
 {
-    m_endTime = onDay(date, m_endTime.time());
-    if (m_endTime < m_startTime)
-        m_startTime = m_endTime.addSecs(-3600);
-    showTimes();
+    moveEnd(onDay(date, m_endTime.time()));
 }
 
 void EditBlockerDialog::pickStartTime(const QTime &time)
 {
-    m_startTime = onDay(m_startTime.date(), time);
-    if (m_startTime > m_endTime)
-        m_endTime = m_startTime.addSecs(3600);
-    showTimes();
+    moveStart(onDay(m_startTime.date(), time));
 }
 
 void EditBlockerDialog::pickEndTime(const QTime &time)
 {
-    m_endTime = onDay(m_endTime.date(), time);
-    if (m_endTime < m_startTime)
-        m_startTime = m_endTime.addSecs(-3600);
-    showTimes();
+    moveEnd(onDay(m_endTime.date(), time));
 }
 
 QCoro::Task<void> EditBlockerDialog::ask(int which)
@@ -200,10 +170,7 @@ QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, Ca
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("blockerDialog"));
-    QObject::connect(body, &EditBlockerDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
+    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("blockerDialog"));
     co_return false;
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "features/calendar/blocs/calendar_state.h"
+#include "features/calendar/dialogs/calendar_editor_dialog.h"
 #include "features/calendar/dialogs/calendar_services.h"
 
 class CustomTextField;
@@ -15,15 +16,12 @@ class CalendarBloc;
 
 // The blocker dialog's body: a period of the branch, possibly over several days, in which customers
 // cannot book. Saves are always confirmed blockers without customer data.
-class EditBlockerDialog : public QWidget {
+class EditBlockerDialog : public CalendarEditorDialog {
     Q_OBJECT
 
 public:
     EditBlockerDialog(CalendarBloc &bloc, CalendarServices services, ShowEditBlockerDialog request,
                       QWidget *parent = nullptr);
-
-    QDateTime startTime() const { return m_startTime; }
-    QDateTime endTime() const { return m_endTime; }
 
     void pickStartDate(const QDate &date);
     void pickEndDate(const QDate &date);
@@ -33,19 +31,11 @@ public:
     void save();
     void remove();
 
-Q_SIGNALS:
-    void closeRequested();
-
 private:
     QCoro::Task<void> ask(int which);
-    void showTimes();
+    void showTimes() override;
 
-    CalendarBloc &m_bloc;
-    CalendarServices m_services;
     ShowEditBlockerDialog m_request;
-    // The day of each end is the date of its date-time.
-    QDateTime m_startTime;
-    QDateTime m_endTime;
     CustomTextField *m_title = nullptr;
     CustomTextField *m_description = nullptr;
     QLabel *m_startDateLabel = nullptr;

@@ -46,22 +46,13 @@ std::optional<QString> appointmentOf(const std::optional<Customer> &customer, QS
 
 EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, ShowEditCalendarEventDialog request,
                                  QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_services(std::move(services))
+    : CalendarEditorDialog(bloc, std::move(services), parent)
     , m_request(std::move(request))
 {
     setObjectName(QStringLiteral("editEventDialog"));
     const std::optional<CalendarEvent> &event = m_request.event;
-    const QDateTime now = m_services.now();
-    m_date = event ? event->startTime : m_request.start.value_or(now);
-    m_startTime = event ? event->startTime : m_request.start.value_or(now);
-    if (event)
-        m_endTime = event->endTime;
-    else if (m_request.end)
-        m_endTime = *m_request.end;
-    else
-        m_endTime = m_request.start.value_or(now).addSecs(3600);
+    takeTimes(event, m_request.start, m_request.end);
+    m_date = m_startTime;
 
     QString title;
     if (event)
@@ -69,16 +60,12 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     else if (m_request.job)
         title = QStringLiteral("Termin für ") + m_request.job->jobNumber;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = addDialogHeading(
-        layout, event ? QStringLiteral("Termin bearbeiten") : QStringLiteral("Termin hinzufügen"),
+    QVBoxLayout *layout = buildHead(
+        event ? QStringLiteral("Termin bearbeiten") : QStringLiteral("Termin hinzufügen"),
         event ? QStringLiteral("Bearbeiten Sie den ausgewählten Termin. Ist eine gültige E-Mail-Adresse angegeben, "
                                "wird der Kunde automatisch über die Änderungen informiert.")
               : QStringLiteral("Erstellen Sie einen neuen Termin. Ist eine gültige E-Mail-Adresse angegeben, wird "
-                               "der Kunde automatisch über den Termin informiert."),
-        QStringLiteral("explanationLabel"));
-    connect(close, &QToolButton::clicked, this, &EditEventDialog::closeRequested);
+                               "der Kunde automatisch über den Termin informiert."));
 
     if (event && !event->confirmed) {
         auto *acceptButton = new ContainerIconButton(ContainerIconButton::Options{
@@ -110,12 +97,8 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
     showTimes();
     setMinimumWidth(560);
 
-    if (!event) {
-        QTimer::singleShot(0, m_title, [title = QPointer<CustomTextField>(m_title)] {
-            if (title)
-                title->focusInput();
-        });
-    }
+    if (!event)
+        focusWhenShown(m_title);
 }
 
 QString EditEventDialog::prefill(QString CustomerData::*field, const std::optional<QString> &fromEvent) const
@@ -226,18 +209,12 @@ void EditEventDialog::pickDate(const QDate &date)
 
 void EditEventDialog::pickStartTime(const QTime &time)
 {
-    m_startTime = onDay(m_date.date(), time);
-    if (m_startTime > m_endTime)
-        m_endTime = m_startTime.addSecs(3600);
-    showTimes();
+    moveStart(onDay(m_date.date(), time));
 }
 
 void EditEventDialog::pickEndTime(const QTime &time)
 {
-    m_endTime = onDay(m_date.date(), time);
-    if (m_endTime < m_startTime)
-        m_startTime = m_endTime.addSecs(-3600);
-    showTimes();
+    moveEnd(onDay(m_date.date(), time));
 }
 
 QCoro::Task<void> EditEventDialog::askDate()
@@ -366,10 +343,7 @@ QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, Cale
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("appointmentDialog"));
-    QObject::connect(body, &EditEventDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
+    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("appointmentDialog"));
     co_return false;
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "features/calendar/blocs/calendar_state.h"
+#include "features/calendar/dialogs/calendar_editor_dialog.h"
 #include "features/calendar/dialogs/calendar_services.h"
 
 class CustomTextField;
@@ -16,7 +17,7 @@ class CalendarBloc;
 
 // The appointment dialog's body: creates, edits, accepts and deletes one appointment. It sends its
 // save or delete to the calendar holder and closes at once; the holder reports failures.
-class EditEventDialog : public QWidget {
+class EditEventDialog : public CalendarEditorDialog {
     Q_OBJECT
 
 public:
@@ -24,8 +25,6 @@ public:
                     QWidget *parent = nullptr);
 
     QDateTime date() const { return m_date; }
-    QDateTime startTime() const { return m_startTime; }
-    QDateTime endTime() const { return m_endTime; }
 
     // The time choices as the buttons make them, after the picker answered.
     void pickDate(const QDate &date);
@@ -36,15 +35,12 @@ public:
     void accept();
     void remove();
 
-Q_SIGNALS:
-    void closeRequested();
-
 private:
     QCoro::Task<void> askDate();
     QCoro::Task<void> askStartTime();
     QCoro::Task<void> askEndTime();
     QCoro::Task<void> createCustomer();
-    void showTimes();
+    void showTimes() override;
     void buildCustomerFields(QVBoxLayout *layout);
     void buildButtons(QVBoxLayout *layout);
     // The customer datum a new or stored appointment starts with.
@@ -52,14 +48,10 @@ private:
     CustomTextField *addField(const QString &label, const QString &name, const QString &text, bool required = false,
                               bool multiline = false);
 
-    CalendarBloc &m_bloc;
-    CalendarServices m_services;
     ShowEditCalendarEventDialog m_request;
     // The customer created from the appointment's data.
     std::optional<QString> m_customerNumber;
     QDateTime m_date;
-    QDateTime m_startTime;
-    QDateTime m_endTime;
     CustomTextField *m_title = nullptr;
     CustomTextField *m_description = nullptr;
     CustomTextField *m_email = nullptr;

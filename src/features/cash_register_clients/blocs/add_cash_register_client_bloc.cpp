@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cash_register_repository/cash_register_repository.h"
+#include "core/bloc/replace_if_given.h"
 
 namespace cash_register_clients {
 
@@ -23,22 +24,15 @@ AddCashRegisterClientState AddCashRegisterClientState::inital(const std::optiona
 AddCashRegisterClientState AddCashRegisterClientState::copyWith(const AddCashRegisterClientChanges &changes) const
 {
     AddCashRegisterClientState next = *this;
-    if (changes.cashRegisterClient)
-        next.cashRegisterClient = changes.cashRegisterClient;
-    if (changes.printerAddress)
-        next.printerAddress = changes.printerAddress;
-    if (changes.printerPort)
-        next.printerPort = changes.printerPort;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.tss)
-        next.tss = *changes.tss;
+    replaceIfGiven(next.cashRegisterClient, changes.cashRegisterClient);
+    replaceIfGiven(next.printerAddress, changes.printerAddress);
+    replaceIfGiven(next.printerPort, changes.printerPort);
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.message, changes.message);
+    replaceIfGiven(next.tss, changes.tss);
     if (changes.zvtAddress && !(*changes.zvtAddress && changes.zvtAddress->value().isEmpty()))
         next.zvtAddress = *changes.zvtAddress;
-    if (changes.zvtPort)
-        next.zvtPort = *changes.zvtPort;
+    replaceIfGiven(next.zvtPort, changes.zvtPort);
     return next;
 }
 

@@ -10,8 +10,11 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -56,6 +59,16 @@ void paintText(QLabel *label, const QString &text, const QColor &color)
     label->setPalette(palette);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     label->setText(text);
+}
+
+CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help)
+{
+    auto *field = new CustomTextField(
+        {.label = label, .keyboardType = CustomKeyboardType::integer, .required = required, .description = help},
+        owner);
+    field->setObjectName(QStringLiteral("portField"));
+    field->setText(QString::number(standardPort));
+    return field;
 }
 
 } // namespace pairing_ui
@@ -179,11 +192,7 @@ void NetworkDeviceList::render()
         m_renderedAddresses = m_addresses.value_or(QStringList());
         while (m_listLayout->count() > 1) {
             QLayoutItem *item = m_listLayout->takeAt(0);
-            if (QWidget *row = item->widget()) {
-                row->hide();
-                row->setParent(nullptr);
-                row->deleteLater();
-            }
+            discardWidget(item->widget());
             delete item;
         }
         for (const QString &address : std::as_const(m_renderedAddresses)) {
@@ -214,6 +223,37 @@ void NetworkDeviceList::render()
     // The list shows its rows up to 400 high and scrolls beyond.
     m_listScroll->setMinimumHeight(qMin(400, m_listScroll->widget()->sizeHint().height()));
     Q_EMIT changed();
+}
+
+QVBoxLayout *PairingDialogBody::beginColumn(const QString &title, const QString &introduction)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addLayout(pairing_ui::titleRow(title, this, [this] { Q_EMIT finished(false); }));
+    column->addWidget(pairing_ui::mutedText(introduction, this));
+    return column;
+}
+
+void PairingDialogBody::addButtonRow(QVBoxLayout *column, const QList<ContainerIconButton *> &actions)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (ContainerIconButton *action : actions)
+        buttons->addWidget(action);
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+}
+
+void PairingDialogBody::finishWhenChosen(QCoro::Task<bool> opened)
+{
+    const QPointer<PairingDialogBody> self(this);
+    QCoro::connect(std::move(opened), this, [self](bool chosen) {
+        if (self && chosen)
+            Q_EMIT self->finished(true);
+    });
 }
 
 QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body)

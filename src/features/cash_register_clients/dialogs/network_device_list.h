@@ -10,6 +10,8 @@
 #include "components/icons.h"
 
 class BusyIndicator;
+class ContainerIconButton;
+class CustomTextField;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -26,6 +28,8 @@ QLabel *mutedText(const QString &text, QWidget *parent);
 QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<void()> &onClose);
 // Sets text and colour; the application's style sheet decides label colours, so the colour goes there too.
 void paintText(QLabel *label, const QString &text, const QColor &color);
+// The device's port, preset to its standard port; `help` explains that standard.
+CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help);
 
 } // namespace pairing_ui
 
@@ -39,6 +43,14 @@ public:
 Q_SIGNALS:
     // `chosen` when a device was taken over (here or in a dialog opened from here).
     void finished(bool chosen);
+
+protected:
+    // The dialog's column: the heading with its close button and the introduction below it.
+    QVBoxLayout *beginColumn(const QString &title, const QString &introduction);
+    // The closing row, to the right: `actions`, then "Abbrechen" ("cancelButton").
+    void addButtonRow(QVBoxLayout *column, const QList<ContainerIconButton *> &actions);
+    // Finishes as chosen when the dialog `opened` from here took a device.
+    void finishWhenChosen(QCoro::Task<bool> opened);
 };
 
 // Opens `body` in the shared dialog frame over `context` until it is done; true when it took a device.

@@ -33,20 +33,11 @@ constexpr int standardPort = 9100;
 const QString portHelp = QStringLiteral("Der Standard Port ist 9100. Ändern Sie den Wert nur, wenn Sie sich sicher "
                                         "sind, dass Ihr Drucker nicht auf diesem Port läuft.");
 
-using pairing_ui::mutedText;
 using pairing_ui::paintText;
-using pairing_ui::titleRow;
 
 CustomTextField *printerPortField(QWidget *owner, bool required)
 {
-    auto *field = new CustomTextField({.label = QStringLiteral("Drucker Port"),
-                                       .keyboardType = CustomKeyboardType::integer,
-                                       .required = required,
-                                       .description = portHelp},
-                                      owner);
-    field->setObjectName(QStringLiteral("portField"));
-    field->setText(QString::number(standardPort));
-    return field;
+    return pairing_ui::portField(owner, QStringLiteral("Drucker Port"), standardPort, required, portHelp);
 }
 
 const QColor green(0xFF4CAF50);
@@ -106,15 +97,11 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
 {
     setObjectName(QStringLiteral("printerPairingDialog"));
     setFixedWidth(600);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addLayout(
-        printer_pairing::titleRow(QStringLiteral("Drucker auswählen"), this, [this] { Q_EMIT finished(false); }));
-    column->addWidget(printer_pairing::mutedText(
+    QVBoxLayout *column = beginColumn(
+        QStringLiteral("Drucker auswählen"),
         QStringLiteral("Wählen Sie einen in Ihrem Netzwerk verfügbaren ESC/POS kompatiblen Drucker aus. Dieser Drucker "
                        "sollte sich zwischen den einzelnen Kassen Positionen unterscheiden, da die Kassenschublade "
-                       "ebenfalls über diesen angesteuert wird."),
-        this));
+                       "ebenfalls über diesen angesteuert wird."));
     m_portField = printer_pairing::printerPortField(this, false);
     column->addWidget(m_portField);
     column->addSpacing(15);
@@ -142,18 +129,11 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
     column->addWidget(m_list);
     column->addSpacing(20);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *manual =
         new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung"), .icon = IconKind::network}, this);
     manual->setObjectName(QStringLiteral("manualButton"));
     connect(manual, &ContainerIconButton::clicked, this, &PrinterPairingDialog::openManual);
-    buttons->addWidget(manual);
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    addButtonRow(column, {manual});
 
     // The scan starts once the dialog is up.
     QTimer::singleShot(0, this, &PrinterPairingDialog::scan);
@@ -177,11 +157,7 @@ void PrinterPairingDialog::choose(const QString &address)
 
 void PrinterPairingDialog::openManual()
 {
-    const QPointer<PrinterPairingDialog> self(this);
-    QCoro::connect(showManualPrinterPairingDialog(this, m_services), this, [self](bool chosen) {
-        if (self && chosen)
-            Q_EMIT self->finished(true);
-    });
+    finishWhenChosen(showManualPrinterPairingDialog(this, m_services));
 }
 
 // --- manual dialog ---------------------------------------------------------------------------------
@@ -193,14 +169,10 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
     setObjectName(QStringLiteral("manualPrinterPairingDialog"));
     // 100 narrower than the shared dialog frame allows.
     setFixedWidth(dialogConstraits(parent).width() - 100);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addLayout(printer_pairing::titleRow(QStringLiteral("Drucker manuell verbinden"), this,
-                                                [this] { Q_EMIT finished(false); }));
-    column->addWidget(printer_pairing::mutedText(
-        QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ESC/POS kompatiblen Druckers manuell ein, falls "
-                       "dieser nicht automatisch im Netzwerk gefunden wird."),
-        this));
+    QVBoxLayout *column =
+        beginColumn(QStringLiteral("Drucker manuell verbinden"),
+                    QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ESC/POS kompatiblen Druckers manuell "
+                                   "ein, falls dieser nicht automatisch im Netzwerk gefunden wird."));
     m_addressField = new CustomTextField(
         {.label = QStringLiteral("IP-Adresse"), .required = true, .description = QStringLiteral("z.B. 192.168.1.100")},
         this);
@@ -215,21 +187,13 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
     column->addWidget(m_resultLabel);
     column->addSpacing(20);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_testButton = new ContainerIconButton({.text = QStringLiteral("Testdruck"), .icon = IconKind::print}, this);
     m_testButton->setObjectName(QStringLiteral("testPrintButton"));
     connect(m_testButton, &ContainerIconButton::clicked, this, &ManualPrinterPairingDialog::testPrint);
-    buttons->addWidget(m_testButton);
     auto *takeOver = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
     takeOver->setObjectName(QStringLiteral("takeOverButton"));
     connect(takeOver, &ContainerIconButton::clicked, this, &ManualPrinterPairingDialog::takeOver);
-    buttons->addWidget(takeOver);
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    addButtonRow(column, {m_testButton, takeOver});
     render();
 }
 

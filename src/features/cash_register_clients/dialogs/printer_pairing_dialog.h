@@ -5,20 +5,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
-#include <QWidget>
 
 #include "features/cash_register_clients/dialogs/network_device_list.h"
 
-class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace cash_register_clients {
-
-class NetworkDeviceList;
 
 // What the printer pairing dialogs need from the till editor and the network, replaceable in tests.
 struct PrinterPairingServices {

@@ -35,18 +35,9 @@ const QString portHelp = QStringLiteral("Der Standard Port ist 5577. Ändern Sie
                                         "sind, dass Ihr Terminal nicht auf diesem Port läuft.");
 const QString passwordError = QStringLiteral("Das Terminal-Passwort muss aus sechs Ziffern bestehen.");
 
-using pairing_ui::mutedText;
-
 CustomTextField *portField(QWidget *owner)
 {
-    auto *field = new CustomTextField({.label = QStringLiteral("Terminal Port"),
-                                       .keyboardType = CustomKeyboardType::integer,
-                                       .required = true,
-                                       .description = portHelp},
-                                      owner);
-    field->setObjectName(QStringLiteral("portField"));
-    field->setText(QString::number(standardPort));
-    return field;
+    return pairing_ui::portField(owner, QStringLiteral("Terminal Port"), standardPort, true, portHelp);
 }
 
 // The six-digit terminal password of this workstation, masked with a reveal button.
@@ -178,14 +169,10 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
 {
     setObjectName(QStringLiteral("zvtTerminalPairingDialog"));
     setFixedWidth(600);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addLayout(
-        pairing_ui::titleRow(QStringLiteral("ZVT Terminal auswählen"), this, [this] { Q_EMIT finished(false); }));
-    column->addWidget(zvt_pairing::mutedText(
-        QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. Dieses "
-                       "Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."),
-        this));
+    QVBoxLayout *column =
+        beginColumn(QStringLiteral("ZVT Terminal auswählen"),
+                    QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. "
+                                   "Dieses Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."));
     m_portField = zvt_pairing::portField(this);
     column->addWidget(m_portField);
     m_passwordField = zvt_pairing::passwordField(this);
@@ -216,17 +203,10 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *manual = new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung")}, this);
     manual->setObjectName(QStringLiteral("manualButton"));
     connect(manual, &ContainerIconButton::clicked, this, &ZvtTerminalPairingDialog::openManual);
-    buttons->addWidget(manual);
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    addButtonRow(column, {manual});
 
     QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
     render();
@@ -288,11 +268,7 @@ void ZvtTerminalPairingDialog::choose(const QString &host)
 
 void ZvtTerminalPairingDialog::openManual()
 {
-    const QPointer<ZvtTerminalPairingDialog> self(this);
-    QCoro::connect(showManualZvtTerminalPairingDialog(this, m_services), this, [self](bool chosen) {
-        if (self && chosen)
-            Q_EMIT self->finished(true);
-    });
+    finishWhenChosen(showManualZvtTerminalPairingDialog(this, m_services));
 }
 
 void ZvtTerminalPairingDialog::render()
@@ -312,14 +288,10 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
 {
     setObjectName(QStringLiteral("manualZvtTerminalPairingDialog"));
     setFixedWidth(680);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->addLayout(pairing_ui::titleRow(QStringLiteral("ZVT Terminal manuell verbinden"), this,
-                                           [this] { Q_EMIT finished(false); }));
-    column->addWidget(zvt_pairing::mutedText(
-        QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals manuell ein, "
-                       "falls dieses nicht automatisch im Netzwerk gefunden wird."),
-        this));
+    QVBoxLayout *column =
+        beginColumn(QStringLiteral("ZVT Terminal manuell verbinden"),
+                    QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals "
+                                   "manuell ein, falls dieses nicht automatisch im Netzwerk gefunden wird."));
     m_addressField = new CustomTextField(
         {.label = QStringLiteral("IP-Adresse"), .required = true, .hintText = QStringLiteral("z.B. 192.168.1.100")},
         this);
@@ -334,21 +306,13 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_testButton = new ContainerIconButton({.text = QStringLiteral("Terminal testen")}, this);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     connect(m_testButton, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::testConnection);
-    buttons->addWidget(m_testButton);
     auto *takeOver = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
     takeOver->setObjectName(QStringLiteral("takeOverButton"));
     connect(takeOver, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::takeOver);
-    buttons->addWidget(takeOver);
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")}, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    addButtonRow(column, {m_testButton, takeOver});
 
     QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
     render();

@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
-#include <QWidget>
 
 #include "features/cash_register_clients/dialogs/network_device_list.h"
 
@@ -13,12 +12,8 @@ class BusyIndicator;
 class ContainerIconButton;
 class CustomTextField;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace cash_register_clients {
-
-class NetworkDeviceList;
 
 // What the terminal pairing dialogs need from the till editor and the network, replaceable in tests.
 struct ZvtPairingServices {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/utils/enum_texts.h"
 #include "csv_import/csv_reader.h"
 #include "file_handling_repository/file_handling_repository.h"
 
@@ -42,33 +43,9 @@ QCoro::Task<CsvImportFileRead> csvImportReadAsync(QString path)
 
 QString csvImportCategoryName(CsvImportCategory category)
 {
-    switch (category) {
-    case CsvImportCategory::customer:
-        return QStringLiteral("customer");
-    case CsvImportCategory::job:
-        return QStringLiteral("job");
-    case CsvImportCategory::parts:
-        return QStringLiteral("parts");
-    case CsvImportCategory::individualParts:
-        return QStringLiteral("individualParts");
-    case CsvImportCategory::maintenances:
-        return QStringLiteral("maintenances");
-    case CsvImportCategory::device:
-        return QStringLiteral("device");
-    case CsvImportCategory::status:
-        return QStringLiteral("status");
-    case CsvImportCategory::storage:
-        return QStringLiteral("storage");
-    case CsvImportCategory::process:
-        return QStringLiteral("process");
-    case CsvImportCategory::condition:
-        return QStringLiteral("condition");
-    case CsvImportCategory::error:
-        return QStringLiteral("error");
-    case CsvImportCategory::loaner:
-        break;
-    }
-    return QStringLiteral("loaner");
+    static constexpr std::array names{"customer", "job",     "parts",   "individualParts", "maintenances", "device",
+                                      "status",   "storage", "process", "condition",       "error",        "loaner"};
+    return enumText(category, names, QStringLiteral("loaner"));
 }
 
 CsvImportState CsvImportState::copyWith(CsvImportStatus nextStatus, const CsvImportChanges &changes) const

@@ -222,16 +222,7 @@ void CsvImportScreen::onState()
     if (previous.csvImportAttributes != state.csvImportAttributes || previous.csvColumns != state.csvColumns)
         renderAssignment();
 
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this, state.message);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (loading) {
-        m_overlay->setMessage(state.message);
-    } else if (m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, loading, state.message);
 
     if (state.status == previous.status && state.message == previous.message)
         return;

@@ -1,7 +1,6 @@
 #include "features/customers/screens/customer_kiosk.h"
 
 #include <QBoxLayout>
-#include <QGraphicsBlurEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -206,21 +205,13 @@ void SelfAddCustomer::keyPressEvent(QKeyEvent *event)
 void SelfAddCustomer::showPinDialog()
 {
     m_pinShown = true;
-    auto *blur = new QGraphicsBlurEffect(m_content);
-    blur->setBlurRadius(20);
-    m_content->setGraphicsEffect(blur);
-    m_pinLayer->setGeometry(rect());
-    m_pinLayer->show();
-    m_pinLayer->raise();
-    m_pin->focusInput();
+    showStationPinLayer(m_content, m_pinLayer, m_pin, 20);
 }
 
 void SelfAddCustomer::hidePinDialog()
 {
     m_pinShown = false;
-    m_pin->setText(QString());
-    m_pinLayer->hide();
-    m_content->setGraphicsEffect(nullptr);
+    hideStationPinLayer(m_content, m_pinLayer, m_pin);
 }
 
 bool SelfAddCustomer::pinMatches(const QString &typed, int kioskPin)

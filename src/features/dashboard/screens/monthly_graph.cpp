@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "components/color_dot.h"
 #include "components/flow_layout.h"
 #include "components/theme.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
@@ -26,29 +27,6 @@ QColor withAlpha(QColor color, double alpha)
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
 }
-
-class LegendDot : public QWidget {
-public:
-    LegendDot(const QColor &color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(12, 12);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 
 } // namespace
 
@@ -168,7 +146,7 @@ void MonthlyGraph::rebuild()
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        row->addWidget(new LegendDot(series.color, entry));
+        row->addWidget(new ColorDot(series.color, 12, entry));
         auto *label = new QLabel(series.label, entry);
         QFont small = label->font();
         small.setPixelSize(12);

@@ -633,19 +633,17 @@ QCoro::Task<void> AddInvoiceScreen::editPosition(std::optional<int> index)
 
 QCoro::Task<void> AddInvoiceScreen::createCustomer()
 {
-    QPointer<AddInvoiceScreen> self(this);
     CustomerRouteRequest request;
     request.customerRepository = m_bloc.customerRepository();
     request.jobRepository = m_bloc.jobRepository();
     request.closeOnSave = true;
-    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
-    if (!self || m_bloc.isClosed())
-        co_return;
-    if (created) {
-        m_bloc.state().controllers.customer->setText(created->toString());
-        m_bloc.add(ChangeData{.customer = *created});
-    }
-    m_customer->focusInput();
+    return takeCreatedRecord<Customer>(
+        this, m_customer, navigation::createCustomerThroughEditor(this, std::move(request)),
+        [this](const Customer &created) {
+            m_bloc.state().controllers.customer->setText(created.toString());
+            m_bloc.add(ChangeData{.customer = created});
+        },
+        [this] { return !m_bloc.isClosed(); });
 }
 
 QCoro::Task<void> AddInvoiceScreen::editCustomer()

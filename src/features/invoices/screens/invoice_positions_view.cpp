@@ -83,12 +83,25 @@ void PositionProductCell::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
-InvoicePositionsView::InvoicePositionsView(QWidget *parent)
+InvoiceRedrawnPart::InvoiceRedrawnPart(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("invoicePositionsView"));
+    setObjectName(objectName);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 10, 0, 10);
+}
+
+void InvoiceRedrawnPart::redraw(const std::function<QWidget *()> &draw)
+{
+    if (m_content)
+        delete m_content;
+    m_content = draw();
+    m_layout->addWidget(m_content);
+}
+
+InvoicePositionsView::InvoicePositionsView(QWidget *parent)
+    : InvoiceRedrawnPart(QStringLiteral("invoicePositionsView"), parent)
+{
 }
 
 QString InvoicePositionsView::netLine(const AddInvoiceState &state)
@@ -106,10 +119,7 @@ QString InvoicePositionsView::grossLine(const AddInvoiceState &state)
 
 void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
 {
-    if (m_content)
-        delete m_content;
-    m_content = mobile ? buildMobile(state) : buildDesktop(state);
-    m_layout->addWidget(m_content);
+    redraw([&] { return mobile ? buildMobile(state) : buildDesktop(state); });
 }
 
 QWidget *InvoicePositionsView::buildAddButton(bool enabled)
@@ -276,46 +286,43 @@ QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
 }
 
 InvoicePaymentsView::InvoicePaymentsView(QWidget *parent)
-    : QWidget(parent)
+    : InvoiceRedrawnPart(QStringLiteral("invoicePaymentsView"), parent)
 {
-    setObjectName(QStringLiteral("invoicePaymentsView"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 10, 0, 10);
 }
 
 void InvoicePaymentsView::setInvoice(const Invoice &invoice)
 {
-    if (m_content)
-        delete m_content;
-    m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    double sum = 0;
-    for (const InvoicePayment &payment : invoice.payments)
-        sum += payment.amount;
-    auto *top = new QHBoxLayout;
-    top->addWidget(positionsLabel(QStringLiteral("Zahlungen: "), m_content, true));
-    auto *box = priceBox(sum, {}, m_content);
-    box->setObjectName(QStringLiteral("paymentsSumBox"));
-    top->addWidget(box);
-    top->addStretch();
-    column->addLayout(top);
-    auto *grid = new QGridLayout;
-    const QStringList headings{QStringLiteral("Datum"), QStringLiteral("Zahlungsmittel"), QStringLiteral("Betrag")};
-    for (int i = 0; i < headings.size(); ++i) {
-        grid->addWidget(positionsLabel(headings.at(i), m_content, true), 0, i);
-        grid->setColumnStretch(i, 1);
-    }
-    for (int i = 0; i < invoice.payments.size(); ++i) {
-        const InvoicePayment &payment = invoice.payments.at(i);
-        grid->addWidget(positionsLabel(positionsDate(payment.date), m_content), i + 1, 0);
-        grid->addWidget(positionsLabel(payment.paymentMethod.value_or(QStringLiteral("-")), m_content), i + 1, 1);
-        auto *amount = positionsLabel(formatAmount(payment.amount), m_content);
-        amount->setObjectName(QStringLiteral("paymentAmountLabel"));
-        grid->addWidget(amount, i + 1, 2);
-    }
-    column->addLayout(grid);
-    m_layout->addWidget(m_content);
+    redraw([&] {
+        auto *content = new QWidget(this);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        double sum = 0;
+        for (const InvoicePayment &payment : invoice.payments)
+            sum += payment.amount;
+        auto *top = new QHBoxLayout;
+        top->addWidget(positionsLabel(QStringLiteral("Zahlungen: "), content, true));
+        auto *box = priceBox(sum, {}, content);
+        box->setObjectName(QStringLiteral("paymentsSumBox"));
+        top->addWidget(box);
+        top->addStretch();
+        column->addLayout(top);
+        auto *grid = new QGridLayout;
+        const QStringList headings{QStringLiteral("Datum"), QStringLiteral("Zahlungsmittel"), QStringLiteral("Betrag")};
+        for (int i = 0; i < headings.size(); ++i) {
+            grid->addWidget(positionsLabel(headings.at(i), content, true), 0, i);
+            grid->setColumnStretch(i, 1);
+        }
+        for (int i = 0; i < invoice.payments.size(); ++i) {
+            const InvoicePayment &payment = invoice.payments.at(i);
+            grid->addWidget(positionsLabel(positionsDate(payment.date), content), i + 1, 0);
+            grid->addWidget(positionsLabel(payment.paymentMethod.value_or(QStringLiteral("-")), content), i + 1, 1);
+            auto *amount = positionsLabel(formatAmount(payment.amount), content);
+            amount->setObjectName(QStringLiteral("paymentAmountLabel"));
+            grid->addWidget(amount, i + 1, 2);
+        }
+        column->addLayout(grid);
+        return content;
+    });
 }
 
 CenterBadge::CenterBadge(QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QLabel>
@@ -25,9 +26,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// A part of the invoice editor drawn anew from each state: the drawn content is replaced as a whole.
+class InvoiceRedrawnPart : public QWidget {
+public:
+    InvoiceRedrawnPart(const QString &objectName, QWidget *parent);
+
+protected:
+    // Drops the drawn content; `draw` builds the new one, which then takes its place.
+    void redraw(const std::function<QWidget *()> &draw);
+
+private:
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_content = nullptr;
+};
+
 // The lower half of the invoice editor: the lines with their edit and delete controls, the add
 // button and the sums block. Drawn from the editor's state; a stored invoice's lines are inert.
-class InvoicePositionsView : public QWidget {
+class InvoicePositionsView : public InvoiceRedrawnPart {
     Q_OBJECT
 
 public:
@@ -49,22 +64,15 @@ private:
     QWidget *buildMobile(const AddInvoiceState &state);
     QWidget *buildSums(const AddInvoiceState &state);
     QWidget *buildAddButton(bool enabled);
-
-    QVBoxLayout *m_layout = nullptr;
-    QWidget *m_content = nullptr;
 };
 
 // The payments of a stored invoice: their sum and one row per payment.
-class InvoicePaymentsView : public QWidget {
+class InvoicePaymentsView : public InvoiceRedrawnPart {
     Q_OBJECT
 
 public:
     explicit InvoicePaymentsView(QWidget *parent = nullptr);
     void setInvoice(const Invoice &invoice);
-
-private:
-    QVBoxLayout *m_layout = nullptr;
-    QWidget *m_content = nullptr;
 };
 
 // The badge over a cancelled invoice: "Storniert", turned 15 degrees, with the cancellation date of an

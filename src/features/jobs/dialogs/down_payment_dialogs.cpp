@@ -153,22 +153,13 @@ void JobSumDialog::apply()
 QCoro::Task<std::optional<DownPaymentResult>> showDownPaymentDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new DownPaymentDialog(editor);
-    QDialog *frame = nullptr;
-    std::optional<DownPaymentResult> result;
-    QObject::connect(body, &DownPaymentDialog::chosen, body, [&result, &frame](DownPaymentResult chosen) {
-        result = chosen;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return result;
+    return showJobDialogForAnswer<std::optional<DownPaymentResult>>(from, body, &DownPaymentDialog::chosen);
 }
 
 QCoro::Task<void> showJobSumDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new JobSumDialog(editor);
-    QDialog *frame = nullptr;
-    QObject::connect(body, &JobSumDialog::applied, body, [&frame] { frame->accept(); });
-    co_await showJobDialog(from, body, &frame);
+    co_await showJobDialogUntil(from, body, &JobSumDialog::applied);
 }
 
 } // namespace jobs

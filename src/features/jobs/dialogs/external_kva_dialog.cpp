@@ -152,12 +152,7 @@ QCoro::Task<bool> showExternalKVADialog(QWidget *from, KvaDialogContext context)
     if (!context.bloc || !context.bloc->state().externalKva)
         co_return false;
     auto *body = new ExternalKVADialog(context, *context.bloc->state().externalKva);
-    QDialog *frame = nullptr;
-    QObject::connect(body, &ExternalKVADialog::finished, body, [&frame] {
-        if (frame)
-            frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
+    co_await showJobDialogUntil(from, body, &ExternalKVADialog::finished);
     co_return false;
 }
 

@@ -7,7 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/dialog_heading_row.h"
 #include "components/dialog_service.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -21,11 +23,7 @@ JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation,
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = dialogScrollArea(this);
     outer->addWidget(scroll);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("scrollContents"));
@@ -34,22 +32,9 @@ JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation,
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
 
-    auto *top = new QHBoxLayout;
-    auto *headingLabel = new QLabel(heading, box);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    headingLabel->setFont(headingStyle.font(font()));
-    headingLabel->setWordWrap(true);
-    top->addWidget(headingLabel, 1, Qt::AlignTop);
-    auto *cancel = new QToolButton(box);
-    cancel->setObjectName(QStringLiteral("cancelIconButton"));
-    cancel->setAutoRaise(true);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setIconSize(QSize(26, 26));
+    QToolButton *cancel = addDialogHeadingRow(column, box, heading, font());
     cancel->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
-    cancel->setToolTip(QStringLiteral("Schließen"));
     connect(cancel, &QToolButton::clicked, this, &JobDialogBody::cancelIconPressed);
-    top->addWidget(cancel, 0, Qt::AlignTop);
-    column->addLayout(top);
     column->addSpacing(8);
     if (!explanation.isEmpty()) {
         column->addWidget(jobDialogGreyLabel(explanation, box));
@@ -90,6 +75,30 @@ QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
+}
+
+ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, QWidget *parent, const QString &tooltip)
+{
+    return new ContainerIconButton({.text = text,
+                                    .tooltip = tooltip,
+                                    .icon = icon,
+                                    .background = themeColors().error,
+                                    .foreground = QColor(Qt::white),
+                                    .small = true,
+                                    .horizontalPadding = 16},
+                                   parent);
+}
+
+void clearJobDialogRows(QLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **frame)

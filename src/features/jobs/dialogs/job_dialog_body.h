@@ -1,9 +1,14 @@
 #pragma once
 
+#include <type_traits>
+
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QWidget>
 
-class QDialog;
+class ContainerIconButton;
+enum class IconKind;
+class QLayout;
 class QVBoxLayout;
 class QLabel;
 
@@ -36,7 +41,46 @@ private:
 // frame's result code when it closes. The cancel icon rejects.
 QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **frame = nullptr);
 
+// Opens `body` like showJobDialog; its signal `answer` closes the frame, and the answer's value is the
+// result (`Result{}` when the frame closed otherwise). `Result` defaults to the signal's value type.
+template <typename Result = void, typename Body, typename Value>
+QCoro::Task<std::conditional_t<std::is_void_v<Result>, std::decay_t<Value>, Result>>
+showJobDialogForAnswer(QWidget *from, Body *body, void (Body::*answer)(Value))
+{
+    QDialog *frame = nullptr;
+    std::conditional_t<std::is_void_v<Result>, std::decay_t<Value>, Result> result{};
+    QObject::connect(body, answer, body, [&result, &frame](Value value) {
+        result = value;
+        if (frame)
+            frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+    co_return result;
+}
+
+// Opens `body` like showJobDialog; its signal `done` closes the frame. Completes with whether it came.
+template <typename Body> QCoro::Task<bool> showJobDialogUntil(QWidget *from, Body *body, void (Body::*done)())
+{
+    QDialog *frame = nullptr;
+    bool came = false;
+    QObject::connect(body, done, body, [&came, &frame] {
+        came = true;
+        if (frame)
+            frame->accept();
+    });
+    co_await showJobDialog(from, body, &frame);
+    co_return came;
+}
+
 // A grey line of text.
 QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent);
+
+// The small red button of a dialog's row for the step that drops or declines something.
+ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, QWidget *parent,
+                                            const QString &tooltip = {});
+
+// Empties `rows` before a rebuild. The sender of the change may sit in one of the rows: each row leaves
+// at once, hidden and without parent, and is deleted once its signal returned.
+void clearJobDialogRows(QLayout *rows);
 
 } // namespace jobs

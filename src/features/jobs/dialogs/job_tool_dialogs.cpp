@@ -42,14 +42,7 @@ ContainerIconButton *jobToolButton(const QString &text, const QString &name, QWi
 QCoro::Task<bool> jobsShowInvoiceTargetDialog(QWidget *from)
 {
     auto *body = new InvoiceTargetDialog;
-    QDialog *frame = nullptr;
-    bool parent = false;
-    QObject::connect(body, &InvoiceTargetDialog::chosen, body, [&parent, &frame](bool toParent) {
-        parent = toParent;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return parent;
+    return showJobDialogForAnswer(from, body, &InvoiceTargetDialog::chosen);
 }
 
 QCoro::Task<bool> jobsShowInvoiceSelectionDialog(QWidget *from, InvoiceSelectionRequest request)

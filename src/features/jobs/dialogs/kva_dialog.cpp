@@ -223,7 +223,6 @@ void KVADialog::buildVisibility()
 
 void KVADialog::buildButtonRow()
 {
-    const ThemeColors &colors = themeColors();
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(15);
     m_save = new ContainerIconButton({.text = QStringLiteral("Speichern"),
@@ -236,14 +235,8 @@ void KVADialog::buildButtonRow()
     m_save->setObjectName(QStringLiteral("saveKvaButton"));
     connect(m_save, &QAbstractButton::clicked, this, [this] { QCoro::connect(save(), this, [](bool) {}); });
     buttonRow->addWidget(m_save);
-    m_delete = new ContainerIconButton({.text = QStringLiteral("Löschen"),
-                                        .tooltip = QStringLiteral("Der Kostenvoranschlag wird gelöscht"),
-                                        .icon = IconKind::deleteForever,
-                                        .background = colors.error,
-                                        .foreground = QColor(Qt::white),
-                                        .small = true,
-                                        .horizontalPadding = 16},
-                                       this);
+    m_delete = jobDialogWarningButton(QStringLiteral("Löschen"), IconKind::deleteForever, this,
+                                      QStringLiteral("Der Kostenvoranschlag wird gelöscht"));
     m_delete->setObjectName(QStringLiteral("deleteKvaButton"));
     connect(m_delete, &QAbstractButton::clicked, this, &KVADialog::discardPending);
     buttonRow->addWidget(m_delete);
@@ -356,15 +349,7 @@ void KVADialog::rebuildGroups(bool required)
     if (!list)
         return;
     auto *layout = static_cast<QVBoxLayout *>(list->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The sender of the change may sit in this row: it goes once its signal returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearJobDialogRows(layout);
     const ThemeColors &colors = themeColors();
     const KvaGroups &groups = required ? m_required : m_optional;
     QList<QList<OptionComponent *>> rows;
@@ -569,15 +554,7 @@ void KVADialog::discardPending()
 QCoro::Task<bool> showKVADialog(QWidget *from, KvaDialogContext context, std::optional<Kva> opened)
 {
     auto *body = new KVADialog(std::move(context), std::move(opened));
-    QDialog *frame = nullptr;
-    bool result = false;
-    QObject::connect(body, &KVADialog::done, body, [&result, &frame](bool value) {
-        result = value;
-        if (frame)
-            frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return result;
+    return showJobDialogForAnswer(from, body, &KVADialog::done);
 }
 
 } // namespace jobs

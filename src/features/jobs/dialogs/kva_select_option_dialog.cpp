@@ -27,7 +27,6 @@ KvaSelectOptionDialog::KvaSelectOptionDialog(KvaDialogContext context, QWidget *
     groups->setContentsMargins(0, 0, 0, 0);
     content()->addWidget(m_groups);
 
-    const ThemeColors &colors = themeColors();
     auto *row = new QHBoxLayout;
     row->setSpacing(15);
     auto *save = new ContainerIconButton(
@@ -37,13 +36,7 @@ KvaSelectOptionDialog::KvaSelectOptionDialog(KvaDialogContext context, QWidget *
         if (confirm())
             Q_EMIT done(true);
     });
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
-                                            .icon = IconKind::cancel,
-                                            .background = colors.error,
-                                            .foreground = QColor(Qt::white),
-                                            .small = true,
-                                            .horizontalPadding = 16},
-                                           this);
+    auto *cancel = jobDialogWarningButton(QStringLiteral("Abbrechen"), IconKind::cancel, this);
     cancel->setObjectName(QStringLiteral("cancelOptionsButton"));
     connect(cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT done(false); });
     row->addWidget(save);
@@ -59,15 +52,7 @@ KvaSelectOptionDialog::KvaSelectOptionDialog(KvaDialogContext context, QWidget *
 void KvaSelectOptionDialog::rebuild()
 {
     auto *layout = static_cast<QVBoxLayout *>(m_groups->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The sender of the change may sit in this row: it goes once its signal returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearJobDialogRows(layout);
     const AddJobState state = m_context.bloc->state();
     const auto section = [&](const QString &heading, const KvaGroups &groups, bool required) {
         auto *title = new QLabel(heading, m_groups);

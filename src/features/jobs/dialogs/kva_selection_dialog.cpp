@@ -119,15 +119,7 @@ void KVASelectionDialog::rebuild()
     // A pending estimate with a new button enabled cannot happen; the tooltip follows the button.
 
     auto *layout = static_cast<QVBoxLayout *>(m_rows->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The sender of the change may sit in this row: it goes once its signal returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearJobDialogRows(layout);
     for (const Kva &kva : rows()) {
         auto *rowContent = new QWidget;
         auto *row = new QHBoxLayout(rowContent);
@@ -228,15 +220,7 @@ QCoro::Task<void> KVASelectionDialog::startInvoice(Kva estimate)
 QCoro::Task<bool> showKVASelectionDialog(QWidget *from, KvaDialogContext context)
 {
     auto *body = new KVASelectionDialog(std::move(context));
-    QDialog *frame = nullptr;
-    bool result = false;
-    QObject::connect(body, &KVASelectionDialog::done, body, [&result, &frame](bool value) {
-        result = value;
-        if (frame)
-            frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return result;
+    return showJobDialogForAnswer(from, body, &KVASelectionDialog::done);
 }
 
 } // namespace jobs

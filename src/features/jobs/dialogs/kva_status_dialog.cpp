@@ -18,19 +18,12 @@ KVAStatusDialog::KVAStatusDialog(AddJobBloc *bloc, QWidget *parent)
                     800 - 100, parent)
 {
     setObjectName(QStringLiteral("kvaStatusDialog"));
-    const ThemeColors &colors = themeColors();
     auto *row = new QHBoxLayout;
     row->setSpacing(15);
     auto *adjust = new ContainerIconButton(
         {.text = QStringLiteral("Anpassen"), .icon = IconKind::check, .small = true, .horizontalPadding = 16}, this);
     adjust->setObjectName(QStringLiteral("adjustStatusButton"));
-    auto *keep = new ContainerIconButton({.text = QStringLiteral("Nicht anpassen"),
-                                          .icon = IconKind::cancel,
-                                          .background = colors.error,
-                                          .foreground = QColor(Qt::white),
-                                          .small = true,
-                                          .horizontalPadding = 16},
-                                         this);
+    auto *keep = jobDialogWarningButton(QStringLiteral("Nicht anpassen"), IconKind::cancel, this);
     keep->setObjectName(QStringLiteral("keepStatusButton"));
     QPointer<AddJobBloc> guarded(bloc);
     connect(adjust, &QAbstractButton::clicked, this, [this, guarded] {
@@ -49,12 +42,7 @@ KVAStatusDialog::KVAStatusDialog(AddJobBloc *bloc, QWidget *parent)
 QCoro::Task<void> showKVAStatusDialog(QWidget *from, AddJobBloc *bloc)
 {
     auto *body = new KVAStatusDialog(bloc);
-    QDialog *frame = nullptr;
-    QObject::connect(body, &KVAStatusDialog::finished, body, [&frame] {
-        if (frame)
-            frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
+    co_await showJobDialogUntil(from, body, &KVAStatusDialog::finished);
 }
 
 } // namespace jobs

@@ -164,27 +164,13 @@ LoanerReturnedDialog::LoanerReturnedDialog(const QString &loanerName, QWidget *p
 QCoro::Task<bool> showLoanerDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new LoanerDialog(editor);
-    QDialog *frame = nullptr;
-    bool confirmed = false;
-    QObject::connect(body, &LoanerDialog::done, body, [&confirmed, &frame] {
-        confirmed = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return confirmed;
+    return showJobDialogUntil(from, body, &LoanerDialog::done);
 }
 
 QCoro::Task<bool> showLoanerNotReturnedDialog(QWidget *from, QString loanerName)
 {
     auto *body = new LoanerReturnedDialog(loanerName);
-    QDialog *frame = nullptr;
-    bool returned = false;
-    QObject::connect(body, &LoanerReturnedDialog::answered, body, [&returned, &frame](bool answer) {
-        returned = answer;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return returned;
+    return showJobDialogForAnswer(from, body, &LoanerReturnedDialog::answered);
 }
 
 } // namespace jobs

@@ -279,15 +279,21 @@ QCoro::Task<void> OrderListDialog::loadItems()
     }
 }
 
-QCoro::Task<void> OrderListDialog::setOrdered(QString itemId, bool ordered)
+std::optional<OrderItem> OrderListDialog::listedItem(const QString &itemId) const
 {
-    QPointer<OrderListDialog> self(this);
-    auto jobs = m_jobs;
     std::optional<OrderItem> item;
     for (const OrderItem &candidate : m_items.value_or(QList<OrderItem>())) {
         if (candidate.orderItemId == itemId)
             item = candidate;
     }
+    return item;
+}
+
+QCoro::Task<void> OrderListDialog::setOrdered(QString itemId, bool ordered)
+{
+    QPointer<OrderListDialog> self(this);
+    auto jobs = m_jobs;
+    const std::optional<OrderItem> item = listedItem(itemId);
     if (!item)
         co_return;
     const OrderItem changed = item->copyWith(ordered ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
@@ -315,11 +321,7 @@ QCoro::Task<void> OrderListDialog::remove(QString itemId)
 {
     QPointer<OrderListDialog> self(this);
     auto jobs = m_jobs;
-    std::optional<OrderItem> item;
-    for (const OrderItem &candidate : m_items.value_or(QList<OrderItem>())) {
-        if (candidate.orderItemId == itemId)
-            item = candidate;
-    }
+    const std::optional<OrderItem> item = listedItem(itemId);
     if (!item)
         co_return;
     try {

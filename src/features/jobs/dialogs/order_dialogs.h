@@ -79,6 +79,8 @@ public:
 
 private:
     QCoro::Task<void> loadItems();
+    // The listed item of that id (the last one, should the list hold it twice).
+    std::optional<OrderItem> listedItem(const QString &itemId) const;
     QCoro::Task<void> setOrdered(QString itemId, bool ordered);
     QCoro::Task<void> remove(QString itemId);
     void rebuild();

@@ -13,6 +13,7 @@
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/job_add_part_bloc.h"
@@ -38,14 +39,7 @@ protected:
 
 QLabel *partDialogLine(const QString &text, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
+    return plainLabel(text, parent, bold);
 }
 
 // The progress stands over the dialog but lets input through: a scanner keeps typing the next label
@@ -296,27 +290,13 @@ void PartSearchDialog::render()
 QCoro::Task<bool> showPartSearchDialog(QWidget *from, AddPartJobBloc *bloc)
 {
     auto *body = new PartSearchDialog(bloc);
-    QDialog *frame = nullptr;
-    bool added = false;
-    QObject::connect(body, &PartSearchDialog::partAdded, body, [&added, &frame] {
-        added = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return added;
+    return showJobDialogUntil(from, body, &PartSearchDialog::partAdded);
 }
 
 QCoro::Task<bool> showPartDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new PartDialog(editor);
-    QDialog *frame = nullptr;
-    bool confirmed = false;
-    QObject::connect(body, &PartDialog::confirmed, body, [&confirmed, &frame] {
-        confirmed = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return confirmed;
+    return showJobDialogUntil(from, body, &PartDialog::confirmed);
 }
 
 } // namespace jobs

@@ -295,14 +295,7 @@ QCoro::Task<void> ThirdPartyDialog::deleteTarget(QString deliveryTargetId)
 QCoro::Task<bool> showThirdPartyDialog(QWidget *from, AddJobBloc *editor)
 {
     auto *body = new ThirdPartyDialog(editor);
-    QDialog *frame = nullptr;
-    bool confirmed = false;
-    QObject::connect(body, &ThirdPartyDialog::done, body, [&confirmed, &frame] {
-        confirmed = true;
-        frame->accept();
-    });
-    co_await showJobDialog(from, body, &frame);
-    co_return confirmed;
+    return showJobDialogUntil(from, body, &ThirdPartyDialog::done);
 }
 
 } // namespace jobs

@@ -21,6 +21,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -837,18 +838,15 @@ QCoro::Task<void> AddJobScreen::deleteJob()
 
 QCoro::Task<void> AddJobScreen::createError()
 {
-    QPointer<AddJobScreen> self(this);
     ErrorRouteRequest request;
     request.errors = m_bloc->repositories().error;
     request.closeOnSave = true;
-    const std::optional<Error> created = co_await navigation::createErrorThroughEditor(this, std::move(request));
-    if (!self || !m_bloc)
-        co_return;
-    if (created) {
-        m_bloc->add(AddErrorToList{*created});
-        m_errors->setText(QString());
-    }
-    m_errors->focusInput();
+    // The holder is a child of the page: it stands as long as the page does.
+    return takeCreatedRecord<Error>(this, m_errors, navigation::createErrorThroughEditor(this, std::move(request)),
+                                    [this](const Error &created) {
+                                        m_bloc->add(AddErrorToList{created});
+                                        m_errors->setText(QString());
+                                    });
 }
 
 QString AddJobScreen::serialText() const
@@ -963,14 +961,7 @@ QCoro::Task<void> AddJobScreen::askBeforeReload()
         new ContainerIconButton({.text = QStringLiteral("Neu laden"), .icon = IconKind::update, .small = true}, body);
     reload->setObjectName(QStringLiteral("reloadJobButton"));
     connect(reload, &QAbstractButton::clicked, dialog, &QDialog::accept);
-    auto *keep = new ContainerIconButton({.text = QStringLiteral("Weiter bearbeiten"),
-                                          .background = themeColors().panel,
-                                          .foreground = themeColors().onSurface,
-                                          .small = true},
-                                         body);
-    keep->setObjectName(QStringLiteral("keepEditingButton"));
-    connect(keep, &QAbstractButton::clicked, dialog, &QDialog::reject);
-    connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    ContainerIconButton *keep = keepEditingButton(body, dialog);
     body->addButton(reload);
     body->addButton(keep);
     const int result = co_await m_services.dialogs->showDialog(dialog);

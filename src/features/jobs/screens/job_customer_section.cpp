@@ -383,18 +383,14 @@ void JobCustomerSection::updateAppointments(const AddJobState &state)
 
 QCoro::Task<void> JobCustomerSection::createCustomer()
 {
-    QPointer<JobCustomerSection> self(this);
     CustomerRouteRequest request;
     request.customerRepository = m_bloc->repositories().customer;
     request.jobRepository = m_bloc->repositories().job;
     request.closeOnSave = true;
-    const std::optional<Customer> created =
-        co_await navigation::createCustomerThroughEditor(m_screen, std::move(request));
-    if (!self || !m_bloc)
-        co_return;
-    if (created)
-        m_bloc->add(ChangeData{.customer = *created});
-    m_customer->focusInput();
+    return takeCreatedRecord<Customer>(
+        this, m_customer, navigation::createCustomerThroughEditor(m_screen, std::move(request)),
+        [this](const Customer &created) { m_bloc->add(ChangeData{.customer = created}); },
+        [this] { return !m_bloc.isNull(); });
 }
 
 QCoro::Task<SuggestionResult> JobCustomerSection::statusSuggestions(QString text)

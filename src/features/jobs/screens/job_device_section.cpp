@@ -224,17 +224,14 @@ void JobDeviceSection::applyState(const AddJobState &state)
 
 QCoro::Task<void> JobDeviceSection::createDevice()
 {
-    QPointer<JobDeviceSection> self(this);
     DeviceRouteRequest request;
     request.devices = m_bloc->repositories().device;
     request.errors = m_bloc->repositories().error;
     request.closeOnSave = true;
-    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(m_screen, std::move(request));
-    if (!self || !m_bloc)
-        co_return;
-    if (created)
-        m_bloc->add(ChangeData{.device = *created});
-    m_device->focusInput();
+    return takeCreatedRecord<Device>(
+        this, m_device, navigation::createDeviceThroughEditor(m_screen, std::move(request)),
+        [this](const Device &created) { m_bloc->add(ChangeData{.device = created}); },
+        [this] { return !m_bloc.isNull(); });
 }
 
 } // namespace jobs

@@ -254,81 +254,43 @@ QList<JobsScreen::Column> JobsScreen::computeColumns() const
     return shown;
 }
 
+const JobsScreen::ColumnLook &JobsScreen::lookOf(Column column)
+{
+    // Number, customer and status stay readable however narrow the list gets.
+    static const ColumnLook looks[] = {
+        {Column::branch, QStringLiteral("#"), 70, 4},
+        {Column::billing, QStringLiteral("€"), 60, 2}, // the badge and the cell's margins
+        {Column::worker, QStringLiteral("👤"), 70, 3},
+        {Column::number, QStringLiteral("Nummer"), 0, 0},
+        {Column::model, QStringLiteral("Modell"), 0, 1},
+        {Column::storage, QStringLiteral("Lager"), 0, 5},
+        {Column::customer, QStringLiteral("Kunde"), 0, 0},
+        {Column::status, QStringLiteral("Status"), 0, 0},
+        {Column::edit, QString(), 50, 0},
+    };
+    const ColumnLook &look = looks[static_cast<int>(column)];
+    Q_ASSERT(look.column == column);
+    return look;
+}
+
 QStringList JobsScreen::dataColumns() const
 {
     QStringList titles;
-    for (Column column : columns()) {
-        switch (column) {
-        case Column::branch:
-            titles << QStringLiteral("#");
-            break;
-        case Column::billing:
-            titles << QStringLiteral("€");
-            break;
-        case Column::worker:
-            titles << QStringLiteral("👤");
-            break;
-        case Column::number:
-            titles << QStringLiteral("Nummer");
-            break;
-        case Column::model:
-            titles << QStringLiteral("Modell");
-            break;
-        case Column::storage:
-            titles << QStringLiteral("Lager");
-            break;
-        case Column::customer:
-            titles << QStringLiteral("Kunde");
-            break;
-        case Column::status:
-            titles << QStringLiteral("Status");
-            break;
-        case Column::edit:
-            titles << QString();
-            break;
-        }
-    }
+    for (Column column : columns())
+        titles << lookOf(column).title;
     return titles;
 }
 
 int JobsScreen::columnWidth(int column) const
 {
     const QList<Column> shown = columns();
-    if (column < 0 || column >= shown.size())
-        return 0;
-    switch (shown.at(column)) {
-    case Column::branch:
-    case Column::worker:
-        return 70;
-    case Column::billing:
-        return 60; // the badge and the cell's margins
-    case Column::edit:
-        return 50;
-    default:
-        return 0;
-    }
+    return column < 0 || column >= shown.size() ? 0 : lookOf(shown.at(column)).width;
 }
 
 int JobsScreen::columnHidePriority(int column) const
 {
-    // Number, customer and status stay readable however narrow the list gets.
     const QList<Column> shown = columns();
-    if (column < 0 || column >= shown.size())
-        return 0;
-    switch (shown.at(column)) {
-    case Column::storage:
-        return 5;
-    case Column::branch:
-        return 4;
-    case Column::worker:
-        return 3;
-    case Column::billing:
-        return 2;
-    case Column::model:
-        return 1;
-    default:
-        return 0;
-    }
+    return column < 0 || column >= shown.size() ? 0 : lookOf(shown.at(column)).hidePriority;
 }
 
 std::optional<Branch> JobsScreen::branchOf(const Job &job) const

@@ -65,6 +65,15 @@ protected:
 
 private:
     enum class Column { branch, billing, worker, number, model, storage, customer, status, edit };
+    // A column's heading, its fixed width (0: it shares the rest) and how early a narrow list hides it
+    // (the highest first; 0: never). The table lists the columns in the order of the enum.
+    struct ColumnLook {
+        Column column;
+        QString title;
+        int width;
+        int hidePriority;
+    };
+    static const ColumnLook &lookOf(Column column);
     const QList<Column> &columns() const;
     QList<Column> computeColumns() const;
     QWidget *cellWidget(Column column, int record, QWidget *parent);

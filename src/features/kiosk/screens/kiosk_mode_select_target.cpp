@@ -1,7 +1,6 @@
 #include "features/kiosk/screens/kiosk_mode_select_target.h"
 
 #include <QCloseEvent>
-#include <QGraphicsBlurEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -305,21 +304,13 @@ void KioskModeSelectTarget::showPinOverlay()
     if (m_context.bloc->state().external)
         return;
     m_pinShown = true;
-    auto *blur = new QGraphicsBlurEffect(m_content);
-    blur->setBlurRadius(10);
-    m_content->setGraphicsEffect(blur);
-    m_pinLayer->setGeometry(rect());
-    m_pinLayer->show();
-    m_pinLayer->raise();
-    m_pin->focusInput();
+    showStationPinLayer(m_content, m_pinLayer, m_pin, 10);
 }
 
 void KioskModeSelectTarget::hidePinOverlay()
 {
     m_pinShown = false;
-    m_pin->setText(QString());
-    m_pinLayer->hide();
-    m_content->setGraphicsEffect(nullptr);
+    hideStationPinLayer(m_content, m_pinLayer, m_pin);
     setFocus();
 }
 

@@ -56,13 +56,24 @@ QString kioskMasked(const QString &code)
     return QString(code.size(), QChar(0x2022));
 }
 
-KioskTile *kioskTextTile(const QString &text, bool chosen, const QString &objectName)
+// A choice tile named `name` for assistive tools; a tap adds `event` to the kiosk.
+template <typename Event>
+KioskTile *kioskChoiceTile(KioskBloc *bloc, const QString &objectName, const QString &name, int minimumHeight,
+                           bool chosen, Event event)
 {
     auto *tile = new KioskTile();
     tile->setObjectName(objectName);
-    tile->setAccessibleName(text);
-    tile->setMinimumHeight(75);
+    tile->setAccessibleName(name);
+    tile->setMinimumHeight(minimumHeight);
     tile->setChosen(chosen);
+    QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, event] { bloc->add(event); });
+    return tile;
+}
+
+template <typename Event>
+KioskTile *kioskTextTile(KioskBloc *bloc, const QString &text, bool chosen, const QString &objectName, Event event)
+{
+    KioskTile *tile = kioskChoiceTile(bloc, objectName, text, 75, chosen, std::move(event));
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(20, 10, 20, 10);
     auto *label = kioskLabel(text, 1.2, false, tile);
@@ -131,6 +142,13 @@ void KioskStep::setFrame(KioskStepTemplate *frame)
     layout()->addWidget(frame);
 }
 
+void KioskStep::showTiles(KioskStepOptions options, std::function<int()> count, std::function<QWidget *(int)> build)
+{
+    auto *frame = new KioskStepTemplate(m_context, std::move(options), this);
+    frame->setItems(std::move(count), std::move(build));
+    setFrame(frame);
+}
+
 void KioskStep::refresh()
 {
     if (m_frame)
@@ -142,23 +160,18 @@ SelectGroup::SelectGroup(KioskContext context, std::function<void()> closeHost, 
 {
     setObjectName(QStringLiteral("selectGroupStep"));
     KioskBloc *bloc = context.bloc;
-    auto *frame = new KioskStepTemplate(
-        context,
+    showTiles(
         {.stepNumber = 1,
          .title = QStringLiteral("Gerät auswählen"),
          .subtitle = QStringLiteral("Wählen Sie die Gruppe des Geräts aus, das Sie zur Reparatur abgeben möchten"),
          .isReady = [bloc] { return bloc->state().group.has_value() && !bloc->state().group->isEmpty(); },
          .onBack = std::move(closeHost)},
-        this);
-    frame->setItems([bloc] { return int(bloc->state().groups.size()); },
-                    [bloc](int index) {
-                        const QString name = bloc->state().groups.value(index);
-                        KioskTile *tile = kioskTextTile(name, bloc->state().group == name, QStringLiteral("groupTile"));
-                        QObject::connect(tile, &KioskTile::tapped, bloc,
-                                         [bloc, name] { bloc->add(ChangeGroup{name}); });
-                        return tile;
-                    });
-    setFrame(frame);
+        [bloc] { return int(bloc->state().groups.size()); },
+        [bloc](int index) {
+            const QString name = bloc->state().groups.value(index);
+            return kioskTextTile(bloc, name, bloc->state().group == name, QStringLiteral("groupTile"),
+                                 ChangeGroup{name});
+        });
 }
 
 SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
@@ -166,8 +179,7 @@ SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("selectManufacturerStep"));
     KioskBloc *bloc = context.bloc;
-    auto *frame = new KioskStepTemplate(
-        context,
+    showTiles(
         {.stepNumber = 1,
          .title = QStringLiteral("Gerät auswählen"),
          .subtitle = QStringLiteral("Wählen Sie die Marke des Geräts aus, das Sie zur Reparatur abgeben möchten"),
@@ -177,36 +189,29 @@ SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
              [bloc] {
                  return bloc->state().manufacturer && !bloc->state().manufacturer->isEmpty();
              }},
-        this);
-    frame->setItems([bloc] { return int(bloc->state().validManufacturers.size()); },
-                    [bloc](int index) {
-                        const Manufacturer maker = bloc->state().validManufacturers.value(index);
-                        auto *tile = new KioskTile();
-                        tile->setObjectName(QStringLiteral("manufacturerTile"));
-                        tile->setAccessibleName(maker.name);
-                        tile->setFillColor(Qt::white);
-                        tile->setMinimumHeight(250);
-                        tile->setChosen(bloc->state().manufacturer == maker.name);
-                        auto *layout = new QVBoxLayout(tile);
-                        layout->addStretch(1);
-                        // The picture's place stays empty while a maker has no picture we can show.
-                        auto *picture = new QLabel(tile);
-                        picture->setObjectName(QStringLiteral("manufacturerPictureLabel"));
-                        picture->setFixedHeight(150);
-                        picture->setAlignment(Qt::AlignCenter);
-                        if (maker.imageUrl && !maker.imageUrl->isEmpty())
-                            kioskLoadPicture(picture, *maker.imageUrl, QSize(230, 150), false);
-                        layout->addWidget(picture);
-                        layout->addSpacing(15);
-                        auto *name = kioskLabel(maker.name, 1.2, false, tile);
-                        name->setStyleSheet(QStringLiteral("color:black;"));
-                        name->setAlignment(Qt::AlignCenter);
-                        layout->addWidget(name);
-                        QObject::connect(tile, &KioskTile::tapped, bloc,
-                                         [bloc, n = maker.name] { bloc->add(ChangeManufacturer{n}); });
-                        return tile;
-                    });
-    setFrame(frame);
+        [bloc] { return int(bloc->state().validManufacturers.size()); },
+        [bloc](int index) {
+            const Manufacturer maker = bloc->state().validManufacturers.value(index);
+            KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("manufacturerTile"), maker.name, 250,
+                                              bloc->state().manufacturer == maker.name, ChangeManufacturer{maker.name});
+            tile->setFillColor(Qt::white);
+            auto *layout = new QVBoxLayout(tile);
+            layout->addStretch(1);
+            // The picture's place stays empty while a maker has no picture we can show.
+            auto *picture = new QLabel(tile);
+            picture->setObjectName(QStringLiteral("manufacturerPictureLabel"));
+            picture->setFixedHeight(150);
+            picture->setAlignment(Qt::AlignCenter);
+            if (maker.imageUrl && !maker.imageUrl->isEmpty())
+                kioskLoadPicture(picture, *maker.imageUrl, QSize(230, 150), false);
+            layout->addWidget(picture);
+            layout->addSpacing(15);
+            auto *name = kioskLabel(maker.name, 1.2, false, tile);
+            name->setStyleSheet(QStringLiteral("color:black;"));
+            name->setAlignment(Qt::AlignCenter);
+            layout->addWidget(name);
+            return tile;
+        });
 }
 
 SelectTag::SelectTag(KioskContext context, QWidget *parent)
@@ -216,8 +221,7 @@ SelectTag::SelectTag(KioskContext context, QWidget *parent)
     setObjectName(QStringLiteral("selectTagStep"));
     KioskBloc *bloc = context.bloc;
     const int level = m_tagLevel;
-    auto *frame = new KioskStepTemplate(
-        context,
+    showTiles(
         {.stepNumber = 1,
          .title = QStringLiteral("Gerät auswählen"),
          .subtitle = QStringLiteral("Wählen Sie die Untergruppe des Geräts aus, das Sie zur Reparatur abgeben möchten"),
@@ -225,17 +229,13 @@ SelectTag::SelectTag(KioskContext context, QWidget *parent)
              [bloc, level] {
                  return bloc->state().tags.size() > level;
              }},
-        this);
-    frame->setItems([bloc] { return int(bloc->state().validTags.size()); },
-                    [bloc](int index) {
-                        const QString tag = bloc->state().validTags.value(index);
-                        const QString text = tag == u'*' ? QStringLiteral("Sonstige") : tag;
-                        KioskTile *tile =
-                            kioskTextTile(text, bloc->state().tags.contains(tag), QStringLiteral("tagTile"));
-                        QObject::connect(tile, &KioskTile::tapped, bloc, [bloc, tag] { bloc->add(ChangeTag{tag}); });
-                        return tile;
-                    });
-    setFrame(frame);
+        [bloc] { return int(bloc->state().validTags.size()); },
+        [bloc](int index) {
+            const QString tag = bloc->state().validTags.value(index);
+            const QString text = tag == u'*' ? QStringLiteral("Sonstige") : tag;
+            return kioskTextTile(bloc, text, bloc->state().tags.contains(tag), QStringLiteral("tagTile"),
+                                 ChangeTag{tag});
+        });
 }
 
 SelectModell::SelectModell(KioskContext context, QWidget *parent)
@@ -243,8 +243,7 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("selectModellStep"));
     KioskBloc *bloc = context.bloc;
-    auto *frame = new KioskStepTemplate(
-        context,
+    showTiles(
         {.stepNumber = 1,
          .title = QStringLiteral("Gerät auswählen"),
          .subtitle = QStringLiteral("Wählen Sie das Modell des Geräts aus, das Sie zur Reparatur abgeben möchten"),
@@ -254,33 +253,26 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
              [bloc] {
                  return bloc->state().device.has_value();
              }},
-        this);
-    frame->setItems([bloc] { return int(bloc->state().validDevices.size()); },
-                    [bloc](int index) {
-                        const Device device = bloc->state().validDevices.value(index);
-                        auto *tile = new KioskTile();
-                        tile->setObjectName(QStringLiteral("modelTile"));
-                        tile->setAccessibleName(device.model);
-                        tile->setMinimumHeight(75);
-                        tile->setChosen(bloc->state().device == device);
-                        auto *layout = new QHBoxLayout(tile);
-                        layout->setSpacing(10);
-                        layout->addStretch(1);
-                        if (device.imageUrl && !device.imageUrl->isEmpty()) {
-                            auto *picture = new QLabel(tile);
-                            picture->setObjectName(QStringLiteral("modelPictureLabel"));
-                            picture->setFixedSize(100, 100);
-                            picture->setAlignment(Qt::AlignCenter);
-                            kioskLoadPicture(picture, *device.imageUrl, QSize(100, 100), true);
-                            layout->addWidget(picture);
-                        }
-                        layout->addWidget(kioskLabel(device.model, 1.2, false, tile));
-                        layout->addStretch(1);
-                        QObject::connect(tile, &KioskTile::tapped, bloc,
-                                         [bloc, device] { bloc->add(ChangeDevice{device}); });
-                        return tile;
-                    });
-    setFrame(frame);
+        [bloc] { return int(bloc->state().validDevices.size()); },
+        [bloc](int index) {
+            const Device device = bloc->state().validDevices.value(index);
+            KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("modelTile"), device.model, 75,
+                                              bloc->state().device == device, ChangeDevice{device});
+            auto *layout = new QHBoxLayout(tile);
+            layout->setSpacing(10);
+            layout->addStretch(1);
+            if (device.imageUrl && !device.imageUrl->isEmpty()) {
+                auto *picture = new QLabel(tile);
+                picture->setObjectName(QStringLiteral("modelPictureLabel"));
+                picture->setFixedSize(100, 100);
+                picture->setAlignment(Qt::AlignCenter);
+                kioskLoadPicture(picture, *device.imageUrl, QSize(100, 100), true);
+                layout->addWidget(picture);
+            }
+            layout->addWidget(kioskLabel(device.model, 1.2, false, tile));
+            layout->addStretch(1);
+            return tile;
+        });
 }
 
 SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
@@ -288,8 +280,7 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("selectErrorsStep"));
     KioskBloc *bloc = context.bloc;
-    auto *frame = new KioskStepTemplate(
-        context,
+    showTiles(
         {.stepNumber = 2,
          .title = QStringLiteral("Fehler auswählen"),
          .subtitle = QStringLiteral("Wählen Sie den Fehler des Geräts aus, das Sie zur Reparatur abgeben möchten"),
@@ -297,53 +288,46 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
              [bloc] {
                  return !bloc->state().selectedErrors.isEmpty();
              }},
-        this);
-    frame->setItems([bloc] { return int(bloc->state().validErrors.size()); },
-                    [bloc, context](int index) {
-                        const KioskState &state = bloc->state();
-                        const Error error = state.validErrors.value(index);
-                        auto *tile = new KioskTile();
-                        tile->setObjectName(QStringLiteral("errorTile"));
-                        tile->setAccessibleName(error.name);
-                        tile->setMinimumHeight(75);
-                        tile->setChosen(state.selectedErrors.contains(error));
-                        auto *layout = new QHBoxLayout(tile);
-                        layout->setContentsMargins(20, 10, 20, 10);
-                        layout->addWidget(kioskLabel(error.name, 1.2, false, tile), 1);
-                        const std::optional<Shop> shop = kioskShop(context);
-                        std::optional<ErrorPrice> entry;
-                        if (state.device) {
-                            for (const ErrorPrice &price : state.device->errorPrices) {
-                                if (price.error == error) {
-                                    entry = price;
-                                    break;
-                                }
-                            }
-                        }
-                        if (shop && shop->showPrices && entry) {
-                            const std::optional<double> price = state.b2bCode ? entry->priceB2b : entry->priceB2c;
-                            if (price && *price > 0) {
-                                auto *column = new QVBoxLayout();
-                                if (state.b2bCode)
-                                    column->addSpacing(7);
-                                HoverPriceBox *box = priceBox(*price, {}, tile);
-                                box->setObjectName(QStringLiteral("errorPriceBox"));
-                                column->addWidget(box, 0, Qt::AlignRight);
-                                if (state.b2bCode) {
-                                    auto *net = kioskLabel(QStringLiteral("zzgl. MwSt"), 0.8, false, tile);
-                                    net->setObjectName(QStringLiteral("netPriceHintLabel"));
-                                    net->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
-                                    net->setAlignment(Qt::AlignRight);
-                                    column->addWidget(net);
-                                }
-                                layout->addLayout(column);
-                            }
-                        }
-                        QObject::connect(tile, &KioskTile::tapped, bloc,
-                                         [bloc, error] { bloc->add(SelectError{error}); });
-                        return tile;
-                    });
-    setFrame(frame);
+        [bloc] { return int(bloc->state().validErrors.size()); },
+        [bloc, context](int index) {
+            const KioskState &state = bloc->state();
+            const Error error = state.validErrors.value(index);
+            KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("errorTile"), error.name, 75,
+                                              state.selectedErrors.contains(error), SelectError{error});
+            auto *layout = new QHBoxLayout(tile);
+            layout->setContentsMargins(20, 10, 20, 10);
+            layout->addWidget(kioskLabel(error.name, 1.2, false, tile), 1);
+            const std::optional<Shop> shop = kioskShop(context);
+            std::optional<ErrorPrice> entry;
+            if (state.device) {
+                for (const ErrorPrice &price : state.device->errorPrices) {
+                    if (price.error == error) {
+                        entry = price;
+                        break;
+                    }
+                }
+            }
+            if (shop && shop->showPrices && entry) {
+                const std::optional<double> price = state.b2bCode ? entry->priceB2b : entry->priceB2c;
+                if (price && *price > 0) {
+                    auto *column = new QVBoxLayout();
+                    if (state.b2bCode)
+                        column->addSpacing(7);
+                    HoverPriceBox *box = priceBox(*price, {}, tile);
+                    box->setObjectName(QStringLiteral("errorPriceBox"));
+                    column->addWidget(box, 0, Qt::AlignRight);
+                    if (state.b2bCode) {
+                        auto *net = kioskLabel(QStringLiteral("zzgl. MwSt"), 0.8, false, tile);
+                        net->setObjectName(QStringLiteral("netPriceHintLabel"));
+                        net->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
+                        net->setAlignment(Qt::AlignRight);
+                        column->addWidget(net);
+                    }
+                    layout->addLayout(column);
+                }
+            }
+            return tile;
+        });
 }
 
 EnterDetails::EnterDetails(KioskContext context, QWidget *parent)

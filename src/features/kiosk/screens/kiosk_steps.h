@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace kiosk {
 
 class KioskStepTemplate;
+struct KioskStepOptions;
 
 // One page of the kiosk's host page; redrawn by the host with every kiosk state.
 class KioskStep : public QWidget {
@@ -27,6 +28,8 @@ public:
 
 protected:
     void setFrame(KioskStepTemplate *frame);
+    // Frames the step with tiles made anew from the kiosk state: `count` of them, each by `build`.
+    void showTiles(KioskStepOptions options, std::function<int()> count, std::function<QWidget *(int)> build);
     KioskContext m_context;
     KioskStepTemplate *m_frame = nullptr;
 };

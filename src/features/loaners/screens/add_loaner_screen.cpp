@@ -253,20 +253,16 @@ QCoro::Task<void> AddLoanerScreen::confirmDelete()
 
 QCoro::Task<void> AddLoanerScreen::createDevice()
 {
-    QPointer<AddLoanerScreen> self(this);
     DeviceRouteRequest request;
     request.devices = m_bloc.deviceRepository();
     request.closeOnSave = true;
-    const std::optional<Device> created = co_await navigation::createDeviceThroughEditor(this, std::move(request));
-    if (!self)
-        co_return;
-    if (created) {
-        m_bloc.add(loaner_editor::ChangeDevice{*created});
-        m_device->setText(created->toString());
-        m_device->setSelectedValue(recordItem(*created));
-        render();
-    }
-    m_device->focusInput();
+    return takeCreatedRecord<Device>(this, m_device, navigation::createDeviceThroughEditor(this, std::move(request)),
+                                     [this](const Device &created) {
+                                         m_bloc.add(loaner_editor::ChangeDevice{created});
+                                         m_device->setText(created.toString());
+                                         m_device->setSelectedValue(recordItem(created));
+                                         render();
+                                     });
 }
 
 } // namespace loaners

@@ -399,17 +399,15 @@ void AddMaintenanceScreen::updateBadges()
 
 QCoro::Task<void> AddMaintenanceScreen::createCustomer()
 {
-    QPointer<AddMaintenanceScreen> self(this);
     CustomerRouteRequest request;
     request.customerRepository = m_bloc.repositories().customers;
     request.jobRepository = m_bloc.repositories().jobs;
     request.closeOnSave = true;
-    const std::optional<Customer> created = co_await navigation::createCustomerThroughEditor(this, std::move(request));
-    if (!self)
-        co_return;
-    if (created)
-        self->m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(*created)});
-    self->m_customer->focusInput();
+    return takeCreatedRecord<Customer>(
+        this, m_customer, navigation::createCustomerThroughEditor(this, std::move(request)),
+        [this](const Customer &created) {
+            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(created)});
+        });
 }
 
 void AddMaintenanceScreen::onState()

@@ -17,7 +17,7 @@ constexpr double addDeviceNetFactor = 0.84;
 
 AddDeviceBloc::AddDeviceBloc(std::optional<Device> device, std::shared_ptr<DeviceRepository> devices,
                              std::shared_ptr<ErrorRepository> errors, QObject *parent)
-    : Bloc<AddDeviceState>(QStringLiteral("AddDeviceBloc"), AddDeviceState{.device = device}, parent)
+    : MasterDataEditorBloc<AddDeviceState>(QStringLiteral("AddDeviceBloc"), AddDeviceState{.device = device}, parent)
     , m_handedIn(std::move(device))
     , m_devices(std::move(devices))
     , m_errors(std::move(errors))
@@ -121,9 +121,7 @@ void AddDeviceBloc::add(const DeleteDevice &event)
 QCoro::Task<void> AddDeviceBloc::onLoadDevice()
 {
     if (m_handedIn) {
-        AddDeviceState loading = state();
-        loading.status = AddDeviceStatus::loading;
-        emitState(loading);
+        emitStatus(AddDeviceStatus::loading);
         try {
             const QString id = m_handedIn->deviceId;
             const Device fetched = co_await guard(m_devices->getDeviceById(id));
@@ -132,10 +130,7 @@ QCoro::Task<void> AddDeviceBloc::onLoadDevice()
             loaded.device = fetched;
             emitState(loaded);
         } catch (const std::exception &error) {
-            AddDeviceState failed = state();
-            failed.status = AddDeviceStatus::error;
-            failed.message = QString::fromUtf8(error.what());
-            emitState(failed);
+            emitFailure(QString::fromUtf8(error.what()));
         }
     }
     add(LoadErrors{});
@@ -143,9 +138,7 @@ QCoro::Task<void> AddDeviceBloc::onLoadDevice()
 
 QCoro::Task<void> AddDeviceBloc::onLoadErrors()
 {
-    AddDeviceState loading = state();
-    loading.status = AddDeviceStatus::loading;
-    emitState(loading);
+    emitStatus(AddDeviceStatus::loading);
     try {
         const QString search;
         // No count: the editor needs every error of the catalogue.
@@ -178,10 +171,7 @@ QCoro::Task<void> AddDeviceBloc::onLoadErrors()
         loaded.errorPrices = prices;
         emitState(loaded);
     } catch (const std::exception &error) {
-        AddDeviceState failed = state();
-        failed.status = AddDeviceStatus::error;
-        failed.message = QString::fromUtf8(error.what());
-        emitState(failed);
+        emitFailure(QString::fromUtf8(error.what()));
     }
 }
 
@@ -196,9 +186,7 @@ QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
         co_return;
     }
     const std::optional<QList<Error>> errors = state().errors;
-    AddDeviceState loading = state();
-    loading.status = AddDeviceStatus::loading;
-    emitState(loading);
+    emitStatus(AddDeviceStatus::loading);
     try {
         Device stored;
         if (create || !state().device) {
@@ -217,29 +205,19 @@ QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
         const QString text = logError(create ? QStringLiteral("Fehler beim Erstellen eines Geräts ")
                                              : QStringLiteral("Fehler beim Bearbeiten eines Geräts "),
                                       error);
-        AddDeviceState failed = state();
-        failed.status = AddDeviceStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 
 QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
 {
-    AddDeviceState loading = state();
-    loading.status = AddDeviceStatus::loading;
-    emitState(loading);
+    emitStatus(AddDeviceStatus::loading);
     try {
         co_await guard(m_devices->deleteDevice(device));
-        AddDeviceState deleted = state();
-        deleted.status = AddDeviceStatus::deleted;
-        emitState(deleted);
+        emitStatus(AddDeviceStatus::deleted);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Löschen eines Geräts "), error);
-        AddDeviceState failed = state();
-        failed.status = AddDeviceStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 

@@ -7,10 +7,10 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
 #include "error_repository/models/error_price.h"
+#include "features/master_data/blocs/master_data_editor_bloc.h"
 
 class DeviceRepository;
 class ErrorRepository;
@@ -70,7 +70,7 @@ struct DeleteDevice {
 
 // The device editor's holder: the device, the whole error catalogue and one price entry per catalogue
 // error. Entries are matched to errors by the error's index, so renaming an error keeps its prices.
-class AddDeviceBloc : public Bloc<AddDeviceState> {
+class AddDeviceBloc : public MasterDataEditorBloc<AddDeviceState> {
     Q_OBJECT
 
 public:

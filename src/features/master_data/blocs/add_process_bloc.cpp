@@ -6,11 +6,11 @@ namespace master_data {
 
 AddProcessBloc::AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
                                QObject *parent)
-    : Bloc<AddProcessState>(QStringLiteral("AddProcessBloc"),
-                            AddProcessState{.process = process,
-                                            .main = process && process->main,
-                                            .important = process && process->important},
-                            parent)
+    : MasterDataEditorBloc<AddProcessState>(QStringLiteral("AddProcessBloc"),
+                                            AddProcessState{.process = process,
+                                                            .main = process && process->main,
+                                                            .important = process && process->important},
+                                            parent)
     , m_repository(std::move(repository))
 {
 }
@@ -49,9 +49,7 @@ void AddProcessBloc::add(const DeleteProcess &event)
 
 QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)
 {
-    AddProcessState loading = state();
-    loading.status = AddProcessStatus::loading;
-    emitState(loading);
+    emitStatus(AddProcessStatus::loading);
     try {
         Process stored;
         if (create || !state().process) {
@@ -66,29 +64,19 @@ QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)
         emitState(saved);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddProcessState failed = state();
-        failed.status = AddProcessStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 
 QCoro::Task<void> AddProcessBloc::onDelete(Process process)
 {
-    AddProcessState loading = state();
-    loading.status = AddProcessStatus::loading;
-    emitState(loading);
+    emitStatus(AddProcessStatus::loading);
     try {
         co_await guard(m_repository->deleteProcess(process));
-        AddProcessState deleted = state();
-        deleted.status = AddProcessStatus::deleted;
-        emitState(deleted);
+        emitStatus(AddProcessStatus::deleted);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddProcessState failed = state();
-        failed.status = AddProcessStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
+#include "features/master_data/blocs/master_data_editor_bloc.h"
 #include "features/master_data/blocs/record_editor_bloc.h"
 #include "process_repository/models/process.h"
 
@@ -49,7 +49,7 @@ struct DeleteProcess {
 
 // The process editor. That only one process is the main one is the backend's rule; the editor never
 // touches other processes.
-class AddProcessBloc : public Bloc<AddProcessState> {
+class AddProcessBloc : public MasterDataEditorBloc<AddProcessState> {
     Q_OBJECT
 
 public:

@@ -25,7 +25,7 @@ AddStatusState AddStatusBloc::initialState(const std::optional<Status> &status)
 
 AddStatusBloc::AddStatusBloc(std::shared_ptr<StatusRepository> repository, std::optional<Status> status,
                              QObject *parent)
-    : Bloc<AddStatusState>(QStringLiteral("AddStatusBloc"), initialState(status), parent)
+    : MasterDataEditorBloc<AddStatusState>(QStringLiteral("AddStatusBloc"), initialState(status), parent)
     , m_repository(std::move(repository))
 {
 }
@@ -71,9 +71,7 @@ void AddStatusBloc::add(const DeleteStatus &event)
 
 QCoro::Task<void> AddStatusBloc::onSave(Status status, bool create)
 {
-    AddStatusState loading = state();
-    loading.status = AddStatusStatus::loading;
-    emitState(loading);
+    emitStatus(AddStatusStatus::loading);
     try {
         Status stored;
         if (create || !state().statusElement) {
@@ -88,29 +86,19 @@ QCoro::Task<void> AddStatusBloc::onSave(Status status, bool create)
         emitState(saved);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddStatusState failed = state();
-        failed.status = AddStatusStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 
 QCoro::Task<void> AddStatusBloc::onDelete(Status status)
 {
-    AddStatusState loading = state();
-    loading.status = AddStatusStatus::loading;
-    emitState(loading);
+    emitStatus(AddStatusStatus::loading);
     try {
         co_await guard(m_repository->deleteStatus(status));
-        AddStatusState deleted = state();
-        deleted.status = AddStatusStatus::deleted;
-        emitState(deleted);
+        emitStatus(AddStatusStatus::deleted);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddStatusState failed = state();
-        failed.status = AddStatusStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
 #include "core/bloc/optional_change.h"
+#include "features/master_data/blocs/master_data_editor_bloc.h"
 #include "features/master_data/blocs/record_editor_bloc.h"
 #include "status_repository/models/status.h"
 
@@ -60,7 +60,7 @@ struct DeleteStatus {
 
 // The status editor: the switches, role, colour and references live here; index, name, e-mail text
 // and resubmission days stay in the form until saved.
-class AddStatusBloc : public Bloc<AddStatusState> {
+class AddStatusBloc : public MasterDataEditorBloc<AddStatusState> {
     Q_OBJECT
 
 public:

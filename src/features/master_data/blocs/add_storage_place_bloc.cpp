@@ -9,8 +9,8 @@ AddStoragePlaceBloc::AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branc
                                          std::shared_ptr<DeviceRepository> devices,
                                          std::shared_ptr<StoragePlaceRepository> places,
                                          std::optional<StoragePlace> storagePlace, QObject *parent)
-    : Bloc<AddStoragePlaceState>(QStringLiteral("AddStoragePlaceBloc"),
-                                 AddStoragePlaceState{.storagePlace = storagePlace}, parent)
+    : MasterDataEditorBloc<AddStoragePlaceState>(QStringLiteral("AddStoragePlaceBloc"),
+                                                 AddStoragePlaceState{.storagePlace = storagePlace}, parent)
     , m_branches(std::move(branches))
     , m_devices(std::move(devices))
     , m_places(std::move(places))
@@ -85,10 +85,7 @@ void AddStoragePlaceBloc::add(const DeleteStoragePlace &event)
 
 QCoro::Task<void> AddStoragePlaceBloc::onListGroups()
 {
-    AddStoragePlaceState loading = state();
-    loading.status = AddStoragePlaceStatus::loading;
-    loading.messageOverride = false;
-    emitState(loading);
+    emitStatus(AddStoragePlaceStatus::loading);
     try {
         const QStringList groups = co_await guard(m_devices->listDeviceGroups(std::nullopt));
         AddStoragePlaceState loaded = state();
@@ -99,11 +96,7 @@ QCoro::Task<void> AddStoragePlaceBloc::onListGroups()
         add(SelectGroups{});
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddStoragePlaceState failed = state();
-        failed.status = AddStoragePlaceStatus::error;
-        failed.messageOverride = false;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 
@@ -117,10 +110,7 @@ QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
         emitState(refused);
         co_return;
     }
-    AddStoragePlaceState loading = state();
-    loading.status = AddStoragePlaceStatus::loading;
-    loading.messageOverride = false;
-    emitState(loading);
+    emitStatus(AddStoragePlaceStatus::loading);
     try {
         StoragePlace stored;
         if (create || !state().storagePlace) {
@@ -136,25 +126,16 @@ QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
         emitState(saved);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        AddStoragePlaceState failed = state();
-        failed.status = AddStoragePlaceStatus::error;
-        failed.messageOverride = false;
-        failed.message = text;
-        emitState(failed);
+        emitFailure(text);
     }
 }
 
 QCoro::Task<void> AddStoragePlaceBloc::onDelete(StoragePlace place)
 {
-    AddStoragePlaceState loading = state();
-    loading.status = AddStoragePlaceStatus::loading;
-    loading.messageOverride = false;
-    emitState(loading);
+    emitStatus(AddStoragePlaceStatus::loading);
     try {
         co_await guard(m_places->deleteStoragePlace(place));
-        AddStoragePlaceState deleted = state();
-        deleted.status = AddStoragePlaceStatus::deleted;
-        emitState(deleted);
+        emitStatus(AddStoragePlaceStatus::deleted);
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
         AddStoragePlaceState failed = state();

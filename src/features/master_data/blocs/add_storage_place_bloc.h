@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
 #include "core/bloc/optional_change.h"
+#include "features/master_data/blocs/master_data_editor_bloc.h"
 #include "storage_place_repository/models/storage_place.h"
 
 class BranchRepository;
@@ -61,7 +61,7 @@ struct DeleteStoragePlace {
 
 // The storage place editor. A save waits for the device groups: before they arrived the selection is
 // empty, and storing it would clear the place's allowed groups.
-class AddStoragePlaceBloc : public Bloc<AddStoragePlaceState> {
+class AddStoragePlaceBloc : public MasterDataEditorBloc<AddStoragePlaceState> {
     Q_OBJECT
 
 public:

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/color_dot.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
@@ -68,35 +69,6 @@ private:
     int m_width = 0;
 };
 
-class ColorCircle : public QWidget {
-public:
-    explicit ColorCircle(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-    }
-    void setColor(const QColor &color)
-    {
-        m_color = color;
-        setToolTip(color.name(QColor::HexArgb).toUpper());
-        update();
-    }
-    QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
 // The scrolled column: never squeezed below what it needs, so that the scroll area scrolls instead.
 class ScrollContent : public QWidget {
 public:
@@ -148,6 +120,15 @@ ContainerIconButton *pageButton(const QString &text, QWidget *parent)
     auto *button = new ContainerIconButton(text, parent);
     button->setObjectName(QStringLiteral("nextButton"));
     return button;
+}
+
+// The heading and the text below it that open a step.
+void addStepIntro(QVBoxLayout *column, const QString &headingText, const QString &text)
+{
+    QWidget *content = column->parentWidget();
+    column->addWidget(heading(headingText, content));
+    column->addSpacing(5);
+    column->addWidget(bodyText(text, content));
 }
 
 QColor argb(quint32 value)
@@ -239,15 +220,18 @@ QWidget *Onboarding::infoPage(const QString &name, const QString &picture, int m
     m_pictures << fitted;
     column->addWidget(fitted);
     column->addSpacing(60);
-    column->addWidget(heading(headingText, content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(text, content));
+    addStepIntro(column, headingText, text);
+    addMoveButton(column, button, next);
+    return page;
+}
+
+void Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next)
+{
     column->addSpacing(50);
-    auto *action = pageButton(button, content);
+    auto *action = pageButton(button, column->parentWidget());
     connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
     column->addWidget(action, 0, Qt::AlignHCenter);
     column->addStretch();
-    return page;
 }
 
 QWidget *Onboarding::storePage()
@@ -256,10 +240,8 @@ QWidget *Onboarding::storePage()
     page->setObjectName(QStringLiteral("storePage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Personalisieren Sie Morvantis"), content));
-    column->addSpacing(5);
-    column->addWidget(
-        bodyText(QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."), content));
+    addStepIntro(column, QStringLiteral("Personalisieren Sie Morvantis"),
+                 QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."));
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("shopForm"));
@@ -327,7 +309,7 @@ QWidget *Onboarding::colorRow(const QString &label, const QString &tooltip, bool
     column->addSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
-    auto *circle = new ColorCircle(box);
+    auto *circle = new ColorDot(QColor(), 40, box);
     circle->setObjectName(primary ? QStringLiteral("primaryColorCircle") : QStringLiteral("secondaryColorCircle"));
     m_colorCircles.insert(primary, circle);
     row->addWidget(circle);
@@ -361,20 +343,14 @@ QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingTe
     page->setObjectName(name);
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(headingText, content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(text, content));
+    addStepIntro(column, headingText, text);
     column->addSpacing(50);
     auto *tileArea = new QWidget(content);
     tileArea->setObjectName(QStringLiteral("categoryTiles"));
     tiles = new FlowLayout(tileArea, 20, 20);
     tiles->setCentered(true);
     column->addWidget(tileArea);
-    column->addSpacing(50);
-    auto *action = pageButton(button, content);
-    connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
-    column->addWidget(action, 0, Qt::AlignHCenter);
-    column->addStretch();
+    addMoveButton(column, button, next);
     return page;
 }
 
@@ -384,11 +360,9 @@ QWidget *Onboarding::uploadingPage()
     page->setObjectName(QStringLiteral("uploadingPage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Datenbanken werden angepasst"), content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
-                                              "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."),
-                               content));
+    addStepIntro(column, QStringLiteral("Datenbanken werden angepasst"),
+                 QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
+                                "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."));
     column->addSpacing(50);
     m_uploadProgress = new BusyIndicator(36, content);
     m_uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
@@ -406,17 +380,15 @@ QWidget *Onboarding::finishedPage()
     page->setObjectName(QStringLiteral("finishedPage"));
     QVBoxLayout *column = scrollingColumn(page);
     QWidget *content = column->parentWidget();
-    column->addWidget(heading(QStringLiteral("Das wars"), content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(
+    addStepIntro(
+        column, QStringLiteral("Das wars"),
         QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis Bescheid.\nLegen "
                        "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
                        "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennen "
                        "lernen.\nScheuen Sie sich nicht davor uns bei Fragen, Problemen oder Wünschen über den "
                        "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen ihnen dann schnellstmöglich.\n\n"
                        "Um Ihnen den Start in Morvantis aber noch einfacher zu machen haben wir zu einigen Funktionen "
-                       "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."),
-        content));
+                       "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."));
     column->addSpacing(50);
     auto *done = pageButton(QStringLiteral("Fertig"), content);
     done->setObjectName(QStringLiteral("doneButton"));
@@ -476,9 +448,9 @@ void Onboarding::onState()
     m_backButton->setVisible(state.status != OnboardingStatus::welcome && state.status != OnboardingStatus::uploading &&
                              state.status != OnboardingStatus::close);
     m_backButton->raise();
-    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(true)))
+    if (auto *circle = static_cast<ColorDot *>(m_colorCircles.value(true)))
         circle->setColor(argb(state.primaryColor));
-    if (auto *circle = static_cast<ColorCircle *>(m_colorCircles.value(false)))
+    if (auto *circle = static_cast<ColorDot *>(m_colorCircles.value(false)))
         circle->setColor(argb(state.secondaryColor));
     if (previous.deviceCategories != state.deviceCategories || previous.errorCategories != state.errorCategories ||
         previous.selectedDeviceCategories != state.selectedDeviceCategories ||
@@ -490,15 +462,7 @@ void Onboarding::onState()
     m_uploadMessage->setVisible(state.error);
     m_uploadMessage->setText(failure);
 
-    // Made when needed: the overlay takes a picture of the page, which must be laid out by then.
-    if (state.loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (!state.loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, state.loading);
 
     if (state.error && (!previous.error || previous.message != state.message))
         generateCustomFlushBar(this, failure, QStringLiteral("Fehler"), true)->show();

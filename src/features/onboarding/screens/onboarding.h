@@ -12,6 +12,7 @@ class LoadingOverlay;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 namespace store {
 class StoreBloc;
 }
@@ -43,6 +44,8 @@ protected:
 private:
     QWidget *infoPage(const QString &name, const QString &picture, int maxHeight, const QString &heading,
                       const QString &text, const QString &button, OnboardingStatus next);
+    // The button that moves on to `next`, closing the step's column.
+    void addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next);
     QWidget *storePage();
     QWidget *cataloguePage(const QString &name, const QString &heading, const QString &text, const QString &button,
                            OnboardingStatus next, FlowLayout *&tiles);

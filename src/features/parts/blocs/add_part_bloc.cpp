@@ -23,6 +23,53 @@ bool addPartSameGoods(const AddPartState &a, const AddPartState &b)
            a.orderedOn == b.orderedOn && a.deliveredOn == b.deliveredOn && a.deliveryNoteBytes == b.deliveryNoteBytes;
 }
 
+// The rows of a delivery are four lists kept in step: the part, its count, its purchase price and
+// the devices it fits.
+struct DeliveryRows {
+    QList<Part> parts;
+    QList<int> counts;
+    QList<double> prices;
+    QList<QList<Device>> devices;
+
+    static DeliveryRows of(const AddPartState &state)
+    {
+        return {state.parts.value_or(QList<Part>()), state.partsCount.value_or(QList<int>()),
+                state.purchasePrices.value_or(QList<double>()), state.devices.value_or(QList<QList<Device>>())};
+    }
+
+    void put(qsizetype row, const Part &part, int count, double price, const QList<Device> &fits)
+    {
+        parts[row] = part;
+        counts[row] = count;
+        prices[row] = price;
+        devices[row] = fits;
+    }
+
+    void append(const Part &part, int count, double price, const QList<Device> &fits)
+    {
+        parts.append(part);
+        counts.append(count);
+        prices.append(price);
+        devices.append(fits);
+    }
+
+    void removeAt(qsizetype row)
+    {
+        parts.removeAt(row);
+        counts.removeAt(row);
+        prices.removeAt(row);
+        devices.removeAt(row);
+    }
+
+    void storeIn(AddPartState &state) const
+    {
+        state.parts = parts;
+        state.partsCount = counts;
+        state.purchasePrices = prices;
+        state.devices = devices;
+    }
+};
+
 } // namespace
 
 AddPartBloc::AddPartBloc(bool isDelivery, std::shared_ptr<DeviceRepository> devices,
@@ -56,32 +103,18 @@ AddPartState AddPartBloc::edited() const
 void AddPartBloc::add(const PartChanged &event)
 {
     AddPartState next = edited();
-    QList<Part> parts = next.parts.value_or(QList<Part>());
-    QList<int> counts = next.partsCount.value_or(QList<int>());
-    QList<double> prices = next.purchasePrices.value_or(QList<double>());
-    QList<QList<Device>> devices = next.devices.value_or(QList<QList<Device>>());
+    DeliveryRows rows = DeliveryRows::of(next);
 
     Part part = event.part;
     part.devices = event.devices;
     if (part.partNumber.isEmpty())
         part.partNumber = generatedPartNumber(part);
 
-    if (event.index && *event.index >= 0 && *event.index < parts.size()) {
-        const int i = *event.index;
-        parts[i] = part;
-        counts[i] = event.count;
-        prices[i] = event.purchasePrice;
-        devices[i] = event.devices;
-    } else {
-        parts.append(part);
-        counts.append(event.count);
-        prices.append(event.purchasePrice);
-        devices.append(event.devices);
-    }
-    next.parts = parts;
-    next.partsCount = counts;
-    next.purchasePrices = prices;
-    next.devices = devices;
+    if (event.index && *event.index >= 0 && *event.index < rows.parts.size())
+        rows.put(*event.index, part, event.count, event.purchasePrice, event.devices);
+    else
+        rows.append(part, event.count, event.purchasePrice, event.devices);
+    rows.storeIn(next);
     emitState(next);
 }
 
@@ -126,20 +159,11 @@ void AddPartBloc::add(const ChangedDeliveryNotePdf &event)
 void AddPartBloc::add(const RemovePartFromDelivery &event)
 {
     AddPartState next = state().with(AddPartStatus::loaded);
-    QList<Part> parts = next.parts.value_or(QList<Part>());
-    if (event.index < 0 || event.index >= parts.size())
+    DeliveryRows rows = DeliveryRows::of(next);
+    if (event.index < 0 || event.index >= rows.parts.size())
         return;
-    QList<int> counts = next.partsCount.value_or(QList<int>());
-    QList<double> prices = next.purchasePrices.value_or(QList<double>());
-    QList<QList<Device>> devices = next.devices.value_or(QList<QList<Device>>());
-    parts.removeAt(event.index);
-    counts.removeAt(event.index);
-    prices.removeAt(event.index);
-    devices.removeAt(event.index);
-    next.parts = parts;
-    next.partsCount = counts;
-    next.purchasePrices = prices;
-    next.devices = devices;
+    rows.removeAt(event.index);
+    rows.storeIn(next);
     emitState(next);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/utils/enum_texts.h"
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
@@ -19,15 +20,8 @@ QVariant partCsvText(const QString &text)
 
 QString partCsvAvailability(PartAvailabilityStatus status)
 {
-    switch (status) {
-    case PartAvailabilityStatus::available:
-        return QStringLiteral("Verfügbar");
-    case PartAvailabilityStatus::warning:
-        return QStringLiteral("Warnung");
-    case PartAvailabilityStatus::notAvailable:
-        return QStringLiteral("Nicht verfügbar");
-    }
-    return {};
+    static constexpr std::array texts{"Verfügbar", "Warnung", "Nicht verfügbar"};
+    return enumText(status, texts);
 }
 
 QString partCsvDevices(const QList<Device> &devices)

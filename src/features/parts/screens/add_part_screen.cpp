@@ -244,25 +244,29 @@ QCoro::Task<void> AddPartScreen::openPosition(std::optional<int> index)
 
 QCoro::Task<void> AddPartScreen::pickOrderDate()
 {
-    QPointer<AddPartScreen> self(this);
-    const QDate initial = m_bloc.state().orderedOn.date();
-    const QDate first(2023, 1, 1);
-    const QDate last(2100, 1, 1);
-    const std::optional<QDate> day = co_await m_pickers->pickDate(this, initial, first, last);
-    if (self && day)
-        self->m_bloc.add(ChangeData{QDateTime(*day, QTime(0, 0)), std::nullopt});
+    return pickDate(false);
 }
 
 QCoro::Task<void> AddPartScreen::pickDeliveryDate()
 {
+    return pickDate(true);
+}
+
+QCoro::Task<void> AddPartScreen::pickDate(bool delivery)
+{
     QPointer<AddPartScreen> self(this);
-    // The picker opens on the order date, also when a delivery date was picked before.
+    // The picker opens on the order date, also for the delivery date and when one was picked before.
     const QDate initial = m_bloc.state().orderedOn.date();
     const QDate first(2023, 1, 1);
     const QDate last(2100, 1, 1);
     const std::optional<QDate> day = co_await m_pickers->pickDate(this, initial, first, last);
-    if (self && day)
-        self->m_bloc.add(ChangeData{std::nullopt, QDateTime(*day, QTime(0, 0))});
+    if (!self || !day)
+        co_return;
+    const QDateTime midnight(*day, QTime(0, 0));
+    if (delivery)
+        m_bloc.add(ChangeData{std::nullopt, midnight});
+    else
+        m_bloc.add(ChangeData{midnight, std::nullopt});
 }
 
 QCoro::Task<void> AddPartScreen::pickPdf()

@@ -42,6 +42,8 @@ public:
     void save();
 
 private:
+    // The order date, or with `delivery` the delivery date, from the date picker.
+    QCoro::Task<void> pickDate(bool delivery);
     void onState();
     void rebuildRows();
     void buildDeliverySection(QVBoxLayout *layout);

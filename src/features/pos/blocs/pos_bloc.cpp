@@ -43,26 +43,6 @@ bool posIsUnregisteredWorkstation(const QString &text)
            text.contains(QStringLiteral("Device not registered"));
 }
 
-double posTaxRate(const Part &part)
-{
-    return part.tax ? part.tax->taxRate : 19.0;
-}
-
-ReceiptPosition posPartPosition(const Part &part, QList<IndividualPart> pieces, std::optional<QString> reference)
-{
-    ReceiptPosition position;
-    position.quantity = 1;
-    position.name = part.name;
-    position.unitPrice = part.priceBruttoB2C;
-    position.totalPrice = part.priceBruttoB2C;
-    position.taxRate = posTaxRate(part);
-    position.reference = std::move(reference);
-    position.referenceDomain = ReferenceDomain::part;
-    position.part = part;
-    position.individualParts = std::move(pieces);
-    return position;
-}
-
 // Runs after the till closed: holds only what it was handed, never the till.
 QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegister, std::optional<Receipt> transaction,
                                std::shared_ptr<ZvtService> terminal)
@@ -713,29 +693,18 @@ QCoro::Task<void> PosBloc::onScannerInput(QString code)
             const BoughtDevice device = co_await guard(m_boughtDevices->resolveBoughtDeviceNumber(code.mid(3)));
             if (device.soldDevice)
                 co_return; // sold already: nothing to sell, nothing to say
-            ReceiptPosition line;
-            line.quantity = 1;
-            line.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
-            line.unitPrice = device.projectedSalePrice;
-            line.totalPrice = device.projectedSalePrice;
-            line.taxRate = 19;
-            line.reference = device.imei;
-            line.referenceDomain = ReferenceDomain::device;
-            SoldDevice sale;
-            sale.boughtDeviceId = device.boughtDeviceId;
-            sale.price = device.projectedSalePrice;
-            line.soldDevice = sale;
-            position = line;
+            position = till_screen::boughtDevicePosition(device, 19);
         } else if (code.size() < 9) {
             const IndividualPart piece = co_await guard(m_parts->resolveShort(code));
-            position = posPartPosition(piece.part, {piece},
-                                       piece.part.useSerial ? std::optional<QString>(piece.shortId) : std::nullopt);
+            position = till_screen::partPosition(
+                piece.part, {piece}, piece.part.useSerial ? std::optional<QString>(piece.shortId) : std::nullopt);
         } else {
             const ResolvedPart resolved = co_await guard(m_parts->resolvePartNumber(code));
             if (resolved.individualPart)
-                position = posPartPosition(resolved.individualPart->part, {*resolved.individualPart}, std::nullopt);
+                position =
+                    till_screen::partPosition(resolved.individualPart->part, {*resolved.individualPart}, std::nullopt);
             else if (resolved.part)
-                position = posPartPosition(*resolved.part, {}, std::nullopt);
+                position = till_screen::partPosition(*resolved.part, {}, std::nullopt);
         }
         if (position)
             add(AddReceiptPosition{*position, std::nullopt});

@@ -1,46 +1,32 @@
 #include "features/pos/blocs/pos_state.h"
 
+#include "core/bloc/replace_if_given.h"
+
 namespace pos {
-
-namespace {
-
-template <typename T> void posKeep(T &field, const std::optional<T> &given)
-{
-    if (given)
-        field = *given;
-}
-
-} // namespace
 
 PosState PosState::copyWith(const PosChanges &changes) const
 {
     PosState next = *this;
-    if (changes.cashRegisterClient)
-        next.cashRegisterClient = changes.cashRegisterClient;
-    posKeep(next.partTab, changes.partTab);
-    posKeep(next.boughtDeviceQuery, changes.boughtDeviceQuery);
-    if (changes.matchingBoughtDevices)
-        next.matchingBoughtDevices = changes.matchingBoughtDevices;
-    posKeep(next.partQuery, changes.partQuery);
-    if (changes.matchingParts)
-        next.matchingParts = changes.matchingParts;
-    posKeep(next.price, changes.price);
-    posKeep(next.receiptPositions, changes.receiptPositions);
-    posKeep(next.splitPayment, changes.splitPayment);
-    posKeep(next.status, changes.status);
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.printerAvailable)
-        next.printerAvailable = changes.printerAvailable;
-    if (changes.zvtStatus)
-        next.zvtStatus = changes.zvtStatus;
+    replaceIfGiven(next.cashRegisterClient, changes.cashRegisterClient);
+    replaceIfGiven(next.partTab, changes.partTab);
+    replaceIfGiven(next.boughtDeviceQuery, changes.boughtDeviceQuery);
+    replaceIfGiven(next.matchingBoughtDevices, changes.matchingBoughtDevices);
+    replaceIfGiven(next.partQuery, changes.partQuery);
+    replaceIfGiven(next.matchingParts, changes.matchingParts);
+    replaceIfGiven(next.price, changes.price);
+    replaceIfGiven(next.receiptPositions, changes.receiptPositions);
+    replaceIfGiven(next.splitPayment, changes.splitPayment);
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.message, changes.message);
+    replaceIfGiven(next.printerAvailable, changes.printerAvailable);
+    replaceIfGiven(next.zvtStatus, changes.zvtStatus);
 
-    posKeep(next.cashDrawerSession, changes.cashDrawerSession);
-    posKeep(next.activeTransaction, changes.activeTransaction);
-    posKeep(next.boughtDevices, changes.boughtDevices);
-    posKeep(next.parts, changes.parts);
-    posKeep(next.dsfinvkExports, changes.dsfinvkExports);
-    posKeep(next.zvtService, changes.zvtService);
+    replaceIfGiven(next.cashDrawerSession, changes.cashDrawerSession);
+    replaceIfGiven(next.activeTransaction, changes.activeTransaction);
+    replaceIfGiven(next.boughtDevices, changes.boughtDevices);
+    replaceIfGiven(next.parts, changes.parts);
+    replaceIfGiven(next.dsfinvkExports, changes.dsfinvkExports);
+    replaceIfGiven(next.zvtService, changes.zvtService);
 
     next.uiEvent = changes.uiEvent;
     next.previousPartTab = partTab;

@@ -257,6 +257,43 @@ QString transactionTime(const QDateTime &time)
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+double partTaxRate(const Part &part)
+{
+    return part.tax ? part.tax->taxRate : 19.0;
+}
+
+ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std::optional<QString> reference)
+{
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = part.name;
+    position.unitPrice = part.priceBruttoB2C;
+    position.totalPrice = part.priceBruttoB2C;
+    position.taxRate = partTaxRate(part);
+    position.reference = std::move(reference);
+    position.referenceDomain = ReferenceDomain::part;
+    position.part = part;
+    position.individualParts = std::move(pieces);
+    return position;
+}
+
+ReceiptPosition boughtDevicePosition(const BoughtDevice &device, double taxRate)
+{
+    ReceiptPosition position;
+    position.quantity = 1;
+    position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
+    position.unitPrice = device.projectedSalePrice;
+    position.totalPrice = device.projectedSalePrice;
+    position.taxRate = taxRate;
+    position.reference = device.imei;
+    position.referenceDomain = ReferenceDomain::device;
+    SoldDevice sale;
+    sale.boughtDeviceId = device.boughtDeviceId;
+    sale.price = device.projectedSalePrice;
+    position.soldDevice = sale;
+    return position;
+}
+
 } // namespace till_screen
 
 } // namespace pos

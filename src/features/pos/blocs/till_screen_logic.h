@@ -6,8 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include "bought_device_repository/models/bought_device.h"
 #include "cash_register_repository/models/receipt_position.h"
 #include "cash_register_repository/models/split_payment_result.h"
+#include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
 namespace pos {
@@ -92,6 +94,15 @@ bool differenceNeedsReason(double difference);
 
 // "2026-03-05 14:07:09.120" in local time.
 QString transactionTime(const QDateTime &time);
+
+// A part's tax rate in percent; 19 for a part without one.
+double partTaxRate(const Part &part);
+// The sale's line for one of `part` at its gross consumer price, with the serial-numbered `pieces` it
+// sells and the `reference` it is booked under.
+ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std::optional<QString> reference);
+// The sale's line for a bought device at its projected sale price, taxed at `taxRate` percent and
+// booked under its IMEI.
+ReceiptPosition boughtDevicePosition(const BoughtDevice &device, double taxRate);
 
 } // namespace till_screen
 

@@ -28,14 +28,9 @@ namespace pos_drawer_dialogs {
 QVBoxLayout *drawerFrame(QWidget *owner, int width, const QString &heading, const QString &explanation,
                          const std::function<void()> &onClose)
 {
-    owner->setFixedWidth(width);
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(pos_ui::headingRow(heading, owner, onClose));
-    auto *explanationLabel = pos_ui::mutedLabel(explanation, owner);
+    QLabel *explanationLabel = nullptr;
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(owner, width, heading, explanation, onClose, &explanationLabel);
     explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
-    layout->addWidget(explanationLabel);
     return layout;
 }
 
@@ -120,8 +115,7 @@ QString drawerReasonText(const DrawerEventType &type)
 }
 
 CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggestedAmount, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("cashDrawerOpeningDialog"));
     QString explanation =
@@ -134,6 +128,7 @@ CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggested
         {.label = QStringLiteral("Bargeldbestand"), .keyboardType = CustomKeyboardType::decimal, .required = true},
         this);
     m_amount->setObjectName(QStringLiteral("openingCashField"));
+    setFirstField(m_amount);
     if (suggestedAmount != 0)
         m_amount->setText(QString::number(suggestedAmount, 'f', 2).replace(u'.', u','));
     layout->addWidget(m_amount);
@@ -155,15 +150,8 @@ void CashDrawerOpeningDialog::save()
     Q_EMIT finished();
 }
 
-void CashDrawerOpeningDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_amount->focusInput(); });
-}
-
 DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
     , m_user(std::move(user))
 {
     setObjectName(QStringLiteral("drawerEventDialog"));
@@ -371,11 +359,9 @@ DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double
     setObjectName(QStringLiteral("dailyClosingDialog"));
     setMinimumWidth(560);
     setMaximumWidth(800);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(pos_ui::headingRow(QStringLiteral("Tagesabschluss"), this, {}));
-    layout->addWidget(pos_ui::mutedLabel(QStringLiteral("Geben Sie die Anzahl der Scheine und Münzen ein."), this));
+    QVBoxLayout *layout =
+        pos_ui::explainedDialogColumn(this, 0, QStringLiteral("Tagesabschluss"),
+                                      QStringLiteral("Geben Sie die Anzahl der Scheine und Münzen ein."), {});
     auto *boxes = new QHBoxLayout;
     QLabel *opening = nullptr;
     QLabel *expected = nullptr;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "cash_register_repository/models/drawer_event_types.h"
+#include "features/pos/dialogs/till_form_dialog.h"
 #include "features/pos/screens/till_dialogs.h"
 
 class CustomTextField;
@@ -16,26 +17,19 @@ namespace pos {
 class PosBloc;
 
 // Asks for the cash the day starts with and opens the till's drawer session.
-class CashDrawerOpeningDialog : public QWidget {
+class CashDrawerOpeningDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     CashDrawerOpeningDialog(PosBloc &bloc, double suggestedAmount, QWidget *parent = nullptr);
     void save();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     CustomTextField *m_amount = nullptr;
 };
 
 // Opens the drawer by hand with a reason, a description and, for reasons that move cash, the amount.
-class DrawerEventDialog : public QWidget {
+class DrawerEventDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
@@ -43,14 +37,10 @@ public:
     void open();
     void chooseReason(int index);
 
-Q_SIGNALS:
-    void finished();
-
 private:
     void render();
     const DrawerEventType &reason() const;
 
-    QPointer<PosBloc> m_bloc;
     PosUser m_user;
     int m_reason = 0;
     QComboBox *m_reasons = nullptr;

@@ -59,20 +59,60 @@ QLabel *limitLabel(QWidget *dialog)
 
 using namespace pos_payment_dialogs;
 
+// --- typing an amount ---------------------------------------------------------------------------------
+
+void AmountEntryDialog::take(const std::optional<QString> &entry)
+{
+    m_limitLabel->setVisible(!entry);
+    if (entry)
+        typedEntry() = *entry;
+    render();
+}
+
+void AmountEntryDialog::press(const QString &key)
+{
+    if (key == QStringLiteral("clear"))
+        return take(QString());
+    if (key == QStringLiteral("save"))
+        return confirm();
+    take(appendedEntry(typedEntry(), key));
+}
+
+void AmountEntryDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (isDigitKey(event)) {
+        take(appendedEntry(typedEntry(), event->text()));
+    } else if (event->key() == Qt::Key_Backspace) {
+        take(typedEntry().chopped(std::min<qsizetype>(1, typedEntry().size())));
+    } else if (event->key() == Qt::Key_Delete) {
+        take(QString());
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        confirm();
+    } else if (event->key() == Qt::Key_Escape) {
+        cancel();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void AmountEntryDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
 // --- cash ---------------------------------------------------------------------------------------------
 
 CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
-    : QWidget(parent)
+    : AmountEntryDialog(parent)
     , m_amountCents(till_amounts::toCents(amount))
 {
     setObjectName(QStringLiteral("cashPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(450);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addLayout(
-        pos_ui::headingRow(QStringLiteral("Barzahlung"), this, [this] { Q_EMIT finished(std::nullopt); }));
+    QVBoxLayout *layout =
+        pos_ui::dialogColumn(this, 450, 12, QStringLiteral("Barzahlung"), [this] { Q_EMIT finished(std::nullopt); });
     const bool sale = m_amountCents >= 0;
     auto *amountLine = new QLabel((sale ? QStringLiteral("Zu zahlender") : QStringLiteral("Auszuzahlender")) +
                                       QStringLiteral(" Betrag: ") + centsText(std::abs(m_amountCents)),
@@ -114,23 +154,6 @@ CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
     render();
 }
 
-void CashPaymentDialog::take(const std::optional<QString> &entry)
-{
-    m_limitLabel->setVisible(!entry);
-    if (entry)
-        m_entry = *entry;
-    render();
-}
-
-void CashPaymentDialog::press(const QString &key)
-{
-    if (key == QStringLiteral("clear"))
-        return take(QString());
-    if (key == QStringLiteral("save"))
-        return confirm();
-    take(appendedEntry(m_entry, key));
-}
-
 void CashPaymentDialog::confirm()
 {
     const qint64 given = entryCents(m_entry);
@@ -150,45 +173,16 @@ void CashPaymentDialog::render()
     pos_ui::setTextColor(m_changeLabel, shortfall ? pos_ui::red : QColor());
 }
 
-void CashPaymentDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (isDigitKey(event)) {
-        take(appendedEntry(m_entry, event->text()));
-    } else if (event->key() == Qt::Key_Backspace) {
-        take(m_entry.chopped(std::min<qsizetype>(1, m_entry.size())));
-    } else if (event->key() == Qt::Key_Delete) {
-        take(QString());
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        confirm();
-    } else if (event->key() == Qt::Key_Escape) {
-        Q_EMIT finished(std::nullopt);
-    } else {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void CashPaymentDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-}
-
 // --- split --------------------------------------------------------------------------------------------
 
 SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
-    : QWidget(parent)
+    : AmountEntryDialog(parent)
     , m_totalCents(till_amounts::toCents(total))
 {
     setObjectName(QStringLiteral("splitPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(500);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addLayout(
-        pos_ui::headingRow(QStringLiteral("Bezahlung splitten"), this, [this] { Q_EMIT finished(std::nullopt); }));
+    QVBoxLayout *layout = pos_ui::dialogColumn(this, 500, 12, QStringLiteral("Bezahlung splitten"),
+                                               [this] { Q_EMIT finished(std::nullopt); });
     auto *totalLine = new QLabel(QStringLiteral("Gesamtbetrag: ") + centsText(m_totalCents), this);
     totalLine->setObjectName(QStringLiteral("totalLabel"));
     layout->addWidget(totalLine);
@@ -256,23 +250,6 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget *parent)
     render();
 }
 
-void SplitPaymentDialog::press(const QString &key)
-{
-    if (key == QStringLiteral("clear"))
-        return take(QString());
-    if (key == QStringLiteral("save"))
-        return confirm();
-    take(appendedEntry(activeEntry(), key));
-}
-
-void SplitPaymentDialog::take(const std::optional<QString> &entry)
-{
-    m_limitLabel->setVisible(!entry);
-    if (entry)
-        activeEntry() = *entry;
-    render();
-}
-
 void SplitPaymentDialog::fillRemaining(Field field)
 {
     const qint64 other = entryCents(field == Field::cash ? m_card : m_cash);
@@ -323,22 +300,9 @@ void SplitPaymentDialog::render()
 
 void SplitPaymentDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (isDigitKey(event)) {
-        take(appendedEntry(activeEntry(), event->text()));
-    } else if (event->key() == Qt::Key_Backspace) {
-        take(activeEntry().chopped(std::min<qsizetype>(1, activeEntry().size())));
-    } else if (event->key() == Qt::Key_Delete) {
-        take(QString());
-    } else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        setActiveField(m_active == Field::cash ? Field::card : Field::cash);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        confirm();
-    } else if (event->key() == Qt::Key_Escape) {
-        Q_EMIT finished(std::nullopt);
-    } else {
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        return AmountEntryDialog::keyPressEvent(event);
+    setActiveField(m_active == Field::cash ? Field::card : Field::cash);
     event->accept();
 }
 
@@ -351,12 +315,6 @@ bool SplitPaymentDialog::eventFilter(QObject *watched, QEvent *event)
             setActiveField(Field::card);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void SplitPaymentDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 
 // --- card ---------------------------------------------------------------------------------------------
@@ -413,12 +371,7 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
 {
     setObjectName(QStringLiteral("cardPaymentDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(450);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    auto *heading = pos_ui::headingRow(QStringLiteral("Kartenzahlung"), this, [this] { closeIcon(); });
-    layout->addLayout(heading);
+    QVBoxLayout *layout = pos_ui::dialogColumn(this, 450, 12, QStringLiteral("Kartenzahlung"), [this] { closeIcon(); });
     m_closeButton = findChild<QToolButton *>(QStringLiteral("closeButton"));
     QLabel *amountLabel = nullptr;
     layout->addWidget(pos_ui::amountPanel(&amountLabel, this));

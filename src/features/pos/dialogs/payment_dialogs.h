@@ -19,40 +19,60 @@ namespace pos {
 
 class PosBloc;
 
+// What the cash and split dialogs share: an amount typed on the on-screen pad or the keyboard. Digits
+// are typed onto the entry, Backspace takes the last one back, Delete and the pad's "clear" empty it,
+// Enter and the pad's "save" confirm, Escape cancels. A digit the till's limit refuses shows the
+// limit's message instead.
+class AmountEntryDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    void press(const QString &key); // a keypad key's text
+    virtual void confirm() = 0;
+
+protected:
+    using QWidget::QWidget;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Takes the new entry, or refuses (none) with the limit's message.
+    void take(const std::optional<QString> &entry);
+    // The entry the keys edit.
+    virtual QString &typedEntry() = 0;
+    virtual void cancel() = 0;
+    virtual void render() = 0;
+
+    QLabel *m_limitLabel = nullptr;
+};
+
 // Asks how much cash the customer handed over for `amount` (negative: a pay-out) and shows the change.
 // Confirms only when the cash covers the amount.
-class CashPaymentDialog : public QWidget {
+class CashPaymentDialog : public AmountEntryDialog {
     Q_OBJECT
 
 public:
     explicit CashPaymentDialog(double amount, QWidget *parent = nullptr);
 
     QString entry() const { return m_entry; }
-    void press(const QString &key); // a keypad key's text
-    void confirm();
+    void confirm() override;
 
 Q_SIGNALS:
     void finished(std::optional<double> given);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void render();
-    // Takes the new entry, or refuses (none) with the limit's message.
-    void take(const std::optional<QString> &entry);
+    QString &typedEntry() override { return m_entry; }
+    void cancel() override { Q_EMIT finished(std::nullopt); }
+    void render() override;
 
     qint64 m_amountCents;
     QString m_entry;
-    QLabel *m_limitLabel = nullptr;
     QLabel *m_entryLabel = nullptr;
     QLabel *m_changeTitle = nullptr;
     QLabel *m_changeLabel = nullptr;
 };
 
 // Divides a total into a cash and a card share. The card share never exceeds the total.
-class SplitPaymentDialog : public QWidget {
+class SplitPaymentDialog : public AmountEntryDialog {
     Q_OBJECT
 
 public:
@@ -63,26 +83,25 @@ public:
     QString cashEntry() const { return m_cash; }
     QString cardEntry() const { return m_card; }
     Field activeField() const { return m_active; }
-    void press(const QString &key);
     void fillRemaining(Field field);
     void setActiveField(Field field);
-    void confirm();
+    void confirm() override;
 
 Q_SIGNALS:
     void finished(std::optional<SplitPaymentResult> result);
 
 protected:
+    // Tab also switches between the shares.
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Tab switches between the shares instead of moving the focus.
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    void render();
-    // Takes the new active entry, or refuses (none) with the limit's message.
-    void take(const std::optional<QString> &entry);
-    QString &activeEntry() { return m_active == Field::cash ? m_cash : m_card; }
+    // The active share.
+    QString &typedEntry() override { return m_active == Field::cash ? m_cash : m_card; }
+    void cancel() override { Q_EMIT finished(std::nullopt); }
+    void render() override;
 
     qint64 m_totalCents;
     QString m_cash;
@@ -95,7 +114,6 @@ private:
     QLabel *m_remainingTitle = nullptr;
     QLabel *m_remainingLabel = nullptr;
     QLabel *m_refusalLabel = nullptr;
-    QLabel *m_limitLabel = nullptr;
 };
 
 // The check mark played once when a card payment went through: drawn, not loaded.

@@ -20,18 +20,6 @@ namespace pos {
 
 namespace pos_position_dialogs {
 
-QVBoxLayout *frame(QWidget *owner, const QString &heading, const QString &explanation,
-                   const std::function<void()> &onClose)
-{
-    owner->setFixedWidth(450);
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(pos_ui::headingRow(heading, owner, onClose));
-    layout->addWidget(pos_ui::mutedLabel(explanation, owner));
-    return layout;
-}
-
 ContainerIconButton *button(QWidget *owner, const QString &text, const QString &name)
 {
     auto *button = new ContainerIconButton({.text = text}, owner);
@@ -60,16 +48,17 @@ QString positionFieldText(double value)
 }
 
 PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("positionNameDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("Positionsbezeichnung:"),
-                                QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
-                                               "erscheint auch auf dem Kassenbon."),
-                                [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("Positionsbezeichnung:"),
+        QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
+                       "erscheint auch auf dem Kassenbon."),
+        [this] { Q_EMIT finished(); });
     m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung"), .required = true}, this);
     m_name->setObjectName(QStringLiteral("nameField"));
+    setFirstField(m_name);
     m_quantity = new CustomTextField(
         {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
@@ -102,34 +91,52 @@ void PositionNameDialog::add()
     Q_EMIT finished();
 }
 
-void PositionNameDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_name->focusInput(); });
-}
-
-PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+PositionFieldDialog::PositionFieldDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+    : TillFormDialog(bloc, parent)
     , m_position(std::move(position))
 {
-    setObjectName(QStringLiteral("positionPriceDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("Preis:"),
-                                QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
-                                               "Position aufführen möchten."),
-                                [this] { Q_EMIT finished(); });
-    m_price = new CustomTextField({.label = QStringLiteral("Preis"),
-                                   .keyboardType = CustomKeyboardType::decimal,
-                                   .allowNegative = true,
-                                   .required = true},
-                                  this);
-    m_price->setObjectName(QStringLiteral("priceField"));
-    m_price->setText(positionFieldText(m_position.unitPrice));
-    layout->addWidget(m_price);
+}
+
+void PositionFieldDialog::addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value)
+{
+    m_field = field;
+    m_field->setObjectName(name);
+    m_field->setText(positionFieldText(value));
+    setFirstField(m_field);
+    layout->addWidget(m_field);
     auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
     layout->addWidget(save, 0, Qt::AlignRight);
     connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
-    connect(m_price, &CustomTextField::submitted, this, [this] { this->save(); });
+    connect(m_field, &CustomTextField::submitted, this, [this] { this->save(); });
+}
+
+void PositionFieldDialog::sendChanged(const std::function<void(ReceiptPosition &)> &change)
+{
+    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
+    if (index >= 0) {
+        ReceiptPosition changed = m_position;
+        change(changed);
+        m_bloc->add(EditReceiptPosition{index, changed});
+    }
+    Q_EMIT finished();
+}
+
+PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
+    : PositionFieldDialog(bloc, std::move(position), parent)
+{
+    setObjectName(QStringLiteral("positionPriceDialog"));
+    QVBoxLayout *layout =
+        pos_ui::explainedDialogColumn(this, 450, QStringLiteral("Preis:"),
+                                      QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
+                                                     "Position aufführen möchten."),
+                                      [this] { Q_EMIT finished(); });
+    addField(layout,
+             new CustomTextField({.label = QStringLiteral("Preis"),
+                                  .keyboardType = CustomKeyboardType::decimal,
+                                  .allowNegative = true,
+                                  .required = true},
+                                 this),
+             QStringLiteral("priceField"), m_position.unitPrice);
 }
 
 void PositionPriceDialog::save()
@@ -137,55 +144,37 @@ void PositionPriceDialog::save()
     if (!m_bloc)
         return;
     double unitPrice = 0;
-    if (!m_price->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = fieldNumber(m_price);
+    if (!m_field->text().trimmed().isEmpty()) {
+        const std::optional<double> typed = fieldNumber(m_field);
         if (!typed) {
-            m_price->validate(); // shows why; an unreadable price is never taken as 0
+            m_field->validate(); // shows why; an unreadable price is never taken as 0
             return;
         }
         unitPrice = *typed;
     }
-    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
-    if (index >= 0) {
-        ReceiptPosition changed = m_position;
-        changed.unitPrice = unitPrice;
-        m_bloc->add(EditReceiptPosition{index, changed});
-    }
-    Q_EMIT finished();
-}
-
-void PositionPriceDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_price->focusInput(); });
+    sendChanged([unitPrice](ReceiptPosition &changed) { changed.unitPrice = unitPrice; });
 }
 
 PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
-    , m_position(std::move(position))
+    : PositionFieldDialog(bloc, std::move(position), parent)
 {
     setObjectName(QStringLiteral("positionQuantityDialog"));
-    QVBoxLayout *layout =
-        frame(this, QStringLiteral("Menge:"),
-              QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
-              [this] { Q_EMIT finished(); });
-    m_quantity = new CustomTextField(
-        {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
-    m_quantity->setObjectName(QStringLiteral("quantityField"));
-    m_quantity->setText(positionFieldText(m_position.quantity));
-    layout->addWidget(m_quantity);
-    auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
-    layout->addWidget(save, 0, Qt::AlignRight);
-    connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
-    connect(m_quantity, &CustomTextField::submitted, this, [this] { this->save(); });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("Menge:"),
+        QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
+        [this] { Q_EMIT finished(); });
+    addField(
+        layout,
+        new CustomTextField(
+            {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this),
+        QStringLiteral("quantityField"), m_position.quantity);
 }
 
 void PositionQuantityDialog::save()
 {
     if (!m_bloc || !validateForm(this))
         return;
-    double quantity = fieldNumber(m_quantity).value_or(1);
+    double quantity = fieldNumber(m_field).value_or(1);
     if (m_position.part && !m_position.part->useFractions)
         quantity = std::trunc(quantity);
     if (m_position.part && !m_position.part->service && m_position.part->availableCount - quantity < 0) {
@@ -194,19 +183,7 @@ void PositionQuantityDialog::save()
             ->show();
         return;
     }
-    const int index = positionIndexIn(m_bloc->state().receiptPositions, m_position);
-    if (index >= 0) {
-        ReceiptPosition changed = m_position;
-        changed.quantity = quantity;
-        m_bloc->add(EditReceiptPosition{index, changed});
-    }
-    Q_EMIT finished();
-}
-
-void PositionQuantityDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_quantity->focusInput(); });
+    sendChanged([quantity](ReceiptPosition &changed) { changed.quantity = quantity; });
 }
 
 ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc &bloc, Part part, QWidget *parent)
@@ -215,13 +192,14 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     , m_part(std::move(part))
 {
     setObjectName(QStringLiteral("serialDialog"));
-    QVBoxLayout *layout = frame(this, QStringLiteral("ID"),
-                                QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") +
-                                    m_part.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
-                                [this] {
-                                    m_done = true;
-                                    Q_EMIT finished(std::nullopt);
-                                });
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
+        this, 450, QStringLiteral("ID"),
+        QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") + m_part.partNumber +
+            QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
+        [this] {
+            m_done = true;
+            Q_EMIT finished(std::nullopt);
+        });
     m_serial = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, this);
     m_serial->setObjectName(QStringLiteral("serialField"));
     layout->addWidget(m_serial);

@@ -1,79 +1,72 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "features/pos/dialogs/till_form_dialog.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
 class CustomTextField;
 class QLabel;
+class QVBoxLayout;
 
 namespace pos {
 
 class PosBloc;
 
 // Names a free line priced on the till's numpad and adds it to the sale.
-class PositionNameDialog : public QWidget {
+class PositionNameDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     explicit PositionNameDialog(PosBloc &bloc, QWidget *parent = nullptr);
     void add();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     CustomTextField *m_name = nullptr;
     CustomTextField *m_quantity = nullptr;
 };
 
+// Changes one value of a line of the sale in one field, saved with "Speichern" or Enter.
+class PositionFieldDialog : public TillFormDialog {
+    Q_OBJECT
+
+public:
+    virtual void save() = 0;
+
+protected:
+    PositionFieldDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent);
+
+    // Puts `field` (named `name`, showing `value`) and the save button into `layout`.
+    void addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value);
+    // Sends the line as `change` leaves it when the sale still holds it, and finishes.
+    void sendChanged(const std::function<void(ReceiptPosition &)> &change);
+
+    ReceiptPosition m_position;
+    CustomTextField *m_field = nullptr;
+};
+
 // Changes a line's unit price (negative allowed); unreadable text is refused, empty text is 0.
-class PositionPriceDialog : public QWidget {
+class PositionPriceDialog : public PositionFieldDialog {
     Q_OBJECT
 
 public:
     PositionPriceDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
-    void save();
-
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QPointer<PosBloc> m_bloc;
-    ReceiptPosition m_position;
-    CustomTextField *m_price = nullptr;
+    void save() override;
 };
 
 // Changes a line's quantity: whole pieces for parts without fractions, never beyond the part's stock.
-class PositionQuantityDialog : public QWidget {
+class PositionQuantityDialog : public PositionFieldDialog {
     Q_OBJECT
 
 public:
     PositionQuantityDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent = nullptr);
-    void save();
-
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QPointer<PosBloc> m_bloc;
-    ReceiptPosition m_position;
-    CustomTextField *m_quantity = nullptr;
+    void save() override;
 };
 
 // Asks for the short id of the serial-numbered piece of `part` that is sold and checks it.

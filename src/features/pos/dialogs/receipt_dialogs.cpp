@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,18 +18,6 @@
 namespace pos {
 
 namespace pos_receipt_dialogs {
-
-QVBoxLayout *receiptFrame(QWidget *owner, int width, const QString &heading, const QString &explanation,
-                          const std::function<void()> &onClose)
-{
-    owner->setFixedWidth(width);
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(pos_ui::headingRow(heading, owner, onClose));
-    layout->addWidget(pos_ui::mutedLabel(explanation, owner));
-    return layout;
-}
 
 QString dayText(const QDateTime &time)
 {
@@ -58,11 +45,10 @@ QString exportCreationText(const QDateTime &time)
 }
 
 AnnulationDialog::AnnulationDialog(PosBloc &bloc, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("annulationDialog"));
-    QVBoxLayout *layout = receiptFrame(
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
         this, 450, QStringLiteral("Beleg Stornieren"),
         QStringLiteral("Geben Sie die Belegnummer des zu stornierenden Belegs ein, um die Positionen zu laden."),
         [this] { Q_EMIT finished(); });
@@ -70,6 +56,7 @@ AnnulationDialog::AnnulationDialog(PosBloc &bloc, QWidget *parent)
                                     .description = QStringLiteral("Die Belegnummer, des ursprünglichen Belegs.")},
                                    this);
     m_number->setObjectName(QStringLiteral("receiptNumberField"));
+    setFirstField(m_number);
     layout->addWidget(m_number);
     pos_ui::addActionRow(
         layout, this, QStringLiteral("Stornieren"), QStringLiteral("annulateButton"), [this] { this->annulate(); },
@@ -83,12 +70,6 @@ void AnnulationDialog::annulate()
         return;
     m_bloc->add(StartAnnulation{m_number->text()});
     Q_EMIT finished();
-}
-
-void AnnulationDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_number->focusInput(); });
 }
 
 ReceiptRangeRows::ReceiptRangeRows(std::shared_ptr<DateTimePickers> pickers, const QDateTime &now, QWidget *parent)
@@ -171,14 +152,14 @@ void ReceiptRangeRows::render()
 
 PrintMultipleReceipts::PrintMultipleReceipts(PosBloc &bloc, std::shared_ptr<DateTimePickers> pickers,
                                              const QDateTime &now, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("printMultipleReceiptsDialog"));
-    QVBoxLayout *layout = receiptFrame(this, 450, QStringLiteral("Belegzeitraum drucken"),
-                                       QStringLiteral("Wählen Sie einen Zeitraum aus und drucken Sie alle Belege aus "
-                                                      "diesem Zeitraum auf einmal aus."),
-                                       [this] { Q_EMIT finished(); });
+    QVBoxLayout *layout =
+        pos_ui::explainedDialogColumn(this, 450, QStringLiteral("Belegzeitraum drucken"),
+                                      QStringLiteral("Wählen Sie einen Zeitraum aus und drucken Sie alle Belege aus "
+                                                     "diesem Zeitraum auf einmal aus."),
+                                      [this] { Q_EMIT finished(); });
     m_range = new ReceiptRangeRows(std::move(pickers), now, this);
     layout->addWidget(m_range);
     pos_ui::addActionRow(
@@ -196,11 +177,10 @@ void PrintMultipleReceipts::print()
 
 DsfinVkExportDialog::DsfinVkExportDialog(PosBloc &bloc, std::shared_ptr<DateTimePickers> pickers, const QDateTime &now,
                                          QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(&bloc)
+    : TillFormDialog(bloc, parent)
 {
     setObjectName(QStringLiteral("dsfinvkExportDialog"));
-    QVBoxLayout *layout = receiptFrame(
+    QVBoxLayout *layout = pos_ui::explainedDialogColumn(
         this, 550, QStringLiteral("DSFinV-K Export"),
         QStringLiteral("Exportieren Sie die Kassendaten in einem DSFinV-K konformen Format, für die Prüfung, durch "
                        "eine staatliche Organisation. Der Export kann einige Minuten dauern. Sie können den Dialog "

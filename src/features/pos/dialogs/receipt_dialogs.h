@@ -4,8 +4,9 @@
 #include <memory>
 
 #include <QDateTime>
-#include <QPointer>
 #include <QWidget>
+
+#include "features/pos/dialogs/till_form_dialog.h"
 
 class CustomTextField;
 class DateTimePickers;
@@ -17,21 +18,14 @@ namespace pos {
 class PosBloc;
 
 // Asks for the number of the receipt to cancel and starts its annulation.
-class AnnulationDialog : public QWidget {
+class AnnulationDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
     explicit AnnulationDialog(PosBloc &bloc, QWidget *parent = nullptr);
     void annulate();
 
-Q_SIGNALS:
-    void finished();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QPointer<PosBloc> m_bloc;
     CustomTextField *m_number = nullptr;
 };
 
@@ -61,7 +55,7 @@ private:
 };
 
 // Has all receipts of a date range printed as one PDF.
-class PrintMultipleReceipts : public QWidget {
+class PrintMultipleReceipts : public TillFormDialog {
     Q_OBJECT
 
 public:
@@ -70,16 +64,12 @@ public:
     ReceiptRangeRows *range() const { return m_range; }
     void print();
 
-Q_SIGNALS:
-    void finished();
-
 private:
-    QPointer<PosBloc> m_bloc;
     ReceiptRangeRows *m_range = nullptr;
 };
 
 // Starts fiscal exports for a date range and lists, refreshes and downloads them.
-class DsfinVkExportDialog : public QWidget {
+class DsfinVkExportDialog : public TillFormDialog {
     Q_OBJECT
 
 public:
@@ -88,13 +78,9 @@ public:
     ReceiptRangeRows *range() const { return m_range; }
     void startExport();
 
-Q_SIGNALS:
-    void finished();
-
 private:
     void render();
 
-    QPointer<PosBloc> m_bloc;
     ReceiptRangeRows *m_range = nullptr;
     QWidget *m_busy = nullptr;
     QVBoxLayout *m_list = nullptr;

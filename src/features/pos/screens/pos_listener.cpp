@@ -78,6 +78,24 @@ bool posShowsLoadingScreen(const PosState &state)
     return state.status == PosStatus::unauthenticatedLoading || state.status == PosStatus::unauthenticated;
 }
 
+bool TillLoadingScreen::show(PosBloc &bloc, const PosState &state, QStackedLayout *stack, QWidget *owner)
+{
+    if (!posShowsLoadingScreen(state)) {
+        m_shown.reset();
+        return false;
+    }
+    const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
+    if (m_shown != shown) {
+        m_shown = shown;
+        if (m_screen)
+            m_screen->deleteLater();
+        m_screen = posLoadingScreen(bloc, state, owner);
+        stack->addWidget(m_screen);
+    }
+    stack->setCurrentWidget(m_screen);
+    return true;
+}
+
 QWidget *posLoadingScreen(PosBloc &bloc, const PosState &state, QWidget *parent)
 {
     if (!posShowsLoadingScreen(state))
@@ -148,20 +166,8 @@ void PosDialog::onState()
     if (!m_bloc)
         return;
     const PosState state = m_bloc->state();
-    if (posShowsLoadingScreen(state)) {
-        const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
-        if (m_loadingShown != shown) {
-            m_loadingShown = shown;
-            if (m_loading)
-                m_loading->deleteLater();
-            m_loading = posLoadingScreen(*m_bloc, state, this);
-            m_stack->addWidget(m_loading);
-        }
-        m_stack->setCurrentWidget(m_loading);
-    } else {
-        m_loadingShown.reset();
+    if (!m_loading.show(*m_bloc, state, m_stack, this))
         m_stack->setCurrentWidget(m_column);
-    }
     if (const PaymentCompleted *completed = state.request<PaymentCompleted>()) {
         const PosDialogResult result{completed->splitPaymentResult, completed->receipt};
         posListener(this, *m_bloc, state, m_services);

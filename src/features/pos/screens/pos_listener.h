@@ -27,6 +27,19 @@ QWidget *posLoadingScreen(PosBloc &bloc, const PosState &state, QWidget *parent 
 // Whether posLoadingScreen has something to show for `state`.
 bool posShowsLoadingScreen(const PosState &state);
 
+// The loading screen in a till page's stack. It is built again only when the status or message it
+// shows changed, so that each new state does not replace it.
+class TillLoadingScreen {
+public:
+    // Shows the loading screen for `state` in `stack` (its widgets are `owner`'s) and returns true;
+    // false when the state has none to show.
+    bool show(PosBloc &bloc, const PosState &state, QStackedLayout *stack, QWidget *owner);
+
+private:
+    QWidget *m_screen = nullptr;
+    std::optional<std::pair<PosStatus, QString>> m_shown;
+};
+
 // A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
 // the receipt's result once it is paid.
 class PosDialog : public QWidget {
@@ -46,8 +59,7 @@ private:
     QPointer<PosBloc> m_bloc;
     PosScreenServices m_services;
     PositionsColumn *m_column = nullptr;
-    QWidget *m_loading = nullptr;
-    std::optional<std::pair<PosStatus, QString>> m_loadingShown;
+    TillLoadingScreen m_loading;
     QStackedLayout *m_stack = nullptr;
 };
 

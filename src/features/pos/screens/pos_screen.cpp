@@ -68,11 +68,6 @@ QString taxText(double rate)
     return formatDecimal(rate) + QStringLiteral(" %");
 }
 
-double partTaxRate(const Part &part)
-{
-    return part.tax ? part.tax->taxRate : 19.0;
-}
-
 // A tile's price with its tax rate centred below it.
 QVBoxLayout *tilePriceColumn(double price, const QString &tax, QWidget *tile)
 {
@@ -409,18 +404,7 @@ void Pos::onState()
     if (state.previousPartTab && *state.previousPartTab != state.partTab)
         m_search->setText(QString());
 
-    if (posShowsLoadingScreen(state)) {
-        const std::pair<PosStatus, QString> shown{state.status, state.message.value_or(QString())};
-        if (m_loadingShown != shown) {
-            m_loadingShown = shown;
-            if (m_loading)
-                m_loading->deleteLater();
-            m_loading = posLoadingScreen(*m_bloc, state, this);
-            m_stack->addWidget(m_loading);
-        }
-        m_stack->setCurrentWidget(m_loading);
-    } else {
-        m_loadingShown.reset();
+    if (!m_loading.show(*m_bloc, state, m_stack, this)) {
         m_stack->setCurrentWidget(m_page);
         renderTill(state);
         renderCatalogue(state);
@@ -529,7 +513,7 @@ void Pos::addPartTile(const Part &part)
         texts->addWidget(availability);
     }
     row->addLayout(texts, 1);
-    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(partTaxRate(part)), tile));
+    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(till_screen::partTaxRate(part)), tile));
     auto *star = new QToolButton(tile);
     star->setObjectName(QStringLiteral("favoriteButton"));
     star->setAutoRaise(true);
@@ -626,18 +610,8 @@ QCoro::Task<void> Pos::addPartFlow(Part part)
         if (!self || !piece || !m_bloc)
             co_return;
     }
-    ReceiptPosition position;
-    position.quantity = 1;
-    position.name = part.name;
-    position.unitPrice = part.priceBruttoB2C;
-    position.totalPrice = part.priceBruttoB2C;
-    position.taxRate = partTaxRate(part);
-    if (piece) {
-        position.reference = piece->shortId;
-        position.individualParts = {*piece};
-    }
-    position.referenceDomain = ReferenceDomain::part;
-    position.part = part;
+    const ReceiptPosition position =
+        piece ? till_screen::partPosition(part, {*piece}, piece->shortId) : till_screen::partPosition(part, {}, {});
     m_bloc->add(AddReceiptPosition{position, std::nullopt});
 }
 
@@ -645,19 +619,7 @@ void Pos::addBoughtDevice(const BoughtDevice &device)
 {
     if (!m_bloc)
         return;
-    ReceiptPosition position;
-    position.quantity = 1;
-    position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
-    position.unitPrice = device.projectedSalePrice;
-    position.totalPrice = device.projectedSalePrice;
-    position.taxRate = device.isB2b ? 19 : 0;
-    position.reference = device.imei;
-    position.referenceDomain = ReferenceDomain::device;
-    SoldDevice sale;
-    sale.boughtDeviceId = device.boughtDeviceId;
-    sale.price = device.projectedSalePrice;
-    position.soldDevice = sale;
-    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+    m_bloc->add(AddReceiptPosition{till_screen::boughtDevicePosition(device, device.isB2b ? 19 : 0), std::nullopt});
 }
 
 void Pos::startDay()

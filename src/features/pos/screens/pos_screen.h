@@ -9,6 +9,7 @@
 
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/blocs/till_screen_logic.h"
+#include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_services.h"
 
 class AnimatedStatusIndicator;
@@ -73,8 +74,7 @@ private:
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_page = nullptr;
-    QWidget *m_loading = nullptr;
-    std::optional<std::pair<PosStatus, QString>> m_loadingShown;
+    TillLoadingScreen m_loading;
     LoadingOverlay *m_overlay = nullptr;
     QLabel *m_banner = nullptr;
     QLabel *m_tillLine = nullptr;

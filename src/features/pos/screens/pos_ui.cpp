@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
 #include "components/icons.h"
@@ -90,6 +91,29 @@ QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::funct
         row->addWidget(close, 0, Qt::AlignTop);
     }
     return row;
+}
+
+QVBoxLayout *dialogColumn(QWidget *owner, int width, int spacing, const QString &heading,
+                          const std::function<void()> &onClose)
+{
+    if (width > 0)
+        owner->setFixedWidth(width);
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(spacing);
+    layout->addLayout(headingRow(heading, owner, onClose));
+    return layout;
+}
+
+QVBoxLayout *explainedDialogColumn(QWidget *owner, int width, const QString &heading, const QString &explanation,
+                                   const std::function<void()> &onClose, QLabel **explanationLabel)
+{
+    QVBoxLayout *layout = dialogColumn(owner, width, 10, heading, onClose);
+    QLabel *label = mutedLabel(explanation, owner);
+    layout->addWidget(label);
+    if (explanationLabel)
+        *explanationLabel = label;
+    return layout;
 }
 
 void addActionRow(QBoxLayout *layout, QWidget *owner, const QString &actionText, const QString &actionName,

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace pos {
@@ -28,6 +29,15 @@ QLabel *headingLabel(const QString &text, QWidget *parent);
 void setTextColor(QLabel *label, const QColor &color); // invalid: the normal text colour
 // A heading with a cancel icon ("closeButton") in the top right corner; no icon without `onClose`.
 QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose);
+
+// The column a till dialog is laid out in: 20 all round, the heading row on top. A `width` of 0 leaves
+// the dialog's width to the caller.
+QVBoxLayout *dialogColumn(QWidget *owner, int width, int spacing, const QString &heading,
+                          const std::function<void()> &onClose);
+// A dialog column spaced 10 with a muted explanation under the heading, given back in `explanationLabel`
+// when asked for.
+QVBoxLayout *explainedDialogColumn(QWidget *owner, int width, const QString &heading, const QString &explanation,
+                                   const std::function<void()> &onClose, QLabel **explanationLabel = nullptr);
 
 // A dialog's closing row, to the right: the action button (`actionName`) and a red "Abbrechen"
 // ("cancelButton"), each running its function when clicked.

@@ -4,24 +4,19 @@
 
 #include "api_repository/api_error.h"
 #include "calendar_repository/calendar_repository.h"
+#include "core/bloc/replace_if_given.h"
 
 namespace public_calendar {
 
 PublicCalendarState PublicCalendarState::copyWith(Changes changes) const
 {
     PublicCalendarState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.selectedWeek)
-        next.selectedWeek = *changes.selectedWeek;
-    if (changes.selectedWeekday)
-        next.selectedWeekday = *changes.selectedWeekday;
-    if (changes.timeslots)
-        next.timeslots = std::move(*changes.timeslots);
-    if (changes.message)
-        next.message = std::move(changes.message);
-    if (changes.booking)
-        next.booking = *changes.booking;
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.selectedWeek, std::move(changes.selectedWeek));
+    replaceIfGiven(next.selectedWeekday, std::move(changes.selectedWeekday));
+    replaceIfGiven(next.timeslots, std::move(changes.timeslots));
+    replaceIfGiven(next.message, std::move(changes.message));
+    replaceIfGiven(next.booking, std::move(changes.booking));
     return next;
 }
 

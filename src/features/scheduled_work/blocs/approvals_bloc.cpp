@@ -4,6 +4,7 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
@@ -22,18 +23,12 @@ template <typename T> void sortByStart(QList<T> &items)
 ApprovalsState ApprovalsState::copyWith(Changes changes) const
 {
     ApprovalsState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.vacations)
-        next.vacations = std::move(*changes.vacations);
-    if (changes.trackedTimes)
-        next.trackedTimes = std::move(*changes.trackedTimes);
-    if (changes.branchNames)
-        next.branchNames = std::move(*changes.branchNames);
-    if (changes.vacationReviewCount)
-        next.vacationReviewCount = *changes.vacationReviewCount;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.vacations, std::move(changes.vacations));
+    replaceIfGiven(next.trackedTimes, std::move(changes.trackedTimes));
+    replaceIfGiven(next.branchNames, std::move(changes.branchNames));
+    replaceIfGiven(next.vacationReviewCount, std::move(changes.vacationReviewCount));
+    replaceIfGiven(next.message, std::move(changes.message));
     next.actionError = std::move(changes.actionError);
     return next;
 }

@@ -6,8 +6,10 @@
 #include <QLocale>
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
@@ -24,43 +26,26 @@ void ScheduledWorkCalendarEntries::replace(QList<ScheduledWorkCalendarEntry> ent
 ScheduledWorkState ScheduledWorkState::copyWith(Changes changes) const
 {
     ScheduledWorkState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
+    replaceIfGiven(next.status, std::move(changes.status));
     next.uiEvent = std::move(changes.uiEvent);
-    if (changes.scheduledWork)
-        next.scheduledWork = std::move(*changes.scheduledWork);
-    if (changes.scheduledWorkHead)
-        next.scheduledWorkHead = std::move(*changes.scheduledWorkHead);
-    if (changes.vacations)
-        next.vacations = std::move(*changes.vacations);
-    if (changes.vacationHead)
-        next.vacationHead = std::move(*changes.vacationHead);
-    if (changes.workers)
-        next.workers = std::move(*changes.workers);
-    if (changes.start)
-        next.start = *changes.start;
-    if (changes.end)
-        next.end = *changes.end;
-    if (changes.trackedTimes)
-        next.trackedTimes = std::move(*changes.trackedTimes);
-    if (changes.overview)
-        next.overview = std::move(changes.overview);
+    replaceIfGiven(next.scheduledWork, std::move(changes.scheduledWork));
+    replaceIfGiven(next.scheduledWorkHead, std::move(changes.scheduledWorkHead));
+    replaceIfGiven(next.vacations, std::move(changes.vacations));
+    replaceIfGiven(next.vacationHead, std::move(changes.vacationHead));
+    replaceIfGiven(next.workers, std::move(changes.workers));
+    replaceIfGiven(next.start, std::move(changes.start));
+    replaceIfGiven(next.end, std::move(changes.end));
+    replaceIfGiven(next.trackedTimes, std::move(changes.trackedTimes));
+    replaceIfGiven(next.overview, std::move(changes.overview));
     if (changes.clearOverview)
         next.overview.reset();
-    if (changes.branchNames)
-        next.branchNames = std::move(*changes.branchNames);
-    if (changes.deductLegalBreaks)
-        next.deductLegalBreaks = *changes.deductLegalBreaks;
-    if (changes.editMode)
-        next.editMode = *changes.editMode;
-    if (changes.dayView)
-        next.dayView = *changes.dayView;
-    if (changes.selectedDay)
-        next.selectedDay = *changes.selectedDay;
-    if (changes.display)
-        next.display = *changes.display;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.branchNames, std::move(changes.branchNames));
+    replaceIfGiven(next.deductLegalBreaks, std::move(changes.deductLegalBreaks));
+    replaceIfGiven(next.editMode, std::move(changes.editMode));
+    replaceIfGiven(next.dayView, std::move(changes.dayView));
+    replaceIfGiven(next.selectedDay, std::move(changes.selectedDay));
+    replaceIfGiven(next.display, std::move(changes.display));
+    replaceIfGiven(next.message, std::move(changes.message));
     return next;
 }
 
@@ -91,17 +76,8 @@ std::pair<QDateTime, QDateTime> trackedTimeTileRange(const TrackedTime &time, co
 
 QString vacationTypeLabel(VacationType type)
 {
-    switch (type) {
-    case VacationType::vacation:
-        return QStringLiteral("Urlaub");
-    case VacationType::overtime:
-        return QStringLiteral("Überstundenabbau");
-    case VacationType::sickLeave:
-        return QStringLiteral("Krankheit");
-    case VacationType::other:
-        return QStringLiteral("Sonstiges");
-    }
-    return {};
+    static constexpr std::array labels{"Urlaub", "Überstundenabbau", "Krankheit", "Sonstiges"};
+    return enumText(type, labels);
 }
 
 quint32 vacationTypeColor(VacationType type)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api_repository/api_error.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
@@ -13,28 +14,18 @@ namespace scheduled_work {
 WorkTimesState WorkTimesState::copyWith(Changes changes) const
 {
     WorkTimesState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.workers)
-        next.workers = std::move(*changes.workers);
-    if (changes.worker)
-        next.worker = std::move(changes.worker);
-    if (changes.month)
-        next.month = *changes.month;
-    if (changes.trackedTimes)
-        next.trackedTimes = std::move(*changes.trackedTimes);
-    if (changes.summary)
-        next.summary = std::move(changes.summary);
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.workers, std::move(changes.workers));
+    replaceIfGiven(next.worker, std::move(changes.worker));
+    replaceIfGiven(next.month, std::move(changes.month));
+    replaceIfGiven(next.trackedTimes, std::move(changes.trackedTimes));
+    replaceIfGiven(next.summary, std::move(changes.summary));
     if (changes.clearSummary)
         next.summary.reset();
-    if (changes.branchNames)
-        next.branchNames = std::move(*changes.branchNames);
-    if (changes.deductLegalBreaks)
-        next.deductLegalBreaks = *changes.deductLegalBreaks;
-    if (changes.changeCount)
-        next.changeCount = *changes.changeCount;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.branchNames, std::move(changes.branchNames));
+    replaceIfGiven(next.deductLegalBreaks, std::move(changes.deductLegalBreaks));
+    replaceIfGiven(next.changeCount, std::move(changes.changeCount));
+    replaceIfGiven(next.message, std::move(changes.message));
     next.actionError = std::move(changes.actionError);
     return next;
 }

@@ -12,12 +12,14 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
+#include "features/scheduled_work/blocs/scheduled_work_state.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/time_record_parts.h"
 
@@ -100,27 +102,8 @@ QWidget *vacationDetails(const Vacation &vacation)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto *first = new QHBoxLayout();
-    QString type;
-    QColor color;
-    switch (vacation.vacationType) {
-    case VacationType::vacation:
-        type = QStringLiteral("Urlaub");
-        color = TimeRecordParts::green();
-        break;
-    case VacationType::overtime:
-        type = QStringLiteral("Überstundenabbau");
-        color = TimeRecordParts::blue();
-        break;
-    case VacationType::sickLeave:
-        type = QStringLiteral("Krankheit");
-        color = TimeRecordParts::redAccent();
-        break;
-    case VacationType::other:
-        type = QStringLiteral("Sonstiges");
-        color = TimeRecordParts::grey();
-        break;
-    }
-    first->addWidget(TimeRecordParts::chip(type, color));
+    first->addWidget(TimeRecordParts::chip(vacationTypeLabel(vacation.vacationType),
+                                           QColor::fromRgba(vacationTypeColor(vacation.vacationType))));
     const int days = vacation.weekdayCount();
     first->addWidget(approvalsLine(QString::number(days) +
                                        (days == 1 ? QStringLiteral(" Arbeitstag") : QStringLiteral(" Arbeitstage")),
@@ -231,9 +214,7 @@ void ApprovalsDialog::render()
     const ApprovalsState &state = m_bloc.state();
     if (m_content) {
         m_body->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        discardWidget(m_content);
         m_content = nullptr;
     }
     const bool spinner = state.status == ApprovalsStatus::initial ||

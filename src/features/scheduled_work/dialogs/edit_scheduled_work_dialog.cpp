@@ -27,9 +27,7 @@ using namespace ScheduledWorkEvent;
 
 EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services,
                                                  ShowEditScheduledWorkDialog request, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_services(std::move(services))
+    : PlanEditorDialog(bloc, std::move(services), parent)
     , m_shift(std::move(request.scheduledWork))
 {
     setObjectName(QStringLiteral("editScheduledWorkDialog"));
@@ -43,66 +41,22 @@ EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, Schedu
         m_end = m_start.addSecs(8 * 3600);
     }
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close =
-        addDialogHeading(layout, m_shift ? QStringLiteral("Einsatz bearbeiten") : QStringLiteral("Einsatz planen"),
-                         QStringLiteral("Planen Sie, wann welcher Mitarbeiter im Einsatz ist."),
-                         QStringLiteral("subtitleLabel"), 1.0, 19);
-    connect(close, &QToolButton::clicked, this, &EditScheduledWorkDialog::closeRequested);
+    QVBoxLayout *layout = buildHead(m_shift ? QStringLiteral("Einsatz bearbeiten") : QStringLiteral("Einsatz planen"),
+                                    QStringLiteral("Planen Sie, wann welcher Mitarbeiter im Einsatz ist."),
+                                    m_shift ? m_shift->user : std::nullopt);
 
-    ScheduledWorkBloc *holder = &m_bloc;
-    m_worker = new WorkerPickerField([holder] { return holder->state().workers; }, &scheduledWorkWorkerName,
-                                     m_shift ? m_shift->user : std::nullopt);
-    layout->addWidget(m_worker);
-
-    auto *pickers = new QWidget();
-    auto *flow = new FlowLayout(pickers);
-    QToolButton *dateButton = nullptr;
-    QToolButton *startButton = nullptr;
-    QToolButton *endButton = nullptr;
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::calendar, QStringLiteral("Datum wählen"),
-                                                    QStringLiteral("Datum"), QStringLiteral("date"), &m_dateLabel,
-                                                    &dateButton));
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Beginn wählen"),
-                                                    QStringLiteral("Beginn"), QStringLiteral("start"), &m_startLabel,
-                                                    &startButton));
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Ende wählen"),
-                                                    QStringLiteral("Ende"), QStringLiteral("end"), &m_endLabel,
-                                                    &endButton, &m_endNote));
-    layout->addWidget(pickers);
-    connect(dateButton, &QToolButton::clicked, this, [this] { askDate(); });
-    connect(startButton, &QToolButton::clicked, this, [this] { askStart(); });
-    connect(endButton, &QToolButton::clicked, this, [this] { askEnd(); });
+    m_pickers = ScheduledWorkParts::timeRangePickers(true);
+    layout->addWidget(m_pickers.row);
+    connect(m_pickers.date.button, &QToolButton::clicked, this, [this] { askDate(); });
+    connect(m_pickers.start.button, &QToolButton::clicked, this, [this] { askStart(); });
+    connect(m_pickers.end.button, &QToolButton::clicked, this, [this] { askEnd(); });
 
     m_remote = new QCheckBox(QStringLiteral("Remote"));
     m_remote->setObjectName(QStringLiteral("remoteCheckBox"));
     m_remote->setChecked(m_shift && m_shift->remote);
     layout->addWidget(m_remote);
 
-    auto *buttons = new QHBoxLayout();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Einsatz"), .saveIcon = true, .saveSuffix = true, .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditScheduledWorkDialog::save);
-    buttons->addWidget(saveButton);
-    if (m_shift) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
-                                                                                  .icon = IconKind::deleteForever,
-                                                                                  .background = QColor(0xF44336),
-                                                                                  .foreground = Qt::white,
-                                                                                  .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditScheduledWorkDialog::remove);
-        buttons->addWidget(deleteButton);
-    }
-    auto *cancelButton =
-        new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"), .small = true});
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancelButton, &QAbstractButton::clicked, this, &EditScheduledWorkDialog::closeRequested);
-    buttons->addWidget(cancelButton);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    addButtons(layout, QStringLiteral("Einsatz"), m_shift.has_value());
     setMinimumWidth(620);
     showValues();
 }
@@ -157,31 +111,6 @@ void EditScheduledWorkDialog::remove()
     m_bloc.add(DeleteScheduledWork{*m_shift, *m_services.user, replyHandler()});
 }
 
-void EditScheduledWorkDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (ContainerIconButton *button : findChildren<ContainerIconButton *>()) {
-        if (button->objectName() != QStringLiteral("cancelButton"))
-            button->setEnabled(!busy);
-    }
-}
-
-ScheduledWorkEvent::WriteReply EditScheduledWorkDialog::replyHandler()
-{
-    // Closes only once the backend confirmed; a failure keeps every value for another try.
-    QPointer<EditScheduledWorkDialog> self(this);
-    return [self](std::optional<QString> failure) {
-        if (!self)
-            return;
-        self->setBusy(false);
-        if (!failure) {
-            Q_EMIT self->closeRequested();
-            return;
-        }
-        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
-    };
-}
-
 QCoro::Task<void> EditScheduledWorkDialog::askDate()
 {
     QPointer<EditScheduledWorkDialog> self(this);
@@ -211,11 +140,10 @@ QCoro::Task<void> EditScheduledWorkDialog::askEnd()
 
 void EditScheduledWorkDialog::showValues()
 {
-    m_dateLabel->setText(ScheduledWorkParts::dateText(m_start.date()));
-    m_startLabel->setText(ScheduledWorkParts::clockText(m_start.time()));
-    m_endLabel->setText(ScheduledWorkParts::clockText(m_end.time()));
-    m_endNote->setText(QStringLiteral("endet am Folgetag"));
-    m_endNote->setVisible(m_end.date() != m_start.date());
+    m_pickers.date.value->setText(ScheduledWorkParts::dateText(m_start.date()));
+    m_pickers.start.value->setText(ScheduledWorkParts::clockText(m_start.time()));
+    m_pickers.end.value->setText(ScheduledWorkParts::clockText(m_end.time()));
+    m_pickers.endNote->setVisible(m_end.date() != m_start.date());
 }
 
 QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,
@@ -223,10 +151,7 @@ QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBlo
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditScheduledWorkDialog(bloc, std::move(services), std::move(request));
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("scheduledWorkDialog"));
-    QObject::connect(body, &EditScheduledWorkDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
+    co_await showPlanEditor(context, dialogs, body, QStringLiteral("scheduledWorkDialog"));
 }
 
 } // namespace scheduled_work

@@ -6,6 +6,8 @@
 
 #include "features/scheduled_work/blocs/scheduled_work_events.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
+#include "features/scheduled_work/dialogs/plan_editor_dialog.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
 class QCheckBox;
@@ -18,7 +20,7 @@ class WorkerPickerField;
 
 // The shift editor ("Einsatz planen"): worker, day, start, end and remote. Saving hands the shift to
 // the work plan's holder and closes; the holder stores it and reports failures on the plan.
-class EditScheduledWorkDialog : public QWidget {
+class EditScheduledWorkDialog : public PlanEditorDialog {
     Q_OBJECT
 
 public:
@@ -27,38 +29,25 @@ public:
 
     QDateTime startTime() const { return m_start; }
     QDateTime endTime() const { return m_end; }
-    WorkerPickerField *workerPicker() const { return m_worker; }
 
     void pickDate(const QDate &day);
     void pickStartTime(const QTime &time);
     // An end before the start means the next day, so that a night shift can be entered.
     void pickEndTime(const QTime &time);
-    void save();
-    void remove();
-
-Q_SIGNALS:
-    void closeRequested();
+    void save() override;
+    void remove() override;
 
 private:
     QCoro::Task<void> askDate();
     QCoro::Task<void> askStart();
     QCoro::Task<void> askEnd();
     void showValues();
-    void setBusy(bool busy);
-    ScheduledWorkEvent::WriteReply replyHandler();
 
-    ScheduledWorkBloc &m_bloc;
-    ScheduledWorkServices m_services;
     std::optional<ScheduledWork> m_shift;
     QDateTime m_start;
     QDateTime m_end;
-    WorkerPickerField *m_worker = nullptr;
     QCheckBox *m_remote = nullptr;
-    QLabel *m_dateLabel = nullptr;
-    QLabel *m_startLabel = nullptr;
-    QLabel *m_endLabel = nullptr;
-    QLabel *m_endNote = nullptr;
-    bool m_busy = false;
+    ScheduledWorkParts::TimeRangePickers m_pickers;
 };
 
 QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,

@@ -72,23 +72,11 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
         layout->addWidget(m_worker);
     }
 
-    auto *pickers = new QWidget();
-    auto *flow = new FlowLayout(pickers);
-    QToolButton *dateButton = nullptr;
-    QToolButton *startButton = nullptr;
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::calendar, QStringLiteral("Datum wählen"),
-                                                    QStringLiteral("Datum"), QStringLiteral("date"), &m_dateLabel,
-                                                    &dateButton));
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Beginn wählen"),
-                                                    QStringLiteral("Beginn"), QStringLiteral("start"), &m_startLabel,
-                                                    &startButton));
-    flow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Ende wählen"),
-                                                    QStringLiteral("Ende"), QStringLiteral("end"), &m_endLabel,
-                                                    &m_endButton, &m_endNote));
-    layout->addWidget(pickers);
-    connect(dateButton, &QToolButton::clicked, this, [this] { askDate(); });
-    connect(startButton, &QToolButton::clicked, this, [this] { askTime(0); });
-    connect(m_endButton, &QToolButton::clicked, this, [this] { askTime(1); });
+    m_pickers = ScheduledWorkParts::timeRangePickers(true);
+    layout->addWidget(m_pickers.row);
+    connect(m_pickers.date.button, &QToolButton::clicked, this, [this] { askDate(); });
+    connect(m_pickers.start.button, &QToolButton::clicked, this, [this] { askTime(0); });
+    connect(m_pickers.end.button, &QToolButton::clicked, this, [this] { askTime(1); });
 
     buildPauseSection(layout);
     m_status = new QLabel();
@@ -242,18 +230,7 @@ void EditTrackedTimeDialog::save()
         record = TrackedTime(data);
     }
     setBusy(true);
-    QPointer<EditTrackedTimeDialog> self(this);
-    m_bloc.add(
-        SaveWorkTime{record, m_trackedTime, [self](std::optional<QString> failure) {
-                         if (!self)
-                             return;
-                         self->setBusy(false);
-                         if (!failure) {
-                             Q_EMIT self->finished(true);
-                             return;
-                         }
-                         generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
-                     }});
+    m_bloc.add(SaveWorkTime{record, m_trackedTime, replyHandler()});
 }
 
 QCoro::Task<void> EditTrackedTimeDialog::remove()
@@ -272,17 +249,13 @@ QCoro::Task<void> EditTrackedTimeDialog::remove()
     if (!self || !confirmed || self->m_busy)
         co_return;
     self->setBusy(true);
-    self->m_bloc.add(
-        DeleteWorkTime{*self->m_trackedTime, [self](std::optional<QString> failure) {
-                           if (!self)
-                               return;
-                           self->setBusy(false);
-                           if (!failure) {
-                               Q_EMIT self->finished(true);
-                               return;
-                           }
-                           generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
-                       }});
+    self->m_bloc.add(DeleteWorkTime{*self->m_trackedTime, self->replyHandler()});
+}
+
+std::function<void(std::optional<QString>)> EditTrackedTimeDialog::replyHandler()
+{
+    return ScheduledWorkParts::closingReply(
+        this, [this] { setBusy(false); }, [this] { Q_EMIT finished(true); });
 }
 
 QCoro::Task<void> EditTrackedTimeDialog::askDate()
@@ -383,13 +356,12 @@ void EditTrackedTimeDialog::refresh()
 {
     if (m_worker)
         m_form.workerSelected = m_worker->worker().has_value();
-    m_dateLabel->setText(ScheduledWorkParts::dateText(m_form.date));
-    m_startLabel->setText(trackedTimeClock(m_form.startTime));
-    m_endLabel->setText(m_form.isRunning() ? QStringLiteral("läuft noch") : trackedTimeClock(m_form.endTime));
-    m_endButton->setEnabled(!m_form.isRunning());
-    m_endButton->setToolTip(m_form.isRunning() ? QString() : QStringLiteral("Ende wählen"));
-    m_endNote->setText(QStringLiteral("endet am Folgetag"));
-    m_endNote->setVisible(m_form.endsNextDay());
+    m_pickers.date.value->setText(ScheduledWorkParts::dateText(m_form.date));
+    m_pickers.start.value->setText(trackedTimeClock(m_form.startTime));
+    m_pickers.end.value->setText(m_form.isRunning() ? QStringLiteral("läuft noch") : trackedTimeClock(m_form.endTime));
+    m_pickers.end.button->setEnabled(!m_form.isRunning());
+    m_pickers.end.button->setToolTip(m_form.isRunning() ? QString() : QStringLiteral("Ende wählen"));
+    m_pickers.endNote->setVisible(m_form.endsNextDay());
     m_addPause->setVisible(!m_form.hasRunningPause());
     m_runningNote->setVisible(m_form.hasRunningPause());
     const std::optional<QString> problem = m_form.validate(m_services.now());

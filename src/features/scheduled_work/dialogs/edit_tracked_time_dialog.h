@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
 class ContainerIconButton;
@@ -53,6 +55,8 @@ private:
     void buildButtons(QVBoxLayout *layout);
     void rebuildPauses();
     void setBusy(bool busy);
+    // Closes once the holder confirmed the write; a failure keeps every value for another try.
+    std::function<void(std::optional<QString>)> replyHandler();
 
     WorkTimesBloc &m_bloc;
     ScheduledWorkServices m_services;
@@ -60,11 +64,7 @@ private:
     TrackedTimeForm m_form;
     bool m_busy = false;
     WorkerPickerField *m_worker = nullptr;
-    QLabel *m_dateLabel = nullptr;
-    QLabel *m_startLabel = nullptr;
-    QLabel *m_endLabel = nullptr;
-    QLabel *m_endNote = nullptr;
-    QToolButton *m_endButton = nullptr;
+    ScheduledWorkParts::TimeRangePickers m_pickers;
     QToolButton *m_addPause = nullptr;
     QVBoxLayout *m_pauseRows = nullptr;
     QLabel *m_runningNote = nullptr;

@@ -38,9 +38,7 @@ const QList<VacationType> &vacationTypesInOrder()
 
 EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services,
                                        std::optional<Vacation> vacation, QWidget *parent)
-    : QWidget(parent)
-    , m_bloc(bloc)
-    , m_services(std::move(services))
+    : PlanEditorDialog(bloc, std::move(services), parent)
     , m_vacation(std::move(vacation))
 {
     setObjectName(QStringLiteral("editVacationDialog"));
@@ -57,18 +55,10 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
     }
     m_type = m_vacation ? m_vacation->vacationType : VacationType::vacation;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    QToolButton *close = addDialogHeading(
-        layout, m_vacation ? QStringLiteral("Urlaub bearbeiten") : QStringLiteral("Urlaub planen"),
-        QStringLiteral("Tragen Sie Urlaub, Krankheit oder sonstige Abwesenheiten für einen Mitarbeiter ein."),
-        QStringLiteral("subtitleLabel"), 1.0, 19);
-    connect(close, &QToolButton::clicked, this, &EditVacationDialog::closeRequested);
-
-    ScheduledWorkBloc *holder = &m_bloc;
-    m_worker = new WorkerPickerField([holder] { return holder->state().workers; }, &scheduledWorkWorkerName,
-                                     m_vacation ? m_vacation->user : std::nullopt);
-    layout->addWidget(m_worker);
+    QVBoxLayout *layout =
+        buildHead(m_vacation ? QStringLiteral("Urlaub bearbeiten") : QStringLiteral("Urlaub planen"),
+                  QStringLiteral("Tragen Sie Urlaub, Krankheit oder sonstige Abwesenheiten für einen Mitarbeiter ein."),
+                  m_vacation ? m_vacation->user : std::nullopt);
 
     buildTypeField(layout);
     m_allDay = new QCheckBox(QStringLiteral("Ganztägig"));
@@ -82,7 +72,7 @@ EditVacationDialog::EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkSer
     m_note->setText(m_vacation ? m_vacation->description.value_or(QString()) : QString());
     layout->addWidget(m_note);
 
-    buildButtons(layout);
+    addButtons(layout, QStringLiteral("Urlaub"), m_vacation.has_value());
     setMinimumWidth(620);
     chooseType(m_type);
     showValues();
@@ -146,46 +136,10 @@ void EditVacationDialog::buildDayAndTimeRows(QVBoxLayout *layout)
     connect(fromButton, &QToolButton::clicked, this, [this] { askDay(true); });
     connect(toButton, &QToolButton::clicked, this, [this] { askDay(false); });
 
-    m_timeRow = new QWidget();
-    auto *timeFlow = new FlowLayout(m_timeRow);
-    QToolButton *startButton = nullptr;
-    QToolButton *endButton = nullptr;
-    timeFlow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Beginn wählen"),
-                                                        QStringLiteral("Beginn"), QStringLiteral("start"),
-                                                        &m_startLabel, &startButton));
-    timeFlow->addWidget(ScheduledWorkParts::pickerField(IconKind::update, QStringLiteral("Ende wählen"),
-                                                        QStringLiteral("Ende"), QStringLiteral("end"), &m_endLabel,
-                                                        &endButton, &m_endNote));
-    layout->addWidget(m_timeRow);
-    connect(startButton, &QToolButton::clicked, this, [this] { askTime(true); });
-    connect(endButton, &QToolButton::clicked, this, [this] { askTime(false); });
-}
-
-void EditVacationDialog::buildButtons(QVBoxLayout *layout)
-{
-    auto *buttons = new QHBoxLayout();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Urlaub"), .saveIcon = true, .saveSuffix = true, .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditVacationDialog::save);
-    buttons->addWidget(saveButton);
-    if (m_vacation) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
-                                                                                  .icon = IconKind::deleteForever,
-                                                                                  .background = QColor(0xF44336),
-                                                                                  .foreground = Qt::white,
-                                                                                  .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditVacationDialog::remove);
-        buttons->addWidget(deleteButton);
-    }
-    auto *cancelButton =
-        new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Abbrechen"), .small = true});
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancelButton, &QAbstractButton::clicked, this, &EditVacationDialog::closeRequested);
-    buttons->addWidget(cancelButton);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    m_times = ScheduledWorkParts::timeRangePickers(false);
+    layout->addWidget(m_times.row);
+    connect(m_times.start.button, &QToolButton::clicked, this, [this] { askTime(true); });
+    connect(m_times.end.button, &QToolButton::clicked, this, [this] { askTime(false); });
 }
 
 void EditVacationDialog::chooseType(std::optional<VacationType> type)
@@ -282,30 +236,6 @@ void EditVacationDialog::remove()
     m_bloc.add(DeleteVacation{*m_vacation, *m_services.user, replyHandler()});
 }
 
-void EditVacationDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (ContainerIconButton *button : findChildren<ContainerIconButton *>()) {
-        if (button->objectName() != QStringLiteral("cancelButton"))
-            button->setEnabled(!busy);
-    }
-}
-
-ScheduledWorkEvent::WriteReply EditVacationDialog::replyHandler()
-{
-    QPointer<EditVacationDialog> self(this);
-    return [self](std::optional<QString> failure) {
-        if (!self)
-            return;
-        self->setBusy(false);
-        if (!failure) {
-            Q_EMIT self->closeRequested();
-            return;
-        }
-        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
-    };
-}
-
 QCoro::Task<void> EditVacationDialog::askDay(bool start)
 {
     QPointer<EditVacationDialog> self(this);
@@ -338,11 +268,10 @@ void EditVacationDialog::showValues()
 {
     m_startDayLabel->setText(ScheduledWorkParts::dateText(m_startDay));
     m_endDayLabel->setText(ScheduledWorkParts::dateText(m_endDay));
-    m_startLabel->setText(ScheduledWorkParts::clockText(m_startTime.time()));
-    m_endLabel->setText(ScheduledWorkParts::clockText(m_endTime.time()));
-    m_endNote->setText(QStringLiteral("endet am Folgetag"));
-    m_endNote->setVisible(m_endTime.date() != m_startTime.date());
-    m_timeRow->setVisible(!m_allDay->isChecked());
+    m_times.start.value->setText(ScheduledWorkParts::clockText(m_startTime.time()));
+    m_times.end.value->setText(ScheduledWorkParts::clockText(m_endTime.time()));
+    m_times.endNote->setVisible(m_endTime.date() != m_startTime.date());
+    m_times.row->setVisible(!m_allDay->isChecked());
 }
 
 QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,
@@ -350,10 +279,7 @@ QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bl
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditVacationDialog(bloc, std::move(services), std::move(vacation));
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("vacationDialog"));
-    QObject::connect(body, &EditVacationDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
+    co_await showPlanEditor(context, dialogs, body, QStringLiteral("vacationDialog"));
 }
 
 } // namespace scheduled_work

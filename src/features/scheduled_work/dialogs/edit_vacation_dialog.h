@@ -6,6 +6,8 @@
 
 #include "features/scheduled_work/blocs/scheduled_work_events.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
+#include "features/scheduled_work/dialogs/plan_editor_dialog.h"
+#include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
 class CustomTextField;
@@ -20,14 +22,13 @@ class WorkerPickerField;
 
 // The absence editor ("Urlaub planen"): worker, type, all day or with times, the days and a note.
 // It closes once the work plan's holder reports the absence stored; a failure keeps it open.
-class EditVacationDialog : public QWidget {
+class EditVacationDialog : public PlanEditorDialog {
     Q_OBJECT
 
 public:
     EditVacationDialog(ScheduledWorkBloc &bloc, ScheduledWorkServices services, std::optional<Vacation> vacation,
                        QWidget *parent = nullptr);
 
-    WorkerPickerField *workerPicker() const { return m_worker; }
     std::optional<VacationType> type() const { return m_type; }
     void chooseType(std::optional<VacationType> type);
     void setAllDay(bool allDay);
@@ -37,41 +38,28 @@ public:
     void pickEndTime(const QTime &time);
     // The absence as it would be stored; none without worker or type.
     std::optional<Vacation> absence() const;
-    void save();
-    void remove();
-
-Q_SIGNALS:
-    void closeRequested();
+    void save() override;
+    void remove() override;
 
 private:
     QCoro::Task<void> askDay(bool start);
     QCoro::Task<void> askTime(bool start);
     void buildTypeField(QVBoxLayout *layout);
     void buildDayAndTimeRows(QVBoxLayout *layout);
-    void buildButtons(QVBoxLayout *layout);
     void showValues();
-    void setBusy(bool busy);
-    ScheduledWorkEvent::WriteReply replyHandler();
 
-    ScheduledWorkBloc &m_bloc;
-    ScheduledWorkServices m_services;
     std::optional<Vacation> m_vacation;
     QDate m_startDay;
     QDate m_endDay;
     QDateTime m_startTime;
     QDateTime m_endTime;
     std::optional<VacationType> m_type;
-    WorkerPickerField *m_worker = nullptr;
     CustomTextField *m_typeField = nullptr;
     CustomTextField *m_note = nullptr;
     QCheckBox *m_allDay = nullptr;
-    QWidget *m_timeRow = nullptr;
     QLabel *m_startDayLabel = nullptr;
     QLabel *m_endDayLabel = nullptr;
-    QLabel *m_startLabel = nullptr;
-    QLabel *m_endLabel = nullptr;
-    QLabel *m_endNote = nullptr;
-    bool m_busy = false;
+    ScheduledWorkParts::TimeRangePickers m_times;
 };
 
 QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bloc, ScheduledWorkServices services,

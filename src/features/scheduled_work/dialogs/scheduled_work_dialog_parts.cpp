@@ -3,9 +3,12 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 
 #include "components/custom_text_field.h"
+#include "components/flow_layout.h"
+#include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -108,6 +111,38 @@ QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &capti
     *value = valueLabel;
     *button = iconButton;
     return box;
+}
+
+TimeRangePickers timeRangePickers(bool withDate)
+{
+    TimeRangePickers pickers;
+    pickers.row = new QWidget();
+    auto *flow = new FlowLayout(pickers.row);
+    if (withDate)
+        flow->addWidget(pickerField(IconKind::calendar, QStringLiteral("Datum wählen"), QStringLiteral("Datum"),
+                                    QStringLiteral("date"), &pickers.date.value, &pickers.date.button));
+    flow->addWidget(pickerField(IconKind::update, QStringLiteral("Beginn wählen"), QStringLiteral("Beginn"),
+                                QStringLiteral("start"), &pickers.start.value, &pickers.start.button));
+    flow->addWidget(pickerField(IconKind::update, QStringLiteral("Ende wählen"), QStringLiteral("Ende"),
+                                QStringLiteral("end"), &pickers.end.value, &pickers.end.button, &pickers.endNote));
+    pickers.endNote->setText(QStringLiteral("endet am Folgetag"));
+    return pickers;
+}
+
+std::function<void(std::optional<QString>)> closingReply(QWidget *editor, std::function<void()> stopWaiting,
+                                                         std::function<void()> close)
+{
+    const QPointer<QWidget> self(editor);
+    return [self, stopWaiting = std::move(stopWaiting), close = std::move(close)](std::optional<QString> failure) {
+        if (!self)
+            return;
+        stopWaiting();
+        if (!failure) {
+            close();
+            return;
+        }
+        generateCustomFlushBar(self->window(), *failure, QStringLiteral("Fehler"), true)->show();
+    };
 }
 
 QWidget *workerAvatar(const std::optional<User> &user, int radius)

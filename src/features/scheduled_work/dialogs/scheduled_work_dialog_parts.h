@@ -32,6 +32,26 @@ QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &capti
 // A circle with the worker's picture letter: the first letter of the first name, "?" without one.
 QWidget *workerAvatar(const std::optional<User> &user, int radius);
 
+// The "Datum", "Beginn" and "Ende" pickers of the time editors, flowing in one row (without the date
+// when `withDate` is false). The end's orange note reads "endet am Folgetag"; its editor shows it when
+// the end lies on the next day.
+struct TimeRangePickers {
+    struct Picker {
+        QLabel *value = nullptr;
+        QToolButton *button = nullptr;
+    };
+    QWidget *row = nullptr;
+    Picker date, start, end;
+    QLabel *endNote = nullptr;
+};
+TimeRangePickers timeRangePickers(bool withDate);
+
+// The reply an editor hands to its holder with a write: once it comes the editor stops waiting
+// (`stopWaiting`), then closes (`close`) when the write was stored, or shows the failure over its
+// window and keeps every value for another try. Nothing runs once the editor is gone.
+std::function<void(std::optional<QString>)> closingReply(QWidget *editor, std::function<void()> stopWaiting,
+                                                         std::function<void()> close);
+
 } // namespace ScheduledWorkParts
 
 // The required "Mitarbeiter" field of the editors, choosing one of `workers` by name: suggestions

@@ -12,10 +12,6 @@ namespace scheduled_work {
 
 namespace TimeRecordParts {
 
-QColor blue()
-{
-    return QColor(0x21, 0x96, 0xF3);
-}
 QColor orange()
 {
     return QColor(0xFF, 0x98, 0x00);

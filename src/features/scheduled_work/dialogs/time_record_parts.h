@@ -18,7 +18,6 @@ namespace scheduled_work {
 namespace TimeRecordParts {
 
 // The palette of states and absence types.
-QColor blue();
 QColor orange();
 QColor green();
 QColor redAccent();

@@ -16,6 +16,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
@@ -114,26 +115,21 @@ QColor workTimesBalanceColour(double hours)
 QWidget *trackedTimeStatusChip(TrackedTimeStatus status)
 {
     QString statusText;
-    QColor statusColour;
     switch (status) {
     case TrackedTimeStatus::ongoing:
         statusText = QStringLiteral("Läuft");
-        statusColour = TimeRecordParts::blue();
         break;
     case TrackedTimeStatus::pending:
         statusText = QStringLiteral("Offen");
-        statusColour = TimeRecordParts::orange();
         break;
     case TrackedTimeStatus::verified:
         statusText = QStringLiteral("Freigegeben");
-        statusColour = TimeRecordParts::green();
         break;
     case TrackedTimeStatus::rejected:
         statusText = QStringLiteral("Abgelehnt");
-        statusColour = TimeRecordParts::redAccent();
         break;
     }
-    return TimeRecordParts::chip(statusText, statusColour);
+    return TimeRecordParts::chip(statusText, QColor::fromRgba(trackedTimeStatusColor(status)));
 }
 
 } // namespace
@@ -271,9 +267,7 @@ void WorkTimesDialog::render()
     m_progress->setVisible(state.status == WorkTimesStatus::loading && !state.trackedTimes.isEmpty());
     if (m_list) {
         m_listHolder->removeWidget(m_list);
-        m_list->hide();
-        m_list->setParent(nullptr);
-        m_list->deleteLater();
+        discardWidget(m_list);
         m_list = nullptr;
     }
     m_list = buildList(state);

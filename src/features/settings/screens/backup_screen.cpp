@@ -245,16 +245,7 @@ void BackupScreen::onState()
     m_filePath->setVisible(state.file.has_value());
     m_restorePart->setVisible(state.rawData.has_value());
 
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this, state.message);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (loading) {
-        m_overlay->setMessage(state.message);
-    } else if (m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, loading, state.message);
 
     if (state.status == previous.status && state.message == previous.message)
         return;

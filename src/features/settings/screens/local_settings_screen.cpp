@@ -175,14 +175,7 @@ void LocalSettingsScreen::onState()
 
     const bool loading = state.status == LocalSettingsStatus::loading;
     m_saveButton->setEnabled(!loading);
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (!loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, loading);
 
     if (state.status == previous.status && state.message == previous.message)
         return;

@@ -190,14 +190,7 @@ void SupportScreen::onState()
 
     const bool loading = state.status == SupportStatus::loading;
     m_sendButton->setEnabled(!loading);
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (!loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, loading);
 
     if (state.status == previous.status)
         return;

@@ -171,10 +171,7 @@ QCoro::Task<void> SignatureBloc::onLoadOffers()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        if (load != m_offerLoad)
-            co_return;
-        emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
-        run(retryLater(false, load), QStringLiteral("LoadOffers"));
+        loadFailed(false, load, error);
     }
 }
 
@@ -206,11 +203,16 @@ QCoro::Task<void> SignatureBloc::onLoadJobsToSign()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        if (load != m_queueLoad)
-            co_return;
-        emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
-        run(retryLater(true, load), QStringLiteral("LoadJobsToSign"));
+        loadFailed(true, load, error);
     }
+}
+
+void SignatureBloc::loadFailed(bool queue, quint64 load, const std::exception &error)
+{
+    if (load != (queue ? m_queueLoad : m_offerLoad))
+        return;
+    emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
+    run(retryLater(queue, load), queue ? QStringLiteral("LoadJobsToSign") : QStringLiteral("LoadOffers"));
 }
 
 QCoro::Task<void> SignatureBloc::retryLater(bool queue, quint64 failedLoad)
@@ -226,6 +228,17 @@ QCoro::Task<void> SignatureBloc::retryLater(bool queue, quint64 failedLoad)
         add(LoadOffers{});
 }
 
+void SignatureBloc::failLogged(const QString &sentence, const std::exception &error)
+{
+    emitState(state().copyWith(SignatureStatus::error, {.message = logError(sentence, error)}));
+}
+
+void SignatureBloc::dropAnswered(const QString &id, SignatureStatus status)
+{
+    noteEdit(id, true);
+    emitState(state().copyWith(status, {.jobsToSign = withoutId(state().jobsToSign, id)}));
+}
+
 QCoro::Task<void> SignatureBloc::onCancel(JobToSign job)
 {
     emitState(state().copyWith(SignatureStatus::loading));
@@ -233,9 +246,7 @@ QCoro::Task<void> SignatureBloc::onCancel(JobToSign job)
         const bool endSubscription = false;
         const bool deleteRequest = true;
         co_await guard(m_signatures->cancelRequest(job, endSubscription, deleteRequest));
-        noteEdit(job.jobToSignId, true);
-        emitState(
-            state().copyWith(SignatureStatus::loaded, {.jobsToSign = withoutId(state().jobsToSign, job.jobToSignId)}));
+        dropAnswered(job.jobToSignId, SignatureStatus::loaded);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -253,14 +264,11 @@ QCoro::Task<void> SignatureBloc::onSignature(JobToSign job, QByteArray picture)
     try {
         co_await guard(m_signatures->uploadSignature(picture, job));
         co_await guard(wait(std::chrono::milliseconds(500)));
-        noteEdit(job.jobToSignId, true);
-        emitState(state().copyWith(SignatureStatus::confirmed,
-                                   {.jobsToSign = withoutId(state().jobsToSign, job.jobToSignId)}));
+        dropAnswered(job.jobToSignId, SignatureStatus::confirmed);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Speichern der Unterschrift: "), error);
-        emitState(state().copyWith(SignatureStatus::error, {.message = text}));
+        failLogged(QStringLiteral("Fehler beim Speichern der Unterschrift: "), error);
     }
 }
 
@@ -269,15 +277,12 @@ QCoro::Task<void> SignatureBloc::onCode(JobToSign job, QString code)
     emitState(state().copyWith(SignatureStatus::loading));
     try {
         co_await guard(m_signatures->setCode(code, job));
-        noteEdit(job.jobToSignId, true);
-        emitState(
-            state().copyWith(SignatureStatus::loaded, {.jobsToSign = withoutId(state().jobsToSign, job.jobToSignId)}));
+        dropAnswered(job.jobToSignId, SignatureStatus::loaded);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         // The error's text names the request, never the code.
-        const QString text = logError(QStringLiteral("Fehler beim Speichern des Sperrcodes: "), error);
-        emitState(state().copyWith(SignatureStatus::error, {.message = text}));
+        failLogged(QStringLiteral("Fehler beim Speichern des Sperrcodes: "), error);
     }
 }
 

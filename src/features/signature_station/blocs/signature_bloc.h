@@ -61,6 +61,13 @@ private:
     QCoro::Task<void> onCancel(JobToSign job);
     QCoro::Task<void> onSignature(JobToSign job, QByteArray picture);
     QCoro::Task<void> onCode(JobToSign job, QString code);
+    // A failed load of the queue (else of the offers) shows the error and is tried again later, unless
+    // a newer load has started meanwhile.
+    void loadFailed(bool queue, quint64 load, const std::exception &error);
+    // A request answered here leaves the queue at once, before a reload could still list it.
+    void dropAnswered(const QString &id, SignatureStatus status);
+    // Logs "<sentence><error>" and shows the error's text.
+    void failLogged(const QString &sentence, const std::exception &error);
     QCoro::Task<void> retryLater(bool queue, quint64 failedLoad);
     QCoro::Task<void> wait(std::chrono::milliseconds duration);
     void onTopicMessage(const TopicMessage &message);

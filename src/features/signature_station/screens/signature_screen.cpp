@@ -470,9 +470,7 @@ void SignatureScreen::showPinPrompt()
 void SignatureScreen::hidePinPrompt()
 {
     m_pinShown = false;
-    m_pin->setText(QString());
-    m_pinLayer->hide();
-    m_body->setGraphicsEffect(nullptr);
+    hideStationPinLayer(m_body, m_pinLayer, m_pin);
     setFocus();
 }
 

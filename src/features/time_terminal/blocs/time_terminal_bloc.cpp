@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
@@ -40,21 +41,14 @@ void writeTerminalBranch(int number)
 TimeTerminalState TimeTerminalState::copyWith(Changes changes) const
 {
     TimeTerminalState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.branches)
-        next.branches = std::move(*changes.branches);
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.branches, std::move(changes.branches));
     next.branch = changes.branch.applyTo(branch);
-    if (changes.employees)
-        next.employees = std::move(*changes.employees);
-    if (changes.pausesEnabled)
-        next.pausesEnabled = *changes.pausesEnabled;
-    if (changes.hasExitPin)
-        next.hasExitPin = *changes.hasExitPin;
-    if (changes.lastUpdate)
-        next.lastUpdate = changes.lastUpdate;
-    if (changes.refreshFailed)
-        next.refreshFailed = *changes.refreshFailed;
+    replaceIfGiven(next.employees, std::move(changes.employees));
+    replaceIfGiven(next.pausesEnabled, std::move(changes.pausesEnabled));
+    replaceIfGiven(next.hasExitPin, std::move(changes.hasExitPin));
+    replaceIfGiven(next.lastUpdate, std::move(changes.lastUpdate));
+    replaceIfGiven(next.refreshFailed, std::move(changes.refreshFailed));
     next.message = std::move(changes.message);
     return next;
 }
@@ -173,8 +167,7 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
-        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+        showLoadFailure(error);
     }
 }
 
@@ -189,9 +182,14 @@ QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
-        emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+        showLoadFailure(error);
     }
+}
+
+void TimeTerminalBloc::showLoadFailure(const std::exception &error)
+{
+    logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
+    emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
 }
 
 QCoro::Task<void> TimeTerminalBloc::onRefresh()

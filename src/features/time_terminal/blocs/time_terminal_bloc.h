@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,8 @@ private:
     QCoro::Task<void> onSelect(SelectTimeTerminalBranch event);
     QCoro::Task<void> onRefresh();
     QCoro::Task<void> loadStatus();
+    // Logs a failed load and shows the terminal's error page.
+    void showLoadFailure(const std::exception &error);
     QDateTime now() const;
 
     std::shared_ptr<BranchRepository> m_branches;

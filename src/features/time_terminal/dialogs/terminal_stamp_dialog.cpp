@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/display_elements.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
@@ -20,6 +21,7 @@
 #include "components/theme_redraw.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_texts.h"
 #include "features/time_terminal/blocs/terminal_texts.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "features/time_terminal/screens/terminal_avatar.h"
@@ -67,17 +69,8 @@ private:
 
 QString stampActionLabel(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-        return QStringLiteral("Einstempeln");
-    case TerminalAction::stop:
-        return QStringLiteral("Ausstempeln");
-    case TerminalAction::pauseStart:
-        return QStringLiteral("Pause");
-    case TerminalAction::pauseEnd:
-        break;
-    }
-    return QStringLiteral("Weiter");
+    static constexpr std::array labels{"Einstempeln", "Ausstempeln", "Pause", "Weiter"};
+    return enumText(action, labels, QStringLiteral("Weiter"));
 }
 
 QColor stampActionColour(TerminalAction action)
@@ -299,9 +292,7 @@ void TerminalStampDialog::render()
     if (m_content) {
         // Out of the tree at once, deleted once the key that pressed it has returned.
         m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        discardWidget(m_content);
     }
     m_content = new QWidget();
     auto *column = new QVBoxLayout(m_content);

@@ -18,6 +18,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
@@ -472,12 +473,7 @@ void TimeTerminalScreen::render()
         field->hide();
     }
     while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            // Out of the tree at once, deleted once the click that replaced it has returned.
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
+        discardWidget(item->widget());
         delete item;
     }
     m_clockLabel = nullptr;
@@ -668,12 +664,8 @@ void TimeTerminalScreen::renderOverlay()
         field->setParent(this);
         field->hide();
     }
-    if (m_overlay) {
-        m_overlay->hide();
-        m_overlay->setParent(nullptr);
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    discardWidget(m_overlay);
+    m_overlay = nullptr;
     const TimeTerminalState &state = m_bloc.state();
     const bool firstRun = m_admin && state.status == TimeTerminalStatus::loaded && !state.hasExitPin;
     const bool exitOverlay = m_admin && !firstRun && m_exitPurpose.has_value();

@@ -4,6 +4,7 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "status_repository/status_repository.h"
@@ -28,28 +29,18 @@ AddWorkerState AddWorkerState::inital(std::optional<Branch> branch, std::optiona
 AddWorkerState AddWorkerState::copyWith(Changes changes) const
 {
     AddWorkerState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.user)
-        next.user = std::move(changes.user);
-    if (changes.admin)
-        next.admin = *changes.admin;
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.user, std::move(changes.user));
+    replaceIfGiven(next.admin, std::move(changes.admin));
     next.branch = changes.branch.applyTo(branch);
     next.image = changes.image.applyTo(image);
-    if (changes.removedImage)
-        next.removedImage = *changes.removedImage;
-    if (changes.blockedStatuses)
-        next.blockedStatuses = std::move(*changes.blockedStatuses);
-    if (changes.statuses)
-        next.statuses = std::move(*changes.statuses);
-    if (changes.notificationCategoriesEnabled)
-        next.notificationCategoriesEnabled = std::move(*changes.notificationCategoriesEnabled);
-    if (changes.permissionCatalog)
-        next.permissionCatalog = std::move(*changes.permissionCatalog);
-    if (changes.permissions)
-        next.permissions = std::move(*changes.permissions);
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.removedImage, std::move(changes.removedImage));
+    replaceIfGiven(next.blockedStatuses, std::move(changes.blockedStatuses));
+    replaceIfGiven(next.statuses, std::move(changes.statuses));
+    replaceIfGiven(next.notificationCategoriesEnabled, std::move(changes.notificationCategoriesEnabled));
+    replaceIfGiven(next.permissionCatalog, std::move(changes.permissionCatalog));
+    replaceIfGiven(next.permissions, std::move(changes.permissions));
+    replaceIfGiven(next.message, std::move(changes.message));
     next.messageOverride = changes.messageOverride;
     return next;
 }

@@ -1,6 +1,7 @@
 #include "features/workers/blocs/worker_bloc.h"
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "user_repository/user_repository.h"
 
@@ -9,18 +10,12 @@ namespace workers {
 WorkerState WorkerState::copyWith(Changes changes) const
 {
     WorkerState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.data)
-        next.data = std::move(changes.data);
-    if (changes.totalDocumentCount)
-        next.totalDocumentCount = *changes.totalDocumentCount;
-    if (changes.offset)
-        next.offset = *changes.offset;
-    if (changes.branches)
-        next.branches = std::move(changes.branches);
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.status, std::move(changes.status));
+    replaceIfGiven(next.data, std::move(changes.data));
+    replaceIfGiven(next.totalDocumentCount, std::move(changes.totalDocumentCount));
+    replaceIfGiven(next.offset, std::move(changes.offset));
+    replaceIfGiven(next.branches, std::move(changes.branches));
+    replaceIfGiven(next.message, std::move(changes.message));
     return next;
 }
 

@@ -113,9 +113,9 @@ void EditContractDialog::buildDates(QVBoxLayout *layout)
     };
     auto [startButton, startRow] = dateRow(QStringLiteral("Beginn"), QStringLiteral("startDate"), &m_startLabel);
     Q_UNUSED(startRow);
-    connect(startButton, &QToolButton::clicked, this, [this] { pickStart(); });
+    connect(startButton, &QToolButton::clicked, this, [this] { pickDay(false); });
     auto [endButton, endRow] = dateRow(QStringLiteral("Ende"), QStringLiteral("endDate"), &m_endLabel);
-    connect(endButton, &QToolButton::clicked, this, [this] { pickEnd(); });
+    connect(endButton, &QToolButton::clicked, this, [this] { pickDay(true); });
     m_clearEnd = iconToolButton(kitIcon(IconKind::close, themeColors().error), QStringLiteral("clearEndButton"),
                                 QStringLiteral("Ende entfernen"));
     connect(m_clearEnd, &QToolButton::clicked, this, [this] { setEndDate(std::nullopt); });
@@ -219,7 +219,7 @@ void EditContractDialog::setEndDate(const std::optional<QDate> &day)
     refreshDates();
 }
 
-QCoro::Task<void> EditContractDialog::pickStart()
+QCoro::Task<void> EditContractDialog::pickDay(bool end)
 {
     if (!m_pickers)
         co_return;
@@ -227,24 +227,16 @@ QCoro::Task<void> EditContractDialog::pickStart()
     std::shared_ptr<DateTimePickers> pickers = m_pickers;
     const QDate first(2023, 1, 1);
     const QDate last(2100, 1, 1);
-    const QDate initial = std::clamp(m_start.date(), first, last);
+    // An open end starts its picker on the start day.
+    const QDateTime shown = end && m_end ? *m_end : m_start;
+    const QDate initial = std::clamp(shown.date(), first, last);
     const std::optional<QDate> picked = co_await pickers->pickDate(this, initial, first, last);
-    if (self && picked)
-        self->setStartDate(*picked);
-}
-
-QCoro::Task<void> EditContractDialog::pickEnd()
-{
-    if (!m_pickers)
+    if (!self || !picked)
         co_return;
-    QPointer<EditContractDialog> self(this);
-    std::shared_ptr<DateTimePickers> pickers = m_pickers;
-    const QDate first(2023, 1, 1);
-    const QDate last(2100, 1, 1);
-    const QDate initial = std::clamp((m_end ? *m_end : m_start).date(), first, last);
-    const std::optional<QDate> picked = co_await pickers->pickDate(this, initial, first, last);
-    if (self && picked)
+    if (end)
         self->setEndDate(*picked);
+    else
+        self->setStartDate(*picked);
 }
 
 QCoro::Task<void> EditContractDialog::save()

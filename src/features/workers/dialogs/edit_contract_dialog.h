@@ -47,8 +47,7 @@ private:
     void buildFields(QVBoxLayout *layout);
     void buildButtons(QVBoxLayout *layout);
     void refreshDates();
-    QCoro::Task<void> pickStart();
-    QCoro::Task<void> pickEnd();
+    QCoro::Task<void> pickDay(bool end);
 
     AddWorkerBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;

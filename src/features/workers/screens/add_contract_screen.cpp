@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_app_bar.h"
+#include "components/discard_widget.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -89,9 +90,7 @@ void AddContractScreen::render()
         m_overlay->raise();
     if (m_content) {
         m_list->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        discardWidget(m_content);
     }
     m_content = new QWidget();
     auto *column = new QVBoxLayout(m_content);

@@ -17,6 +17,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_widget.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
@@ -313,9 +314,7 @@ void AddWorkerScreen::render()
 
     if (m_sectionWidget) {
         m_sections->removeWidget(m_sectionWidget);
-        m_sectionWidget->hide();
-        m_sectionWidget->setParent(nullptr);
-        m_sectionWidget->deleteLater();
+        discardWidget(m_sectionWidget);
     }
     m_sectionWidget = new QWidget();
     auto *column = new QVBoxLayout(m_sectionWidget);

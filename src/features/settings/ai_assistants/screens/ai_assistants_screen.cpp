@@ -118,14 +118,7 @@ void AiAssistantsScreen::onState()
 {
     const AiAssistantsState &state = m_bloc.state();
     const bool busy = state.status == AiAssistantsStatus::initial || state.status == AiAssistantsStatus::loading;
-    if (busy && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("loadingOverlay"));
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, busy);
     if (!busy)
         rebuild();
 

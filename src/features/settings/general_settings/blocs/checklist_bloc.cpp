@@ -1,7 +1,5 @@
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optional<QList<ChecklistItem>> items,
@@ -18,10 +16,9 @@ ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optiona
 
 ChecklistBloc::ChecklistBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                              QObject *parent)
-    : Bloc<ChecklistState>(QStringLiteral("ChecklistBloc"),
-                           ChecklistState{.shop = shop, .checklistItems = shop.checklistItems}, parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<ChecklistState>(QStringLiteral("ChecklistBloc"),
+                                       ChecklistState{.shop = shop, .checklistItems = shop.checklistItems},
+                                       std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -52,28 +49,14 @@ void ChecklistBloc::add(const ChecklistEvent::ChangeText &event)
 
 void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return;
-    Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.checklistItems = state().checklistItems});
-    run(onSave(std::move(shop)), QStringLiteral("EditChecklist"));
+    save(newestShop().copyWith({.checklistItems = state().checklistItems}), QStringLiteral("EditChecklist"));
 }
 
-QCoro::Task<void> ChecklistBloc::onSave(Shop shop)
+ChecklistState ChecklistBloc::savedState(const Shop &stored) const
 {
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(ChecklistStatus::loading));
-    try {
-        const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        // The stored list: criteria added here now carry their ids, so the next save does not add them again.
-        emitState(state().copyWith(ChecklistStatus::saved, answer.checklistItems));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(ChecklistStatus::error, std::nullopt, text));
-    }
+    return state().copyWith(ChecklistStatus::saved, stored.checklistItems);
 }
 
 } // namespace settings

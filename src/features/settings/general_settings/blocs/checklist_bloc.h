@@ -7,12 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -43,7 +39,7 @@ struct ChangeText {
 };
 } // namespace ChecklistEvent
 
-class ChecklistBloc : public Bloc<ChecklistState> {
+class ChecklistBloc : public ShopSettingsBloc<ChecklistState> {
     Q_OBJECT
 
 public:
@@ -57,11 +53,8 @@ public:
     void add(const ChecklistEvent::ChangeText &event);
 
 private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
+    // The stored list: criteria added here now carry their ids, so the next save does not add them again.
+    ChecklistState savedState(const Shop &stored) const override;
 };
 
 } // namespace settings

@@ -1,7 +1,5 @@
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 EmailTextState EmailTextState::copyWith(EmailTextStatus nextStatus, std::optional<int> mask,
@@ -44,11 +42,10 @@ ShopEmailSettings emailSettingsOf(const Shop &shop)
 
 EmailTextBloc::EmailTextBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                              QObject *parent)
-    : Bloc<EmailTextState>(QStringLiteral("EmailTextBloc"),
-                           EmailTextState{.shop = shop, .customEmailEnable = emailSettingsOf(shop).customEmailEnable},
-                           parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<EmailTextState>(
+          QStringLiteral("EmailTextBloc"),
+          EmailTextState{.shop = shop, .customEmailEnable = emailSettingsOf(shop).customEmailEnable},
+          std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -61,7 +58,7 @@ void EmailTextBloc::add(const EmailTextEvent::SetCustomEmailEnable &event)
 
 void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return;
     const EmailTexts &texts = event.texts;
     const ShopEmailSettings settings =
@@ -73,26 +70,8 @@ void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)
         entry.shopNumber = state().shop.shopNumber;
         templates << entry;
     }
-    Shop shop =
-        newestShopOr(m_currentShop, state().shop).copyWith({.emailSettings = settings, .emailTemplates = templates});
-    run(onSave(std::move(shop)), QStringLiteral("EditEmailText"));
-}
-
-QCoro::Task<void> EmailTextBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(EmailTextStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(EmailTextStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(EmailTextStatus::error, std::nullopt, text));
-    }
+    save(newestShop().copyWith({.emailSettings = settings, .emailTemplates = templates}),
+         QStringLiteral("EditEmailText"));
 }
 
 } // namespace settings

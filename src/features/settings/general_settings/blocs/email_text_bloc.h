@@ -7,12 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -59,7 +55,7 @@ QList<EmailTemplate> generateEmailTemplates(const Shop &shop);
 // The e-mail settings the page starts from; a shop without any gets empty ones (no own templates).
 ShopEmailSettings emailSettingsOf(const Shop &shop);
 
-class EmailTextBloc : public Bloc<EmailTextState> {
+class EmailTextBloc : public ShopSettingsBloc<EmailTextState> {
     Q_OBJECT
 
 public:
@@ -69,13 +65,6 @@ public:
     void add(const EmailTextEvent::SetCustomEmailEnable &event);
     // Saves settings and all ten templates into the newest shop; ignored while a save runs.
     void add(const EmailTextEvent::EditEmailText &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

@@ -2,7 +2,6 @@
 
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
 
@@ -41,10 +40,10 @@ FooterState footerInitial(Shop shop)
 
 FooterBloc::FooterBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
                        std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
-    : Bloc<FooterState>(QStringLiteral("FooterBloc"), footerInitial(std::move(shop)), parent)
+    : ShopSettingsBloc<FooterState>(QStringLiteral("FooterBloc"), footerInitial(std::move(shop)), std::move(shops), {},
+                                    parent)
     , m_devices(std::move(devices))
     , m_errors(std::move(errors))
-    , m_shops(std::move(shops))
 {
 }
 
@@ -75,26 +74,7 @@ void FooterBloc::add(const FooterEvent::RemoveElement &event)
 
 void FooterBloc::add(const FooterEvent::EditFooter &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditFooter"));
-}
-
-QCoro::Task<void> FooterBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(FooterStatus::loading));
-    try {
-        co_await guard(m_shops->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(FooterStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(FooterStatus::error, {.message = text}));
-    }
+    save(event.shop, QStringLiteral("EditFooter"));
 }
 
 void FooterBloc::add(const FooterEvent::LoadNoticeData &event)
@@ -135,7 +115,7 @@ QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
 
 void FooterBloc::add(const FooterEvent::ChangeRules &event)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return;
     QList<ShopNotice> notices = state().storeNotices;
     if (event.index < 0 || event.index >= notices.size())

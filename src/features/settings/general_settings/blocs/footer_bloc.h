@@ -8,16 +8,14 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/bloc/bloc_base.h"
 #include "core/bloc/optional_change.h"
-#include "core/bloc/single_run.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
 
 class DeviceRepository;
 class ErrorRepository;
-class ShopRepository;
 
 namespace settings {
 
@@ -78,7 +76,7 @@ struct DialogClosed {};
 // "Wird immer angezeigt", or "Wird angezeigt für 3 Gerät/e" / "... 1 Fehler".
 QString noticeRuleText(const ShopNotice &notice);
 
-class FooterBloc : public Bloc<FooterState> {
+class FooterBloc : public ShopSettingsBloc<FooterState> {
     Q_OBJECT
 
 public:
@@ -94,19 +92,14 @@ public:
     void add(const FooterEvent::ChangeMessage &event);
     void add(const FooterEvent::DialogClosed &event);
 
-    bool isSaving() const { return m_saves.isRunning(); }
-
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
     std::shared_ptr<ErrorRepository> errorRepository() const { return m_errors; }
 
 private:
-    QCoro::Task<void> onSave(Shop shop);
     QCoro::Task<void> onLoadNoticeData(int index);
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<ErrorRepository> m_errors;
-    std::shared_ptr<ShopRepository> m_shops;
-    SingleRun m_saves;
 };
 
 } // namespace settings

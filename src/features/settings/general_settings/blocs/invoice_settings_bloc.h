@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -36,24 +32,15 @@ struct EditInvoiceSettings {
 // The record the invoice page saves: `newest` with the note as typed.
 Shop buildInvoiceSettingsShop(const Shop &newest, const QString &invoiceText);
 
-class InvoiceSettingsBloc : public Bloc<InvoiceSettingsState> {
+class InvoiceSettingsBloc : public ShopSettingsBloc<InvoiceSettingsState> {
     Q_OBJECT
 
 public:
     InvoiceSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
                         QObject *parent = nullptr);
 
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     // Ignored while a save runs.
     void add(const InvoiceSettingsEvent::EditInvoiceSettings &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

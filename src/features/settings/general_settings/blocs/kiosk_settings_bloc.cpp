@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "core/config/server_addresses.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
 
@@ -68,9 +67,8 @@ KioskSettingsState kioskSettingsInitial(Shop shop)
 
 KioskSettingsBloc::KioskSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                      CurrentShopSource currentShop, QObject *parent)
-    : Bloc<KioskSettingsState>(QStringLiteral("KioskSettingsBloc"), kioskSettingsInitial(std::move(shop)), parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<KioskSettingsState>(QStringLiteral("KioskSettingsBloc"), kioskSettingsInitial(std::move(shop)),
+                                           std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -91,26 +89,7 @@ void KioskSettingsBloc::add(const KioskSettingsEvent::ChangeForcePin &event)
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::EditKioskSettings &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditKioskSettings"));
-}
-
-QCoro::Task<void> KioskSettingsBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(KioskSettingsStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(KioskSettingsStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(KioskSettingsStatus::error, {.message = text}));
-    }
+    save(event.shop, QStringLiteral("EditKioskSettings"));
 }
 
 } // namespace settings

@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -64,27 +60,18 @@ QString kioskPublicLink(int shopNumber);
 // typed in its details; a shop without details stays without them.
 Shop buildKioskSettingsShop(const KioskSettingsState &state, const Shop &newest, int pin, const QString &email);
 
-class KioskSettingsBloc : public Bloc<KioskSettingsState> {
+class KioskSettingsBloc : public ShopSettingsBloc<KioskSettingsState> {
     Q_OBJECT
 
 public:
     KioskSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
                       QObject *parent = nullptr);
 
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     void add(const KioskSettingsEvent::ChangeEnableKiosk &event);
     void add(const KioskSettingsEvent::ChangeShowPrices &event);
     void add(const KioskSettingsEvent::ChangeForcePin &event);
     // Ignored while a save runs.
     void add(const KioskSettingsEvent::EditKioskSettings &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

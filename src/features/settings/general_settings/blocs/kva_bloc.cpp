@@ -1,7 +1,5 @@
 #include "features/settings/general_settings/blocs/kva_bloc.h"
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 KVAState KVAState::copyWith(const Changes &changes) const
@@ -22,9 +20,8 @@ Shop buildKvaShop(const KVAState &state, const Shop &newest, const QString &foot
 }
 
 KVABloc::KVABloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
-    : Bloc<KVAState>(QStringLiteral("KVABloc"), KVAState{.shop = shop, .advancedKva = shop.advancedKva}, parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<KVAState>(QStringLiteral("KVABloc"), KVAState{.shop = shop, .advancedKva = shop.advancedKva},
+                                 std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -35,26 +32,7 @@ void KVABloc::add(const KVAEvent::SetAdvancedKva &event)
 
 void KVABloc::add(const KVAEvent::EditKVA &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditKVA"));
-}
-
-QCoro::Task<void> KVABloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith({.status = KVAStatus::loading}));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith({.status = KVAStatus::saved}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith({.status = KVAStatus::error, .message = text}));
-    }
+    save(event.shop, QStringLiteral("EditKVA"));
 }
 
 } // namespace settings

@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -45,26 +41,17 @@ struct SetAdvancedKva {
 // The record the cost-estimate page saves: `newest` with the note as typed, the fee and the switch.
 Shop buildKvaShop(const KVAState &state, const Shop &newest, const QString &footer, double cost);
 
-class KVABloc : public Bloc<KVAState> {
+class KVABloc : public ShopSettingsBloc<KVAState> {
     Q_OBJECT
 
 public:
     KVABloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
             QObject *parent = nullptr);
 
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     // Ignored while a save runs.
     void add(const KVAEvent::EditKVA &event);
     // Leaves the status as it was.
     void add(const KVAEvent::SetAdvancedKva &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

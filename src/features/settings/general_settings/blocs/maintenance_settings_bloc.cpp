@@ -1,7 +1,5 @@
 #include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 MaintenanceSettingsState MaintenanceSettingsState::copyWith(MaintenanceSettingsStatus nextStatus,
@@ -27,13 +25,11 @@ Shop buildMaintenanceShop(const MaintenanceSettingsState &state, const Shop &new
 
 MaintenanceSettingsBloc::MaintenanceSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                                  CurrentShopSource currentShop, QObject *parent)
-    : Bloc<MaintenanceSettingsState>(
+    : ShopSettingsBloc<MaintenanceSettingsState>(
           QStringLiteral("MaintenanceSettingsBloc"),
           MaintenanceSettingsState{.shop = shop,
                                    .enableMaintenance = shop.shopDetails && shop.shopDetails->enableMaintenance},
-          parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+          std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -44,26 +40,7 @@ void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::ChangeMaintena
 
 void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::EditMaintenanceSettings &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditMaintenanceSettings"));
-}
-
-QCoro::Task<void> MaintenanceSettingsBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(MaintenanceSettingsStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(MaintenanceSettingsStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(MaintenanceSettingsStatus::error, std::nullopt, text));
-    }
+    save(event.shop, QStringLiteral("EditMaintenanceSettings"));
 }
 
 } // namespace settings

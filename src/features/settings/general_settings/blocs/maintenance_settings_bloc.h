@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -42,25 +38,16 @@ struct EditMaintenanceSettings {
 // details stays without them.
 Shop buildMaintenanceShop(const MaintenanceSettingsState &state, const Shop &newest);
 
-class MaintenanceSettingsBloc : public Bloc<MaintenanceSettingsState> {
+class MaintenanceSettingsBloc : public ShopSettingsBloc<MaintenanceSettingsState> {
     Q_OBJECT
 
 public:
     MaintenanceSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
                             QObject *parent = nullptr);
 
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     void add(const MaintenanceSettingsEvent::ChangeMaintenaceEnabled &event);
     // Ignored while a save runs.
     void add(const MaintenanceSettingsEvent::EditMaintenanceSettings &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

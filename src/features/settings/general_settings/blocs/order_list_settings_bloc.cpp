@@ -1,7 +1,5 @@
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 OrderListSettingsState OrderListSettingsState::copyWith(OrderListSettingsStatus nextStatus,
@@ -34,13 +32,11 @@ Shop buildOrderListShop(const OrderListSettingsState &state, const Shop &newest,
 
 OrderListSettingsBloc::OrderListSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                              CurrentShopSource currentShop, QObject *parent)
-    : Bloc<OrderListSettingsState>(
+    : ShopSettingsBloc<OrderListSettingsState>(
           QStringLiteral("OrderListSettingsBloc"),
           OrderListSettingsState{.shop = shop,
                                  .orderListTime = shop.shopDetails ? shop.shopDetails->orderListTime : std::nullopt},
-          parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+          std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -51,26 +47,7 @@ void OrderListSettingsBloc::add(const OrderListSettingsEvent::ChangeOrderListTim
 
 void OrderListSettingsBloc::add(const OrderListSettingsEvent::EditOrderListSettings &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditOrderListSettings"));
-}
-
-QCoro::Task<void> OrderListSettingsBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(OrderListSettingsStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(OrderListSettingsStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(OrderListSettingsStatus::error, {.message = text}));
-    }
+    save(event.shop, QStringLiteral("EditOrderListSettings"));
 }
 
 } // namespace settings

@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -50,25 +46,16 @@ QString orderListTimeText(int minutes);
 // details; a shop without details stays without them.
 Shop buildOrderListShop(const OrderListSettingsState &state, const Shop &newest, const QString &email);
 
-class OrderListSettingsBloc : public Bloc<OrderListSettingsState> {
+class OrderListSettingsBloc : public ShopSettingsBloc<OrderListSettingsState> {
     Q_OBJECT
 
 public:
     OrderListSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
                           QObject *parent = nullptr);
 
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     void add(const OrderListSettingsEvent::ChangeOrderListTime &event);
     // Ignored while a save runs.
     void add(const OrderListSettingsEvent::EditOrderListSettings &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

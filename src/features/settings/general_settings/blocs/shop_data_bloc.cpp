@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include "shop_repository/shop_repository.h"
-
 namespace settings {
 
 ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus, const Changes &changes) const
@@ -66,9 +64,8 @@ ShopDataState shopDataInitial(Shop shop)
 
 ShopDataBloc::ShopDataBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                            QObject *parent)
-    : Bloc<ShopDataState>(QStringLiteral("ShopDataBloc"), shopDataInitial(std::move(shop)), parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<ShopDataState>(QStringLiteral("ShopDataBloc"), shopDataInitial(std::move(shop)),
+                                      std::move(repository), std::move(currentShop), parent)
 {
 }
 
@@ -89,26 +86,7 @@ void ShopDataBloc::add(const ShopDataEvent::ChangeVatFree &event)
 
 void ShopDataBloc::add(const ShopDataEvent::EditShopData &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditShopData"));
-}
-
-QCoro::Task<void> ShopDataBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(ShopDataStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(ShopDataStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(ShopDataStatus::error, {.message = text}));
-    }
+    save(event.shop, QStringLiteral("EditShopData"));
 }
 
 ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus) const

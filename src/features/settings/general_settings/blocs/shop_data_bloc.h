@@ -6,12 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -72,28 +68,18 @@ Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Sho
 // The shop name rule: letters (German ones included), digits, blank, "-", "_", "@" and "'".
 bool isValidShopName(const QString &name);
 
-class ShopDataBloc : public Bloc<ShopDataState> {
+class ShopDataBloc : public ShopSettingsBloc<ShopDataState> {
     Q_OBJECT
 
 public:
     ShopDataBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop = {},
                  QObject *parent = nullptr);
 
-    // The shop the page's fields are saved into (see newestShopOr).
-    Shop newestShop() const { return newestShopOr(m_currentShop, state().shop); }
-
     void add(const ShopDataEvent::ChangePrimary &event);
     void add(const ShopDataEvent::ChangeSecondary &event);
     void add(const ShopDataEvent::ChangeVatFree &event);
     // Ignored while a save runs.
     void add(const ShopDataEvent::EditShopData &event);
-
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
 };
 
 } // namespace settings

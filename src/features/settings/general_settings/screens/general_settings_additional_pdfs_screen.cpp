@@ -122,10 +122,8 @@ void GeneralSettingsAdditionalPdfsScreen::onState()
 {
     render();
     const AdditionalPdfsState &state = m_bloc.state();
-    if (state.status == AdditionalPdfsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("weiteren PDFs"), state.message, false));
-    else if (state.status == AdditionalPdfsStatus::saved)
-        showSavedNotice(QStringLiteral("die weiteren PDFs wurden erfolgreich gespeichert"));
+    showSaveNotice(state, generateErrorMessage(QStringLiteral("weiteren PDFs"), state.message, false),
+                   QStringLiteral("die weiteren PDFs wurden erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::addPdf()

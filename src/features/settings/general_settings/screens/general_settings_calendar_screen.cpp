@@ -242,11 +242,10 @@ void GeneralSettingsCalendarScreen::onState()
     if (calendarScreenKey(state) != m_shownKey)
         rebuild();
     setBusy(state.status == CalendarSettingsStatus::loading);
-    if (state.status == CalendarSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Kalender-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == CalendarSettingsStatus::saved)
-        showSavedNotice(QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Kalender-Einstellungen"), state.message, false, QStringLiteral("der")),
+        QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsCalendarScreen::copyLink(int branchNumber)

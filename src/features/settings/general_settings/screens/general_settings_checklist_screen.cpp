@@ -82,11 +82,10 @@ void GeneralSettingsChecklistScreen::onState()
     if (checklistScreenIds(state.checklistItems) != m_shownIds)
         rebuildRows();
     setBusy(state.status == ChecklistStatus::loading);
-    if (state.status == ChecklistStatus::error)
-        showErrorNotice(
-            generateErrorMessage(QStringLiteral("Checklisten-Templates"), state.message, false, QStringLiteral("des")));
-    else if (state.status == ChecklistStatus::saved)
-        showSavedNotice(QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Checklisten-Templates"), state.message, false, QStringLiteral("des")),
+        QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
 }
 
 void GeneralSettingsChecklistScreen::save()

@@ -129,11 +129,9 @@ void GeneralSettingsEmailTextScreen::onState()
     for (EmailTemplateComponent *section : std::as_const(m_sections))
         section->setCustomEmailEnable(state.customEmailEnable);
     setBusy(state.status == EmailTextStatus::loading);
-    if (state.status == EmailTextStatus::error)
-        showErrorNotice(
-            generateErrorMessage(QStringLiteral("Email-Textes"), state.message, false, QStringLiteral("der")));
-    else if (state.status == EmailTextStatus::saved)
-        showSavedNotice(QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Email-Textes"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsEmailTextScreen::save()

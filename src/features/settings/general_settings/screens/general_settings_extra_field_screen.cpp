@@ -10,6 +10,8 @@
 
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
+#include "core/utils/enum_texts.h"
+#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 
@@ -19,19 +21,8 @@ namespace {
 
 QString extraFieldScreenCategoryValue(ExtraFieldCategory category)
 {
-    switch (category) {
-    case ExtraFieldCategory::text:
-        return QStringLiteral("text");
-    case ExtraFieldCategory::multiline:
-        return QStringLiteral("multiline");
-    case ExtraFieldCategory::select:
-        return QStringLiteral("select");
-    case ExtraFieldCategory::toggle:
-        return QStringLiteral("toggle");
-    case ExtraFieldCategory::money:
-        return QStringLiteral("money");
-    }
-    return QString();
+    static constexpr std::array values{"text", "multiline", "select", "toggle", "money"};
+    return enumText(category, values);
 }
 
 // A card that reports a click anywhere on it.
@@ -140,11 +131,9 @@ void GeneralSettingsExtraFieldScreen::onState()
     const ExtraFieldState &state = m_bloc.state();
     rebuildCards();
     setBusy(state.status == ExtraFieldStatus::loading);
-    if (state.status == ExtraFieldStatus::error)
-        showErrorNotice(QStringLiteral("beim Speichern der eigenen Felder ist ein Fehler aufgetreten ") +
-                        (state.message ? u'(' + *state.message + u')' : QString()));
-    else if (state.status == ExtraFieldStatus::saved)
-        showSavedNotice(QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("eigenen Felder"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsExtraFieldScreen::openEditor(int index)

@@ -36,11 +36,10 @@ void GeneralSettingsInvoiceSettingsScreen::onState()
 {
     const InvoiceSettingsState &state = m_bloc.state();
     setBusy(state.status == InvoiceSettingsStatus::loading);
-    if (state.status == InvoiceSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Rechnungs-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == InvoiceSettingsStatus::saved)
-        showSavedNotice(QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Rechnungs-Einstellungen"), state.message, false, QStringLiteral("der")),
+        QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsInvoiceSettingsScreen::save()

@@ -120,11 +120,10 @@ void GeneralSettingsKioskSettingsScreen::onState()
         toggle->setChecked(on);
     }
     setBusy(state.status == KioskSettingsStatus::loading);
-    if (state.status == KioskSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Kioskmode-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == KioskSettingsStatus::saved)
-        showSavedNotice(QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Kioskmode-Einstellungen"), state.message, false, QStringLiteral("der")),
+        QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKioskSettingsScreen::copyLink()

@@ -66,11 +66,10 @@ void GeneralSettingsKVAScreen::onState()
         m_advanced->setChecked(state.advancedKva);
     }
     setBusy(state.status == KVAStatus::loading);
-    if (state.status == KVAStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Kostenvoranschlag-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == KVAStatus::saved)
-        showSavedNotice(QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Kostenvoranschlag-Einstellungen"), state.message, false,
+                                        QStringLiteral("der")),
+                   QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKVAScreen::save()

@@ -154,12 +154,9 @@ void GeneralSettingsLetterLogoScreen::onState()
 {
     render();
     const LetterLogoState &state = m_bloc.state();
-    if (state.status == LetterLogoStatus::error) {
-        showErrorNotice(
-            generateErrorMessage(QStringLiteral("Logos / Briefpapiers"), state.message, state.messageOverride));
-    } else if (state.status == LetterLogoStatus::saved) {
-        showSavedNotice(QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
-    }
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Logos / Briefpapiers"), state.message, state.messageOverride),
+                   QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()

@@ -46,11 +46,10 @@ void GeneralSettingsMaintenanceSettingsScreen::onState()
         m_enabled->setChecked(state.enableMaintenance);
     }
     setBusy(state.status == MaintenanceSettingsStatus::loading);
-    if (state.status == MaintenanceSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Wartungs-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == MaintenanceSettingsStatus::saved)
-        showSavedNotice(QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Wartungs-Einstellungen"), state.message, false, QStringLiteral("der")),
+        QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsMaintenanceSettingsScreen::save()

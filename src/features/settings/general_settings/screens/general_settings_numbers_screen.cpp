@@ -8,6 +8,7 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
+#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
 namespace settings {
@@ -73,12 +74,9 @@ void GeneralSettingsNumbersScreen::onState()
         m_knownInvoice = state.invoiceNumber;
     }
     render();
-    if (state.status == NumbersStatus::error) {
-        showErrorNotice(QStringLiteral("beim Speichern der Nummernkreise ist ein Fehler aufgetreten ") +
-                        (state.message ? u'(' + *state.message + u')' : QString()));
-    } else if (state.status == NumbersStatus::saved) {
-        showSavedNotice(QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
-    }
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Nummernkreise"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsNumbersScreen::save()

@@ -70,11 +70,10 @@ void GeneralSettingsOrderListScreen::onState()
 {
     render();
     const OrderListSettingsState &state = m_bloc.state();
-    if (state.status == OrderListSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Bestellliste-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (state.status == OrderListSettingsStatus::saved)
-        showSavedNotice(QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveNotice(
+        state,
+        generateErrorMessage(QStringLiteral("Bestellliste-Einstellungen"), state.message, false, QStringLiteral("der")),
+        QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()

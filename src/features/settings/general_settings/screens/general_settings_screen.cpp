@@ -99,7 +99,7 @@ QString generalSettingsTileTitle(GeneralSettingsTile tile)
 }
 
 GeneralSettingsTileButton::GeneralSettingsTileButton(GeneralSettingsTile tile, const QString &title, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_tile(tile)
 {
     setText(title);
@@ -113,27 +113,13 @@ QSize GeneralSettingsTileButton::sizeHint() const
     return {400, fontMetrics().height() + 30};
 }
 
-void GeneralSettingsTileButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GeneralSettingsTileButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void GeneralSettingsTileButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor fill = panelColor();
-    if (m_hovered || isDown())
+    if (isHovered() || isDown())
         fill = Theme::instance().isDark() ? Theme::mix(fill, Qt::white, 0.06) : Theme::darken(fill, 0.96);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

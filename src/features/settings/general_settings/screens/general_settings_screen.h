@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 
+#include "components/hover_button.h"
 #include "features/settings/general_settings/screens/general_settings_tiles.h"
 
 namespace settings {
 
 // One tile of the hub: grey icon and title on the left, a grey forward arrow on the right; the whole
 // tile reacts to a tap.
-class GeneralSettingsTileButton : public QAbstractButton {
+class GeneralSettingsTileButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -20,12 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     GeneralSettingsTile m_tile;
-    bool m_hovered = false;
 };
 
 // The hub "Allgemeine Einstellungen": a back button and the eighteen tiles in six groups. It keeps no

@@ -131,11 +131,9 @@ void GeneralSettingsShopDataScreen::onState()
 {
     render();
     const ShopDataState &state = m_bloc.state();
-    if (state.status == ShopDataStatus::error)
-        showErrorNotice(
-            generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")));
-    else if (state.status == ShopDataStatus::saved)
-        showSavedNotice(QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsShopDataScreen::save()

@@ -99,11 +99,9 @@ void GeneralSettingsTaxScreen::onState()
 {
     render();
     const TaxState &state = m_bloc.state();
-    if (state.status == TaxStatus::error)
-        showErrorNotice(
-            generateErrorMessage(QStringLiteral("Steuersätze"), state.message, false, QStringLiteral("der")));
-    else if (state.status == TaxStatus::saved)
-        showSavedNotice(QStringLiteral("die Steuersätze wurden erfolgreich gespeichert"));
+    showSaveNotice(state,
+                   generateErrorMessage(QStringLiteral("Steuersätze"), state.message, false, QStringLiteral("der")),
+                   QStringLiteral("die Steuersätze wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsTaxScreen::save()

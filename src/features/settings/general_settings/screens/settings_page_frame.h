@@ -15,6 +15,18 @@ class SettingsPageFrame : public EditorPage {
 
 public:
     explicit SettingsPageFrame(const QString &title, QWidget *parent = nullptr);
+
+protected:
+    // A save's outcome as every settings page tells it: `failed` as the error notice when the holder's
+    // state is `error`, `saved` as the saved notice when it is `saved`, nothing otherwise.
+    template <typename State> void showSaveNotice(const State &state, const QString &failed, const QString &saved)
+    {
+        using Status = decltype(State::status);
+        if (state.status == Status::error)
+            showErrorNotice(failed);
+        else if (state.status == Status::saved)
+            showSavedNotice(saved);
+    }
 };
 
 // A bold label such as "Appfarbe:".

@@ -1,10 +1,11 @@
-#include "history_components/full_page.h"
+#include "components/full_page.h"
 
 #include <QEvent>
 #include <QWidget>
 
 namespace {
 
+// Keeps the page as large as the window it lies in.
 class FollowWindowSize : public QObject {
 public:
     FollowWindowSize(QWidget *window, QWidget *page)
@@ -28,15 +29,16 @@ private:
 
 } // namespace
 
-void showAsFullPage(QWidget *page, QWidget *parent)
+void showAsFullPage(QWidget *page, QWidget *parent, QSize ownSize)
 {
     QWidget *window = parent ? parent->window() : nullptr;
     if (window) {
-        page->setParent(window);
+        if (page->parentWidget() != window)
+            page->setParent(window);
         new FollowWindowSize(window, page);
         page->setGeometry(window->rect());
     } else {
-        page->resize(1024, 768);
+        page->resize(ownSize);
     }
     page->show();
     page->raise();

@@ -1,13 +1,9 @@
-#pragma once
+#include "components/cover_painting.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-// The offer cards have a drawCovering of their own; the namespace keeps the two apart across libraries.
-namespace snake {
-
-// Scales `pixmap` to fill `target` completely and crops what sticks out, keeping the centre.
-inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
+void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
 {
     if (pixmap.isNull() || target.isEmpty())
         return;
@@ -19,5 +15,3 @@ inline void drawCovering(QPainter &painter, const QRectF &target, const QPixmap 
                         target.height() * factorY);
     painter.drawPixmap(target, pixmap, source);
 }
-
-} // namespace snake

@@ -1,0 +1,78 @@
+#include "features/calendar/dialogs/calendar_editor_dialog.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/custom_dialog.h"
+#include "components/custom_text_field.h"
+#include "components/dialog_service.h"
+#include "components/form_dialog_column.h"
+#include "features/calendar/blocs/calendar_bloc.h"
+
+namespace calendar {
+
+CalendarEditorDialog::CalendarEditorDialog(CalendarBloc &bloc, CalendarServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(bloc)
+    , m_services(std::move(services))
+{
+}
+
+void CalendarEditorDialog::takeTimes(const std::optional<CalendarEvent> &event, const std::optional<QDateTime> &start,
+                                     const std::optional<QDateTime> &end)
+{
+    const QDateTime now = m_services.now();
+    m_startTime = event ? event->startTime : start.value_or(now);
+    if (event)
+        m_endTime = event->endTime;
+    else if (end)
+        m_endTime = *end;
+    else
+        m_endTime = start.value_or(now).addSecs(3600);
+}
+
+QVBoxLayout *CalendarEditorDialog::buildHead(const QString &title, const QString &explanation)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    QToolButton *close = addDialogHeading(layout, title, explanation, QStringLiteral("explanationLabel"));
+    connect(close, &QToolButton::clicked, this, &CalendarEditorDialog::closeRequested);
+    return layout;
+}
+
+void CalendarEditorDialog::focusWhenShown(CustomTextField *title)
+{
+    QTimer::singleShot(0, title, [field = QPointer<CustomTextField>(title)] {
+        if (field)
+            field->focusInput();
+    });
+}
+
+void CalendarEditorDialog::moveStart(const QDateTime &start)
+{
+    m_startTime = start;
+    if (m_startTime > m_endTime)
+        m_endTime = m_startTime.addSecs(3600);
+    showTimes();
+}
+
+void CalendarEditorDialog::moveEnd(const QDateTime &end)
+{
+    m_endTime = end;
+    if (m_endTime < m_startTime)
+        m_startTime = m_endTime.addSecs(-3600);
+    showTimes();
+}
+
+QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
+                                     CalendarEditorDialog *body, QString objectName)
+{
+    auto *dialog = new CustomDialog(body, context);
+    dialog->setObjectName(objectName);
+    QObject::connect(body, &CalendarEditorDialog::closeRequested, dialog, &QDialog::reject);
+    co_await dialogs->showDialog(dialog);
+}
+
+} // namespace calendar

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QWidget>
+
+#include "features/calendar/dialogs/calendar_services.h"
+#include "job_repository/models/calendar_event.h"
+
+class CustomTextField;
+class QVBoxLayout;
+
+namespace calendar {
+
+class CalendarBloc;
+
+// What the calendar's editors (appointment and blocker) share: the calendar's holder, the heading
+// with its close button, a start and an end that stay in order, and opening as a modal dialog that
+// closes when asked to.
+class CalendarEditorDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    QDateTime startTime() const { return m_startTime; }
+    QDateTime endTime() const { return m_endTime; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    CalendarEditorDialog(CalendarBloc &bloc, CalendarServices services, QWidget *parent);
+
+    // The stored entry's times; for a new one the range it was opened for, its start defaulting to now
+    // and its end to an hour after the start.
+    void takeTimes(const std::optional<CalendarEvent> &event, const std::optional<QDateTime> &start,
+                   const std::optional<QDateTime> &end);
+    // The editor's column with its heading; the explanation label is "explanationLabel".
+    QVBoxLayout *buildHead(const QString &title, const QString &explanation);
+    // A new entry starts with the cursor in its title.
+    static void focusWhenShown(CustomTextField *title);
+    // A start moved past the end takes the end to an hour after it; an end moved before the start
+    // takes the start to an hour before it.
+    void moveStart(const QDateTime &start);
+    void moveEnd(const QDateTime &end);
+    virtual void showTimes() = 0;
+
+    CalendarBloc &m_bloc;
+    CalendarServices m_services;
+    QDateTime m_startTime;
+    QDateTime m_endTime;
+};
+
+// Opens `body` modally as the dialog `objectName` until it asks to close.
+QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
+                                     CalendarEditorDialog *body, QString objectName);
+
+} // namespace calendar

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/single_run.h"
+#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "shop_repository/models/shop.h"
+#include "shop_repository/shop_repository.h"
+
+namespace settings {
+
+// The holder of a settings page that saves its fields as the whole shop record. Every such page saves
+// alike: one save at a time, the state going to `loading`, then to `saved`, or to `error` with the
+// logged message. `State` has a `status` (with loading, saved, error), the page's `shop` snapshot and
+// an optional `message`.
+template <typename State> class ShopSettingsBloc : public Bloc<State> {
+public:
+    using Status = decltype(State::status);
+
+    // The shop the page's fields are saved into (see newestShopOr).
+    Shop newestShop() const { return newestShopOr(m_currentShop, this->state().shop); }
+
+    bool isSaving() const { return m_saves.isRunning(); }
+
+protected:
+    ShopSettingsBloc(QString name, State initial, std::shared_ptr<ShopRepository> repository,
+                     CurrentShopSource currentShop, QObject *parent)
+        : Bloc<State>(std::move(name), std::move(initial), parent)
+        , m_repository(std::move(repository))
+        , m_currentShop(std::move(currentShop))
+    {
+    }
+
+    // Starts saving `shop`; ignored while a save runs. `event` names the handler in the log.
+    void save(Shop shop, const QString &event)
+    {
+        if (m_saves.isRunning())
+            return;
+        this->run(onSave(std::move(shop)), event);
+    }
+
+    // The state after a successful save; `stored` is the record as the backend answered it.
+    virtual State savedState(const Shop &stored) const
+    {
+        Q_UNUSED(stored);
+        return withStatus(Status::saved);
+    }
+
+    State withStatus(Status status) const
+    {
+        State next = this->state();
+        next.status = status;
+        return next;
+    }
+
+    std::shared_ptr<ShopRepository> m_repository;
+    CurrentShopSource m_currentShop;
+
+private:
+    QCoro::Task<void> onSave(Shop shop)
+    {
+        SingleRun::Run saving = m_saves.start();
+        this->emitState(withStatus(Status::loading));
+        try {
+            const Shop stored = co_await this->guard(m_repository->updateShopData(shop, false));
+            saving.finish();
+            this->emitState(savedState(stored));
+        } catch (const BlocClosed &) {
+            throw;
+        } catch (const std::exception &error) {
+            saving.finish();
+            State failed = withStatus(Status::error);
+            failed.message = this->logError(QString(), error);
+            this->emitState(std::move(failed));
+        }
+    }
+
+    SingleRun m_saves;
+};
+
+} // namespace settings
