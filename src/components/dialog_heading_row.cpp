@@ -7,6 +7,17 @@
 
 #include "components/style.h"
 
+QToolButton *dialogCloseButton(QWidget *parent, const QString &objectName)
+{
+    auto *close = new QToolButton(parent);
+    close->setObjectName(objectName);
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIconSize(QSize(26, 26));
+    close->setToolTip(QStringLiteral("Schließen"));
+    return close;
+}
+
 QToolButton *addDialogHeadingRow(QVBoxLayout *column, QWidget *box, const QString &heading, const QFont &base)
 {
     auto *top = new QHBoxLayout;
@@ -15,12 +26,7 @@ QToolButton *addDialogHeadingRow(QVBoxLayout *column, QWidget *box, const QStrin
     headingLabel->setFont(headingStyle.font(base));
     headingLabel->setWordWrap(true);
     top->addWidget(headingLabel, 1, Qt::AlignTop);
-    auto *cancel = new QToolButton(box);
-    cancel->setObjectName(QStringLiteral("cancelIconButton"));
-    cancel->setAutoRaise(true);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setIconSize(QSize(26, 26));
-    cancel->setToolTip(QStringLiteral("Schließen"));
+    QToolButton *cancel = dialogCloseButton(box, QStringLiteral("cancelIconButton"));
     top->addWidget(cancel, 0, Qt::AlignTop);
     column->addLayout(top);
     return cancel;

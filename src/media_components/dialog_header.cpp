@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "components/dialog_heading_row.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -18,12 +19,7 @@ QWidget *dialogHeader(const QString &title, QToolButton **closeButton, QWidget *
     label->setFont(scaledFont(label->font(), 1.4, 700));
     label->setWordWrap(true);
     layout->addWidget(label, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeDialogButton"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setIconSize(QSize(26, 26));
-    close->setToolTip(QStringLiteral("Schließen"));
+    QToolButton *close = dialogCloseButton(header, QStringLiteral("closeDialogButton"));
     close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
     layout->addWidget(close, 0, Qt::AlignTop);
     if (closeButton)
