@@ -22,17 +22,22 @@ Json decodingBenchmarkJob(int number)
     return job;
 }
 
-// The fastest of `rounds` runs of `work` in this thread's CPU time, in microseconds: on a machine
-// shared with other work, wall time would measure that work too.
-template <typename Work> qint64 fastestRun(int rounds, Work work)
+// The fastest of `rounds` runs of each of two pieces of work, taken in turn, in this thread's CPU time in
+// microseconds: on a machine shared with other work, wall time would measure that work too, and taking
+// them in turn lets a busy spell slow both rather than one.
+template <typename First, typename Second> std::pair<qint64, qint64> fastestRuns(int rounds, First first, Second second)
 {
-    qint64 best = std::numeric_limits<qint64>::max();
+    qint64 bestFirst = std::numeric_limits<qint64>::max();
+    qint64 bestSecond = std::numeric_limits<qint64>::max();
     for (int round = 0; round < rounds; ++round) {
-        const qint64 start = threadCpuMicroseconds();
-        work();
-        best = std::min(best, threadCpuMicroseconds() - start);
+        qint64 start = threadCpuMicroseconds();
+        first();
+        bestFirst = std::min(bestFirst, threadCpuMicroseconds() - start);
+        start = threadCpuMicroseconds();
+        second();
+        bestSecond = std::min(bestSecond, threadCpuMicroseconds() - start);
     }
-    return best;
+    return {bestFirst, bestSecond};
 }
 
 } // namespace
@@ -49,18 +54,20 @@ private Q_SLOTS:
         const std::string body = Json{{"entities", jobs}, {"count", 1000}}.dump();
 
         std::vector<JobEntity> decoded;
-        const int rounds = 5;
-        const qint64 parse = fastestRun(rounds, [&] {
-            const Json page = Json::parse(body);
-            QCOMPARE(page["entities"].size(), size_t(1000));
-        });
-        const qint64 decode = fastestRun(rounds, [&] {
-            const Json page = Json::parse(body);
-            decoded.clear();
-            decoded.reserve(page["entities"].size());
-            for (const Json &job : page["entities"])
-                decoded.push_back(JobEntity::fromJson(job));
-        });
+        const int rounds = 11;
+        const auto [parse, decode] = fastestRuns(
+            rounds,
+            [&] {
+                const Json page = Json::parse(body);
+                QCOMPARE(page["entities"].size(), size_t(1000));
+            },
+            [&] {
+                const Json page = Json::parse(body);
+                decoded.clear();
+                decoded.reserve(page["entities"].size());
+                for (const Json &job : page["entities"])
+                    decoded.push_back(JobEntity::fromJson(job));
+            });
         QCOMPARE(int(decoded.size()), 1000);
         QCOMPARE(decoded.back().history.size(), qsizetype(3));
         qInfo().noquote() << QStringLiteral("parse %1 us, parse and decode %2 us, ratio %3")

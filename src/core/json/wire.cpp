@@ -1,10 +1,13 @@
 #include "core/json/wire.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include <QTimeZone>
 
+#include "core/json/backend_instant.h"
 #include "core/json/json_depth.h"
 
 namespace wire {
@@ -15,6 +18,34 @@ std::string keyText(std::string_view key)
 {
     return "key \"" + std::string(key) + "\"";
 }
+
+// `key "name"`, the text a refused value is named by, made for every value read, refused or not: kept
+// on the stack for the keys the backend uses, so reading a value allocates nothing for it.
+class KeyName {
+public:
+    explicit KeyName(std::string_view key)
+    {
+        if (key.size() + 6 > m_buffer.size()) {
+            m_long = keyText(key);
+            m_text = m_long;
+            return;
+        }
+        char *out = m_buffer.data();
+        out = std::copy_n("key \"", 5, out);
+        out = std::copy(key.begin(), key.end(), out);
+        *out++ = '"';
+        m_text = std::string_view(m_buffer.data(), size_t(out - m_buffer.data()));
+    }
+    KeyName(const KeyName &) = delete;
+    KeyName &operator=(const KeyName &) = delete;
+
+    operator std::string_view() const { return m_text; }
+
+private:
+    std::array<char, 80> m_buffer{};
+    std::string m_long;
+    std::string_view m_text;
+};
 
 const char *typeName(const Json &value)
 {
@@ -30,7 +61,7 @@ const Json *find(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         throw ReadError("expected an object, got " + std::string(typeName(object)));
-    const auto it = object.find(std::string(key));
+    const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
     return &*it;
@@ -142,7 +173,7 @@ bool asBool(const Json &value, std::string_view what)
 template <typename Value>
 Value readRequired(const Json &object, std::string_view key, Value (*read)(const Json &, std::string_view))
 {
-    return read(require(object, key), keyText(key));
+    return read(require(object, key), KeyName(key));
 }
 
 template <typename Value>
@@ -152,7 +183,7 @@ std::optional<Value> readOptional(const Json &object, std::string_view key,
     const Json *value = find(object, key);
     if (!value)
         return std::nullopt;
-    return read(*value, keyText(key));
+    return read(*value, KeyName(key));
 }
 
 } // namespace
@@ -213,7 +244,7 @@ int int32Or(const Json &object, std::string_view key, int fallback)
 int requireTruncatedInt32(const Json &object, std::string_view key)
 {
     const Json &value = require(object, key);
-    const double number = asDouble(value, keyText(key));
+    const double number = asDouble(value, KeyName(key));
     const double truncated = std::trunc(number);
     if (!std::isfinite(truncated) || truncated < double(std::numeric_limits<int>::min()) ||
         truncated > double(std::numeric_limits<int>::max()))
@@ -260,56 +291,15 @@ QStringList stringListOr(const Json &object, std::string_view key)
         fail(keyText(key), "a list", *value);
     QStringList texts;
     texts.reserve(qsizetype(value->size()));
+    const KeyName name(key);
     for (const Json &item : *value)
-        texts.append(asString(item, keyText(key)));
+        texts.append(asString(item, name));
     return texts;
 }
 
-namespace {
-
-// The digits at [from, from + count) as a number, or -1 when one of them is not a digit.
-int isoDigits(const QString &text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// The form the backend writes every instant in, "2024-03-05T08:07:02.000Z" (or without the
-// milliseconds), read without Qt's general ISO-8601 parser, which costs as much as the rest of a
-// record's decoding. Anything else, including values out of range, is left to that parser.
-std::optional<QDateTime> readBackendInstant(const QString &text)
-{
-    const qsizetype size = text.size();
-    if ((size != 20 && size != 24) || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' ||
-        text.at(13) != u':' || text.at(16) != u':' || text.at(size - 1) != u'Z' || (size == 24 && text.at(19) != u'.'))
-        return std::nullopt;
-    const int year = isoDigits(text, 0, 4);
-    const int month = isoDigits(text, 5, 2);
-    const int day = isoDigits(text, 8, 2);
-    const int hour = isoDigits(text, 11, 2);
-    const int minute = isoDigits(text, 14, 2);
-    const int second = isoDigits(text, 17, 2);
-    const int millisecond = size == 24 ? isoDigits(text, 20, 3) : 0;
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
-        return std::nullopt;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, millisecond);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
-}
-
-} // namespace
-
 QDateTime parseDateTime(const QString &text)
 {
-    if (const std::optional<QDateTime> instant = readBackendInstant(text))
+    if (const std::optional<QDateTime> instant = readBackendInstant(QStringView(text)))
         return instant->toLocalTime();
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
@@ -339,6 +329,11 @@ namespace {
 
 QDateTime asDateTime(const Json &value, std::string_view what)
 {
+    // Nearly every instant comes in the backend's own form, read here before it becomes a QString.
+    if (value.is_string()) {
+        if (const std::optional<QDateTime> instant = readBackendInstant(value.get_ref<const std::string &>()))
+            return instant->toLocalTime();
+    }
     const QString text = asString(value, what);
     const QDateTime time = parseDateTime(text);
     if (!time.isValid())

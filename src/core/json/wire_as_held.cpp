@@ -1,9 +1,13 @@
 #include "core/json/wire_as_held.h"
 
+#include "core/json/backend_instant.h"
+
 namespace wire {
 
 QDateTime parseDateTimeAsSent(const QString &text)
 {
+    if (const std::optional<QDateTime> instant = readBackendInstant(QStringView(text)))
+        return *instant;
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);

@@ -12,14 +12,14 @@ namespace detail {
 
 template <typename T, typename Read> QList<T> readObjectItems(const Json &list, std::string_view key, Read &read)
 {
-    const std::string what = "key \"" + std::string(key) + "\"";
     if (!list.is_array())
-        throw ReadError(what + ": expected a list, got " + list.type_name());
+        throw ReadError("key \"" + std::string(key) + "\": expected a list, got " + list.type_name());
     QList<T> items;
     items.reserve(qsizetype(list.size()));
     for (const Json &item : list) {
         if (!item.is_object())
-            throw ReadError(what + ": expected a list of objects, got an item of type " + item.type_name());
+            throw ReadError("key \"" + std::string(key) + "\": expected a list of objects, got an item of type " +
+                            item.type_name());
         items.append(read(item));
     }
     return items;
@@ -29,7 +29,7 @@ inline const Json *findValue(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         throw ReadError(std::string("expected an object, got ") + object.type_name());
-    const auto it = object.find(std::string(key));
+    const auto it = object.find(key);
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 

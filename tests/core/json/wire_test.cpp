@@ -2,6 +2,7 @@
 
 #include "core/json/json_depth.h"
 #include "core/json/wire.h"
+#include "core/json/wire_as_held.h"
 #include "support/test_main.h"
 
 using wire::Json;
@@ -103,8 +104,9 @@ private Q_SLOTS:
         QCOMPARE(wire::formatDateTime(time), QStringLiteral("2024-03-05T08:07:02.000Z"));
     }
 
-    // The backend's own form is read by a quick path; every form must read as Qt's ISO-8601 reader
-    // reads it, converted to local time.
+    // The backend's own form is read by a quick path, from the JSON text and from a QString; every form
+    // must read as Qt's ISO-8601 reader reads it: converted to local time, or as sent for the records
+    // that keep their dates as the backend sent them.
     void instantsReadAsQtReadsThem_data()
     {
         QTest::addColumn<QString>("text");
@@ -122,6 +124,7 @@ private Q_SLOTS:
         QTest::newRow("no such hour") << QStringLiteral("2024-03-05T25:00:00.000Z");
         QTest::newRow("a letter in the year") << QStringLiteral("2O24-03-05T08:07:02.000Z");
         QTest::newRow("a space for the T") << QStringLiteral("2024-03-05 08:07:02.000Z");
+        QTest::newRow("a digit of another script") << QStringLiteral("2024-03-05T08:07:0\u0662.000Z");
     }
     void instantsReadAsQtReadsThem()
     {
@@ -131,13 +134,23 @@ private Q_SLOTS:
             expected = QDateTime::fromString(text, Qt::ISODate);
         const QDateTime read = wire::parseDateTime(text);
         QCOMPARE(read.isValid(), expected.isValid());
-        if (!expected.isValid())
+        if (!expected.isValid()) {
+            QVERIFY(!wire::parseDateTimeAsSent(text).isValid());
+            QVERIFY_THROWS_EXCEPTION(wire::ReadError, wire::requireDateTime(Json{{"t", text.toStdString()}}, "t"));
             return;
+        }
+        const QDateTime asSent = wire::parseDateTimeAsSent(text);
+        QCOMPARE(asSent, expected);
+        QCOMPARE(asSent.timeSpec(), expected.timeSpec() == Qt::LocalTime ? Qt::LocalTime : Qt::UTC);
+        QCOMPARE(asSent.time(), expected.timeSpec() == Qt::LocalTime ? expected.time() : expected.toUTC().time());
         expected = expected.toLocalTime();
-        QCOMPARE(read, expected);
-        QCOMPARE(read.timeSpec(), Qt::LocalTime);
-        QCOMPARE(read.date(), expected.date());
-        QCOMPARE(read.time(), expected.time());
+        const QDateTime fromJson = wire::requireDateTime(Json{{"t", text.toStdString()}}, "t");
+        for (const QDateTime &local : {read, fromJson}) {
+            QCOMPARE(local, expected);
+            QCOMPARE(local.timeSpec(), Qt::LocalTime);
+            QCOMPARE(local.date(), expected.date());
+            QCOMPARE(local.time(), expected.time());
+        }
     }
 
     void nestingIsCountedOutsideStringsOnly_data()
