@@ -1,9 +1,6 @@
 #include "components/loading_overlay.h"
 
 #include <QEvent>
-#include <QGraphicsBlurEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,25 +12,56 @@
 
 namespace {
 
-// Gaussian sigma 5; Qt's blur radius is about 2.5 times sigma.
-constexpr qreal blurRadius = 12.5;
+// The page is pictured and blurred at a quarter of its size and drawn scaled back up: a blur of sigma 5
+// keeps no detail a quarter-size picture would lose, and picturing and blurring the whole page at full
+// size held the UI thread for tens of milliseconds each time a busy overlay came up.
+constexpr int backdropScale = 4;
 
-QImage blurred(const QPixmap &source)
+// One pass of a box blur of radius 1 along the rows (or, with `vertical`, the columns) of a premultiplied
+// picture. Three passes each way come close to a Gaussian of sigma 1.4: sigma 5 at the quarter size.
+QImage boxBlurPass(const QImage &source, bool vertical)
 {
-    if (source.isNull())
-        return {};
-    QGraphicsScene scene;
-    auto *item = new QGraphicsPixmapItem(source);
-    auto *effect = new QGraphicsBlurEffect;
-    effect->setBlurRadius(blurRadius);
-    effect->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    item->setGraphicsEffect(effect);
-    scene.addItem(item);
-    QImage image(source.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
-    return image;
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const uchar *in = source.constBits();
+    uchar *out = result.bits();
+    const qsizetype inLine = source.bytesPerLine();
+    const qsizetype outLine = result.bytesPerLine();
+    const int lines = vertical ? source.width() : source.height();
+    const int length = vertical ? source.height() : source.width();
+    const auto pixelAt = [&](int line, int at) {
+        return vertical ? reinterpret_cast<const QRgb *>(in + at * inLine)[line]
+                        : reinterpret_cast<const QRgb *>(in + line * inLine)[at];
+    };
+    for (int line = 0; line < lines; ++line) {
+        for (int at = 0; at < length; ++at) {
+            int alpha = 0, red = 0, green = 0, blue = 0;
+            const int first = qMax(0, at - 1);
+            const int last = qMin(length - 1, at + 1);
+            for (int near = first; near <= last; ++near) {
+                const QRgb pixel = pixelAt(line, near);
+                alpha += qAlpha(pixel);
+                red += qRed(pixel);
+                green += qGreen(pixel);
+                blue += qBlue(pixel);
+            }
+            const int count = last - first + 1;
+            const QRgb blurred = qRgba(red / count, green / count, blue / count, alpha / count);
+            if (vertical)
+                reinterpret_cast<QRgb *>(out + at * outLine)[line] = blurred;
+            else
+                reinterpret_cast<QRgb *>(out + line * outLine)[at] = blurred;
+        }
+    }
+    return result;
+}
+
+QImage blurred(QImage picture)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        picture = boxBlurPass(picture, false);
+        picture = boxBlurPass(picture, true);
+    }
+    return picture;
 }
 
 } // namespace
@@ -100,7 +128,16 @@ void LoadingOverlay::refreshBackdrop()
     const bool shown = !isHidden();
     if (shown)
         QWidget::setVisible(false);
-    const QPixmap page = m_covered->grab();
+    const QSize size = m_covered->size();
+    QImage page(qMax(1, size.width() / backdropScale), qMax(1, size.height() / backdropScale),
+                QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::transparent);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(1.0 / backdropScale, 1.0 / backdropScale);
+        m_covered->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     if (shown)
         QWidget::setVisible(true);
     m_backdrop = blurred(page);
@@ -128,8 +165,10 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 void LoadingOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_backdrop.isNull())
+    if (!m_backdrop.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), m_backdrop);
+    }
     QColor veil = themeColors().background;
     veil.setAlpha(90);
     painter.fillRect(rect(), veil);

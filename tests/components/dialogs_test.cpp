@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -324,6 +325,56 @@ private Q_SLOTS:
         delete overlay;
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // What lies behind the busy overlay shows blurred: a sharp edge of the page turns into a soft one,
+    // while a plain area (up to the page's own border) keeps its colour under the veil.
+    void loadingOverlayBlursWhatLiesBehind()
+    {
+        auto *dark = new QWidget(m_window.get());
+        dark->setAutoFillBackground(true);
+        QPalette palette = dark->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        dark->setPalette(palette);
+        dark->setGeometry(0, 0, m_window->width() / 2, m_window->height());
+        dark->show();
+        const QColor pageColor = m_window->palette().color(QPalette::Window);
+        auto *overlay = new LoadingOverlay(m_window.get());
+        overlay->show();
+        QTRY_VERIFY(overlay->isVisible());
+        const QImage picture = overlay->grab().toImage();
+        const int middle = picture.height() / 4; // above the busy element
+        const int edge = m_window->width() / 2;
+        const auto lightness = [&](int x) {
+            return QColor(picture.pixel(x, middle)).lightness();
+        };
+        const int darkSide = lightness(edge - 60);
+        const int lightSide = lightness(edge + 60);
+        QVERIFY2(lightSide - darkSide > 100, qPrintable(QStringLiteral("%1 / %2").arg(darkSide).arg(lightSide)));
+        for (const int x : {edge - 2, edge + 1})
+            QVERIFY2(lightness(x) > darkSide + 10 && lightness(x) < lightSide - 10,
+                     qPrintable(QStringLiteral("%1 at %2 between %3 and %4")
+                                    .arg(lightness(x))
+                                    .arg(x)
+                                    .arg(darkSide)
+                                    .arg(lightSide)));
+        QColor veil = themeColors().background;
+        veil.setAlpha(90);
+        QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(pageColor);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), veil);
+        }
+        for (const QPoint &at : {QPoint(picture.width() - 1, middle), QPoint(picture.width() - 1, 0),
+                                 QPoint(picture.width() - 1, picture.height() - 1)}) {
+            const QColor shown(picture.pixel(at));
+            const QColor wanted(expected.pixel(0, 0));
+            QVERIFY2(qAbs(shown.red() - wanted.red()) <= 3 && qAbs(shown.green() - wanted.green()) <= 3 &&
+                         qAbs(shown.blue() - wanted.blue()) <= 3,
+                     qPrintable(shown.name() + QStringLiteral(" for ") + wanted.name()));
+        }
+        delete overlay;
     }
 
     void onlySafeAddressesLeaveTheProgram_data()
