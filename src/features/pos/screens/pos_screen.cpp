@@ -521,8 +521,14 @@ void Pos::addPartTile(const Part &part)
     star->setToolTip(QStringLiteral("Als Favorit markieren\n(Favorisierte Produkte werden in der\nKasse immer "
                                     "zuerst angezeigt)"));
     star->setText(QStringLiteral("★"));
-    star->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 22px; }")
-                            .arg((part.favorite ? pos_ui::amber : themeColors().muted).name()));
+    // Font and palette rather than a style sheet of its own: a sheet per tile made every page of the
+    // catalogue parse and apply two dozen sheets.
+    QFont starFont = star->font();
+    starFont.setPixelSize(22);
+    star->setFont(starFont);
+    QPalette starPalette = star->palette();
+    starPalette.setColor(QPalette::ButtonText, part.favorite ? pos_ui::amber : themeColors().muted);
+    star->setPalette(starPalette);
     connect(star, &QToolButton::clicked, this, [this, part] {
         if (m_bloc)
             m_bloc->add(ToggleFavorite{part});
