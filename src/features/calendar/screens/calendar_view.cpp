@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
@@ -124,12 +124,7 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     layout->addLayout(header);
 
     m_body = new QStackedLayout();
-    auto *busyHolder = new QWidget();
-    auto *busyLayout = new QVBoxLayout(busyHolder);
-    m_busy = new BusyIndicator(40);
-    m_busy->setObjectName(QStringLiteral("calendarBusyIndicator"));
-    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-    m_body->addWidget(busyHolder);
+    m_body->addWidget(centredBusyIndicator(QStringLiteral("calendarBusyIndicator")));
     layout->addLayout(m_body, 1);
 
     calendarListener(this, m_bloc, m_services, std::move(closeOnAppointment));

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
@@ -221,19 +221,9 @@ void ApprovalsDialog::render()
                          (state.status == ApprovalsStatus::loading && state.openCount() == 0);
     m_toggle->setVisible(state.status != ApprovalsStatus::error && !spinner);
     if (state.status == ApprovalsStatus::error) {
-        auto *retry = new ContainerIconButton(
-            ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { m_bloc.add(LoadApprovals{}); });
-        m_content = TimeRecordParts::messageElement(
-            IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-            retry);
+        m_content = TimeRecordParts::failureElement(state.message, [this] { m_bloc.add(LoadApprovals{}); });
     } else if (spinner) {
-        m_content = new QWidget();
-        auto *centre = new QVBoxLayout(m_content);
-        auto *busy = new BusyIndicator(40);
-        busy->setObjectName(QStringLiteral("approvalsBusyIndicator"));
-        centre->addWidget(busy, 0, Qt::AlignCenter);
+        m_content = centredBusyIndicator(QStringLiteral("approvalsBusyIndicator"));
     } else {
         m_vacationsTab->setText(QStringLiteral("Abwesenheiten (%1)").arg(state.vacations.size()));
         m_timesTab->setText(QStringLiteral("Arbeitszeiten (%1)").arg(state.trackedTimes.size()));
@@ -255,35 +245,26 @@ void ApprovalsDialog::render()
                                                       QStringLiteral("Keine offenen Abwesenheitsanträge."))
                     : TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine offenen Arbeitszeiten."));
         } else {
-            auto *scroll = new QScrollArea();
-            scroll->setObjectName(QStringLiteral("approvalsList"));
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *list = new QWidget();
-            auto *column = new QVBoxLayout(list);
-            column->setSpacing(10);
             QPointer<ApprovalsBloc> bloc(&m_bloc);
+            QList<QWidget *> cards;
             if (m_tab == 0) {
                 for (const Vacation &vacation : state.vacations) {
-                    column->addWidget(approvalsCard(vacation.user, vacation.userEmail, vacationDetails(vacation),
-                                                    [bloc, vacation](bool approve) {
-                                                        if (bloc)
-                                                            bloc->add(ReviewVacationRequest{vacation, approve});
-                                                    }));
+                    cards.append(approvalsCard(vacation.user, vacation.userEmail, vacationDetails(vacation),
+                                               [bloc, vacation](bool approve) {
+                                                   if (bloc)
+                                                       bloc->add(ReviewVacationRequest{vacation, approve});
+                                               }));
                 }
             } else {
                 for (const TrackedTime &time : state.trackedTimes) {
-                    column->addWidget(approvalsCard(time.user, time.userEmail,
-                                                    trackedTimeDetails(time, state.branchNames),
-                                                    [bloc, time](bool approve) {
-                                                        if (bloc)
-                                                            bloc->add(ReviewTrackedTimeEntry{time, approve});
-                                                    }));
+                    cards.append(approvalsCard(time.user, time.userEmail, trackedTimeDetails(time, state.branchNames),
+                                               [bloc, time](bool approve) {
+                                                   if (bloc)
+                                                       bloc->add(ReviewTrackedTimeEntry{time, approve});
+                                               }));
                 }
             }
-            column->addStretch();
-            scroll->setWidget(list);
-            m_content = scroll;
+            m_content = TimeRecordParts::cardList(QStringLiteral("approvalsList"), cards);
         }
     }
     m_body->addWidget(m_content, 1);

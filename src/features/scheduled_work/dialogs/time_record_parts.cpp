@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 
+#include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
@@ -179,6 +181,32 @@ QWidget *messageElement(IconKind icon, const QString &text, QAbstractButton *but
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch();
     return box;
+}
+
+QWidget *failureElement(const std::optional<QString> &message, std::function<void()> retry)
+{
+    auto *button = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
+    button->setObjectName(QStringLiteral("retryButton"));
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(retry));
+    return messageElement(IconKind::warning,
+                          message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")), button);
+}
+
+QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget();
+    auto *column = new QVBoxLayout(list);
+    column->setSpacing(10);
+    for (QWidget *card : cards)
+        column->addWidget(card);
+    column->addStretch();
+    scroll->setWidget(list);
+    return scroll;
 }
 
 QWidget *avatar(const std::optional<User> &user, int radius)

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "branch_repository/branch_repository.h"
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
@@ -330,38 +330,18 @@ void WorkTimesDialog::renderSummary(const WorkTimesState &state)
 QWidget *WorkTimesDialog::buildList(const WorkTimesState &state)
 {
     if (state.status == WorkTimesStatus::error) {
-        auto *retry = new ContainerIconButton(
-            ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { m_workTimes->add(LoadWorkTimes{}); });
-        return TimeRecordParts::messageElement(
-            IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-            retry);
+        return TimeRecordParts::failureElement(state.message, [this] { m_workTimes->add(LoadWorkTimes{}); });
     }
     if (!state.worker || state.status == WorkTimesStatus::initial ||
-        (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty())) {
-        auto *waiting = new QWidget();
-        auto *centre = new QVBoxLayout(waiting);
-        auto *busy = new BusyIndicator(40);
-        busy->setObjectName(QStringLiteral("workTimesBusyIndicator"));
-        centre->addWidget(busy, 0, Qt::AlignCenter);
-        return waiting;
-    }
+        (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty()))
+        return centredBusyIndicator(QStringLiteral("workTimesBusyIndicator"));
     if (state.trackedTimes.isEmpty())
         return TimeRecordParts::messageElement(IconKind::update,
                                                QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("workTimesList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget();
-    auto *column = new QVBoxLayout(list);
-    column->setSpacing(10);
+    QList<QWidget *> cards;
     for (const TrackedTime &time : state.trackedTimes)
-        column->addWidget(workTimeCard(time, state.branchNames));
-    column->addStretch();
-    scroll->setWidget(list);
-    return scroll;
+        cards.append(workTimeCard(time, state.branchNames));
+    return TimeRecordParts::cardList(QStringLiteral("workTimesList"), cards);
 }
 
 QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<int, QString> &branchNames)

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "branch_repository/api_branch_repository.h"
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/date_time_pickers.h"
 #include "components/flush_bar.h"
@@ -205,12 +205,7 @@ void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
 QWidget *ScheduledWorkView::buildCalendar(bool admin)
 {
     m_calendar = new QStackedLayout();
-    auto *busyHolder = new QWidget();
-    auto *busyLayout = new QVBoxLayout(busyHolder);
-    m_busy = new BusyIndicator(40);
-    m_busy->setObjectName(QStringLiteral("scheduledWorkBusyIndicator"));
-    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-    m_calendar->addWidget(busyHolder);
+    m_calendar->addWidget(centredBusyIndicator(QStringLiteral("scheduledWorkBusyIndicator")));
     auto *scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("calendarScrollArea"));
     scroll->setWidgetResizable(true);
