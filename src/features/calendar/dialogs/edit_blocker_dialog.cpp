@@ -61,27 +61,10 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
                          QStringLiteral("endTimeLabel"), &m_endLabel),
             &QToolButton::clicked, this, [this] { ask(3); });
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Speichern"),
-        .tooltip =
-            QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
-        .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditBlockerDialog::save);
-    buttons->addWidget(saveButton);
-    if (event) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
-                                                                                  .icon = IconKind::deleteForever,
-                                                                                  .background = themeColors().error,
-                                                                                  .foreground = themeColors().onError,
-                                                                                  .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditBlockerDialog::remove);
-        buttons->addWidget(deleteButton);
-    }
-    layout->addLayout(buttons);
+    addSaveDeleteRow(
+        layout, event,
+        QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
+        QString());
     showTimes();
     setMinimumWidth(480);
     if (!event)
@@ -154,14 +137,6 @@ void EditBlockerDialog::save()
                             ? m_request.event->branchNumber
                             : std::optional<qint64>(m_bloc.state().branchNumber);
     m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
-    Q_EMIT closeRequested();
-}
-
-void EditBlockerDialog::remove()
-{
-    if (!m_request.event)
-        return;
-    m_bloc.add(DeleteCalendarEvent{*m_request.event});
     Q_EMIT closeRequested();
 }
 

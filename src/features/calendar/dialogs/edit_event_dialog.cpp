@@ -149,34 +149,14 @@ void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
 
 void EditEventDialog::buildButtons(QVBoxLayout *layout)
 {
-    const std::optional<CalendarEvent> &event = m_request.event;
-    auto *buttons = new QHBoxLayout();
     auto *customerButton =
         iconToolButton(kitIcon(IconKind::people, themeColors().primary), QStringLiteral("createCustomerButton"),
                        QStringLiteral("Kunde aus Termin erstellen"), 26);
     connect(customerButton, &QToolButton::clicked, this, [this] { createCustomer(); });
-    buttons->addWidget(customerButton);
-    buttons->addStretch();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Speichern"),
-        .tooltip = QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
-        .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditEventDialog::save);
-    buttons->addWidget(saveButton);
-    if (event) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{
-            .text = QStringLiteral("Löschen"),
-            .tooltip = QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
-            .icon = IconKind::deleteForever,
-            .background = themeColors().error,
-            .foreground = themeColors().onError,
-            .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditEventDialog::remove);
-        buttons->addWidget(deleteButton);
-    }
-    layout->addLayout(buttons);
+    addSaveDeleteRow(layout, m_request.event,
+                     QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
+                     QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
+                     customerButton);
 }
 
 CustomTextField *EditEventDialog::addField(const QString &label, const QString &name, const QString &text,
@@ -287,14 +267,6 @@ void EditEventDialog::accept()
     if (!m_request.event)
         return;
     m_bloc.add(SaveCalendarEvent{m_request.event->copyWith(true)});
-    Q_EMIT closeRequested();
-}
-
-void EditEventDialog::remove()
-{
-    if (!m_request.event)
-        return;
-    m_bloc.add(DeleteCalendarEvent{*m_request.event});
     Q_EMIT closeRequested();
 }
 
