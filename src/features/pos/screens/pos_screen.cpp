@@ -24,6 +24,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_values.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -52,15 +53,8 @@ ContainerIconButton *tillButton(const QString &text, const QString &name, QWidge
 
 QColor availabilityColor(till_screen::AvailabilityLevel level)
 {
-    switch (level) {
-    case till_screen::AvailabilityLevel::plenty:
-        return pos_ui::green;
-    case till_screen::AvailabilityLevel::low:
-        return pos_ui::amber;
-    case till_screen::AvailabilityLevel::none:
-        break;
-    }
-    return pos_ui::red;
+    const std::array colours{pos_ui::green, pos_ui::amber, pos_ui::red};
+    return enumValue(level, colours, pos_ui::red);
 }
 
 QString taxText(double rate)

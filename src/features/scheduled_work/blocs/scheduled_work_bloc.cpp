@@ -10,6 +10,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
@@ -83,32 +84,14 @@ QString vacationTypeLabel(VacationType type)
 
 quint32 vacationTypeColor(VacationType type)
 {
-    switch (type) {
-    case VacationType::vacation:
-        return 0xFF4CAF50;
-    case VacationType::overtime:
-        return 0xFF2196F3;
-    case VacationType::sickLeave:
-        return 0xFFFF5252;
-    case VacationType::other:
-        return scheduledWorkGrey;
-    }
-    return scheduledWorkGrey;
+    static constexpr std::array<quint32, 4> colors{0xFF4CAF50, 0xFF2196F3, 0xFFFF5252, scheduledWorkGrey};
+    return enumValue(type, colors, scheduledWorkGrey);
 }
 
 quint32 trackedTimeStatusColor(TrackedTimeStatus status)
 {
-    switch (status) {
-    case TrackedTimeStatus::ongoing:
-        return 0xFF2196F3;
-    case TrackedTimeStatus::pending:
-        return 0xFFFF9800;
-    case TrackedTimeStatus::verified:
-        return 0xFF4CAF50;
-    case TrackedTimeStatus::rejected:
-        return 0xFFFF5252;
-    }
-    return scheduledWorkGrey;
+    static constexpr std::array<quint32, 4> colors{0xFF2196F3, 0xFFFF9800, 0xFF4CAF50, 0xFFFF5252};
+    return enumValue(status, colors, scheduledWorkGrey);
 }
 
 QString scheduledWorkWorkerName(const User &user)

@@ -8,6 +8,8 @@
 #include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
 namespace scheduled_work {
@@ -49,21 +51,8 @@ QWidget *chip(const QString &text, const QColor &color)
 
 QString methodLabel(VerificationMethod method, std::optional<int> branch, const std::map<int, QString> &names)
 {
-    QString base;
-    switch (method) {
-    case VerificationMethod::tag:
-        base = QStringLiteral("NFC-Tag");
-        break;
-    case VerificationMethod::gps:
-        base = QStringLiteral("GPS");
-        break;
-    case VerificationMethod::manual:
-        base = QStringLiteral("Manuell");
-        break;
-    case VerificationMethod::terminal:
-        base = QStringLiteral("Terminal");
-        break;
-    }
+    static constexpr std::array texts{"NFC-Tag", "GPS", "Manuell", "Terminal"};
+    QString base = enumText(method, texts);
     if ((method == VerificationMethod::gps || method == VerificationMethod::terminal) && branch) {
         const auto it = names.find(*branch);
         base += QStringLiteral(" · ") +
@@ -76,17 +65,8 @@ namespace {
 
 IconKind timeRecordMethodIcon(VerificationMethod method)
 {
-    switch (method) {
-    case VerificationMethod::tag:
-        return IconKind::network;
-    case VerificationMethod::gps:
-        return IconKind::store;
-    case VerificationMethod::manual:
-        return IconKind::edit;
-    case VerificationMethod::terminal:
-        break;
-    }
-    return IconKind::inventory;
+    static constexpr std::array icons{IconKind::network, IconKind::store, IconKind::edit, IconKind::inventory};
+    return enumValue(method, icons, IconKind::inventory);
 }
 
 QWidget *timeRecordIconText(IconKind icon, const QColor &color, const QString &text, bool bold = false)

@@ -24,6 +24,7 @@
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
+#include "core/utils/enum_texts.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -114,22 +115,8 @@ QColor workTimesBalanceColour(double hours)
 
 QWidget *trackedTimeStatusChip(TrackedTimeStatus status)
 {
-    QString statusText;
-    switch (status) {
-    case TrackedTimeStatus::ongoing:
-        statusText = QStringLiteral("Läuft");
-        break;
-    case TrackedTimeStatus::pending:
-        statusText = QStringLiteral("Offen");
-        break;
-    case TrackedTimeStatus::verified:
-        statusText = QStringLiteral("Freigegeben");
-        break;
-    case TrackedTimeStatus::rejected:
-        statusText = QStringLiteral("Abgelehnt");
-        break;
-    }
-    return TimeRecordParts::chip(statusText, QColor::fromRgba(trackedTimeStatusColor(status)));
+    static constexpr std::array texts{"Läuft", "Offen", "Freigegeben", "Abgelehnt"};
+    return TimeRecordParts::chip(enumText(status, texts), QColor::fromRgba(trackedTimeStatusColor(status)));
 }
 
 } // namespace

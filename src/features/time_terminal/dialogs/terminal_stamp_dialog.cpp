@@ -22,6 +22,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
 #include "features/time_terminal/blocs/terminal_texts.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "features/time_terminal/screens/terminal_avatar.h"
@@ -75,31 +76,16 @@ QString stampActionLabel(TerminalAction action)
 
 QColor stampActionColour(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-    case TerminalAction::pauseEnd:
-        return QColor(0x4C, 0xAF, 0x50);
-    case TerminalAction::stop:
-        return QColor(0xF4, 0x43, 0x36);
-    case TerminalAction::pauseStart:
-        break;
-    }
-    return QColor(0xFF, 0xA0, 0x00); // amber 700
+    const QColor green(0x4C, 0xAF, 0x50);
+    const QColor amber(0xFF, 0xA0, 0x00); // amber 700
+    const std::array colours{green, QColor(0xF4, 0x43, 0x36), amber, green};
+    return enumValue(action, colours, amber);
 }
 
 IconKind stampActionIcon(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-        return IconKind::chevronRight;
-    case TerminalAction::stop:
-        return IconKind::arrowBack;
-    case TerminalAction::pauseStart:
-        return IconKind::receipt;
-    case TerminalAction::pauseEnd:
-        break;
-    }
-    return IconKind::check;
+    static constexpr std::array icons{IconKind::chevronRight, IconKind::arrowBack, IconKind::receipt, IconKind::check};
+    return enumValue(action, icons, IconKind::check);
 }
 
 } // namespace
