@@ -22,9 +22,7 @@
 
 namespace public_calendar {
 
-namespace book_timeslot_dialog {
-
-QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
+QLabel *publicCalendarLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -34,6 +32,8 @@ QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QW
         label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
 }
+
+namespace book_timeslot_dialog {
 
 // A card of the slot's facts: an icon badge, a bold line and a grey one.
 QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const QString &lineName,
@@ -48,11 +48,11 @@ QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const
     row->addWidget(badge);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel *first = dialogLabel(line, 15, true, false, card);
+    QLabel *first = publicCalendarLabel(line, 15, true, false, card);
     first->setObjectName(lineName);
     first->setWordWrap(false);
     texts->addWidget(first);
-    QLabel *second = dialogLabel(detail, 13, false, true, card);
+    QLabel *second = publicCalendarLabel(detail, 13, false, true, card);
     second->setObjectName(detailName);
     second->setWordWrap(false);
     texts->addWidget(second);
@@ -85,7 +85,7 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->setSpacing(10);
 
     auto *headingRow = new QHBoxLayout();
-    QLabel *heading = dialogLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
+    QLabel *heading = publicCalendarLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
     heading->setObjectName(QStringLiteral("bookingHeadingLabel"));
     headingRow->addWidget(heading, 1);
     auto *close = iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"),
@@ -93,14 +93,15 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     connect(close, &QToolButton::clicked, this, &BookTimeslotDialog::closeRequested);
     headingRow->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(headingRow);
-    layout->addWidget(dialogLabel(QStringLiteral("Geben Sie hier weitere Informationen zu Ihrem Anliegen an, damit "
-                                                 "wir Ihnen vor Ort noch schneller helfen können."),
-                                  14, false, true, content));
+    layout->addWidget(
+        publicCalendarLabel(QStringLiteral("Geben Sie hier weitere Informationen zu Ihrem Anliegen an, damit "
+                                           "wir Ihnen vor Ort noch schneller helfen können."),
+                            14, false, true, content));
 
     if (!addInfoCards(layout, content))
         buildBookingForm(layout, content);
 
-    m_error = dialogLabel(QString(), 14, false, false, content);
+    m_error = publicCalendarLabel(QString(), 14, false, false, content);
     m_error->setObjectName(QStringLiteral("bookingErrorLabel"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
     m_error->hide();
