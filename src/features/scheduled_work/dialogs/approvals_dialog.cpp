@@ -12,7 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
@@ -212,11 +212,7 @@ void ApprovalsDialog::render()
 {
     m_themeRedraw->drawn();
     const ApprovalsState &state = m_bloc.state();
-    if (m_content) {
-        m_body->removeWidget(m_content);
-        discardWidget(m_content);
-        m_content = nullptr;
-    }
+    discardFromLayout(m_body, m_content);
     const bool spinner = state.status == ApprovalsStatus::initial ||
                          (state.status == ApprovalsStatus::loading && state.openCount() == 0);
     m_toggle->setVisible(state.status != ApprovalsStatus::error && !spinner);

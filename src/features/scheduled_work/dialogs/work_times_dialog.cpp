@@ -16,7 +16,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
@@ -252,11 +252,7 @@ void WorkTimesDialog::render()
     m_next->setEnabled(state.month < WorkTimesState::firstOfMonth(m_services.now()));
     renderSummary(state);
     m_progress->setVisible(state.status == WorkTimesStatus::loading && !state.trackedTimes.isEmpty());
-    if (m_list) {
-        m_listHolder->removeWidget(m_list);
-        discardWidget(m_list);
-        m_list = nullptr;
-    }
+    discardFromLayout(m_listHolder, m_list);
     m_list = buildList(state);
     m_listHolder->addWidget(m_list, 1);
     m_add->setVisible(state.worker.has_value());

@@ -13,7 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/display_elements.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
@@ -275,11 +275,8 @@ QCoro::Task<void> TerminalStampDialog::send(TerminalAction action)
 void TerminalStampDialog::render()
 {
     m_themeRedraw->drawn();
-    if (m_content) {
-        // Out of the tree at once, deleted once the key that pressed it has returned.
-        m_layout->removeWidget(m_content);
-        discardWidget(m_content);
-    }
+    // Out of the tree at once, deleted once the key that pressed it has returned.
+    discardFromLayout(m_layout, m_content);
     m_content = new QWidget();
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
