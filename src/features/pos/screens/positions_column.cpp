@@ -251,14 +251,18 @@ void PositionsColumn::renderRows(const PosState &state)
     }
 }
 
-void PositionsColumn::payCash()
+bool PositionsColumn::canPayInCash() const
 {
     if (m_paying || !m_bloc)
-        return;
+        return false;
     const PosState &state = m_bloc->state();
-    if (!state.activeTransaction || state.receiptPositions.isEmpty())
-        return;
-    QCoro::connect(cashFlow(), this, [] {});
+    return state.activeTransaction && !state.receiptPositions.isEmpty();
+}
+
+void PositionsColumn::payCash()
+{
+    if (canPayInCash())
+        QCoro::connect(cashFlow(), this, [] {});
 }
 
 void PositionsColumn::payCard()
@@ -274,12 +278,8 @@ void PositionsColumn::payCard()
 
 void PositionsColumn::paySplit()
 {
-    if (m_paying || !m_bloc)
-        return;
-    const PosState &state = m_bloc->state();
-    if (!state.activeTransaction || state.receiptPositions.isEmpty())
-        return;
-    QCoro::connect(splitFlow(), this, [] {});
+    if (canPayInCash())
+        QCoro::connect(splitFlow(), this, [] {});
 }
 
 QCoro::Task<void> PositionsColumn::cashFlow()
