@@ -300,23 +300,21 @@ void DenominationPicture::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool note = m_cents >= 500;
     // Each note in its colour, the euro coins gold, the 50 to 10 cent coins brass, the rest copper.
-    static const std::array<std::pair<int, QColor>, 12> fills{{
-        {50000, QColor(0xC9, 0xA6, 0xD6)},
-        {20000, QColor(0xF0, 0xD3, 0x7A)},
-        {10000, QColor(0x9F, 0xD4, 0x9A)},
-        {5000, QColor(0xF2, 0xB3, 0x6B)},
-        {2000, QColor(0x8F, 0xB4, 0xE3)},
-        {1000, QColor(0xE8, 0x94, 0x8F)},
-        {500, QColor(0xBF, 0xBF, 0xBF)},
-        {200, QColor(0xE6, 0xD2, 0x7A)},
-        {100, QColor(0xE6, 0xD2, 0x7A)},
-        {50, QColor(0xE8, 0xC6, 0x5A)},
-        {20, QColor(0xE8, 0xC6, 0x5A)},
-        {10, QColor(0xE8, 0xC6, 0x5A)},
-    }};
+    static constexpr std::array<std::pair<int, QRgb>, 12> fills{{{50000, 0xFFC9A6D6},
+                                                                 {20000, 0xFFF0D37A},
+                                                                 {10000, 0xFF9FD49A},
+                                                                 {5000, 0xFFF2B36B},
+                                                                 {2000, 0xFF8FB4E3},
+                                                                 {1000, 0xFFE8948F},
+                                                                 {500, 0xFFBFBFBF},
+                                                                 {200, 0xFFE6D27A},
+                                                                 {100, 0xFFE6D27A},
+                                                                 {50, 0xFFE8C65A},
+                                                                 {20, 0xFFE8C65A},
+                                                                 {10, 0xFFE8C65A}}};
     const auto found =
         std::find_if(fills.begin(), fills.end(), [this](const auto &fill) { return fill.first == m_cents; });
-    const QColor fill = found != fills.end() ? found->second : QColor(0xC9, 0x8A, 0x5A);
+    const QColor fill = QColor::fromRgb(found != fills.end() ? found->second : 0xFFC98A5A);
     painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
     painter.setBrush(fill);
     if (note) {
