@@ -62,12 +62,8 @@ QLabel *approvalsLine(const QString &text, const QString &name)
 QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QWidget *details,
                        std::function<void(bool)> decide)
 {
-    auto *card = new QFrame();
-    card->setObjectName(QStringLiteral("requestCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#requestCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout *row = nullptr;
+    QFrame *card = TimeRecordParts::card(QStringLiteral("requestCard"), row);
     row->addWidget(TimeRecordParts::avatar(user, 20), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(4);
@@ -79,15 +75,10 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
     column->addWidget(name);
     column->addWidget(details);
     row->addLayout(column, 1);
-    auto *reject = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Ablehnen"),
-                                                                        .icon = IconKind::close,
-                                                                        .background = TimeRecordParts::redAccent(),
-                                                                        .small = true,
-                                                                        .horizontalPadding = 10});
-    reject->setObjectName(QStringLiteral("rejectButton"));
-    auto *approve = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Genehmigen"), .icon = IconKind::check, .small = true, .horizontalPadding = 10});
-    approve->setObjectName(QStringLiteral("approveButton"));
+    ContainerIconButton *reject =
+        TimeRecordParts::cardAction(IconKind::close, QStringLiteral("Ablehnen"), QStringLiteral("rejectButton"), true);
+    ContainerIconButton *approve =
+        TimeRecordParts::cardAction(IconKind::check, QStringLiteral("Genehmigen"), QStringLiteral("approveButton"));
     QObject::connect(reject, &QAbstractButton::clicked, card, [decide] { decide(false); });
     QObject::connect(approve, &QAbstractButton::clicked, card, [decide] { decide(true); });
     row->addWidget(reject, 0, Qt::AlignVCenter);

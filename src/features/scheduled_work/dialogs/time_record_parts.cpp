@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -187,6 +188,28 @@ QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards)
     column->addStretch();
     scroll->setWidget(list);
     return scroll;
+}
+
+QFrame *card(const QString &objectName, QHBoxLayout *&row)
+{
+    auto *frame = new QFrame();
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
+                             .arg(objectName, themeColors().panel.name()));
+    row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 10, 12, 10);
+    return frame;
+}
+
+ContainerIconButton *cardAction(IconKind icon, const QString &tooltip, const QString &objectName, bool red)
+{
+    auto *button = new ContainerIconButton(ContainerIconButton::Options{.tooltip = tooltip,
+                                                                        .icon = icon,
+                                                                        .background = red ? redAccent() : QColor(),
+                                                                        .small = true,
+                                                                        .horizontalPadding = 10});
+    button->setObjectName(objectName);
+    return button;
 }
 
 QWidget *avatar(const std::optional<User> &user, int radius)

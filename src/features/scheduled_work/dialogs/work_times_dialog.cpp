@@ -329,12 +329,8 @@ QWidget *WorkTimesDialog::buildList(const WorkTimesState &state)
 
 QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<int, QString> &branchNames)
 {
-    auto *card = new QFrame();
-    card->setObjectName(QStringLiteral("workTimeCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#workTimeCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout *row = nullptr;
+    QFrame *card = TimeRecordParts::card(QStringLiteral("workTimeCard"), row);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(3);
     auto *heading = new QHBoxLayout();
@@ -359,15 +355,10 @@ QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<in
         lines->addWidget(pause);
     lines->addWidget(TimeRecordParts::verificationRow(time, branchNames));
     row->addLayout(lines, 1);
-    auto *edit = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Bearbeiten"), .icon = IconKind::edit, .small = true, .horizontalPadding = 10});
-    edit->setObjectName(QStringLiteral("editWorkTimeButton"));
-    auto *remove = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
-                                                                        .icon = IconKind::deleteForever,
-                                                                        .background = TimeRecordParts::redAccent(),
-                                                                        .small = true,
-                                                                        .horizontalPadding = 10});
-    remove->setObjectName(QStringLiteral("deleteWorkTimeButton"));
+    ContainerIconButton *edit =
+        TimeRecordParts::cardAction(IconKind::edit, QStringLiteral("Bearbeiten"), QStringLiteral("editWorkTimeButton"));
+    ContainerIconButton *remove = TimeRecordParts::cardAction(IconKind::deleteForever, QStringLiteral("Löschen"),
+                                                              QStringLiteral("deleteWorkTimeButton"), true);
     connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
     const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +
                          QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht "
