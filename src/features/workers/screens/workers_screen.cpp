@@ -59,13 +59,11 @@ private:
 
 DataTableOptions workersTableOptions(bool narrow)
 {
-    DataTableOptions options;
-    options.singular = QStringLiteral("Mitarbeiter");
-    options.plural = QStringLiteral("Mitarbeiter");
-    options.backButton = true;
-    options.hideCsvActions = true;
-    options.narrowLayout = narrow;
-    return options;
+    return {.singular = QStringLiteral("Mitarbeiter"),
+            .plural = QStringLiteral("Mitarbeiter"),
+            .backButton = true,
+            .hideCsvActions = true,
+            .narrowLayout = narrow};
 }
 
 } // namespace
