@@ -15,6 +15,7 @@
 #include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -75,10 +76,10 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
     column->addWidget(name);
     column->addWidget(details);
     row->addLayout(column, 1);
-    ContainerIconButton *reject =
-        TimeRecordParts::cardAction(IconKind::close, QStringLiteral("Ablehnen"), QStringLiteral("rejectButton"), true);
+    ContainerIconButton *reject = smallIconButton(IconKind::close, QStringLiteral("Ablehnen"),
+                                                  QStringLiteral("rejectButton"), TimeRecordParts::redAccent());
     ContainerIconButton *approve =
-        TimeRecordParts::cardAction(IconKind::check, QStringLiteral("Genehmigen"), QStringLiteral("approveButton"));
+        smallIconButton(IconKind::check, QStringLiteral("Genehmigen"), QStringLiteral("approveButton"));
     QObject::connect(reject, &QAbstractButton::clicked, card, [decide] { decide(false); });
     QObject::connect(approve, &QAbstractButton::clicked, card, [decide] { decide(true); });
     row->addWidget(reject, 0, Qt::AlignVCenter);

@@ -201,17 +201,6 @@ QFrame *card(const QString &objectName, QHBoxLayout *&row)
     return frame;
 }
 
-ContainerIconButton *cardAction(IconKind icon, const QString &tooltip, const QString &objectName, bool red)
-{
-    auto *button = new ContainerIconButton(ContainerIconButton::Options{.tooltip = tooltip,
-                                                                        .icon = icon,
-                                                                        .background = red ? redAccent() : QColor(),
-                                                                        .small = true,
-                                                                        .horizontalPadding = 10});
-    button->setObjectName(objectName);
-    return button;
-}
-
 QWidget *avatar(const std::optional<User> &user, int radius)
 {
     return ScheduledWorkParts::workerAvatar(user, radius);

@@ -10,7 +10,6 @@
 #include "scheduled_work_repository/models/time_tracking_records.h"
 
 class QWidget;
-class ContainerIconButton;
 class QAbstractButton;
 class QFrame;
 class QHBoxLayout;
@@ -47,8 +46,6 @@ QWidget *failureElement(const std::optional<QString> &message, std::function<voi
 QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards);
 // A list's card `objectName`: the panel colour with rounded corners; `row` is its content row.
 QFrame *card(const QString &objectName, QHBoxLayout *&row);
-// A card's small icon button `objectName` saying `tooltip`; `red` for one that refuses or deletes.
-ContainerIconButton *cardAction(IconKind icon, const QString &tooltip, const QString &objectName, bool red = false);
 // "?" or the first letter of the first name in a circle; the picture itself is not fetched here.
 QWidget *avatar(const std::optional<User> &user, int radius);
 

@@ -21,6 +21,7 @@
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
 #include "components/form_dialog_column.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -356,9 +357,9 @@ QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<in
     lines->addWidget(TimeRecordParts::verificationRow(time, branchNames));
     row->addLayout(lines, 1);
     ContainerIconButton *edit =
-        TimeRecordParts::cardAction(IconKind::edit, QStringLiteral("Bearbeiten"), QStringLiteral("editWorkTimeButton"));
-    ContainerIconButton *remove = TimeRecordParts::cardAction(IconKind::deleteForever, QStringLiteral("Löschen"),
-                                                              QStringLiteral("deleteWorkTimeButton"), true);
+        smallIconButton(IconKind::edit, QStringLiteral("Bearbeiten"), QStringLiteral("editWorkTimeButton"));
+    ContainerIconButton *remove = smallIconButton(IconKind::deleteForever, QStringLiteral("Löschen"),
+                                                  QStringLiteral("deleteWorkTimeButton"), TimeRecordParts::redAccent());
     connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
     const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +
                          QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht "
