@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,32 @@ private:
 } // namespace
 
 namespace pos_ui {
+
+QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 10, 0);
+    column->addStretch();
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+void clearList(QVBoxLayout *column)
+{
+    while (column->count() > 1) {
+        QLayoutItem *item = column->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
 
 void onLeftClick(QWidget *target, std::function<void()> action)
 {
