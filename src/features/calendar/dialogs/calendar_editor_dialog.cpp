@@ -98,13 +98,4 @@ void CalendarEditorDialog::moveEnd(const QDateTime &end)
     showTimes();
 }
 
-QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
-                                     CalendarEditorDialog *body, QString objectName)
-{
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(objectName);
-    QObject::connect(body, &CalendarEditorDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
-}
-
 } // namespace calendar

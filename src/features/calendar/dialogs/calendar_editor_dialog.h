@@ -58,8 +58,4 @@ protected:
     QDateTime m_endTime;
 };
 
-// Opens `body` modally as the dialog `objectName` until it asks to close.
-QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
-                                     CalendarEditorDialog *body, QString objectName);
-
 } // namespace calendar

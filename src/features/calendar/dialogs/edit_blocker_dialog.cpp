@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -145,7 +146,7 @@ QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, Ca
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("blockerDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("blockerDialog"));
     co_return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -315,7 +316,7 @@ QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, Cale
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
-    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("appointmentDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("appointmentDialog"));
     co_return false;
 }
 

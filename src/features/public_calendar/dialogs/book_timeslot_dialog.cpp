@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -296,11 +297,7 @@ QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &b
                                          std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot)
 {
     auto *body = new BookTimeslotDialog(bloc, std::move(slot), context);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("bookTimeslotDialogFrame"));
-    QObject::connect(body, &BookTimeslotDialog::closeRequested, dialog, &QDialog::reject);
-    // The service is held here, so it outlives the page that may go while the dialog is open.
-    co_await dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("bookTimeslotDialogFrame"));
 }
 
 } // namespace public_calendar

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -262,10 +263,7 @@ QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, Sch
 {
     bloc.add(LoadApprovals{});
     auto *body = new ApprovalsDialog(bloc);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
-    QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    co_await services.dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, services.dialogs, body, QStringLiteral("approvalsDialogFrame"));
 }
 
 } // namespace scheduled_work

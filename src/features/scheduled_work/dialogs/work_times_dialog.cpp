@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "branch_repository/branch_repository.h"
+#include "components/body_dialog.h"
 #include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -396,10 +397,7 @@ QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan,
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new WorkTimesDialog(plan, approvals, std::move(services), context);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("workTimesDialogFrame"));
-    QObject::connect(body, &WorkTimesDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    co_await dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("workTimesDialogFrame"));
 }
 
 } // namespace scheduled_work
