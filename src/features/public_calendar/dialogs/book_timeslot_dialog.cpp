@@ -16,6 +16,7 @@
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -72,13 +73,7 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("bookingScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("bookingScroll"));
     auto *content = new QWidget();
     content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(content);
@@ -116,7 +111,6 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->addStretch(1);
 
     scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 720));
