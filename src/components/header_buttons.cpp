@@ -16,6 +16,18 @@ QToolButton *pageMenuButton(std::function<void()> open)
     return menu;
 }
 
+QToolButton *headingCloseButton(QWidget *owner, const std::function<void()> &onClose)
+{
+    auto *close = new QToolButton(owner);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Schließen"));
+    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
+    close->setIconSize(QSize(26, 26));
+    QObject::connect(close, &QToolButton::clicked, owner, onClose);
+    return close;
+}
+
 QToolButton *reloadToolButton(const QColor &iconColor)
 {
     auto *reload = new QToolButton();

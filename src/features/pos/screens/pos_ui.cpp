@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -107,14 +108,8 @@ QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::funct
     auto *row = new QHBoxLayout;
     row->addWidget(headingLabel(heading, owner), 1);
     if (onClose) {
-        auto *close = new QToolButton(owner);
-        close->setObjectName(QStringLiteral("closeButton"));
-        close->setAutoRaise(true);
+        QToolButton *close = headingCloseButton(owner, onClose);
         close->setFocusPolicy(Qt::NoFocus);
-        close->setToolTip(QStringLiteral("Schließen"));
-        close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
-        close->setIconSize(QSize(26, 26));
-        QObject::connect(close, &QToolButton::clicked, owner, onClose);
         row->addWidget(close, 0, Qt::AlignTop);
     }
     return row;
