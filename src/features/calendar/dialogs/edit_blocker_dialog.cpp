@@ -49,18 +49,22 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
     m_description->setText(event ? event->description.value_or(QString()) : QString());
     layout->addWidget(m_description);
 
-    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Startdatum"), QStringLiteral("startDateButton"),
-                         QStringLiteral("startDateLabel"), &m_startDateLabel),
-            &QToolButton::clicked, this, [this] { ask(0); });
-    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Enddatum"), QStringLiteral("endDateButton"),
-                         QStringLiteral("endDateLabel"), &m_endDateLabel),
-            &QToolButton::clicked, this, [this] { ask(1); });
-    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTimeButton"),
-                         QStringLiteral("startTimeLabel"), &m_startLabel),
-            &QToolButton::clicked, this, [this] { ask(2); });
-    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Endzeit"), QStringLiteral("endTimeButton"),
-                         QStringLiteral("endTimeLabel"), &m_endLabel),
-            &QToolButton::clicked, this, [this] { ask(3); });
+    // In the order ask() numbers them; each row's button is "<name>Button", its value "<name>Label".
+    const struct {
+        IconKind icon;
+        QString caption;
+        QString name;
+        QLabel **value;
+    } pickers[] = {{IconKind::calendar, QStringLiteral("Startdatum"), QStringLiteral("startDate"), &m_startDateLabel},
+                   {IconKind::calendar, QStringLiteral("Enddatum"), QStringLiteral("endDate"), &m_endDateLabel},
+                   {IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTime"), &m_startLabel},
+                   {IconKind::update, QStringLiteral("Endzeit"), QStringLiteral("endTime"), &m_endLabel}};
+    for (int which = 0; which < 4; ++which) {
+        const auto &picker = pickers[which];
+        connect(addPickerRow(layout, picker.icon, picker.caption, picker.name + QStringLiteral("Button"),
+                             picker.name + QStringLiteral("Label"), picker.value),
+                &QToolButton::clicked, this, [this, which] { ask(which); });
+    }
 
     addSaveDeleteRow(
         layout, event,
