@@ -1,6 +1,7 @@
 #include "components/discard_from_layout.h"
 
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "components/discard_widget.h"
 
@@ -11,4 +12,13 @@ void discardFromLayout(QLayout *layout, QWidget *&widget)
     layout->removeWidget(widget);
     discardWidget(widget);
     widget = nullptr;
+}
+
+QVBoxLayout *renewContent(QLayout *layout, QWidget *&content)
+{
+    discardFromLayout(layout, content);
+    content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
 }

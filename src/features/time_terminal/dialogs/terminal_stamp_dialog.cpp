@@ -276,10 +276,7 @@ void TerminalStampDialog::render()
 {
     m_themeRedraw->drawn();
     // Out of the tree at once, deleted once the key that pressed it has returned.
-    discardFromLayout(m_layout, m_content);
-    m_content = new QWidget();
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = renewContent(m_layout, m_content);
     column->setSpacing(12);
     column->addLayout(buildHead());
     if (m_phase == Phase::success)

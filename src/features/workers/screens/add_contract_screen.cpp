@@ -88,10 +88,7 @@ void AddContractScreen::render()
     m_overlay->setVisible(state.status == AddWorkerStatus::loading);
     if (m_overlay->isVisible())
         m_overlay->raise();
-    discardFromLayout(m_list, m_content);
-    m_content = new QWidget();
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = renewContent(m_list, m_content);
     column->setSpacing(12);
     QList<WorkContract> contracts = state.user ? state.user->workContracts : QList<WorkContract>();
     std::stable_sort(contracts.begin(), contracts.end(),

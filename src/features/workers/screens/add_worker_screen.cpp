@@ -312,9 +312,7 @@ void AddWorkerScreen::render()
     }()
                                      : nullptr);
 
-    discardFromLayout(m_sections, m_sectionWidget);
-    m_sectionWidget = new QWidget();
-    auto *column = new QVBoxLayout(m_sectionWidget);
+    QVBoxLayout *column = renewContent(m_sections, m_sectionWidget);
     column->setContentsMargins(0, 10, 0, 0);
     if (m_services.signedInAdmin()) {
         addAdminSections(column, state);
