@@ -5,10 +5,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/form_dialog_column.h"
+#include "components/theme.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 
 namespace calendar {
@@ -31,6 +33,36 @@ void CalendarEditorDialog::takeTimes(const std::optional<CalendarEvent> &event, 
         m_endTime = *end;
     else
         m_endTime = start.value_or(now).addSecs(3600);
+}
+
+void CalendarEditorDialog::addSaveDeleteRow(QVBoxLayout *layout, const std::optional<CalendarEvent> &event,
+                                            const QString &saveTooltip, const QString &deleteTooltip, QWidget *leading)
+{
+    auto *buttons = new QHBoxLayout();
+    if (leading)
+        buttons->addWidget(leading);
+    buttons->addStretch();
+    auto *saveButton = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Speichern"), .tooltip = saveTooltip, .small = true});
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton, &QAbstractButton::clicked, this, &CalendarEditorDialog::save);
+    buttons->addWidget(saveButton);
+    if (event) {
+        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
+                                                                                  .tooltip = deleteTooltip,
+                                                                                  .icon = IconKind::deleteForever,
+                                                                                  .background = themeColors().error,
+                                                                                  .foreground = themeColors().onError,
+                                                                                  .small = true});
+        deleteButton->setObjectName(QStringLiteral("deleteButton"));
+        const CalendarEvent stored = *event;
+        connect(deleteButton, &QAbstractButton::clicked, this, [this, stored] {
+            m_bloc.add(DeleteCalendarEvent{stored});
+            Q_EMIT closeRequested();
+        });
+        buttons->addWidget(deleteButton);
+    }
+    layout->addLayout(buttons);
 }
 
 QVBoxLayout *CalendarEditorDialog::buildHead(const QString &title, const QString &explanation)
@@ -64,15 +96,6 @@ void CalendarEditorDialog::moveEnd(const QDateTime &end)
     if (m_endTime < m_startTime)
         m_startTime = m_endTime.addSecs(-3600);
     showTimes();
-}
-
-QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
-                                     CalendarEditorDialog *body, QString objectName)
-{
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(objectName);
-    QObject::connect(body, &CalendarEditorDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
 }
 
 } // namespace calendar

@@ -46,15 +46,16 @@ protected:
     void moveStart(const QDateTime &start);
     void moveEnd(const QDateTime &end);
     virtual void showTimes() = 0;
+    // The closing row added to `layout`: `leading` when given, a stretch, "Speichern" running save()
+    // and, for a stored `event`, the red "Löschen", which deletes it and closes.
+    void addSaveDeleteRow(QVBoxLayout *layout, const std::optional<CalendarEvent> &event, const QString &saveTooltip,
+                          const QString &deleteTooltip, QWidget *leading = nullptr);
+    virtual void save() = 0;
 
     CalendarBloc &m_bloc;
     CalendarServices m_services;
     QDateTime m_startTime;
     QDateTime m_endTime;
 };
-
-// Opens `body` modally as the dialog `objectName` until it asks to close.
-QCoro::Task<void> showCalendarEditor(QWidget *context, std::shared_ptr<DialogService> dialogs,
-                                     CalendarEditorDialog *body, QString objectName);
 
 } // namespace calendar

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -48,40 +49,27 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
     m_description->setText(event ? event->description.value_or(QString()) : QString());
     layout->addWidget(m_description);
 
-    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Startdatum"), QStringLiteral("startDateButton"),
-                         QStringLiteral("startDateLabel"), &m_startDateLabel),
-            &QToolButton::clicked, this, [this] { ask(0); });
-    connect(addPickerRow(layout, IconKind::calendar, QStringLiteral("Enddatum"), QStringLiteral("endDateButton"),
-                         QStringLiteral("endDateLabel"), &m_endDateLabel),
-            &QToolButton::clicked, this, [this] { ask(1); });
-    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTimeButton"),
-                         QStringLiteral("startTimeLabel"), &m_startLabel),
-            &QToolButton::clicked, this, [this] { ask(2); });
-    connect(addPickerRow(layout, IconKind::update, QStringLiteral("Endzeit"), QStringLiteral("endTimeButton"),
-                         QStringLiteral("endTimeLabel"), &m_endLabel),
-            &QToolButton::clicked, this, [this] { ask(3); });
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Speichern"),
-        .tooltip =
-            QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
-        .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditBlockerDialog::save);
-    buttons->addWidget(saveButton);
-    if (event) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Löschen"),
-                                                                                  .icon = IconKind::deleteForever,
-                                                                                  .background = themeColors().error,
-                                                                                  .foreground = themeColors().onError,
-                                                                                  .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditBlockerDialog::remove);
-        buttons->addWidget(deleteButton);
+    // In the order ask() numbers them; each row's button is "<name>Button", its value "<name>Label".
+    const struct {
+        IconKind icon;
+        QString caption;
+        QString name;
+        QLabel **value;
+    } pickers[] = {{IconKind::calendar, QStringLiteral("Startdatum"), QStringLiteral("startDate"), &m_startDateLabel},
+                   {IconKind::calendar, QStringLiteral("Enddatum"), QStringLiteral("endDate"), &m_endDateLabel},
+                   {IconKind::update, QStringLiteral("Startzeit"), QStringLiteral("startTime"), &m_startLabel},
+                   {IconKind::update, QStringLiteral("Endzeit"), QStringLiteral("endTime"), &m_endLabel}};
+    for (int which = 0; which < 4; ++which) {
+        const auto &picker = pickers[which];
+        connect(addPickerRow(layout, picker.icon, picker.caption, picker.name + QStringLiteral("Button"),
+                             picker.name + QStringLiteral("Label"), picker.value),
+                &QToolButton::clicked, this, [this, which] { ask(which); });
     }
-    layout->addLayout(buttons);
+
+    addSaveDeleteRow(
+        layout, event,
+        QStringLiteral("Der Blocker wird erstellt und Kunden\nkönnen in diesem Zeitraum keine Termine buchen."),
+        QString());
     showTimes();
     setMinimumWidth(480);
     if (!event)
@@ -157,20 +145,12 @@ void EditBlockerDialog::save()
     Q_EMIT closeRequested();
 }
 
-void EditBlockerDialog::remove()
-{
-    if (!m_request.event)
-        return;
-    m_bloc.add(DeleteCalendarEvent{*m_request.event});
-    Q_EMIT closeRequested();
-}
-
 QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                                         ShowEditBlockerDialog request)
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("blockerDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("blockerDialog"));
     co_return false;
 }
 

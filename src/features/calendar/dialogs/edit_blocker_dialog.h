@@ -28,8 +28,7 @@ public:
     void pickStartTime(const QTime &time);
     void pickEndTime(const QTime &time);
 
-    void save();
-    void remove();
+    void save() override;
 
 private:
     QCoro::Task<void> ask(int which);

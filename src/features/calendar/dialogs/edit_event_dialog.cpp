@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -149,34 +150,14 @@ void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
 
 void EditEventDialog::buildButtons(QVBoxLayout *layout)
 {
-    const std::optional<CalendarEvent> &event = m_request.event;
-    auto *buttons = new QHBoxLayout();
     auto *customerButton =
         iconToolButton(kitIcon(IconKind::people, themeColors().primary), QStringLiteral("createCustomerButton"),
                        QStringLiteral("Kunde aus Termin erstellen"), 26);
     connect(customerButton, &QToolButton::clicked, this, [this] { createCustomer(); });
-    buttons->addWidget(customerButton);
-    buttons->addStretch();
-    auto *saveButton = new ContainerIconButton(ContainerIconButton::Options{
-        .text = QStringLiteral("Speichern"),
-        .tooltip = QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
-        .small = true});
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QAbstractButton::clicked, this, &EditEventDialog::save);
-    buttons->addWidget(saveButton);
-    if (event) {
-        auto *deleteButton = new ContainerIconButton(ContainerIconButton::Options{
-            .text = QStringLiteral("Löschen"),
-            .tooltip = QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
-            .icon = IconKind::deleteForever,
-            .background = themeColors().error,
-            .foreground = themeColors().onError,
-            .small = true});
-        deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        connect(deleteButton, &QAbstractButton::clicked, this, &EditEventDialog::remove);
-        buttons->addWidget(deleteButton);
-    }
-    layout->addLayout(buttons);
+    addSaveDeleteRow(layout, m_request.event,
+                     QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
+                     QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
+                     customerButton);
 }
 
 CustomTextField *EditEventDialog::addField(const QString &label, const QString &name, const QString &text,
@@ -290,14 +271,6 @@ void EditEventDialog::accept()
     Q_EMIT closeRequested();
 }
 
-void EditEventDialog::remove()
-{
-    if (!m_request.event)
-        return;
-    m_bloc.add(DeleteCalendarEvent{*m_request.event});
-    Q_EMIT closeRequested();
-}
-
 QCoro::Task<void> EditEventDialog::createCustomer()
 {
     CustomerData data;
@@ -343,7 +316,7 @@ QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, Cale
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
-    co_await showCalendarEditor(context, dialogs, body, QStringLiteral("appointmentDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("appointmentDialog"));
     co_return false;
 }
 

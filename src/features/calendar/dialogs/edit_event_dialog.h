@@ -31,9 +31,8 @@ public:
     void pickStartTime(const QTime &time);
     void pickEndTime(const QTime &time);
 
-    void save();
+    void save() override;
     void accept();
-    void remove();
 
 private:
     QCoro::Task<void> askDate();

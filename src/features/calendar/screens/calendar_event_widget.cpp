@@ -11,6 +11,7 @@
 
 #include "components/date_time_pickers.h"
 #include "components/icons.h"
+#include "components/progress_animation.h"
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 #include "features/calendar/blocs/calendar_bloc.h"
@@ -99,13 +100,8 @@ CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pi
         Q_EMIT flashChanged(m_flashOn);
         update();
     });
-    m_slide = new QVariantAnimation(this);
-    m_slide->setDuration(slideMs);
-    m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_slideProgress = value.toReal();
+    m_slide = progressAnimation(this, slideMs, QEasingCurve::InOutQuad, [this](qreal progress) {
+        m_slideProgress = progress;
         update();
     });
     connect(m_slide, &QVariantAnimation::finished, this, [this] {

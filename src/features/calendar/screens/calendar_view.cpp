@@ -7,9 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -19,6 +20,7 @@
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
+#include "navigation/home/home_menu_action.h"
 
 using namespace home;
 using namespace store;
@@ -76,37 +78,20 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     auto *header = new QHBoxLayout();
-    if (narrow) {
-        auto *menu = new QToolButton();
-        menu->setObjectName(QStringLiteral("menuButton"));
-        menu->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
-        menu->setAutoRaise(true);
-        connect(menu, &QToolButton::clicked, this, [this] {
-            if (m_home)
-                m_home->add(HomeChangeMenu{.status = HomeStatus::settings});
-        });
-        header->addWidget(menu);
-    }
+    if (narrow)
+        header->addWidget(pageMenuButton(openHomeMenu(m_home)));
     auto *title = new QLabel(QStringLiteral("Kalender"));
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
     header->addWidget(title);
     header->addStretch();
 
-    auto *reload = new QToolButton();
-    reload->setObjectName(QStringLiteral("reloadButton"));
-    reload->setToolTip(QStringLiteral("Neu laden"));
-    reload->setIcon(kitIcon(IconKind::update, themeColors().onSurface));
-    reload->setIconSize(QSize(24, 24));
-    reload->setAutoRaise(true);
+    QToolButton *reload = reloadToolButton(themeColors().onSurface);
     connect(reload, &QToolButton::clicked, this, [this] { m_bloc.add(LoadCalendarEvents{}); });
     header->addWidget(reload);
 
-    auto *blocker = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Blocker erstellen"),
-                                                                         .icon = IconKind::cancel,
-                                                                         .small = true,
-                                                                         .horizontalPadding = 10});
-    blocker->setObjectName(QStringLiteral("blockerButton"));
+    ContainerIconButton *blocker =
+        smallIconButton(IconKind::cancel, QStringLiteral("Blocker erstellen"), QStringLiteral("blockerButton"));
     connect(blocker, &QAbstractButton::clicked, this, [this] {
         m_bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true});
     });
@@ -124,12 +109,7 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     layout->addLayout(header);
 
     m_body = new QStackedLayout();
-    auto *busyHolder = new QWidget();
-    auto *busyLayout = new QVBoxLayout(busyHolder);
-    m_busy = new BusyIndicator(40);
-    m_busy->setObjectName(QStringLiteral("calendarBusyIndicator"));
-    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-    m_body->addWidget(busyHolder);
+    m_body->addWidget(centredBusyIndicator(QStringLiteral("calendarBusyIndicator")));
     layout->addLayout(m_body, 1);
 
     calendarListener(this, m_bloc, m_services, std::move(closeOnAppointment));

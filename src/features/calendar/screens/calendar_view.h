@@ -7,7 +7,6 @@
 
 #include "features/calendar/dialogs/calendar_services.h"
 
-class BusyIndicator;
 namespace home {
 class HomeBloc;
 }
@@ -47,7 +46,6 @@ private:
     CalendarServices m_services;
     QPointer<home::HomeBloc> m_home;
     QStackedLayout *m_body = nullptr;
-    BusyIndicator *m_busy = nullptr;
     CalendarEventWidget *m_week = nullptr;
 };
 

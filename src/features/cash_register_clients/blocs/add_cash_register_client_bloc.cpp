@@ -9,16 +9,14 @@ namespace cash_register_clients {
 
 AddCashRegisterClientState AddCashRegisterClientState::inital(const std::optional<CashRegisterClient> &till)
 {
-    AddCashRegisterClientState state;
-    state.cashRegisterClient = till;
-    if (till) {
-        state.tss = till->tss;
-        state.printerAddress = till->printerAddress;
-        state.printerPort = till->printerPort;
-        state.zvtAddress = till->zvtAddress;
-        state.zvtPort = till->zvtPort;
-    }
-    return state;
+    if (!till)
+        return {};
+    return {.cashRegisterClient = till,
+            .tss = till->tss,
+            .printerAddress = till->printerAddress,
+            .printerPort = till->printerPort,
+            .zvtAddress = till->zvtAddress,
+            .zvtPort = till->zvtPort};
 }
 
 AddCashRegisterClientState AddCashRegisterClientState::copyWith(const AddCashRegisterClientChanges &changes) const
@@ -57,13 +55,11 @@ void AddCashRegisterClientBloc::fail(const QString &text)
 
 void AddCashRegisterClientBloc::add(const till_admin::ChangeData &event)
 {
-    AddCashRegisterClientChanges changes;
-    changes.printerAddress = event.printerAddress;
-    changes.printerPort = event.printerPort;
-    changes.tss = event.tss;
-    changes.zvtAddress = event.zvtAddress;
-    changes.zvtPort = event.zvtPort;
-    emitState(state().copyWith(changes));
+    emitState(state().copyWith({.printerAddress = event.printerAddress,
+                                .printerPort = event.printerPort,
+                                .tss = event.tss,
+                                .zvtAddress = event.zvtAddress,
+                                .zvtPort = event.zvtPort}));
 }
 
 void AddCashRegisterClientBloc::add(const AddCashRegisterClient &event)

@@ -43,7 +43,7 @@ struct AddCashRegisterClientState {
     std::optional<QString> zvtAddress;
     std::optional<int> zvtPort;
     AddCashRegisterClientStatus status = AddCashRegisterClientStatus::initial;
-    std::optional<QString> message;
+    std::optional<QString> message{};
 
     bool operator==(const AddCashRegisterClientState &) const = default;
 

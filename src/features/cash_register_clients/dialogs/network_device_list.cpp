@@ -15,6 +15,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/discard_widget.h"
+#include "components/header_buttons.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -41,14 +42,7 @@ QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<
     label->setObjectName(QStringLiteral("headingLabel"));
     label->setFont(headingStyle.font(owner->font()));
     row->addWidget(label, 1);
-    auto *close = new QToolButton(owner);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Schließen"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
-    close->setIconSize(QSize(26, 26));
-    QObject::connect(close, &QToolButton::clicked, owner, onClose);
-    row->addWidget(close, 0, Qt::AlignTop);
+    row->addWidget(headingCloseButton(owner, onClose), 0, Qt::AlignTop);
     return row;
 }
 

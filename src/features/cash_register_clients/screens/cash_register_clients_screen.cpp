@@ -69,16 +69,8 @@ QStringList CashRegisterClientsScreen::dataColumns() const
 
 int CashRegisterClientsScreen::columnWidth(int column) const
 {
-    switch (column) {
-    case 2:
-        return 80;
-    case 3:
-        return 220;
-    case 4:
-        return 50;
-    default:
-        return 0;
-    }
+    static const QList<int> widths{0, 0, 80, 220, 50};
+    return widths.value(column);
 }
 
 QString CashRegisterClientsScreen::revokedText(const QDateTime &revokedAt)

@@ -1,6 +1,7 @@
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace dashboard {
@@ -67,22 +68,11 @@ QList<int> leftLabelValues(double largestValue)
 
 QString bottomTitle(int x)
 {
-    switch (x) {
-    case 0:
-        return QStringLiteral("Jan");
-    case 2:
-        return QStringLiteral("Mär");
-    case 4:
-        return QStringLiteral("Mai");
-    case 6:
-        return QStringLiteral("Jul");
-    case 8:
-        return QStringLiteral("Sep");
-    case 10:
-        return QStringLiteral("Nov");
-    default:
+    // Every second month is named, from January.
+    static constexpr std::array months{"Jan", "Mär", "Mai", "Jul", "Sep", "Nov"};
+    if (x < 0 || x % 2 != 0 || x / 2 >= int(months.size()))
         return {};
-    }
+    return QString::fromUtf8(months[x / 2]);
 }
 
 QList<int> yearsOffered(int currentYear)

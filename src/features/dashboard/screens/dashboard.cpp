@@ -13,6 +13,7 @@
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
 #include "core/utils/text_helpers.h"
@@ -97,14 +98,7 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     setObjectName(QStringLiteral("dashboard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("dashboardScroll"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     scroll->setWidget(content);

@@ -1,6 +1,8 @@
 #include "features/pos/blocs/zvt_frames.h"
 
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace pos {
 
@@ -225,17 +227,16 @@ ResultFields readResultFields(const QByteArray &data)
 
 std::optional<QString> failureText(quint8 code)
 {
-    switch (code) {
-    case 0x6C:
-        return std::nullopt;
-    case 0x0E:
-        return QStringLiteral("Die Karte ist nicht gültig.");
-    case 0x64:
-        return QStringLiteral("Die Karte konnte nicht gelesen werden.");
-    case 0x83:
-        return QStringLiteral("Die Funktion ist am Terminal nicht möglich.");
-    default:
-        break;
+    // 0x6C is no failure at all.
+    static constexpr std::array<std::pair<quint8, const char *>, 4> texts{{
+        {0x6C, nullptr},
+        {0x0E, "Die Karte ist nicht gültig."},
+        {0x64, "Die Karte konnte nicht gelesen werden."},
+        {0x83, "Die Funktion ist am Terminal nicht möglich."},
+    }};
+    for (const auto &[known, text] : texts) {
+        if (code == known)
+            return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
     }
     if (code >= 0x01 && code <= 0x63)
         return QStringLiteral("Die Karte wurde abgelehnt.");

@@ -1,5 +1,9 @@
 #include "features/pos/dialogs/drawer_dialogs.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -295,42 +299,22 @@ void DenominationPicture::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool note = m_cents >= 500;
-    QColor fill;
-    switch (m_cents) {
-    case 50000:
-        fill = QColor(0xC9, 0xA6, 0xD6);
-        break;
-    case 20000:
-        fill = QColor(0xF0, 0xD3, 0x7A);
-        break;
-    case 10000:
-        fill = QColor(0x9F, 0xD4, 0x9A);
-        break;
-    case 5000:
-        fill = QColor(0xF2, 0xB3, 0x6B);
-        break;
-    case 2000:
-        fill = QColor(0x8F, 0xB4, 0xE3);
-        break;
-    case 1000:
-        fill = QColor(0xE8, 0x94, 0x8F);
-        break;
-    case 500:
-        fill = QColor(0xBF, 0xBF, 0xBF);
-        break;
-    case 200:
-    case 100:
-        fill = QColor(0xE6, 0xD2, 0x7A);
-        break;
-    case 50:
-    case 20:
-    case 10:
-        fill = QColor(0xE8, 0xC6, 0x5A);
-        break;
-    default:
-        fill = QColor(0xC9, 0x8A, 0x5A);
-        break;
-    }
+    // Each note in its colour, the euro coins gold, the 50 to 10 cent coins brass, the rest copper.
+    static constexpr std::array<std::pair<int, QRgb>, 12> fills{{{50000, 0xFFC9A6D6},
+                                                                 {20000, 0xFFF0D37A},
+                                                                 {10000, 0xFF9FD49A},
+                                                                 {5000, 0xFFF2B36B},
+                                                                 {2000, 0xFF8FB4E3},
+                                                                 {1000, 0xFFE8948F},
+                                                                 {500, 0xFFBFBFBF},
+                                                                 {200, 0xFFE6D27A},
+                                                                 {100, 0xFFE6D27A},
+                                                                 {50, 0xFFE8C65A},
+                                                                 {20, 0xFFE8C65A},
+                                                                 {10, 0xFFE8C65A}}};
+    const auto found =
+        std::find_if(fills.begin(), fills.end(), [this](const auto &fill) { return fill.first == m_cents; });
+    const QColor fill = QColor::fromRgb(found != fills.end() ? found->second : 0xFFC98A5A);
     painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
     painter.setBrush(fill);
     if (note) {

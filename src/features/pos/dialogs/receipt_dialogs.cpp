@@ -112,25 +112,23 @@ ReceiptRangeRows::ReceiptRangeRows(std::shared_ptr<DateTimePickers> pickers, con
 
 void ReceiptRangeRows::pickStart()
 {
-    const QPointer<ReceiptRangeRows> self(this);
-    QCoro::connect(m_pickers->pickDate(this, m_start.date(), QDate(2023, 1, 1), QDate(2100, 1, 1)), this,
-                   [self](std::optional<QDate> day) {
-                       if (!self || !day)
-                           return;
-                       self->m_start = QDateTime(*day, QTime(0, 0));
-                       self->render();
-                   });
+    pickDay(&ReceiptRangeRows::m_start, QTime(0, 0));
 }
 
 void ReceiptRangeRows::pickEnd()
 {
+    // The picked end day belongs to the range.
+    pickDay(&ReceiptRangeRows::m_end, QTime(23, 59, 59, 999));
+}
+
+void ReceiptRangeRows::pickDay(QDateTime ReceiptRangeRows::*bound, QTime timeOfDay)
+{
     const QPointer<ReceiptRangeRows> self(this);
-    QCoro::connect(m_pickers->pickDate(this, m_end.date(), QDate(2023, 1, 1), QDate(2100, 1, 1)), this,
-                   [self](std::optional<QDate> day) {
+    QCoro::connect(m_pickers->pickDate(this, (this->*bound).date(), QDate(2023, 1, 1), QDate(2100, 1, 1)), this,
+                   [self, bound, timeOfDay](std::optional<QDate> day) {
                        if (!self || !day)
                            return;
-                       // The picked end day belongs to the range.
-                       self->m_end = QDateTime(*day, QTime(23, 59, 59, 999));
+                       self.data()->*bound = QDateTime(*day, timeOfDay);
                        self->render();
                    });
 }

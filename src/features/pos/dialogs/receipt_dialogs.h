@@ -44,6 +44,8 @@ public:
     void pickEnd();
 
 private:
+    // Asks for the day of `bound`, which then starts at `timeOfDay`.
+    void pickDay(QDateTime ReceiptRangeRows::*bound, QTime timeOfDay);
     void render();
 
     std::shared_ptr<DateTimePickers> m_pickers;

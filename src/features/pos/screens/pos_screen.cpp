@@ -24,6 +24,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/enum_values.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -52,15 +53,8 @@ ContainerIconButton *tillButton(const QString &text, const QString &name, QWidge
 
 QColor availabilityColor(till_screen::AvailabilityLevel level)
 {
-    switch (level) {
-    case till_screen::AvailabilityLevel::plenty:
-        return pos_ui::green;
-    case till_screen::AvailabilityLevel::low:
-        return pos_ui::amber;
-    case till_screen::AvailabilityLevel::none:
-        break;
-    }
-    return pos_ui::red;
+    const std::array colours{pos_ui::green, pos_ui::amber, pos_ui::red};
+    return enumValue(level, colours, pos_ui::red);
 }
 
 QString taxText(double rate)
@@ -325,16 +319,8 @@ QWidget *Pos::buildCatalogueColumn()
     catalogueLayout->addWidget(m_search);
     m_listBusy = new BusyIndicator(36, catalogue);
     catalogueLayout->addWidget(m_listBusy, 0, Qt::AlignHCenter);
-    m_list = new QScrollArea(catalogue);
-    m_list->setObjectName(QStringLiteral("catalogueList"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    auto *tilesHolder = new QWidget(m_list);
-    m_tiles = new QVBoxLayout(tilesHolder);
-    m_tiles->setContentsMargins(0, 0, 10, 0);
+    m_list = pos_ui::scrolledList(QStringLiteral("catalogueList"), catalogue, m_tiles);
     m_tiles->setSpacing(8);
-    m_tiles->addStretch();
-    m_list->setWidget(tilesHolder);
     // The catalogue comes a page at a time; the end of the list asks for the next one.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         QScrollBar *bar = m_list->verticalScrollBar();
@@ -434,14 +420,7 @@ void Pos::renderTill(const PosState &state)
 
 void Pos::clearTiles()
 {
-    while (m_tiles->count() > 1) {
-        QLayoutItem *item = m_tiles->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    pos_ui::clearList(m_tiles);
     m_tileWidgets.clear();
     m_availabilityLabels.clear();
     m_availability.clear();

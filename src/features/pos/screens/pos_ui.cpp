@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -45,6 +47,32 @@ private:
 
 namespace pos_ui {
 
+QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 10, 0);
+    column->addStretch();
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+void clearList(QVBoxLayout *column)
+{
+    while (column->count() > 1) {
+        QLayoutItem *item = column->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 void onLeftClick(QWidget *target, std::function<void()> action)
 {
     new TillClickFilter(target, std::move(action));
@@ -80,14 +108,8 @@ QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::funct
     auto *row = new QHBoxLayout;
     row->addWidget(headingLabel(heading, owner), 1);
     if (onClose) {
-        auto *close = new QToolButton(owner);
-        close->setObjectName(QStringLiteral("closeButton"));
-        close->setAutoRaise(true);
+        QToolButton *close = headingCloseButton(owner, onClose);
         close->setFocusPolicy(Qt::NoFocus);
-        close->setToolTip(QStringLiteral("Schließen"));
-        close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
-        close->setIconSize(QSize(26, 26));
-        QObject::connect(close, &QToolButton::clicked, owner, onClose);
         row->addWidget(close, 0, Qt::AlignTop);
     }
     return row;

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -43,6 +44,12 @@ QVBoxLayout *explainedDialogColumn(QWidget *owner, int width, const QString &hea
 // ("cancelButton"), each running its function when clicked.
 void addActionRow(QBoxLayout *layout, QWidget *owner, const QString &actionText, const QString &actionName,
                   const std::function<void()> &onAction, const std::function<void()> &onCancel);
+
+// A frameless scrolling list `objectName` in `parent`. Its `column` keeps 10 free on the right for the
+// scroll bar and ends in a stretch: the list's tiles or rows go before it.
+QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column);
+// Empties a list's column but its closing stretch; the widgets leave at once and are deleted later.
+void clearList(QVBoxLayout *column);
 
 // Runs `action` on each left click of `target` (tiles, banners, cells) and shows the pointing hand.
 void onLeftClick(QWidget *target, std::function<void()> action);

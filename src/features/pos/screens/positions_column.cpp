@@ -101,15 +101,7 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pos_ui::headingLabel(QStringLiteral("Positionen"), this));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("positionsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *rowsHolder = new QWidget(m_scroll);
-    m_rows = new QVBoxLayout(rowsHolder);
-    m_rows->setContentsMargins(0, 0, 10, 0);
-    m_rows->addStretch();
-    m_scroll->setWidget(rowsHolder);
+    m_scroll = pos_ui::scrolledList(QStringLiteral("positionsScroll"), this, m_rows);
     layout->addWidget(m_scroll, 1);
 
     auto *panel = new pos_ui::Panel(this);
@@ -186,14 +178,7 @@ void PositionsColumn::setState(const PosState &state)
 
 void PositionsColumn::renderRows(const PosState &state)
 {
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    pos_ui::clearList(m_rows);
     QWidget *holder = m_scroll->widget();
     int index = 0;
     for (const ReceiptPosition &position : state.receiptPositions) {
@@ -251,14 +236,18 @@ void PositionsColumn::renderRows(const PosState &state)
     }
 }
 
-void PositionsColumn::payCash()
+bool PositionsColumn::canPayInCash() const
 {
     if (m_paying || !m_bloc)
-        return;
+        return false;
     const PosState &state = m_bloc->state();
-    if (!state.activeTransaction || state.receiptPositions.isEmpty())
-        return;
-    QCoro::connect(cashFlow(), this, [] {});
+    return state.activeTransaction && !state.receiptPositions.isEmpty();
+}
+
+void PositionsColumn::payCash()
+{
+    if (canPayInCash())
+        QCoro::connect(cashFlow(), this, [] {});
 }
 
 void PositionsColumn::payCard()
@@ -274,12 +263,8 @@ void PositionsColumn::payCard()
 
 void PositionsColumn::paySplit()
 {
-    if (m_paying || !m_bloc)
-        return;
-    const PosState &state = m_bloc->state();
-    if (!state.activeTransaction || state.receiptPositions.isEmpty())
-        return;
-    QCoro::connect(splitFlow(), this, [] {});
+    if (canPayInCash())
+        QCoro::connect(splitFlow(), this, [] {});
 }
 
 QCoro::Task<void> PositionsColumn::cashFlow()

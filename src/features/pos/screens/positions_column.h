@@ -32,6 +32,8 @@ public:
     void paySplit();
 
 private:
+    // A cash or split payment needs a sale with positions and no payment running.
+    bool canPayInCash() const;
     QCoro::Task<void> cashFlow();
     QCoro::Task<void> splitFlow();
     void renderRows(const PosState &state);

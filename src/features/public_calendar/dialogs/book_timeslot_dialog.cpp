@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -15,6 +16,7 @@
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -22,9 +24,7 @@
 
 namespace public_calendar {
 
-namespace book_timeslot_dialog {
-
-QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
+QLabel *publicCalendarLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -34,6 +34,8 @@ QLabel *dialogLabel(const QString &text, int pixelSize, bool bold, bool grey, QW
         label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
 }
+
+namespace book_timeslot_dialog {
 
 // A card of the slot's facts: an icon badge, a bold line and a grey one.
 QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const QString &lineName,
@@ -48,11 +50,11 @@ QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const
     row->addWidget(badge);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel *first = dialogLabel(line, 15, true, false, card);
+    QLabel *first = publicCalendarLabel(line, 15, true, false, card);
     first->setObjectName(lineName);
     first->setWordWrap(false);
     texts->addWidget(first);
-    QLabel *second = dialogLabel(detail, 13, false, true, card);
+    QLabel *second = publicCalendarLabel(detail, 13, false, true, card);
     second->setObjectName(detailName);
     second->setWordWrap(false);
     texts->addWidget(second);
@@ -71,13 +73,7 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("bookingScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("bookingScroll"));
     auto *content = new QWidget();
     content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(content);
@@ -85,7 +81,7 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->setSpacing(10);
 
     auto *headingRow = new QHBoxLayout();
-    QLabel *heading = dialogLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
+    QLabel *heading = publicCalendarLabel(QStringLiteral("Termin buchen"), 25, true, false, content);
     heading->setObjectName(QStringLiteral("bookingHeadingLabel"));
     headingRow->addWidget(heading, 1);
     auto *close = iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"),
@@ -93,14 +89,15 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     connect(close, &QToolButton::clicked, this, &BookTimeslotDialog::closeRequested);
     headingRow->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(headingRow);
-    layout->addWidget(dialogLabel(QStringLiteral("Geben Sie hier weitere Informationen zu Ihrem Anliegen an, damit "
-                                                 "wir Ihnen vor Ort noch schneller helfen können."),
-                                  14, false, true, content));
+    layout->addWidget(
+        publicCalendarLabel(QStringLiteral("Geben Sie hier weitere Informationen zu Ihrem Anliegen an, damit "
+                                           "wir Ihnen vor Ort noch schneller helfen können."),
+                            14, false, true, content));
 
     if (!addInfoCards(layout, content))
         buildBookingForm(layout, content);
 
-    m_error = dialogLabel(QString(), 14, false, false, content);
+    m_error = publicCalendarLabel(QString(), 14, false, false, content);
     m_error->setObjectName(QStringLiteral("bookingErrorLabel"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));
     m_error->hide();
@@ -114,7 +111,6 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->addStretch(1);
 
     scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 720));
@@ -295,11 +291,7 @@ QCoro::Task<void> showBookTimeslotDialog(QWidget *context, PublicCalendarBloc &b
                                          std::shared_ptr<DialogService> dialogs, PublicCalendarTimeSlot slot)
 {
     auto *body = new BookTimeslotDialog(bloc, std::move(slot), context);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("bookTimeslotDialogFrame"));
-    QObject::connect(body, &BookTimeslotDialog::closeRequested, dialog, &QDialog::reject);
-    // The service is held here, so it outlives the page that may go while the dialog is open.
-    co_await dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("bookTimeslotDialogFrame"));
 }
 
 } // namespace public_calendar

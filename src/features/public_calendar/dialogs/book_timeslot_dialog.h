@@ -19,6 +19,9 @@ namespace public_calendar {
 
 class PublicCalendarBloc;
 
+// The public calendar's wrapping plain-text label: `pixelSize` high, bold or regular, muted when `grey`.
+QLabel *publicCalendarLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent);
+
 // The booking form for one slot. Without both a job number and a postcode it asks for the problem
 // and the contact data; "Buchen" checks the required inputs, sends the booking and keeps the dialog,
 // with everything typed, open until the backend confirmed it. A failure is shown here and on the page.

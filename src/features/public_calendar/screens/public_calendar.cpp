@@ -31,13 +31,8 @@ namespace public_calendar_page {
 
 QLabel *textLabel(const QString &text, int pixelSize, bool bold, bool grey, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel *label = publicCalendarLabel(text, pixelSize, bold, grey, parent);
     label->setAlignment(Qt::AlignHCenter);
-    label->setFont(TextStyle{pixelSize, bold ? 700 : 400}.font(label->font()));
-    if (grey)
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
 }
 

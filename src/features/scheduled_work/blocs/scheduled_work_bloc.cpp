@@ -10,6 +10,8 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
@@ -82,32 +84,14 @@ QString vacationTypeLabel(VacationType type)
 
 quint32 vacationTypeColor(VacationType type)
 {
-    switch (type) {
-    case VacationType::vacation:
-        return 0xFF4CAF50;
-    case VacationType::overtime:
-        return 0xFF2196F3;
-    case VacationType::sickLeave:
-        return 0xFFFF5252;
-    case VacationType::other:
-        return scheduledWorkGrey;
-    }
-    return scheduledWorkGrey;
+    static constexpr std::array<quint32, 4> colors{0xFF4CAF50, 0xFF2196F3, 0xFFFF5252, scheduledWorkGrey};
+    return enumValue(type, colors, scheduledWorkGrey);
 }
 
 quint32 trackedTimeStatusColor(TrackedTimeStatus status)
 {
-    switch (status) {
-    case TrackedTimeStatus::ongoing:
-        return 0xFF2196F3;
-    case TrackedTimeStatus::pending:
-        return 0xFFFF9800;
-    case TrackedTimeStatus::verified:
-        return 0xFF4CAF50;
-    case TrackedTimeStatus::rejected:
-        return 0xFFFF5252;
-    }
-    return scheduledWorkGrey;
+    static constexpr std::array<quint32, 4> colors{0xFF2196F3, 0xFFFF9800, 0xFF4CAF50, 0xFFFF5252};
+    return enumValue(status, colors, scheduledWorkGrey);
 }
 
 QString scheduledWorkWorkerName(const User &user)
@@ -369,7 +353,7 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
             auto timesTask = loadTrackedTimes(s, e);
             auto overviewTask = loadOverview(s, e);
             auto branchesTask = loadBranchNames();
-            auto deductTask = loadDeductLegalBreaks();
+            auto deductTask = deductsLegalBreaksOnce(*m_repository, m_cachedDeductLegalBreaks);
             changes.trackedTimes = co_await guard(std::move(timesTask));
             const auto overview = co_await guard(std::move(overviewTask));
             changes.branchNames = co_await guard(std::move(branchesTask));
@@ -435,36 +419,10 @@ QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> Schedule
 
 QCoro::Task<std::map<int, QString>> ScheduledWorkBloc::loadBranchNames()
 {
-    if (m_cachedBranchNames) {
-        // Returned as a copy: handing the member itself to co_return would move the cache away.
-        std::map<int, QString> cached = *m_cachedBranchNames;
-        co_return cached;
-    }
-    try {
-        std::map<int, QString> names = co_await m_branchNamesLoader();
-        m_cachedBranchNames = names;
-        co_return names;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden ") +
-                             wire::what(error),
-                         wire::what(error), currentStackTrace());
-        co_return std::map<int, QString>();
-    }
-}
-
-QCoro::Task<bool> ScheduledWorkBloc::loadDeductLegalBreaks()
-{
-    if (m_cachedDeductLegalBreaks)
-        co_return *m_cachedDeductLegalBreaks;
-    try {
-        const TimeTrackingSettings settings = co_await m_repository->getTimeTrackingSettings();
-        m_cachedDeductLegalBreaks = settings.deductLegalBreaks;
-        co_return settings.deductLegalBreaks;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +
-                         wire::what(error));
-        co_return false;
-    }
+    const std::optional<std::map<int, QString>> names =
+        co_await branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
+                                 QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden "));
+    co_return names.value_or(std::map<int, QString>());
 }
 
 void ScheduledWorkBloc::showEvents()

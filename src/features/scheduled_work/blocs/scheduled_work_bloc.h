@@ -66,7 +66,6 @@ private:
     QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> loadOverview(QDateTime start,
                                                                                          QDateTime end);
     QCoro::Task<std::map<int, QString>> loadBranchNames();
-    QCoro::Task<bool> loadDeductLegalBreaks();
     void showEvents();
 
     std::shared_ptr<ScheduledWorkRepository> m_repository;

@@ -6,6 +6,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
@@ -110,12 +111,31 @@ void WorkTimesBloc::add(const ChangeWorkTimesMonth &event)
 
 void WorkTimesBloc::add(const SaveWorkTime &event)
 {
-    run(onSave(event), QStringLiteral("SaveWorkTime"));
+    run(onWrite(
+            [this, event]() -> QCoro::Task<void> {
+                if (event.existing) {
+                    TrackedTime existing = *event.existing;
+                    TrackedTime changed = event.trackedTime;
+                    co_await m_repository->updateTrackedTime(existing, changed);
+                } else {
+                    TrackedTime created = event.trackedTime;
+                    co_await m_repository->createTrackedTime(created);
+                }
+            },
+            QStringLiteral("Fehler beim Speichern der Arbeitszeit "), event.reply, false),
+        QStringLiteral("SaveWorkTime"));
 }
 
 void WorkTimesBloc::add(const DeleteWorkTime &event)
 {
-    run(onDelete(event), QStringLiteral("DeleteWorkTime"));
+    const TrackedTime deleted = event.trackedTime;
+    run(onWrite(
+            [this, deleted]() -> QCoro::Task<void> {
+                TrackedTime time = deleted;
+                co_await m_repository->deleteTrackedTime(time);
+            },
+            QStringLiteral("Fehler beim Löschen der Arbeitszeit "), event.reply, true),
+        QStringLiteral("DeleteWorkTime"));
 }
 
 QCoro::Task<void> WorkTimesBloc::onLoad()
@@ -139,7 +159,7 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
         std::stable_sort(times.begin(), times.end(),
                          [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
         const std::optional<std::map<int, QString>> names = co_await guard(branchNames(times));
-        const bool deduct = co_await guard(deductSetting());
+        const bool deduct = co_await guard(deductsLegalBreaksOnce(*m_repository, m_cachedDeduct));
         WorkTimesState::Changes changes{
             .status = WorkTimesStatus::loaded, .trackedTimes = times, .summary = summary, .deductLegalBreaks = deduct};
         changes.branchNames = names;
@@ -154,98 +174,39 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
 
 QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(const QList<TrackedTime> &times)
 {
-    if (m_cachedBranchNames) {
-        // Returned as a copy: handing the member itself to co_return would move the cache away.
-        std::optional<std::map<int, QString>> cached = m_cachedBranchNames;
-        co_return cached;
-    }
     const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
         return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
     });
-    if (!anyBranch || !m_branchNamesLoader)
+    if (!m_cachedBranchNames && (!anyBranch || !m_branchNamesLoader))
         co_return std::nullopt;
-    try {
-        std::map<int, QString> names = co_await m_branchNamesLoader();
-        m_cachedBranchNames = names;
-        co_return names;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden ") +
-                             wire::what(error),
-                         wire::what(error), currentStackTrace());
-        co_return std::nullopt;
-    }
+    co_return co_await branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
+                                       QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden "));
 }
 
-QCoro::Task<bool> WorkTimesBloc::deductSetting()
-{
-    if (m_cachedDeduct)
-        co_return *m_cachedDeduct;
-    try {
-        const TimeTrackingSettings settings = co_await m_repository->getTimeTrackingSettings();
-        m_cachedDeduct = settings.deductLegalBreaks;
-        co_return settings.deductLegalBreaks;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +
-                         wire::what(error));
-        co_return false;
-    }
-}
-
-QCoro::Task<void> WorkTimesBloc::onSave(SaveWorkTime event)
+QCoro::Task<void> WorkTimesBloc::onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence,
+                                         WorkTimeReply reply, bool showUnanswered)
 {
     std::optional<QString> failure;
     try {
-        if (event.existing) {
-            TrackedTime existing = *event.existing;
-            TrackedTime changed = event.trackedTime;
-            co_await guard(m_repository->updateTrackedTime(existing, changed));
-        } else {
-            TrackedTime created = event.trackedTime;
-            co_await guard(m_repository->createTrackedTime(created));
-        }
+        co_await guard(write());
     } catch (const BlocClosed &) {
-        if (event.reply)
-            event.reply(QStringLiteral("Abgebrochen"));
+        if (reply)
+            reply(QStringLiteral("Abgebrochen"));
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Speichern der Arbeitszeit "), error);
+        logError(failureSentence, error);
         failure = workTimesErrorMessage(error);
     }
     if (failure) {
-        if (event.reply)
-            event.reply(failure);
-        co_return;
-    }
-    emitState(state().copyWith({.changeCount = state().changeCount + 1}));
-    if (event.reply)
-        event.reply(std::nullopt);
-    add(LoadWorkTimes{});
-}
-
-QCoro::Task<void> WorkTimesBloc::onDelete(DeleteWorkTime event)
-{
-    std::optional<QString> failure;
-    try {
-        TrackedTime time = event.trackedTime;
-        co_await guard(m_repository->deleteTrackedTime(time));
-    } catch (const BlocClosed &) {
-        if (event.reply)
-            event.reply(QStringLiteral("Abgebrochen"));
-        throw;
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Löschen der Arbeitszeit "), error);
-        failure = workTimesErrorMessage(error);
-    }
-    if (failure) {
-        if (event.reply)
-            event.reply(failure);
-        else
+        if (reply)
+            reply(failure);
+        else if (showUnanswered)
             emitState(state().copyWith({.actionError = failure}));
         co_return;
     }
     emitState(state().copyWith({.changeCount = state().changeCount + 1}));
-    if (event.reply)
-        event.reply(std::nullopt);
+    if (reply)
+        reply(std::nullopt);
     add(LoadWorkTimes{});
 }
 

@@ -104,10 +104,12 @@ public:
 
 private:
     QCoro::Task<void> onLoad();
-    QCoro::Task<void> onSave(SaveWorkTime event);
-    QCoro::Task<void> onDelete(DeleteWorkTime event);
+    // A save or delete. `reply` hears "Abgebrochen" when the holder closes, the failure, or none after a
+    // success, which counts as a change and reloads; a failure nobody is replied to goes to actionError
+    // when `showUnanswered`.
+    QCoro::Task<void> onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence, WorkTimeReply reply,
+                              bool showUnanswered);
     QCoro::Task<std::optional<std::map<int, QString>>> branchNames(const QList<TrackedTime> &times);
-    QCoro::Task<bool> deductSetting();
 
     std::shared_ptr<ScheduledWorkRepository> m_repository;
     BranchNamesLoader m_branchNamesLoader;

@@ -8,13 +8,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/busy_indicator.h"
+#include "components/body_dialog.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -62,12 +64,8 @@ QLabel *approvalsLine(const QString &text, const QString &name)
 QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QWidget *details,
                        std::function<void(bool)> decide)
 {
-    auto *card = new QFrame();
-    card->setObjectName(QStringLiteral("requestCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#requestCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout *row = nullptr;
+    QFrame *card = TimeRecordParts::card(QStringLiteral("requestCard"), row);
     row->addWidget(TimeRecordParts::avatar(user, 20), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(4);
@@ -79,15 +77,10 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
     column->addWidget(name);
     column->addWidget(details);
     row->addLayout(column, 1);
-    auto *reject = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Ablehnen"),
-                                                                        .icon = IconKind::close,
-                                                                        .background = TimeRecordParts::redAccent(),
-                                                                        .small = true,
-                                                                        .horizontalPadding = 10});
-    reject->setObjectName(QStringLiteral("rejectButton"));
-    auto *approve = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Genehmigen"), .icon = IconKind::check, .small = true, .horizontalPadding = 10});
-    approve->setObjectName(QStringLiteral("approveButton"));
+    ContainerIconButton *reject = smallIconButton(IconKind::close, QStringLiteral("Ablehnen"),
+                                                  QStringLiteral("rejectButton"), TimeRecordParts::redAccent());
+    ContainerIconButton *approve =
+        smallIconButton(IconKind::check, QStringLiteral("Genehmigen"), QStringLiteral("approveButton"));
     QObject::connect(reject, &QAbstractButton::clicked, card, [decide] { decide(false); });
     QObject::connect(approve, &QAbstractButton::clicked, card, [decide] { decide(true); });
     row->addWidget(reject, 0, Qt::AlignVCenter);
@@ -212,28 +205,14 @@ void ApprovalsDialog::render()
 {
     m_themeRedraw->drawn();
     const ApprovalsState &state = m_bloc.state();
-    if (m_content) {
-        m_body->removeWidget(m_content);
-        discardWidget(m_content);
-        m_content = nullptr;
-    }
+    discardFromLayout(m_body, m_content);
     const bool spinner = state.status == ApprovalsStatus::initial ||
                          (state.status == ApprovalsStatus::loading && state.openCount() == 0);
     m_toggle->setVisible(state.status != ApprovalsStatus::error && !spinner);
     if (state.status == ApprovalsStatus::error) {
-        auto *retry = new ContainerIconButton(
-            ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { m_bloc.add(LoadApprovals{}); });
-        m_content = TimeRecordParts::messageElement(
-            IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-            retry);
+        m_content = TimeRecordParts::failureElement(state.message, [this] { m_bloc.add(LoadApprovals{}); });
     } else if (spinner) {
-        m_content = new QWidget();
-        auto *centre = new QVBoxLayout(m_content);
-        auto *busy = new BusyIndicator(40);
-        busy->setObjectName(QStringLiteral("approvalsBusyIndicator"));
-        centre->addWidget(busy, 0, Qt::AlignCenter);
+        m_content = centredBusyIndicator(QStringLiteral("approvalsBusyIndicator"));
     } else {
         m_vacationsTab->setText(QStringLiteral("Abwesenheiten (%1)").arg(state.vacations.size()));
         m_timesTab->setText(QStringLiteral("Arbeitszeiten (%1)").arg(state.trackedTimes.size()));
@@ -255,35 +234,26 @@ void ApprovalsDialog::render()
                                                       QStringLiteral("Keine offenen Abwesenheitsanträge."))
                     : TimeRecordParts::messageElement(IconKind::update, QStringLiteral("Keine offenen Arbeitszeiten."));
         } else {
-            auto *scroll = new QScrollArea();
-            scroll->setObjectName(QStringLiteral("approvalsList"));
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *list = new QWidget();
-            auto *column = new QVBoxLayout(list);
-            column->setSpacing(10);
             QPointer<ApprovalsBloc> bloc(&m_bloc);
+            QList<QWidget *> cards;
             if (m_tab == 0) {
                 for (const Vacation &vacation : state.vacations) {
-                    column->addWidget(approvalsCard(vacation.user, vacation.userEmail, vacationDetails(vacation),
-                                                    [bloc, vacation](bool approve) {
-                                                        if (bloc)
-                                                            bloc->add(ReviewVacationRequest{vacation, approve});
-                                                    }));
+                    cards.append(approvalsCard(vacation.user, vacation.userEmail, vacationDetails(vacation),
+                                               [bloc, vacation](bool approve) {
+                                                   if (bloc)
+                                                       bloc->add(ReviewVacationRequest{vacation, approve});
+                                               }));
                 }
             } else {
                 for (const TrackedTime &time : state.trackedTimes) {
-                    column->addWidget(approvalsCard(time.user, time.userEmail,
-                                                    trackedTimeDetails(time, state.branchNames),
-                                                    [bloc, time](bool approve) {
-                                                        if (bloc)
-                                                            bloc->add(ReviewTrackedTimeEntry{time, approve});
-                                                    }));
+                    cards.append(approvalsCard(time.user, time.userEmail, trackedTimeDetails(time, state.branchNames),
+                                               [bloc, time](bool approve) {
+                                                   if (bloc)
+                                                       bloc->add(ReviewTrackedTimeEntry{time, approve});
+                                               }));
                 }
             }
-            column->addStretch();
-            scroll->setWidget(list);
-            m_content = scroll;
+            m_content = TimeRecordParts::cardList(QStringLiteral("approvalsList"), cards);
         }
     }
     m_body->addWidget(m_content, 1);
@@ -293,10 +263,7 @@ QCoro::Task<void> showApprovalsDialog(QWidget *context, ApprovalsBloc &bloc, Sch
 {
     bloc.add(LoadApprovals{});
     auto *body = new ApprovalsDialog(bloc);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("approvalsDialogFrame"));
-    QObject::connect(body, &ApprovalsDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    co_await services.dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, services.dialogs, body, QStringLiteral("approvalsDialogFrame"));
 }
 
 } // namespace scheduled_work

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -151,7 +152,7 @@ QCoro::Task<void> showEditScheduledWorkDialog(QWidget *context, ScheduledWorkBlo
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditScheduledWorkDialog(bloc, std::move(services), std::move(request));
-    co_await showPlanEditor(context, dialogs, body, QStringLiteral("scheduledWorkDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("scheduledWorkDialog"));
 }
 
 } // namespace scheduled_work

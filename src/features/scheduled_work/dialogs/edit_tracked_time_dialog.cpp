@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -386,12 +387,7 @@ QCoro::Task<bool> showEditTrackedTimeDialog(QWidget *context, WorkTimesBloc &blo
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditTrackedTimeDialog(bloc, std::move(services), std::move(trackedTime), std::move(worker), month);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("trackedTimeDialog"));
-    QObject::connect(body, &EditTrackedTimeDialog::finished, dialog,
-                     [dialog](bool changed) { dialog->done(changed ? QDialog::Accepted : QDialog::Rejected); });
-    const int result = co_await dialogs->showDialog(dialog);
-    co_return result == QDialog::Accepted;
+    co_return co_await showFinishingDialog(context, dialogs, body, QStringLiteral("trackedTimeDialog"));
 }
 
 QCoro::Task<bool> confirmWorkTimeDelete(QWidget *context, DialogService &dialogs, QString text)

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -279,7 +280,7 @@ QCoro::Task<void> showEditVacationDialog(QWidget *context, ScheduledWorkBloc &bl
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new EditVacationDialog(bloc, std::move(services), std::move(vacation));
-    co_await showPlanEditor(context, dialogs, body, QStringLiteral("vacationDialog"));
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("vacationDialog"));
 }
 
 } // namespace scheduled_work

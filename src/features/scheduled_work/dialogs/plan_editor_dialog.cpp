@@ -79,13 +79,4 @@ ScheduledWorkEvent::WriteReply PlanEditorDialog::replyHandler()
         this, [this] { setBusy(false); }, [this] { Q_EMIT closeRequested(); });
 }
 
-QCoro::Task<void> showPlanEditor(QWidget *context, std::shared_ptr<DialogService> dialogs, PlanEditorDialog *body,
-                                 QString objectName)
-{
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(objectName);
-    QObject::connect(body, &PlanEditorDialog::closeRequested, dialog, &QDialog::reject);
-    co_await dialogs->showDialog(dialog);
-}
-
 } // namespace scheduled_work

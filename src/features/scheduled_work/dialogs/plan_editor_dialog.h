@@ -47,8 +47,4 @@ protected:
     bool m_busy = false;
 };
 
-// Opens `body` modally as the dialog `objectName` until it asks to close.
-QCoro::Task<void> showPlanEditor(QWidget *context, std::shared_ptr<DialogService> dialogs, PlanEditorDialog *body,
-                                 QString objectName);
-
 } // namespace scheduled_work

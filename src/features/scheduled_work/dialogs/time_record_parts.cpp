@@ -2,10 +2,15 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 
+#include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
 
 namespace scheduled_work {
@@ -47,21 +52,8 @@ QWidget *chip(const QString &text, const QColor &color)
 
 QString methodLabel(VerificationMethod method, std::optional<int> branch, const std::map<int, QString> &names)
 {
-    QString base;
-    switch (method) {
-    case VerificationMethod::tag:
-        base = QStringLiteral("NFC-Tag");
-        break;
-    case VerificationMethod::gps:
-        base = QStringLiteral("GPS");
-        break;
-    case VerificationMethod::manual:
-        base = QStringLiteral("Manuell");
-        break;
-    case VerificationMethod::terminal:
-        base = QStringLiteral("Terminal");
-        break;
-    }
+    static constexpr std::array texts{"NFC-Tag", "GPS", "Manuell", "Terminal"};
+    QString base = enumText(method, texts);
     if ((method == VerificationMethod::gps || method == VerificationMethod::terminal) && branch) {
         const auto it = names.find(*branch);
         base += QStringLiteral(" · ") +
@@ -74,17 +66,8 @@ namespace {
 
 IconKind timeRecordMethodIcon(VerificationMethod method)
 {
-    switch (method) {
-    case VerificationMethod::tag:
-        return IconKind::network;
-    case VerificationMethod::gps:
-        return IconKind::store;
-    case VerificationMethod::manual:
-        return IconKind::edit;
-    case VerificationMethod::terminal:
-        break;
-    }
-    return IconKind::inventory;
+    static constexpr std::array icons{IconKind::network, IconKind::store, IconKind::edit, IconKind::inventory};
+    return enumValue(method, icons, IconKind::inventory);
 }
 
 QWidget *timeRecordIconText(IconKind icon, const QColor &color, const QString &text, bool bold = false)
@@ -179,6 +162,43 @@ QWidget *messageElement(IconKind icon, const QString &text, QAbstractButton *but
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch();
     return box;
+}
+
+QWidget *failureElement(const std::optional<QString> &message, std::function<void()> retry)
+{
+    auto *button = new ContainerIconButton(
+        ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
+    button->setObjectName(QStringLiteral("retryButton"));
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(retry));
+    return messageElement(IconKind::warning,
+                          message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")), button);
+}
+
+QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget();
+    auto *column = new QVBoxLayout(list);
+    column->setSpacing(10);
+    for (QWidget *card : cards)
+        column->addWidget(card);
+    column->addStretch();
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QFrame *card(const QString &objectName, QHBoxLayout *&row)
+{
+    auto *frame = new QFrame();
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
+                             .arg(objectName, themeColors().panel.name()));
+    row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 10, 12, 10);
+    return frame;
 }
 
 QWidget *avatar(const std::optional<User> &user, int radius)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -10,6 +11,9 @@
 
 class QWidget;
 class QAbstractButton;
+class QFrame;
+class QHBoxLayout;
+class QScrollArea;
 enum class IconKind;
 
 namespace scheduled_work {
@@ -35,6 +39,13 @@ QWidget *verificationRow(const TrackedTime &time, const std::map<int, QString> &
 QWidget *pauseRow(const TrackedTime &time, const QString &breakSuffix, const QString &exceededTooltip);
 // Centred: a large grey icon, the text below it and the optional button below the text.
 QWidget *messageElement(IconKind icon, const QString &text, QAbstractButton *button = nullptr);
+// A failed load: the warning with `message` (or the unknown-error text) and "Erneut versuchen"
+// ("retryButton"), which runs `retry`.
+QWidget *failureElement(const std::optional<QString> &message, std::function<void()> retry);
+// The frameless scrolling column `objectName` of `cards`, 10 apart and pushed to the top.
+QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards);
+// A list's card `objectName`: the panel colour with rounded corners; `row` is its content row.
+QFrame *card(const QString &objectName, QHBoxLayout *&row);
 // "?" or the first letter of the first name in a circle; the picture itself is not fetched here.
 QWidget *avatar(const std::optional<User> &user, int radius);
 

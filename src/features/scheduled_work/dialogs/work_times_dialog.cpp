@@ -12,18 +12,21 @@
 #include <QVBoxLayout>
 
 #include "branch_repository/branch_repository.h"
-#include "components/busy_indicator.h"
+#include "components/body_dialog.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
 #include "components/form_dialog_column.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
+#include "core/utils/enum_texts.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
@@ -114,22 +117,8 @@ QColor workTimesBalanceColour(double hours)
 
 QWidget *trackedTimeStatusChip(TrackedTimeStatus status)
 {
-    QString statusText;
-    switch (status) {
-    case TrackedTimeStatus::ongoing:
-        statusText = QStringLiteral("Läuft");
-        break;
-    case TrackedTimeStatus::pending:
-        statusText = QStringLiteral("Offen");
-        break;
-    case TrackedTimeStatus::verified:
-        statusText = QStringLiteral("Freigegeben");
-        break;
-    case TrackedTimeStatus::rejected:
-        statusText = QStringLiteral("Abgelehnt");
-        break;
-    }
-    return TimeRecordParts::chip(statusText, QColor::fromRgba(trackedTimeStatusColor(status)));
+    static constexpr std::array texts{"Läuft", "Offen", "Freigegeben", "Abgelehnt"};
+    return TimeRecordParts::chip(enumText(status, texts), QColor::fromRgba(trackedTimeStatusColor(status)));
 }
 
 } // namespace
@@ -265,11 +254,7 @@ void WorkTimesDialog::render()
     m_next->setEnabled(state.month < WorkTimesState::firstOfMonth(m_services.now()));
     renderSummary(state);
     m_progress->setVisible(state.status == WorkTimesStatus::loading && !state.trackedTimes.isEmpty());
-    if (m_list) {
-        m_listHolder->removeWidget(m_list);
-        discardWidget(m_list);
-        m_list = nullptr;
-    }
+    discardFromLayout(m_listHolder, m_list);
     m_list = buildList(state);
     m_listHolder->addWidget(m_list, 1);
     m_add->setVisible(state.worker.has_value());
@@ -330,48 +315,24 @@ void WorkTimesDialog::renderSummary(const WorkTimesState &state)
 QWidget *WorkTimesDialog::buildList(const WorkTimesState &state)
 {
     if (state.status == WorkTimesStatus::error) {
-        auto *retry = new ContainerIconButton(
-            ContainerIconButton::Options{.text = QStringLiteral("Erneut versuchen"), .icon = IconKind::update});
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { m_workTimes->add(LoadWorkTimes{}); });
-        return TimeRecordParts::messageElement(
-            IconKind::warning, state.message.value_or(QStringLiteral("Es ist ein unbekannter Fehler aufgetreten")),
-            retry);
+        return TimeRecordParts::failureElement(state.message, [this] { m_workTimes->add(LoadWorkTimes{}); });
     }
     if (!state.worker || state.status == WorkTimesStatus::initial ||
-        (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty())) {
-        auto *waiting = new QWidget();
-        auto *centre = new QVBoxLayout(waiting);
-        auto *busy = new BusyIndicator(40);
-        busy->setObjectName(QStringLiteral("workTimesBusyIndicator"));
-        centre->addWidget(busy, 0, Qt::AlignCenter);
-        return waiting;
-    }
+        (state.status == WorkTimesStatus::loading && state.trackedTimes.isEmpty()))
+        return centredBusyIndicator(QStringLiteral("workTimesBusyIndicator"));
     if (state.trackedTimes.isEmpty())
         return TimeRecordParts::messageElement(IconKind::update,
                                                QStringLiteral("Keine Arbeitszeiten in diesem Monat."));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("workTimesList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget();
-    auto *column = new QVBoxLayout(list);
-    column->setSpacing(10);
+    QList<QWidget *> cards;
     for (const TrackedTime &time : state.trackedTimes)
-        column->addWidget(workTimeCard(time, state.branchNames));
-    column->addStretch();
-    scroll->setWidget(list);
-    return scroll;
+        cards.append(workTimeCard(time, state.branchNames));
+    return TimeRecordParts::cardList(QStringLiteral("workTimesList"), cards);
 }
 
 QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<int, QString> &branchNames)
 {
-    auto *card = new QFrame();
-    card->setObjectName(QStringLiteral("workTimeCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#workTimeCard { background: %1; border-radius: 8px; }").arg(themeColors().panel.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout *row = nullptr;
+    QFrame *card = TimeRecordParts::card(QStringLiteral("workTimeCard"), row);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(3);
     auto *heading = new QHBoxLayout();
@@ -396,15 +357,10 @@ QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<in
         lines->addWidget(pause);
     lines->addWidget(TimeRecordParts::verificationRow(time, branchNames));
     row->addLayout(lines, 1);
-    auto *edit = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Bearbeiten"), .icon = IconKind::edit, .small = true, .horizontalPadding = 10});
-    edit->setObjectName(QStringLiteral("editWorkTimeButton"));
-    auto *remove = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Löschen"),
-                                                                        .icon = IconKind::deleteForever,
-                                                                        .background = TimeRecordParts::redAccent(),
-                                                                        .small = true,
-                                                                        .horizontalPadding = 10});
-    remove->setObjectName(QStringLiteral("deleteWorkTimeButton"));
+    ContainerIconButton *edit =
+        smallIconButton(IconKind::edit, QStringLiteral("Bearbeiten"), QStringLiteral("editWorkTimeButton"));
+    ContainerIconButton *remove = smallIconButton(IconKind::deleteForever, QStringLiteral("Löschen"),
+                                                  QStringLiteral("deleteWorkTimeButton"), TimeRecordParts::redAccent());
     connect(edit, &QAbstractButton::clicked, this, [this, time] { editEntry(time); });
     const QString text = QStringLiteral("Die Arbeitszeit vom ") + day + QStringLiteral(" (") + span +
                          QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht "
@@ -441,10 +397,7 @@ QCoro::Task<void> showWorkTimesDialog(QWidget *context, ScheduledWorkBloc &plan,
 {
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *body = new WorkTimesDialog(plan, approvals, std::move(services), context);
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("workTimesDialogFrame"));
-    QObject::connect(body, &WorkTimesDialog::closeRequested, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    co_await dialogs->showDialog(dialog);
+    co_await showClosableDialog(context, dialogs, body, QStringLiteral("workTimesDialogFrame"));
 }
 
 } // namespace scheduled_work

@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 
 #include "branch_repository/api_branch_repository.h"
-#include "components/busy_indicator.h"
+#include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/date_time_pickers.h"
 #include "components/flush_bar.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
@@ -28,6 +29,7 @@
 #include "navigation/entry_points.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_event.h"
+#include "navigation/home/home_menu_action.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "user_repository/api_user_repository.h"
 
@@ -109,17 +111,8 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
 QHBoxLayout *ScheduledWorkView::buildTitleRow(bool mobile)
 {
     auto *titleRow = new QHBoxLayout();
-    if (mobile) {
-        auto *menu = new QToolButton();
-        menu->setObjectName(QStringLiteral("menuButton"));
-        menu->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
-        menu->setAutoRaise(true);
-        connect(menu, &QToolButton::clicked, this, [this] {
-            if (m_home)
-                m_home->add(HomeChangeMenu{.status = HomeStatus::settings});
-        });
-        titleRow->addWidget(menu);
-    }
+    if (mobile)
+        titleRow->addWidget(pageMenuButton(openHomeMenu(m_home)));
     auto *title = new QLabel(QStringLiteral("Mitarbeiterplanung"));
     title->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont = title->font();
@@ -145,12 +138,7 @@ QHBoxLayout *ScheduledWorkView::buildHeaderButtons(bool admin, bool mobile)
         connect(m_workersButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleEditMode{}); });
         buttons->addWidget(m_workersButton);
     }
-    auto *reload = new QToolButton();
-    reload->setObjectName(QStringLiteral("reloadButton"));
-    reload->setToolTip(QStringLiteral("Neu laden"));
-    reload->setIcon(kitIcon(IconKind::update, themeColors().primary));
-    reload->setIconSize(QSize(24, 24));
-    reload->setAutoRaise(true);
+    QToolButton *reload = reloadToolButton(themeColors().primary);
     connect(reload, &QToolButton::clicked, this, [this] {
         if (m_services.user)
             m_bloc.add(LoadScheduledWork{*m_services.user, std::nullopt, std::nullopt});
@@ -176,17 +164,13 @@ void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
             showApprovalsDialog(this, *m_approvals, m_services);
     });
     buttons->addWidget(approvals);
-    auto *workTimes = new ContainerIconButton(ContainerIconButton::Options{
-        .tooltip = QStringLiteral("Arbeitszeiten"), .icon = IconKind::update, .small = true, .horizontalPadding = 10});
-    workTimes->setObjectName(QStringLiteral("workTimesButton"));
+    ContainerIconButton *workTimes =
+        smallIconButton(IconKind::update, QStringLiteral("Arbeitszeiten"), QStringLiteral("workTimesButton"));
     connect(workTimes, &QAbstractButton::clicked, this,
             [this] { showWorkTimesDialog(this, m_bloc, m_approvals, m_services); });
     buttons->addWidget(workTimes);
-    auto *absence = new ContainerIconButton(ContainerIconButton::Options{.tooltip = QStringLiteral("Urlaub planen"),
-                                                                         .icon = IconKind::calendar,
-                                                                         .small = true,
-                                                                         .horizontalPadding = 10});
-    absence->setObjectName(QStringLiteral("planVacationButton"));
+    ContainerIconButton *absence =
+        smallIconButton(IconKind::calendar, QStringLiteral("Urlaub planen"), QStringLiteral("planVacationButton"));
     connect(absence, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditVacation{std::nullopt}); });
     buttons->addWidget(absence);
     ContainerIconButton::Options shiftOptions{.tooltip = QStringLiteral("Einsatz planen"), .small = true};
@@ -205,12 +189,7 @@ void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
 QWidget *ScheduledWorkView::buildCalendar(bool admin)
 {
     m_calendar = new QStackedLayout();
-    auto *busyHolder = new QWidget();
-    auto *busyLayout = new QVBoxLayout(busyHolder);
-    m_busy = new BusyIndicator(40);
-    m_busy->setObjectName(QStringLiteral("scheduledWorkBusyIndicator"));
-    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-    m_calendar->addWidget(busyHolder);
+    m_calendar->addWidget(centredBusyIndicator(QStringLiteral("scheduledWorkBusyIndicator")));
     auto *scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("calendarScrollArea"));
     scroll->setWidgetResizable(true);

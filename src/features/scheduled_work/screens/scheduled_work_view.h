@@ -9,7 +9,6 @@
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
 
 class ContainerIconButton;
-class BusyIndicator;
 class ExpressApiRepository;
 namespace home {
 class HomeBloc;
@@ -63,7 +62,6 @@ private:
     QPointer<home::HomeBloc> m_home;
     QHBoxLayout *m_bodyRow = nullptr;
     QStackedLayout *m_calendar = nullptr;
-    BusyIndicator *m_busy = nullptr;
     ScheduledWorkTimeGrid *m_grid = nullptr;
     AvailableWorkersPanel *m_panel = nullptr;
     QAbstractButton *m_dayButton = nullptr;

@@ -5,21 +5,18 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "components/progress_animation.h"
+
 namespace television {
 
 FlipCounter::FlipCounter(QWidget *parent)
     : QWidget(parent)
-    , m_roll(new QVariantAnimation(this))
+    , m_roll(progressAnimation(this, 2000, QEasingCurve::Linear, [this](qreal progress) {
+        m_progress = progress;
+        update();
+    }))
 {
     setObjectName(QStringLiteral("jobCounter"));
-    m_roll->setStartValue(0.0);
-    m_roll->setEndValue(1.0);
-    m_roll->setDuration(2000);
-    m_roll->setEasingCurve(QEasingCurve::Linear);
-    connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        update();
-    });
 }
 
 void FlipCounter::setValue(int value)

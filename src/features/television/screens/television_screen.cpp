@@ -11,6 +11,7 @@
 
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/progress_animation.h"
 #include "components/style.h"
 #include "components/window_close_guard.h"
 #include "features/television/blocs/television_bloc.h"
@@ -128,12 +129,8 @@ TelevisionScreen::TelevisionScreen(TelevisionBloc &bloc, TelevisionTimings timin
                                          "padding: 8px; }"));
     connect(m_back, &QToolButton::clicked, this, &TelevisionScreen::leave);
 
-    m_animation = new QVariantAnimation(this);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(int(timings.celebration.count()));
-    connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_celebration->setProgress(value.toDouble()); });
+    m_animation = progressAnimation(this, int(timings.celebration.count()), QEasingCurve::Linear,
+                                    [this](qreal progress) { m_celebration->setProgress(progress); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         m_celebration->hide();
         applyCounterLook();

@@ -13,7 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/display_elements.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
@@ -22,6 +22,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/enum_texts.h"
+#include "core/utils/enum_values.h"
 #include "features/time_terminal/blocs/terminal_texts.h"
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
 #include "features/time_terminal/screens/terminal_avatar.h"
@@ -75,31 +76,16 @@ QString stampActionLabel(TerminalAction action)
 
 QColor stampActionColour(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-    case TerminalAction::pauseEnd:
-        return QColor(0x4C, 0xAF, 0x50);
-    case TerminalAction::stop:
-        return QColor(0xF4, 0x43, 0x36);
-    case TerminalAction::pauseStart:
-        break;
-    }
-    return QColor(0xFF, 0xA0, 0x00); // amber 700
+    const QColor green(0x4C, 0xAF, 0x50);
+    const QColor amber(0xFF, 0xA0, 0x00); // amber 700
+    const std::array colours{green, QColor(0xF4, 0x43, 0x36), amber, green};
+    return enumValue(action, colours, amber);
 }
 
 IconKind stampActionIcon(TerminalAction action)
 {
-    switch (action) {
-    case TerminalAction::start:
-        return IconKind::chevronRight;
-    case TerminalAction::stop:
-        return IconKind::arrowBack;
-    case TerminalAction::pauseStart:
-        return IconKind::receipt;
-    case TerminalAction::pauseEnd:
-        break;
-    }
-    return IconKind::check;
+    static constexpr std::array icons{IconKind::chevronRight, IconKind::arrowBack, IconKind::receipt, IconKind::check};
+    return enumValue(action, icons, IconKind::check);
 }
 
 } // namespace
@@ -289,14 +275,8 @@ QCoro::Task<void> TerminalStampDialog::send(TerminalAction action)
 void TerminalStampDialog::render()
 {
     m_themeRedraw->drawn();
-    if (m_content) {
-        // Out of the tree at once, deleted once the key that pressed it has returned.
-        m_layout->removeWidget(m_content);
-        discardWidget(m_content);
-    }
-    m_content = new QWidget();
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Out of the tree at once, deleted once the key that pressed it has returned.
+    QVBoxLayout *column = renewContent(m_layout, m_content);
     column->setSpacing(12);
     column->addLayout(buildHead());
     if (m_phase == Phase::success)

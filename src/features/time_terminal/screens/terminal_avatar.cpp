@@ -3,22 +3,15 @@
 #include <QPainter>
 
 #include "components/theme.h"
+#include "core/utils/enum_values.h"
 
 namespace time_terminal {
 
 QColor terminalStateColour(TerminalEmployeeState state)
 {
-    switch (state) {
-    case TerminalEmployeeState::working:
-        return QColor(0x4C, 0xAF, 0x50);
-    case TerminalEmployeeState::paused:
-        return QColor(0xFF, 0xC1, 0x07);
-    case TerminalEmployeeState::away:
-        return QColor(0x9C, 0x27, 0xB0);
-    case TerminalEmployeeState::absent:
-        break;
-    }
-    return QColor(0x9E, 0x9E, 0x9E);
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    const std::array colours{grey, QColor(0x4C, 0xAF, 0x50), QColor(0xFF, 0xC1, 0x07), QColor(0x9C, 0x27, 0xB0)};
+    return enumValue(state, colours, grey);
 }
 
 TerminalAvatar::TerminalAvatar(TerminalEmployee employee, int size, QWidget *parent)

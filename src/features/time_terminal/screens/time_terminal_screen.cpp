@@ -298,16 +298,22 @@ void TimeTerminalScreen::closeExitOverlay()
     renderOverlay();
 }
 
+bool TimeTerminalScreen::acceptsPinFormat(const QString &pin)
+{
+    if (terminalExitPinPattern.match(pin).hasMatch())
+        return true;
+    m_pinError = terminalScreenPinFormatText;
+    renderOverlay();
+    return false;
+}
+
 QCoro::Task<void> TimeTerminalScreen::confirmExitPin()
 {
     if (!m_exitPurpose || m_busy)
         co_return;
     const QString pin = m_exitPin->text().trimmed();
-    if (!terminalExitPinPattern.match(pin).hasMatch()) {
-        m_pinError = terminalScreenPinFormatText;
-        renderOverlay();
+    if (!acceptsPinFormat(pin))
         co_return;
-    }
     QPointer<TimeTerminalScreen> self(this);
     QPointer<TimeTerminalBloc> bloc(&m_bloc);
     const ExitPurpose purpose = *m_exitPurpose;
@@ -357,11 +363,8 @@ QCoro::Task<void> TimeTerminalScreen::saveFirstExitPin()
     if (m_busy)
         co_return;
     const QString pin = m_newPin->text().trimmed();
-    if (!terminalExitPinPattern.match(pin).hasMatch()) {
-        m_pinError = terminalScreenPinFormatText;
-        renderOverlay();
+    if (!acceptsPinFormat(pin))
         co_return;
-    }
     if (m_repeatPin->text().trimmed() != pin) {
         m_pinError = QStringLiteral("Die PINs stimmen nicht überein");
         renderOverlay();

@@ -74,6 +74,8 @@ private:
     void addOverlayTexts(QVBoxLayout *column, bool firstRun);
     QHBoxLayout *overlayButtons(bool firstRun);
     void closeExitOverlay();
+    // False, with the format error shown, when `pin` cannot be an exit PIN.
+    bool acceptsPinFormat(const QString &pin);
     QCoro::Task<void> confirmExitPin();
     QCoro::Task<void> saveFirstExitPin();
     QCoro::Task<void> askForBranch();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -302,12 +303,7 @@ QCoro::Task<bool> showEditContractDialog(QWidget *context, AddWorkerBloc &bloc, 
 {
     auto pickers = std::make_shared<WidgetDateTimePickers>(*dialogs);
     auto *body = new EditContractDialog(bloc, dialogs, pickers, std::move(email), std::move(contract));
-    auto *dialog = new CustomDialog(body, context);
-    dialog->setObjectName(QStringLiteral("editContractDialogFrame"));
-    QObject::connect(body, &EditContractDialog::finished, dialog,
-                     [dialog](bool saved) { dialog->done(saved ? QDialog::Accepted : QDialog::Rejected); });
-    const int result = co_await dialogs->showDialog(dialog);
-    co_return result == QDialog::Accepted;
+    co_return co_await showFinishingDialog(context, dialogs, body, QStringLiteral("editContractDialogFrame"));
 }
 
 } // namespace workers

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_app_bar.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -88,13 +88,7 @@ void AddContractScreen::render()
     m_overlay->setVisible(state.status == AddWorkerStatus::loading);
     if (m_overlay->isVisible())
         m_overlay->raise();
-    if (m_content) {
-        m_list->removeWidget(m_content);
-        discardWidget(m_content);
-    }
-    m_content = new QWidget();
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = renewContent(m_list, m_content);
     column->setSpacing(12);
     QList<WorkContract> contracts = state.user ? state.user->workContracts : QList<WorkContract>();
     std::stable_sort(contracts.begin(), contracts.end(),

@@ -17,7 +17,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "components/discard_widget.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
@@ -312,12 +312,7 @@ void AddWorkerScreen::render()
     }()
                                      : nullptr);
 
-    if (m_sectionWidget) {
-        m_sections->removeWidget(m_sectionWidget);
-        discardWidget(m_sectionWidget);
-    }
-    m_sectionWidget = new QWidget();
-    auto *column = new QVBoxLayout(m_sectionWidget);
+    QVBoxLayout *column = renewContent(m_sections, m_sectionWidget);
     column->setContentsMargins(0, 10, 0, 0);
     if (m_services.signedInAdmin()) {
         addAdminSections(column, state);

@@ -59,13 +59,11 @@ private:
 
 DataTableOptions workersTableOptions(bool narrow)
 {
-    DataTableOptions options;
-    options.singular = QStringLiteral("Mitarbeiter");
-    options.plural = QStringLiteral("Mitarbeiter");
-    options.backButton = true;
-    options.hideCsvActions = true;
-    options.narrowLayout = narrow;
-    return options;
+    return {.singular = QStringLiteral("Mitarbeiter"),
+            .plural = QStringLiteral("Mitarbeiter"),
+            .backButton = true,
+            .hideCsvActions = true,
+            .narrowLayout = narrow};
 }
 
 } // namespace
@@ -114,17 +112,8 @@ QStringList WorkersScreen::dataColumns() const
 
 int WorkersScreen::columnWidth(int column) const
 {
-    switch (column) {
-    case 0:
-    case 1:
-        return 70;
-    case 5:
-        return 80;
-    case 6:
-        return 50;
-    default:
-        return 0;
-    }
+    static const QList<int> widths{70, 70, 0, 0, 0, 80, 50};
+    return widths.value(column);
 }
 
 std::optional<Branch> WorkersScreen::branchOf(const User &worker) const

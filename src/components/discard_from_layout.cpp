@@ -1,0 +1,24 @@
+#include "components/discard_from_layout.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+#include "components/discard_widget.h"
+
+void discardFromLayout(QLayout *layout, QWidget *&widget)
+{
+    if (!widget)
+        return;
+    layout->removeWidget(widget);
+    discardWidget(widget);
+    widget = nullptr;
+}
+
+QVBoxLayout *renewContent(QLayout *layout, QWidget *&content)
+{
+    discardFromLayout(layout, content);
+    content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}

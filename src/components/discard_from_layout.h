@@ -1,0 +1,13 @@
+#pragma once
+
+class QLayout;
+class QVBoxLayout;
+class QWidget;
+
+// Takes `widget` (the content a render replaces) out of `layout` and discards it as discardWidget
+// does, leaving `widget` null. Does nothing for null.
+void discardFromLayout(QLayout *layout, QWidget *&widget);
+
+// Discards `content` from `layout` as discardFromLayout does and puts a new empty widget in its place,
+// whose column (no margins) it returns; the caller adds the new content to the layout.
+QVBoxLayout *renewContent(QLayout *layout, QWidget *&content);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+
+class ContainerIconButton;
+class QString;
+class QToolButton;
+class QWidget;
+enum class IconKind;
+
+// Buttons the pages put into their header rows.
+
+// The menu icon ("menuButton") by which a narrow layout reaches the menu; `open` shows it.
+QToolButton *pageMenuButton(std::function<void()> open);
+
+// The grey cancel icon ("closeButton", "Schließen") at the right of a heading; a click runs `onClose`.
+QToolButton *headingCloseButton(QWidget *owner, const std::function<void()> &onClose);
+
+// The reload icon ("reloadButton", "Neu laden") in `iconColor`.
+QToolButton *reloadToolButton(const QColor &iconColor);
+
+// A small icon-only ContainerIconButton `objectName` whose tooltip says what it does, on `background`
+// (invalid: the primary colour). Headers and list cards use it.
+ContainerIconButton *smallIconButton(IconKind icon, const QString &tooltip, const QString &objectName,
+                                     const QColor &background = QColor());

@@ -1,0 +1,43 @@
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
+
+#include "core/json/wire.h"
+#include "core/logging/logger.h"
+#include "scheduled_work_repository/scheduled_work_repository.h"
+
+namespace scheduled_work {
+
+QCoro::Task<std::optional<std::map<int, QString>>>
+branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load,
+                std::optional<std::map<int, QString>> &cache, QString failureSentence)
+{
+    if (cache) {
+        // Returned as a copy: handing the cache itself to co_return would move it away.
+        std::optional<std::map<int, QString>> cached = cache;
+        co_return cached;
+    }
+    try {
+        std::map<int, QString> names = co_await load();
+        cache = names;
+        co_return names;
+    } catch (const std::exception &error) {
+        logger().warning(failureSentence + wire::what(error), wire::what(error), currentStackTrace());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> deductsLegalBreaksOnce(ScheduledWorkRepository &repository, std::optional<bool> &cache)
+{
+    if (cache)
+        co_return *cache;
+    try {
+        const TimeTrackingSettings settings = co_await repository.getTimeTrackingSettings();
+        cache = settings.deductLegalBreaks;
+        co_return settings.deductLegalBreaks;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +
+                         wire::what(error));
+        co_return false;
+    }
+}
+
+} // namespace scheduled_work

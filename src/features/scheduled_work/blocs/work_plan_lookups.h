@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class ScheduledWorkRepository;
+
+namespace scheduled_work {
+
+// What the work plan and the work times look up beside their records, each asked of the server once
+// per holder: `cache` keeps the first answer.
+
+// The branch names (number to name) through `load`; a failed load is logged after `failureSentence`
+// and gives none.
+QCoro::Task<std::optional<std::map<int, QString>>>
+branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load,
+                std::optional<std::map<int, QString>> &cache, QString failureSentence);
+
+// Whether the shop deducts legal breaks from worked times; a failed read is logged and counts as no.
+QCoro::Task<bool> deductsLegalBreaksOnce(ScheduledWorkRepository &repository, std::optional<bool> &cache);
+
+} // namespace scheduled_work
