@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -30,10 +31,8 @@ AdditionalPdfsState AdditionalPdfsState::copyWith(AdditionalPdfsStatus nextStatu
 {
     AdditionalPdfsState next = *this;
     next.status = nextStatus;
-    if (items)
-        next.itemsData = std::move(*items);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.itemsData, std::move(items));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/config/server_addresses.h"
 #include "shop_repository/shop_repository.h"
 
@@ -14,18 +15,12 @@ CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nex
 {
     CalendarSettingsState next = *this;
     next.status = nextStatus;
-    if (changes.shop)
-        next.shop = *changes.shop;
-    if (changes.branches)
-        next.branches = *changes.branches;
-    if (changes.availableTimeslots)
-        next.availableTimeslots = *changes.availableTimeslots;
-    if (changes.enablePublicCalendar)
-        next.enablePublicCalendar = *changes.enablePublicCalendar;
-    if (changes.loaded)
-        next.loaded = *changes.loaded;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.shop, changes.shop);
+    replaceIfGiven(next.branches, changes.branches);
+    replaceIfGiven(next.availableTimeslots, changes.availableTimeslots);
+    replaceIfGiven(next.enablePublicCalendar, changes.enablePublicCalendar);
+    replaceIfGiven(next.loaded, changes.loaded);
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

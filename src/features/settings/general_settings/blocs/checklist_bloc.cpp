@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
+
 namespace settings {
 
 ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optional<QList<ChecklistItem>> items,
@@ -7,10 +9,8 @@ ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optiona
 {
     ChecklistState next = *this;
     next.status = nextStatus;
-    if (items)
-        next.checklistItems = std::move(*items);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.checklistItems, std::move(items));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -9,10 +10,8 @@ ExtraFieldState ExtraFieldState::copyWith(ExtraFieldStatus nextStatus, std::opti
 {
     ExtraFieldState next = *this;
     next.status = nextStatus;
-    if (fields)
-        next.extraFields = std::move(*fields);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.extraFields, std::move(fields));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 

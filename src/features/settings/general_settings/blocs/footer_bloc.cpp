@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 
@@ -11,10 +12,8 @@ FooterState FooterState::copyWith(FooterStatus nextStatus, const Changes &change
     next.status = nextStatus;
     next.data = changes.data.applyTo(data);
     next.index = changes.index.applyTo(index);
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.storeNotices)
-        next.storeNotices = *changes.storeNotices;
+    replaceIfGiven(next.message, changes.message);
+    replaceIfGiven(next.storeNotices, changes.storeNotices);
     return next;
 }
 

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -50,8 +51,7 @@ StyleState StyleState::copyWith(StyleStatus nextStatus, const Changes &changes) 
     styleTake(next.labelStyle, changes.labelStyle);
     styleTake(next.kvaStyle, changes.kvaStyle);
     next.savedStore = changes.savedStore;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
@@ -11,10 +12,8 @@ TimeTrackingSettingsState TimeTrackingSettingsState::copyWith(TimeTrackingSettin
 {
     TimeTrackingSettingsState next = *this;
     next.status = nextStatus;
-    if (nextSettings)
-        next.settings = std::move(*nextSettings);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.settings, std::move(nextSettings));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 
