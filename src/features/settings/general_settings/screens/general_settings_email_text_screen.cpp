@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "offer_components/email_template_component.h"
 
@@ -129,9 +128,8 @@ void GeneralSettingsEmailTextScreen::onState()
     for (EmailTemplateComponent *section : std::as_const(m_sections))
         section->setCustomEmailEnable(state.customEmailEnable);
     setBusy(state.status == EmailTextStatus::loading);
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Email-Textes"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Email-Textes"), QStringLiteral("der"),
+                    QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsEmailTextScreen::save()

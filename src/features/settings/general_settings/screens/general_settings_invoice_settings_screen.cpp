@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 
 namespace settings {
@@ -36,10 +35,8 @@ void GeneralSettingsInvoiceSettingsScreen::onState()
 {
     const InvoiceSettingsState &state = m_bloc.state();
     setBusy(state.status == InvoiceSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Rechnungs-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Rechnungs-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsInvoiceSettingsScreen::save()

@@ -8,7 +8,6 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -120,10 +119,8 @@ void GeneralSettingsKioskSettingsScreen::onState()
         toggle->setChecked(on);
     }
     setBusy(state.status == KioskSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Kioskmode-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Kioskmode-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKioskSettingsScreen::copyLink()

@@ -5,7 +5,6 @@
 
 #include "components/custom_text_field.h"
 #include "core/utils/german_number.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/kva_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -66,10 +65,8 @@ void GeneralSettingsKVAScreen::onState()
         m_advanced->setChecked(state.advancedKva);
     }
     setBusy(state.status == KVAStatus::loading);
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Kostenvoranschlag-Einstellungen"), state.message, false,
-                                        QStringLiteral("der")),
-                   QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Kostenvoranschlag-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKVAScreen::save()

@@ -8,7 +8,6 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
 namespace settings {
@@ -74,9 +73,8 @@ void GeneralSettingsNumbersScreen::onState()
         m_knownInvoice = state.invoiceNumber;
     }
     render();
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Nummernkreise"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Nummernkreise"), QStringLiteral("der"),
+                    QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsNumbersScreen::save()

@@ -7,7 +7,6 @@
 
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 
@@ -70,10 +69,8 @@ void GeneralSettingsOrderListScreen::onState()
 {
     render();
     const OrderListSettingsState &state = m_bloc.state();
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Bestellliste-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Bestellliste-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()

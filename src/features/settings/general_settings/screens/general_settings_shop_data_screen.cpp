@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 
@@ -131,9 +130,8 @@ void GeneralSettingsShopDataScreen::onState()
 {
     render();
     const ShopDataState &state = m_bloc.state();
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Shop-Daten"), QStringLiteral("der"),
+                    QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsShopDataScreen::save()
