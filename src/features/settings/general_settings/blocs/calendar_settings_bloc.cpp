@@ -111,13 +111,6 @@ QList<PublicCalendarTimeSlotWrapper> calendarRowsOf(const QList<PublicCalendarTi
     return rows;
 }
 
-void calendarPrintFailure(const std::exception &error)
-{
-    // Written to the standard output, as the page's failures are meant to be; never the log.
-    std::printf("CalendarSettingsBloc: %s\n", error.what());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 CalendarSettingsBloc::CalendarSettingsBloc(std::shared_ptr<BranchRepository> branches,
@@ -159,9 +152,7 @@ QCoro::Task<void> CalendarSettingsBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        calendarPrintFailure(error);
-        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+        fail(error);
     }
 }
 
@@ -223,10 +214,18 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        calendarPrintFailure(error);
-        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+        fail(error);
     }
+}
+
+// A load or save that failed: written to the standard output, as the page's failures are meant to be
+// (never the log), and shown with its message.
+void CalendarSettingsBloc::fail(const std::exception &error)
+{
+    m_busy = false;
+    std::printf("CalendarSettingsBloc: %s\n", error.what());
+    std::fflush(stdout);
+    emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
 }
 
 } // namespace settings
