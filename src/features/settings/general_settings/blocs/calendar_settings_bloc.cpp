@@ -7,6 +7,7 @@
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/config/server_addresses.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -172,11 +173,8 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::AddTimeslot &)
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::RemoveTimeslot &event)
 {
-    QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
-    if (event.index < 0 || event.index >= rows.size())
-        return;
-    rows.removeAt(event.index);
-    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+    if (std::optional<QList<PublicCalendarTimeSlotWrapper>> rows = withoutRow(state().availableTimeslots, event.index))
+        emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = *rows}));
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeTimeslot &event)

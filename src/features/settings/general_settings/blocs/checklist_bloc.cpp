@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 
+#include "features/settings/general_settings/blocs/settings_rows.h"
+
 namespace settings {
 
 ChecklistBloc::ChecklistBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
@@ -19,11 +21,8 @@ void ChecklistBloc::add(const ChecklistEvent::AddElement &)
 
 void ChecklistBloc::add(const ChecklistEvent::RemoveElement &event)
 {
-    QList<ChecklistItem> items = state().checklistItems;
-    if (event.index < 0 || event.index >= items.size())
-        return;
-    items.removeAt(event.index);
-    change(&ChecklistFields::checklistItems, items);
+    if (std::optional<QList<ChecklistItem>> items = withoutRow(state().checklistItems, event.index))
+        change(&ChecklistFields::checklistItems, std::move(*items));
 }
 
 void ChecklistBloc::add(const ChecklistEvent::ChangeText &event)
