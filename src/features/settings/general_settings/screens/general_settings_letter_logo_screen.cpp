@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
 
+#include <functional>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -42,6 +44,24 @@ QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QTo
     return box;
 }
 
+// One of the page's two file sections, appended to `form`: its heading, what to upload, and the box
+// that shows the file; `pick` runs on a click on the box and `remove` on its delete button.
+QToolButton *letterLogoSection(QVBoxLayout *form, const QString &heading, const QString &explanation, QSize size,
+                               const QString &name, const QString &removeName, QObject *context,
+                               std::function<void()> pick, std::function<void()> remove)
+{
+    form->addWidget(settingsHeading(heading));
+    form->addWidget(formExplanation(explanation));
+    auto *holder = new QWidget();
+    QToolButton *removeButton = nullptr;
+    QToolButton *box = letterLogoBox(holder, size, name, &removeButton, removeName);
+    QObject::connect(box, &QToolButton::clicked, context, std::move(pick));
+    QObject::connect(removeButton, &QToolButton::clicked, context, std::move(remove));
+    form->addSpacing(6);
+    form->addWidget(holder);
+    return box;
+}
+
 QPixmap letterLogoCover(const QPixmap &picture, QSize size)
 {
     // Scaled to cover the box, cut to it.
@@ -60,33 +80,20 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsLetterLogoScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Logo:")));
-    form()->addWidget(formExplanation(
+    m_logoBox = letterLogoSection(
+        form(), QStringLiteral("Logo:"),
         QStringLiteral("Laden Sie hier Ihr Logo im JPG / PNG Format hoch,\num es auf dem Dashboard und im "
                        "Onlinekioskmode anzeigen zu lassen.\n(Unter Umständen kann es sein, dass Sie Morvantis neu "
-                       "starten müssen um Ihr Logo zu sehen)")));
-    auto *logoHolder = new QWidget();
-    QToolButton *removeLogo = nullptr;
-    m_logoBox = letterLogoBox(logoHolder, QSize(210, 80), QStringLiteral("logoBoxButton"), &removeLogo,
-                              QStringLiteral("deleteLogoButton"));
-    connect(m_logoBox, &QToolButton::clicked, this, [this] { pickLogo(); });
-    connect(removeLogo, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
-    form()->addSpacing(6);
-    form()->addWidget(logoHolder);
+                       "starten müssen um Ihr Logo zu sehen)"),
+        QSize(210, 80), QStringLiteral("logoBoxButton"), QStringLiteral("deleteLogoButton"), this,
+        [this] { pickLogo(); }, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
     form()->addSpacing(20);
-
-    form()->addWidget(settingsHeading(QStringLiteral("Briefpapier:")));
-    form()->addWidget(formExplanation(QStringLiteral(
-        "Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen und Rechnungen "
-        "nutzen zu können.")));
-    auto *pdfHolder = new QWidget();
-    QToolButton *removePdf = nullptr;
-    m_pdfBox = letterLogoBox(pdfHolder, QSize(210, 297), QStringLiteral("letterheadBoxButton"), &removePdf,
-                             QStringLiteral("deletePdfButton"));
-    connect(m_pdfBox, &QToolButton::clicked, this, [this] { pickPdf(); });
-    connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeletePdf{}); });
-    form()->addSpacing(6);
-    form()->addWidget(pdfHolder);
+    m_pdfBox = letterLogoSection(
+        form(), QStringLiteral("Briefpapier:"),
+        QStringLiteral("Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen "
+                       "und Rechnungen nutzen zu können."),
+        QSize(210, 297), QStringLiteral("letterheadBoxButton"), QStringLiteral("deletePdfButton"), this,
+        [this] { pickPdf(); }, [this] { m_bloc.add(LetterLogoEvent::DeletePdf{}); });
     finishForm();
 
     connect(this, &SettingsPageFrame::saveRequested, this, [this] { m_bloc.add(LetterLogoEvent::SaveChanges{}); });
