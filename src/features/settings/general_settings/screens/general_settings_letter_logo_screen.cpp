@@ -44,6 +44,19 @@ QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QTo
     return box;
 }
 
+// Dresses a box: white behind a stored file, grey otherwise, and the camera while it has no file at
+// all. Answers whether it has a file to show.
+bool letterLogoDress(QToolButton *box, bool stored, bool picked, qreal pixelRatio)
+{
+    box->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
+                           .arg(stored ? QStringLiteral("white") : QStringLiteral("rgba(158,158,158,128)")));
+    if (stored || picked)
+        return true;
+    box->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, pixelRatio)));
+    box->setIconSize(QSize(40, 40));
+    return false;
+}
+
 // One of the page's two file sections, appended to `form`: its heading, what to upload, and the box
 // that shows the file; `pick` runs on a click on the box and `remove` on its delete button.
 QToolButton *letterLogoSection(QVBoxLayout *form, const QString &heading, const QString &explanation, QSize size,
@@ -104,18 +117,15 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
 void GeneralSettingsLetterLogoScreen::render()
 {
     const LetterLogoState &state = m_bloc.state();
-    const QString grey = QStringLiteral("rgba(158,158,158,128)");
-    m_logoBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
-                                 .arg(state.currentLogoBytes ? QStringLiteral("white") : grey));
-    m_pdfBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
-                                .arg(state.currentPdfBytes ? QStringLiteral("white") : grey));
+    const bool logoShown =
+        letterLogoDress(m_logoBox, bool(state.currentLogoBytes), bool(state.logoFile), devicePixelRatioF());
+    const bool pdfShown =
+        letterLogoDress(m_pdfBox, bool(state.currentPdfBytes), bool(state.pdfFile), devicePixelRatioF());
 
     const QByteArray logo =
         state.logoFile ? state.logoBytes.value_or(QByteArray()) : state.currentLogoBytes.value_or(QByteArray());
-    if (!state.currentLogoBytes && !state.logoFile) {
+    if (!logoShown) {
         m_shownLogo.clear();
-        m_logoBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
-        m_logoBox->setIconSize(QSize(40, 40));
     } else if (logo != m_shownLogo) {
         m_shownLogo = logo;
         QPixmap picture;
@@ -126,10 +136,8 @@ void GeneralSettingsLetterLogoScreen::render()
 
     const QByteArray pdf =
         state.pdfFile ? state.bytes.value_or(QByteArray()) : state.currentPdfBytes.value_or(QByteArray());
-    if (!state.currentPdfBytes && !state.pdfFile) {
+    if (!pdfShown) {
         m_shownPdf.clear();
-        m_pdfBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
-        m_pdfBox->setIconSize(QSize(40, 40));
     } else if (pdf != m_shownPdf) {
         m_shownPdf = pdf;
         m_pdfBox->setIcon(QIcon());
