@@ -174,24 +174,25 @@ void GeneralSettingsLetterLogoScreen::onState()
                    QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
 }
 
-QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()
+template <typename Event> QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickFile(QString title, QString filter)
 {
     QPointer<GeneralSettingsLetterLogoScreen> self(this);
-    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Logo wählen"),
-                                                          QStringLiteral("Bilder (*.jpeg *.png *.jpg)"));
+    const QString path = co_await m_dialogs->pickOpenFile(this, title, filter);
     if (!self)
         co_return;
-    self->m_bloc.add(LetterLogoEvent::ChangedLogo{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+    self->m_bloc.add(Event{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+}
+
+QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()
+{
+    return pickFile<LetterLogoEvent::ChangedLogo>(QStringLiteral("Logo wählen"),
+                                                  QStringLiteral("Bilder (*.jpeg *.png *.jpg)"));
 }
 
 QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickPdf()
 {
-    QPointer<GeneralSettingsLetterLogoScreen> self(this);
-    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Briefpapier wählen"),
-                                                          QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!self)
-        co_return;
-    self->m_bloc.add(LetterLogoEvent::ChangedPdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+    return pickFile<LetterLogoEvent::ChangedPdf>(QStringLiteral("Briefpapier wählen"),
+                                                 QStringLiteral("PDF-Dateien (*.pdf)"));
 }
 
 } // namespace settings
