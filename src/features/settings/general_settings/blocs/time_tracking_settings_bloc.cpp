@@ -82,9 +82,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
     }
 }
 
@@ -100,9 +98,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
     }
 }
 
@@ -119,10 +115,15 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
     }
+}
+
+void TimeTrackingSettingsBloc::fail(const QString &context, const std::exception &error)
+{
+    m_busy = false;
+    const QString text = logError(context, error);
+    emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
 }
 
 } // namespace settings
