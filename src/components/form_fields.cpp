@@ -34,6 +34,8 @@ QList<CustomTextField *> addFields(QBoxLayout *layout, const QList<FieldRow> &ro
         CustomTextField *field = makeField(row);
         layout->addWidget(field);
         fields.append(field);
+        if (row.keep)
+            *row.keep = field;
     }
     return fields;
 }

@@ -22,6 +22,8 @@ class QToolButton;
 struct FieldRow {
     QString label{};
     QString objectName{};
+    // Where the page keeps the built field, so that it needs no index into addFields' answer.
+    CustomTextField **keep = nullptr;
     CustomKeyboardType keyboard = CustomKeyboardType::text;
     bool required = false;
     QString hint{};

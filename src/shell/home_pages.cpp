@@ -410,21 +410,10 @@ QWidget *settingsTileScreen(const QString &title, const HomeServices &services)
 // Started and left to itself: failures end in the log, and it pushes only while the hub is shown.
 QCoro::Task<void> editProfileFromHub(QPointer<QWidget> hub, HomeServices services)
 {
-    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(services.api),
-                                 .users = std::make_shared<ApiUserRepository>(services.api),
-                                 .user = services.myUser->state().user};
-    try {
-        const auto [count, branches] = co_await request.branches->queryBranchs(QString());
-        Q_UNUSED(count)
-        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
-                         QString::fromUtf8(error.what()));
-        co_return;
-    }
-    PageStack *stack = hub && hub->isVisible() ? PageStack::of(hub) : nullptr;
+    const std::optional<ProfileEditorRequest> request = co_await loadProfileEditorRequest(services);
+    PageStack *stack = request && hub && hub->isVisible() ? PageStack::of(hub) : nullptr;
     if (stack)
-        stack->push(buildProfileEditorPage(services, request));
+        stack->push(buildProfileEditorPage(services, *request));
 }
 
 QWidget *homeSettingsHub(const HomeServices &services)
@@ -682,6 +671,25 @@ QWidget *buildMaintenancePage(const HomeServices &services, const QString &maint
 QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request)
 {
     return buildAddWorkerPage(homeWorkersServices(services), request.branch, request.user);
+}
+
+QCoro::Task<std::optional<ProfileEditorRequest>> loadProfileEditorRequest(HomeServices services)
+{
+    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(services.api),
+                                 .users = std::make_shared<ApiUserRepository>(services.api),
+                                 .user = services.myUser->state().user};
+    try {
+        const QString search;
+        const std::optional<int> all;
+        const auto [count, branches] = co_await request.branches->queryBranchs(search, all);
+        Q_UNUSED(count)
+        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
+                         QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+    co_return request;
 }
 
 QWidget *buildPartnerConnectionsPage(const HomeServices &services)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include "branch_repository/models/branch.h"
@@ -22,7 +23,7 @@ struct Shop;
 namespace home {
 
 // What the worker editor for the signed-in user is opened with: the repositories the home screen
-// made for it, the user, and the user's branch when it is among the first page of branches.
+// made for it, the user, and the user's branch.
 struct ProfileEditorRequest {
     std::shared_ptr<BranchRepository> branches{};
     std::shared_ptr<UserRepository> users{};
@@ -53,6 +54,10 @@ void installHomeEntryPoints(const HomeServices &services);
 QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId);
 QWidget *buildMaintenancePage(const HomeServices &services, const QString &maintenanceId);
 QWidget *buildProfileEditorPage(const HomeServices &services, const ProfileEditorRequest &request);
+// What the profile editor opens with, for the top bar's menu and the settings hub alike. Every
+// branch is loaded, since the user's own may come after the first page. None when the branches
+// could not be loaded: the editor needs them, so it does not open (the failure is logged).
+QCoro::Task<std::optional<ProfileEditorRequest>> loadProfileEditorRequest(HomeServices services);
 QWidget *buildPartnerConnectionsPage(const HomeServices &services);
 // The Lexware Office first synchronisation for the connections of `state`.
 QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const authentication::PartnerState &state);

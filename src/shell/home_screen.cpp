@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "api_repository/express_api_repository.h"
-#include "branch_repository/api_branch_repository.h"
 #include "components/busy_indicator.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
@@ -37,7 +36,6 @@
 #include "shell/home_top_bar.h"
 #include "shell/version_overlay.h"
 #include "shop_repository/shop_repository.h"
-#include "user_repository/api_user_repository.h"
 
 using namespace authentication;
 using namespace store;
@@ -371,24 +369,9 @@ void HomeScreen::push(QWidget *page)
 QCoro::Task<void> HomeScreen::editProfile()
 {
     QPointer<HomeScreen> self(this);
-    ProfileEditorRequest request{.branches = std::make_shared<ApiBranchRepository>(m_services.api),
-                                 .users = std::make_shared<ApiUserRepository>(m_services.api),
-                                 .user = m_services.myUser->state().user};
-    try {
-        // Every branch: the user's own may come after the first page.
-        const QString search;
-        const std::optional<int> all;
-        const auto [count, branches] = co_await request.branches->queryBranchs(search, all);
-        Q_UNUSED(count)
-        request.branch = branchOfUser(branches, request.user ? request.user->branchNumber : std::nullopt);
-    } catch (const std::exception &error) {
-        // The editor needs the branches; without them it does not open, and nothing is shown.
-        logger().warning(QStringLiteral("Filialen für das Profil konnten nicht geladen werden"),
-                         QString::fromUtf8(error.what()));
-        co_return;
-    }
-    if (self)
-        self->push(buildProfileEditorPage(self->m_services, request));
+    const std::optional<ProfileEditorRequest> request = co_await loadProfileEditorRequest(m_services);
+    if (request && self)
+        self->push(buildProfileEditorPage(self->m_services, *request));
 }
 
 // Started and left to itself: nothing in it throws, and it touches the screen only while it exists.

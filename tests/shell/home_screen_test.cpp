@@ -319,6 +319,54 @@ private Q_SLOTS:
         QCOMPARE(m_env->backend().requestCount("POST", u"/auth/logout"_s), 1);
     }
 
+    // Both ways into the profile editor load every branch: a user whose branch lies past the first
+    // page of 25 finds it chosen in the editor.
+    void theProfileEditorOffersTheUsersBranchPastTheFirstPage_data()
+    {
+        QTest::addColumn<bool>("fromHub");
+        QTest::newRow("top bar menu") << false;
+        QTest::newRow("settings hub") << true;
+    }
+    void theProfileEditorOffersTheUsersBranchPastTheFirstPage()
+    {
+        QFETCH(bool, fromHub);
+        std::vector<Json> branches;
+        for (int number = 1; number <= 30; ++number)
+            branches.push_back({{"branch_number", number},
+                                {"name", "Filiale " + std::to_string(number)},
+                                {"street", "Torstraße 1"},
+                                {"plz", "10119"},
+                                {"city", "Berlin"},
+                                {"telephone_number", "030 1"},
+                                {"email", "filiale@example.de"},
+                                {"users", Json::array()},
+                                {"latitude", nullptr},
+                                {"longitude", nullptr}});
+        m_env->backend().seedMany(u"branches"_s, branches);
+        m_env->backend().addUser({{"email", "lena.brandt@example.de"},
+                                  {"first_name", "Lena"},
+                                  {"last_name", "Brandt"},
+                                  {"admin", true},
+                                  {"branch_number", 30}},
+                                 u"geheim"_s);
+        // The hub offers the profile in the narrow layout, which has no top bar.
+        open({}, fromHub);
+        QTRY_COMPARE(m_myUser->state().status, MyUserStatus::success);
+        if (fromHub) {
+            m_home->add(HomeChangeMenu{.status = HomeStatus::settings});
+            QTRY_COMPARE(pageTitle(), u"Einstellungen"_s);
+            QAction *profile = nullptr;
+            QTRY_VERIFY((profile = m_screen->currentPage()->findChild<QAction *>(u"profileAction"_s)));
+            profile->trigger();
+        } else {
+            m_screen->topBar()->findChild<QAction *>(u"editProfileAction"_s)->trigger();
+        }
+        QTRY_COMPARE(m_window->pushedPages().size(), 1);
+        QWidget *editor = m_window->pushedPages().first();
+        QCOMPARE(editor->objectName(), u"addWorkerScreen"_s);
+        QCOMPARE(editor->findChild<CustomTextField *>(u"branchField"_s)->text(), u"30   Filiale 30"_s);
+    }
+
     void theNarrowLayoutHasOnlyTheBottomBar()
     {
         open({}, true);

@@ -39,30 +39,33 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     appBar()->addAction(m_deleteButton);
 
     using Kind = CustomKeyboardType;
-    const QList<CustomTextField *> fields = addFields(
-        form(), {{.label = QStringLiteral("Filialnummer"),
-                  .objectName = QStringLiteral("branchNumberField"),
-                  .keyboard = Kind::integer,
-                  .required = true},
-                 {.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true},
-                 {.label = QStringLiteral("Straße"), .objectName = QStringLiteral("streetField"), .required = true},
-                 {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .required = true},
-                 {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
-                 {.label = QStringLiteral("E-Mail-Adresse"),
-                  .objectName = QStringLiteral("emailField"),
-                  .keyboard = Kind::email,
-                  .required = true},
-                 {.label = QStringLiteral("Telefonnummer"),
-                  .objectName = QStringLiteral("telephoneField"),
-                  .keyboard = Kind::phone,
-                  .required = true}});
-    m_number = fields[0];
-    m_name = fields[1];
-    m_street = fields[2];
-    m_plz = fields[3];
-    m_city = fields[4];
-    m_email = fields[5];
-    m_telephone = fields[6];
+    addFields(
+        form(),
+        {{.label = QStringLiteral("Filialnummer"),
+          .objectName = QStringLiteral("branchNumberField"),
+          .keep = &m_number,
+          .keyboard = Kind::integer,
+          .required = true},
+         {.label = QStringLiteral("Name"),
+          .objectName = QStringLiteral("nameField"),
+          .keep = &m_name,
+          .required = true},
+         {.label = QStringLiteral("Straße"),
+          .objectName = QStringLiteral("streetField"),
+          .keep = &m_street,
+          .required = true},
+         {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .keep = &m_plz, .required = true},
+         {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .keep = &m_city, .required = true},
+         {.label = QStringLiteral("E-Mail-Adresse"),
+          .objectName = QStringLiteral("emailField"),
+          .keep = &m_email,
+          .keyboard = Kind::email,
+          .required = true},
+         {.label = QStringLiteral("Telefonnummer"),
+          .objectName = QStringLiteral("telephoneField"),
+          .keep = &m_telephone,
+          .keyboard = Kind::phone,
+          .required = true}});
     buildCoordinates();
     buildLetterhead();
     form()->addWidget(saveButton(), 0, Qt::AlignLeft);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "file_handling_repository/file_handling_repository.h"
 
@@ -10,14 +11,10 @@ namespace settings {
 BackupState BackupState::copyWith(const BackupChanges &changes) const
 {
     BackupState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.backupType)
-        next.backupType = *changes.backupType;
-    if (changes.rawData)
-        next.rawData = *changes.rawData;
-    if (changes.file)
-        next.file = *changes.file;
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.backupType, changes.backupType);
+    replaceIfGiven(next.rawData, changes.rawData);
+    replaceIfGiven(next.file, changes.file);
     next.message = changes.message.value_or(QString());
     return next;
 }

@@ -54,11 +54,7 @@ QCoro::Task<void> LocalSettingsBloc::onLoad()
         loaded.showPredictedRevenue = values.value(CacheKey::showPredictedRevenue).toBool();
         emitState(loaded);
     } catch (const std::exception &error) {
-        LocalSettingsState failed = state();
-        failed.status = LocalSettingsStatus::error;
-        failed.message = QString::fromUtf8(error.what());
-        failed.errorLoading = true;
-        emitState(failed);
+        fail(error, true);
     }
 }
 
@@ -80,12 +76,17 @@ QCoro::Task<void> LocalSettingsBloc::onSave(SaveLocalSettings event)
         saved.message.reset();
         emitState(saved);
     } catch (const std::exception &error) {
-        LocalSettingsState failed = state();
-        failed.status = LocalSettingsStatus::error;
-        failed.message = QString::fromUtf8(error.what());
-        failed.errorLoading = false;
-        emitState(failed);
+        fail(error, false);
     }
+}
+
+void LocalSettingsBloc::fail(const std::exception &error, bool loading)
+{
+    LocalSettingsState failed = state();
+    failed.status = LocalSettingsStatus::error;
+    failed.message = QString::fromUtf8(error.what());
+    failed.errorLoading = loading;
+    emitState(failed);
 }
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -68,6 +69,8 @@ public:
 private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave(SaveLocalSettings event);
+    // A load (`loading`) or save that failed, with the failure's message.
+    void fail(const std::exception &error, bool loading);
 };
 
 } // namespace settings

@@ -1,5 +1,9 @@
 #include "features/settings/screens/settings_hub_tiles.h"
 
+#include <span>
+
+#include <QStringView>
+
 using namespace home;
 
 namespace settings {
@@ -45,117 +49,122 @@ const char *const support =
     R"(<circle cx="12" cy="12" r="8.5"/><circle cx="12" cy="12" r="3.5"/><path d="M6 6l3.5 3.5M18 6l-3.5 3.5M6 18l3.5-3.5M18 18l-3.5-3.5"/>)";
 } // namespace hubDrawing
 
-SettingsHubTile pushedTile(QString title, QString description, const char *drawing)
+// When the hub offers a tile.
+enum class Offered { always, toAdmins, withStoragePlaces, onDesktop };
+
+// A tile that pushes a screen of its own keeps the home screen on the hub.
+constexpr HomeStatus ownScreen = HomeStatus::settings;
+
+// One line of a hub's tile table.
+struct HubTileRow {
+    QStringView title;
+    QStringView description;
+    const char *drawing;
+    HomeStatus page;
+    Offered offered = Offered::always;
+};
+
+QList<SettingsHubTile> offeredTiles(std::span<const HubTileRow> rows, const SettingsHubFacts &facts)
 {
-    return {std::move(title), std::move(description), drawing, HomeStatus::settings, true};
+    QList<SettingsHubTile> tiles;
+    for (const HubTileRow &row : rows) {
+        const bool offered = row.offered == Offered::always || (row.offered == Offered::toAdmins && facts.admin) ||
+                             (row.offered == Offered::withStoragePlaces && facts.useStoragePlaces) ||
+                             (row.offered == Offered::onDesktop && !facts.mobileMode);
+        if (offered)
+            tiles << SettingsHubTile{row.title.toString(), row.description.toString(), row.drawing, row.page,
+                                     row.page == ownScreen};
+    }
+    return tiles;
 }
 
-SettingsHubTile pageTile(QString title, QString description, const char *drawing, HomeStatus page)
-{
-    return {std::move(title), std::move(description), drawing, page, false};
-}
+// The hub's tables, in its order.
+const HubTileRow featureRows[] = {
+    {u"TV-Modus",
+     u"Es werden alle Angebote in einem Karussell angezeigt, und jedes Mal, wenn ein neuer Auftrag angelegt wird, "
+     u"eine Animation abgespielt.",
+     hubDrawing::television, ownScreen},
+    {u"Kiosk Mode (nur Kunde)", u"Hier kann sich der Kunde selbst anlegen (In mehreren Sprachen verfügbar).",
+     hubDrawing::personAdd, ownScreen},
+    {u"Kiosk Mode (mit Auftrag)", u"Hier kann sich der Kunde inkl. Auftrag selbst anlegen (Nur in Deutsch verfügbar).",
+     hubDrawing::documentScanner, ownScreen},
+    {u"Unterschriftenpad",
+     u"Hier kann das Unterschriftenpad aufgerufen werden, und das aktuelle Gerät so als Unterschriftenpad verwendet "
+     u"werden.",
+     hubDrawing::gesture, ownScreen},
+    {u"Stempel-Terminal",
+     u"Ein Tablet an der Wand, an dem sich Mitarbeiter per PIN ein- und ausstempeln. Zeigt, wer gerade da ist.",
+     hubDrawing::tablet, ownScreen, Offered::toAdmins},
+};
+
+const HubTileRow settingsRows[] = {
+    {u"Allgemeine Einstellungen", u"Hier können ladenspezifische Einstellungen vorgenommen werden.",
+     hubDrawing::settings, HomeStatus::general},
+    {u"Filialen",
+     u"Hier können Filialen erstellt und verwaltet werden. Filialen teilen sich unter anderem die Auftrags- bzw. "
+     u"Kundennummern.",
+     hubDrawing::location, HomeStatus::branches},
+    {u"Mitarbeiter", u"Hier können Mitarbeiter angelegt und verwaltet werden.", hubDrawing::person, HomeStatus::workers,
+     Offered::toAdmins},
+    {u"Lokale Einstellungen",
+     u"Hier kann eingestellt werden, welches Gerät das aktuelle Gerät als Unterschriftenpad nutzt und zwischen Dark- "
+     u"und Lightmode gewechselt werden.",
+     hubDrawing::phonePortrait, HomeStatus::localSettings},
+    {u"Backups",
+     u"Hier können Backups erstellt werden und auch Backups wieder geladen werden. Wählen Sie aus welche Daten "
+     u"gesichert werden sollen.",
+     hubDrawing::backup, HomeStatus::backups, Offered::toAdmins},
+    {u"Gerätedatenbank",
+     u"Hier können Gerätemodelle angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt werden "
+     u"können.",
+     hubDrawing::devices, HomeStatus::devices},
+    {u"Statusverwaltung",
+     u"Hier können Reparaturstatus angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt "
+     u"werden können.",
+     hubDrawing::rule, HomeStatus::status},
+    {u"Lagerfachverwaltung",
+     u"Hier können Lagerfächer angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt werden "
+     u"können.",
+     hubDrawing::storage, HomeStatus::storagePlaces, Offered::withStoragePlaces},
+    {u"Auftragsabwicklung",
+     u"Hier können Auftragsabwicklungsarten angelegt und verwaltet werden, welche bei der Auftragsgenerierung "
+     u"ausgewählt werden können.",
+     hubDrawing::inbox, HomeStatus::processes},
+    {u"Zustandsdatenbank",
+     u"Hier können mögliche Zustände angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt "
+     u"werden können.",
+     hubDrawing::brokenImage, HomeStatus::conditions},
+    {u"Fehlerdatenbank",
+     u"Hier können mögliche Fehler angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt "
+     u"werden können.",
+     hubDrawing::error, HomeStatus::errors},
+    {u"Leihgeräte",
+     u"Hier können Leihgeräte angelegt und verwaltet werden, welche bei der Auftragsgenerierung ausgewählt werden "
+     u"können.",
+     hubDrawing::smartphone, HomeStatus::loaners},
+    {u"Angebote",
+     u"Hier können Angebote angelegt und verwaltet werden, welche auf dem Unterschriftenpad angezeigt werden können.",
+     hubDrawing::percent, HomeStatus::offers, Offered::onDesktop},
+    {u"Kassen", u"Hier können neue Clients (POS Positionen) für eine bestehende TSE registriert werden.",
+     hubDrawing::pointOfSale, HomeStatus::cashRegisterClients},
+    {u"Partneranbindungen", u"Hier können Anbindungen zu Partnern wie Lexware Office verwaltet werden.",
+     hubDrawing::connect, ownScreen, Offered::toAdmins},
+    {u"KI-Assistenten", u"Claude, ChatGPT & Co. mit Morvantis verbinden und verbundene KI-Assistenten verwalten.",
+     hubDrawing::smartToy, ownScreen},
+    {u"Support", u"Hier können Sie Fehler in der Software melden oder Featurewünsche einsenden.", hubDrawing::support,
+     HomeStatus::support},
+};
 
 } // namespace
 
 QList<SettingsHubTile> featureTiles(const SettingsHubFacts &facts)
 {
-    QList<SettingsHubTile> tiles{
-        pushedTile(QStringLiteral("TV-Modus"),
-                   QStringLiteral("Es werden alle Angebote in einem Karussell angezeigt, und jedes Mal, wenn ein neuer "
-                                  "Auftrag angelegt wird, eine Animation abgespielt."),
-                   hubDrawing::television),
-        pushedTile(QStringLiteral("Kiosk Mode (nur Kunde)"),
-                   QStringLiteral("Hier kann sich der Kunde selbst anlegen (In mehreren Sprachen verfügbar)."),
-                   hubDrawing::personAdd),
-        pushedTile(QStringLiteral("Kiosk Mode (mit Auftrag)"),
-                   QStringLiteral("Hier kann sich der Kunde inkl. Auftrag selbst anlegen (Nur in Deutsch verfügbar)."),
-                   hubDrawing::documentScanner),
-        pushedTile(QStringLiteral("Unterschriftenpad"),
-                   QStringLiteral("Hier kann das Unterschriftenpad aufgerufen werden, und das aktuelle Gerät so als "
-                                  "Unterschriftenpad verwendet werden."),
-                   hubDrawing::gesture),
-    };
-    if (facts.admin)
-        tiles << pushedTile(QStringLiteral("Stempel-Terminal"),
-                            QStringLiteral("Ein Tablet an der Wand, an dem sich Mitarbeiter per PIN ein- und "
-                                           "ausstempeln. Zeigt, wer gerade da ist."),
-                            hubDrawing::tablet);
-    return tiles;
+    return offeredTiles(featureRows, facts);
 }
 
 QList<SettingsHubTile> tileDataTemplate(const SettingsHubFacts &facts)
 {
-    QList<SettingsHubTile> tiles;
-    tiles << pageTile(QStringLiteral("Allgemeine Einstellungen"),
-                      QStringLiteral("Hier können ladenspezifische Einstellungen vorgenommen werden."),
-                      hubDrawing::settings, HomeStatus::general);
-    tiles << pageTile(QStringLiteral("Filialen"),
-                      QStringLiteral("Hier können Filialen erstellt und verwaltet werden. Filialen teilen sich unter "
-                                     "anderem die Auftrags- bzw. Kundennummern."),
-                      hubDrawing::location, HomeStatus::branches);
-    if (facts.admin)
-        tiles << pageTile(QStringLiteral("Mitarbeiter"),
-                          QStringLiteral("Hier können Mitarbeiter angelegt und verwaltet werden."), hubDrawing::person,
-                          HomeStatus::workers);
-    tiles << pageTile(QStringLiteral("Lokale Einstellungen"),
-                      QStringLiteral("Hier kann eingestellt werden, welches Gerät das aktuelle Gerät als "
-                                     "Unterschriftenpad nutzt und zwischen Dark- und Lightmode gewechselt werden."),
-                      hubDrawing::phonePortrait, HomeStatus::localSettings);
-    if (facts.admin)
-        tiles << pageTile(QStringLiteral("Backups"),
-                          QStringLiteral("Hier können Backups erstellt werden und auch Backups wieder geladen werden. "
-                                         "Wählen Sie aus welche Daten gesichert werden sollen."),
-                          hubDrawing::backup, HomeStatus::backups);
-    tiles << pageTile(QStringLiteral("Gerätedatenbank"),
-                      QStringLiteral("Hier können Gerätemodelle angelegt und verwaltet werden, welche bei der "
-                                     "Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::devices, HomeStatus::devices);
-    tiles << pageTile(QStringLiteral("Statusverwaltung"),
-                      QStringLiteral("Hier können Reparaturstatus angelegt und verwaltet werden, welche bei der "
-                                     "Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::rule, HomeStatus::status);
-    if (facts.useStoragePlaces)
-        tiles << pageTile(QStringLiteral("Lagerfachverwaltung"),
-                          QStringLiteral("Hier können Lagerfächer angelegt und verwaltet werden, welche bei der "
-                                         "Auftragsgenerierung ausgewählt werden können."),
-                          hubDrawing::storage, HomeStatus::storagePlaces);
-    tiles << pageTile(QStringLiteral("Auftragsabwicklung"),
-                      QStringLiteral("Hier können Auftragsabwicklungsarten angelegt und verwaltet werden, welche bei "
-                                     "der Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::inbox, HomeStatus::processes);
-    tiles << pageTile(QStringLiteral("Zustandsdatenbank"),
-                      QStringLiteral("Hier können mögliche Zustände angelegt und verwaltet werden, welche bei der "
-                                     "Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::brokenImage, HomeStatus::conditions);
-    tiles << pageTile(QStringLiteral("Fehlerdatenbank"),
-                      QStringLiteral("Hier können mögliche Fehler angelegt und verwaltet werden, welche bei der "
-                                     "Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::error, HomeStatus::errors);
-    tiles << pageTile(QStringLiteral("Leihgeräte"),
-                      QStringLiteral("Hier können Leihgeräte angelegt und verwaltet werden, welche bei der "
-                                     "Auftragsgenerierung ausgewählt werden können."),
-                      hubDrawing::smartphone, HomeStatus::loaners);
-    if (!facts.mobileMode)
-        tiles << pageTile(QStringLiteral("Angebote"),
-                          QStringLiteral("Hier können Angebote angelegt und verwaltet werden, welche auf dem "
-                                         "Unterschriftenpad angezeigt werden können."),
-                          hubDrawing::percent, HomeStatus::offers);
-    tiles << pageTile(QStringLiteral("Kassen"),
-                      QStringLiteral("Hier können neue Clients (POS Positionen) für eine bestehende TSE registriert "
-                                     "werden."),
-                      hubDrawing::pointOfSale, HomeStatus::cashRegisterClients);
-    if (facts.admin)
-        tiles << pushedTile(QStringLiteral("Partneranbindungen"),
-                            QStringLiteral("Hier können Anbindungen zu Partnern wie Lexware Office verwaltet werden."),
-                            hubDrawing::connect);
-    tiles << pushedTile(QStringLiteral("KI-Assistenten"),
-                        QStringLiteral("Claude, ChatGPT & Co. mit Morvantis verbinden und verbundene KI-Assistenten "
-                                       "verwalten."),
-                        hubDrawing::smartToy);
-    tiles << pageTile(QStringLiteral("Support"),
-                      QStringLiteral("Hier können Sie Fehler in der Software melden oder Featurewünsche einsenden."),
-                      hubDrawing::support, HomeStatus::support);
-    return tiles;
+    return offeredTiles(settingsRows, facts);
 }
 
 } // namespace settings

@@ -5,6 +5,7 @@
 #include "components/custom_text_field.h"
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 #include "features/settings/general_settings/screens/general_settings_checklist_screen.h"
 #include "features/settings/general_settings/screens/general_settings_extra_field_screen.h"
@@ -89,6 +90,23 @@ private Q_SLOTS:
         page.save();
         QTRY_COMPARE(f().saves(), 3);
         QCOMPARE(f().lastSave()["shop_checklists"].size(), size_t(1));
+    }
+
+    // A remove names its row by index; one past either end (a row already gone) changes nothing.
+    void aRowIsRemovedOnlyWhereThereIsOne_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<std::optional<QStringList>>("left");
+        QTest::newRow("before the first") << -1 << std::optional<QStringList>();
+        QTest::newRow("the first") << 0 << std::optional<QStringList>({u"b"_s, u"c"_s});
+        QTest::newRow("the last") << 2 << std::optional<QStringList>({u"a"_s, u"b"_s});
+        QTest::newRow("past the last") << 3 << std::optional<QStringList>();
+    }
+    void aRowIsRemovedOnlyWhereThereIsOne()
+    {
+        QFETCH(int, index);
+        QFETCH(std::optional<QStringList>, left);
+        QCOMPARE(withoutRow(QStringList{u"a"_s, u"b"_s, u"c"_s}, index), left);
     }
 
     void optionsAreSplitAtEveryComma_data()

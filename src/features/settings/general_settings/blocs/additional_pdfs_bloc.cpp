@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "core/bloc/replace_if_given.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -30,10 +32,8 @@ AdditionalPdfsState AdditionalPdfsState::copyWith(AdditionalPdfsStatus nextStatu
 {
     AdditionalPdfsState next = *this;
     next.status = nextStatus;
-    if (items)
-        next.itemsData = std::move(*items);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.itemsData, std::move(items));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 
@@ -97,11 +97,8 @@ QCoro::Task<void> AdditionalPdfsBloc::onReplace(int index, QString file)
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::RemoveElement &event)
 {
-    QList<AdditionalPdfItemData> items = state().itemsData;
-    if (event.index < 0 || event.index >= items.size())
-        return;
-    items.removeAt(event.index);
-    emitState(state().copyWith(AdditionalPdfsStatus::loaded, items));
+    if (std::optional<QList<AdditionalPdfItemData>> items = withoutRow(state().itemsData, event.index))
+        emitState(state().copyWith(AdditionalPdfsStatus::loaded, std::move(*items)));
 }
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::ChangeDisplayName &event)

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/config/server_addresses.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -14,18 +16,12 @@ CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nex
 {
     CalendarSettingsState next = *this;
     next.status = nextStatus;
-    if (changes.shop)
-        next.shop = *changes.shop;
-    if (changes.branches)
-        next.branches = *changes.branches;
-    if (changes.availableTimeslots)
-        next.availableTimeslots = *changes.availableTimeslots;
-    if (changes.enablePublicCalendar)
-        next.enablePublicCalendar = *changes.enablePublicCalendar;
-    if (changes.loaded)
-        next.loaded = *changes.loaded;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.shop, changes.shop);
+    replaceIfGiven(next.branches, changes.branches);
+    replaceIfGiven(next.availableTimeslots, changes.availableTimeslots);
+    replaceIfGiven(next.enablePublicCalendar, changes.enablePublicCalendar);
+    replaceIfGiven(next.loaded, changes.loaded);
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 
@@ -116,13 +112,6 @@ QList<PublicCalendarTimeSlotWrapper> calendarRowsOf(const QList<PublicCalendarTi
     return rows;
 }
 
-void calendarPrintFailure(const std::exception &error)
-{
-    // Written to the standard output, as the page's failures are meant to be; never the log.
-    std::printf("CalendarSettingsBloc: %s\n", error.what());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 CalendarSettingsBloc::CalendarSettingsBloc(std::shared_ptr<BranchRepository> branches,
@@ -164,9 +153,7 @@ QCoro::Task<void> CalendarSettingsBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        calendarPrintFailure(error);
-        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+        fail(error);
     }
 }
 
@@ -186,11 +173,8 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::AddTimeslot &)
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::RemoveTimeslot &event)
 {
-    QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
-    if (event.index < 0 || event.index >= rows.size())
-        return;
-    rows.removeAt(event.index);
-    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+    if (std::optional<QList<PublicCalendarTimeSlotWrapper>> rows = withoutRow(state().availableTimeslots, event.index))
+        emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = *rows}));
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeTimeslot &event)
@@ -228,10 +212,18 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        calendarPrintFailure(error);
-        emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+        fail(error);
     }
+}
+
+// A load or save that failed: written to the standard output, as the page's failures are meant to be
+// (never the log), and shown with its message.
+void CalendarSettingsBloc::fail(const std::exception &error)
+{
+    m_busy = false;
+    std::printf("CalendarSettingsBloc: %s\n", error.what());
+    std::fflush(stdout);
+    emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
 }
 
 } // namespace settings

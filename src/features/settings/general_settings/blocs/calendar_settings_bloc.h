@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,7 @@ public:
 private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave();
+    void fail(const std::exception &error);
 
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<ShopRepository> m_shops;

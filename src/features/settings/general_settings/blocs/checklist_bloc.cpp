@@ -1,23 +1,13 @@
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 
-namespace settings {
+#include "features/settings/general_settings/blocs/settings_rows.h"
 
-ChecklistState ChecklistState::copyWith(ChecklistStatus nextStatus, std::optional<QList<ChecklistItem>> items,
-                                        std::optional<QString> nextMessage) const
-{
-    ChecklistState next = *this;
-    next.status = nextStatus;
-    if (items)
-        next.checklistItems = std::move(*items);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
-    return next;
-}
+namespace settings {
 
 ChecklistBloc::ChecklistBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                              QObject *parent)
     : ShopSettingsBloc<ChecklistState>(QStringLiteral("ChecklistBloc"),
-                                       ChecklistState{.shop = shop, .checklistItems = shop.checklistItems},
+                                       ChecklistState(shop, {.checklistItems = shop.checklistItems}),
                                        std::move(repository), std::move(currentShop), parent)
 {
 }
@@ -26,16 +16,13 @@ void ChecklistBloc::add(const ChecklistEvent::AddElement &)
 {
     QList<ChecklistItem> items = state().checklistItems;
     items.append(ChecklistItem(QString(), state().shop.shopNumber, QStringLiteral("Neues Kriterium")));
-    emitState(state().copyWith(ChecklistStatus::loaded, items));
+    change(&ChecklistFields::checklistItems, items);
 }
 
 void ChecklistBloc::add(const ChecklistEvent::RemoveElement &event)
 {
-    QList<ChecklistItem> items = state().checklistItems;
-    if (event.index < 0 || event.index >= items.size())
-        return;
-    items.removeAt(event.index);
-    emitState(state().copyWith(ChecklistStatus::loaded, items));
+    if (std::optional<QList<ChecklistItem>> items = withoutRow(state().checklistItems, event.index))
+        change(&ChecklistFields::checklistItems, std::move(*items));
 }
 
 void ChecklistBloc::add(const ChecklistEvent::ChangeText &event)
@@ -44,7 +31,7 @@ void ChecklistBloc::add(const ChecklistEvent::ChangeText &event)
     if (event.index < 0 || event.index >= items.size())
         return;
     items[event.index] = items[event.index].copyWith(event.text);
-    emitState(state().copyWith(ChecklistStatus::loaded, items));
+    change(&ChecklistFields::checklistItems, items);
 }
 
 void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
@@ -56,7 +43,9 @@ void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
 
 ChecklistState ChecklistBloc::savedState(const Shop &stored) const
 {
-    return state().copyWith(ChecklistStatus::saved, stored.checklistItems);
+    ChecklistState next = withStatus(ChecklistStatus::saved);
+    next.checklistItems = stored.checklistItems;
+    return next;
 }
 
 } // namespace settings

@@ -14,18 +14,13 @@ namespace settings {
 
 enum class ChecklistStatus { initial, loading, loaded, saved, error };
 
-struct ChecklistState {
-    ChecklistStatus status = ChecklistStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+struct ChecklistFields {
     // The rows, in the page's order; after a save the backend's list, so new criteria carry their ids.
     QList<ChecklistItem> checklistItems{};
-    std::optional<QString> message{};
 
-    ChecklistState copyWith(ChecklistStatus status, std::optional<QList<ChecklistItem>> items = std::nullopt,
-                            std::optional<QString> message = std::nullopt) const;
-
-    bool operator==(const ChecklistState &) const = default;
+    bool operator==(const ChecklistFields &) const = default;
 };
+using ChecklistState = ShopSnapshotState<ChecklistStatus, ChecklistFields>;
 
 namespace ChecklistEvent {
 struct AddElement {};

@@ -2,18 +2,6 @@
 
 namespace settings {
 
-EmailTextState EmailTextState::copyWith(EmailTextStatus nextStatus, std::optional<int> mask,
-                                        std::optional<QString> nextMessage) const
-{
-    EmailTextState next = *this;
-    next.status = nextStatus;
-    if (mask)
-        next.customEmailEnable = *mask;
-    if (nextMessage)
-        next.message = std::move(nextMessage);
-    return next;
-}
-
 QList<EmailTemplate> generateEmailTemplates(const Shop &shop)
 {
     QList<EmailTemplate> templates;
@@ -44,8 +32,8 @@ EmailTextBloc::EmailTextBloc(std::shared_ptr<ShopRepository> repository, Shop sh
                              QObject *parent)
     : ShopSettingsBloc<EmailTextState>(
           QStringLiteral("EmailTextBloc"),
-          EmailTextState{.shop = shop, .customEmailEnable = emailSettingsOf(shop).customEmailEnable},
-          std::move(repository), std::move(currentShop), parent)
+          EmailTextState(shop, {.customEmailEnable = emailSettingsOf(shop).customEmailEnable}), std::move(repository),
+          std::move(currentShop), parent)
 {
 }
 
@@ -53,7 +41,7 @@ void EmailTextBloc::add(const EmailTextEvent::SetCustomEmailEnable &event)
 {
     const int mask = ShopEmailSettings::customEmailBit(event.category);
     const int next = event.enabled ? (state().customEmailEnable | mask) : (state().customEmailEnable & ~mask);
-    emitState(state().copyWith(EmailTextStatus::loaded, next));
+    change(&EmailTextFields::customEmailEnable, next);
 }
 
 void EmailTextBloc::add(const EmailTextEvent::EditEmailText &event)

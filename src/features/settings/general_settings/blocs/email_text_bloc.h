@@ -14,17 +14,12 @@ namespace settings {
 
 enum class EmailTextStatus { initial, loading, loaded, saved, error };
 
-struct EmailTextState {
-    EmailTextStatus status = EmailTextStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+struct EmailTextFields {
     int customEmailEnable = 0;
-    std::optional<QString> message{};
 
-    EmailTextState copyWith(EmailTextStatus status, std::optional<int> customEmailEnable = std::nullopt,
-                            std::optional<QString> message = std::nullopt) const;
-
-    bool operator==(const EmailTextState &) const = default;
+    bool operator==(const EmailTextFields &) const = default;
 };
+using EmailTextState = ShopSnapshotState<EmailTextStatus, EmailTextFields>;
 
 // The page's typed texts; an empty field is the empty text, never none.
 struct EmailTexts {

@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -9,10 +11,8 @@ ExtraFieldState ExtraFieldState::copyWith(ExtraFieldStatus nextStatus, std::opti
 {
     ExtraFieldState next = *this;
     next.status = nextStatus;
-    if (fields)
-        next.extraFields = std::move(*fields);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.extraFields, std::move(fields));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 
@@ -67,11 +67,10 @@ void ExtraFieldBloc::add(const ExtraFieldEvent::RemoveElement &event)
 {
     if (m_saves.isRunning())
         return;
-    QList<ExtraField> fields = state().extraFields;
-    if (event.index < 0 || event.index >= fields.size())
+    std::optional<QList<ExtraField>> fields = withoutRow(state().extraFields, event.index);
+    if (!fields)
         return;
-    fields.removeAt(event.index);
-    emitState(state().copyWith(ExtraFieldStatus::loading, fields));
+    emitState(state().copyWith(ExtraFieldStatus::loading, std::move(*fields)));
     add(ExtraFieldEvent::SaveChanges{});
 }
 

@@ -1,7 +1,9 @@
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
+#include "features/settings/general_settings/blocs/settings_rows.h"
 
 namespace settings {
 
@@ -11,10 +13,8 @@ FooterState FooterState::copyWith(FooterStatus nextStatus, const Changes &change
     next.status = nextStatus;
     next.data = changes.data.applyTo(data);
     next.index = changes.index.applyTo(index);
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.storeNotices)
-        next.storeNotices = *changes.storeNotices;
+    replaceIfGiven(next.message, changes.message);
+    replaceIfGiven(next.storeNotices, changes.storeNotices);
     return next;
 }
 
@@ -65,11 +65,8 @@ void FooterBloc::add(const FooterEvent::ChangeMessage &event)
 
 void FooterBloc::add(const FooterEvent::RemoveElement &event)
 {
-    QList<ShopNotice> notices = state().storeNotices;
-    if (event.index < 0 || event.index >= notices.size())
-        return;
-    notices.removeAt(event.index);
-    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+    if (std::optional<QList<ShopNotice>> notices = withoutRow(state().storeNotices, event.index))
+        emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = *notices}));
 }
 
 void FooterBloc::add(const FooterEvent::EditFooter &event)

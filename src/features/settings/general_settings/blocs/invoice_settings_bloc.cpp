@@ -2,16 +2,6 @@
 
 namespace settings {
 
-InvoiceSettingsState InvoiceSettingsState::copyWith(InvoiceSettingsStatus nextStatus,
-                                                    std::optional<QString> nextMessage) const
-{
-    InvoiceSettingsState next = *this;
-    next.status = nextStatus;
-    if (nextMessage)
-        next.message = std::move(nextMessage);
-    return next;
-}
-
 Shop buildInvoiceSettingsShop(const Shop &newest, const QString &invoiceText)
 {
     return newest.copyWith({.invoiceText = invoiceText});
@@ -20,7 +10,7 @@ Shop buildInvoiceSettingsShop(const Shop &newest, const QString &invoiceText)
 InvoiceSettingsBloc::InvoiceSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                          CurrentShopSource currentShop, QObject *parent)
     : ShopSettingsBloc<InvoiceSettingsState>(QStringLiteral("InvoiceSettingsBloc"),
-                                             InvoiceSettingsState{.shop = std::move(shop)}, std::move(repository),
+                                             InvoiceSettingsState(std::move(shop)), std::move(repository),
                                              std::move(currentShop), parent)
 {
 }

@@ -13,15 +13,7 @@ namespace settings {
 
 enum class InvoiceSettingsStatus { initial, loading, saved, error };
 
-struct InvoiceSettingsState {
-    InvoiceSettingsStatus status = InvoiceSettingsStatus::initial;
-    Shop shop; // the snapshot the page was opened with
-    std::optional<QString> message{};
-
-    InvoiceSettingsState copyWith(InvoiceSettingsStatus status, std::optional<QString> message = std::nullopt) const;
-
-    bool operator==(const InvoiceSettingsState &) const = default;
-};
+using InvoiceSettingsState = ShopSnapshotState<InvoiceSettingsStatus, NoShopFields>;
 
 namespace InvoiceSettingsEvent {
 struct EditInvoiceSettings {

@@ -6,21 +6,6 @@
 
 namespace settings {
 
-KioskSettingsState KioskSettingsState::copyWith(KioskSettingsStatus nextStatus, const Changes &changes) const
-{
-    KioskSettingsState next = *this;
-    next.status = nextStatus;
-    if (changes.enableExternalKiosk)
-        next.enableExternalKiosk = *changes.enableExternalKiosk;
-    if (changes.showPrices)
-        next.showPrices = *changes.showPrices;
-    if (changes.forcePin)
-        next.forcePin = *changes.forcePin;
-    if (changes.message)
-        next.message = changes.message;
-    return next;
-}
-
 std::optional<int> parseKioskPin(const QString &text)
 {
     if (text.isEmpty())
@@ -51,40 +36,29 @@ Shop buildKioskSettingsShop(const KioskSettingsState &state, const Shop &newest,
     return shop;
 }
 
-namespace {
-
-KioskSettingsState kioskSettingsInitial(Shop shop)
-{
-    KioskSettingsState state;
-    state.enableExternalKiosk = shop.enableExternalKiosk;
-    state.showPrices = shop.showPrices;
-    state.forcePin = shop.forcePinKiosk;
-    state.shop = std::move(shop);
-    return state;
-}
-
-} // namespace
-
 KioskSettingsBloc::KioskSettingsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                      CurrentShopSource currentShop, QObject *parent)
-    : ShopSettingsBloc<KioskSettingsState>(QStringLiteral("KioskSettingsBloc"), kioskSettingsInitial(std::move(shop)),
+    : ShopSettingsBloc<KioskSettingsState>(QStringLiteral("KioskSettingsBloc"),
+                                           KioskSettingsState(shop, {.enableExternalKiosk = shop.enableExternalKiosk,
+                                                                     .showPrices = shop.showPrices,
+                                                                     .forcePin = shop.forcePinKiosk}),
                                            std::move(repository), std::move(currentShop), parent)
 {
 }
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::ChangeEnableKiosk &event)
 {
-    emitState(state().copyWith(KioskSettingsStatus::loaded, {.enableExternalKiosk = event.enabled}));
+    change(&KioskSettingsFields::enableExternalKiosk, event.enabled);
 }
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::ChangeShowPrices &event)
 {
-    emitState(state().copyWith(KioskSettingsStatus::loaded, {.showPrices = event.showPrices}));
+    change(&KioskSettingsFields::showPrices, event.showPrices);
 }
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::ChangeForcePin &event)
 {
-    emitState(state().copyWith(KioskSettingsStatus::loaded, {.forcePin = event.forcePin}));
+    change(&KioskSettingsFields::forcePin, event.forcePin);
 }
 
 void KioskSettingsBloc::add(const KioskSettingsEvent::EditKioskSettings &event)

@@ -13,25 +13,14 @@ namespace settings {
 
 enum class KioskSettingsStatus { initial, loading, loaded, saved, error };
 
-struct KioskSettingsState {
-    KioskSettingsStatus status = KioskSettingsStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+struct KioskSettingsFields {
     bool enableExternalKiosk = false;
     bool showPrices = false;
     bool forcePin = false;
-    std::optional<QString> message{};
 
-    struct Changes {
-        std::optional<bool> enableExternalKiosk{};
-        std::optional<bool> showPrices{};
-        std::optional<bool> forcePin{};
-        std::optional<QString> message{};
-    };
-    KioskSettingsState copyWith(KioskSettingsStatus status, const Changes &changes) const;
-    KioskSettingsState copyWith(KioskSettingsStatus status) const { return copyWith(status, Changes{}); }
-
-    bool operator==(const KioskSettingsState &) const = default;
+    bool operator==(const KioskSettingsFields &) const = default;
 };
+using KioskSettingsState = ShopSnapshotState<KioskSettingsStatus, KioskSettingsFields>;
 
 namespace KioskSettingsEvent {
 struct ChangeEnableKiosk {

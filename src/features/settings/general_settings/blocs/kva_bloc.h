@@ -13,21 +13,12 @@ namespace settings {
 
 enum class KVAStatus { initial, loading, saved, error };
 
-struct KVAState {
-    KVAStatus status = KVAStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+struct KVAFields {
     bool advancedKva = false;
-    std::optional<QString> message{};
 
-    struct Changes {
-        std::optional<KVAStatus> status{};
-        std::optional<bool> advancedKva{};
-        std::optional<QString> message{};
-    };
-    KVAState copyWith(const Changes &changes) const;
-
-    bool operator==(const KVAState &) const = default;
+    bool operator==(const KVAFields &) const = default;
 };
+using KVAState = ShopSnapshotState<KVAStatus, KVAFields>;
 
 namespace KVAEvent {
 struct EditKVA {

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
 #include "shop_repository/shop_repository.h"
@@ -10,20 +11,16 @@ LetterLogoState LetterLogoState::copyWith(LetterLogoStatus nextStatus, const Cha
 {
     LetterLogoState next = *this;
     next.status = nextStatus;
-    if (changes.store)
-        next.store = *changes.store;
+    replaceIfGiven(next.store, changes.store);
     next.logoFile = changes.logoFile.applyTo(logoFile);
     next.logoBytes = changes.logoBytes.applyTo(logoBytes);
     next.pdfFile = changes.pdfFile.applyTo(pdfFile);
     next.bytes = changes.bytes.applyTo(bytes);
     next.currentLogoBytes = changes.currentLogoBytes.applyTo(currentLogoBytes);
     next.currentPdfBytes = changes.currentPdfBytes.applyTo(currentPdfBytes);
-    if (changes.removeOldLogo)
-        next.removeOldLogo = changes.removeOldLogo;
-    if (changes.removeOldPdf)
-        next.removeOldPdf = changes.removeOldPdf;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.removeOldLogo, changes.removeOldLogo);
+    replaceIfGiven(next.removeOldPdf, changes.removeOldPdf);
+    replaceIfGiven(next.message, changes.message);
     next.messageOverride = changes.messageOverride;
     return next;
 }

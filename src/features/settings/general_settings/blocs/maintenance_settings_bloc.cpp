@@ -2,19 +2,6 @@
 
 namespace settings {
 
-MaintenanceSettingsState MaintenanceSettingsState::copyWith(MaintenanceSettingsStatus nextStatus,
-                                                            std::optional<bool> nextEnabled,
-                                                            std::optional<QString> nextMessage) const
-{
-    MaintenanceSettingsState next = *this;
-    next.status = nextStatus;
-    if (nextEnabled)
-        next.enableMaintenance = *nextEnabled;
-    if (nextMessage)
-        next.message = std::move(nextMessage);
-    return next;
-}
-
 Shop buildMaintenanceShop(const MaintenanceSettingsState &state, const Shop &newest)
 {
     Shop shop = newest;
@@ -27,15 +14,15 @@ MaintenanceSettingsBloc::MaintenanceSettingsBloc(std::shared_ptr<ShopRepository>
                                                  CurrentShopSource currentShop, QObject *parent)
     : ShopSettingsBloc<MaintenanceSettingsState>(
           QStringLiteral("MaintenanceSettingsBloc"),
-          MaintenanceSettingsState{.shop = shop,
-                                   .enableMaintenance = shop.shopDetails && shop.shopDetails->enableMaintenance},
+          MaintenanceSettingsState(shop,
+                                   {.enableMaintenance = shop.shopDetails && shop.shopDetails->enableMaintenance}),
           std::move(repository), std::move(currentShop), parent)
 {
 }
 
 void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::ChangeMaintenaceEnabled &event)
 {
-    emitState(state().copyWith(MaintenanceSettingsStatus::loaded, event.enabled));
+    change(&MaintenanceSettingsFields::enableMaintenance, event.enabled);
 }
 
 void MaintenanceSettingsBloc::add(const MaintenanceSettingsEvent::EditMaintenanceSettings &event)

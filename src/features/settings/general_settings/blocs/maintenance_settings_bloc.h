@@ -13,17 +13,12 @@ namespace settings {
 
 enum class MaintenanceSettingsStatus { initial, loading, loaded, saved, error };
 
-struct MaintenanceSettingsState {
-    MaintenanceSettingsStatus status = MaintenanceSettingsStatus::initial;
-    Shop shop; // the snapshot the page was opened with
+struct MaintenanceSettingsFields {
     bool enableMaintenance = false;
-    std::optional<QString> message{};
 
-    MaintenanceSettingsState copyWith(MaintenanceSettingsStatus status, std::optional<bool> enableMaintenance = {},
-                                      std::optional<QString> message = {}) const;
-
-    bool operator==(const MaintenanceSettingsState &) const = default;
+    bool operator==(const MaintenanceSettingsFields &) const = default;
 };
+using MaintenanceSettingsState = ShopSnapshotState<MaintenanceSettingsStatus, MaintenanceSettingsFields>;
 
 namespace MaintenanceSettingsEvent {
 struct ChangeMaintenaceEnabled {

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -13,18 +14,12 @@ NumbersState NumbersState::copyWith(NumbersStatus nextStatus, const Changes &cha
 {
     NumbersState next = *this;
     next.status = nextStatus;
-    if (changes.customerNumber)
-        next.customerNumber = *changes.customerNumber;
-    if (changes.vendorNumber)
-        next.vendorNumber = *changes.vendorNumber;
-    if (changes.jobNumber)
-        next.jobNumber = *changes.jobNumber;
-    if (changes.invoiceNumber)
-        next.invoiceNumber = *changes.invoiceNumber;
-    if (changes.boughtDeviceNumber)
-        next.boughtDeviceNumber = *changes.boughtDeviceNumber;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.customerNumber, changes.customerNumber);
+    replaceIfGiven(next.vendorNumber, changes.vendorNumber);
+    replaceIfGiven(next.jobNumber, changes.jobNumber);
+    replaceIfGiven(next.invoiceNumber, changes.invoiceNumber);
+    replaceIfGiven(next.boughtDeviceNumber, changes.boughtDeviceNumber);
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

@@ -2,18 +2,6 @@
 
 namespace settings {
 
-OrderListSettingsState OrderListSettingsState::copyWith(OrderListSettingsStatus nextStatus,
-                                                        const Changes &changes) const
-{
-    OrderListSettingsState next = *this;
-    next.status = nextStatus;
-    if (changes.orderListTime)
-        next.orderListTime = *changes.orderListTime;
-    if (changes.message)
-        next.message = changes.message;
-    return next;
-}
-
 QString orderListTimeText(int minutes)
 {
     return QStringLiteral("%1:%2 Uhr")
@@ -34,15 +22,15 @@ OrderListSettingsBloc::OrderListSettingsBloc(std::shared_ptr<ShopRepository> rep
                                              CurrentShopSource currentShop, QObject *parent)
     : ShopSettingsBloc<OrderListSettingsState>(
           QStringLiteral("OrderListSettingsBloc"),
-          OrderListSettingsState{.shop = shop,
-                                 .orderListTime = shop.shopDetails ? shop.shopDetails->orderListTime : std::nullopt},
+          OrderListSettingsState(shop,
+                                 {.orderListTime = shop.shopDetails ? shop.shopDetails->orderListTime : std::nullopt}),
           std::move(repository), std::move(currentShop), parent)
 {
 }
 
 void OrderListSettingsBloc::add(const OrderListSettingsEvent::ChangeOrderListTime &event)
 {
-    emitState(state().copyWith(OrderListSettingsStatus::loaded, {.orderListTime = event.minutes}));
+    change(&OrderListSettingsFields::orderListTime, event.minutes);
 }
 
 void OrderListSettingsBloc::add(const OrderListSettingsEvent::EditOrderListSettings &event)

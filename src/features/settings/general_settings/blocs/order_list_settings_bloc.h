@@ -13,22 +13,12 @@ namespace settings {
 
 enum class OrderListSettingsStatus { initial, loading, loaded, saved, error };
 
-struct OrderListSettingsState {
-    OrderListSettingsStatus status = OrderListSettingsStatus::initial;
-    Shop shop;                        // the snapshot the page was opened with
+struct OrderListSettingsFields {
     std::optional<int> orderListTime; // minutes after midnight; none: no notification
-    std::optional<QString> message{};
 
-    struct Changes {
-        // Not given keeps the time; an explicit none clears it.
-        std::optional<std::optional<int>> orderListTime{};
-        std::optional<QString> message{};
-    };
-    OrderListSettingsState copyWith(OrderListSettingsStatus status, const Changes &changes) const;
-    OrderListSettingsState copyWith(OrderListSettingsStatus status) const { return copyWith(status, Changes{}); }
-
-    bool operator==(const OrderListSettingsState &) const = default;
+    bool operator==(const OrderListSettingsFields &) const = default;
 };
+using OrderListSettingsState = ShopSnapshotState<OrderListSettingsStatus, OrderListSettingsFields>;
 
 namespace OrderListSettingsEvent {
 struct ChangeOrderListTime {

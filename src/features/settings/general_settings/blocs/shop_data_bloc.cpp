@@ -4,21 +4,6 @@
 
 namespace settings {
 
-ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus, const Changes &changes) const
-{
-    ShopDataState next = *this;
-    next.status = nextStatus;
-    if (changes.primary)
-        next.primary = *changes.primary;
-    if (changes.secondary)
-        next.secondary = *changes.secondary;
-    if (changes.vatFree)
-        next.vatFree = *changes.vatFree;
-    if (changes.message)
-        next.message = changes.message;
-    return next;
-}
-
 bool isValidShopName(const QString &name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9_ \\-@'äöüÄÖÜß]*$"));
@@ -48,50 +33,34 @@ Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Sho
     return shop;
 }
 
-namespace {
-
-ShopDataState shopDataInitial(Shop shop)
-{
-    ShopDataState state;
-    state.primary = shop.primaryColor;
-    state.secondary = shop.secondaryColor;
-    state.vatFree = shop.vatFree;
-    state.shop = std::move(shop);
-    return state;
-}
-
-} // namespace
-
 ShopDataBloc::ShopDataBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                            QObject *parent)
-    : ShopSettingsBloc<ShopDataState>(QStringLiteral("ShopDataBloc"), shopDataInitial(std::move(shop)),
-                                      std::move(repository), std::move(currentShop), parent)
+    : ShopSettingsBloc<ShopDataState>(
+          QStringLiteral("ShopDataBloc"),
+          ShopDataState(shop,
+                        {.primary = shop.primaryColor, .secondary = shop.secondaryColor, .vatFree = shop.vatFree}),
+          std::move(repository), std::move(currentShop), parent)
 {
 }
 
 void ShopDataBloc::add(const ShopDataEvent::ChangePrimary &event)
 {
-    emitState(state().copyWith(ShopDataStatus::loaded, {.primary = event.color}));
+    change(&ShopDataFields::primary, event.color);
 }
 
 void ShopDataBloc::add(const ShopDataEvent::ChangeSecondary &event)
 {
-    emitState(state().copyWith(ShopDataStatus::loaded, {.secondary = event.color}));
+    change(&ShopDataFields::secondary, event.color);
 }
 
 void ShopDataBloc::add(const ShopDataEvent::ChangeVatFree &event)
 {
-    emitState(state().copyWith(ShopDataStatus::loaded, {.vatFree = event.vatFree}));
+    change(&ShopDataFields::vatFree, event.vatFree);
 }
 
 void ShopDataBloc::add(const ShopDataEvent::EditShopData &event)
 {
     save(event.shop, QStringLiteral("EditShopData"));
-}
-
-ShopDataState ShopDataState::copyWith(ShopDataStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
 }
 
 } // namespace settings

@@ -13,25 +13,14 @@ namespace settings {
 
 enum class ShopDataStatus { initial, loading, loaded, saved, error };
 
-struct ShopDataState {
-    ShopDataStatus status = ShopDataStatus::initial;
-    Shop shop;             // the snapshot the page was opened with
+struct ShopDataFields {
     quint32 primary = 0;   // ARGB
     quint32 secondary = 0; // ARGB
     bool vatFree = false;
-    std::optional<QString> message;
 
-    struct Changes {
-        std::optional<quint32> primary{};
-        std::optional<quint32> secondary{};
-        std::optional<bool> vatFree{};
-        std::optional<QString> message{};
-    };
-    ShopDataState copyWith(ShopDataStatus status, const Changes &changes) const;
-    ShopDataState copyWith(ShopDataStatus status) const;
-
-    bool operator==(const ShopDataState &) const = default;
+    bool operator==(const ShopDataFields &) const = default;
 };
+using ShopDataState = ShopSnapshotState<ShopDataStatus, ShopDataFields>;
 
 namespace ShopDataEvent {
 struct ChangePrimary {

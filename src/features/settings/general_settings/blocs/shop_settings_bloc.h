@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <QCoro/QCoroTask>
@@ -14,6 +16,29 @@
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
+
+// The state of a page that edits a snapshot of the shop: its save status, the snapshot the page was
+// opened with, the page's own `Fields` (read as the state's own members) and the message of a failed
+// save. `Status` has `initial`, `loading`, `saved` and `error`.
+template <typename Status, typename Fields> struct ShopSnapshotState : Fields {
+    Status status = Status::initial;
+    Shop shop;
+    std::optional<QString> message{};
+
+    ShopSnapshotState() = default;
+    explicit ShopSnapshotState(Shop snapshot, Fields fields = {})
+        : Fields(std::move(fields))
+        , shop(std::move(snapshot))
+    {
+    }
+
+    bool operator==(const ShopSnapshotState &) const = default;
+};
+
+// The `Fields` of a page whose only state is the snapshot.
+struct NoShopFields {
+    bool operator==(const NoShopFields &) const = default;
+};
 
 // The holder of a settings page that saves its fields as the whole shop record. Every such page saves
 // alike: one save at a time, the state going to `loading`, then to `saved`, or to `error` with the
@@ -57,6 +82,19 @@ protected:
         State next = this->state();
         next.status = status;
         return next;
+    }
+
+    // One of the page's fields set to what the user chose, the state going to `status`.
+    template <typename Value, typename Owner>
+    void change(Value Owner::*field, std::type_identity_t<Value> value, Status status)
+    {
+        State next = withStatus(status);
+        next.*field = std::move(value);
+        this->emitState(std::move(next));
+    }
+    template <typename Value, typename Owner> void change(Value Owner::*field, std::type_identity_t<Value> value)
+    {
+        change(field, std::move(value), Status::loaded);
     }
 
     std::shared_ptr<ShopRepository> m_repository;

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "mail_helpers/smtp_test_mail.h"
 #include "shop_repository/shop_repository.h"
 
@@ -9,12 +10,9 @@ SMTPState SMTPState::copyWith(SMTPStatus nextStatus, const Changes &changes) con
 {
     SMTPState next = *this;
     next.status = nextStatus;
-    if (changes.smtp)
-        next.smtp = *changes.smtp;
-    if (changes.ssl)
-        next.ssl = *changes.ssl;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.smtp, changes.smtp);
+    replaceIfGiven(next.ssl, changes.ssl);
+    replaceIfGiven(next.message, changes.message);
     next.messageOverride = changes.messageOverride;
     return next;
 }

@@ -1,16 +1,11 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
 
 namespace {
-
-template <typename T> void styleTake(T &field, const std::optional<T> &given)
-{
-    if (given)
-        field = *given;
-}
 
 StyleState styleInitial(const Shop &shop)
 {
@@ -39,19 +34,18 @@ StyleState StyleState::copyWith(StyleStatus nextStatus, const Changes &changes) 
 {
     StyleState next = *this;
     next.status = nextStatus;
-    styleTake(next.showRepeatTime, changes.showRepeatTime);
-    styleTake(next.repeatColor, changes.repeatColor);
-    styleTake(next.defaultToPublicHistory, changes.defaultToPublicHistory);
-    styleTake(next.reducedColor, changes.reducedColor);
-    styleTake(next.useStoragePlaces, changes.useStoragePlaces);
-    styleTake(next.useBillingStatus, changes.useBillingStatus);
-    styleTake(next.enableCustomerIdFields, changes.enableCustomerIdFields);
-    styleTake(next.enableNoPin, changes.enableNoPin);
-    styleTake(next.labelStyle, changes.labelStyle);
-    styleTake(next.kvaStyle, changes.kvaStyle);
+    replaceIfGiven(next.showRepeatTime, changes.showRepeatTime);
+    replaceIfGiven(next.repeatColor, changes.repeatColor);
+    replaceIfGiven(next.defaultToPublicHistory, changes.defaultToPublicHistory);
+    replaceIfGiven(next.reducedColor, changes.reducedColor);
+    replaceIfGiven(next.useStoragePlaces, changes.useStoragePlaces);
+    replaceIfGiven(next.useBillingStatus, changes.useBillingStatus);
+    replaceIfGiven(next.enableCustomerIdFields, changes.enableCustomerIdFields);
+    replaceIfGiven(next.enableNoPin, changes.enableNoPin);
+    replaceIfGiven(next.labelStyle, changes.labelStyle);
+    replaceIfGiven(next.kvaStyle, changes.kvaStyle);
     next.savedStore = changes.savedStore;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -8,14 +9,10 @@ TaxState TaxState::copyWith(TaxStatus nextStatus, const Changes &changes) const
 {
     TaxState next = *this;
     next.status = nextStatus;
-    if (changes.savedItems)
-        next.savedItems = *changes.savedItems;
-    if (changes.taxItems)
-        next.taxItems = *changes.taxItems;
-    if (changes.deletedItems)
-        next.deletedItems = *changes.deletedItems;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.savedItems, changes.savedItems);
+    replaceIfGiven(next.taxItems, changes.taxItems);
+    replaceIfGiven(next.deletedItems, changes.deletedItems);
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

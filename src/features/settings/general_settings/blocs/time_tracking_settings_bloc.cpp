@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
@@ -11,10 +12,8 @@ TimeTrackingSettingsState TimeTrackingSettingsState::copyWith(TimeTrackingSettin
 {
     TimeTrackingSettingsState next = *this;
     next.status = nextStatus;
-    if (nextSettings)
-        next.settings = std::move(*nextSettings);
-    if (nextMessage)
-        next.message = std::move(nextMessage);
+    replaceIfGiven(next.settings, std::move(nextSettings));
+    replaceIfGiven(next.message, std::move(nextMessage));
     return next;
 }
 
@@ -83,9 +82,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
     }
 }
 
@@ -101,9 +98,7 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
     }
 }
 
@@ -120,10 +115,15 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
-        emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+        fail(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
     }
+}
+
+void TimeTrackingSettingsBloc::fail(const QString &context, const std::exception &error)
+{
+    m_busy = false;
+    const QString text = logError(context, error);
+    emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
 }
 
 } // namespace settings

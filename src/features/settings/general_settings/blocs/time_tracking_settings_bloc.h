@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,8 @@ private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave();
     QCoro::Task<void> onSetPin(QString pin);
+    // A request that failed: logged after `context`, and shown with its message.
+    void fail(const QString &context, const std::exception &error);
 
     std::shared_ptr<ScheduledWorkRepository> m_settings;
     std::shared_ptr<ApiTimeTerminalRepository> m_terminal;

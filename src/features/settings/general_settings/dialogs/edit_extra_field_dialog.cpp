@@ -145,20 +145,20 @@ void EditExtraFieldDialog::buildChoices(QVBoxLayout *layout, const ExtraField &s
 
 void EditExtraFieldDialog::buildFields(QVBoxLayout *layout, const ExtraField &shown)
 {
-    const QList<CustomTextField *> fields = addFields(
-        layout, {{.label = QStringLiteral("Bezeichnung"),
-                  .objectName = QStringLiteral("fieldNameField"),
-                  .description = QStringLiteral(
-                      "Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen.")},
-                 {.label = QStringLiteral("Beschreibung"),
-                  .objectName = QStringLiteral("fieldDescriptionField"),
-                  .keyboard = CustomKeyboardType::multiline},
-                 {.label = QStringLiteral("Optionen (optional)"),
-                  .objectName = QStringLiteral("fieldOptionsField"),
-                  .description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas.")}});
-    m_name = fields.at(0);
-    m_description = fields.at(1);
-    m_options = fields.at(2);
+    addFields(layout,
+              {{.label = QStringLiteral("Bezeichnung"),
+                .objectName = QStringLiteral("fieldNameField"),
+                .keep = &m_name,
+                .description = QStringLiteral(
+                    "Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen.")},
+               {.label = QStringLiteral("Beschreibung"),
+                .objectName = QStringLiteral("fieldDescriptionField"),
+                .keep = &m_description,
+                .keyboard = CustomKeyboardType::multiline},
+               {.label = QStringLiteral("Optionen (optional)"),
+                .objectName = QStringLiteral("fieldOptionsField"),
+                .keep = &m_options,
+                .description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas.")}});
     m_name->setText(shown.fieldName);
     m_description->setText(shown.description.value_or(QString()));
     m_options->setText(shown.options.value_or(QStringList()).join(QStringLiteral(", ")));

@@ -9,7 +9,6 @@
 #include "components/dialog_service.h"
 #include "components/icons.h"
 #include "components/theme.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
@@ -122,8 +121,8 @@ void GeneralSettingsAdditionalPdfsScreen::onState()
 {
     render();
     const AdditionalPdfsState &state = m_bloc.state();
-    showSaveNotice(state, generateErrorMessage(QStringLiteral("weiteren PDFs"), state.message, false),
-                   QStringLiteral("die weiteren PDFs wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("weiteren PDFs"), QStringLiteral("des"),
+                    QStringLiteral("die weiteren PDFs wurden erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::addPdf()

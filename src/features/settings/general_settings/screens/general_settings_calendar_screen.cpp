@@ -12,7 +12,6 @@
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -242,10 +241,8 @@ void GeneralSettingsCalendarScreen::onState()
     if (calendarScreenKey(state) != m_shownKey)
         rebuild();
     setBusy(state.status == CalendarSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Kalender-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Kalender-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsCalendarScreen::copyLink(int branchNumber)

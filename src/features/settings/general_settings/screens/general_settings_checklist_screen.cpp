@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/checklist_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
@@ -82,10 +81,8 @@ void GeneralSettingsChecklistScreen::onState()
     if (checklistScreenIds(state.checklistItems) != m_shownIds)
         rebuildRows();
     setBusy(state.status == ChecklistStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Checklisten-Templates"), state.message, false, QStringLiteral("des")),
-        QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Checklisten-Templates"), QStringLiteral("des"),
+                    QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
 }
 
 void GeneralSettingsChecklistScreen::save()

@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/email_text_bloc.h"
 #include "offer_components/email_template_component.h"
 
@@ -35,34 +34,34 @@ GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bl
 {
     setObjectName(QStringLiteral("generalSettingsEmailTextScreen"));
     const ShopEmailSettings settings = emailSettingsOf(m_bloc.state().shop);
-    const QList<CustomTextField *> fields = addFields(
-        form(), {{.label = QStringLiteral("BCC E-Mail"),
-                  .objectName = QStringLiteral("bccEmailField"),
-                  .keyboard = CustomKeyboardType::email,
-                  .description = QStringLiteral(
-                      "Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
-                      "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
-                      "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
-                      "erforderlich sein, damit die Änderung wirksam wird."),
-                  .maxLength = 100},
-                 {.label = QStringLiteral("Antwort-an E-Mail (Reply-To)"),
-                  .objectName = QStringLiteral("replyToEmailField"),
-                  .keyboard = CustomKeyboardType::email,
-                  .description = QStringLiteral(
-                      "Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
-                      "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
-                      "verwendet werden soll."),
-                  .maxLength = 100},
-                 {.label = QStringLiteral("E-Mail Signatur"),
-                  .objectName = QStringLiteral("signatureField"),
-                  .keyboard = CustomKeyboardType::multiline,
-                  .required = true,
-                  .description = QStringLiteral(
-                      "Die E-Mail Signatur wird entweder automatisch in die E-Mail templates oder bei erweiterten "
-                      "E-Mails in den {signatur} Platzhalter eingefügt.")}});
-    m_bcc = fields[0];
-    m_replyTo = fields[1];
-    m_signature = fields[2];
+    addFields(form(),
+              {{.label = QStringLiteral("BCC E-Mail"),
+                .objectName = QStringLiteral("bccEmailField"),
+                .keep = &m_bcc,
+                .keyboard = CustomKeyboardType::email,
+                .description = QStringLiteral(
+                    "Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
+                    "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
+                    "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
+                    "erforderlich sein, damit die Änderung wirksam wird."),
+                .maxLength = 100},
+               {.label = QStringLiteral("Antwort-an E-Mail (Reply-To)"),
+                .objectName = QStringLiteral("replyToEmailField"),
+                .keep = &m_replyTo,
+                .keyboard = CustomKeyboardType::email,
+                .description = QStringLiteral(
+                    "Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
+                    "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
+                    "verwendet werden soll."),
+                .maxLength = 100},
+               {.label = QStringLiteral("E-Mail Signatur"),
+                .objectName = QStringLiteral("signatureField"),
+                .keep = &m_signature,
+                .keyboard = CustomKeyboardType::multiline,
+                .required = true,
+                .description = QStringLiteral(
+                    "Die E-Mail Signatur wird entweder automatisch in die E-Mail templates oder bei erweiterten "
+                    "E-Mails in den {signatur} Platzhalter eingefügt.")}});
     m_bcc->setText(settings.bccEmail.value_or(QString()));
     m_replyTo->setText(settings.replyToEmail.value_or(QString()));
     m_signature->setText(settings.emailSignature.value_or(QString()));
@@ -129,9 +128,8 @@ void GeneralSettingsEmailTextScreen::onState()
     for (EmailTemplateComponent *section : std::as_const(m_sections))
         section->setCustomEmailEnable(state.customEmailEnable);
     setBusy(state.status == EmailTextStatus::loading);
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Email-Textes"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Email-Textes"), QStringLiteral("der"),
+                    QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsEmailTextScreen::save()

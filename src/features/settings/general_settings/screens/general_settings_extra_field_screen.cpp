@@ -11,7 +11,6 @@
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "core/utils/enum_texts.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
 
@@ -131,9 +130,8 @@ void GeneralSettingsExtraFieldScreen::onState()
     const ExtraFieldState &state = m_bloc.state();
     rebuildCards();
     setBusy(state.status == ExtraFieldStatus::loading);
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("eigenen Felder"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("eigenen Felder"), QStringLiteral("der"),
+                    QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsExtraFieldScreen::openEditor(int index)

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
-#include "core/utils/text_helpers.h"
+#include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 
 namespace settings {
@@ -13,19 +13,18 @@ GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(Invoi
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("generalSettingsInvoiceSettingsScreen"));
-    CustomTextField::Options options;
-    options.label = QStringLiteral("Rechnungs Hinweis");
-    options.keyboardType = CustomKeyboardType::multiline;
-    options.required = true;
-    options.maxLength = 1000;
-    options.description =
-        QStringLiteral("Hier können Sie den Text bearbeiten, der unten auf Rechnungen abgebildet wird.\nVerfügbare "
-                       "Platzhalter: {rechnungsnummer}, {anrede}, {vorname}, {nachname}");
-    m_text = new CustomTextField(options);
-    m_text->setObjectName(QStringLiteral("invoiceTextField"));
+    addFields(form(),
+              {{.label = QStringLiteral("Rechnungs Hinweis"),
+                .objectName = QStringLiteral("invoiceTextField"),
+                .keep = &m_text,
+                .keyboard = CustomKeyboardType::multiline,
+                .required = true,
+                .description = QStringLiteral(
+                    "Hier können Sie den Text bearbeiten, der unten auf Rechnungen abgebildet wird.\nVerfügbare "
+                    "Platzhalter: {rechnungsnummer}, {anrede}, {vorname}, {nachname}"),
+                .maxLength = 1000}});
     // Filled once: the page has no change events, so the field keeps the typed text from here on.
     m_text->setText(m_bloc.state().shop.invoiceText);
-    form()->addWidget(m_text);
     finishForm();
 
     connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsInvoiceSettingsScreen::save);
@@ -36,10 +35,8 @@ void GeneralSettingsInvoiceSettingsScreen::onState()
 {
     const InvoiceSettingsState &state = m_bloc.state();
     setBusy(state.status == InvoiceSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Rechnungs-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Rechnungs-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsInvoiceSettingsScreen::save()

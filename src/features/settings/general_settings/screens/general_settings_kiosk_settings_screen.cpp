@@ -8,7 +8,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
-#include "core/utils/text_helpers.h"
+#include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/kiosk_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -22,33 +22,28 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
     const Shop &shop = m_bloc.state().shop;
 
     // The PIN is a secret: password echo with an explicit reveal.
-    CustomTextField::Options pin;
-    pin.label = QStringLiteral("Kioskmode Pin");
-    pin.keyboardType = CustomKeyboardType::integer;
-    pin.required = shop.shopDetails.has_value();
-    pin.obscureText = true;
-    pin.revealToggle = true;
-    pin.description = QStringLiteral("Dieser Pin wird benötigt, um den lokalen Kioskmode zu verlassen, um zu "
-                                     "verhindern, dass Kunden auf Ihre Daten zugreifen können");
-    pin.validator = [this]() -> std::optional<QString> {
-        if (!m_bloc.state().shop.shopDetails || parseKioskPin(m_pin->text()))
-            return std::nullopt;
-        return QStringLiteral("Bitte eine Pin aus höchstens neun Ziffern eingeben");
-    };
-    m_pin = new CustomTextField(pin);
-    m_pin->setObjectName(QStringLiteral("kioskPinField"));
-    form()->addWidget(m_pin);
-
-    CustomTextField::Options email;
-    email.label = QStringLiteral("Kioskmode E-Mail-Adresse");
-    email.description = QStringLiteral(
-        "Wenn ein neuer Auftrag über den Kioskmode angelegt wird, wird automatisch eine E-Mail Benachrichtigung an die "
-        "angegebene Adresse gesendet. Außerdem werden an diese E-Mail-Adresse Benachrichtigungen über "
-        "Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail-Adresse angegeben, wird auch keine "
-        "Benachrichtigung versendet.");
-    m_email = new CustomTextField(email);
-    m_email->setObjectName(QStringLiteral("kioskEmailField"));
-    form()->addWidget(m_email);
+    addFields(form(),
+              {{.label = QStringLiteral("Kioskmode Pin"),
+                .objectName = QStringLiteral("kioskPinField"),
+                .keep = &m_pin,
+                .keyboard = CustomKeyboardType::integer,
+                .required = shop.shopDetails.has_value(),
+                .description = QStringLiteral("Dieser Pin wird benötigt, um den lokalen Kioskmode zu verlassen, um "
+                                              "zu verhindern, dass Kunden auf Ihre Daten zugreifen können"),
+                .validator = [this]() -> std::optional<QString> {
+                    if (!m_bloc.state().shop.shopDetails || parseKioskPin(m_pin->text()))
+                        return std::nullopt;
+                    return QStringLiteral("Bitte eine Pin aus höchstens neun Ziffern eingeben");
+                },
+                .secret = true},
+               {.label = QStringLiteral("Kioskmode E-Mail-Adresse"),
+                .objectName = QStringLiteral("kioskEmailField"),
+                .keep = &m_email,
+                .description = QStringLiteral(
+                    "Wenn ein neuer Auftrag über den Kioskmode angelegt wird, wird automatisch eine E-Mail "
+                    "Benachrichtigung an die angegebene Adresse gesendet. Außerdem werden an diese E-Mail-Adresse "
+                    "Benachrichtigungen über Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail-Adresse "
+                    "angegeben, wird auch keine Benachrichtigung versendet.")}});
     if (!shop.shopDetails) {
         m_pin->setFieldEnabled(false);
         m_email->setFieldEnabled(false);
@@ -120,10 +115,8 @@ void GeneralSettingsKioskSettingsScreen::onState()
         toggle->setChecked(on);
     }
     setBusy(state.status == KioskSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Kioskmode-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Kioskmode-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKioskSettingsScreen::copyLink()

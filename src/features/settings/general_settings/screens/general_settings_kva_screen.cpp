@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "core/utils/german_number.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/kva_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -16,27 +16,23 @@ GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *paren
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("generalSettingsKvaScreen"));
-    CustomTextField::Options footer;
-    footer.label = QStringLiteral("KVA Hinweis");
-    footer.keyboardType = CustomKeyboardType::multiline;
-    footer.required = true;
-    footer.maxLength = 1000;
-    footer.description =
-        QStringLiteral("Hier können Sie den Text bearbeiten, der unten auf Kostenvoranschlägen abgebildet wird.");
-    m_footer = new CustomTextField(footer);
-    m_footer->setObjectName(QStringLiteral("kvaFooterField"));
-    form()->addWidget(m_footer);
-
-    // Read as German input, so "1.234,50" is 1234.5; unreadable input is refused by the field.
-    CustomTextField::Options cost;
-    cost.label = QStringLiteral("Preis für abgelehnten KVA (in €)");
-    cost.keyboardType = CustomKeyboardType::decimal;
-    cost.required = true;
-    cost.description = QStringLiteral("Hier können Sie die Überprüfungspauschale festlegen, die Sie für einen KVA "
-                                      "verlangen möchten, falls dieser abgelehnt wird.");
-    m_cost = new CustomTextField(cost);
-    m_cost->setObjectName(QStringLiteral("kvaCostField"));
-    form()->addWidget(m_cost);
+    // The fee is read as German input, so "1.234,50" is 1234.5; unreadable input is refused by the field.
+    addFields(form(),
+              {{.label = QStringLiteral("KVA Hinweis"),
+                .objectName = QStringLiteral("kvaFooterField"),
+                .keep = &m_footer,
+                .keyboard = CustomKeyboardType::multiline,
+                .required = true,
+                .description = QStringLiteral(
+                    "Hier können Sie den Text bearbeiten, der unten auf Kostenvoranschlägen abgebildet wird."),
+                .maxLength = 1000},
+               {.label = QStringLiteral("Preis für abgelehnten KVA (in €)"),
+                .objectName = QStringLiteral("kvaCostField"),
+                .keep = &m_cost,
+                .keyboard = CustomKeyboardType::decimal,
+                .required = true,
+                .description = QStringLiteral("Hier können Sie die Überprüfungspauschale festlegen, die Sie für einen "
+                                              "KVA verlangen möchten, falls dieser abgelehnt wird.")}});
 
     m_advanced = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("Erweiterte Kostenvoranschläge"),
@@ -66,10 +62,8 @@ void GeneralSettingsKVAScreen::onState()
         m_advanced->setChecked(state.advancedKva);
     }
     setBusy(state.status == KVAStatus::loading);
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Kostenvoranschlag-Einstellungen"), state.message, false,
-                                        QStringLiteral("der")),
-                   QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Kostenvoranschlag-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKVAScreen::save()

@@ -1,5 +1,7 @@
 #include "features/settings/general_settings/screens/general_settings_letter_logo_screen.h"
 
+#include <functional>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -42,6 +44,37 @@ QToolButton *letterLogoBox(QWidget *holder, QSize size, const QString &name, QTo
     return box;
 }
 
+// Dresses a box: white behind a stored file, grey otherwise, and the camera while it has no file at
+// all. Answers whether it has a file to show.
+bool letterLogoDress(QToolButton *box, bool stored, bool picked, qreal pixelRatio)
+{
+    box->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
+                           .arg(stored ? QStringLiteral("white") : QStringLiteral("rgba(158,158,158,128)")));
+    if (stored || picked)
+        return true;
+    box->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, pixelRatio)));
+    box->setIconSize(QSize(40, 40));
+    return false;
+}
+
+// One of the page's two file sections, appended to `form`: its heading, what to upload, and the box
+// that shows the file; `pick` runs on a click on the box and `remove` on its delete button.
+QToolButton *letterLogoSection(QVBoxLayout *form, const QString &heading, const QString &explanation, QSize size,
+                               const QString &name, const QString &removeName, QObject *context,
+                               std::function<void()> pick, std::function<void()> remove)
+{
+    form->addWidget(settingsHeading(heading));
+    form->addWidget(formExplanation(explanation));
+    auto *holder = new QWidget();
+    QToolButton *removeButton = nullptr;
+    QToolButton *box = letterLogoBox(holder, size, name, &removeButton, removeName);
+    QObject::connect(box, &QToolButton::clicked, context, std::move(pick));
+    QObject::connect(removeButton, &QToolButton::clicked, context, std::move(remove));
+    form->addSpacing(6);
+    form->addWidget(holder);
+    return box;
+}
+
 QPixmap letterLogoCover(const QPixmap &picture, QSize size)
 {
     // Scaled to cover the box, cut to it.
@@ -60,33 +93,20 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsLetterLogoScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Logo:")));
-    form()->addWidget(formExplanation(
+    m_logoBox = letterLogoSection(
+        form(), QStringLiteral("Logo:"),
         QStringLiteral("Laden Sie hier Ihr Logo im JPG / PNG Format hoch,\num es auf dem Dashboard und im "
                        "Onlinekioskmode anzeigen zu lassen.\n(Unter Umständen kann es sein, dass Sie Morvantis neu "
-                       "starten müssen um Ihr Logo zu sehen)")));
-    auto *logoHolder = new QWidget();
-    QToolButton *removeLogo = nullptr;
-    m_logoBox = letterLogoBox(logoHolder, QSize(210, 80), QStringLiteral("logoBoxButton"), &removeLogo,
-                              QStringLiteral("deleteLogoButton"));
-    connect(m_logoBox, &QToolButton::clicked, this, [this] { pickLogo(); });
-    connect(removeLogo, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
-    form()->addSpacing(6);
-    form()->addWidget(logoHolder);
+                       "starten müssen um Ihr Logo zu sehen)"),
+        QSize(210, 80), QStringLiteral("logoBoxButton"), QStringLiteral("deleteLogoButton"), this,
+        [this] { pickLogo(); }, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
     form()->addSpacing(20);
-
-    form()->addWidget(settingsHeading(QStringLiteral("Briefpapier:")));
-    form()->addWidget(formExplanation(QStringLiteral(
-        "Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen und Rechnungen "
-        "nutzen zu können.")));
-    auto *pdfHolder = new QWidget();
-    QToolButton *removePdf = nullptr;
-    m_pdfBox = letterLogoBox(pdfHolder, QSize(210, 297), QStringLiteral("letterheadBoxButton"), &removePdf,
-                             QStringLiteral("deletePdfButton"));
-    connect(m_pdfBox, &QToolButton::clicked, this, [this] { pickPdf(); });
-    connect(removePdf, &QToolButton::clicked, this, [this] { m_bloc.add(LetterLogoEvent::DeletePdf{}); });
-    form()->addSpacing(6);
-    form()->addWidget(pdfHolder);
+    m_pdfBox = letterLogoSection(
+        form(), QStringLiteral("Briefpapier:"),
+        QStringLiteral("Laden Sie hier Ihr Briefpapier im PDF Format hoch,\num es auf Aufträgen, Kostenvoranschlägen "
+                       "und Rechnungen nutzen zu können."),
+        QSize(210, 297), QStringLiteral("letterheadBoxButton"), QStringLiteral("deletePdfButton"), this,
+        [this] { pickPdf(); }, [this] { m_bloc.add(LetterLogoEvent::DeletePdf{}); });
     finishForm();
 
     connect(this, &SettingsPageFrame::saveRequested, this, [this] { m_bloc.add(LetterLogoEvent::SaveChanges{}); });
@@ -97,18 +117,15 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
 void GeneralSettingsLetterLogoScreen::render()
 {
     const LetterLogoState &state = m_bloc.state();
-    const QString grey = QStringLiteral("rgba(158,158,158,128)");
-    m_logoBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
-                                 .arg(state.currentLogoBytes ? QStringLiteral("white") : grey));
-    m_pdfBox->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; border: none; background: %1; }")
-                                .arg(state.currentPdfBytes ? QStringLiteral("white") : grey));
+    const bool logoShown =
+        letterLogoDress(m_logoBox, bool(state.currentLogoBytes), bool(state.logoFile), devicePixelRatioF());
+    const bool pdfShown =
+        letterLogoDress(m_pdfBox, bool(state.currentPdfBytes), bool(state.pdfFile), devicePixelRatioF());
 
     const QByteArray logo =
         state.logoFile ? state.logoBytes.value_or(QByteArray()) : state.currentLogoBytes.value_or(QByteArray());
-    if (!state.currentLogoBytes && !state.logoFile) {
+    if (!logoShown) {
         m_shownLogo.clear();
-        m_logoBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
-        m_logoBox->setIconSize(QSize(40, 40));
     } else if (logo != m_shownLogo) {
         m_shownLogo = logo;
         QPixmap picture;
@@ -119,10 +136,8 @@ void GeneralSettingsLetterLogoScreen::render()
 
     const QByteArray pdf =
         state.pdfFile ? state.bytes.value_or(QByteArray()) : state.currentPdfBytes.value_or(QByteArray());
-    if (!state.currentPdfBytes && !state.pdfFile) {
+    if (!pdfShown) {
         m_shownPdf.clear();
-        m_pdfBox->setIcon(QIcon(lineDrawingPixmap(letterLogoCameraDrawing, Qt::white, 40, devicePixelRatioF())));
-        m_pdfBox->setIconSize(QSize(40, 40));
     } else if (pdf != m_shownPdf) {
         m_shownPdf = pdf;
         m_pdfBox->setIcon(QIcon());
@@ -159,24 +174,25 @@ void GeneralSettingsLetterLogoScreen::onState()
                    QStringLiteral("das Logo / Briefpapier wurde erfolgreich gespeichert"));
 }
 
-QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()
+template <typename Event> QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickFile(QString title, QString filter)
 {
     QPointer<GeneralSettingsLetterLogoScreen> self(this);
-    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Logo wählen"),
-                                                          QStringLiteral("Bilder (*.jpeg *.png *.jpg)"));
+    const QString path = co_await m_dialogs->pickOpenFile(this, title, filter);
     if (!self)
         co_return;
-    self->m_bloc.add(LetterLogoEvent::ChangedLogo{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+    self->m_bloc.add(Event{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+}
+
+QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickLogo()
+{
+    return pickFile<LetterLogoEvent::ChangedLogo>(QStringLiteral("Logo wählen"),
+                                                  QStringLiteral("Bilder (*.jpeg *.png *.jpg)"));
 }
 
 QCoro::Task<void> GeneralSettingsLetterLogoScreen::pickPdf()
 {
-    QPointer<GeneralSettingsLetterLogoScreen> self(this);
-    const QString path = co_await m_dialogs->pickOpenFile(this, QStringLiteral("Briefpapier wählen"),
-                                                          QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!self)
-        co_return;
-    self->m_bloc.add(LetterLogoEvent::ChangedPdf{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+    return pickFile<LetterLogoEvent::ChangedPdf>(QStringLiteral("Briefpapier wählen"),
+                                                 QStringLiteral("PDF-Dateien (*.pdf)"));
 }
 
 } // namespace settings

@@ -30,6 +30,8 @@ private:
     void render();
     void onState();
     QCoro::Task<void> renderPdf();
+    // Asks for a file and hands its path (none when the dialog was cancelled) to the holder as `Event`.
+    template <typename Event> QCoro::Task<void> pickFile(QString title, QString filter);
 
     LetterLogoBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;

@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/maintenance_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 
@@ -46,10 +45,8 @@ void GeneralSettingsMaintenanceSettingsScreen::onState()
         m_enabled->setChecked(state.enableMaintenance);
     }
     setBusy(state.status == MaintenanceSettingsStatus::loading);
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Wartungs-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Wartungs-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsMaintenanceSettingsScreen::save()

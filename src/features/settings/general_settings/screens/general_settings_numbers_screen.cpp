@@ -8,7 +8,6 @@
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/numbers_bloc.h"
 
 namespace settings {
@@ -31,21 +30,22 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsNumbersScreen"));
-    const auto number = [](const QString &label, const QString &name) {
-        return FieldRow{.label = label, .objectName = name, .keyboard = CustomKeyboardType::integer, .required = true};
+    const auto number = [](const QString &label, const QString &name, CustomTextField **keep) {
+        return FieldRow{.label = label,
+                        .objectName = name,
+                        .keep = keep,
+                        .keyboard = CustomKeyboardType::integer,
+                        .required = true};
     };
-    const QList<CustomTextField *> fields = addFields(
+    addFields(
         form(),
-        {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField")),
-         number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField")),
-         number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField")),
-         number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField")),
-         number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"))});
-    m_customer = fields[0];
-    m_supplier = fields[1];
-    m_job = fields[2];
-    m_invoice = fields[3];
-    m_boughtDevice = fields[4];
+        {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField"), &m_customer),
+         number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField"),
+                &m_supplier),
+         number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField"), &m_job),
+         number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"), &m_invoice),
+         number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"),
+                &m_boughtDevice)});
     finishForm();
     connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsNumbersScreen::save);
     connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsNumbersScreen::onState);
@@ -74,9 +74,8 @@ void GeneralSettingsNumbersScreen::onState()
         m_knownInvoice = state.invoiceNumber;
     }
     render();
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Nummernkreise"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Nummernkreise"), QStringLiteral("der"),
+                    QStringLiteral("die Nummernkreise wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsNumbersScreen::save()

@@ -7,7 +7,7 @@
 
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "core/utils/text_helpers.h"
+#include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/order_list_settings_bloc.h"
 #include "features/settings/general_settings/screens/order_list_time_dialog.h"
 
@@ -36,16 +36,15 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     row->addWidget(m_time, 1);
     form()->addLayout(row);
 
-    CustomTextField::Options email;
-    email.label = QStringLiteral("E-Mail-Adresse");
-    email.description = QStringLiteral(
-        "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden soll. Ist keine "
-        "E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten hinterlegte E-Mail versendet.");
-    m_email = new CustomTextField(email);
-    m_email->setObjectName(QStringLiteral("orderListEmailField"));
+    addFields(form(), {{.label = QStringLiteral("E-Mail-Adresse"),
+                        .objectName = QStringLiteral("orderListEmailField"),
+                        .keep = &m_email,
+                        .description = QStringLiteral(
+                            "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden "
+                            "soll. Ist keine E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten "
+                            "hinterlegte E-Mail versendet.")}});
     const Shop &shop = m_bloc.state().shop;
     m_email->setText(shop.shopDetails ? shop.shopDetails->orderListEmail.value_or(QString()) : QString());
-    form()->addWidget(m_email);
     if (!shop.shopDetails) {
         m_clock->setEnabled(false);
         m_email->setFieldEnabled(false);
@@ -70,10 +69,8 @@ void GeneralSettingsOrderListScreen::onState()
 {
     render();
     const OrderListSettingsState &state = m_bloc.state();
-    showSaveNotice(
-        state,
-        generateErrorMessage(QStringLiteral("Bestellliste-Einstellungen"), state.message, false, QStringLiteral("der")),
-        QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Bestellliste-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Bestellliste-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()

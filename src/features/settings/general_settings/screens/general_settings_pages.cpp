@@ -49,16 +49,25 @@ template <typename Page, typename Holder> Page *generalSettingsAdopt(Page *page,
     return page;
 }
 
+// The page of a holder that edits a snapshot of the shop: made from the shop repository, the shop and
+// the newest-shop source; `extra` follows the holder in the page's constructor.
+template <typename Holder, typename Page, typename... Extra>
+QWidget *generalSettingsSnapshotPage(const GeneralSettingsPageServices &services, const Shop &shop,
+                                     const Extra &...extra)
+{
+    auto *bloc = new Holder(services.shops, shop, services.currentShop);
+    return generalSettingsAdopt(new Page(*bloc, extra...), bloc);
+}
+
 } // namespace
 
 QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSettingsPageServices &services)
 {
     const Shop shop = services.shop.value_or(Shop{});
     switch (tile) {
-    case GeneralSettingsTile::shopData: {
-        auto *bloc = new ShopDataBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsShopDataScreen(*bloc, services.dialogs), bloc);
-    }
+    case GeneralSettingsTile::shopData:
+        return generalSettingsSnapshotPage<ShopDataBloc, GeneralSettingsShopDataScreen>(services, shop,
+                                                                                        services.dialogs);
     case GeneralSettingsTile::style: {
         auto *bloc = new StyleBloc(services.shops, shop, services.currentShop);
         return generalSettingsAdopt(new GeneralSettingsStyleScreen(*bloc, services.dialogs, services.updatedStore),
@@ -82,52 +91,38 @@ QWidget *buildGeneralSettingsPage(GeneralSettingsTile tile, const GeneralSetting
         bloc->add(LetterLogoEvent::Load{});
         return page;
     }
-    case GeneralSettingsTile::additionalPdfs: {
-        auto *bloc = new AdditionalPdfsBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsAdditionalPdfsScreen(*bloc, services.dialogs), bloc);
-    }
+    case GeneralSettingsTile::additionalPdfs:
+        return generalSettingsSnapshotPage<AdditionalPdfsBloc, GeneralSettingsAdditionalPdfsScreen>(services, shop,
+                                                                                                    services.dialogs);
     case GeneralSettingsTile::footer: {
         auto *bloc = new FooterBloc(services.devices, services.errors, services.shops, shop);
         return generalSettingsAdopt(
             new GeneralSettingsFooterScreen(*bloc, services.dialogs, services.currentShop, services.mobileMode), bloc);
     }
-    case GeneralSettingsTile::invoiceSettings: {
-        auto *bloc = new InvoiceSettingsBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsInvoiceSettingsScreen(*bloc), bloc);
-    }
-    case GeneralSettingsTile::kva: {
-        auto *bloc = new KVABloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsKVAScreen(*bloc), bloc);
-    }
-    case GeneralSettingsTile::maintenance: {
-        auto *bloc = new MaintenanceSettingsBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsMaintenanceSettingsScreen(*bloc), bloc);
-    }
-    case GeneralSettingsTile::orderList: {
-        auto *bloc = new OrderListSettingsBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsOrderListScreen(*bloc, services.dialogs), bloc);
-    }
-    case GeneralSettingsTile::kiosk: {
-        auto *bloc = new KioskSettingsBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsKioskSettingsScreen(*bloc), bloc);
-    }
-    case GeneralSettingsTile::checklist: {
-        auto *bloc = new ChecklistBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsChecklistScreen(*bloc), bloc);
-    }
-    case GeneralSettingsTile::extraFields: {
-        auto *bloc = new ExtraFieldBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsExtraFieldScreen(*bloc, services.dialogs), bloc);
-    }
+    case GeneralSettingsTile::invoiceSettings:
+        return generalSettingsSnapshotPage<InvoiceSettingsBloc, GeneralSettingsInvoiceSettingsScreen>(services, shop);
+    case GeneralSettingsTile::kva:
+        return generalSettingsSnapshotPage<KVABloc, GeneralSettingsKVAScreen>(services, shop);
+    case GeneralSettingsTile::maintenance:
+        return generalSettingsSnapshotPage<MaintenanceSettingsBloc, GeneralSettingsMaintenanceSettingsScreen>(services,
+                                                                                                              shop);
+    case GeneralSettingsTile::orderList:
+        return generalSettingsSnapshotPage<OrderListSettingsBloc, GeneralSettingsOrderListScreen>(services, shop,
+                                                                                                  services.dialogs);
+    case GeneralSettingsTile::kiosk:
+        return generalSettingsSnapshotPage<KioskSettingsBloc, GeneralSettingsKioskSettingsScreen>(services, shop);
+    case GeneralSettingsTile::checklist:
+        return generalSettingsSnapshotPage<ChecklistBloc, GeneralSettingsChecklistScreen>(services, shop);
+    case GeneralSettingsTile::extraFields:
+        return generalSettingsSnapshotPage<ExtraFieldBloc, GeneralSettingsExtraFieldScreen>(services, shop,
+                                                                                            services.dialogs);
     case GeneralSettingsTile::smtp: {
         auto *bloc = new SMTPBloc(shop.shopSmtp, services.shops);
         return generalSettingsAdopt(new GeneralSettingsSMTPClientScreen(*bloc, services.currentShop, services.dialogs),
                                     bloc);
     }
-    case GeneralSettingsTile::emailText: {
-        auto *bloc = new EmailTextBloc(services.shops, shop, services.currentShop);
-        return generalSettingsAdopt(new GeneralSettingsEmailTextScreen(*bloc), bloc);
-    }
+    case GeneralSettingsTile::emailText:
+        return generalSettingsSnapshotPage<EmailTextBloc, GeneralSettingsEmailTextScreen>(services, shop);
     case GeneralSettingsTile::calendar: {
         auto *bloc = new CalendarSettingsBloc(services.branches, services.shops, shop);
         auto *page = generalSettingsAdopt(new GeneralSettingsCalendarScreen(*bloc), bloc);

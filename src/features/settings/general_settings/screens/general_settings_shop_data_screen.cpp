@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 
@@ -25,47 +24,49 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     };
     using Kind = CustomKeyboardType;
     // No test of the telephone number's form: shops write their numbers in many ways.
-    const QList<CustomTextField *> fields = addFields(
+    addFields(
         form(),
         {
             {.label = QStringLiteral("Shop-Name"),
              .objectName = QStringLiteral("shopNameField"),
+             .keep = &m_name,
              .required = true,
              .validator = shopNameCheck},
             {.label = QStringLiteral("Straße und Hausnummer"),
              .objectName = QStringLiteral("streetField"),
+             .keep = &m_street,
              .required = true},
             {.label = QStringLiteral("Postleitzahl"),
              .objectName = QStringLiteral("plzField"),
+             .keep = &m_plz,
              .keyboard = Kind::integer,
              .required = true},
-            {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .required = true},
+            {.label = QStringLiteral("Ort"),
+             .objectName = QStringLiteral("cityField"),
+             .keep = &m_city,
+             .required = true},
             {.label = QStringLiteral("Telefonnummer"),
              .objectName = QStringLiteral("telephoneField"),
+             .keep = &m_telephone,
              .required = true},
             {.label = QStringLiteral("Email"),
              .objectName = QStringLiteral("emailField"),
+             .keep = &m_email,
              .keyboard = Kind::email,
              .required = true},
-            {.label = QStringLiteral("Website"), .objectName = QStringLiteral("websiteField")},
-            {.label = QStringLiteral("Steuernummer"), .objectName = QStringLiteral("taxNumberField")},
+            {.label = QStringLiteral("Website"), .objectName = QStringLiteral("websiteField"), .keep = &m_url},
+            {.label = QStringLiteral("Steuernummer"),
+             .objectName = QStringLiteral("taxNumberField"),
+             .keep = &m_vatNumber},
             {.label = QStringLiteral("Anzahl externer Aufträge"),
              .objectName = QStringLiteral("jobCountField"),
+             .keep = &m_jobCount,
              .keyboard = Kind::integer,
              .description = QStringLiteral(
                  "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis "
                  "gewechselt haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an "
                  "Gesamtaufträgen angezeigt werden")},
         });
-    m_name = fields[0];
-    m_street = fields[1];
-    m_plz = fields[2];
-    m_city = fields[3];
-    m_telephone = fields[4];
-    m_email = fields[5];
-    m_url = fields[6];
-    m_vatNumber = fields[7];
-    m_jobCount = fields[8];
     if (!m_bloc.state().shop.shopDetails) {
         m_jobCount->setFieldEnabled(false);
         form()->addWidget(formExplanation(shopWithoutDetailsText));
@@ -131,9 +132,8 @@ void GeneralSettingsShopDataScreen::onState()
 {
     render();
     const ShopDataState &state = m_bloc.state();
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Shop-Daten"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Shop-Daten"), QStringLiteral("der"),
+                    QStringLiteral("die Shop-Daten wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsShopDataScreen::save()

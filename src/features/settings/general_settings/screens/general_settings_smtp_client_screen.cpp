@@ -48,29 +48,32 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
         return QStringLiteral("Bitte einen Port zwischen 1 und 65535 eingeben");
     };
     // The password is a secret: password echo with an explicit reveal.
-    const QList<CustomTextField *> fields = addFields(
-        form(),
-        {{.label = QStringLiteral("Benutzername"), .objectName = QStringLiteral("smtpUsernameField"), .required = true},
-         {.label = QStringLiteral("Absenderadresse"),
-          .objectName = QStringLiteral("smtpSenderField"),
-          .description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
-                                        "wenn der Benutzername nicht der E-Mail-Adresse entspricht.")},
-         {.label = QStringLiteral("Passwort"),
-          .objectName = QStringLiteral("smtpPasswordField"),
-          .keyboard = CustomKeyboardType::password,
-          .required = true,
-          .secret = true},
-         {.label = QStringLiteral("Host"), .objectName = QStringLiteral("smtpHostField"), .required = true},
-         {.label = QStringLiteral("Port"),
-          .objectName = QStringLiteral("smtpPortField"),
-          .keyboard = CustomKeyboardType::integer,
-          .required = true,
-          .validator = portCheck}});
-    m_username = fields[0];
-    m_sender = fields[1];
-    m_password = fields[2];
-    m_host = fields[3];
-    m_port = fields[4];
+    addFields(form(), {{.label = QStringLiteral("Benutzername"),
+                        .objectName = QStringLiteral("smtpUsernameField"),
+                        .keep = &m_username,
+                        .required = true},
+                       {.label = QStringLiteral("Absenderadresse"),
+                        .objectName = QStringLiteral("smtpSenderField"),
+                        .keep = &m_sender,
+                        .description =
+                            QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
+                                           "wenn der Benutzername nicht der E-Mail-Adresse entspricht.")},
+                       {.label = QStringLiteral("Passwort"),
+                        .objectName = QStringLiteral("smtpPasswordField"),
+                        .keep = &m_password,
+                        .keyboard = CustomKeyboardType::password,
+                        .required = true,
+                        .secret = true},
+                       {.label = QStringLiteral("Host"),
+                        .objectName = QStringLiteral("smtpHostField"),
+                        .keep = &m_host,
+                        .required = true},
+                       {.label = QStringLiteral("Port"),
+                        .objectName = QStringLiteral("smtpPortField"),
+                        .keep = &m_port,
+                        .keyboard = CustomKeyboardType::integer,
+                        .required = true,
+                        .validator = portCheck}});
     form()->addSpacing(10);
     m_ssl = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("SSL verwenden"),

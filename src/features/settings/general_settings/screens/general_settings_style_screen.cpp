@@ -8,6 +8,7 @@
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
 
 namespace settings {
 
@@ -152,18 +153,10 @@ QCheckBox *GeneralSettingsStyleScreen::addSwitchRow(const QString &title, const 
                                                     const QString &description, const QString &name, bool detail,
                                                     IconKind icon, std::function<void(bool)> changed)
 {
-    auto *toggle = new QCheckBox();
-    toggle->setObjectName(name);
+    QCheckBox *toggle = addSettingsSwitchRow(
+        form(), {.title = title, .heading = heading, .description = description, .objectName = name, .icon = icon});
     toggle->setEnabled(!detail || m_bloc.state().hasDetails);
     connect(toggle, &QCheckBox::toggled, this, std::move(changed));
-    auto *tile = new CustomListTile(
-        {.icon = icon, .title = title, .heading = heading, .description = description, .trailingIsSwitch = true},
-        toggle);
-    connect(tile, &CustomListTile::tapped, toggle, [toggle] {
-        if (toggle->isEnabled())
-            toggle->toggle();
-    });
-    form()->addWidget(tile);
     return toggle;
 }
 

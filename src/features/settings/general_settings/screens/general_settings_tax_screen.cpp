@@ -8,7 +8,6 @@
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 #include "features/settings/general_settings/screens/dotted_add_button.h"
 
@@ -99,9 +98,8 @@ void GeneralSettingsTaxScreen::onState()
 {
     render();
     const TaxState &state = m_bloc.state();
-    showSaveNotice(state,
-                   generateErrorMessage(QStringLiteral("Steuersätze"), state.message, false, QStringLiteral("der")),
-                   QStringLiteral("die Steuersätze wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Steuersätze"), QStringLiteral("der"),
+                    QStringLiteral("die Steuersätze wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsTaxScreen::save()

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "components/editor_page.h"
+#include "core/utils/text_helpers.h"
 
 class QLabel;
 
@@ -26,6 +27,13 @@ protected:
             showErrorNotice(failed);
         else if (state.status == Status::saved)
             showSavedNotice(saved);
+    }
+    // The same, worded as most pages word it: the failure to save `thing` (after `prefix`: "beim
+    // Speichern der Shop-Daten") with the holder's message.
+    template <typename State>
+    void showSaveOutcome(const State &state, const QString &thing, const QString &prefix, const QString &saved)
+    {
+        showSaveNotice(state, generateErrorMessage(thing, state.message, false, prefix), saved);
     }
 };
 
