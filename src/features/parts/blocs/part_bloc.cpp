@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/utils/csv_cells.h"
 #include "core/utils/enum_texts.h"
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
@@ -9,14 +10,6 @@
 namespace parts {
 
 namespace {
-
-QVariant partCsvText(const QString &text)
-{
-    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
-    if (!text.isEmpty() && risky.contains(text.front()))
-        return QString(u'\'' + text);
-    return text;
-}
 
 QString partCsvAvailability(PartAvailabilityStatus status)
 {
@@ -30,11 +23,6 @@ QString partCsvDevices(const QList<Device> &devices)
     for (const Device &device : devices)
         models << device.model;
     return models.join(QStringLiteral(", "));
-}
-
-QString partCsvDate(const QDateTime &time)
-{
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 } // namespace
@@ -168,29 +156,20 @@ QCoro::Task<void> PartBloc::onExportParts()
     loading.status = PartStatus::loading;
     emitState(loading);
     try {
-        // Every record, page by page, not only the page on the screen; hidden products included.
-        QList<Part> parts;
-        PartQuery query;
-        query.showHidden = true;
-        for (;;) {
-            const QString everything;
-            const auto [count, page] = co_await guard(m_parts->queryParts(everything, query));
-            parts.append(page);
-            query.offset += listPageSize;
-            if (page.isEmpty() || query.offset >= count)
-                break;
-        }
-        QList<IndividualPart> pieces;
-        IndividualPartQuery pieceQuery;
-        for (;;) {
-            const std::optional<QString> anyPart;
-            const std::optional<bool> usedOrNot;
-            const auto [count, page] = co_await guard(m_parts->listIndividualParts(anyPart, usedOrNot, pieceQuery));
-            pieces.append(page);
-            pieceQuery.offset += listPageSize;
-            if (page.isEmpty() || pieceQuery.offset >= count)
-                break;
-        }
+        // Hidden products included.
+        const auto fetchProducts = [repository = m_parts](int offset) {
+            PartQuery query;
+            query.showHidden = true;
+            query.offset = offset;
+            return repository->queryParts(QString(), query);
+        };
+        const QList<Part> parts = co_await fetchEveryPage<Part>(fetchProducts);
+        const auto fetchPieces = [repository = m_parts](int offset) {
+            IndividualPartQuery query;
+            query.offset = offset;
+            return repository->listIndividualParts(std::nullopt, std::nullopt, query);
+        };
+        const QList<IndividualPart> pieces = co_await fetchEveryPage<IndividualPart>(fetchPieces);
         PartState done = state();
         done.status = PartStatus::csvSuccess;
         done.csvData = QList<PartCsvRows>{productCsvRows(parts), pieceCsvRows(pieces)};
@@ -248,10 +227,10 @@ PartCsvRows PartBloc::productCsvRows(const QList<Part> &parts)
         return value ? QStringLiteral("ja") : QStringLiteral("nein");
     };
     for (const Part &part : parts) {
-        rows.append({partCsvAvailability(part.partStatus), partCsvText(part.partNumber), partCsvText(part.name),
-                     partCsvText(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
-                     part.availableCount, partCsvText(part.storage), yesNo(part.hidden), partCsvText(part.description),
-                     partCsvText(part.quality), partCsvText(partCsvDevices(part.devices)),
+        rows.append({partCsvAvailability(part.partStatus), csvTextCell(part.partNumber), csvTextCell(part.name),
+                     csvTextCell(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
+                     part.availableCount, csvTextCell(part.storage), yesNo(part.hidden), csvTextCell(part.description),
+                     csvTextCell(part.quality), csvTextCell(partCsvDevices(part.devices)),
                      part.tax ? QVariant(part.tax->taxRate) : QVariant(QString()), part.warnAt, yesNo(part.service),
                      yesNo(part.useFractions), yesNo(part.useSerial), yesNo(part.favorite)});
     }
@@ -267,13 +246,13 @@ PartCsvRows PartBloc::pieceCsvRows(const QList<IndividualPart> &pieces)
                  QStringLiteral("Auftrag"), QStringLiteral("Rechnung")});
     for (const IndividualPart &piece : pieces) {
         const auto &note = piece.deliveryNote;
-        rows.append({partCsvText(piece.shortId), partCsvText(piece.part.partNumber), partCsvText(piece.part.name),
+        rows.append({csvTextCell(piece.shortId), csvTextCell(piece.part.partNumber), csvTextCell(piece.part.name),
                      piece.purchasePrice, piece.used ? QStringLiteral("ja") : QStringLiteral("nein"),
-                     partCsvText(note ? note->supplier : QString()),
-                     partCsvText(note ? note->partDeliveryNoteNumber : QString()),
-                     note ? partCsvDate(note->orderedOn) : QString(), note ? partCsvDate(note->deliveredOn) : QString(),
-                     partCsvText(piece.jobNumber.value_or(QString())),
-                     partCsvText(piece.invoiceNumber.value_or(QString()))});
+                     csvTextCell(note ? note->supplier : QString()),
+                     csvTextCell(note ? note->partDeliveryNoteNumber : QString()),
+                     note ? csvDateCell(note->orderedOn) : QString(), note ? csvDateCell(note->deliveredOn) : QString(),
+                     csvTextCell(piece.jobNumber.value_or(QString())),
+                     csvTextCell(piece.invoiceNumber.value_or(QString()))});
     }
     return rows;
 }
