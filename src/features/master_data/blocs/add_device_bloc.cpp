@@ -211,14 +211,8 @@ QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
 
 QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
 {
-    emitStatus(AddDeviceStatus::loading);
-    try {
-        co_await guard(m_devices->deleteDevice(device));
-        emitStatus(AddDeviceStatus::deleted);
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Geräts "), error);
-        emitFailure(text);
-    }
+    return deleteRecord([devices = m_devices, device] { return devices->deleteDevice(device); },
+                        QStringLiteral("Fehler beim Löschen eines Geräts "));
 }
 
 } // namespace master_data
