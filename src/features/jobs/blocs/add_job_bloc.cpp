@@ -1078,27 +1078,26 @@ QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> f
     emitChanges({.status = AddJobStatus::loaded});
 }
 
+std::function<QCoro::Task<QString>()> AddJobBloc::jobLetter(JobLetterFetch fetch, bool letterhead) const
+{
+    if (!state().job)
+        return {};
+    return [repository = m_repositories.job, number = state().job->jobNumber, fetch, letterhead] {
+        return (repository.get()->*fetch)(number, letterhead);
+    };
+}
+
 void AddJobBloc::add(const GenerateJobPdf &event)
 {
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().job) {
-        fetch = [repository = m_repositories.job, number = state().job->jobNumber, bg = event.background] {
-            return repository->getJobPdf(number, bg);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der PDF im Auftrag"), false),
+    run(onDocument(jobLetter(&JobRepository::getJobPdf, event.background),
+                   QStringLiteral("Fehler beim Erstellen der PDF im Auftrag"), false),
         QStringLiteral("GenerateJobPdf"));
 }
 
 void AddJobBloc::add(const GenerateHistoryPdf &event)
 {
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().job) {
-        fetch = [repository = m_repositories.job, number = state().job->jobNumber, bg = event.background] {
-            return repository->getJobHistoryPdf(number, bg);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
+    run(onDocument(jobLetter(&JobRepository::getJobHistoryPdf, event.background),
+                   QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
         QStringLiteral("GenerateHistoryPdf"));
 }
 

@@ -167,6 +167,9 @@ private:
     QCoro::Task<void> onLoadKvaInfos(LoadKvaInfos event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
     QCoro::Task<void> onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print);
+    // A paper of the saved job that comes with or without the letterhead; none while the job is unsaved.
+    using JobLetterFetch = QCoro::Task<QString> (JobRepository::*)(QString jobNumber, bool letterhead);
+    std::function<QCoro::Task<QString>()> jobLetter(JobLetterFetch fetch, bool letterhead) const;
     QCoro::Task<void> onRespondToThirdPartyKva(RespondToThirdPartyKva event);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);
