@@ -64,7 +64,7 @@ QCoro::Task<void> LoanerBloc::onExport()
 {
     emitState(state().copyWith(LoanerStatus::loading));
     try {
-        const auto fetchPage = [repository = m_repository](int offset) {
+        const std::function fetchPage = [repository = m_repository](int offset) {
             return repository->queryLoaners(QString(), offset);
         };
         const QList<Loaner> all = co_await fetchEveryPage<Loaner>(fetchPage);

@@ -54,7 +54,7 @@ QCoro::Task<void> MaintenanceBloc::onExport()
 {
     emitState(state().copyWith(MaintenanceStatus::loading));
     try {
-        const auto fetchPage = [repository = m_repository](int offset) {
+        const std::function fetchPage = [repository = m_repository](int offset) {
             return repository->queryMaintenances(QString(), offset);
         };
         const QList<Maintenance> all = co_await fetchEveryPage<Maintenance>(fetchPage);

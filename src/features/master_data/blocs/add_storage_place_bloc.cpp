@@ -1,5 +1,7 @@
 #include "features/master_data/blocs/add_storage_place_bloc.h"
 
+#include <functional>
+
 #include "device_repository/device_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
@@ -110,10 +112,10 @@ QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
         emitState(refused);
         co_return;
     }
-    const auto createPlace = [places = m_places](StoragePlace created) {
+    const std::function createPlace = [places = m_places](StoragePlace created) {
         return places->createStoragePlace(std::move(created));
     };
-    const auto updatePlace = [places = m_places](StoragePlace loaded, StoragePlace edited) {
+    const std::function updatePlace = [places = m_places](StoragePlace loaded, StoragePlace edited) {
         return places->updateStoragePlace(std::move(loaded), std::move(edited));
     };
     co_await saveRecord(&AddStoragePlaceState::storagePlace, std::move(place), create, createPlace, updatePlace);

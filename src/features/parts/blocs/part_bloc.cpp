@@ -157,14 +157,14 @@ QCoro::Task<void> PartBloc::onExportParts()
     emitState(loading);
     try {
         // Hidden products included.
-        const auto fetchProducts = [repository = m_parts](int offset) {
+        const std::function fetchProducts = [repository = m_parts](int offset) {
             PartQuery query;
             query.showHidden = true;
             query.offset = offset;
             return repository->queryParts(QString(), query);
         };
         const QList<Part> parts = co_await fetchEveryPage<Part>(fetchProducts);
-        const auto fetchPieces = [repository = m_parts](int offset) {
+        const std::function fetchPieces = [repository = m_parts](int offset) {
             IndividualPartQuery query;
             query.offset = offset;
             return repository->listIndividualParts(std::nullopt, std::nullopt, query);
