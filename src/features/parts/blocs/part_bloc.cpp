@@ -83,9 +83,7 @@ void PartBloc::add(const ToggleVisibility &event)
 
 QCoro::Task<void> PartBloc::onToggle(Part part)
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitStatus(PartStatus::loading);
     try {
         const Part changed = part.copyWith(std::nullopt, std::nullopt, !part.hidden);
         co_await guard(m_parts->updatePart(part, changed));
@@ -94,13 +92,19 @@ QCoro::Task<void> PartBloc::onToggle(Part part)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("Fehler beim ") +
-                         (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) + QStringLiteral("blenden (") +
-                         text + u')';
-        emitState(failed);
+        emitStatus(PartStatus::error, QStringLiteral("Fehler beim ") +
+                                          (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) +
+                                          QStringLiteral("blenden (") + text + u')');
     }
+}
+
+void PartBloc::emitStatus(PartStatus status, std::optional<QString> message)
+{
+    PartState next = state();
+    next.status = status;
+    if (message)
+        next.message = std::move(message);
+    emitState(next);
 }
 
 void PartBloc::add(const OpenDeliveryNote &event)
@@ -138,10 +142,7 @@ QCoro::Task<void> PartBloc::onOpenDeliveryNote(OpenDeliveryNote event)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden des Einzelteils "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitStatus(PartStatus::error, text);
     }
 }
 
@@ -152,9 +153,7 @@ void PartBloc::add(const ExportCsvPart &)
 
 QCoro::Task<void> PartBloc::onExportParts()
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitStatus(PartStatus::loading);
     try {
         // Hidden products included.
         const std::function fetchProducts = [repository = m_parts](int offset) {
@@ -178,10 +177,7 @@ QCoro::Task<void> PartBloc::onExportParts()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Produkte "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
-        emitState(failed);
+        emitStatus(PartStatus::error, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')');
     }
 }
 
@@ -192,9 +188,7 @@ void PartBloc::add(const ExportCsvInventory &)
 
 QCoro::Task<void> PartBloc::onExportInventory()
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitStatus(PartStatus::loading);
     try {
         co_await guard(m_parts->downloadInventoryCsv());
         // The backend's file is saved already; rows of an earlier product export must not be written
@@ -207,10 +201,7 @@ QCoro::Task<void> PartBloc::onExportInventory()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim generieren der Inventur CSV "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
-        emitState(failed);
+        emitStatus(PartStatus::error, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')');
     }
 }
 
