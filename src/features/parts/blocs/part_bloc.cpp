@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/bloc/state_with_status.h"
 #include "core/utils/csv_cells.h"
 #include "core/utils/enum_texts.h"
 #include "device_repository/device_repository.h"
@@ -83,7 +84,7 @@ void PartBloc::add(const ToggleVisibility &event)
 
 QCoro::Task<void> PartBloc::onToggle(Part part)
 {
-    emitStatus(PartStatus::loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
         const Part changed = part.copyWith(std::nullopt, std::nullopt, !part.hidden);
         co_await guard(m_parts->updatePart(part, changed));
@@ -92,19 +93,11 @@ QCoro::Task<void> PartBloc::onToggle(Part part)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
-        emitStatus(PartStatus::error, QStringLiteral("Fehler beim ") +
-                                          (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) +
-                                          QStringLiteral("blenden (") + text + u')');
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("Fehler beim ") +
+                                      (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) +
+                                      QStringLiteral("blenden (") + text + u')'));
     }
-}
-
-void PartBloc::emitStatus(PartStatus status, std::optional<QString> message)
-{
-    PartState next = state();
-    next.status = status;
-    if (message)
-        next.message = std::move(message);
-    emitState(next);
 }
 
 void PartBloc::add(const OpenDeliveryNote &event)
@@ -142,7 +135,7 @@ QCoro::Task<void> PartBloc::onOpenDeliveryNote(OpenDeliveryNote event)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden des Einzelteils "), error);
-        emitStatus(PartStatus::error, text);
+        emitState(stateWithStatus(state(), PartStatus::error, text));
     }
 }
 
@@ -153,7 +146,7 @@ void PartBloc::add(const ExportCsvPart &)
 
 QCoro::Task<void> PartBloc::onExportParts()
 {
-    emitStatus(PartStatus::loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
         // Hidden products included.
         const std::function fetchProducts = [repository = m_parts](int offset) {
@@ -177,7 +170,8 @@ QCoro::Task<void> PartBloc::onExportParts()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Produkte "), error);
-        emitStatus(PartStatus::error, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')');
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 
@@ -188,7 +182,7 @@ void PartBloc::add(const ExportCsvInventory &)
 
 QCoro::Task<void> PartBloc::onExportInventory()
 {
-    emitStatus(PartStatus::loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
         co_await guard(m_parts->downloadInventoryCsv());
         // The backend's file is saved already; rows of an earlier product export must not be written
@@ -201,7 +195,8 @@ QCoro::Task<void> PartBloc::onExportInventory()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim generieren der Inventur CSV "), error);
-        emitStatus(PartStatus::error, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')');
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 

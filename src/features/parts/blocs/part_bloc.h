@@ -84,8 +84,6 @@ public:
     static PartCsvRows pieceCsvRows(const QList<IndividualPart> &pieces);
 
 private:
-    // The state as it is with `status` and, when given, `message`.
-    void emitStatus(PartStatus status, std::optional<QString> message = std::nullopt);
     QCoro::Task<void> onLoad(LoadPart event);
     QCoro::Task<void> onToggle(Part part);
     QCoro::Task<void> onOpenDeliveryNote(OpenDeliveryNote event);
