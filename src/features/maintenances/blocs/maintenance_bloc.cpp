@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/bloc/state_with_status.h"
 #include "core/utils/csv_cells.h"
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
@@ -52,20 +53,20 @@ void MaintenanceBloc::add(const ExportCsvMaintenance &)
 
 QCoro::Task<void> MaintenanceBloc::onExport()
 {
-    emitState(state().copyWith(MaintenanceStatus::loading));
+    emitState(stateWithStatus(state(), MaintenanceStatus::loading));
     try {
         const std::function fetchPage = [repository = m_repository](int offset) {
             return repository->queryMaintenances(QString(), offset);
         };
         const QList<Maintenance> all = co_await fetchEveryPage<Maintenance>(fetchPage);
         co_await guard(m_writer(csvRows(all)));
-        emitState(state().copyWith(MaintenanceStatus::csvSuccess));
+        emitState(stateWithStatus(state(), MaintenanceStatus::csvSuccess));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Wartungen "), error);
-        emitState(state().copyWith(MaintenanceStatus::error,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
+        emitState(stateWithStatus(state(), MaintenanceStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 
