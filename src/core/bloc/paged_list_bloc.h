@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 
@@ -161,6 +162,22 @@ protected:
     {
         stopTopic();
         this->run(cancelTopic(std::move(repository)), QStringLiteral("cancelSubscription"));
+    }
+
+    // Every record of the list, not only the page on screen, as an export wants them: `fetchPage(offset)`
+    // answers (total, page) and is asked page after page until a page is empty or the total is reached.
+    template <typename Record, typename FetchPage> QCoro::Task<QList<Record>> fetchEveryPage(FetchPage fetchPage)
+    {
+        QList<Record> all;
+        int offset = 0;
+        for (;;) {
+            const auto [count, page] = co_await this->guard(fetchPage(offset));
+            all.append(page);
+            offset += listPageSize;
+            if (page.isEmpty() || offset >= count)
+                break;
+        }
+        co_return all;
     }
 
     // The newest load wins also over loads a holder runs by hand.

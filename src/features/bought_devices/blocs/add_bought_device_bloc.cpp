@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "bought_device_repository/bought_device_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
@@ -28,24 +29,17 @@ BoughtDeviceExtraFieldInput *BoughtDeviceExtraFieldInputs::find(const QString &e
 AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
 {
     AddBoughtDeviceState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.boughtDevice)
-        next.boughtDevice = std::move(changes.boughtDevice);
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.boughtDevice, std::move(changes.boughtDevice));
     next.pendingBoughtDevice = changes.pendingBoughtDevice.applyTo(next.pendingBoughtDevice);
     next.jobToSign = changes.jobToSign.applyTo(next.jobToSign);
     next.customer = changes.customer.applyTo(next.customer);
     next.device = changes.device.applyTo(next.device);
-    if (changes.b2b)
-        next.b2b = *changes.b2b;
-    if (changes.usedDevice)
-        next.usedDevice = *changes.usedDevice;
-    if (changes.paymentMethod)
-        next.paymentMethod = *changes.paymentMethod;
-    if (changes.images)
-        next.images = std::move(*changes.images);
-    if (changes.message)
-        next.message = std::move(changes.message);
+    replaceIfGiven(next.b2b, changes.b2b);
+    replaceIfGiven(next.usedDevice, changes.usedDevice);
+    replaceIfGiven(next.paymentMethod, changes.paymentMethod);
+    replaceIfGiven(next.images, std::move(changes.images));
+    replaceIfGiven(next.message, std::move(changes.message));
     return next;
 }
 

@@ -11,6 +11,7 @@
 #include "bought_device_repository/models/bought_device.h"
 #include "bought_device_repository/models/bought_device_export_filter.h"
 #include "core/bloc/paged_list_bloc.h"
+#include "core/bloc/state_with_status.h"
 
 class BoughtDeviceRepository;
 
@@ -32,11 +33,7 @@ struct BoughtDeviceState {
     // Keeps everything else; the message is kept unless given.
     BoughtDeviceState copyWith(BoughtDeviceStatus nextStatus, std::optional<QString> nextMessage = std::nullopt) const
     {
-        BoughtDeviceState next = *this;
-        next.status = nextStatus;
-        if (nextMessage)
-            next.message = std::move(nextMessage);
-        return next;
+        return stateWithStatus(*this, nextStatus, std::move(nextMessage));
     }
 };
 

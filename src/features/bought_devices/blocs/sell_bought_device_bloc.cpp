@@ -1,6 +1,7 @@
 #include "features/bought_devices/blocs/sell_bought_device_bloc.h"
 
 #include "bought_device_repository/bought_device_repository.h"
+#include "core/bloc/state_with_status.h"
 #include "core/utils/german_number.h"
 
 namespace bought_devices {
@@ -48,10 +49,8 @@ QCoro::Task<void> SellBoughtDeviceBloc::onSell(double price)
 {
     const std::optional<Customer> customer = state().customer;
     if (!customer || !customer->customerNumber || customer->customerNumber->isEmpty()) {
-        SellBoughtDeviceState refused = state();
-        refused.status = SellBoughtDeviceStatus::error;
-        refused.message = QStringLiteral("Bitte wählen Sie einen Kunden für den Verkauf aus.");
-        emitState(refused);
+        emitState(stateWithStatus(state(), SellBoughtDeviceStatus::error,
+                                  QStringLiteral("Bitte wählen Sie einen Kunden für den Verkauf aus.")));
         co_return;
     }
     SellBoughtDeviceState loading = state();
@@ -79,10 +78,7 @@ QCoro::Task<void> SellBoughtDeviceBloc::onSell(double price)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Failed to sell bought device "), error);
-        SellBoughtDeviceState failed = state();
-        failed.status = SellBoughtDeviceStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitState(stateWithStatus(state(), SellBoughtDeviceStatus::error, text));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "features/customers/blocs/add_customer_state.h"
 
+#include "core/bloc/replace_if_given.h"
+
 namespace customers {
 
 AddCustomerState AddCustomerState::initial(const std::optional<Customer> &customer, bool kiosk, Language language)
@@ -19,25 +21,16 @@ AddCustomerState AddCustomerState::copyWith(AddCustomerStatus nextStatus, const 
 {
     AddCustomerState next = *this;
     next.status = nextStatus;
-    if (changes.category)
-        next.category = *changes.category;
-    if (changes.customer)
-        next.customer = *changes.customer;
-    if (changes.customerJobHistory)
-        next.customerJobHistory = *changes.customerJobHistory;
-    if (changes.documentCount)
-        next.documentCount = *changes.documentCount;
-    if (changes.lexofficeCustomer)
-        next.lexofficeCustomer = *changes.lexofficeCustomer;
-    if (changes.message)
-        next.message = *changes.message;
+    replaceIfGiven(next.category, changes.category);
+    replaceIfGiven(next.customer, changes.customer);
+    replaceIfGiven(next.customerJobHistory, changes.customerJobHistory);
+    replaceIfGiven(next.documentCount, changes.documentCount);
+    replaceIfGiven(next.lexofficeCustomer, changes.lexofficeCustomer);
+    replaceIfGiven(next.message, changes.message);
     next.messageOverride = changes.messageOverride.value_or(false);
-    if (changes.offset)
-        next.offset = *changes.offset;
-    if (changes.parents)
-        next.parents = *changes.parents;
-    if (changes.showHistory)
-        next.showHistory = *changes.showHistory;
+    replaceIfGiven(next.offset, changes.offset);
+    replaceIfGiven(next.parents, changes.parents);
+    replaceIfGiven(next.showHistory, changes.showHistory);
     return next;
 }
 

@@ -1,5 +1,7 @@
 #include "features/invoices/blocs/add_invoice_state.h"
 
+#include "core/bloc/replace_if_given.h"
+
 namespace invoices {
 
 AddInvoiceState AddInvoiceState::inital(bool b2b, const QDateTime &now, AddInvoiceControllers controllers)
@@ -33,26 +35,17 @@ AddInvoiceState AddInvoiceState::inital(const Invoice &invoice, const QDateTime 
 AddInvoiceState AddInvoiceState::copyWith(const AddInvoiceChanges &changes) const
 {
     AddInvoiceState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.invoice)
-        next.invoice = changes.invoice;
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.invoice, changes.invoice);
     next.customer = changes.customer.applyTo(customer);
-    if (changes.b2b)
-        next.b2b = *changes.b2b;
-    if (changes.date)
-        next.date = *changes.date;
-    if (changes.enableDeliveryDate)
-        next.enableDeliveryDate = *changes.enableDeliveryDate;
+    replaceIfGiven(next.b2b, changes.b2b);
+    replaceIfGiven(next.date, changes.date);
+    replaceIfGiven(next.enableDeliveryDate, changes.enableDeliveryDate);
     next.deliveryDate = changes.deliveryDate.applyTo(deliveryDate);
-    if (changes.positions)
-        next.positions = *changes.positions;
-    if (changes.initialPayments)
-        next.initialPayments = *changes.initialPayments;
-    if (changes.jobNumbers)
-        next.jobNumbers = *changes.jobNumbers;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.positions, changes.positions);
+    replaceIfGiven(next.initialPayments, changes.initialPayments);
+    replaceIfGiven(next.jobNumbers, changes.jobNumbers);
+    replaceIfGiven(next.message, changes.message);
     next.messageOverride = changes.messageOverride.value_or(false);
     return next;
 }

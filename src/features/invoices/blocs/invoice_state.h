@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/replace_if_given.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
 
@@ -45,17 +46,12 @@ inline InvoiceState InvoiceState::copyWith(InvoiceStatus nextStatus, const Invoi
 {
     InvoiceState next = *this;
     next.status = nextStatus;
-    if (changes.data)
-        next.data = changes.data;
-    if (changes.totalDocumentCount)
-        next.totalDocumentCount = changes.totalDocumentCount;
-    if (changes.offset)
-        next.offset = changes.offset;
-    if (changes.query)
-        next.query = changes.query;
+    replaceIfGiven(next.data, changes.data);
+    replaceIfGiven(next.totalDocumentCount, changes.totalDocumentCount);
+    replaceIfGiven(next.offset, changes.offset);
+    replaceIfGiven(next.query, changes.query);
     next.customerDialogData = changes.customerDialogData;
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

@@ -975,20 +975,31 @@ void AddJobBloc::add(const NotifyCustomer &)
 
 QCoro::Task<void> AddJobBloc::onNotifyCustomer()
 {
-    const AddJobRepositories repositories = m_repositories;
+    const auto send = [this, repository = m_repositories.job](Job job) {
+        const QString type = state().statusElement == state().firstStatus ? QStringLiteral("job_created")
+                                                                          : QStringLiteral("status_changed");
+        return repository->sendNotification(std::move(job), type);
+    };
+    return onJobMail(send, QStringLiteral("Fehler beim Versenden einer Benachrichtigung"),
+                     QStringLiteral("Fehler beim Versenden der Benachrichtigung "));
+}
+
+QCoro::Task<void> AddJobBloc::onJobMail(std::function<QCoro::Task<void>(Job)> send, QString logPhrase,
+                                        std::optional<QString> failureText)
+{
     emitChanges({.status = AddJobStatus::loading});
     const std::optional<Job> job = state().job;
     if (!job) {
         emitChanges({.status = AddJobStatus::loaded});
         co_return;
     }
-    const QString type =
-        state().statusElement == state().firstStatus ? QStringLiteral("job_created") : QStringLiteral("status_changed");
     try {
-        co_await guard(repositories.job->sendNotification(*job, type));
+        co_await guard(send(*job));
     } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), error,
-             QStringLiteral("Fehler beim Versenden der Benachrichtigung ") + addjob::errorText(error), true);
+        if (failureText)
+            fail(logPhrase, error, *failureText + addjob::errorText(error), true);
+        else
+            fail(logPhrase, error);
         co_return;
     }
     co_await wait(600ms);
@@ -1003,22 +1014,10 @@ void AddJobBloc::add(const SendJobHistoryNotification &event)
 
 QCoro::Task<void> AddJobBloc::onSendJobHistoryNotification(SendJobHistoryNotification event)
 {
-    const AddJobRepositories repositories = m_repositories;
-    emitChanges({.status = AddJobStatus::loading});
-    const std::optional<Job> job = state().job;
-    if (!job) {
-        emitChanges({.status = AddJobStatus::loaded});
-        co_return;
-    }
-    try {
-        co_await guard(repositories.job->sendJobHistoryNotification(*job, event.entry));
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), error);
-        co_return;
-    }
-    co_await wait(600ms);
-    emitChanges({.status = AddJobStatus::emailSuccess});
-    add(LoadData{std::nullopt, false, false});
+    const auto send = [repository = m_repositories.job, entry = std::move(event.entry)](Job job) {
+        return repository->sendJobHistoryNotification(std::move(job), entry);
+    };
+    return onJobMail(send, QStringLiteral("Fehler beim Versenden einer Benachrichtigung"), std::nullopt);
 }
 
 void AddJobBloc::add(const SendCodeRequest &)
@@ -1028,22 +1027,10 @@ void AddJobBloc::add(const SendCodeRequest &)
 
 QCoro::Task<void> AddJobBloc::onSendCodeRequest()
 {
-    const AddJobRepositories repositories = m_repositories;
-    emitChanges({.status = AddJobStatus::loading});
-    const std::optional<Job> job = state().job;
-    if (!job) {
-        emitChanges({.status = AddJobStatus::loaded});
-        co_return;
-    }
-    try {
-        co_await guard(repositories.job->sendCodeRequestNotification(*job));
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Versenden einer Codeanfrage"), error);
-        co_return;
-    }
-    co_await wait(600ms);
-    emitChanges({.status = AddJobStatus::emailSuccess});
-    add(LoadData{std::nullopt, false, false});
+    const auto send = [repository = m_repositories.job](Job job) {
+        return repository->sendCodeRequestNotification(std::move(job));
+    };
+    return onJobMail(send, QStringLiteral("Fehler beim Versenden einer Codeanfrage"), std::nullopt);
 }
 
 // ---- documents
@@ -1078,27 +1065,26 @@ QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> f
     emitChanges({.status = AddJobStatus::loaded});
 }
 
+std::function<QCoro::Task<QString>()> AddJobBloc::jobLetter(JobLetterFetch fetch, bool letterhead) const
+{
+    if (!state().job)
+        return {};
+    return [repository = m_repositories.job, number = state().job->jobNumber, fetch, letterhead] {
+        return (repository.get()->*fetch)(number, letterhead);
+    };
+}
+
 void AddJobBloc::add(const GenerateJobPdf &event)
 {
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().job) {
-        fetch = [repository = m_repositories.job, number = state().job->jobNumber, bg = event.background] {
-            return repository->getJobPdf(number, bg);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der PDF im Auftrag"), false),
+    run(onDocument(jobLetter(&JobRepository::getJobPdf, event.background),
+                   QStringLiteral("Fehler beim Erstellen der PDF im Auftrag"), false),
         QStringLiteral("GenerateJobPdf"));
 }
 
 void AddJobBloc::add(const GenerateHistoryPdf &event)
 {
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().job) {
-        fetch = [repository = m_repositories.job, number = state().job->jobNumber, bg = event.background] {
-            return repository->getJobHistoryPdf(number, bg);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
+    run(onDocument(jobLetter(&JobRepository::getJobHistoryPdf, event.background),
+                   QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
         QStringLiteral("GenerateHistoryPdf"));
 }
 

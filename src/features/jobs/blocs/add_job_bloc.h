@@ -151,6 +151,11 @@ private:
     void showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus);
     QCoro::Task<void> onChangeData(ChangeData event);
     QCoro::Task<void> onNotifyCustomer();
+    // A mail about the saved job (nothing without one): `send(job)` asks the backend to send it; on
+    // success the sent state shows for a moment and the job is reloaded. A failure is logged after
+    // `logPhrase`; with `failureText` the page shows that text and the error's instead of the logged one.
+    QCoro::Task<void> onJobMail(std::function<QCoro::Task<void>(Job)> send, QString logPhrase,
+                                std::optional<QString> failureText);
     QCoro::Task<void> onDownloadImages(DownloadImages event);
     QCoro::Task<void> onCopyJob();
     QCoro::Task<void> onEditJob(EditJob event);
@@ -167,6 +172,9 @@ private:
     QCoro::Task<void> onLoadKvaInfos(LoadKvaInfos event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
     QCoro::Task<void> onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print);
+    // A paper of the saved job that comes with or without the letterhead; none while the job is unsaved.
+    using JobLetterFetch = QCoro::Task<QString> (JobRepository::*)(QString jobNumber, bool letterhead);
+    std::function<QCoro::Task<QString>()> jobLetter(JobLetterFetch fetch, bool letterhead) const;
     QCoro::Task<void> onRespondToThirdPartyKva(RespondToThirdPartyKva event);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);

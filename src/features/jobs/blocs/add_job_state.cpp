@@ -1,5 +1,6 @@
 #include "features/jobs/blocs/add_job_state.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/bloc/text_controller.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 
@@ -88,44 +89,31 @@ AddJobState AddJobState::copyWith(const AddJobChanges &c) const
     next.kvaData = c.kvaData.applyTo(kvaData);
     next.deliveryNote = c.deliveryNote.applyTo(deliveryNote);
     next.pin = c.pin.applyTo(pin);
-    if (c.kvaStatus)
-        next.kvaStatus = c.kvaStatus;
-    if (c.firstStatus)
-        next.firstStatus = c.firstStatus;
-    if (c.message)
-        next.message = c.message;
+    replaceIfGiven(next.kvaStatus, c.kvaStatus);
+    replaceIfGiven(next.firstStatus, c.firstStatus);
+    replaceIfGiven(next.message, c.message);
     next.messageOverride = c.messageOverride.value_or(false);
     next.quickMode = c.quickMode.value_or(quickMode);
     next.showHistory = c.showHistory.value_or(showHistory);
     next.jobToSign = c.jobToSign.applyTo(jobToSign);
     next.jobToSignJob = c.jobToSignJob.applyTo(jobToSignJob);
     next.code = c.code.applyTo(code);
-    if (c.trackingNumber)
-        next.trackingNumber = c.trackingNumber;
-    if (c.deliveryService)
-        next.deliveryService = c.deliveryService;
+    replaceIfGiven(next.trackingNumber, c.trackingNumber);
+    replaceIfGiven(next.deliveryService, c.deliveryService);
     next.save = c.save.value_or(save);
-    if (c.invoices)
-        next.invoices = c.invoices;
-    if (c.positions)
-        next.positions = c.positions;
-    if (c.invoiceCustomer)
-        next.invoiceCustomer = c.invoiceCustomer;
-    if (c.payments)
-        next.payments = c.payments;
-    if (c.maintenance)
-        next.maintenance = c.maintenance;
+    replaceIfGiven(next.invoices, c.invoices);
+    replaceIfGiven(next.positions, c.positions);
+    replaceIfGiven(next.invoiceCustomer, c.invoiceCustomer);
+    replaceIfGiven(next.payments, c.payments);
+    replaceIfGiven(next.maintenance, c.maintenance);
     next.jobSum = c.jobSum.applyTo(jobSum);
     next.externalKva = c.externalKva.applyTo(externalKva);
     next.askForExternalKva = c.askForExternalKva.value_or(askForExternalKva);
     next.selectedRequiredPositions = c.selectedRequiredPositions.applyTo(selectedRequiredPositions);
     next.selectedOptionalPositions = c.selectedOptionalPositions.applyTo(selectedOptionalPositions);
-    if (c.downPaymentDate)
-        next.downPaymentDate = c.downPaymentDate;
-    if (c.downPaymentSum)
-        next.downPaymentSum = c.downPaymentSum;
-    if (c.downPaymentReceipt)
-        next.downPaymentReceipt = c.downPaymentReceipt;
+    replaceIfGiven(next.downPaymentDate, c.downPaymentDate);
+    replaceIfGiven(next.downPaymentSum, c.downPaymentSum);
+    replaceIfGiven(next.downPaymentReceipt, c.downPaymentReceipt);
     next.billingStatus = c.billingStatus.applyTo(billingStatus);
     next.remoteChange = c.remoteChange.value_or(remoteChange);
     return next;

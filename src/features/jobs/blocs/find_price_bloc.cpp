@@ -2,6 +2,7 @@
 
 #include <QTextStream>
 
+#include "core/bloc/state_with_status.h"
 #include "device_repository/device_repository.h"
 
 namespace jobs {
@@ -56,10 +57,7 @@ QCoro::Task<void> FindPriceBloc::onSelectDevice(Device device)
         QTextStream(stdout) << "Fehler beim Laden des Geräts " << error.what() << Qt::endl;
         if (request != m_deviceRequest)
             co_return;
-        FindPriceState next = state();
-        next.status = FindPriceStatus::error;
-        next.message = QString::fromUtf8(error.what());
-        emitState(next);
+        emitState(stateWithStatus(state(), FindPriceStatus::error, QString::fromUtf8(error.what())));
     }
 }
 

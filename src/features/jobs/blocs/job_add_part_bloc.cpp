@@ -71,38 +71,35 @@ QCoro::Task<void> AddPartJobBloc::onQueryParts(QString text)
 void AddPartJobBloc::add(const AddPartByEnteredId &event)
 {
     emitState(state().copyWith(AddPartJobStatus::loading));
-    run(onAddPartByEnteredId(event.shortId), QStringLiteral("AddPartByEnteredId"));
-}
-
-QCoro::Task<void> AddPartJobBloc::onAddPartByEnteredId(QString shortId)
-{
-    try {
-        const IndividualPart piece = co_await guard(m_parts->getIndividualPartByShort(shortId));
-        appendPiece(piece);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim hinzufügen von Teilen "),
-             QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten ("), error);
-    }
+    const auto lookup = [parts = m_parts, shortId = event.shortId] {
+        return parts->getIndividualPartByShort(shortId);
+    };
+    run(onAddPiece(lookup, QStringLiteral("Fehler beim hinzufügen von Teilen "),
+                   QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten (")),
+        QStringLiteral("AddPartByEnteredId"));
 }
 
 void AddPartJobBloc::add(const AddPartBySearchedPart &event)
 {
     emitState(state().copyWith(AddPartJobStatus::loading));
-    run(onAddPartBySearchedPart(event.part), QStringLiteral("AddPartBySearchedPart"));
+    const auto lookup = [parts = m_parts, part = event.part] {
+        return parts->getIndividualPartByPart(part);
+    };
+    run(onAddPiece(lookup, QStringLiteral("Fehler beim hinzufügen von gesuchten Teilen "),
+                   QStringLiteral("Beim Hinzufügen des ausgewählten Produktes ist ein Fehler aufgetreten (")),
+        QStringLiteral("AddPartBySearchedPart"));
 }
 
-QCoro::Task<void> AddPartJobBloc::onAddPartBySearchedPart(Part part)
+QCoro::Task<void> AddPartJobBloc::onAddPiece(std::function<QCoro::Task<IndividualPart>()> lookup, QString logText,
+                                             QString messageText)
 {
     try {
-        const IndividualPart piece = co_await guard(m_parts->getIndividualPartByPart(part));
+        const IndividualPart piece = co_await guard(lookup());
         appendPiece(piece);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim hinzufügen von gesuchten Teilen "),
-             QStringLiteral("Beim Hinzufügen des ausgewählten Produktes ist ein Fehler aufgetreten ("), error);
+        fail(logText, messageText, error);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,8 +79,9 @@ public:
 
 private:
     QCoro::Task<void> onQueryParts(QString text);
-    QCoro::Task<void> onAddPartByEnteredId(QString shortId);
-    QCoro::Task<void> onAddPartBySearchedPart(Part part);
+    // Books the piece `lookup` finds; a failure is logged after `logText` and shown with `messageText`.
+    QCoro::Task<void> onAddPiece(std::function<QCoro::Task<IndividualPart>()> lookup, QString logText,
+                                 QString messageText);
     void appendPiece(const IndividualPart &piece);
     void fail(const QString &logText, const QString &messageText, const std::exception &error);
 

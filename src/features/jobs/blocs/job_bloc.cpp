@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/local_cache.h"
 #include "device_repository/device_repository.h"
 #include "job_repository/job_repository.h"
@@ -53,48 +54,27 @@ int jobListCachedSortMode()
 JobState JobState::copyWith(const JobStateChanges &changes) const
 {
     JobState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.data)
-        next.data = *changes.data;
-    if (changes.totalDocumentCount)
-        next.totalDocumentCount = *changes.totalDocumentCount;
-    if (changes.offset)
-        next.offset = *changes.offset;
-    if (changes.query)
-        next.query = *changes.query;
-    if (changes.showArchived)
-        next.showArchived = *changes.showArchived;
-    if (changes.showAllBranches)
-        next.showAllBranches = *changes.showAllBranches;
-    if (changes.branchNumber)
-        next.branchNumber = *changes.branchNumber;
-    if (changes.showOnlyMyJobs)
-        next.showOnlyMyJobs = *changes.showOnlyMyJobs;
-    if (changes.worker)
-        next.worker = *changes.worker;
-    if (changes.branches)
-        next.branches = *changes.branches;
-    if (changes.jobNumber)
-        next.jobNumber = *changes.jobNumber;
-    if (changes.selectedJobs)
-        next.selectedJobs = *changes.selectedJobs;
-    if (changes.invoiceCustomer)
-        next.invoiceCustomer = *changes.invoiceCustomer;
-    if (changes.positions)
-        next.positions = *changes.positions;
-    if (changes.availableStatus)
-        next.availableStatus = *changes.availableStatus;
-    if (changes.selectedStatus)
-        next.selectedStatus = *changes.selectedStatus;
-    if (changes.availableDeviceGroups)
-        next.availableDeviceGroups = *changes.availableDeviceGroups;
-    if (changes.selectedDeviceGroups)
-        next.selectedDeviceGroups = *changes.selectedDeviceGroups;
-    if (changes.sortDateMode)
-        next.sortDateMode = *changes.sortDateMode;
-    if (changes.message)
-        next.message = *changes.message;
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.data, changes.data);
+    replaceIfGiven(next.totalDocumentCount, changes.totalDocumentCount);
+    replaceIfGiven(next.offset, changes.offset);
+    replaceIfGiven(next.query, changes.query);
+    replaceIfGiven(next.showArchived, changes.showArchived);
+    replaceIfGiven(next.showAllBranches, changes.showAllBranches);
+    replaceIfGiven(next.branchNumber, changes.branchNumber);
+    replaceIfGiven(next.showOnlyMyJobs, changes.showOnlyMyJobs);
+    replaceIfGiven(next.worker, changes.worker);
+    replaceIfGiven(next.branches, changes.branches);
+    replaceIfGiven(next.jobNumber, changes.jobNumber);
+    replaceIfGiven(next.selectedJobs, changes.selectedJobs);
+    replaceIfGiven(next.invoiceCustomer, changes.invoiceCustomer);
+    replaceIfGiven(next.positions, changes.positions);
+    replaceIfGiven(next.availableStatus, changes.availableStatus);
+    replaceIfGiven(next.selectedStatus, changes.selectedStatus);
+    replaceIfGiven(next.availableDeviceGroups, changes.availableDeviceGroups);
+    replaceIfGiven(next.selectedDeviceGroups, changes.selectedDeviceGroups);
+    replaceIfGiven(next.sortDateMode, changes.sortDateMode);
+    replaceIfGiven(next.message, changes.message);
     return next;
 }
 

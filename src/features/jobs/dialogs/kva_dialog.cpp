@@ -1,5 +1,8 @@
 #include "features/jobs/dialogs/kva_dialog.h"
 
+#include <tuple>
+#include <utility>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
@@ -68,6 +71,37 @@ QToolButton *addGroupButton(const QString &name, bool enabled, QWidget *parent)
     button->setIconSize(QSize(26, 26));
     button->setEnabled(enabled);
     return button;
+}
+
+// The two exclusive choices of a section.
+struct ChoicePair {
+    QString firstText;
+    QString firstName;
+    QString secondText;
+    QString secondName;
+};
+
+// A section of two exclusive choices under its heading and explanation, added to `column`; the second
+// is checked when `secondChosen`, the first otherwise. Returns the two choices in order.
+std::pair<QRadioButton *, QRadioButton *> addChoiceSection(QVBoxLayout *column, QWidget *parent, const QString &heading,
+                                                           const QString &explanation, const ChoicePair &choices,
+                                                           bool secondChosen, bool enabled)
+{
+    column->addWidget(boldLabel(heading, parent));
+    column->addWidget(jobDialogGreyLabel(explanation, parent));
+    auto *first = new QRadioButton(choices.firstText, parent);
+    first->setObjectName(choices.firstName);
+    auto *second = new QRadioButton(choices.secondText, parent);
+    second->setObjectName(choices.secondName);
+    auto *group = new QButtonGroup(parent);
+    group->addButton(first);
+    group->addButton(second);
+    (secondChosen ? second : first)->setChecked(true);
+    first->setEnabled(enabled);
+    second->setEnabled(enabled);
+    column->addWidget(first);
+    column->addWidget(second);
+    return {first, second};
 }
 
 } // namespace kvadialog
@@ -177,22 +211,14 @@ void KVADialog::buildGroupSection(bool required)
 void KVADialog::buildPriceDisplay()
 {
     content()->addSpacing(10);
-    content()->addWidget(kvadialog::boldLabel(QStringLiteral("Preisdarstellung:"), this));
-    content()->addWidget(jobDialogGreyLabel(
+    std::tie(m_gross, m_net) = kvadialog::addChoiceSection(
+        content(), this, QStringLiteral("Preisdarstellung:"),
         QStringLiteral("Wählen Sie aus, ob der Preis als Bruttopreis oder als Nettopreis dargestellt werden soll"),
-        this));
-    m_gross = new QRadioButton(QStringLiteral("Bruttopreis"), this);
-    m_gross->setObjectName(QStringLiteral("grossRadioButton"));
-    m_net = new QRadioButton(QStringLiteral("Nettopreis"), this);
-    m_net->setObjectName(QStringLiteral("netRadioButton"));
-    auto *priceGroup = new QButtonGroup(this);
-    priceGroup->addButton(m_gross);
-    priceGroup->addButton(m_net);
-    (m_opened && m_opened->kvaNet ? m_net : m_gross)->setChecked(true);
-    m_gross->setEnabled(m_editable);
-    m_net->setEnabled(m_editable);
-    content()->addWidget(m_gross);
-    content()->addWidget(m_net);
+        {.firstText = QStringLiteral("Bruttopreis"),
+         .firstName = QStringLiteral("grossRadioButton"),
+         .secondText = QStringLiteral("Nettopreis"),
+         .secondName = QStringLiteral("netRadioButton")},
+        m_opened && m_opened->kvaNet, m_editable);
 }
 
 void KVADialog::buildVisibility()
@@ -201,23 +227,15 @@ void KVADialog::buildVisibility()
     m_visibility->setObjectName(QStringLiteral("kvaVisibilitySection"));
     auto *visibility = new QVBoxLayout(m_visibility);
     visibility->setContentsMargins(0, 10, 0, 0);
-    visibility->addWidget(kvadialog::boldLabel(QStringLiteral("Sichtbarkeit:"), m_visibility));
-    visibility->addWidget(jobDialogGreyLabel(
+    std::tie(m_everyone, m_onlyParent) = kvadialog::addChoiceSection(
+        visibility, m_visibility, QStringLiteral("Sichtbarkeit:"),
         QStringLiteral("Wählen Sie aus, ob der Kostenvoranschlag sowohl dem Endkunde als auch einem eventuellen "
                        "übergeordneten Kunden angezeigt werden soll, oder nur dem übergeordneten Kunden"),
-        m_visibility));
-    m_everyone = new QRadioButton(QStringLiteral("Endkunde + übergeordneter Kunde"), m_visibility);
-    m_everyone->setObjectName(QStringLiteral("everyoneRadioButton"));
-    m_onlyParent = new QRadioButton(QStringLiteral("Nur übergeordneter Kunde"), m_visibility);
-    m_onlyParent->setObjectName(QStringLiteral("onlyParentRadioButton"));
-    auto *visibilityGroup = new QButtonGroup(m_visibility);
-    visibilityGroup->addButton(m_everyone);
-    visibilityGroup->addButton(m_onlyParent);
-    (m_opened && m_opened->onlyParentCustomer ? m_onlyParent : m_everyone)->setChecked(true);
-    m_everyone->setEnabled(m_editable);
-    m_onlyParent->setEnabled(m_editable);
-    visibility->addWidget(m_everyone);
-    visibility->addWidget(m_onlyParent);
+        {.firstText = QStringLiteral("Endkunde + übergeordneter Kunde"),
+         .firstName = QStringLiteral("everyoneRadioButton"),
+         .secondText = QStringLiteral("Nur übergeordneter Kunde"),
+         .secondName = QStringLiteral("onlyParentRadioButton")},
+        m_opened && m_opened->onlyParentCustomer, m_editable);
     content()->addWidget(m_visibility);
 }
 

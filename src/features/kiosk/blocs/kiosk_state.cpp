@@ -1,5 +1,6 @@
 #include "features/kiosk/blocs/kiosk_state.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/german_number.h"
 #include "features/kiosk/blocs/kiosk_form.h"
 
@@ -41,46 +42,30 @@ std::optional<QString> kioskApplyText(const OptionalChange<QString> &change, con
 KioskState KioskState::copyWith(const KioskChanges &c) const
 {
     KioskState next = *this;
-    if (c.status)
-        next.status = *c.status;
+    replaceIfGiven(next.status, c.status);
     next.jobNumber = kioskApplyText(c.jobNumber, jobNumber);
     next.customer = c.customer.applyTo(customer);
-    if (c.groups)
-        next.groups = *c.groups;
-    if (c.manufacturers)
-        next.manufacturers = *c.manufacturers;
-    if (c.validManufacturers)
-        next.validManufacturers = *c.validManufacturers;
-    if (c.devices)
-        next.devices = *c.devices;
-    if (c.validDevices)
-        next.validDevices = *c.validDevices;
-    if (c.validTags)
-        next.validTags = *c.validTags;
+    replaceIfGiven(next.groups, c.groups);
+    replaceIfGiven(next.manufacturers, c.manufacturers);
+    replaceIfGiven(next.validManufacturers, c.validManufacturers);
+    replaceIfGiven(next.devices, c.devices);
+    replaceIfGiven(next.validDevices, c.validDevices);
+    replaceIfGiven(next.validTags, c.validTags);
     next.group = kioskApplyText(c.group, group);
     next.manufacturer = kioskApplyText(c.manufacturer, manufacturer);
-    if (c.tags)
-        next.tags = *c.tags;
+    replaceIfGiven(next.tags, c.tags);
     next.device = c.device.applyTo(device);
-    if (c.errors)
-        next.errors = *c.errors;
-    if (c.validErrors)
-        next.validErrors = *c.validErrors;
-    if (c.selectedErrors)
-        next.selectedErrors = *c.selectedErrors;
-    if (c.password)
-        next.password = *c.password;
+    replaceIfGiven(next.errors, c.errors);
+    replaceIfGiven(next.validErrors, c.validErrors);
+    replaceIfGiven(next.selectedErrors, c.selectedErrors);
+    replaceIfGiven(next.password, c.password);
     next.b2bEmail = kioskApplyText(c.b2bEmail, b2bEmail);
     next.b2bCode = kioskApplyText(c.b2bCode, b2bCode);
-    if (c.routed)
-        next.routed = *c.routed;
-    if (c.loading)
-        next.loading = *c.loading;
+    replaceIfGiven(next.routed, c.routed);
+    replaceIfGiven(next.loading, c.loading);
     next.error = c.error;
-    if (c.message)
-        next.message = *c.message;
-    if (c.failedLoad)
-        next.failedLoad = *c.failedLoad;
+    replaceIfGiven(next.message, c.message);
+    replaceIfGiven(next.failedLoad, c.failedLoad);
     return next;
 }
 

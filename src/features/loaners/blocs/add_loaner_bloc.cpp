@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/bloc/replace_if_given.h"
 #include "device_repository/device_repository.h"
 #include "loaner_repository/loaner_repository.h"
 
@@ -11,14 +12,10 @@ AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus, Changes chan
 {
     AddLoanerState next = *this;
     next.status = nextStatus;
-    if (changes.loaner)
-        next.loaner = std::move(changes.loaner);
-    if (changes.device)
-        next.device = std::move(changes.device);
-    if (changes.loanerHistory)
-        next.loanerHistory = std::move(*changes.loanerHistory);
-    if (changes.message)
-        next.message = std::move(changes.message);
+    replaceIfGiven(next.loaner, std::move(changes.loaner));
+    replaceIfGiven(next.device, std::move(changes.device));
+    replaceIfGiven(next.loanerHistory, std::move(changes.loanerHistory));
+    replaceIfGiven(next.message, std::move(changes.message));
     next.messageOverride = changes.messageOverride;
     return next;
 }

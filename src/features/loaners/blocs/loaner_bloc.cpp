@@ -2,20 +2,13 @@
 
 #include <functional>
 
+#include "core/utils/csv_cells.h"
 #include "core/utils/file_helpers.h"
 #include "loaner_repository/loaner_repository.h"
 
 namespace loaners {
 
 namespace {
-
-QVariant loanerCsvText(const QString &text)
-{
-    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
-    if (!text.isEmpty() && risky.contains(text.front()))
-        return QString(u'\'' + text);
-    return text;
-}
 
 QString loanerCsvHistory(const QList<LoanerHistory> &history)
 {
@@ -71,16 +64,10 @@ QCoro::Task<void> LoanerBloc::onExport()
 {
     emitState(state().copyWith(LoanerStatus::loading));
     try {
-        // Every loaner, page by page, not only the page on the screen.
-        QList<Loaner> all;
-        int offset = 0;
-        for (;;) {
-            const auto [count, page] = co_await guard(m_repository->queryLoaners(QString(), offset));
-            all.append(page);
-            offset += listPageSize;
-            if (page.isEmpty() || offset >= count)
-                break;
-        }
+        const std::function fetchPage = [repository = m_repository](int offset) {
+            return repository->queryLoaners(QString(), offset);
+        };
+        const QList<Loaner> all = co_await fetchEveryPage<Loaner>(fetchPage);
         QList<QVariantList> rows = csvRows(all, m_serialHeading);
         // Success is reported only once the file is written.
         co_await guard(m_writer(rows));
@@ -101,10 +88,10 @@ QList<QVariantList> LoanerBloc::csvRows(const QList<Loaner> &loaners, const QStr
                  QStringLiteral("Gruppe"), QStringLiteral("Hersteller"), QStringLiteral("Historie"),
                  QStringLiteral("Leihgerät-ID")});
     for (const Loaner &loaner : loaners) {
-        rows.append({loanerCsvText(loaner.name), loanerCsvText(loaner.device.model), loanerCsvText(loaner.imei),
-                     loanerCsvText(loaner.jobNumber.value_or(QString())), loanerCsvText(loaner.device.group),
-                     loanerCsvText(loaner.device.manufacturer.name), loanerCsvText(loanerCsvHistory(loaner.history)),
-                     loanerCsvText(loaner.loanerId)});
+        rows.append({csvTextCell(loaner.name), csvTextCell(loaner.device.model), csvTextCell(loaner.imei),
+                     csvTextCell(loaner.jobNumber.value_or(QString())), csvTextCell(loaner.device.group),
+                     csvTextCell(loaner.device.manufacturer.name), csvTextCell(loanerCsvHistory(loaner.history)),
+                     csvTextCell(loaner.loanerId)});
     }
     return rows;
 }

@@ -10,6 +10,8 @@
 #include <QVariantList>
 
 #include "core/bloc/paged_list_bloc.h"
+#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "loaner_repository/models/loaner.h"
 
 class LoanerRepository;
@@ -33,12 +35,8 @@ struct LoanerState {
     LoanerState copyWith(LoanerStatus nextStatus, std::optional<QList<QVariantList>> nextCsvData = std::nullopt,
                          std::optional<QString> nextMessage = std::nullopt) const
     {
-        LoanerState next = *this;
-        next.status = nextStatus;
-        if (nextCsvData)
-            next.csvData = std::move(nextCsvData);
-        if (nextMessage)
-            next.message = std::move(nextMessage);
+        LoanerState next = stateWithStatus(*this, nextStatus, std::move(nextMessage));
+        replaceIfGiven(next.csvData, std::move(nextCsvData));
         return next;
     }
 };

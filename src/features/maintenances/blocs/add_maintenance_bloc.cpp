@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/bloc/paged_list.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/pdf_printer.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
@@ -15,28 +16,18 @@ namespace maintenances {
 AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
 {
     AddMaintenanceState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.maintenance)
-        next.maintenance = std::move(changes.maintenance);
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.maintenance, std::move(changes.maintenance));
     next.customer = changes.customer.applyTo(next.customer);
     next.device = changes.device.applyTo(next.device);
-    if (changes.lastMaintenance)
-        next.lastMaintenance = *changes.lastMaintenance;
-    if (changes.nextMaintenance)
-        next.nextMaintenance = *changes.nextMaintenance;
-    if (changes.notifyCustomer)
-        next.notifyCustomer = *changes.notifyCustomer;
-    if (changes.showHistory)
-        next.showHistory = *changes.showHistory;
-    if (changes.documentCount)
-        next.documentCount = *changes.documentCount;
-    if (changes.offset)
-        next.offset = *changes.offset;
-    if (changes.maintenanceJobHistory)
-        next.maintenanceJobHistory = std::move(changes.maintenanceJobHistory);
-    if (changes.message)
-        next.message = changes.message;
+    replaceIfGiven(next.lastMaintenance, changes.lastMaintenance);
+    replaceIfGiven(next.nextMaintenance, changes.nextMaintenance);
+    replaceIfGiven(next.notifyCustomer, changes.notifyCustomer);
+    replaceIfGiven(next.showHistory, changes.showHistory);
+    replaceIfGiven(next.documentCount, changes.documentCount);
+    replaceIfGiven(next.offset, changes.offset);
+    replaceIfGiven(next.maintenanceJobHistory, std::move(changes.maintenanceJobHistory));
+    replaceIfGiven(next.message, changes.message);
     next.messageOverride = changes.messageOverride;
     return next;
 }

@@ -2,29 +2,12 @@
 
 #include <functional>
 
-#include "core/bloc/paged_list.h"
+#include "core/bloc/state_with_status.h"
+#include "core/utils/csv_cells.h"
 #include "core/utils/file_helpers.h"
 #include "maintenance_repository/maintenance_repository.h"
 
 namespace maintenances {
-
-namespace {
-
-// A text cell that a spreadsheet would read as a formula gets a leading apostrophe.
-QVariant maintenanceCsvText(const QString &text)
-{
-    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
-    if (!text.isEmpty() && risky.contains(text.front()))
-        return QString(u'\'' + text);
-    return text;
-}
-
-QString maintenanceCsvDate(const QDateTime &time)
-{
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-} // namespace
 
 MaintenanceBloc::MaintenanceBloc(std::shared_ptr<MaintenanceRepository> repository, CsvWriter writer, QObject *parent)
     : PagedListBloc<MaintenanceState>(QStringLiteral("MaintenanceBloc"), MaintenanceState{}, parent)
@@ -70,26 +53,20 @@ void MaintenanceBloc::add(const ExportCsvMaintenance &)
 
 QCoro::Task<void> MaintenanceBloc::onExport()
 {
-    emitState(state().copyWith(MaintenanceStatus::loading));
+    emitState(stateWithStatus(state(), MaintenanceStatus::loading));
     try {
-        // Every contract, page by page, not only the page on the screen.
-        QList<Maintenance> all;
-        int offset = 0;
-        for (;;) {
-            const auto [count, page] = co_await guard(m_repository->queryMaintenances(QString(), offset));
-            all.append(page);
-            offset += listPageSize;
-            if (page.isEmpty() || offset >= count)
-                break;
-        }
+        const std::function fetchPage = [repository = m_repository](int offset) {
+            return repository->queryMaintenances(QString(), offset);
+        };
+        const QList<Maintenance> all = co_await fetchEveryPage<Maintenance>(fetchPage);
         co_await guard(m_writer(csvRows(all)));
-        emitState(state().copyWith(MaintenanceStatus::csvSuccess));
+        emitState(stateWithStatus(state(), MaintenanceStatus::csvSuccess));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Wartungen "), error);
-        emitState(state().copyWith(MaintenanceStatus::error,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
+        emitState(stateWithStatus(state(), MaintenanceStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 
@@ -101,13 +78,13 @@ QList<QVariantList> MaintenanceBloc::csvRows(const QList<Maintenance> &maintenan
                  QStringLiteral("Letzte Wartung"), QStringLiteral("Automatische Benachrichtigung"),
                  QStringLiteral("Wartungs-ID")});
     for (const Maintenance &maintenance : maintenances) {
-        rows.append({maintenanceCsvText(maintenance.customer ? maintenance.customer->toString() : QString()),
-                     maintenanceCsvText(maintenance.device ? maintenance.device->toString() : QString()),
-                     maintenanceCsvDate(maintenance.nextMaintenance()), maintenance.repeatTime,
-                     maintenanceCsvText(maintenance.serialNumber), maintenanceCsvDate(maintenance.firstMaintenance),
-                     maintenanceCsvDate(maintenance.lastMaintenance),
+        rows.append({csvTextCell(maintenance.customer ? maintenance.customer->toString() : QString()),
+                     csvTextCell(maintenance.device ? maintenance.device->toString() : QString()),
+                     csvDateCell(maintenance.nextMaintenance()), maintenance.repeatTime,
+                     csvTextCell(maintenance.serialNumber), csvDateCell(maintenance.firstMaintenance),
+                     csvDateCell(maintenance.lastMaintenance),
                      maintenance.automaticNotification ? QStringLiteral("ja") : QStringLiteral("nein"),
-                     maintenanceCsvText(maintenance.maintenanceId)});
+                     csvTextCell(maintenance.maintenanceId)});
     }
     return rows;
 }

@@ -27,16 +27,6 @@ struct MaintenanceState {
     std::optional<QString> message;
 
     bool operator==(const MaintenanceState &) const = default;
-
-    // Keeps records, count, offset and search text; the message is kept unless given.
-    MaintenanceState copyWith(MaintenanceStatus nextStatus, std::optional<QString> nextMessage = std::nullopt) const
-    {
-        MaintenanceState next = *this;
-        next.status = nextStatus;
-        if (nextMessage)
-            next.message = nextMessage;
-        return next;
-    }
 };
 
 struct LoadMaintenance {

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "core/bloc/state_with_status.h"
 #include "core/local_cache.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
@@ -179,10 +180,7 @@ QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
 {
     // Without the catalogue the price list is empty, and storing it would erase every price.
     if (!state().errors) {
-        AddDeviceState refused = state();
-        refused.status = AddDeviceStatus::error;
-        refused.message = catalogueMissingText();
-        emitState(refused);
+        emitState(stateWithStatus(state(), AddDeviceStatus::error, catalogueMissingText()));
         co_return;
     }
     const std::optional<QList<Error>> errors = state().errors;
@@ -211,14 +209,8 @@ QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
 
 QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
 {
-    emitStatus(AddDeviceStatus::loading);
-    try {
-        co_await guard(m_devices->deleteDevice(device));
-        emitStatus(AddDeviceStatus::deleted);
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Geräts "), error);
-        emitFailure(text);
-    }
+    return deleteRecord([devices = m_devices, device] { return devices->deleteDevice(device); },
+                        QStringLiteral("Fehler beim Löschen eines Geräts "));
 }
 
 } // namespace master_data

@@ -49,35 +49,17 @@ void AddProcessBloc::add(const DeleteProcess &event)
 
 QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)
 {
-    emitStatus(AddProcessStatus::loading);
-    try {
-        Process stored;
-        if (create || !state().process) {
-            stored = co_await guard(m_repository->createProcess(process));
-        } else {
-            const Process loaded = *state().process;
-            stored = co_await guard(m_repository->updateProcess(loaded, process));
-        }
-        AddProcessState saved = state();
-        saved.status = AddProcessStatus::saved;
-        saved.process = stored;
-        emitState(saved);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitFailure(text);
-    }
+    return saveRecord(
+        &AddProcessState::process, std::move(process), create,
+        [repository = m_repository](Process created) { return repository->createProcess(std::move(created)); },
+        [repository = m_repository](Process loaded, Process edited) {
+            return repository->updateProcess(std::move(loaded), std::move(edited));
+        });
 }
 
 QCoro::Task<void> AddProcessBloc::onDelete(Process process)
 {
-    emitStatus(AddProcessStatus::loading);
-    try {
-        co_await guard(m_repository->deleteProcess(process));
-        emitStatus(AddProcessStatus::deleted);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitFailure(text);
-    }
+    return deleteRecord([repository = m_repository, process] { return repository->deleteProcess(process); });
 }
 
 } // namespace master_data

@@ -1,5 +1,6 @@
 #include "features/master_data/blocs/add_status_bloc.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "status_repository/status_repository.h"
 
 namespace master_data {
@@ -34,18 +35,12 @@ void AddStatusBloc::add(const ChangeValue &event)
 {
     AddStatusState next = state();
     next.status = AddStatusStatus::loaded;
-    if (event.automaticNotification)
-        next.automaticNotification = *event.automaticNotification;
-    if (event.type)
-        next.type = *event.type;
-    if (event.color)
-        next.color = *event.color;
-    if (event.internal)
-        next.internal = *event.internal;
-    if (event.external)
-        next.external = *event.external;
-    if (event.clearStorage)
-        next.clearStorage = *event.clearStorage;
+    replaceIfGiven(next.automaticNotification, event.automaticNotification);
+    replaceIfGiven(next.type, event.type);
+    replaceIfGiven(next.color, event.color);
+    replaceIfGiven(next.internal, event.internal);
+    replaceIfGiven(next.external, event.external);
+    replaceIfGiven(next.clearStorage, event.clearStorage);
     next.nextStatusElement = event.nextStatusElement.applyTo(next.nextStatusElement);
     next.appointmentStatusElement = event.appointmentStatusElement.applyTo(next.appointmentStatusElement);
     emitState(next);
@@ -71,35 +66,17 @@ void AddStatusBloc::add(const DeleteStatus &event)
 
 QCoro::Task<void> AddStatusBloc::onSave(Status status, bool create)
 {
-    emitStatus(AddStatusStatus::loading);
-    try {
-        Status stored;
-        if (create || !state().statusElement) {
-            stored = co_await guard(m_repository->createStatus(status));
-        } else {
-            const Status loaded = *state().statusElement;
-            stored = co_await guard(m_repository->updateStatus(loaded, status));
-        }
-        AddStatusState saved = state();
-        saved.status = AddStatusStatus::saved;
-        saved.statusElement = stored;
-        emitState(saved);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitFailure(text);
-    }
+    return saveRecord(
+        &AddStatusState::statusElement, std::move(status), create,
+        [repository = m_repository](Status created) { return repository->createStatus(std::move(created)); },
+        [repository = m_repository](Status loaded, Status edited) {
+            return repository->updateStatus(std::move(loaded), std::move(edited));
+        });
 }
 
 QCoro::Task<void> AddStatusBloc::onDelete(Status status)
 {
-    emitStatus(AddStatusStatus::loading);
-    try {
-        co_await guard(m_repository->deleteStatus(status));
-        emitStatus(AddStatusStatus::deleted);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitFailure(text);
-    }
+    return deleteRecord([repository = m_repository, status] { return repository->deleteStatus(status); });
 }
 
 } // namespace master_data

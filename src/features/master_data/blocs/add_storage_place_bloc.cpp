@@ -1,5 +1,7 @@
 #include "features/master_data/blocs/add_storage_place_bloc.h"
 
+#include <functional>
+
 #include "device_repository/device_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
@@ -110,24 +112,13 @@ QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
         emitState(refused);
         co_return;
     }
-    emitStatus(AddStoragePlaceStatus::loading);
-    try {
-        StoragePlace stored;
-        if (create || !state().storagePlace) {
-            stored = co_await guard(m_places->createStoragePlace(place));
-        } else {
-            const StoragePlace loaded = *state().storagePlace;
-            stored = co_await guard(m_places->updateStoragePlace(loaded, place));
-        }
-        AddStoragePlaceState saved = state();
-        saved.status = AddStoragePlaceStatus::saved;
-        saved.messageOverride = false;
-        saved.storagePlace = stored;
-        emitState(saved);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitFailure(text);
-    }
+    const std::function createPlace = [places = m_places](StoragePlace created) {
+        return places->createStoragePlace(std::move(created));
+    };
+    const std::function updatePlace = [places = m_places](StoragePlace loaded, StoragePlace edited) {
+        return places->updateStoragePlace(std::move(loaded), std::move(edited));
+    };
+    co_await saveRecord(&AddStoragePlaceState::storagePlace, std::move(place), create, createPlace, updatePlace);
 }
 
 QCoro::Task<void> AddStoragePlaceBloc::onDelete(StoragePlace place)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "core/bloc/state_with_status.h"
 #include "core/bloc/text_controller.h"
 #include "device_repository/device_repository.h"
 
@@ -37,9 +38,7 @@ void DeviceImageBloc::add(const EditManufacturers &)
 
 QCoro::Task<void> DeviceImageBloc::onLoad()
 {
-    DeviceImageState loading = state();
-    loading.status = DeviceImageStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), DeviceImageStatus::loading));
     try {
         const QString search;
         const auto [total, manufacturers] = co_await guard(m_repository->queryManufacturers(search, std::nullopt));
@@ -66,18 +65,14 @@ QCoro::Task<void> DeviceImageBloc::onLoad()
         emitState(loaded);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden von Herstellern "), error);
-        DeviceImageState failed = state();
-        failed.status = DeviceImageStatus::error;
-        failed.message = QStringLiteral("Fehler beim Laden der Hersteller ") + text;
-        emitState(failed);
+        emitState(stateWithStatus(state(), DeviceImageStatus::error,
+                                  QStringLiteral("Fehler beim Laden der Hersteller ") + text));
     }
 }
 
 QCoro::Task<void> DeviceImageBloc::onSave()
 {
-    DeviceImageState loading = state();
-    loading.status = DeviceImageStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), DeviceImageStatus::loading));
     const DeviceImageState current = state();
     QList<Manufacturer> changed;
     for (qsizetype i = 0; i < current.changedManufactures.size(); ++i) {

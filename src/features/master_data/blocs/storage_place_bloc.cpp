@@ -1,6 +1,7 @@
 #include "features/master_data/blocs/storage_place_bloc.h"
 
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/state_with_status.h"
 #include "core/topics/topic_stream.h"
 #include "storage_place_repository/storage_place_repository.h"
 
@@ -63,9 +64,7 @@ void StoragePlaceBloc::onClose()
 
 QCoro::Task<void> StoragePlaceBloc::onLoadBranches()
 {
-    StoragePlaceState loading = state();
-    loading.status = StoragePlaceStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), StoragePlaceStatus::loading));
     try {
         const QString search;
         const auto [total, branches] = co_await guard(m_branches->queryBranchs(search, std::nullopt, 0));
@@ -76,10 +75,8 @@ QCoro::Task<void> StoragePlaceBloc::onLoadBranches()
         emitState(loaded);
     } catch (const std::exception &error) {
         logError(QString(), error);
-        StoragePlaceState failed = state();
-        failed.status = StoragePlaceStatus::error;
-        failed.message = QStringLiteral("Filialen konnten nicht geladen werden");
-        emitState(failed);
+        emitState(stateWithStatus(state(), StoragePlaceStatus::error,
+                                  QStringLiteral("Filialen konnten nicht geladen werden")));
     }
 }
 
@@ -122,20 +119,14 @@ QCoro::Task<void> StoragePlaceBloc::onLoad(LoadStoragePlace event)
 
 QCoro::Task<void> StoragePlaceBloc::onExport()
 {
-    StoragePlaceState loading = state();
-    loading.status = StoragePlaceStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), StoragePlaceStatus::loading));
     try {
         co_await guard(m_places->downloadCsv());
-        StoragePlaceState done = state();
-        done.status = StoragePlaceStatus::csvSuccess;
-        emitState(done);
+        emitState(stateWithStatus(state(), StoragePlaceStatus::csvSuccess));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Lagerfächer "), error);
-        StoragePlaceState failed = state();
-        failed.status = StoragePlaceStatus::error;
-        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
-        emitState(failed);
+        emitState(stateWithStatus(state(), StoragePlaceStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 

@@ -5,31 +5,16 @@
 #include <QCoro/QCoroTask>
 
 #include "navigation/entry_points.h"
+#include "navigation/home/home_services.h"
 
-class DialogService;
-class ExpressApiRepository;
-namespace home {
-class HomeBloc;
-}
-namespace authentication {
-class MyUserBloc;
-}
 class QWidget;
-namespace store {
-class StoreBloc;
-}
 
 namespace master_data {
 
-// What the master-data pages are built with: the shared client, the app-wide holders of the session
-// (pushed pages get them unchanged and never close them) and the desktop's dialogs.
-struct MasterDataServices {
-    std::shared_ptr<ExpressApiRepository> api{};
-    store::StoreBloc *store = nullptr;
-    authentication::MyUserBloc *myUser = nullptr;
-    home::HomeBloc *home = nullptr;
-    std::shared_ptr<DialogService> dialogs{};
-};
+// The master-data pages are built with what the home screen's pages are: the shared client, the
+// app-wide holders of the session (pushed pages get them unchanged and never close them) and the
+// desktop's dialogs.
+using MasterDataServices = home::HomeServices;
 
 // The six list pages of the home screen, each with its holder (a child of the page) loaded and
 // subscribed. Their back arrow switches the home screen to the settings.

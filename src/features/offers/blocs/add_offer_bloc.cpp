@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "core/bloc/replace_if_given.h"
 #include "offer_repository/offer_repository.h"
 
 namespace offers {
@@ -17,32 +18,19 @@ AddOfferState AddOfferState::copyWith(AddOfferStatus nextStatus, Changes changes
 {
     AddOfferState next = *this;
     next.status = nextStatus;
-    if (changes.offer)
-        next.offer = std::move(changes.offer);
-    if (changes.firstColor)
-        next.firstColor = *changes.firstColor;
-    if (changes.secondColor)
-        next.secondColor = *changes.secondColor;
-    if (changes.textColor)
-        next.textColor = *changes.textColor;
-    if (changes.disableJobCount)
-        next.disableJobCount = *changes.disableJobCount;
-    if (changes.enabled)
-        next.enabled = *changes.enabled;
-    if (changes.line1)
-        next.line1 = std::move(*changes.line1);
-    if (changes.line2)
-        next.line2 = std::move(*changes.line2);
-    if (changes.line3)
-        next.line3 = std::move(*changes.line3);
-    if (changes.image)
-        next.image = std::move(*changes.image);
-    if (changes.imageName)
-        next.imageName = std::move(*changes.imageName);
-    if (changes.imageUrl)
-        next.imageUrl = std::move(*changes.imageUrl);
-    if (changes.message)
-        next.message = std::move(changes.message);
+    replaceIfGiven(next.offer, std::move(changes.offer));
+    replaceIfGiven(next.firstColor, changes.firstColor);
+    replaceIfGiven(next.secondColor, changes.secondColor);
+    replaceIfGiven(next.textColor, changes.textColor);
+    replaceIfGiven(next.disableJobCount, changes.disableJobCount);
+    replaceIfGiven(next.enabled, changes.enabled);
+    replaceIfGiven(next.line1, std::move(changes.line1));
+    replaceIfGiven(next.line2, std::move(changes.line2));
+    replaceIfGiven(next.line3, std::move(changes.line3));
+    replaceIfGiven(next.image, std::move(changes.image));
+    replaceIfGiven(next.imageName, std::move(changes.imageName));
+    replaceIfGiven(next.imageUrl, std::move(changes.imageUrl));
+    replaceIfGiven(next.message, std::move(changes.message));
     next.messageOverride = changes.messageOverride;
     return next;
 }

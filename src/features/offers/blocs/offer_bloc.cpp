@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/bloc/replace_if_given.h"
 #include "offer_repository/offer_repository.h"
 
 namespace offers {
@@ -16,14 +17,10 @@ OfferState OfferState::copyWith(OfferStatus nextStatus, Changes changes) const
 {
     OfferState next = *this;
     next.status = nextStatus;
-    if (changes.data)
-        next.data = std::move(changes.data);
-    if (changes.totalDocumentCount)
-        next.totalDocumentCount = changes.totalDocumentCount;
-    if (changes.offset)
-        next.offset = *changes.offset;
-    if (changes.message)
-        next.message = std::move(changes.message);
+    replaceIfGiven(next.data, std::move(changes.data));
+    replaceIfGiven(next.totalDocumentCount, changes.totalDocumentCount);
+    replaceIfGiven(next.offset, changes.offset);
+    replaceIfGiven(next.message, std::move(changes.message));
     return next;
 }
 

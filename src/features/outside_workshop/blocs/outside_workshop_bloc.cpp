@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api_repository/api_error.h"
+#include "core/bloc/replace_if_given.h"
 #include "job_repository/external_job_repository.h"
 
 namespace outside_workshop {
@@ -10,20 +11,13 @@ namespace outside_workshop {
 OutsideWorkshopState OutsideWorkshopState::copyWith(Changes changes) const
 {
     OutsideWorkshopState next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.selectedStatus)
-        next.selectedStatus = std::move(changes.selectedStatus);
-    if (changes.jobHistory)
-        next.jobHistory = std::move(changes.jobHistory);
-    if (changes.message)
-        next.message = std::move(changes.message);
-    if (changes.job)
-        next.job = std::move(changes.job);
-    if (changes.statuses)
-        next.statuses = std::move(*changes.statuses);
-    if (changes.backToSignIn)
-        next.backToSignIn = *changes.backToSignIn;
+    replaceIfGiven(next.status, changes.status);
+    replaceIfGiven(next.selectedStatus, std::move(changes.selectedStatus));
+    replaceIfGiven(next.jobHistory, std::move(changes.jobHistory));
+    replaceIfGiven(next.message, std::move(changes.message));
+    replaceIfGiven(next.job, std::move(changes.job));
+    replaceIfGiven(next.statuses, std::move(changes.statuses));
+    replaceIfGiven(next.backToSignIn, changes.backToSignIn);
     return next;
 }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/bloc/state_with_status.h"
+#include "core/utils/csv_cells.h"
 #include "core/utils/enum_texts.h"
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
@@ -9,14 +11,6 @@
 namespace parts {
 
 namespace {
-
-QVariant partCsvText(const QString &text)
-{
-    static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
-    if (!text.isEmpty() && risky.contains(text.front()))
-        return QString(u'\'' + text);
-    return text;
-}
 
 QString partCsvAvailability(PartAvailabilityStatus status)
 {
@@ -30,11 +24,6 @@ QString partCsvDevices(const QList<Device> &devices)
     for (const Device &device : devices)
         models << device.model;
     return models.join(QStringLiteral(", "));
-}
-
-QString partCsvDate(const QDateTime &time)
-{
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 } // namespace
@@ -95,9 +84,7 @@ void PartBloc::add(const ToggleVisibility &event)
 
 QCoro::Task<void> PartBloc::onToggle(Part part)
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
         const Part changed = part.copyWith(std::nullopt, std::nullopt, !part.hidden);
         co_await guard(m_parts->updatePart(part, changed));
@@ -106,12 +93,10 @@ QCoro::Task<void> PartBloc::onToggle(Part part)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("Fehler beim ") +
-                         (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) + QStringLiteral("blenden (") +
-                         text + u')';
-        emitState(failed);
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("Fehler beim ") +
+                                      (part.hidden ? QStringLiteral("ein") : QStringLiteral("aus")) +
+                                      QStringLiteral("blenden (") + text + u')'));
     }
 }
 
@@ -150,10 +135,7 @@ QCoro::Task<void> PartBloc::onOpenDeliveryNote(OpenDeliveryNote event)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden des Einzelteils "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = text;
-        emitState(failed);
+        emitState(stateWithStatus(state(), PartStatus::error, text));
     }
 }
 
@@ -164,33 +146,22 @@ void PartBloc::add(const ExportCsvPart &)
 
 QCoro::Task<void> PartBloc::onExportParts()
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
-        // Every record, page by page, not only the page on the screen; hidden products included.
-        QList<Part> parts;
-        PartQuery query;
-        query.showHidden = true;
-        for (;;) {
-            const QString everything;
-            const auto [count, page] = co_await guard(m_parts->queryParts(everything, query));
-            parts.append(page);
-            query.offset += listPageSize;
-            if (page.isEmpty() || query.offset >= count)
-                break;
-        }
-        QList<IndividualPart> pieces;
-        IndividualPartQuery pieceQuery;
-        for (;;) {
-            const std::optional<QString> anyPart;
-            const std::optional<bool> usedOrNot;
-            const auto [count, page] = co_await guard(m_parts->listIndividualParts(anyPart, usedOrNot, pieceQuery));
-            pieces.append(page);
-            pieceQuery.offset += listPageSize;
-            if (page.isEmpty() || pieceQuery.offset >= count)
-                break;
-        }
+        // Hidden products included.
+        const std::function fetchProducts = [repository = m_parts](int offset) {
+            PartQuery query;
+            query.showHidden = true;
+            query.offset = offset;
+            return repository->queryParts(QString(), query);
+        };
+        const QList<Part> parts = co_await fetchEveryPage<Part>(fetchProducts);
+        const std::function fetchPieces = [repository = m_parts](int offset) {
+            IndividualPartQuery query;
+            query.offset = offset;
+            return repository->listIndividualParts(std::nullopt, std::nullopt, query);
+        };
+        const QList<IndividualPart> pieces = co_await fetchEveryPage<IndividualPart>(fetchPieces);
         PartState done = state();
         done.status = PartStatus::csvSuccess;
         done.csvData = QList<PartCsvRows>{productCsvRows(parts), pieceCsvRows(pieces)};
@@ -199,10 +170,8 @@ QCoro::Task<void> PartBloc::onExportParts()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Exportieren der Produkte "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
-        emitState(failed);
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 
@@ -213,9 +182,7 @@ void PartBloc::add(const ExportCsvInventory &)
 
 QCoro::Task<void> PartBloc::onExportInventory()
 {
-    PartState loading = state();
-    loading.status = PartStatus::loading;
-    emitState(loading);
+    emitState(stateWithStatus(state(), PartStatus::loading));
     try {
         co_await guard(m_parts->downloadInventoryCsv());
         // The backend's file is saved already; rows of an earlier product export must not be written
@@ -228,10 +195,8 @@ QCoro::Task<void> PartBloc::onExportInventory()
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim generieren der Inventur CSV "), error);
-        PartState failed = state();
-        failed.status = PartStatus::error;
-        failed.message = QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')';
-        emitState(failed);
+        emitState(stateWithStatus(state(), PartStatus::error,
+                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
     }
 }
 
@@ -248,10 +213,10 @@ PartCsvRows PartBloc::productCsvRows(const QList<Part> &parts)
         return value ? QStringLiteral("ja") : QStringLiteral("nein");
     };
     for (const Part &part : parts) {
-        rows.append({partCsvAvailability(part.partStatus), partCsvText(part.partNumber), partCsvText(part.name),
-                     partCsvText(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
-                     part.availableCount, partCsvText(part.storage), yesNo(part.hidden), partCsvText(part.description),
-                     partCsvText(part.quality), partCsvText(partCsvDevices(part.devices)),
+        rows.append({partCsvAvailability(part.partStatus), csvTextCell(part.partNumber), csvTextCell(part.name),
+                     csvTextCell(part.color.value_or(QString())), part.priceNettoB2B, part.priceBruttoB2C,
+                     part.availableCount, csvTextCell(part.storage), yesNo(part.hidden), csvTextCell(part.description),
+                     csvTextCell(part.quality), csvTextCell(partCsvDevices(part.devices)),
                      part.tax ? QVariant(part.tax->taxRate) : QVariant(QString()), part.warnAt, yesNo(part.service),
                      yesNo(part.useFractions), yesNo(part.useSerial), yesNo(part.favorite)});
     }
@@ -267,13 +232,13 @@ PartCsvRows PartBloc::pieceCsvRows(const QList<IndividualPart> &pieces)
                  QStringLiteral("Auftrag"), QStringLiteral("Rechnung")});
     for (const IndividualPart &piece : pieces) {
         const auto &note = piece.deliveryNote;
-        rows.append({partCsvText(piece.shortId), partCsvText(piece.part.partNumber), partCsvText(piece.part.name),
+        rows.append({csvTextCell(piece.shortId), csvTextCell(piece.part.partNumber), csvTextCell(piece.part.name),
                      piece.purchasePrice, piece.used ? QStringLiteral("ja") : QStringLiteral("nein"),
-                     partCsvText(note ? note->supplier : QString()),
-                     partCsvText(note ? note->partDeliveryNoteNumber : QString()),
-                     note ? partCsvDate(note->orderedOn) : QString(), note ? partCsvDate(note->deliveredOn) : QString(),
-                     partCsvText(piece.jobNumber.value_or(QString())),
-                     partCsvText(piece.invoiceNumber.value_or(QString()))});
+                     csvTextCell(note ? note->supplier : QString()),
+                     csvTextCell(note ? note->partDeliveryNoteNumber : QString()),
+                     note ? csvDateCell(note->orderedOn) : QString(), note ? csvDateCell(note->deliveredOn) : QString(),
+                     csvTextCell(piece.jobNumber.value_or(QString())),
+                     csvTextCell(piece.invoiceNumber.value_or(QString()))});
     }
     return rows;
 }

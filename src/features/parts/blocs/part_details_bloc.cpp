@@ -109,10 +109,26 @@ void PartDetailsBloc::openSaved(const QString &path)
         openFile(path, *m_files);
 }
 
-QCoro::Task<void> PartDetailsBloc::onDownload()
+QCoro::Task<void> PartDetailsBloc::runStep(std::function<QCoro::Task<void>()> body, QString logSentence,
+                                           std::optional<QString> shownAs)
 {
     emitState(state().with(PartDetailsStatus::loading));
     try {
+        co_await guard(body());
+    } catch (const BlocClosed &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = logError(logSentence, error);
+        if (shownAs)
+            emitState(state().with(PartDetailsStatus::error, *shownAs + QStringLiteral(" (") + text + u')', true));
+        else
+            emitState(state().with(PartDetailsStatus::error, text));
+    }
+}
+
+QCoro::Task<void> PartDetailsBloc::onDownload()
+{
+    const std::function<QCoro::Task<void>()> body = [this]() -> QCoro::Task<void> {
         const auto &pieces = state().individualParts;
         if (!pieces || pieces->isEmpty())
             throw std::runtime_error("no individual part on the page");
@@ -139,13 +155,9 @@ QCoro::Task<void> PartDetailsBloc::onDownload()
         const QString path = co_await guard(saveDocument(bytes, name, true));
         openSaved(path);
         emitState(state().with(PartDetailsStatus::loaded));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Laden des Lieferscheins für Teil "), error);
-        emitState(state().with(PartDetailsStatus::error,
-                               QStringLiteral("Fehler beim Laden des Lieferscheins (") + text + u')', true));
-    }
+    };
+    return runStep(body, QStringLiteral("Fehler beim Laden des Lieferscheins für Teil "),
+                   QStringLiteral("Fehler beim Laden des Lieferscheins"));
 }
 
 void PartDetailsBloc::add(const GeneratePartLabelPdf &event)
@@ -155,8 +167,7 @@ void PartDetailsBloc::add(const GeneratePartLabelPdf &event)
 
 QCoro::Task<void> PartDetailsBloc::onLabels(QList<IndividualPart> pieces)
 {
-    emitState(state().with(PartDetailsStatus::loading));
-    try {
+    const std::function<QCoro::Task<void>()> body = [this, pieces]() -> QCoro::Task<void> {
         QStringList shorts;
         for (const IndividualPart &piece : pieces)
             shorts << piece.shortId;
@@ -165,13 +176,9 @@ QCoro::Task<void> PartDetailsBloc::onLabels(QList<IndividualPart> pieces)
         if (!path.isEmpty())
             openSaved(path);
         emitState(state().with(PartDetailsStatus::loaded));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim erstellen der PDF in den Teilen "), error);
-        emitState(state().with(PartDetailsStatus::error,
-                               QStringLiteral("Fehler bei der PDF Erstellung (") + text + u')', true));
-    }
+    };
+    return runStep(body, QStringLiteral("Fehler beim erstellen der PDF in den Teilen "),
+                   QStringLiteral("Fehler bei der PDF Erstellung"));
 }
 
 void PartDetailsBloc::add(const EditPart &event)
@@ -181,8 +188,7 @@ void PartDetailsBloc::add(const EditPart &event)
 
 QCoro::Task<void> PartDetailsBloc::onEdit(Part part)
 {
-    emitState(state().with(PartDetailsStatus::loading));
-    try {
+    const std::function<QCoro::Task<void>()> body = [this, part]() mutable -> QCoro::Task<void> {
         if (!state().part)
             throw std::runtime_error("no product to save");
         const Part stored = *state().part;
@@ -195,12 +201,8 @@ QCoro::Task<void> PartDetailsBloc::onEdit(Part part)
         PartDetailsState next = state().with(PartDetailsStatus::saved);
         next.part = saved;
         emitState(next);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Speichern des Produkts "), error);
-        emitState(state().with(PartDetailsStatus::error, text));
-    }
+    };
+    return runStep(body, QStringLiteral("Fehler beim Speichern des Produkts "), std::nullopt);
 }
 
 void PartDetailsBloc::add(const DeleteIndividualPart &event)
@@ -210,19 +212,13 @@ void PartDetailsBloc::add(const DeleteIndividualPart &event)
 
 QCoro::Task<void> PartDetailsBloc::onDeletePiece(IndividualPart piece)
 {
-    emitState(state().with(PartDetailsStatus::loading));
-    try {
+    const std::function<QCoro::Task<void>()> body = [this, piece]() -> QCoro::Task<void> {
         co_await guard(m_parts->deleteIndividualPart(piece));
         emitState(state().with(PartDetailsStatus::loaded));
         add(LoadIndividualParts{.offset = 0});
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen eines individuellen Produkts "), error);
-        emitState(state().with(PartDetailsStatus::error,
-                               QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten (") + text + u')',
-                               true));
-    }
+    };
+    return runStep(body, QStringLiteral("Fehler beim Löschen eines individuellen Produkts "),
+                   QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten"));
 }
 
 void PartDetailsBloc::add(const DeletePart &event)
@@ -232,18 +228,12 @@ void PartDetailsBloc::add(const DeletePart &event)
 
 QCoro::Task<void> PartDetailsBloc::onDeletePart(Part part)
 {
-    emitState(state().with(PartDetailsStatus::loading));
-    try {
+    const std::function<QCoro::Task<void>()> body = [this, part]() -> QCoro::Task<void> {
         co_await guard(m_parts->deletePart(part));
         emitState(state().with(PartDetailsStatus::deleted));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Produkts "), error);
-        emitState(state().with(PartDetailsStatus::error,
-                               QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten (") + text + u')',
-                               true));
-    }
+    };
+    return runStep(body, QStringLiteral("Fehler beim Löschen eines Produkts "),
+                   QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten"));
 }
 
 } // namespace parts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,6 +103,10 @@ public:
 
 private:
     QCoro::Task<void> onLoad(LoadIndividualParts event);
+    // One step of the page: the loading state, then `body`, which emits what follows. A failure is logged
+    // after `logSentence` and shown as "<shownAs> (<error>)", or without `shownAs` as the error's text.
+    QCoro::Task<void> runStep(std::function<QCoro::Task<void>()> body, QString logSentence,
+                              std::optional<QString> shownAs);
     QCoro::Task<void> onDownload();
     QCoro::Task<void> onLabels(QList<IndividualPart> pieces);
     QCoro::Task<void> onEdit(Part part);

@@ -1,17 +1,16 @@
 #include "features/signature_station/blocs/signature_state.h"
 
+#include "core/bloc/replace_if_given.h"
+
 namespace signature_station {
 
 SignatureState SignatureState::copyWith(SignatureStatus next, SignatureChanges changes) const
 {
     SignatureState state = *this;
     state.status = next;
-    if (changes.jobsToSign)
-        state.jobsToSign = std::move(*changes.jobsToSign);
-    if (changes.message)
-        state.message = std::move(changes.message);
-    if (changes.offers)
-        state.offers = std::move(*changes.offers);
+    replaceIfGiven(state.jobsToSign, std::move(changes.jobsToSign));
+    replaceIfGiven(state.message, std::move(changes.message));
+    replaceIfGiven(state.offers, std::move(changes.offers));
     return state;
 }
 
