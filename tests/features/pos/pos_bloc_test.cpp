@@ -500,7 +500,18 @@ private Q_SLOTS:
         QCOMPARE(line.referenceDomain, ReferenceDomain::device);
         QCOMPARE(line.soldDevice->boughtDeviceId, QStringLiteral("b2"));
         QCOMPARE(line.totalPrice, 199.0);
+        // Bought from a private seller: margin scheme, as when the device is added from its tile.
+        QCOMPARE(line.taxRate, 0.0);
         QCOMPARE(state().status, PosStatus::loaded);
+
+        BoughtDevice fromBusiness = available;
+        fromBusiness.boughtDeviceId = QStringLiteral("b3");
+        fromBusiness.imei = QStringLiteral("3568");
+        fromBusiness.isB2b = true;
+        m_devices->byNumber.insert(QStringLiteral("19-25"), fromBusiness);
+        scan(QStringLiteral("bd-19-25"));
+        QTRY_COMPARE(state().receiptPositions.size(), 2);
+        QCOMPARE(state().receiptPositions.at(1).taxRate, 19.0);
     }
 
     void removingLines()

@@ -371,7 +371,7 @@ private Q_SLOTS:
     }
 
     // A bought device is sold as one piece at its projected price, booked under its IMEI with the
-    // device it sells; the tax rate is the caller's.
+    // device it sells; taxed at 19 % only when it was bought from a business (margin scheme otherwise).
     void boughtDeviceLines()
     {
         BoughtDevice device;
@@ -380,7 +380,7 @@ private Q_SLOTS:
         device.device.group = u"Smartphone"_s;
         device.device.model = u"X2"_s;
         device.projectedSalePrice = 149;
-        const ReceiptPosition line = boughtDevicePosition(device, 0);
+        const ReceiptPosition line = boughtDevicePosition(device);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.name, u"Gebrauchtgerät: "_s + device.device.toString());
         QCOMPARE(line.unitPrice, 149.0);
@@ -391,7 +391,8 @@ private Q_SLOTS:
         QVERIFY(line.soldDevice);
         QCOMPARE(line.soldDevice->boughtDeviceId, u"bd-17"_s);
         QCOMPARE(line.soldDevice->price, 149.0);
-        QCOMPARE(boughtDevicePosition(device, 19).taxRate, 19.0);
+        device.isB2b = true;
+        QCOMPARE(boughtDevicePosition(device).taxRate, 19.0);
     }
 
     void transactionTimeIsLocal()

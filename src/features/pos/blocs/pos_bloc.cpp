@@ -693,7 +693,7 @@ QCoro::Task<void> PosBloc::onScannerInput(QString code)
             const BoughtDevice device = co_await guard(m_boughtDevices->resolveBoughtDeviceNumber(code.mid(3)));
             if (device.soldDevice)
                 co_return; // sold already: nothing to sell, nothing to say
-            position = till_screen::boughtDevicePosition(device, 19);
+            position = till_screen::boughtDevicePosition(device);
         } else if (code.size() < 9) {
             const IndividualPart piece = co_await guard(m_parts->resolveShort(code));
             position = till_screen::partPosition(

@@ -277,14 +277,14 @@ ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std
     return position;
 }
 
-ReceiptPosition boughtDevicePosition(const BoughtDevice &device, double taxRate)
+ReceiptPosition boughtDevicePosition(const BoughtDevice &device)
 {
     ReceiptPosition position;
     position.quantity = 1;
     position.name = QStringLiteral("Gebrauchtgerät: ") + device.device.toString();
     position.unitPrice = device.projectedSalePrice;
     position.totalPrice = device.projectedSalePrice;
-    position.taxRate = taxRate;
+    position.taxRate = device.isB2b ? 19 : 0;
     position.reference = device.imei;
     position.referenceDomain = ReferenceDomain::device;
     SoldDevice sale;

@@ -100,9 +100,9 @@ double partTaxRate(const Part &part);
 // The sale's line for one of `part` at its gross consumer price, with the serial-numbered `pieces` it
 // sells and the `reference` it is booked under.
 ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std::optional<QString> reference);
-// The sale's line for a bought device at its projected sale price, taxed at `taxRate` percent and
-// booked under its IMEI.
-ReceiptPosition boughtDevicePosition(const BoughtDevice &device, double taxRate);
+// The sale's line for a bought device at its projected sale price, booked under its IMEI: taxed at 19 %
+// when it was bought from a business, else under the margin scheme at 0 %, however it was added.
+ReceiptPosition boughtDevicePosition(const BoughtDevice &device);
 
 } // namespace till_screen
 

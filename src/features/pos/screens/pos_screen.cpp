@@ -604,7 +604,7 @@ void Pos::addBoughtDevice(const BoughtDevice &device)
 {
     if (!m_bloc)
         return;
-    m_bloc->add(AddReceiptPosition{till_screen::boughtDevicePosition(device, device.isB2b ? 19 : 0), std::nullopt});
+    m_bloc->add(AddReceiptPosition{till_screen::boughtDevicePosition(device), std::nullopt});
 }
 
 void Pos::startDay()
