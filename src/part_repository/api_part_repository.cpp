@@ -30,36 +30,22 @@ IndividualPart readIndividualPart(const nlohmann::ordered_json &json)
     return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
 }
 
-QString partPath(const QString &partNumber)
-{
-    return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
-}
-
 } // namespace
 
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Part>(m_api, QStringLiteral("parts"),
-                                                                  QStringLiteral("part"), readPart))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/parts"), QStringLiteral("parts"), QStringLiteral("part"),
+                                           dataText, readPart})
 {
 }
-
-ApiPartRepository::~ApiPartRepository() = default;
 
 TopicStream *ApiPartRepository::parts()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiPartRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QString search, PartQuery query)
 {
-    QString path = QStringLiteral("/parts?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
-                   encodeQueryValue(search);
+    QString path = recordSearchPath(QStringLiteral("/parts"), query.offset, search);
     if (query.onlyAvailable)
         path += QStringLiteral("&available_count_inverted=0");
     if (query.noService)
@@ -68,20 +54,17 @@ QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QStrin
         path += QStringLiteral("&hide_empty=false");
     if (query.favoritesFirst)
         path += QStringLiteral("&sort=-is_favorite");
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<Part>(response, dataText, readPart);
+    return queryRecords(path);
 }
 
 QCoro::Task<Part> ApiPartRepository::updatePart(Part stored, Part changed)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, partPath(stored.partNumber), withBody(changed.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readPart(json); });
+    return updateRecord(recordPath(stored.partNumber), std::move(changed));
 }
 
 QCoro::Task<void> ApiPartRepository::deletePart(Part part)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, partPath(part.partNumber));
+    return deleteRecord(recordPath(part.partNumber));
 }
 
 QCoro::Task<void> ApiPartRepository::downloadInventoryCsv()

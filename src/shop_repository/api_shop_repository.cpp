@@ -44,19 +44,14 @@ void forgetCachedLogo()
 } // namespace
 
 ApiShopRepository::ApiShopRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Shop>(m_api, QStringLiteral("shops"),
-                                                                  QStringLiteral("shop"), readShop))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/shops"), QStringLiteral("shops"), QStringLiteral("shop"),
+                                           storeDataText, readShop})
 {
 }
 
-ApiShopRepository::~ApiShopRepository() = default;
-
 QCoro::Task<Shop> ApiShopRepository::getCurrentStore()
 {
-    const nlohmann::ordered_json answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/shops/current"));
-    const Shop shop = parseRecord(storeDataText, [&] { return readShop(answer); });
+    const Shop shop = co_await fetchRecord(QStringLiteral("/shops/current"));
     co_await cacheLogo(shop);
     co_return shop;
 }
@@ -96,7 +91,7 @@ QCoro::Task<Shop> ApiShopRepository::getPublicStore(int shopNumber)
 
 QCoro::Task<Shop> ApiShopRepository::updateShopData(Shop shop, bool saveNumberCircle)
 {
-    const QString path = QStringLiteral("/shops/") + QString::number(shop.shopNumber);
+    const QString path = recordPath(shop.shopNumber);
     const ApiRequestOptions options = withBody(shop.toEntity().toJson(saveNumberCircle));
     const nlohmann::ordered_json answer =
         co_await m_api->authenticatedApiRequestSingle(RequestType::put, path, options);
@@ -160,10 +155,5 @@ QCoro::Task<QList<User>> ApiShopRepository::listUsers()
 
 TopicStream *ApiShopRepository::store()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiShopRepository::cancelSubscription()
-{
-    return m_subscription->cancel();
+    return recordStream();
 }
