@@ -1,4 +1,4 @@
-#include "api_repository/api_record_repository.h"
+#include "api_repository/api_record_collection.h"
 
 QString recordSearchPath(const QString &route, int offset, const QString &search, std::optional<int> take)
 {

@@ -1,31 +1,20 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <utility>
 
-#include <QCoro/QCoroTask>
-#include <QList>
 #include <QString>
 
-#include "api_repository/api_error.h"
-#include "api_repository/express_api_repository.h"
-#include "api_repository/record_parsing.h"
+#include "api_repository/api_record_collection.h"
 #include "api_repository/web_socket_topic_subscription.h"
 
-// "<route>?take=25&skip=<offset>&all=<search>": the page of a free-text search the lists ask for.
-// Without `take` the backend's own page size applies ("<route>?&skip=...").
-QString recordSearchPath(const QString &route, int offset, const QString &search, std::optional<int> take = 25);
-
-// The shared body of the repositories that keep one backend collection ("/conditions" and
-// "/conditions/<key>") with its live topic: the collection's create/read/update/delete calls and its
-// subscription. The repository's own methods name the path and forward here, so the calls differ only
-// in route and record type. Answers are read with the collection's reader; a record that does not read
-// is a RecordParseError with the collection's data text.
-template <typename Interface, typename Model> class ApiRecordRepository : public Interface {
+// The shared body of the repositories that keep one backend collection with its live topic: the
+// collection's calls and the subscription. The repository's own methods name the path and forward
+// here.
+template <typename Interface, typename Model>
+class ApiRecordRepository : public Interface, protected ApiRecordCollection<Model> {
 public:
-    using Read = Model (*)(const nlohmann::ordered_json &json);
+    using Read = typename ApiRecordCollection<Model>::Read;
 
     // `route` "/conditions", `topic` "conditions", `kind` "condition" (named in the log line of an
     // update that does not read), `dataText` "Failed to parse condition data: ".
@@ -41,96 +30,15 @@ public:
 
 protected:
     ApiRecordRepository(std::shared_ptr<ExpressApiRepository> api, Collection collection)
-        : m_api(std::move(api))
-        , m_collection(std::move(collection))
-        , m_subscription(WebSocketTopicSubscription::forRecords<Model>(m_api, m_collection.topic, m_collection.kind,
-                                                                       m_collection.read))
+        : ApiRecordCollection<Model>(std::move(api), std::move(collection.route), std::move(collection.dataText),
+                                     collection.read)
+        , m_subscription(WebSocketTopicSubscription::forRecords<Model>(this->m_api, collection.topic, collection.kind,
+                                                                       collection.read))
     {
     }
 
     TopicStream *recordStream() { return m_subscription->stream(); }
 
-    // "<route>/<index>"; a text key is percent-encoded.
-    QString recordPath(int index) const { return m_collection.route + QLatin1Char('/') + QString::number(index); }
-    QString recordPath(const QString &key) const
-    {
-        return m_collection.route + QLatin1Char('/') + encodeQueryValue(key);
-    }
-
-    QCoro::Task<std::pair<qint64, QList<Model>>> queryRecords(QString path) const
-    {
-        return requestList(m_api, std::move(path), m_collection.dataText, m_collection.read);
-    }
-    QCoro::Task<std::pair<qint64, QList<Model>>> searchRecords(const QString &search, int offset) const
-    {
-        return queryRecords(recordSearchPath(m_collection.route, offset, search));
-    }
-    // A request without body that the backend answers with one record.
-    QCoro::Task<Model> fetchRecord(QString path, RequestType method = RequestType::get) const
-    {
-        return requestRecord(m_api, method, std::move(path), {}, m_collection.dataText, m_collection.read);
-    }
-    // The first record of a list answer; NotFoundError with `missingText` when the list is empty.
-    QCoro::Task<Model> firstRecord(QString path, QString missingText) const
-    {
-        return requestFirst(m_api, std::move(path), std::move(missingText), m_collection.dataText, m_collection.read);
-    }
-    QCoro::Task<Model> createRecord(Model model) const
-    {
-        return sendRecord(m_api, RequestType::post, m_collection.route, std::move(model), m_collection.dataText,
-                          m_collection.read);
-    }
-    QCoro::Task<Model> updateRecord(QString path, Model edited) const
-    {
-        return sendRecord(m_api, RequestType::put, std::move(path), std::move(edited), m_collection.dataText,
-                          m_collection.read);
-    }
-    // Sends a body of the repository's own making (not the record's entity) and reads the answer.
-    QCoro::Task<Model> sendRecordBody(RequestType method, QString path, nlohmann::ordered_json body) const
-    {
-        return requestRecord(m_api, method, std::move(path), withBody(std::move(body)), m_collection.dataText,
-                             m_collection.read);
-    }
-    QCoro::Task<void> deleteRecord(QString path) const { return requestDelete(m_api, std::move(path)); }
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-
 private:
-    // The requests run in static coroutines that own what they use, so none of them touches the
-    // repository after it has suspended: a page may let its repository go while a request runs.
-    static QCoro::Task<std::pair<qint64, QList<Model>>> requestList(std::shared_ptr<ExpressApiRepository> api,
-                                                                    QString path, QString dataText, Read read)
-    {
-        const ListResponse response = co_await api->authenticatedApiRequestList(std::move(path));
-        co_return parseRecordList<Model>(response, dataText, read);
-    }
-    static QCoro::Task<Model> requestFirst(std::shared_ptr<ExpressApiRepository> api, QString path, QString missingText,
-                                           QString dataText, Read read)
-    {
-        const ListResponse response = co_await api->authenticatedApiRequestList(std::move(path));
-        if (response.entities.empty())
-            throw NotFoundError(missingText);
-        co_return parseRecord(dataText, [&] { return read(response.entities.front()); });
-    }
-    static QCoro::Task<Model> requestRecord(std::shared_ptr<ExpressApiRepository> api, RequestType method, QString path,
-                                            ApiRequestOptions options, QString dataText, Read read)
-    {
-        const nlohmann::ordered_json json =
-            co_await api->authenticatedApiRequestSingle(method, std::move(path), std::move(options));
-        co_return parseRecord(dataText, [&] { return read(json); });
-    }
-    static QCoro::Task<Model> sendRecord(std::shared_ptr<ExpressApiRepository> api, RequestType method, QString path,
-                                         Model model, QString dataText, Read read)
-    {
-        ApiRequestOptions options = withBody(model.toEntity().toJson());
-        co_return co_await requestRecord(std::move(api), method, std::move(path), std::move(options),
-                                         std::move(dataText), read);
-    }
-    static QCoro::Task<void> requestDelete(std::shared_ptr<ExpressApiRepository> api, QString path)
-    {
-        co_await api->authenticatedApiRequestSingle(RequestType::delete_, std::move(path));
-    }
-
-    Collection m_collection;
     std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };
