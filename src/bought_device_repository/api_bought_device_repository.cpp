@@ -1,5 +1,6 @@
 #include "bought_device_repository/api_bought_device_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -9,16 +10,13 @@
 
 namespace {
 
-BoughtDevice readBoughtDevice(const nlohmann::ordered_json &json)
-{
-    return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(json));
-}
+constexpr auto readBoughtDevice = &readThroughEntity<BoughtDevice, BoughtDeviceEntity>;
 
 } // namespace
 
 ApiBoughtDeviceRepository::ApiBoughtDeviceRepository(std::shared_ptr<ExpressApiRepository> api)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/bought-devices"), QStringLiteral("bought-devices"),
-                                           QStringLiteral("bought device"), dataText, &readBoughtDevice})
+                                           QStringLiteral("bought device"), dataText, readBoughtDevice})
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -10,16 +11,13 @@
 
 namespace {
 
-Branch readBranch(const nlohmann::ordered_json &json)
-{
-    return Branch::fromEntity(BranchEntity::fromJson(json));
-}
+constexpr auto readBranch = &readThroughEntity<Branch, BranchEntity>;
 
 } // namespace
 
 ApiBranchRepository::ApiBranchRepository(std::shared_ptr<ExpressApiRepository> api)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/branches"), QStringLiteral("branches"),
-                                           QStringLiteral("branch"), dataText, &readBranch})
+                                           QStringLiteral("branch"), dataText, readBranch})
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "job_repository/entities/calendar_event_entity.h"
@@ -9,10 +10,7 @@
 
 namespace {
 
-CalendarEvent readEvent(const nlohmann::ordered_json &json)
-{
-    return CalendarEvent::fromEntity(CalendarEventEntity::fromJson(json));
-}
+constexpr auto readEvent = &readThroughEntity<CalendarEvent, CalendarEventEntity>;
 
 QString pathSegment(const QString &value)
 {
@@ -23,7 +21,7 @@ QString pathSegment(const QString &value)
 
 ApiCalendarRepository::ApiCalendarRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
-    , m_events(m_api, QStringLiteral("/calendar-events"), dataText, &readEvent)
+    , m_events(m_api, QStringLiteral("/calendar-events"), dataText, readEvent)
 {
 }
 

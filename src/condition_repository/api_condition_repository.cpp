@@ -1,13 +1,11 @@
 #include "condition_repository/api_condition_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "condition_repository/entities/condition_entity.h"
 
 namespace {
 
-Condition readCondition(const nlohmann::ordered_json &json)
-{
-    return Condition::fromEntity(ConditionEntity::fromJson(json));
-}
+constexpr auto readCondition = &readThroughEntity<Condition, ConditionEntity>;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,10 +16,7 @@ QString pathSegment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-Customer readCustomer(const nlohmann::ordered_json &json)
-{
-    return Customer::fromEntity(CustomerEntity::fromJson(json));
-}
+constexpr auto readCustomer = &readThroughEntity<Customer, CustomerEntity>;
 
 QString customerPath(const Customer &customer)
 {
@@ -30,7 +28,7 @@ QString customerPath(const Customer &customer)
 ApiCustomerRepository::ApiCustomerRepository(std::shared_ptr<ExpressApiRepository> api,
                                              std::optional<QString> lexwareAppHost, UrlOpener openUrl)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/customers"), QStringLiteral("customers"),
-                                           QStringLiteral("customer"), dataText, &readCustomer})
+                                           QStringLiteral("customer"), dataText, readCustomer})
     , m_lexwareAppHost(std::move(lexwareAppHost))
     , m_openUrl(std::move(openUrl))
 {

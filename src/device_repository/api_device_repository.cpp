@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -14,10 +15,7 @@ const QString dataText = QStringLiteral("Failed to parse device data: ");
 const QString manufacturerDataText = QStringLiteral("Failed to parse manufacturer data: ");
 const QString groupNamesText = QStringLiteral("Failed to parse group names: ");
 
-Device readDevice(const nlohmann::ordered_json &json)
-{
-    return Device::fromEntity(DeviceEntity::fromJson(json));
-}
+constexpr auto readDevice = &readThroughEntity<Device, DeviceEntity>;
 
 QStringList readGroupNames(const nlohmann::ordered_json &json)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire.h"
 #include "error_repository/entities/error_entity.h"
 
@@ -9,10 +10,7 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse error data: ");
 
-Error readError(const nlohmann::ordered_json &json)
-{
-    return Error::fromEntity(ErrorEntity::fromJson(json));
-}
+constexpr auto readError = &readThroughEntity<Error, ErrorEntity>;
 
 } // namespace
 

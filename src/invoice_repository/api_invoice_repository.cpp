@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-Invoice readInvoice(const nlohmann::ordered_json &json)
-{
-    return Invoice::fromEntity(InvoiceEntity::fromJson(json));
-}
+constexpr auto readInvoice = &readThroughEntity<Invoice, InvoiceEntity>;
 
 QString flag(bool value)
 {
@@ -26,7 +24,7 @@ QString flag(bool value)
 ApiInvoiceRepository::ApiInvoiceRepository(std::shared_ptr<ExpressApiRepository> api,
                                            std::optional<QString> lexwareAppHost, UrlOpener openUrl)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/invoices"), QStringLiteral("invoices"),
-                                           QStringLiteral("invoice"), dataText, &readInvoice})
+                                           QStringLiteral("invoice"), dataText, readInvoice})
     , m_lexwareAppHost(std::move(lexwareAppHost))
     , m_openUrl(std::move(openUrl))
 {

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,15 +16,9 @@
 
 namespace {
 
-Job readJob(const nlohmann::ordered_json &json)
-{
-    return Job::fromEntity(JobEntity::fromJson(json));
-}
+constexpr auto readJob = &readThroughEntity<Job, JobEntity>;
 
-OrderItem readOrderItem(const nlohmann::ordered_json &json)
-{
-    return OrderItem::fromEntity(OrderItemEntity::fromJson(json));
-}
+constexpr auto readOrderItem = &readThroughEntity<OrderItem, OrderItemEntity>;
 
 // A query component as an HTML form encodes it: a blank becomes "+", a "+" itself "%2B".
 QString encodeFormValue(const QString &text)
@@ -41,7 +36,7 @@ QString flag(bool value)
 ApiJobRepository::ApiJobRepository(std::shared_ptr<ExpressApiRepository> api,
                                    std::shared_ptr<CustomerRepository> customers)
     : ApiRecordRepository(std::move(api),
-                          {QStringLiteral("/jobs"), QStringLiteral("jobs"), QStringLiteral("job"), dataText, &readJob})
+                          {QStringLiteral("/jobs"), QStringLiteral("jobs"), QStringLiteral("job"), dataText, readJob})
     , m_customers(customers ? std::move(customers) : std::make_shared<ApiCustomerRepository>(m_api))
 {
 }
@@ -256,7 +251,7 @@ QCoro::Task<std::pair<qint64, QList<OrderItem>>> ApiJobRepository::queryOrderIte
 {
     const ListResponse response =
         co_await m_api->authenticatedApiRequestList(QStringLiteral("/order-items?ordered_at=null"));
-    co_return parseRecordList<OrderItem>(response, orderItemDataText, &readOrderItem);
+    co_return parseRecordList<OrderItem>(response, orderItemDataText, readOrderItem);
 }
 
 QCoro::Task<OrderItem> ApiJobRepository::editOrderItem(OrderItem item)

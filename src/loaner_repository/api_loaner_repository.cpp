@@ -1,13 +1,11 @@
 #include "loaner_repository/api_loaner_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "loaner_repository/entities/loaner_entity.h"
 
 namespace {
 
-Loaner readLoaner(const nlohmann::ordered_json &json)
-{
-    return Loaner::fromEntity(LoanerEntity::fromJson(json));
-}
+constexpr auto readLoaner = &readThroughEntity<Loaner, LoanerEntity>;
 
 } // namespace
 

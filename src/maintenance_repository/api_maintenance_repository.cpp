@@ -1,13 +1,11 @@
 #include "maintenance_repository/api_maintenance_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "maintenance_repository/entities/maintenance_entity.h"
 
 namespace {
 
-Maintenance readMaintenance(const nlohmann::ordered_json &json)
-{
-    return Maintenance::fromEntity(MaintenanceEntity::fromJson(json));
-}
+constexpr auto readMaintenance = &readThroughEntity<Maintenance, MaintenanceEntity>;
 
 } // namespace
 

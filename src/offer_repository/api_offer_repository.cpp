@@ -1,5 +1,6 @@
 #include "offer_repository/api_offer_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -7,16 +8,13 @@
 
 namespace {
 
-Offer readOffer(const nlohmann::ordered_json &json)
-{
-    return Offer::fromEntity(OfferEntity::fromJson(json));
-}
+constexpr auto readOffer = &readThroughEntity<Offer, OfferEntity>;
 
 } // namespace
 
 ApiOfferRepository::ApiOfferRepository(std::shared_ptr<ExpressApiRepository> api)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/offers"), QStringLiteral("offers"), QStringLiteral("offer"),
-                                           dataText, &readOffer})
+                                           dataText, readOffer})
 {
 }
 

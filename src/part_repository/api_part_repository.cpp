@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "api_repository/api_error.h"
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -20,15 +21,9 @@ const QString individualDataText = QStringLiteral("Failed to parse individual pa
 const QString resolvedDataText = QStringLiteral("Failed to parse resolved part data: ");
 const QString deliveryDataText = QStringLiteral("Failed to parse delivery data: ");
 
-Part readPart(const nlohmann::ordered_json &json)
-{
-    return Part::fromEntity(PartEntity::fromJson(json));
-}
+constexpr auto readPart = &readThroughEntity<Part, PartEntity>;
 
-IndividualPart readIndividualPart(const nlohmann::ordered_json &json)
-{
-    return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
-}
+constexpr auto readIndividualPart = &readThroughEntity<IndividualPart, IndividualPartEntity>;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "partner_repository/api_partner_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,10 +12,7 @@ namespace {
 
 const QString connectionDataText = QStringLiteral("Failed to parse partner connection data: ");
 
-PartnerConnection readConnection(const nlohmann::ordered_json &json)
-{
-    return PartnerConnection::fromEntity(PartnerConnectionEntity::fromJson(json));
-}
+constexpr auto readConnection = &readThroughEntity<PartnerConnection, PartnerConnectionEntity>;
 
 } // namespace
 

@@ -1,13 +1,11 @@
 #include "process_repository/api_process_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "process_repository/entities/process_entity.h"
 
 namespace {
 
-Process readProcess(const nlohmann::ordered_json &json)
-{
-    return Process::fromEntity(ProcessEntity::fromJson(json));
-}
+constexpr auto readProcess = &readThroughEntity<Process, ProcessEntity>;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "core/json/wire.h"
@@ -32,20 +33,11 @@ QString scheduledWorkDay(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-ScheduledWork readShift(const Json &json)
-{
-    return ScheduledWork::fromEntity(ScheduledWorkEntity::fromJson(json));
-}
+constexpr auto readShift = &readThroughEntity<ScheduledWork, ScheduledWorkEntity>;
 
-Vacation readAbsence(const Json &json)
-{
-    return Vacation::fromEntity(VacationEntity::fromJson(json));
-}
+constexpr auto readAbsence = &readThroughEntity<Vacation, VacationEntity>;
 
-TrackedTime readTrackedTime(const Json &json)
-{
-    return TrackedTime::fromEntity(TrackedTimeEntity::fromJson(json));
-}
+constexpr auto readTrackedTime = &readThroughEntity<TrackedTime, TrackedTimeEntity>;
 
 // Braced JSON built outside the coroutines: GCC 12 miscompiles string literals in braced lists there.
 Json reviewBody(int status)
@@ -57,9 +49,9 @@ Json reviewBody(int status)
 
 ApiScheduledWorkRepository::ApiScheduledWorkRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
-    , m_shifts(m_api, QStringLiteral("/scheduled-work"), scheduledWorkDataText, &readShift)
-    , m_vacations(m_api, QStringLiteral("/vacations"), vacationDataText, &readAbsence)
-    , m_trackedTimes(m_api, QStringLiteral("/tracked-times"), trackedTimeDataText, &readTrackedTime)
+    , m_shifts(m_api, QStringLiteral("/scheduled-work"), scheduledWorkDataText, readShift)
+    , m_vacations(m_api, QStringLiteral("/vacations"), vacationDataText, readAbsence)
+    , m_trackedTimes(m_api, QStringLiteral("/tracked-times"), trackedTimeDataText, readTrackedTime)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -19,15 +20,9 @@ const QString storeDataText = QStringLiteral("Failed to parse store data: ");
 const QString updatedStoreDataText = QStringLiteral("Failed to parse updated store data: ");
 const QString versionDataText = QStringLiteral("Failed to parse most current version data: ");
 
-Shop readShop(const nlohmann::ordered_json &json)
-{
-    return Shop::fromEntity(ShopEntity::fromJson(json));
-}
+constexpr auto readShop = &readThroughEntity<Shop, ShopEntity>;
 
-User readUser(const nlohmann::ordered_json &json)
-{
-    return User::fromEntity(UserEntity::fromJson(json));
-}
+constexpr auto readUser = &readThroughEntity<User, UserEntity>;
 
 // The logo's file, whatever query (a signature that changes with every answer) its address carries.
 QString logoFile(const QString &address)

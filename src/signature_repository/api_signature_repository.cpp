@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-JobToSign readJobToSign(const nlohmann::ordered_json &json)
-{
-    return JobToSign::fromEntity(JobToSignEntity::fromJson(json));
-}
+constexpr auto readJobToSign = &readThroughEntity<JobToSign, JobToSignEntity>;
 
 bool carriesRequest(const TopicMessage &message)
 {
@@ -42,7 +40,7 @@ JobToSignReply jobToSignReply(const TopicMessage &message, const QString &jobToS
 
 ApiSignatureRepository::ApiSignatureRepository(std::shared_ptr<ExpressApiRepository> api)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/jobs-to-sign"), QStringLiteral("jobsToSign"),
-                                           QStringLiteral("jobToSign"), dataText, &readJobToSign})
+                                           QStringLiteral("jobToSign"), dataText, readJobToSign})
 {
 }
 

@@ -1,13 +1,11 @@
 #include "status_repository/api_status_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "status_repository/entities/status_entity.h"
 
 namespace {
 
-Status readStatus(const nlohmann::ordered_json &json)
-{
-    return Status::fromEntity(StatusEntity::fromJson(json));
-}
+constexpr auto readStatus = &readThroughEntity<Status, StatusEntity>;
 
 } // namespace
 

@@ -1,13 +1,11 @@
 #include "storage_place_repository/api_storage_place_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 
 namespace {
 
-StoragePlace readStoragePlace(const nlohmann::ordered_json &json)
-{
-    return StoragePlace::fromEntity(StoragePlaceEntity::fromJson(json));
-}
+constexpr auto readStoragePlace = &readThroughEntity<StoragePlace, StoragePlaceEntity>;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "api_repository/api_error.h"
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,10 +16,7 @@ namespace {
 const QString userDataText = QStringLiteral("Failed to parse user data: ");
 const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
 
-User readUser(const nlohmann::ordered_json &json)
-{
-    return User::fromEntity(UserEntity::fromJson(json));
-}
+constexpr auto readUser = &readThroughEntity<User, UserEntity>;
 
 nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions)
 {
