@@ -30,6 +30,7 @@ constexpr auto readIndividualPart = &readThroughEntity<IndividualPart, Individua
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
     : ApiRecordRepository(std::move(api), {QStringLiteral("/parts"), QStringLiteral("parts"), QStringLiteral("part"),
                                            dataText, readPart})
+    , m_individualParts(m_api, QStringLiteral("/individual-parts"), individualDataText, readIndividualPart)
 {
 }
 
@@ -69,9 +70,7 @@ QCoro::Task<void> ApiPartRepository::downloadInventoryCsv()
 
 QCoro::Task<IndividualPart> ApiPartRepository::resolveShort(QString shortId)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/individual-parts/short/") + encodeQueryValue(shortId));
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(json); });
+    return m_individualParts.fetchRecord(QStringLiteral("/individual-parts/short/") + encodeQueryValue(shortId));
 }
 
 QCoro::Task<ResolvedPart> ApiPartRepository::resolvePartNumber(QString code)
@@ -101,27 +100,21 @@ ApiPartRepository::listIndividualParts(std::optional<QString> partNumber, std::o
         path += *used ? QStringLiteral("&used=true") : QStringLiteral("&used=false");
     if (query.deliveryNoteNumber && !query.deliveryNoteNumber->isEmpty())
         path += QStringLiteral("&delivery_note_number=") + encodeQueryValue(*query.deliveryNoteNumber);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<IndividualPart>(response, individualDataText, readIndividualPart);
+    return m_individualParts.queryRecords(path);
 }
 
 QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByPart(Part part)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/individual-parts?part_number=") + encodeQueryValue(part.partNumber) +
-        QStringLiteral("&take=1&used=false"));
-    if (response.entities.empty())
-        throw NotFoundError(QStringLiteral("No unused individual part found for part ") + part.partNumber);
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(response.entities.front()); });
+    return m_individualParts.firstRecord(QStringLiteral("/individual-parts?part_number=") +
+                                             encodeQueryValue(part.partNumber) + QStringLiteral("&take=1&used=false"),
+                                         QStringLiteral("No unused individual part found for part ") + part.partNumber);
 }
 
 QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByShort(QString shortId)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/individual-parts?short=") + encodeQueryValue(shortId) + QStringLiteral("&take=1&used=false"));
-    if (response.entities.empty())
-        throw NotFoundError(QStringLiteral("No individual part found with short_id ") + shortId);
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(response.entities.front()); });
+    return m_individualParts.firstRecord(QStringLiteral("/individual-parts?short=") + encodeQueryValue(shortId) +
+                                             QStringLiteral("&take=1&used=false"),
+                                         QStringLiteral("No individual part found with short_id ") + shortId);
 }
 
 QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividualPartId(QString partNumber,
@@ -144,8 +137,7 @@ QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividual
 
 QCoro::Task<void> ApiPartRepository::deleteIndividualPart(IndividualPart individualPart)
 {
-    co_await m_api->authenticatedApiRequestSingle(
-        RequestType::delete_, QStringLiteral("/individual-parts/") + encodeQueryValue(individualPart.individualPartId));
+    co_await m_individualParts.deleteRecord(m_individualParts.recordPath(individualPart.individualPartId));
 }
 
 QCoro::Task<QString> ApiPartRepository::getLabelPdf(std::optional<QStringList> shortIds,

@@ -34,4 +34,6 @@ public:
 
 private:
     QCoro::Task<QString> uploadNotePdf(QByteArray bytes);
+
+    ApiRecordCollection<IndividualPart> m_individualParts;
 };
