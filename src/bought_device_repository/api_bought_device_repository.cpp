@@ -1,5 +1,6 @@
 #include "bought_device_repository/api_bought_device_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -9,26 +10,15 @@
 
 namespace {
 
-BoughtDevice readBoughtDevice(const nlohmann::ordered_json &json)
-{
-    return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(json));
-}
-
-QString devicePath(const QString &boughtDeviceId)
-{
-    return QStringLiteral("/bought-devices/") + encodeQueryValue(boughtDeviceId);
-}
+constexpr auto readBoughtDevice = &readThroughEntity<BoughtDevice, BoughtDeviceEntity>;
 
 } // namespace
 
 ApiBoughtDeviceRepository::ApiBoughtDeviceRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<BoughtDevice>(
-          m_api, QStringLiteral("bought-devices"), QStringLiteral("bought device"), &readBoughtDevice))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/bought-devices"), QStringLiteral("bought-devices"),
+                                           QStringLiteral("bought device"), dataText, readBoughtDevice})
 {
 }
-
-ApiBoughtDeviceRepository::~ApiBoughtDeviceRepository() = default;
 
 QCoro::Task<std::pair<qint64, QList<BoughtDevice>>>
 ApiBoughtDeviceRepository::queryBoughtDevices(QString searchText, int offset, bool showSold)
@@ -38,14 +28,12 @@ ApiBoughtDeviceRepository::queryBoughtDevices(QString searchText, int offset, bo
                    QStringLiteral("&count=25&offset=") + QString::number(offset);
     if (showSold)
         path += QStringLiteral("&available=false");
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<BoughtDevice>(response, dataText, &readBoughtDevice);
+    return queryRecords(path);
 }
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::getBoughtDeviceById(QString boughtDeviceId)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::get, devicePath(boughtDeviceId));
-    co_return parseRecord(dataText, [&] { return readBoughtDevice(json); });
+    return fetchRecord(recordPath(boughtDeviceId));
 }
 
 QCoro::Task<QList<BoughtDeviceImage>> ApiBoughtDeviceRepository::uploadImages(QList<BoughtDeviceImage> images)
@@ -75,36 +63,29 @@ QCoro::Task<QList<BoughtDeviceImage>> ApiBoughtDeviceRepository::uploadImages(QL
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::createBoughtDevice(BoughtDevice device)
 {
     device.deviceImages = co_await uploadImages(device.deviceImages);
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/bought-devices"), withBody(device.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readBoughtDevice(json); });
+    co_return co_await createRecord(device);
 }
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::updateBoughtDevice(BoughtDevice stored, BoughtDevice changed)
 {
     changed.deviceImages = co_await uploadImages(changed.deviceImages);
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::put, devicePath(stored.boughtDeviceId),
-                                                                    withBody(changed.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readBoughtDevice(json); });
+    co_return co_await updateRecord(recordPath(stored.boughtDeviceId), changed);
 }
 
 QCoro::Task<void> ApiBoughtDeviceRepository::deleteBoughtDevice(BoughtDevice device)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, devicePath(device.boughtDeviceId));
+    return deleteRecord(recordPath(device.boughtDeviceId));
 }
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::reactivateBoughtDevice(QString boughtDeviceId)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/bought-devices/reactivate/") + encodeQueryValue(boughtDeviceId));
-    co_return parseRecord(dataText, [&] { return readBoughtDevice(json); });
+    return fetchRecord(QStringLiteral("/bought-devices/reactivate/") + encodeQueryValue(boughtDeviceId),
+                       RequestType::post);
 }
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::resolveBoughtDeviceNumber(QString number)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/bought-devices/number/") + encodeQueryValue(number));
-    co_return parseRecord(dataText, [&] { return readBoughtDevice(json); });
+    return fetchRecord(QStringLiteral("/bought-devices/number/") + encodeQueryValue(number));
 }
 
 QCoro::Task<void> ApiBoughtDeviceRepository::sendCreditNote(QString boughtDeviceId)
@@ -146,10 +127,5 @@ QCoro::Task<void> ApiBoughtDeviceRepository::downloadCsv(BoughtDeviceExportFilte
 
 TopicStream *ApiBoughtDeviceRepository::boughtDevice()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiBoughtDeviceRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }

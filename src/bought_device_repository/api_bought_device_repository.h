@@ -2,15 +2,12 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "bought_device_repository/bought_device_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiBoughtDeviceRepository : public BoughtDeviceRepository {
+class ApiBoughtDeviceRepository : public ApiRecordRepository<BoughtDeviceRepository, BoughtDevice> {
 public:
     explicit ApiBoughtDeviceRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiBoughtDeviceRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse bought device data: ");
 
@@ -29,11 +26,7 @@ public:
                                   std::optional<QDateTime> end = std::nullopt) override;
 
     TopicStream *boughtDevice() override;
-    QCoro::Task<void> cancelSubscription() override;
 
 private:
     QCoro::Task<QList<BoughtDeviceImage>> uploadImages(QList<BoughtDeviceImage> images);
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -10,60 +11,40 @@
 
 namespace {
 
-Branch readBranch(const nlohmann::ordered_json &json)
-{
-    return Branch::fromEntity(BranchEntity::fromJson(json));
-}
-
-QString branchPath(const Branch &branch)
-{
-    return QStringLiteral("/branches/") + QString::number(branch.branchNumber);
-}
+constexpr auto readBranch = &readThroughEntity<Branch, BranchEntity>;
 
 } // namespace
 
 ApiBranchRepository::ApiBranchRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Branch>(m_api, QStringLiteral("branches"),
-                                                                    QStringLiteral("branch"), &readBranch))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/branches"), QStringLiteral("branches"),
+                                           QStringLiteral("branch"), dataText, readBranch})
 {
 }
 
-ApiBranchRepository::~ApiBranchRepository() = default;
-
 QString ApiBranchRepository::queryPath(const QString &searchText, std::optional<int> count, int offset)
 {
-    QString path = QStringLiteral("/branches?");
-    if (count)
-        path += QStringLiteral("take=") + QString::number(*count);
-    return path + QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=") +
-           encodeQueryValue(searchText);
+    return recordSearchPath(QStringLiteral("/branches"), offset, searchText, count);
 }
 
 QCoro::Task<std::pair<qint64, QList<Branch>>> ApiBranchRepository::queryBranchs(QString searchText,
                                                                                 std::optional<int> count, int offset)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, count, offset));
-    co_return parseRecordList<Branch>(response, dataText, &readBranch);
+    return queryRecords(queryPath(searchText, count, offset));
 }
 
 QCoro::Task<Branch> ApiBranchRepository::createBranch(Branch branch)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/branches"),
-                                                                    withBody(branch.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readBranch(json); });
+    return createRecord(std::move(branch));
 }
 
 QCoro::Task<Branch> ApiBranchRepository::updateBranch(Branch loaded, Branch edited)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::put, branchPath(loaded),
-                                                                    withBody(edited.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readBranch(json); });
+    return updateRecord(recordPath(loaded.branchNumber), std::move(edited));
 }
 
 QCoro::Task<void> ApiBranchRepository::deleteBranch(Branch branch)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, branchPath(branch));
+    return deleteRecord(recordPath(branch.branchNumber));
 }
 
 QCoro::Task<GeocodeResult> ApiBranchRepository::geocodeAddress(QString street, QString plz, QString city)
@@ -93,10 +74,5 @@ QCoro::Task<QString> ApiBranchRepository::uploadBranchPdf(QByteArray bytes)
 
 TopicStream *ApiBranchRepository::branch()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiBranchRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }

@@ -2,15 +2,12 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "branch_repository/branch_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiBranchRepository : public BranchRepository {
+class ApiBranchRepository : public ApiRecordRepository<BranchRepository, Branch> {
 public:
     explicit ApiBranchRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiBranchRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse branch data: ");
     static inline const QString geocodeDataText = QStringLiteral("Failed to parse geocode data: ");
@@ -27,9 +24,4 @@ public:
     QCoro::Task<QString> uploadBranchPdf(QByteArray bytes) override;
 
     TopicStream *branch() override;
-    QCoro::Task<void> cancelSubscription() override;
-
-private:
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

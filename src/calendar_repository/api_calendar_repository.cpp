@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "job_repository/entities/calendar_event_entity.h"
@@ -9,10 +10,7 @@
 
 namespace {
 
-CalendarEvent readEvent(const nlohmann::ordered_json &json)
-{
-    return CalendarEvent::fromEntity(CalendarEventEntity::fromJson(json));
-}
+constexpr auto readEvent = &readThroughEntity<CalendarEvent, CalendarEventEntity>;
 
 QString pathSegment(const QString &value)
 {
@@ -23,6 +21,7 @@ QString pathSegment(const QString &value)
 
 ApiCalendarRepository::ApiCalendarRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
+    , m_events(m_api, QStringLiteral("/calendar-events"), dataText, readEvent)
 {
 }
 
@@ -48,29 +47,23 @@ ApiCalendarRepository::queryCalendarEvents(QString, int branchNumber, QDateTime 
     const QString path = QStringLiteral("/calendar-events?all=&branch_number=") + QString::number(branchNumber) +
                          QStringLiteral("&start=") + encodeQueryValue(rangeText(start)) + QStringLiteral("&end=") +
                          encodeQueryValue(rangeText(end));
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<CalendarEvent>(response, dataText, &readEvent);
+    return m_events.queryRecords(path);
 }
 
 QCoro::Task<CalendarEvent> ApiCalendarRepository::createCalendarEvent(CalendarEvent event)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/calendar-events"), withBody(event.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readEvent(json); });
+    return m_events.createRecord(std::move(event));
 }
 
 QCoro::Task<CalendarEvent> ApiCalendarRepository::updateCalendarEvent(CalendarEvent loaded, CalendarEvent edited)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/calendar-events/") + pathSegment(loaded.calendarEventId),
-        withBody(edited.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readEvent(json); });
+    return m_events.updateRecord(QStringLiteral("/calendar-events/") + pathSegment(loaded.calendarEventId),
+                                 std::move(edited));
 }
 
 QCoro::Task<void> ApiCalendarRepository::deleteCalendarEvent(CalendarEvent event)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/calendar-events/") +
-                                                                            pathSegment(event.calendarEventId));
+    return m_events.deleteRecord(QStringLiteral("/calendar-events/") + pathSegment(event.calendarEventId));
 }
 
 QCoro::Task<CalendarEvent> ApiCalendarRepository::createPublicCalendarEvent(int shopNumber, CalendarEvent event,

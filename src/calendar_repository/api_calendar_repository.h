@@ -2,9 +2,8 @@
 
 #include <memory>
 
+#include "api_repository/api_record_collection.h"
 #include "calendar_repository/calendar_repository.h"
-
-class ExpressApiRepository;
 
 class ApiCalendarRepository : public CalendarRepository {
 public:
@@ -32,4 +31,5 @@ public:
 
 private:
     std::shared_ptr<ExpressApiRepository> m_api;
+    ApiRecordCollection<CalendarEvent> m_events;
 };

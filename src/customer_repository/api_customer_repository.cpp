@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,31 +16,29 @@ QString pathSegment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-Customer readCustomer(const nlohmann::ordered_json &json)
+constexpr auto readCustomer = &readThroughEntity<Customer, CustomerEntity>;
+
+QString customerPath(const Customer &customer)
 {
-    return Customer::fromEntity(CustomerEntity::fromJson(json));
+    return QStringLiteral("/customers/") + pathSegment(customer.customerNumber.value_or(QString()));
 }
 
 } // namespace
 
 ApiCustomerRepository::ApiCustomerRepository(std::shared_ptr<ExpressApiRepository> api,
                                              std::optional<QString> lexwareAppHost, UrlOpener openUrl)
-    : m_api(std::move(api))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/customers"), QStringLiteral("customers"),
+                                           QStringLiteral("customer"), dataText, readCustomer})
     , m_lexwareAppHost(std::move(lexwareAppHost))
     , m_openUrl(std::move(openUrl))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Customer>(m_api, QStringLiteral("customers"),
-                                                                      QStringLiteral("customer"), &readCustomer))
 {
 }
-
-ApiCustomerRepository::~ApiCustomerRepository() = default;
 
 QString ApiCustomerRepository::queryPath(const QString &searchText, const QueryOptions &options)
 {
     if (options.noQuery)
         return QStringLiteral("/customers");
-    QString path = QStringLiteral("/customers?take=25&skip=") + QString::number(options.offset) +
-                   QStringLiteral("&all=") + encodeQueryValue(searchText);
+    QString path = recordSearchPath(QStringLiteral("/customers"), options.offset, searchText);
     if (options.onlyB2b.value_or(false))
         path += QStringLiteral("&b2b=notnull");
     if (options.showSupplier.value_or(false))
@@ -52,36 +51,27 @@ QString ApiCustomerRepository::queryPath(const QString &searchText, const QueryO
 QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::queryCustomers(QString searchText,
                                                                                       QueryOptions options)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, options));
-    co_return parseRecordList<Customer>(response, dataText, &readCustomer);
+    return queryRecords(queryPath(searchText, options));
 }
 
 QCoro::Task<Customer> ApiCustomerRepository::createCustomer(Customer customer)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/customers"),
-                                                                    withBody(customer.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readCustomer(json); });
+    return createRecord(std::move(customer));
 }
 
 QCoro::Task<Customer> ApiCustomerRepository::updateCustomer(Customer stored, Customer changed)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/customers/") + pathSegment(stored.customerNumber.value_or(QString())),
-        withBody(changed.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readCustomer(json); });
+    return updateRecord(customerPath(stored), std::move(changed));
 }
 
 QCoro::Task<void> ApiCustomerRepository::deleteCustomer(Customer customer)
 {
-    co_await m_api->authenticatedApiRequestSingle(
-        RequestType::delete_, QStringLiteral("/customers/") + pathSegment(customer.customerNumber.value_or(QString())));
+    return deleteRecord(customerPath(customer));
 }
 
 QCoro::Task<Customer> ApiCustomerRepository::getCustomerByNumber(QString customerNumber)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/customers/") +
-                                                                                          pathSegment(customerNumber));
-    co_return parseRecord(dataText, [&] { return readCustomer(json); });
+    return fetchRecord(QStringLiteral("/customers/") + pathSegment(customerNumber));
 }
 
 QCoro::Task<Customer> ApiCustomerRepository::getPublicB2bCustomer(int shopNumber, QString email, QString b2bCode)
@@ -109,16 +99,12 @@ QCoro::Task<Customer> ApiCustomerRepository::getLexwareCustomer(QString contactI
 {
     if (!m_lexwareAppHost)
         throw std::runtime_error(noLexwareConnectionText.toStdString());
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/customers/lexware-office/") + pathSegment(contactId));
-    co_return parseRecord(dataText, [&] { return readCustomer(json); });
+    co_return co_await fetchRecord(QStringLiteral("/customers/lexware-office/") + pathSegment(contactId));
 }
 
 QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::listAllLexofficeCustomers()
 {
-    const ListResponse response =
-        co_await m_api->authenticatedApiRequestList(QStringLiteral("/customers/lexware-office"));
-    co_return parseRecordList<Customer>(response, dataText, &readCustomer);
+    return queryRecords(QStringLiteral("/customers/lexware-office"));
 }
 
 QCoro::Task<void> ApiCustomerRepository::openCustomerInLexware(QString contactId)
@@ -148,10 +134,5 @@ QCoro::Task<std::optional<Customer>> ApiCustomerRepository::matchCustomer(Custom
 
 TopicStream *ApiCustomerRepository::customer()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiCustomerRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }

@@ -5,21 +5,18 @@
 
 #include <QUrl>
 
+#include "api_repository/api_record_repository.h"
 #include "customer_repository/customer_repository.h"
-
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
 
 // Opens an address in the system's browser; false when it could not be opened.
 using UrlOpener = std::function<bool(const QUrl &url)>;
 
-class ApiCustomerRepository : public CustomerRepository {
+class ApiCustomerRepository : public ApiRecordRepository<CustomerRepository, Customer> {
 public:
     // `lexwareAppHost`: the web-app host of the shop's Lexware Office connection (host name without
     // scheme), none when the shop has not connected it or the page builds the repository without it.
     explicit ApiCustomerRepository(std::shared_ptr<ExpressApiRepository> api,
                                    std::optional<QString> lexwareAppHost = std::nullopt, UrlOpener openUrl = {});
-    ~ApiCustomerRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse customer data: ");
     static inline const QString noLexwareConnectionText =
@@ -43,11 +40,8 @@ public:
     QCoro::Task<std::optional<Customer>> matchCustomer(Customer entered) override;
 
     TopicStream *customer() override;
-    QCoro::Task<void> cancelSubscription() override;
 
 private:
-    std::shared_ptr<ExpressApiRepository> m_api;
     std::optional<QString> m_lexwareAppHost;
     UrlOpener m_openUrl;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -14,15 +15,7 @@ const QString dataText = QStringLiteral("Failed to parse device data: ");
 const QString manufacturerDataText = QStringLiteral("Failed to parse manufacturer data: ");
 const QString groupNamesText = QStringLiteral("Failed to parse group names: ");
 
-Device readDevice(const nlohmann::ordered_json &json)
-{
-    return Device::fromEntity(DeviceEntity::fromJson(json));
-}
-
-QString devicePath(const QString &deviceId)
-{
-    return QStringLiteral("/devices/") + encodeQueryValue(deviceId);
-}
+constexpr auto readDevice = &readThroughEntity<Device, DeviceEntity>;
 
 QStringList readGroupNames(const nlohmann::ordered_json &json)
 {
@@ -36,37 +29,25 @@ QStringList readGroupNames(const nlohmann::ordered_json &json)
 } // namespace
 
 ApiDeviceRepository::ApiDeviceRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Device>(m_api, QStringLiteral("devices"),
-                                                                    QStringLiteral("device"), readDevice))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/devices"), QStringLiteral("devices"),
+                                           QStringLiteral("device"), dataText, readDevice})
 {
 }
-
-ApiDeviceRepository::~ApiDeviceRepository() = default;
 
 TopicStream *ApiDeviceRepository::device()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiDeviceRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<Device>>> ApiDeviceRepository::queryDevices(QString search, int offset)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/devices?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
-        encodeQueryValue(search) + QStringLiteral("&relations=false"));
-    co_return parseRecordList<Device>(response, dataText, readDevice);
+    return queryRecords(recordSearchPath(QStringLiteral("/devices"), offset, search) +
+                        QStringLiteral("&relations=false"));
 }
 
 QCoro::Task<Device> ApiDeviceRepository::getDeviceById(QString deviceId)
 {
-    const nlohmann::ordered_json json =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, devicePath(deviceId));
-    co_return parseRecord(dataText, [&] { return readDevice(json); });
+    return fetchRecord(recordPath(deviceId));
 }
 
 // Searching is fuzzy on the backend, so only a stored manufacturer of exactly the entered name is
@@ -83,9 +64,7 @@ QCoro::Task<Manufacturer> ApiDeviceRepository::resolveManufacturer(Manufacturer 
 QCoro::Task<Device> ApiDeviceRepository::createDevice(Device device)
 {
     const Device resolved = device.copyWith(co_await resolveManufacturer(device.manufacturer));
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/devices"), withBody(resolved.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readDevice(json); });
+    co_return co_await createRecord(resolved);
 }
 
 QCoro::Task<Device> ApiDeviceRepository::updateDevice(Device edited, Device loaded)
@@ -93,14 +72,12 @@ QCoro::Task<Device> ApiDeviceRepository::updateDevice(Device edited, Device load
     Manufacturer manufacturer = loaded.manufacturer;
     if (edited.manufacturer.name != loaded.manufacturer.name)
         manufacturer = co_await resolveManufacturer(edited.manufacturer);
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, devicePath(loaded.deviceId), withBody(edited.copyWith(manufacturer).toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readDevice(json); });
+    co_return co_await updateRecord(recordPath(loaded.deviceId), edited.copyWith(manufacturer));
 }
 
 QCoro::Task<void> ApiDeviceRepository::deleteDevice(Device device)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, devicePath(device.deviceId));
+    return deleteRecord(recordPath(device.deviceId));
 }
 
 QCoro::Task<QStringList> ApiDeviceRepository::listDeviceGroups(std::optional<QString> query)
@@ -113,11 +90,8 @@ QCoro::Task<QStringList> ApiDeviceRepository::listDeviceGroups(std::optional<QSt
 QCoro::Task<std::pair<qint64, QList<Manufacturer>>> ApiDeviceRepository::queryManufacturers(QString search,
                                                                                             std::optional<int> count)
 {
-    QString path = QStringLiteral("/manufacturers?");
-    if (count)
-        path += QStringLiteral("take=") + QString::number(*count);
-    path += QStringLiteral("&skip=0&all=") + encodeQueryValue(search);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(
+        recordSearchPath(QStringLiteral("/manufacturers"), 0, search, count));
     co_return parseRecordList<Manufacturer>(response, manufacturerDataText, Manufacturer::fromJson);
 }
 

@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "device_repository/device_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiDeviceRepository : public DeviceRepository {
+class ApiDeviceRepository : public ApiRecordRepository<DeviceRepository, Device> {
 public:
     explicit ApiDeviceRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiDeviceRepository() override;
 
     TopicStream *device() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<Device>>> queryDevices(QString search, int offset = 0) override;
     QCoro::Task<Device> getDeviceById(QString deviceId) override;
@@ -33,7 +29,4 @@ public:
 
 private:
     QCoro::Task<Manufacturer> resolveManufacturer(Manufacturer entered);
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "api_repository/express_api_repository.h"
-#include "api_repository/record_parsing.h"
-#include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/entity_reader.h"
 #include "core/json/wire.h"
 #include "error_repository/entities/error_entity.h"
 
@@ -12,45 +10,25 @@ namespace {
 
 const QString dataText = QStringLiteral("Failed to parse error data: ");
 
-Error readError(const nlohmann::ordered_json &json)
-{
-    return Error::fromEntity(ErrorEntity::fromJson(json));
-}
-
-QString errorPath(int errorIndex)
-{
-    return QStringLiteral("/errors/") + QString::number(errorIndex);
-}
+constexpr auto readError = &readThroughEntity<Error, ErrorEntity>;
 
 } // namespace
 
 ApiErrorRepository::ApiErrorRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Error>(m_api, QStringLiteral("errors"),
-                                                                   QStringLiteral("error"), readError))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/errors"), QStringLiteral("errors"), QStringLiteral("error"),
+                                           dataText, readError})
 {
 }
-
-ApiErrorRepository::~ApiErrorRepository() = default;
 
 TopicStream *ApiErrorRepository::error()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiErrorRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QString search, ErrorQuery query)
 {
-    QString path = QStringLiteral("/errors?");
-    if (query.count)
-        path += QStringLiteral("take=") + QString::number(*query.count);
-    path +=
-        QStringLiteral("&skip=") + QString::number(query.offset) + QStringLiteral("&all=") + encodeQueryValue(search);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
+    const ListResponse response = co_await m_api->authenticatedApiRequestList(
+        recordSearchPath(QStringLiteral("/errors"), query.offset, search, query.count));
     const QList<ErrorPrice> prices = query.errorPrices.value_or(QList<ErrorPrice>());
 
     co_return parseRecord(dataText, [&] {
@@ -73,28 +51,22 @@ QCoro::Task<std::pair<qint64, QList<Error>>> ApiErrorRepository::queryErrors(QSt
 
 QCoro::Task<Error> ApiErrorRepository::getErrorById(QString key)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/errors/") + encodeQueryValue(key));
-    co_return parseRecord(dataText, [&] { return readError(json); });
+    return fetchRecord(recordPath(key));
 }
 
 QCoro::Task<Error> ApiErrorRepository::createError(Error error)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/errors"), withBody(error.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readError(json); });
+    return createRecord(std::move(error));
 }
 
 QCoro::Task<Error> ApiErrorRepository::updateError(Error loaded, Error edited)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, errorPath(loaded.errorIndex), withBody(edited.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readError(json); });
+    return updateRecord(recordPath(loaded.errorIndex), std::move(edited));
 }
 
 QCoro::Task<void> ApiErrorRepository::deleteError(Error error)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, errorPath(error.errorIndex));
+    return deleteRecord(recordPath(error.errorIndex));
 }
 
 QCoro::Task<void> ApiErrorRepository::downloadCsv()

@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "error_repository/error_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiErrorRepository : public ErrorRepository {
+class ApiErrorRepository : public ApiRecordRepository<ErrorRepository, Error> {
 public:
     explicit ApiErrorRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiErrorRepository() override;
 
     TopicStream *error() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<Error>>> queryErrors(QString search, ErrorQuery query = {}) override;
     QCoro::Task<Error> getErrorById(QString key) override;
@@ -22,8 +18,4 @@ public:
     QCoro::Task<void> deleteError(Error error) override;
     QCoro::Task<void> downloadCsv() override;
     QCoro::Task<QList<Error>> getPublicErrors(int shopNumber) override;
-
-private:
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

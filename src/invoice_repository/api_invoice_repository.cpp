@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-Invoice readInvoice(const nlohmann::ordered_json &json)
-{
-    return Invoice::fromEntity(InvoiceEntity::fromJson(json));
-}
+constexpr auto readInvoice = &readThroughEntity<Invoice, InvoiceEntity>;
 
 QString flag(bool value)
 {
@@ -25,20 +23,16 @@ QString flag(bool value)
 
 ApiInvoiceRepository::ApiInvoiceRepository(std::shared_ptr<ExpressApiRepository> api,
                                            std::optional<QString> lexwareAppHost, UrlOpener openUrl)
-    : m_api(std::move(api))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/invoices"), QStringLiteral("invoices"),
+                                           QStringLiteral("invoice"), dataText, readInvoice})
     , m_lexwareAppHost(std::move(lexwareAppHost))
     , m_openUrl(std::move(openUrl))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Invoice>(m_api, QStringLiteral("invoices"),
-                                                                     QStringLiteral("invoice"), &readInvoice))
 {
 }
 
-ApiInvoiceRepository::~ApiInvoiceRepository() = default;
-
 QString ApiInvoiceRepository::queryPath(const QString &searchText, const std::optional<QString> &jobNumber, int offset)
 {
-    QString path = QStringLiteral("/invoices?take=25&skip=") + QString::number(offset) + QStringLiteral("&all=") +
-                   encodeQueryValue(searchText);
+    QString path = recordSearchPath(QStringLiteral("/invoices"), offset, searchText);
     // Camel case, unlike the record keys.
     if (jobNumber && !jobNumber->isEmpty())
         path += QStringLiteral("&jobNumber=") + encodeQueryValue(*jobNumber);
@@ -48,15 +42,12 @@ QString ApiInvoiceRepository::queryPath(const QString &searchText, const std::op
 QCoro::Task<std::pair<qint64, QList<Invoice>>>
 ApiInvoiceRepository::queryInvoices(QString searchText, std::optional<QString> jobNumber, int offset)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, jobNumber, offset));
-    co_return parseRecordList<Invoice>(response, dataText, &readInvoice);
+    return queryRecords(queryPath(searchText, jobNumber, offset));
 }
 
 QCoro::Task<Invoice> ApiInvoiceRepository::getInvoiceByNumber(QString invoiceNumber)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/invoices/") + encodeQueryValue(invoiceNumber));
-    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+    return fetchRecord(recordPath(invoiceNumber));
 }
 
 QCoro::Task<Invoice> ApiInvoiceRepository::createInvoice(Invoice invoice, bool draft)
@@ -78,9 +69,7 @@ QCoro::Task<Invoice> ApiInvoiceRepository::createInvoice(Invoice invoice, bool d
 
 QCoro::Task<Invoice> ApiInvoiceRepository::stornoInvoice(QString invoiceNumber)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/invoices/storno/") + encodeQueryValue(invoiceNumber));
-    co_return parseRecord(dataText, [&] { return readInvoice(json); });
+    return fetchRecord(QStringLiteral("/invoices/storno/") + encodeQueryValue(invoiceNumber), RequestType::post);
 }
 
 QCoro::Task<Invoice> ApiInvoiceRepository::addInvoicePayment(QString invoiceNumber, InvoicePayment payment, bool close)
@@ -128,9 +117,7 @@ QCoro::Task<void> ApiInvoiceRepository::downloadCsv(QDateTime start, QDateTime e
 
 QCoro::Task<std::pair<qint64, QList<Invoice>>> ApiInvoiceRepository::listLexofficeInvoiceOverviews()
 {
-    const ListResponse response =
-        co_await m_api->authenticatedApiRequestList(QStringLiteral("/invoices/lexware-office"));
-    co_return parseRecordList<Invoice>(response, dataText, &readInvoice);
+    return queryRecords(QStringLiteral("/invoices/lexware-office"));
 }
 
 QCoro::Task<void> ApiInvoiceRepository::openInvoiceInLexoffice(QString lexwareInvoiceId)
@@ -155,10 +142,5 @@ QCoro::Task<void> ApiInvoiceRepository::openInvoiceInLexoffice(QString lexwareIn
 
 TopicStream *ApiInvoiceRepository::invoice()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiInvoiceRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }

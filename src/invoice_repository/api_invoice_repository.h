@@ -3,19 +3,16 @@
 #include <memory>
 #include <optional>
 
+#include "api_repository/api_record_repository.h"
 #include "customer_repository/api_customer_repository.h"
 #include "invoice_repository/invoice_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiInvoiceRepository : public InvoiceRepository {
+class ApiInvoiceRepository : public ApiRecordRepository<InvoiceRepository, Invoice> {
 public:
     // `lexwareAppHost`: the web-app host of the shop's Lexware Office connection (host name without
     // scheme), none when the shop has not connected it.
     explicit ApiInvoiceRepository(std::shared_ptr<ExpressApiRepository> api,
                                   std::optional<QString> lexwareAppHost = std::nullopt, UrlOpener openUrl = {});
-    ~ApiInvoiceRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse invoice data: ");
 
@@ -36,11 +33,8 @@ public:
     QCoro::Task<void> openInvoiceInLexoffice(QString lexwareInvoiceId) override;
 
     TopicStream *invoice() override;
-    QCoro::Task<void> cancelSubscription() override;
 
 private:
-    std::shared_ptr<ExpressApiRepository> m_api;
     std::optional<QString> m_lexwareAppHost;
     UrlOpener m_openUrl;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

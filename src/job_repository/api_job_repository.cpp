@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,20 +16,9 @@
 
 namespace {
 
-Job readJob(const nlohmann::ordered_json &json)
-{
-    return Job::fromEntity(JobEntity::fromJson(json));
-}
+constexpr auto readJob = &readThroughEntity<Job, JobEntity>;
 
-OrderItem readOrderItem(const nlohmann::ordered_json &json)
-{
-    return OrderItem::fromEntity(OrderItemEntity::fromJson(json));
-}
-
-QString jobPath(const QString &jobNumber)
-{
-    return QStringLiteral("/jobs/") + encodeQueryValue(jobNumber);
-}
+constexpr auto readOrderItem = &readThroughEntity<OrderItem, OrderItemEntity>;
 
 // A query component as an HTML form encodes it: a blank becomes "+", a "+" itself "%2B".
 QString encodeFormValue(const QString &text)
@@ -45,29 +35,20 @@ QString flag(bool value)
 
 ApiJobRepository::ApiJobRepository(std::shared_ptr<ExpressApiRepository> api,
                                    std::shared_ptr<CustomerRepository> customers)
-    : m_api(std::move(api))
+    : ApiRecordRepository(std::move(api),
+                          {QStringLiteral("/jobs"), QStringLiteral("jobs"), QStringLiteral("job"), dataText, readJob})
     , m_customers(customers ? std::move(customers) : std::make_shared<ApiCustomerRepository>(m_api))
-    , m_subscription(
-          WebSocketTopicSubscription::forRecords<Job>(m_api, QStringLiteral("jobs"), QStringLiteral("job"), &readJob))
 {
 }
-
-ApiJobRepository::~ApiJobRepository() = default;
 
 TopicStream *ApiJobRepository::job()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiJobRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QString ApiJobRepository::queryPath(const QString &searchText, const QueryOptions &options)
 {
-    QString path = QStringLiteral("/jobs?take=") + QString::number(options.count) + QStringLiteral("&skip=") +
-                   QString::number(options.offset) + QStringLiteral("&all=") + encodeQueryValue(searchText);
+    QString path = recordSearchPath(QStringLiteral("/jobs"), options.offset, searchText, options.count);
     if (options.showArchived)
         path += *options.showArchived ? QStringLiteral("&closed_at=notnull") : QStringLiteral("&closed_at=null");
     for (const QString &number : options.customerNumbers.value_or(QStringList()))
@@ -99,23 +80,20 @@ bool ApiJobRepository::isPdf(const QByteArray &bytes)
 
 QCoro::Task<std::pair<qint64, QList<Job>>> ApiJobRepository::queryJobs(QString searchText, QueryOptions options)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(queryPath(searchText, options));
-    co_return parseRecordList<Job>(response, dataText, &readJob);
+    return queryRecords(queryPath(searchText, options));
 }
 
 QCoro::Task<Job> ApiJobRepository::getJobByNumber(QString jobNumber)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::get, jobPath(jobNumber));
-    co_return parseRecord(dataText, [&] { return readJob(json); });
+    return fetchRecord(recordPath(jobNumber));
 }
 
 QCoro::Task<std::optional<Job>> ApiJobRepository::getJobByReturnCard(QString returnCard)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/jobs?return_card=") + encodeQueryValue(returnCard) +
-        QStringLiteral("&closed_at=null&sort=-updated_at"));
-    const auto [count, jobs] = parseRecordList<Job>(response, dataText, &readJob);
-    Q_UNUSED(count)
+    const std::pair<qint64, QList<Job>> page =
+        co_await queryRecords(QStringLiteral("/jobs?return_card=") + encodeQueryValue(returnCard) +
+                              QStringLiteral("&closed_at=null&sort=-updated_at"));
+    const QList<Job> &jobs = page.second;
     if (jobs.isEmpty())
         co_return std::nullopt;
     co_return jobs.first();
@@ -181,9 +159,7 @@ QCoro::Task<Job> ApiJobRepository::createJob(Job job)
     withHistory.history = co_await uploadHistoryImages(job.history);
     job = job.copyWith(withHistory);
     logger().info(QStringLiteral("creating job with return card: ") + job.returnCard.value_or(QString()));
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs"),
-                                                                    withBody(job.toEntity().toJson(false)));
-    co_return parseRecord(dataText, [&] { return readJob(json); });
+    co_return co_await sendRecordBody(RequestType::post, QStringLiteral("/jobs"), job.toEntity().toJson(false));
 }
 
 QCoro::Task<QString> ApiJobRepository::createPublicJob(int shopNumber, Job job)
@@ -203,7 +179,7 @@ QCoro::Task<Job> ApiJobRepository::updateJob(Job loaded, Job edited, bool includ
     withHistory.history = co_await uploadHistoryImages(edited.history);
     edited = edited.copyWith(withHistory);
     const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, jobPath(loaded.jobNumber), withBody(edited.toEntity().toJson(includeBillingStatus)));
+        RequestType::put, recordPath(loaded.jobNumber), withBody(edited.toEntity().toJson(includeBillingStatus)));
     logger().info(QStringLiteral("update job with return card: ") + edited.returnCard.value_or(QString()));
     const Job updated = parseRecord(dataText, [&] { return readJob(json); });
     logger().info(QStringLiteral("updated job with return card: ") + updated.returnCard.value_or(QString()));
@@ -212,7 +188,7 @@ QCoro::Task<Job> ApiJobRepository::updateJob(Job loaded, Job edited, bool includ
 
 QCoro::Task<void> ApiJobRepository::deleteJob(Job job)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, jobPath(job.jobNumber));
+    return deleteRecord(recordPath(job.jobNumber));
 }
 
 QCoro::Task<QString> ApiJobRepository::pdf(QString path)
@@ -275,7 +251,7 @@ QCoro::Task<std::pair<qint64, QList<OrderItem>>> ApiJobRepository::queryOrderIte
 {
     const ListResponse response =
         co_await m_api->authenticatedApiRequestList(QStringLiteral("/order-items?ordered_at=null"));
-    co_return parseRecordList<OrderItem>(response, orderItemDataText, &readOrderItem);
+    co_return parseRecordList<OrderItem>(response, orderItemDataText, readOrderItem);
 }
 
 QCoro::Task<OrderItem> ApiJobRepository::editOrderItem(OrderItem item)

@@ -2,19 +2,17 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "job_repository/job_repository.h"
 
 class CustomerRepository;
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
 
-class ApiJobRepository : public JobRepository {
+class ApiJobRepository : public ApiRecordRepository<JobRepository, Job> {
 public:
     // `customers` creates the customer a new job brings along; without one the repository builds
     // its own on the same client.
     explicit ApiJobRepository(std::shared_ptr<ExpressApiRepository> api,
                               std::shared_ptr<CustomerRepository> customers = nullptr);
-    ~ApiJobRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse job data: ");
     static inline const QString orderItemDataText = QStringLiteral("Failed to parse order item data: ");
@@ -28,7 +26,6 @@ public:
     static bool isPdf(const QByteArray &bytes);
 
     TopicStream *job() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<Job>>> queryJobs(QString searchText, QueryOptions options = {}) override;
     QCoro::Task<Job> getJobByNumber(QString jobNumber) override;
@@ -59,7 +56,5 @@ private:
     QCoro::Task<QString> uploadImage(QByteArray bytes);
     QCoro::Task<QString> pdf(QString path);
 
-    std::shared_ptr<ExpressApiRepository> m_api;
     std::shared_ptr<CustomerRepository> m_customers;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

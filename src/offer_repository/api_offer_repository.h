@@ -4,15 +4,12 @@
 
 #include <QString>
 
+#include "api_repository/api_record_repository.h"
 #include "offer_repository/offer_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiOfferRepository : public OfferRepository {
+class ApiOfferRepository : public ApiRecordRepository<OfferRepository, Offer> {
 public:
     explicit ApiOfferRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiOfferRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse offer data: ");
 
@@ -23,11 +20,7 @@ public:
     QCoro::Task<void> deleteOffer(Offer offer) override;
 
     TopicStream *offer() override;
-    QCoro::Task<void> cancelSubscription() override;
 
 private:
     QCoro::Task<Offer> withUploadedImage(Offer offer, std::optional<QByteArray> backgroundImage);
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "api_repository/api_error.h"
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -20,46 +21,27 @@ const QString individualDataText = QStringLiteral("Failed to parse individual pa
 const QString resolvedDataText = QStringLiteral("Failed to parse resolved part data: ");
 const QString deliveryDataText = QStringLiteral("Failed to parse delivery data: ");
 
-Part readPart(const nlohmann::ordered_json &json)
-{
-    return Part::fromEntity(PartEntity::fromJson(json));
-}
+constexpr auto readPart = &readThroughEntity<Part, PartEntity>;
 
-IndividualPart readIndividualPart(const nlohmann::ordered_json &json)
-{
-    return IndividualPart::fromEntity(IndividualPartEntity::fromJson(json));
-}
-
-QString partPath(const QString &partNumber)
-{
-    return QStringLiteral("/parts/") + encodeQueryValue(partNumber);
-}
+constexpr auto readIndividualPart = &readThroughEntity<IndividualPart, IndividualPartEntity>;
 
 } // namespace
 
 ApiPartRepository::ApiPartRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Part>(m_api, QStringLiteral("parts"),
-                                                                  QStringLiteral("part"), readPart))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/parts"), QStringLiteral("parts"), QStringLiteral("part"),
+                                           dataText, readPart})
+    , m_individualParts(m_api, QStringLiteral("/individual-parts"), individualDataText, readIndividualPart)
 {
 }
-
-ApiPartRepository::~ApiPartRepository() = default;
 
 TopicStream *ApiPartRepository::parts()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiPartRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QString search, PartQuery query)
 {
-    QString path = QStringLiteral("/parts?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
-                   encodeQueryValue(search);
+    QString path = recordSearchPath(QStringLiteral("/parts"), query.offset, search);
     if (query.onlyAvailable)
         path += QStringLiteral("&available_count_inverted=0");
     if (query.noService)
@@ -68,20 +50,17 @@ QCoro::Task<std::pair<qint64, QList<Part>>> ApiPartRepository::queryParts(QStrin
         path += QStringLiteral("&hide_empty=false");
     if (query.favoritesFirst)
         path += QStringLiteral("&sort=-is_favorite");
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<Part>(response, dataText, readPart);
+    return queryRecords(path);
 }
 
 QCoro::Task<Part> ApiPartRepository::updatePart(Part stored, Part changed)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, partPath(stored.partNumber), withBody(changed.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readPart(json); });
+    return updateRecord(recordPath(stored.partNumber), std::move(changed));
 }
 
 QCoro::Task<void> ApiPartRepository::deletePart(Part part)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, partPath(part.partNumber));
+    return deleteRecord(recordPath(part.partNumber));
 }
 
 QCoro::Task<void> ApiPartRepository::downloadInventoryCsv()
@@ -91,9 +70,7 @@ QCoro::Task<void> ApiPartRepository::downloadInventoryCsv()
 
 QCoro::Task<IndividualPart> ApiPartRepository::resolveShort(QString shortId)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::get, QStringLiteral("/individual-parts/short/") + encodeQueryValue(shortId));
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(json); });
+    return m_individualParts.fetchRecord(QStringLiteral("/individual-parts/short/") + encodeQueryValue(shortId));
 }
 
 QCoro::Task<ResolvedPart> ApiPartRepository::resolvePartNumber(QString code)
@@ -123,27 +100,21 @@ ApiPartRepository::listIndividualParts(std::optional<QString> partNumber, std::o
         path += *used ? QStringLiteral("&used=true") : QStringLiteral("&used=false");
     if (query.deliveryNoteNumber && !query.deliveryNoteNumber->isEmpty())
         path += QStringLiteral("&delivery_note_number=") + encodeQueryValue(*query.deliveryNoteNumber);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<IndividualPart>(response, individualDataText, readIndividualPart);
+    return m_individualParts.queryRecords(path);
 }
 
 QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByPart(Part part)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/individual-parts?part_number=") + encodeQueryValue(part.partNumber) +
-        QStringLiteral("&take=1&used=false"));
-    if (response.entities.empty())
-        throw NotFoundError(QStringLiteral("No unused individual part found for part ") + part.partNumber);
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(response.entities.front()); });
+    return m_individualParts.firstRecord(QStringLiteral("/individual-parts?part_number=") +
+                                             encodeQueryValue(part.partNumber) + QStringLiteral("&take=1&used=false"),
+                                         QStringLiteral("No unused individual part found for part ") + part.partNumber);
 }
 
 QCoro::Task<IndividualPart> ApiPartRepository::getIndividualPartByShort(QString shortId)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/individual-parts?short=") + encodeQueryValue(shortId) + QStringLiteral("&take=1&used=false"));
-    if (response.entities.empty())
-        throw NotFoundError(QStringLiteral("No individual part found with short_id ") + shortId);
-    co_return parseRecord(individualDataText, [&] { return readIndividualPart(response.entities.front()); });
+    return m_individualParts.firstRecord(QStringLiteral("/individual-parts?short=") + encodeQueryValue(shortId) +
+                                             QStringLiteral("&take=1&used=false"),
+                                         QStringLiteral("No individual part found with short_id ") + shortId);
 }
 
 QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividualPartId(QString partNumber,
@@ -166,8 +137,7 @@ QCoro::Task<std::optional<IndividualPart>> ApiPartRepository::validateIndividual
 
 QCoro::Task<void> ApiPartRepository::deleteIndividualPart(IndividualPart individualPart)
 {
-    co_await m_api->authenticatedApiRequestSingle(
-        RequestType::delete_, QStringLiteral("/individual-parts/") + encodeQueryValue(individualPart.individualPartId));
+    co_await m_individualParts.deleteRecord(m_individualParts.recordPath(individualPart.individualPartId));
 }
 
 QCoro::Task<QString> ApiPartRepository::getLabelPdf(std::optional<QStringList> shortIds,

@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "part_repository/part_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiPartRepository : public PartRepository {
+class ApiPartRepository : public ApiRecordRepository<PartRepository, Part> {
 public:
     explicit ApiPartRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiPartRepository() override;
 
     TopicStream *parts() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<Part>>> queryParts(QString search, PartQuery query = {}) override;
     QCoro::Task<Part> updatePart(Part stored, Part changed) override;
@@ -39,6 +35,5 @@ public:
 private:
     QCoro::Task<QString> uploadNotePdf(QByteArray bytes);
 
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
+    ApiRecordCollection<IndividualPart> m_individualParts;
 };

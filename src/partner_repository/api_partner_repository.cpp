@@ -1,5 +1,6 @@
 #include "partner_repository/api_partner_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,38 +12,28 @@ namespace {
 
 const QString connectionDataText = QStringLiteral("Failed to parse partner connection data: ");
 
-PartnerConnection readConnection(const nlohmann::ordered_json &json)
-{
-    return PartnerConnection::fromEntity(PartnerConnectionEntity::fromJson(json));
-}
-
-QString partnerPath(const PartnerConfiguration &partner)
-{
-    return QStringLiteral("/partner-connections/") + encodeQueryValue(partner.useCase);
-}
+constexpr auto readConnection = &readThroughEntity<PartnerConnection, PartnerConnectionEntity>;
 
 } // namespace
 
 ApiPartnerRepository::ApiPartnerRepository(std::shared_ptr<ExpressApiRepository> api,
                                            std::function<bool(const QUrl &)> openUrl)
-    : m_api(std::move(api))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/partner-connections"), QStringLiteral("partnerConnections"),
+                                           QStringLiteral("partnerConnection"), connectionDataText, readConnection})
     , m_openUrl(std::move(openUrl))
-    , m_subscription(WebSocketTopicSubscription::forRecords<PartnerConnection>(
-          m_api, QStringLiteral("partnerConnections"), QStringLiteral("partnerConnection"), readConnection))
 {
 }
 
-ApiPartnerRepository::~ApiPartnerRepository() = default;
-
 QCoro::Task<QList<PartnerConnection>> ApiPartnerRepository::listAllConnections()
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(QStringLiteral("/partner-connections"));
-    co_return parseRecordList<PartnerConnection>(response, connectionDataText, readConnection).second;
+    const std::pair<qint64, QList<PartnerConnection>> page =
+        co_await queryRecords(QStringLiteral("/partner-connections"));
+    co_return page.second;
 }
 
 QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration partner)
 {
-    const QString path = partnerPath(partner) + QStringLiteral("/login");
+    const QString path = recordPath(partner.useCase) + QStringLiteral("/login");
     // The page that asked may close, and its holder take this repository with it, before the answer
     // comes: nothing of this object is touched after the request.
     const std::function<bool(const QUrl &)> openUrl = m_openUrl;
@@ -67,15 +58,10 @@ QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration part
 
 QCoro::Task<void> ApiPartnerRepository::removePartner(PartnerConfiguration partner)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, partnerPath(partner));
+    return deleteRecord(recordPath(partner.useCase));
 }
 
 QCoro::Task<TopicStream *> ApiPartnerRepository::connectedPartners()
 {
-    co_return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiPartnerRepository::cancelSubscription()
-{
-    return m_subscription->cancel();
+    co_return recordStream();
 }

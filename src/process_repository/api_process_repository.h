@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "process_repository/process_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiProcessRepository : public ProcessRepository {
+class ApiProcessRepository : public ApiRecordRepository<ProcessRepository, Process> {
 public:
     explicit ApiProcessRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiProcessRepository() override;
 
     TopicStream *process() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<Process>>> queryProcesses(QString search, int offset = 0) override;
     QCoro::Task<Process> getMainProcess() override;
@@ -21,8 +17,4 @@ public:
     QCoro::Task<Process> updateProcess(Process loaded, Process changed) override;
     QCoro::Task<void> deleteProcess(Process process) override;
     QCoro::Task<void> downloadCsv() override;
-
-private:
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

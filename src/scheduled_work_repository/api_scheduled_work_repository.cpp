@@ -1,5 +1,6 @@
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "core/json/wire.h"
@@ -8,12 +9,6 @@
 using wire::Json;
 
 namespace {
-
-// Ids are percent-encoded too: an id is outside input placed in a path.
-QString scheduledWorkSegment(const QString &id)
-{
-    return encodeQueryValue(id);
-}
 
 QString scheduledWorkRange(std::optional<QDateTime> after, std::optional<QDateTime> before)
 {
@@ -38,100 +33,77 @@ QString scheduledWorkDay(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-ScheduledWork readShift(const Json &json)
-{
-    return ScheduledWork::fromEntity(ScheduledWorkEntity::fromJson(json));
-}
+constexpr auto readShift = &readThroughEntity<ScheduledWork, ScheduledWorkEntity>;
 
-Vacation readAbsence(const Json &json)
-{
-    return Vacation::fromEntity(VacationEntity::fromJson(json));
-}
+constexpr auto readAbsence = &readThroughEntity<Vacation, VacationEntity>;
 
-TrackedTime readTrackedTime(const Json &json)
-{
-    return TrackedTime::fromEntity(TrackedTimeEntity::fromJson(json));
-}
+constexpr auto readTrackedTime = &readThroughEntity<TrackedTime, TrackedTimeEntity>;
 
-ApiRequestOptions reviewBody(int status)
+// Braced JSON built outside the coroutines: GCC 12 miscompiles string literals in braced lists there.
+Json reviewBody(int status)
 {
-    return withBody(Json{{"status", status}});
+    return Json{{"status", status}};
 }
 
 } // namespace
 
 ApiScheduledWorkRepository::ApiScheduledWorkRepository(std::shared_ptr<ExpressApiRepository> api)
     : m_api(std::move(api))
+    , m_shifts(m_api, QStringLiteral("/scheduled-work"), scheduledWorkDataText, readShift)
+    , m_vacations(m_api, QStringLiteral("/vacations"), vacationDataText, readAbsence)
+    , m_trackedTimes(m_api, QStringLiteral("/tracked-times"), trackedTimeDataText, readTrackedTime)
 {
 }
 
 QCoro::Task<std::pair<qint64, QList<ScheduledWork>>> ApiScheduledWorkRepository::queryScheduledWork(QDateTime start,
                                                                                                     QDateTime end)
 {
-    const QString path = QStringLiteral("/scheduled-work?all=") + scheduledWorkRange(start, end);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<ScheduledWork>(response, scheduledWorkDataText, &readShift);
+    return m_shifts.queryRecords(QStringLiteral("/scheduled-work?all=") + scheduledWorkRange(start, end));
 }
 
 QCoro::Task<ScheduledWork> ApiScheduledWorkRepository::createScheduledWork(ScheduledWork shift)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/scheduled-work"), withBody(shift.toEntity().toJson()));
-    co_return parseRecord(scheduledWorkDataText, [&] { return readShift(json); });
+    return m_shifts.createRecord(std::move(shift));
 }
 
 QCoro::Task<ScheduledWork> ApiScheduledWorkRepository::updateScheduledWork(ScheduledWork shift, ScheduledWork changed)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/scheduled-work/") + scheduledWorkSegment(shift.scheduledWorkId),
-        withBody(changed.toEntity().toJson()));
-    co_return parseRecord(scheduledWorkDataText, [&] { return readShift(json); });
+    return m_shifts.updateRecord(m_shifts.recordPath(shift.scheduledWorkId), std::move(changed));
 }
 
 QCoro::Task<void> ApiScheduledWorkRepository::deleteScheduledWork(ScheduledWork shift)
 {
-    co_await m_api->authenticatedApiRequestSingle(
-        RequestType::delete_, QStringLiteral("/scheduled-work/") + scheduledWorkSegment(shift.scheduledWorkId));
+    return m_shifts.deleteRecord(m_shifts.recordPath(shift.scheduledWorkId));
 }
 
 QCoro::Task<std::pair<qint64, QList<Vacation>>>
 ApiScheduledWorkRepository::queryVacations(std::optional<QDateTime> after, std::optional<QDateTime> before,
                                            QList<VacationStatus> statuses)
 {
-    const QString path =
-        QStringLiteral("/vacations?all=") + scheduledWorkRange(after, before) + scheduledWorkStatuses(statuses);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<Vacation>(response, vacationDataText, &readAbsence);
+    return m_vacations.queryRecords(QStringLiteral("/vacations?all=") + scheduledWorkRange(after, before) +
+                                    scheduledWorkStatuses(statuses));
 }
 
 QCoro::Task<Vacation> ApiScheduledWorkRepository::createVacation(Vacation absence)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/vacations"),
-                                                                    withBody(absence.toEntity().toJson()));
-    co_return parseRecord(vacationDataText, [&] { return readAbsence(json); });
+    return m_vacations.createRecord(std::move(absence));
 }
 
 QCoro::Task<Vacation> ApiScheduledWorkRepository::updateVacation(Vacation absence, Vacation changed)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/vacations/") + scheduledWorkSegment(absence.vacationId),
-        withBody(changed.toEntity().toJson()));
-    co_return parseRecord(vacationDataText, [&] { return readAbsence(json); });
+    return m_vacations.updateRecord(m_vacations.recordPath(absence.vacationId), std::move(changed));
 }
 
 QCoro::Task<void> ApiScheduledWorkRepository::deleteVacation(Vacation absence)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/vacations/") +
-                                                                            scheduledWorkSegment(absence.vacationId));
+    return m_vacations.deleteRecord(m_vacations.recordPath(absence.vacationId));
 }
 
 QCoro::Task<Vacation> ApiScheduledWorkRepository::reviewVacation(Vacation absence, VacationStatus status)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put,
-        QStringLiteral("/vacations/") + scheduledWorkSegment(absence.vacationId) + QStringLiteral("/review"),
-        reviewBody(int(status)));
-    co_return parseRecord(vacationDataText, [&] { return readAbsence(json); });
+    return m_vacations.sendRecordBody(RequestType::put,
+                                      m_vacations.recordPath(absence.vacationId) + QStringLiteral("/review"),
+                                      reviewBody(int(status)));
 }
 
 QCoro::Task<std::pair<qint64, QList<TrackedTime>>>
@@ -142,38 +114,31 @@ ApiScheduledWorkRepository::queryTrackedTimes(std::optional<QDateTime> after, st
     if (userEmail)
         path += QStringLiteral("&user_email=") + encodeQueryValue(*userEmail);
     path += scheduledWorkStatuses(statuses);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<TrackedTime>(response, trackedTimeDataText, &readTrackedTime);
+    return m_trackedTimes.queryRecords(path);
 }
 
 QCoro::Task<TrackedTime> ApiScheduledWorkRepository::createTrackedTime(TrackedTime time)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/tracked-times"),
-                                                                    withBody(time.toEntity().toCreateJson()));
-    co_return parseRecord(trackedTimeDataText, [&] { return readTrackedTime(json); });
+    co_return co_await m_trackedTimes.sendRecordBody(RequestType::post, QStringLiteral("/tracked-times"),
+                                                     time.toEntity().toCreateJson());
 }
 
 QCoro::Task<TrackedTime> ApiScheduledWorkRepository::updateTrackedTime(TrackedTime time, TrackedTime changed)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/tracked-times/") + scheduledWorkSegment(time.trackedTimeId),
-        withBody(changed.toEntity().toUpdateJson()));
-    co_return parseRecord(trackedTimeDataText, [&] { return readTrackedTime(json); });
+    co_return co_await m_trackedTimes.sendRecordBody(RequestType::put, m_trackedTimes.recordPath(time.trackedTimeId),
+                                                     changed.toEntity().toUpdateJson());
 }
 
 QCoro::Task<void> ApiScheduledWorkRepository::deleteTrackedTime(TrackedTime time)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/tracked-times/") +
-                                                                            scheduledWorkSegment(time.trackedTimeId));
+    return m_trackedTimes.deleteRecord(m_trackedTimes.recordPath(time.trackedTimeId));
 }
 
 QCoro::Task<TrackedTime> ApiScheduledWorkRepository::reviewTrackedTime(TrackedTime time, TrackedTimeStatus status)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put,
-        QStringLiteral("/tracked-times/") + scheduledWorkSegment(time.trackedTimeId) + QStringLiteral("/review"),
-        reviewBody(int(status)));
-    co_return parseRecord(trackedTimeDataText, [&] { return readTrackedTime(json); });
+    return m_trackedTimes.sendRecordBody(RequestType::put,
+                                         m_trackedTimes.recordPath(time.trackedTimeId) + QStringLiteral("/review"),
+                                         reviewBody(int(status)));
 }
 
 QCoro::Task<TrackedTimeSummary> ApiScheduledWorkRepository::getTrackedTimeSummary(QDate from, QDate to,

@@ -2,9 +2,8 @@
 
 #include <memory>
 
+#include "api_repository/api_record_collection.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
-
-class ExpressApiRepository;
 
 class ApiScheduledWorkRepository : public ScheduledWorkRepository {
 public:
@@ -47,4 +46,7 @@ public:
 
 private:
     std::shared_ptr<ExpressApiRepository> m_api;
+    ApiRecordCollection<ScheduledWork> m_shifts;
+    ApiRecordCollection<Vacation> m_vacations;
+    ApiRecordCollection<TrackedTime> m_trackedTimes;
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -19,15 +20,9 @@ const QString storeDataText = QStringLiteral("Failed to parse store data: ");
 const QString updatedStoreDataText = QStringLiteral("Failed to parse updated store data: ");
 const QString versionDataText = QStringLiteral("Failed to parse most current version data: ");
 
-Shop readShop(const nlohmann::ordered_json &json)
-{
-    return Shop::fromEntity(ShopEntity::fromJson(json));
-}
+constexpr auto readShop = &readThroughEntity<Shop, ShopEntity>;
 
-User readUser(const nlohmann::ordered_json &json)
-{
-    return User::fromEntity(UserEntity::fromJson(json));
-}
+constexpr auto readUser = &readThroughEntity<User, UserEntity>;
 
 // The logo's file, whatever query (a signature that changes with every answer) its address carries.
 QString logoFile(const QString &address)
@@ -44,19 +39,14 @@ void forgetCachedLogo()
 } // namespace
 
 ApiShopRepository::ApiShopRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<Shop>(m_api, QStringLiteral("shops"),
-                                                                  QStringLiteral("shop"), readShop))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/shops"), QStringLiteral("shops"), QStringLiteral("shop"),
+                                           storeDataText, readShop})
 {
 }
 
-ApiShopRepository::~ApiShopRepository() = default;
-
 QCoro::Task<Shop> ApiShopRepository::getCurrentStore()
 {
-    const nlohmann::ordered_json answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/shops/current"));
-    const Shop shop = parseRecord(storeDataText, [&] { return readShop(answer); });
+    const Shop shop = co_await fetchRecord(QStringLiteral("/shops/current"));
     co_await cacheLogo(shop);
     co_return shop;
 }
@@ -96,7 +86,7 @@ QCoro::Task<Shop> ApiShopRepository::getPublicStore(int shopNumber)
 
 QCoro::Task<Shop> ApiShopRepository::updateShopData(Shop shop, bool saveNumberCircle)
 {
-    const QString path = QStringLiteral("/shops/") + QString::number(shop.shopNumber);
+    const QString path = recordPath(shop.shopNumber);
     const ApiRequestOptions options = withBody(shop.toEntity().toJson(saveNumberCircle));
     const nlohmann::ordered_json answer =
         co_await m_api->authenticatedApiRequestSingle(RequestType::put, path, options);
@@ -160,10 +150,5 @@ QCoro::Task<QList<User>> ApiShopRepository::listUsers()
 
 TopicStream *ApiShopRepository::store()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiShopRepository::cancelSubscription()
-{
-    return m_subscription->cancel();
+    return recordStream();
 }

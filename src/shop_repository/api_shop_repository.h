@@ -2,15 +2,12 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "shop_repository/shop_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiShopRepository : public ShopRepository {
+class ApiShopRepository : public ApiRecordRepository<ShopRepository, Shop> {
 public:
     explicit ApiShopRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiShopRepository() override;
 
     QCoro::Task<Shop> getCurrentStore() override;
     QCoro::Task<Shop> getPublicStore(int shopNumber) override;
@@ -21,7 +18,6 @@ public:
     QCoro::Task<AvailableVersion> getMostCurrentVersion() override;
     QCoro::Task<QList<User>> listUsers() override;
     TopicStream *store() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     // The content type an upload is sent with, from the leading bytes alone; "application/octet-stream"
     // when no known kind is recognised.
@@ -30,7 +26,4 @@ public:
 private:
     QCoro::Task<QString> uploadShopFile(QString kind, QByteArray bytes);
     QCoro::Task<void> cacheLogo(Shop shop);
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

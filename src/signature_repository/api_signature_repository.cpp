@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-JobToSign readJobToSign(const nlohmann::ordered_json &json)
-{
-    return JobToSign::fromEntity(JobToSignEntity::fromJson(json));
-}
+constexpr auto readJobToSign = &readThroughEntity<JobToSign, JobToSignEntity>;
 
 bool carriesRequest(const TopicMessage &message)
 {
@@ -41,17 +39,14 @@ JobToSignReply jobToSignReply(const TopicMessage &message, const QString &jobToS
 }
 
 ApiSignatureRepository::ApiSignatureRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<JobToSign>(m_api, QStringLiteral("jobsToSign"),
-                                                                       QStringLiteral("jobToSign"), &readJobToSign))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/jobs-to-sign"), QStringLiteral("jobsToSign"),
+                                           QStringLiteral("jobToSign"), dataText, readJobToSign})
 {
 }
 
-ApiSignatureRepository::~ApiSignatureRepository() = default;
-
 TopicStream *ApiSignatureRepository::signature(int signaturePad, std::optional<QString> jobToSignId)
 {
-    TopicStream *source = m_subscription->stream();
+    TopicStream *source = recordStream();
     auto view = std::make_unique<TopicStream>();
     TopicStream *target = view.get();
     QObject::connect(
@@ -72,31 +67,23 @@ TopicStream *ApiSignatureRepository::signature(int signaturePad, std::optional<Q
     return target;
 }
 
-QCoro::Task<void> ApiSignatureRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
-}
-
 QCoro::Task<JobToSign> ApiSignatureRepository::createRequest(JobToSign request)
 {
-    const auto json = co_await m_api->authenticatedApiRequestSingle(RequestType::post, QStringLiteral("/jobs-to-sign"),
-                                                                    withBody(request.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readJobToSign(json); });
+    return createRecord(std::move(request));
 }
 
 QCoro::Task<QList<JobToSign>> ApiSignatureRepository::listJobsToSign(int signaturePad)
 {
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(
-        QStringLiteral("/jobs-to-sign?signature_pad=") + QString::number(signaturePad) +
-        QStringLiteral("&signature=null&entered_code=null"));
-    co_return parseRecordList<JobToSign>(response, dataText, &readJobToSign).second;
+    const std::pair<qint64, QList<JobToSign>> page =
+        co_await queryRecords(QStringLiteral("/jobs-to-sign?signature_pad=") + QString::number(signaturePad) +
+                              QStringLiteral("&signature=null&entered_code=null"));
+    co_return page.second;
 }
 
 QCoro::Task<void> ApiSignatureRepository::putRequest(JobToSign request)
 {
-    co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, QStringLiteral("/jobs-to-sign/") + encodeQueryValue(request.jobToSignId),
-        withBody(request.toEntity().toJson()));
+    co_await m_api->authenticatedApiRequestSingle(RequestType::put, recordPath(request.jobToSignId),
+                                                  withBody(request.toEntity().toJson()));
 }
 
 QCoro::Task<void> ApiSignatureRepository::setCode(QString code, JobToSign request)
@@ -130,7 +117,6 @@ QCoro::Task<void> ApiSignatureRepository::cancelRequest(JobToSign request, bool 
     if (cancelSignatureSubscription)
         co_await cancelSubscription();
     if (deleteJobToSign) {
-        co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, QStringLiteral("/jobs-to-sign/") +
-                                                                                encodeQueryValue(request.jobToSignId));
+        co_await deleteRecord(recordPath(request.jobToSignId));
     }
 }

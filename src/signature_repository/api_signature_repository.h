@@ -3,22 +3,18 @@
 #include <memory>
 #include <vector>
 
+#include "api_repository/api_record_repository.h"
 #include "signature_repository/signature_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiSignatureRepository : public SignatureRepository {
+class ApiSignatureRepository : public ApiRecordRepository<SignatureRepository, JobToSign> {
 public:
     explicit ApiSignatureRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiSignatureRepository() override;
 
     static inline const QString dataText = QStringLiteral("Failed to parse jobToSign data: ");
     static inline const QString setCodeText = QStringLiteral("Failed to set code in jobToSign: ");
     static inline const QString uploadText = QStringLiteral("Failed to upload signature image: ");
 
     TopicStream *signature(int signaturePad, std::optional<QString> jobToSignId = std::nullopt) override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<JobToSign> createRequest(JobToSign request) override;
     QCoro::Task<QList<JobToSign>> listJobsToSign(int signaturePad) override;
@@ -31,8 +27,6 @@ public:
 private:
     QCoro::Task<void> putRequest(JobToSign request);
 
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
     // The filtered views handed out; they live as long as the repository.
     std::vector<std::unique_ptr<TopicStream>> m_views;
 };

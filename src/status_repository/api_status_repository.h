@@ -2,15 +2,12 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "status_repository/status_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiStatusRepository : public StatusRepository {
+class ApiStatusRepository : public ApiRecordRepository<StatusRepository, Status> {
 public:
     explicit ApiStatusRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiStatusRepository() override;
 
     QCoro::Task<std::pair<qint64, QList<Status>>> queryStatus(QString searchText, std::optional<int> count = 25,
                                                               int offset = 0) override;
@@ -23,11 +20,4 @@ public:
     QCoro::Task<void> downloadCsv() override;
 
     TopicStream *status() override;
-    QCoro::Task<void> cancelSubscription() override;
-
-private:
-    QCoro::Task<Status> firstOfList(QString path);
-
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

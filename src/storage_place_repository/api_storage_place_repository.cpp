@@ -1,74 +1,49 @@
 #include "storage_place_repository/api_storage_place_repository.h"
 
-#include "api_repository/express_api_repository.h"
-#include "api_repository/record_parsing.h"
-#include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/entity_reader.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 
 namespace {
 
-const QString dataText = QStringLiteral("Failed to parse storage data: ");
-
-StoragePlace readStoragePlace(const nlohmann::ordered_json &json)
-{
-    return StoragePlace::fromEntity(StoragePlaceEntity::fromJson(json));
-}
-
-QString storagePath(int storageIndex)
-{
-    return QStringLiteral("/storages/") + QString::number(storageIndex);
-}
+constexpr auto readStoragePlace = &readThroughEntity<StoragePlace, StoragePlaceEntity>;
 
 } // namespace
 
 ApiStoragePlaceRepository::ApiStoragePlaceRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<StoragePlace>(
-          m_api, QStringLiteral("storages"), QStringLiteral("storage place"), readStoragePlace))
+    : ApiRecordRepository(std::move(api),
+                          {QStringLiteral("/storages"), QStringLiteral("storages"), QStringLiteral("storage place"),
+                           QStringLiteral("Failed to parse storage data: "), readStoragePlace})
 {
 }
-
-ApiStoragePlaceRepository::~ApiStoragePlaceRepository() = default;
 
 TopicStream *ApiStoragePlaceRepository::storagePlace()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiStoragePlaceRepository::cancelSubscription()
-{
-    co_await m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<StoragePlace>>>
 ApiStoragePlaceRepository::queryStoragePlaces(QString search, StoragePlaceQuery query)
 {
-    QString path = query.showOnlyFree ? QStringLiteral("/free-storages") : QStringLiteral("/storages");
-    path += QStringLiteral("?take=25&skip=") + QString::number(query.offset) + QStringLiteral("&all=") +
-            encodeQueryValue(search);
+    const QString route = query.showOnlyFree ? QStringLiteral("/free-storages") : QStringLiteral("/storages");
+    QString path = recordSearchPath(route, query.offset, search);
     if (query.specificGroup && !query.specificGroup->isEmpty())
         path += QStringLiteral("&group=") + encodeQueryValue(*query.specificGroup);
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<StoragePlace>(response, dataText, readStoragePlace);
+    return queryRecords(path);
 }
 
 QCoro::Task<StoragePlace> ApiStoragePlaceRepository::createStoragePlace(StoragePlace place)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/storages"), withBody(place.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readStoragePlace(json); });
+    return createRecord(std::move(place));
 }
 
 QCoro::Task<StoragePlace> ApiStoragePlaceRepository::updateStoragePlace(StoragePlace loaded, StoragePlace edited)
 {
-    const nlohmann::ordered_json json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, storagePath(loaded.storageIndex), withBody(edited.toEntity().toJson()));
-    co_return parseRecord(dataText, [&] { return readStoragePlace(json); });
+    return updateRecord(recordPath(loaded.storageIndex), std::move(edited));
 }
 
 QCoro::Task<void> ApiStoragePlaceRepository::deleteStoragePlace(StoragePlace place)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, storagePath(place.storageIndex));
+    return deleteRecord(recordPath(place.storageIndex));
 }
 
 QCoro::Task<void> ApiStoragePlaceRepository::downloadCsv()

@@ -2,18 +2,14 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiStoragePlaceRepository : public StoragePlaceRepository {
+class ApiStoragePlaceRepository : public ApiRecordRepository<StoragePlaceRepository, StoragePlace> {
 public:
     explicit ApiStoragePlaceRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiStoragePlaceRepository() override;
 
     TopicStream *storagePlace() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<StoragePlace>>> queryStoragePlaces(QString search,
                                                                            StoragePlaceQuery query = {}) override;
@@ -21,8 +17,4 @@ public:
     QCoro::Task<StoragePlace> updateStoragePlace(StoragePlace loaded, StoragePlace edited) override;
     QCoro::Task<void> deleteStoragePlace(StoragePlace place) override;
     QCoro::Task<void> downloadCsv() override;
-
-private:
-    std::shared_ptr<ExpressApiRepository> m_api;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

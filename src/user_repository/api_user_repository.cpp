@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "api_repository/api_error.h"
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
@@ -15,15 +16,7 @@ namespace {
 const QString userDataText = QStringLiteral("Failed to parse user data: ");
 const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
 
-User readUser(const nlohmann::ordered_json &json)
-{
-    return User::fromEntity(UserEntity::fromJson(json));
-}
-
-QString userPath(const QString &email)
-{
-    return QStringLiteral("/users/") + encodeQueryValue(email);
-}
+constexpr auto readUser = &readThroughEntity<User, UserEntity>;
 
 nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions)
 {
@@ -45,13 +38,10 @@ std::optional<QString> tokenOf(const nlohmann::ordered_json &answer, const char 
 } // namespace
 
 ApiUserRepository::ApiUserRepository(std::shared_ptr<ExpressApiRepository> api)
-    : m_api(std::move(api))
-    , m_subscription(WebSocketTopicSubscription::forRecords<User>(m_api, QStringLiteral("users"),
-                                                                  QStringLiteral("user"), readUser))
+    : ApiRecordRepository(std::move(api), {QStringLiteral("/users"), QStringLiteral("users"), QStringLiteral("user"),
+                                           userDataText, readUser})
 {
 }
-
-ApiUserRepository::~ApiUserRepository() = default;
 
 QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password)
 {
@@ -88,43 +78,28 @@ QCoro::Task<void> ApiUserRepository::logOut()
 
 QCoro::Task<User> ApiUserRepository::getCurrentUser()
 {
-    const nlohmann::ordered_json answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/users/current"));
-    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+    return fetchRecord(QStringLiteral("/users/current"));
 }
 
 TopicStream *ApiUserRepository::user()
 {
-    return m_subscription->stream();
-}
-
-QCoro::Task<void> ApiUserRepository::cancelSubscription()
-{
-    return m_subscription->cancel();
+    return recordStream();
 }
 
 QCoro::Task<std::pair<qint64, QList<User>>> ApiUserRepository::queryUsers(std::optional<int> count, int offset)
 {
-    QString path = QStringLiteral("/users?");
-    if (count)
-        path += QStringLiteral("take=") + QString::number(*count);
-    path += QStringLiteral("&skip=") + QString::number(offset) + QStringLiteral("&all=");
-    const ListResponse response = co_await m_api->authenticatedApiRequestList(path);
-    co_return parseRecordList<User>(response, userDataText, readUser);
+    return queryRecords(recordSearchPath(QStringLiteral("/users"), offset, QString(), count));
 }
 
 QCoro::Task<User> ApiUserRepository::getUser(QString email)
 {
-    const nlohmann::ordered_json answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, userPath(email));
-    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+    return fetchRecord(recordPath(email));
 }
 
 QCoro::Task<User> ApiUserRepository::createUser(User user, std::optional<QString> password, bool includePermissions)
 {
-    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/users"), withBody(userBody(user, password, includePermissions)));
-    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+    co_return co_await sendRecordBody(RequestType::post, QStringLiteral("/users"),
+                                      userBody(user, password, includePermissions));
 }
 
 QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std::optional<QByteArray> picture,
@@ -132,14 +107,13 @@ QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std:
 {
     if (picture)
         edited.profilePicture = co_await m_api->uploadImage(QStringLiteral("users"), *picture);
-    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, userPath(previous.email), withBody(userBody(edited, password, includePermissions)));
-    co_return parseRecord(userDataText, [&] { return readUser(answer); });
+    co_return co_await sendRecordBody(RequestType::put, recordPath(previous.email),
+                                      userBody(edited, password, includePermissions));
 }
 
 QCoro::Task<void> ApiUserRepository::deleteUser(User user)
 {
-    co_await m_api->authenticatedApiRequestSingle(RequestType::delete_, userPath(user.email));
+    return deleteRecord(recordPath(user.email));
 }
 
 QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional<QString> pin)
@@ -147,7 +121,7 @@ QCoro::Task<bool> ApiUserRepository::setTerminalPin(QString email, std::optional
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["pin"] = wire::toJson(pin);
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, userPath(email) + QStringLiteral("/terminal-pin"), withBody(std::move(body)));
+        RequestType::put, recordPath(email) + QStringLiteral("/terminal-pin"), withBody(std::move(body)));
     const auto it = answer.find("has_terminal_pin");
     if (it != answer.end() && it->is_boolean())
         co_return it->get<bool>();

@@ -2,23 +2,19 @@
 
 #include <memory>
 
+#include "api_repository/api_record_repository.h"
 #include "core/storage/app_storage.h"
 #include "user_repository/user_repository.h"
 
-class ExpressApiRepository;
-class WebSocketTopicSubscription;
-
-class ApiUserRepository : public UserRepository {
+class ApiUserRepository : public ApiRecordRepository<UserRepository, User> {
 public:
     explicit ApiUserRepository(std::shared_ptr<ExpressApiRepository> api);
-    ~ApiUserRepository() override;
 
     QCoro::Task<void> signIn(QString email, QString password) override;
     QCoro::Task<void> logOut() override;
     QCoro::Task<User> getCurrentUser() override;
 
     TopicStream *user() override;
-    QCoro::Task<void> cancelSubscription() override;
 
     QCoro::Task<std::pair<qint64, QList<User>>> queryUsers(std::optional<int> count = 25, int offset = 0) override;
     QCoro::Task<User> getUser(QString email) override;
@@ -34,7 +30,5 @@ public:
     QCoro::Task<void> updateWorkContract(WorkContract contract) override;
 
 private:
-    std::shared_ptr<ExpressApiRepository> m_api;
     AppStorage m_storage;
-    std::unique_ptr<WebSocketTopicSubscription> m_subscription;
 };

@@ -1,9 +1,7 @@
 #include "shop_repository/models/shop.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "shop_repository/entities/shop_entity.h"
-#include "shop_repository/models/take_given.h"
-
-using shop_models::take;
 
 Shop Shop::fromEntity(const ShopEntity &entity)
 {
@@ -22,44 +20,39 @@ ShopEntity Shop::toEntity() const
 Shop Shop::copyWith(const ShopChanges &changes) const
 {
     Shop copy = *this;
-    take(copy.name, changes.name);
-    take(copy.street, changes.street);
-    take(copy.plz, changes.plz);
-    take(copy.city, changes.city);
-    take(copy.telephoneNumber, changes.telephoneNumber);
-    take(copy.email, changes.email);
-    if (changes.url)
-        copy.url = changes.url;
-    take(copy.primaryColor, changes.primaryColor);
-    take(copy.secondaryColor, changes.secondaryColor);
-    take(copy.showImeiLabel, changes.showImeiLabel);
-    take(copy.vatFree, changes.vatFree);
-    take(copy.vatNumber, changes.vatNumber);
-    take(copy.advancedKva, changes.advancedKva);
-    take(copy.kvaCost, changes.kvaCost);
-    take(copy.enableExternalKiosk, changes.enableExternalKiosk);
-    take(copy.enablePublicCalendar, changes.enablePublicCalendar);
-    take(copy.showPrices, changes.showPrices);
-    take(copy.forcePinKiosk, changes.forcePinKiosk);
-    take(copy.enableNoPin, changes.enableNoPin);
-    take(copy.kvaStyle, changes.kvaStyle);
-    take(copy.kvaFooter, changes.kvaFooter);
-    take(copy.invoiceText, changes.invoiceText);
-    if (changes.shopDetails)
-        copy.shopDetails = changes.shopDetails;
-    if (changes.shopFiles)
-        copy.shopFiles = changes.shopFiles;
-    if (changes.numberCircles)
-        copy.numberCircles = changes.numberCircles;
-    if (changes.emailSettings)
-        copy.emailSettings = changes.emailSettings;
-    take(copy.shopSmtp, changes.shopSmtp);
-    take(copy.emailTemplates, changes.emailTemplates);
-    take(copy.notices, changes.notices);
-    take(copy.additionalPdfs, changes.additionalPdfs);
-    take(copy.checklistItems, changes.checklistItems);
-    take(copy.extraFields, changes.extraFields);
-    take(copy.taxRates, changes.taxRates);
-    take(copy.publicCalendarTimeSlots, changes.publicCalendarTimeSlots);
+    replaceIfGiven(copy.name, changes.name);
+    replaceIfGiven(copy.street, changes.street);
+    replaceIfGiven(copy.plz, changes.plz);
+    replaceIfGiven(copy.city, changes.city);
+    replaceIfGiven(copy.telephoneNumber, changes.telephoneNumber);
+    replaceIfGiven(copy.email, changes.email);
+    replaceIfGiven(copy.url, changes.url);
+    replaceIfGiven(copy.primaryColor, changes.primaryColor);
+    replaceIfGiven(copy.secondaryColor, changes.secondaryColor);
+    replaceIfGiven(copy.showImeiLabel, changes.showImeiLabel);
+    replaceIfGiven(copy.vatFree, changes.vatFree);
+    replaceIfGiven(copy.vatNumber, changes.vatNumber);
+    replaceIfGiven(copy.advancedKva, changes.advancedKva);
+    replaceIfGiven(copy.kvaCost, changes.kvaCost);
+    replaceIfGiven(copy.enableExternalKiosk, changes.enableExternalKiosk);
+    replaceIfGiven(copy.enablePublicCalendar, changes.enablePublicCalendar);
+    replaceIfGiven(copy.showPrices, changes.showPrices);
+    replaceIfGiven(copy.forcePinKiosk, changes.forcePinKiosk);
+    replaceIfGiven(copy.enableNoPin, changes.enableNoPin);
+    replaceIfGiven(copy.kvaStyle, changes.kvaStyle);
+    replaceIfGiven(copy.kvaFooter, changes.kvaFooter);
+    replaceIfGiven(copy.invoiceText, changes.invoiceText);
+    replaceIfGiven(copy.shopDetails, changes.shopDetails);
+    replaceIfGiven(copy.shopFiles, changes.shopFiles);
+    replaceIfGiven(copy.numberCircles, changes.numberCircles);
+    replaceIfGiven(copy.emailSettings, changes.emailSettings);
+    replaceIfGiven(copy.shopSmtp, changes.shopSmtp);
+    replaceIfGiven(copy.emailTemplates, changes.emailTemplates);
+    replaceIfGiven(copy.notices, changes.notices);
+    replaceIfGiven(copy.additionalPdfs, changes.additionalPdfs);
+    replaceIfGiven(copy.checklistItems, changes.checklistItems);
+    replaceIfGiven(copy.extraFields, changes.extraFields);
+    replaceIfGiven(copy.taxRates, changes.taxRates);
+    replaceIfGiven(copy.publicCalendarTimeSlots, changes.publicCalendarTimeSlots);
     return copy;
 }

@@ -1,28 +1,24 @@
 #include "shop_repository/models/shop_details.h"
 
-#include "shop_repository/models/take_given.h"
-
-using shop_models::take;
+#include "core/bloc/replace_if_given.h"
 
 ShopDetails ShopDetails::copyWith(const ShopDetailsChanges &changes) const
 {
     ShopDetails copy = *this;
-    take(copy.firstTime, changes.firstTime);
-    take(copy.kioskPin, changes.kioskPin);
-    if (changes.kioskNotificationEmail)
-        copy.kioskNotificationEmail = changes.kioskNotificationEmail;
-    take(copy.showRepeatTime, changes.showRepeatTime);
-    take(copy.repeatColor, changes.repeatColor);
-    take(copy.enableMaintenance, changes.enableMaintenance);
-    take(copy.useStoragePlaces, changes.useStoragePlaces);
-    take(copy.useBillingStatus, changes.useBillingStatus);
-    take(copy.reducedColor, changes.reducedColor);
-    take(copy.labelStyle, changes.labelStyle);
-    take(copy.jobOffset, changes.jobOffset);
-    take(copy.defaultToPublicHistory, changes.defaultToPublicHistory);
-    take(copy.orderListTime, changes.orderListTime);
-    if (changes.orderListEmail)
-        copy.orderListEmail = changes.orderListEmail;
-    take(copy.enableCustomerIdFields, changes.enableCustomerIdFields);
+    replaceIfGiven(copy.firstTime, changes.firstTime);
+    replaceIfGiven(copy.kioskPin, changes.kioskPin);
+    replaceIfGiven(copy.kioskNotificationEmail, changes.kioskNotificationEmail);
+    replaceIfGiven(copy.showRepeatTime, changes.showRepeatTime);
+    replaceIfGiven(copy.repeatColor, changes.repeatColor);
+    replaceIfGiven(copy.enableMaintenance, changes.enableMaintenance);
+    replaceIfGiven(copy.useStoragePlaces, changes.useStoragePlaces);
+    replaceIfGiven(copy.useBillingStatus, changes.useBillingStatus);
+    replaceIfGiven(copy.reducedColor, changes.reducedColor);
+    replaceIfGiven(copy.labelStyle, changes.labelStyle);
+    replaceIfGiven(copy.jobOffset, changes.jobOffset);
+    replaceIfGiven(copy.defaultToPublicHistory, changes.defaultToPublicHistory);
+    replaceIfGiven(copy.orderListTime, changes.orderListTime);
+    replaceIfGiven(copy.orderListEmail, changes.orderListEmail);
+    replaceIfGiven(copy.enableCustomerIdFields, changes.enableCustomerIdFields);
     return copy;
 }
