@@ -218,14 +218,7 @@ QWidget *Morvantis::build(RootScreen screen)
                               .files = m_services.files,
                               .printer = m_services.printer};
         installHomeEntryPoints(services);
-        installJobEditorEntryPoint(JobEditorServices{.api = services.api,
-                                                     .store = services.store,
-                                                     .myUser = services.myUser,
-                                                     .partner = services.partner,
-                                                     .home = services.home,
-                                                     .dialogs = services.dialogs,
-                                                     .files = services.files,
-                                                     .printer = services.printer});
+        installJobEditorEntryPoint(services);
         return new HomeScreen(services);
     }
     }

@@ -132,15 +132,6 @@ InvoiceServices invoiceServicesOf(const HomeServices &services)
             .files = services.files};
 }
 
-MasterDataServices masterDataServicesOf(const HomeServices &services)
-{
-    return {.api = services.api,
-            .store = services.store,
-            .myUser = services.myUser,
-            .home = services.home,
-            .dialogs = services.dialogs};
-}
-
 TillScreenServices tillScreenServicesOf(const HomeServices &services)
 {
     HomeBloc *home = services.home;
@@ -544,17 +535,17 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::branches:
         return homeBranchesPage(services);
     case HomeStatus::devices:
-        return buildDevicesPage(masterDataServicesOf(services));
+        return buildDevicesPage(services);
     case HomeStatus::errors:
-        return buildErrorsPage(masterDataServicesOf(services));
+        return buildErrorsPage(services);
     case HomeStatus::status:
-        return buildStatusPage(masterDataServicesOf(services));
+        return buildStatusPage(services);
     case HomeStatus::conditions:
-        return buildConditionsPage(masterDataServicesOf(services));
+        return buildConditionsPage(services);
     case HomeStatus::processes:
-        return buildProcessesPage(masterDataServicesOf(services));
+        return buildProcessesPage(services);
     case HomeStatus::storagePlaces:
-        return buildStoragePlacesPage(masterDataServicesOf(services));
+        return buildStoragePlacesPage(services);
     case HomeStatus::pos:
         return buildPosPage(homePosServices(services));
     case HomeStatus::general:
@@ -584,7 +575,7 @@ void installHomeEntryPoints(const HomeServices &services)
     installCustomerEntryPoints(customerServicesOf(services));
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
-    installMasterDataEntryPoints(masterDataServicesOf(services));
+    installMasterDataEntryPoints(services);
     entryPoints().showPosDialog =
         [services](QWidget *from, QList<ReceiptPosition> positions) -> QCoro::Task<std::optional<PosDialogResult>> {
         // Named arguments: GCC 12 may destroy temporaries of an awaited call twice.

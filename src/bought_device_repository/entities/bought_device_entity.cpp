@@ -1,6 +1,7 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 
 #include "cash_register_repository/entities/receipt_position_entity.h"
+#include "core/json/wire_as_held.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_price.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -16,14 +17,7 @@ std::optional<QString> purchaseNumber(const Json &json)
     const auto number = json.find("bought_device_number");
     if (number == json.end() || number->is_null())
         return std::nullopt;
-    const QString createdText = wire::requireString(json, "created_at");
-    QDateTime created = QDateTime::fromString(createdText, Qt::ISODateWithMs);
-    if (!created.isValid())
-        created = QDateTime::fromString(createdText, Qt::ISODate);
-    if (!created.isValid())
-        throw wire::ReadError("key \"created_at\": not an ISO-8601 date: " + createdText.toStdString());
-    if (created.timeSpec() != Qt::LocalTime)
-        created = created.toUTC();
+    const QDateTime created = wire::requireDateTimeAsSent(json, "created_at");
     return wire::textForm(*number) + u'-' + QString::number(created.date().year()).rightJustified(4, u'0').mid(2);
 }
 

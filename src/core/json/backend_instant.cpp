@@ -64,4 +64,10 @@ std::optional<QDateTime> readBackendInstant(QStringView text)
     return readInstant(text);
 }
 
+QDateTime readIsoDateTime(const QString &text)
+{
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return time.isValid() ? time : QDateTime::fromString(text, Qt::ISODate);
+}
+
 } // namespace wire

@@ -14,5 +14,8 @@ namespace wire {
 // to that parser.
 std::optional<QDateTime> readBackendInstant(std::string_view text);
 std::optional<QDateTime> readBackendInstant(QStringView text);
+// Any ISO-8601 date and time, by Qt's reader, with or without milliseconds, in the zone it names (local
+// time when it names none); an invalid QDateTime when unreadable.
+QDateTime readIsoDateTime(const QString &text);
 
 } // namespace wire

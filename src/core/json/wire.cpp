@@ -301,12 +301,8 @@ QDateTime parseDateTime(const QString &text)
 {
     if (const std::optional<QDateTime> instant = readBackendInstant(QStringView(text)))
         return instant->toLocalTime();
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return {};
-    return time.toLocalTime();
+    const QDateTime time = readIsoDateTime(text);
+    return time.isValid() ? time.toLocalTime() : QDateTime();
 }
 
 QString formatDateTime(const QDateTime &time)
@@ -335,10 +331,10 @@ QDateTime asDateTime(const Json &value, std::string_view what)
             return instant->toLocalTime();
     }
     const QString text = asString(value, what);
-    const QDateTime time = parseDateTime(text);
+    const QDateTime time = readIsoDateTime(text);
     if (!time.isValid())
         throw ReadError(std::string(what) + ": not an ISO-8601 date: " + text.toStdString());
-    return time;
+    return time.toLocalTime();
 }
 
 } // namespace

@@ -8,9 +8,7 @@ QDateTime parseDateTimeAsSent(const QString &text)
 {
     if (const std::optional<QDateTime> instant = readBackendInstant(QStringView(text)))
         return *instant;
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime time = readIsoDateTime(text);
     if (!time.isValid())
         return {};
     return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/json/wire.h"
+
 namespace settings {
 
 namespace {
@@ -46,12 +48,10 @@ std::optional<QDateTime> mcpDate(const McpJson &json, const char *key)
     if (found == json.end() || !found->is_string())
         return std::nullopt;
     const QString text = QString::fromStdString(found->get<std::string>());
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime time = wire::parseDateTime(text);
     if (!time.isValid())
         return std::nullopt;
-    return time.toLocalTime();
+    return time;
 }
 
 } // namespace
