@@ -278,8 +278,9 @@ private Q_SLOTS:
         bloc().add(LoadOffers{});
         bloc().add(LoadJobsToSign{});
         QTRY_VERIFY(m_signatures->script.calls.count(u"listJobsToSign 1"_qs) >= 5);
-        // Each failed try shows its error; the retries go on behind it.
-        QVERIFY(stationStatuses(recorder.states).count(SignatureStatus::error) >= 5);
+        // Each failed try shows its error; the retries go on behind it. A call is counted when it is made,
+        // its failure comes a turn later, so the fifth error is awaited, not sampled.
+        QTRY_VERIFY(stationStatuses(recorder.states).count(SignatureStatus::error) >= 5);
         m_signatures->script.succeed(u"listJobsToSign"_qs);
         m_offers->script.succeed(u"listOffers"_qs);
         m_signatures->createdRequests = {stationRequest(u"a"_qs)};
