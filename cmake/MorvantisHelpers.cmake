@@ -214,6 +214,23 @@ function(morvantis_add_library name)
     morvantis_unity(${name})
 endfunction()
 
+# morvantis_add_module(<name> SOURCES <files>... [LINKS <targets>...])
+# A shared object the program loads the first time a page needs it (core/modules/module_loader.h), so
+# that the heavy libraries it links are not loaded at every start. It lands beside the executables,
+# where the loader looks for it, and links no package of ours: what it shares with the program passes
+# through plain functions with C linkage declared in header-only files. A package whose code loads a
+# module depends on it, so every executable that links the package finds it built.
+function(morvantis_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    morvantis_target_defaults(${name})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LINKS})
+    # A module with an undefined symbol would load and then fail when the symbol is first called.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
 # Settings every test shares: headless, in the German locale and the Berlin time zone.
 function(morvantis_register_test name label timeout)
     add_test(NAME ${name} COMMAND ${ARGN})
