@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -181,6 +182,38 @@ void ApiWebSocketClient::scheduleReconnect(bool renewToken)
 }
 
 void ApiWebSocketClient::onTextMessage(const QString &text)
+{
+    // The socket reports every frame it has buffered in one go; parsing and handling them there would
+    // keep the UI thread from painting and from its input until the whole burst is through.
+    m_received.append(text);
+    if (!std::exchange(m_handingOn, true))
+        QTimer::singleShot(0, this, &ApiWebSocketClient::handOnReceived);
+}
+
+void ApiWebSocketClient::handOnReceived()
+{
+    constexpr qint64 budgetMs = 4;
+    const std::shared_ptr<bool> alive = m_alive;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_received.isEmpty() && !m_disposed) {
+        handOn(m_received.takeFirst());
+        // The handler may have closed or even deleted this client.
+        if (!*alive)
+            return;
+        if (spent.elapsed() >= budgetMs)
+            break;
+    }
+    if (m_received.isEmpty() || m_disposed) {
+        m_received.clear();
+        m_handingOn = false;
+        return;
+    }
+    // Posted now, run after what the event loop already has waiting: input, timers, painting.
+    QTimer::singleShot(0, this, &ApiWebSocketClient::handOnReceived);
+}
+
+void ApiWebSocketClient::handOn(const QString &text)
 {
     const std::string utf8 = text.toStdString();
     if (wire::exceedsJsonNesting(utf8)) {

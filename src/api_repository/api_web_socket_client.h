@@ -6,7 +6,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 
@@ -29,7 +31,9 @@ private:
 
 // One WebSocket connection to the backend's topics. It authenticates with the access token in the
 // address, remembers its topics and subscribes them again after every reconnect, and hands every
-// frame that is a JSON object to its message handler.
+// frame that is a JSON object to its message handler, in the order received, a few milliseconds'
+// worth at a time: a burst of change messages (an import of ten thousand records) never holds the UI
+// thread for longer than that between two turns of its event loop.
 //
 // A connection that closes for any reason other than `dispose` is opened again after a growing
 // delay (1 s doubling to 30 s, reset once a connection stands); when the server closed it with 1008
@@ -77,12 +81,17 @@ private:
     void onConnected();
     void onDisconnected();
     void onTextMessage(const QString &text);
+    void handOnReceived();
+    void handOn(const QString &text);
     void sendFrame(const char *type, const QStringList &topics);
     void scheduleReconnect(bool renewToken);
 
     std::shared_ptr<ExpressApiRepository> m_api;
     QWebSocket *m_socket = nullptr;
     MessageHandler m_handler;
+    // Frames received and not yet handed on, oldest first (see handOnReceived).
+    QList<QString> m_received;
+    bool m_handingOn = false;
     QStringList m_topics;
     QString m_token; // the token of the latest socket; a 1008 close means the backend refused it
     ReconnectBackoff m_backoff;

@@ -1,5 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "api_repository/api_web_socket_client.h"
@@ -87,8 +89,9 @@ private:
     {
         const qsizetype before = m_received->events.size();
         backend().publish(QStringLiteral("users"), QStringLiteral("sentinel"), user("s@example.de", "S"));
-        return QTest::qWaitFor([&] { return m_received->events.size() > before; }, 5000) &&
-               m_received->events.last() == u"sentinel"_qs;
+        // Frames are handed on a few at a time, so the sentinel is awaited, not just the next frame.
+        return QTest::qWaitFor(
+            [&] { return m_received->events.size() > before && m_received->events.last() == u"sentinel"_qs; }, 5000);
     }
 
     QList<QByteArray> frames() const
@@ -191,6 +194,32 @@ private Q_SLOTS:
         backend().sendRawFrame(frame);
         QVERIFY(sentinelArrives());
         QCOMPARE(m_received->events.contains(u"update"_qs), delivered);
+    }
+
+    // The socket reports a burst of buffered frames at once; they are handed on in order, and the
+    // event loop gets its turns in between, so that a long burst does not freeze the screen.
+    void aBurstOfFramesIsHandedOnInOrderBetweenTurnsOfTheEventLoop()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        constexpr int burst = 50;
+        auto handedOnBeforeATurn = std::make_shared<qsizetype>(-1);
+        auto received = m_received;
+        connect(m_subscription->stream(), &TopicStream::message, this, [received, handedOnBeforeATurn] {
+            if (received->events.size() == 1)
+                QTimer::singleShot(0,
+                                   [received, handedOnBeforeATurn] { *handedOnBeforeATurn = received->events.size(); });
+            QThread::msleep(1); // a handler with work to do
+        });
+        for (int i = 0; i < burst; ++i)
+            backend().publish(QStringLiteral("users"), QStringLiteral("update"),
+                              user(QStringLiteral("k%1@example.de").arg(i).toUtf8().constData(), "K"));
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events.size(), burst + 1);
+        for (int i = 0; i < burst; ++i)
+            QCOMPARE(m_received->users.at(i).email, QStringLiteral("k%1@example.de").arg(i));
+        QTRY_VERIFY(*handedOnBeforeATurn > 0);
+        QVERIFY2(*handedOnBeforeATurn < burst, QByteArray::number(*handedOnBeforeATurn));
     }
 
     void malformedFramesAreLoggedAndTheStreamGoesOn()
