@@ -1,3 +1,5 @@
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include <QTest>
@@ -14,6 +16,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Counts its copies: a converted import is too big to be copied on the UI thread.
+struct Counted {
+    static inline std::atomic<int> copies = 0;
+    Counted() = default;
+    Counted(const Counted &) { ++copies; }
+    Counted(Counted &&) noexcept = default;
+    Counted &operator=(const Counted &) = delete;
+    Counted &operator=(Counted &&) noexcept = default;
+};
+
 } // namespace
 
 class RunOnWorkerTest : public QObject {
@@ -26,6 +38,15 @@ private Q_SLOTS:
         const auto [value, ranOn] = waitForTask(runOnWorker([] { return std::pair(42, QThread::currentThread()); }));
         QCOMPARE(value, 42);
         QVERIFY(ranOn != caller);
+    }
+
+    void theResultIsMovedToTheCallerNeverCopied()
+    {
+        Counted::copies = 0;
+        waitForTask(runOnWorker([] { return Counted(); }));
+        QCOMPARE(Counted::copies.load(), 0);
+        const auto owned = waitForTask(runOnWorker([] { return std::make_unique<int>(7); }));
+        QCOMPARE(*owned, 7);
     }
 
     // Callers tell refusals apart by their type (an import's refused cell from a lost connection), so
