@@ -12,8 +12,10 @@
 #include "components/display_elements.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
+#include "core/modules/module_loader.h"
 #include "dashboard_fixture.h"
 #include "features/dashboard/screens/dashboard.h"
+#include "features/dashboard/screens/monthly_chart.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
 #include "support/run_until_idle.h"
@@ -79,6 +81,8 @@ private Q_SLOTS:
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("greetingLabel"))->text(),
                  QStringLiteral("Guten Morgen Lena 🥐"));
         QVERIFY(page.findChild<QWidget *>(QStringLiteral("statisticsSection"))->isHidden());
+        // Nothing to draw yet: the charts module is not asked for.
+        QVERIFY(!page.findChild<QWidget *>(QStringLiteral("chartView")));
     }
 
     void emptyStatisticsSayWhyAndShowFlatGraphs()
@@ -90,12 +94,14 @@ private Q_SLOTS:
         QVERIFY(workerCards().isEmpty());
         for (const char *name : {"customerGraph", "jobGraph"}) {
             auto *graph = page.findChild<MonthlyGraph *>(QString::fromLatin1(name));
+            QVERIFY(graph->findChild<QWidget *>(QStringLiteral("chartView")));
             QCOMPARE(graph->maxY(), 11.0);
             QCOMPARE(graph->leftAxisLabels(), QStringList{QStringLiteral("0")});
             for (const QPointF &point : graph->linePoints(0))
                 QCOMPARE(point.y(), 0.0);
             QCOMPARE(graph->linePoints(0).size(), 12);
         }
+        QVERIFY(isModuleLoaded(chartsModuleName));
     }
 
     void figureCardsNameTheFirstEntries()

@@ -1,22 +1,16 @@
 #include "features/dashboard/screens/monthly_graph.h"
 
-#include <QAreaSeries>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QEvent>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "components/color_dot.h"
 #include "components/flow_layout.h"
 #include "components/theme.h"
+#include "core/modules/module_loader.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
+#include "features/dashboard/screens/monthly_chart.h"
 
 namespace dashboard {
 
@@ -54,21 +48,10 @@ MonthlyGraph::MonthlyGraph(const QString &title, const QList<MonthlyGraphData> &
     column->addWidget(m_legend);
     column->addSpacing(20);
 
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 0, 0, 0));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chart->setPlotAreaBackgroundVisible(true);
-    m_view = new QChartView(m_chart, this);
-    m_view->setObjectName(QStringLiteral("chartView"));
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setStyleSheet(QStringLiteral("background: transparent"));
-    m_view->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_view, 1);
-
     setSeries(series, largestValue);
 }
+
+MonthlyGraph::~MonthlyGraph() = default;
 
 void MonthlyGraph::setSeries(const QList<MonthlyGraphData> &series, double largestValue)
 {
@@ -89,23 +72,12 @@ int MonthlyGraph::interval() const
 
 QStringList MonthlyGraph::leftAxisLabels() const
 {
-    // Read back from the axis as drawn: its first tick is at 0, one every interval up to maxY.
-    QStringList labels;
-    const auto axes = m_chart->axes(Qt::Vertical);
-    if (axes.isEmpty())
-        return labels;
-    const auto *axis = static_cast<const QValueAxis *>(axes.first());
-    for (double y = axis->tickAnchor(); y <= axis->max() + 1e-9; y += axis->tickInterval())
-        labels << QString::number(qRound(y));
-    return labels;
+    return m_chart ? m_chart->leftAxisLabels() : QStringList();
 }
 
 QStringList MonthlyGraph::bottomAxisLabels() const
 {
-    for (QAbstractAxis *axis : m_chart->axes(Qt::Horizontal))
-        if (auto *categories = qobject_cast<QCategoryAxis *>(axis))
-            return categories->categoriesLabels();
-    return {};
+    return m_chart ? m_chart->bottomAxisLabels() : QStringList();
 }
 
 bool MonthlyGraph::hasLegend() const
@@ -115,7 +87,7 @@ bool MonthlyGraph::hasLegend() const
 
 QList<QPointF> MonthlyGraph::linePoints(int series) const
 {
-    return series >= 0 && series < m_lines.size() ? m_lines.at(series)->points() : QList<QPointF>();
+    return m_chart ? m_chart->linePoints(series) : QList<QPointF>();
 }
 
 QString MonthlyGraph::tooltipText(int x) const
@@ -156,92 +128,73 @@ void MonthlyGraph::rebuild()
     }
     m_legend->setVisible(m_series.size() > 1);
 
-    m_chart->removeAllSeries();
-    // An area series is a QObject child of its upper edge, and the chart never deletes that edge.
-    qDeleteAll(m_areaEdges);
-    m_areaEdges.clear();
-    for (QAbstractAxis *axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
-    m_lines.clear();
-
-    auto *months = new QValueAxis;
-    months->setRange(0, 11);
-    months->setTickCount(12);
-    months->setLabelsVisible(false);
-    auto *monthLabels = new QCategoryAxis;
-    monthLabels->setObjectName(QStringLiteral("monthLabels"));
-    monthLabels->setRange(0, 11);
-    monthLabels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // Qt Charts is loaded only once a graph has something to draw: a dashboard without statistics, and
+    // a session that never opens one, do without it.
+    if (m_series.isEmpty() && !m_chart)
+        return;
+    if (!ensureChart())
+        return;
+    MonthlyChartData data;
+    data.lastX = 11;
+    data.maxY = maxY();
+    data.interval = interval();
     for (int x = 0; x <= 10; x += 2)
-        monthLabels->append(MonthlyGraphScale::bottomTitle(x), x);
-    monthLabels->setGridLineVisible(false);
-    monthLabels->setLineVisible(false);
-    monthLabels->setTruncateLabels(false); // "Mär" stays whole on narrow screens
-    auto *values = new QValueAxis;
-    values->setRange(0, maxY());
-    values->setTickType(QValueAxis::TicksDynamic);
-    values->setTickAnchor(0);
-    values->setTickInterval(interval());
-    values->setLabelFormat(QStringLiteral("%.0f"));
-    m_chart->addAxis(months, Qt::AlignBottom);
-    m_chart->addAxis(monthLabels, Qt::AlignBottom);
-    m_chart->addAxis(values, Qt::AlignLeft);
-
+        data.bottomLabels << MonthlyChartTick{.text = MonthlyGraphScale::bottomTitle(x), .x = double(x)};
     for (const MonthlyGraphData &series : m_series) {
+        MonthlyChartLine line;
+        line.name = series.label;
         const auto points = MonthlyGraphScale::monthlyPoints(series.values);
-        auto *edge = new QLineSeries(this);
         for (int x = 0; x < 12; ++x)
-            edge->append(x, points.at(size_t(x)));
-        m_areaEdges << edge;
-        QPen pen(series.color, 5);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        // The filled area below, then the line with its dots on top of it.
-        auto *area = new QAreaSeries(edge);
-        area->setPen(Qt::NoPen);
-        area->setBrush(withAlpha(series.color, 0.3));
-        m_chart->addSeries(area);
-        auto *shown = new QLineSeries;
-        shown->setName(series.label);
-        shown->append(edge->points());
-        shown->setPen(pen);
-        shown->setPointsVisible(true);
-        m_chart->addSeries(shown);
-        for (QAbstractSeries *added : {static_cast<QAbstractSeries *>(area), static_cast<QAbstractSeries *>(shown)}) {
-            added->attachAxis(months);
-            added->attachAxis(values);
-        }
-        connect(shown, &QLineSeries::hovered, this, [this](const QPointF &point, bool state) {
-            if (state)
-                QToolTip::showText(QCursor::pos(), tooltipText(qRound(point.x())), m_view);
-            else
-                QToolTip::hideText();
-        });
-        m_lines << shown;
+            line.points << QPointF(x, points.at(size_t(x)));
+        line.lineColor = series.color;
+        line.areaColor = withAlpha(series.color, 0.3);
+        data.lines << line;
     }
+    for (int x = 0; x < 12; ++x)
+        data.tooltips << tooltipText(x);
+    m_chart->setData(data);
+}
+
+bool MonthlyGraph::ensureChart()
+{
+    if (m_chart)
+        return true;
+    if (m_chartUnavailable)
+        return false;
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    try {
+        auto *create = moduleFunction<CreateMonthlyChart>(chartsModuleName, createMonthlyChartSymbol);
+        m_chart = create(this);
+    } catch (const ModuleUnavailable &error) {
+        // The loader has logged why; the card keeps its title and says what is missing.
+        m_chartUnavailable = new QLabel(QString::fromUtf8(error.what()), this);
+        m_chartUnavailable->setObjectName(QStringLiteral("chartUnavailable"));
+        m_chartUnavailable->setWordWrap(true);
+        m_chartUnavailable->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_chartUnavailable, 1);
+        return false;
+    }
+    m_chart->widget()->setObjectName(QStringLiteral("chartView"));
+    column->addWidget(m_chart->widget(), 1);
     restyle();
+    return true;
 }
 
 void MonthlyGraph::restyle()
 {
-    const ThemeColors &colors = themeColors();
-    const QColor grid = withAlpha(QColor(0x9e, 0x9e, 0x9e), 0.3);
-    m_chart->setPlotAreaBackgroundBrush(Qt::NoBrush);
-    m_chart->setPlotAreaBackgroundPen(QPen(QColor(0xFF37434D), 1));
+    if (!m_chart)
+        return;
     QFont leftFont = font();
     leftFont.setPixelSize(15);
     leftFont.setBold(true);
     QFont bottomFont = font();
     bottomFont.setPixelSize(16);
     bottomFont.setBold(true);
-    for (QAbstractAxis *axis : m_chart->axes()) {
-        axis->setGridLinePen(QPen(grid, 1));
-        axis->setLinePen(QPen(QColor(0xFF37434D), 1));
-        axis->setLabelsColor(colors.onSurface);
-        axis->setLabelsFont(axis->orientation() == Qt::Vertical ? leftFont : bottomFont);
-    }
+    m_chart->setStyle({.labelColor = themeColors().onSurface,
+                       .gridColor = withAlpha(QColor(0x9e, 0x9e, 0x9e), 0.3),
+                       .axisColor = QColor(0xFF37434D),
+                       .leftFont = leftFont,
+                       .bottomFont = bottomFont});
 }
 
 } // namespace dashboard

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -8,13 +10,11 @@
 #include "components/style.h"
 #include "statistics_repository/models/monthly_stat.h"
 
-class QChart;
-class QChartView;
 class QLabel;
-class QValueAxis;
-class QLineSeries;
 
 namespace dashboard {
+
+class MonthlyChart;
 
 // One line of a monthly graph.
 struct MonthlyGraphData {
@@ -26,12 +26,15 @@ struct MonthlyGraphData {
 // A card with a title and a line chart of twelve months, one line per series with the area below it
 // filled. The y axis runs to 1.1 times the largest value (at least 10) and is labelled every
 // interval (the largest value over 5, at least 20). Hovering a month shows every series' value.
+// The chart itself comes from the charts module (monthly_chart.h), loaded when a graph first has a
+// series to draw; without the module the card says so where the chart would be.
 class MonthlyGraph : public ShadowBox {
     Q_OBJECT
 
 public:
     MonthlyGraph(const QString &title, const QList<MonthlyGraphData> &series, double largestValue,
                  QWidget *parent = nullptr);
+    ~MonthlyGraph() override;
 
     void setSeries(const QList<MonthlyGraphData> &series, double largestValue);
 
@@ -51,16 +54,15 @@ protected:
 
 private:
     void rebuild();
+    bool ensureChart();
     void restyle();
 
     QString m_title;
     QList<MonthlyGraphData> m_series;
     double m_largestValue = 10;
     QWidget *m_legend = nullptr;
-    QChartView *m_view = nullptr;
-    QChart *m_chart = nullptr;
-    QList<QLineSeries *> m_lines;
-    QList<QLineSeries *> m_areaEdges; // owned here: the chart does not delete an area's edge
+    std::unique_ptr<MonthlyChart> m_chart; // its widget is a child of this card
+    QLabel *m_chartUnavailable = nullptr;
 };
 
 } // namespace dashboard
