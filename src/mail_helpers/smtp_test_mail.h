@@ -11,7 +11,7 @@
 #include "shop_repository/models/shop_smtp.h"
 
 // The mail server refused the connection, the encryption, the log-in or the mail; the text is
-// libcurl's description of what failed.
+// libcurl's description of what failed, or says that the program's mail module is missing.
 class SmtpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -12,6 +12,7 @@
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "core/logging/developer_log.h"
+#include "core/modules/module_loader.h"
 #include "media_components/dialog_header.h"
 #include "media_components/image_card.h"
 #include "media_components/image_pager_dialog.h"
@@ -236,7 +237,12 @@ void CameraCaptureBody::rebuildStrip()
 QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_ptr<CameraService> cameras)
 {
     QPointer<QWidget> watched = context;
-    const QList<CameraInfo> available = cameras->availableCameras();
+    QList<CameraInfo> available;
+    try {
+        available = cameras->availableCameras();
+    } catch (const ModuleUnavailable &error) {
+        co_return CameraCaptureResult{.photos = {}, .notice = QString::fromUtf8(error.what())};
+    }
     {
         QStringList names;
         for (const CameraInfo &camera : available)
@@ -280,6 +286,8 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
         qCDebug(developerLog) << error.what();
         co_return CameraCaptureResult{.photos = {},
                                       .notice = QStringLiteral("Die Kamera konnte nicht geöffnet werden.")};
+    } catch (const ModuleUnavailable &error) {
+        co_return CameraCaptureResult{.photos = {}, .notice = QString::fromUtf8(error.what())};
     }
 
     auto *body = new CameraCaptureBody(session.get());

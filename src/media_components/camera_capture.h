@@ -19,7 +19,8 @@ class QGraphicsOpacityEffect;
 
 struct CameraCaptureResult {
     QList<QByteArray> photos;
-    // Said to the user in place of photos: no camera on this workstation. Empty otherwise.
+    // Said to the user in place of photos: no camera on this workstation, or none the program can
+    // reach. Empty otherwise.
     QString notice;
 };
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTimer>
 
+#include "core/modules/module_loader.h"
 #include "media_components/camera/camera_service.h"
 
 // A camera that starts as scripted and hands out numbered photos, recording what it was asked.
@@ -53,15 +54,29 @@ private:
 
 class FakeCameraService : public CameraService {
 public:
+    // What goes wrong on the way to a camera.
+    enum class Fault { none, moduleMissingWhenListing, moduleMissingWhenOpening, cameraGone };
+    static constexpr char missingModuleText[] = "Ein Programmteil (Kamera) fehlt.";
+
     QList<CameraInfo> cameras;
+    Fault fault = Fault::none;
     FakeCameraSession::Start start = FakeCameraSession::Start::ready;
     QList<CameraInfo> opened;
     int captures = 0;
     int released = 0;
 
-    QList<CameraInfo> availableCameras() const override { return cameras; }
+    QList<CameraInfo> availableCameras() const override
+    {
+        if (fault == Fault::moduleMissingWhenListing)
+            throw ModuleUnavailable(missingModuleText);
+        return cameras;
+    }
     std::unique_ptr<CameraSession> open(const CameraInfo &camera) override
     {
+        if (fault == Fault::moduleMissingWhenOpening)
+            throw ModuleUnavailable(missingModuleText);
+        if (fault == Fault::cameraGone)
+            throw CameraError("camera disappeared");
         opened.append(camera);
         return std::make_unique<FakeCameraSession>(start, &captures, &released);
     }

@@ -223,6 +223,36 @@ private Q_SLOTS:
         QVERIFY(m_cameras->opened.isEmpty());
     }
 
+    void aCameraOutOfReachIsSaidInTheDialog_data()
+    {
+        QTest::addColumn<FakeCameraService::Fault>("fault");
+        QTest::addColumn<QString>("notice");
+        const QString missingModule = QString::fromUtf8(FakeCameraService::missingModuleText);
+        QTest::newRow("module missing when listing")
+            << FakeCameraService::Fault::moduleMissingWhenListing << missingModule;
+        QTest::newRow("module missing when opening")
+            << FakeCameraService::Fault::moduleMissingWhenOpening << missingModule;
+        QTest::newRow("camera gone when opening")
+            << FakeCameraService::Fault::cameraGone << QStringLiteral("Die Kamera konnte nicht geöffnet werden.");
+    }
+    void aCameraOutOfReachIsSaidInTheDialog()
+    {
+        QFETCH(FakeCameraService::Fault, fault);
+        QFETCH(QString, notice);
+        m_cameras->cameras = {{QStringLiteral("cam0"), QStringLiteral("USB Kamera")}};
+        m_cameras->fault = fault;
+        auto outcome = start();
+        QWidget *dialog = shownTopLevel(QStringLiteral("imageDialog"));
+        QTest::mouseClick(child(dialog, QStringLiteral("takePhotosButton")), Qt::LeftButton);
+        auto *label = child<QLabel>(dialog, QStringLiteral("cameraNoticeLabel"));
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), notice);
+        QVERIFY(!shownTopLevel(QStringLiteral("cameraCaptureDialog")));
+        QTRY_VERIFY(child(dialog, QStringLiteral("takePhotosButton"))->isEnabled());
+        QVERIFY(cards(dialog).isEmpty());
+        QVERIFY(m_cameras->opened.isEmpty());
+    }
+
     void photosTakenAreAddedWhenDone()
     {
         m_cameras->cameras = {{QStringLiteral("cam0"), QStringLiteral("USB Kamera")}};

@@ -60,9 +60,11 @@ private:
 class CameraService {
 public:
     virtual ~CameraService() = default;
+    // Both throw ModuleUnavailable (core/modules/module_loader.h) when the camera module is missing.
     virtual QList<CameraInfo> availableCameras() const = 0;
     virtual std::unique_ptr<CameraSession> open(const CameraInfo &camera) = 0;
 };
 
-// The workstation's cameras through Qt Multimedia.
+// The workstation's cameras through Qt Multimedia, in the camera module (camera_module.h), which is
+// loaded when the cameras are first listed or opened.
 std::shared_ptr<CameraService> systemCameraService();

@@ -1,93 +1,82 @@
 #include <QBuffer>
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImage>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoWidget>
 
 #include "core/logging/developer_log.h"
+#include "core/modules/module_loader.h"
+#include "media_components/camera/camera_module.h"
 #include "media_components/camera/camera_service.h"
 
 namespace {
 
-class MultimediaCameraSession : public CameraSession {
+class MultimediaCameraSession : public CameraSession, private CameraDeviceListener {
 public:
-    explicit MultimediaCameraSession(const QCameraDevice &device)
-        : m_camera(device)
+    ~MultimediaCameraSession() override
     {
-        m_session.setCamera(&m_camera);
-        m_session.setImageCapture(&m_imageCapture);
-        connect(&m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &description) {
-            if (error == QCamera::NoError)
-                return;
-            if (error == QCamera::CameraError && description.contains(QStringLiteral("denied"), Qt::CaseInsensitive))
-                qCDebug(developerLog) << "No Camera access";
-            else
-                qCDebug(developerLog) << description << error;
-            reportFailure(description);
-        });
-        connect(&m_camera, &QCamera::activeChanged, this, [this](bool) { updateReady(); });
-        connect(&m_imageCapture, &QImageCapture::readyForCaptureChanged, this, [this](bool) { updateReady(); });
-        connect(&m_imageCapture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPG", 90);
-            Q_EMIT photoTaken(bytes);
-        });
-        connect(&m_imageCapture, &QImageCapture::errorOccurred, this,
-                [this](int, QImageCapture::Error, const QString &message) { Q_EMIT captureFailed(message); });
+        // The camera may still report while it stops; this session must be whole to hear it.
+        m_device.reset();
     }
 
-    void start() override { m_camera.start(); }
-
-    QWidget *createPreview(QWidget *parent) override
+    // False when the camera is no longer connected.
+    bool open(OpenCameraFunction *openCamera, const QString &id)
     {
-        auto *preview = new QVideoWidget(parent);
-        preview->setAspectRatioMode(Qt::KeepAspectRatio);
-        m_session.setVideoOutput(preview);
-        return preview;
+        m_device = openCamera(id, *this);
+        return m_device != nullptr;
     }
+
+    void start() override { m_device->start(); }
+
+    QWidget *createPreview(QWidget *parent) override { return m_device->createPreview(parent); }
 
     void capture() override
     {
-        if (!isReady() || m_imageCapture.capture() < 0)
-            Q_EMIT captureFailed(m_imageCapture.errorString());
+        if (!isReady() || !m_device->capture())
+            Q_EMIT captureFailed(m_device->captureErrorString());
     }
 
 private:
-    void updateReady()
+    void cameraReady() override { reportReady(); }
+
+    void cameraFailed(const QString &description, const QString &errorName, bool accessDenied) override
     {
-        if (m_camera.isActive() && m_imageCapture.isReadyForCapture())
-            reportReady();
+        if (accessDenied)
+            qCDebug(developerLog) << "No Camera access";
+        else
+            qCDebug(developerLog) << description << qPrintable(errorName);
+        reportFailure(description);
     }
 
-    QCamera m_camera;
-    QMediaCaptureSession m_session;
-    QImageCapture m_imageCapture;
+    void photoCaptured(const QImage &image) override
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+        Q_EMIT photoTaken(bytes);
+    }
+
+    void photoFailed(const QString &message) override { Q_EMIT captureFailed(message); }
+
+    std::unique_ptr<CameraDevice> m_device;
 };
 
+// Loads the camera module only when the cameras are first listed or opened.
 class MultimediaCameraService : public CameraService {
 public:
     QList<CameraInfo> availableCameras() const override
     {
         QList<CameraInfo> cameras;
-        const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-        for (const QCameraDevice &device : devices)
-            cameras.append(CameraInfo{.id = QString::fromUtf8(device.id()), .description = device.description()});
+        const QList<CameraDeviceInfo> devices = moduleFunction<ListCamerasFunction>(cameraModule, listCamerasSymbol)();
+        for (const CameraDeviceInfo &device : devices)
+            cameras.append(CameraInfo{.id = device.id, .description = device.description});
         return cameras;
     }
 
     std::unique_ptr<CameraSession> open(const CameraInfo &camera) override
     {
-        const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-        for (const QCameraDevice &device : devices) {
-            if (QString::fromUtf8(device.id()) == camera.id)
-                return std::make_unique<MultimediaCameraSession>(device);
-        }
-        throw CameraError("camera disappeared");
+        auto *openCamera = moduleFunction<OpenCameraFunction>(cameraModule, openCameraSymbol);
+        auto session = std::make_unique<MultimediaCameraSession>();
+        if (!session->open(openCamera, camera.id))
+            throw CameraError("camera disappeared");
+        return session;
     }
 };
 
