@@ -1,14 +1,13 @@
 #include "media_components/pdf_page.h"
 
-#include <QBuffer>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/modules/module_loader.h"
 #include "media_components/deliver.h"
+#include "platform/pdf_reader.h"
 
 namespace {
 
@@ -47,21 +46,11 @@ PdfPage::PdfPage(std::optional<QByteArray> localBytes, QString url, BinaryDownlo
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     m_stack->addWidget(m_errorLabel);
-
-    m_view = new QPdfView;
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
-    m_view->setPageSpacing(12);
-    m_stack->addWidget(m_view);
 }
 
-PdfPage::~PdfPage()
-{
-    // The document closes as it is released and reports that; the page must not hear of it any more.
-    if (m_document)
-        m_document->disconnect(this);
-}
+// The viewer goes first and stops reporting: its document closes later, among the stack's children,
+// and reports that.
+PdfPage::~PdfPage() = default;
 
 void PdfPage::showEvent(QShowEvent *event)
 {
@@ -84,21 +73,30 @@ void PdfPage::showEvent(QShowEvent *event)
 
 void PdfPage::applyBytes(const QByteArray &bytes)
 {
-    // The document reads from the buffer for as long as it is open, so the bytes stay with the page.
-    m_bytes = bytes;
-    auto *buffer = new QBuffer(&m_bytes, this);
-    buffer->open(QIODevice::ReadOnly);
-    m_document = new QPdfDocument(this);
-    connect(m_document, &QPdfDocument::statusChanged, this, &PdfPage::showDocumentState);
-    m_view->setDocument(m_document);
-    m_document->load(buffer);
-    if (m_document->status() != QPdfDocument::Status::Ready && m_document->status() != QPdfDocument::Status::Error)
+    std::unique_ptr<PdfViewer> viewer;
+    try {
+        CreatePdfViewer *create = moduleFunction<CreatePdfViewer>(pdfModuleName, createPdfViewerSymbol);
+        viewer = create(m_stack, [this] { showDocumentState(); });
+    } catch (const ModuleUnavailable &error) {
+        showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    m_document = std::move(viewer);
+    m_stack->addWidget(m_document->widget());
+    m_document->open(bytes);
+    const PdfDocumentStatus status = m_document->status();
+    if (status != PdfDocumentStatus::ready && status != PdfDocumentStatus::error)
         m_stack->setCurrentIndex(0);
 }
 
 void PdfPage::applyFailure()
 {
-    m_errorLabel->setText(QStringLiteral("PDF konnte nicht geladen werden"));
+    showError(QStringLiteral("PDF konnte nicht geladen werden"));
+}
+
+void PdfPage::showError(const QString &text)
+{
+    m_errorLabel->setText(text);
     m_stack->setCurrentWidget(m_errorLabel);
     settle();
 }
@@ -114,14 +112,12 @@ void PdfPage::settle()
 void PdfPage::showDocumentState()
 {
     switch (m_document->status()) {
-    case QPdfDocument::Status::Ready:
-        m_stack->setCurrentWidget(m_view);
+    case PdfDocumentStatus::ready:
+        m_stack->setCurrentWidget(m_document->widget());
         settle();
         break;
-    case QPdfDocument::Status::Error:
-        m_errorLabel->setText(QStringLiteral("PDF konnte nicht geöffnet werden"));
-        m_stack->setCurrentWidget(m_errorLabel);
-        settle();
+    case PdfDocumentStatus::error:
+        showError(QStringLiteral("PDF konnte nicht geöffnet werden"));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -8,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "media_components/pdf_viewer.h"
+
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QProgressBar;
 class QStackedWidget;
 
@@ -19,6 +20,7 @@ using BinaryDownloader = std::function<QCoro::Task<QByteArray>(QString url)>;
 
 // Shows a PDF held as a history picture, its pages one under another. It fetches the document the
 // first time it is shown: the local bytes when there are any, otherwise the bytes behind the address.
+// The view comes from the PDF module, loaded when the first bytes arrive.
 class PdfPage : public QWidget {
     Q_OBJECT
 
@@ -26,8 +28,8 @@ public:
     PdfPage(std::optional<QByteArray> localBytes, QString url, BinaryDownloader download, QWidget *parent = nullptr);
     ~PdfPage() override;
 
-    // The document once the bytes arrived; null before and after a failed fetch.
-    QPdfDocument *document() const { return m_document; }
+    // The document once the bytes arrived; null before, after a failed fetch and without the module.
+    const PdfViewer *document() const { return m_document.get(); }
 
 Q_SIGNALS:
     // The document was opened, or could not be fetched or read.
@@ -39,6 +41,7 @@ protected:
 private:
     void applyBytes(const QByteArray &bytes);
     void applyFailure();
+    void showError(const QString &text);
     void showDocumentState();
     void settle();
 
@@ -51,7 +54,5 @@ private:
     QStackedWidget *m_stack = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_errorLabel = nullptr;
-    QPdfView *m_view = nullptr;
-    QPdfDocument *m_document = nullptr;
-    QByteArray m_bytes;
+    std::unique_ptr<PdfViewer> m_document;
 };

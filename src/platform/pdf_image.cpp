@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include <QBuffer>
-#include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
 
+#include "core/modules/module_loader.h"
 #include "core/utils/file_helpers.h"
+#include "platform/pdf_reader.h"
 
 namespace {
 
@@ -21,18 +21,13 @@ constexpr double scale = 5.0;
 
 QCoro::Task<QByteArray> convertPdfToImage(QByteArray pdf)
 {
+    OpenPdfReader *open = moduleFunction<OpenPdfReader>(pdfModuleName, openPdfReaderSymbol);
     // The document reads from its own copy, so the caller may drop or change its bytes meanwhile.
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    while (document.status() == QPdfDocument::Status::Loading)
-        co_await qCoro(&document, &QPdfDocument::statusChanged);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    const std::unique_ptr<PdfReader> document = open(pdf);
+    if (!document)
         throw FileError("unreadable PDF");
 
-    const QSizeF points = document.pagePointSize(0);
+    const QSizeF points = document->pagePointSize(0);
     if (points.isEmpty())
         throw FileError("PDF page without size");
     double factor = scale;
@@ -40,7 +35,7 @@ QCoro::Task<QByteArray> convertPdfToImage(QByteArray pdf)
         factor = std::sqrt(maxPixels / (points.width() * points.height()));
     const QSize size = (points * factor).toSize().expandedTo(QSize(1, 1));
 
-    const QImage page = document.render(0, size);
+    const QImage page = document->render(0, size);
     if (page.isNull())
         throw FileError("PDF page could not be rendered");
     QImage image(size, QImage::Format_RGB32);

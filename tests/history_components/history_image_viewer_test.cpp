@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>

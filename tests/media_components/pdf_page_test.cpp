@@ -82,10 +82,14 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(settled.count(), 1);
         QVERIFY(page.document());
-        QCOMPARE(page.document()->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(page.document()->status(), PdfDocumentStatus::ready);
         QCOMPARE(page.document()->pageCount(), 3);
         auto *view = page.findChild<QPdfView *>(QStringLiteral("pdfView"));
+        QVERIFY(view);
+        QCOMPARE(page.document()->widget(), static_cast<QWidget *>(view));
         QVERIFY(view->isVisible());
+        QCOMPARE(view->document()->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(view->document()->pageCount(), 3);
         QCOMPARE(view->pageMode(), QPdfView::PageMode::MultiPage);
         QVERIFY(log->urls.isEmpty());
     }
@@ -97,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(log->urls.isEmpty());
         QVERIFY(page.findChild<QWidget *>(QStringLiteral("pdfProgressBar")));
         page.show();
-        QTRY_VERIFY(page.document() && page.document()->status() == QPdfDocument::Status::Ready);
+        QTRY_VERIFY(page.document() && page.document()->status() == PdfDocumentStatus::ready);
         page.hide();
         page.show();
         QCOMPARE(log->urls, QStringList{QStringLiteral("https://files.example/a.pdf")});

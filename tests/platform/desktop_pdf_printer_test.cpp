@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "core/local_cache.h"
+#include "core/modules/module_loader.h"
+#include "platform/pdf_reader.h"
 #include "platform/printing/desktop_pdf_printer.h"
 #include "support/test_main.h"
 
@@ -53,6 +55,17 @@ private Q_SLOTS:
         setPreferenceStorePath(m_dir.filePath(QStringLiteral("preferences.ini")));
     }
     void cleanup() { setPreferenceStorePath(QString()); }
+
+    // The program makes its printer at start; Qt Print Support waits for the first print.
+    void onlyPrintingLoadsThePdfModule()
+    {
+        if (isModuleLoaded(pdfModuleName))
+            QSKIP("an earlier test of this process loaded the PDF module");
+        DesktopPdfPrinter printer;
+        QVERIFY(!isModuleLoaded(pdfModuleName));
+        printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett"));
+        QVERIFY(isModuleLoaded(pdfModuleName));
+    }
 
     void thePrinterGetsEveryPageInItsOwnSize()
     {
