@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -20,7 +21,8 @@
 //
 // With MORVANTIS_STARTUP_PROBE set, the process takes its figures when its first window is exposed, waits
 // until `ready` holds (the program: the sign-in screen is shown), prints one line and quits:
-// "startup mapped_thread_cpu_ms=.. mapped_process_cpu_ms=.. mapped_rss_kb=.. ready_rss_kb=.. shared_objects=..".
+// "startup mapped_thread_cpu_ms=.. mapped_process_cpu_ms=.. mapped_rss_kb=.. ready_rss_kb=.. shared_objects=..",
+// then "loaded" and the file names of the shared objects loaded by then.
 // Without it, nothing is installed.
 class StartupProbe : public QObject {
 public:
@@ -69,6 +71,7 @@ private:
                                 " ready_rss_kb=" + QByteArray::number(residentKilobytes()) +
                                 " shared_objects=" + QByteArray::number(sharedObjects()) + '\n';
         std::fputs(line.constData(), stdout);
+        std::fputs(("loaded " + sharedObjectNames().join(' ') + '\n').constData(), stdout);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -101,6 +104,22 @@ private:
             },
             &count);
         return count;
+    }
+
+    // Their file names, for the benchmark to check that what a session may never need stayed unloaded.
+    static QByteArrayList sharedObjectNames()
+    {
+        QByteArrayList names;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                if (info->dlpi_name && info->dlpi_name[0]) {
+                    const QByteArray path(info->dlpi_name);
+                    static_cast<QByteArrayList *>(data)->append(path.mid(path.lastIndexOf('/') + 1));
+                }
+                return 0;
+            },
+            &names);
+        return names;
     }
 
     std::function<bool()> m_ready;

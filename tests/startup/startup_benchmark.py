@@ -5,8 +5,9 @@ Both measure themselves with the start-up probe (src/app/startup_probe.h): the m
 the resident memory when the window is first exposed, the resident memory once the program shows the
 sign-in screen, and the shared objects loaded. One more start of each under LD_DEBUG=statistics counts
 the dynamic loader's relocations. The figures are medians; the table gives the program's cost as a
-multiple of the bare window's. Fails only when a start fails, never on a figure: the figures depend on
-the build type and the machine.
+multiple of the bare window's. Fails when a start fails, and when the program loads at start a library
+it should load only when a page needs it (mail delivery, camera, PDF and printing, charts); never on a
+figure: the figures depend on the build type and the machine.
 """
 
 import argparse
@@ -21,6 +22,12 @@ import tempfile
 import threading
 
 PROBE_LINE = re.compile(r"^startup (.*)$", re.MULTILINE)
+LOADED_LINE = re.compile(r"^loaded (.*)$", re.MULTILINE)
+
+# Libraries the program reaches through modules loaded on first use (mail delivery, camera, PDF and
+# printing, charts): a start that loads one of them has lost that, and fails the benchmark.
+ON_DEMAND = ("libcurl.", "libQt6Multimedia", "libQt6Pdf", "libQt6PrintSupport", "libQt6Charts",
+             "libmorvantis_")
 
 
 class RefusingBackend(http.server.BaseHTTPRequestHandler):
@@ -71,6 +78,8 @@ def start(executable, home, extra_env=None):
         sys.stderr.write(result.stdout + result.stderr)
         raise SystemExit(f"{executable} did not report its start (exit code {result.returncode})")
     figures = {key: float(value) for key, value in (field.split("=") for field in match.group(1).split())}
+    loaded = LOADED_LINE.search(result.stdout)
+    figures["loaded"] = loaded.group(1).split() if loaded else []
     return figures, result.stderr
 
 
@@ -99,6 +108,11 @@ def main():
             runs["bare"].append(start(arguments.bare, home)[0])
             runs["program"].append(start(arguments.program, home)[0])
         loader = {"bare": relocations(arguments.bare, home), "program": relocations(arguments.program, home)}
+
+    early = sorted({name for run in runs["program"] for name in run["loaded"] if name.startswith(ON_DEMAND)})
+    if early:
+        raise SystemExit("the program loaded at start what it should load on first use: " + " ".join(early))
+    beyond_bare = sorted(set(runs["program"][0]["loaded"]) - set(runs["bare"][0]["loaded"]))
 
     def median(kind, key):
         return statistics.median(run[key] for run in runs[kind])
@@ -129,6 +143,8 @@ def main():
     for name, unit, bare, program in rows:
         ratio = f"{program / bare:.2f}x" if bare and program is not None else ""
         lines.append(f"| {name} | {shown(bare, unit)} | {shown(program, unit)} | {ratio} |")
+    lines.append("")
+    lines.append(f"Loaded by the program beyond the bare window ({len(beyond_bare)}): " + " ".join(beyond_bare))
     table = "\n".join(lines) + "\n"
     sys.stdout.write(table)
     if arguments.figures:
