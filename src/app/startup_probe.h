@@ -71,7 +71,8 @@ private:
                                 " ready_rss_kb=" + QByteArray::number(residentKilobytes()) +
                                 " shared_objects=" + QByteArray::number(sharedObjects()) + '\n';
         std::fputs(line.constData(), stdout);
-        std::fputs(("loaded " + sharedObjectNames().join(' ') + '\n').constData(), stdout);
+        const QByteArray loaded = "loaded " + sharedObjectNames().join(' ') + '\n';
+        std::fputs(loaded.constData(), stdout);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
