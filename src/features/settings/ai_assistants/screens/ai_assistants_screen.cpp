@@ -18,6 +18,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -90,10 +91,8 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std
 {
     setObjectName(QStringLiteral("aiAssistantsScreen"));
     setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new CustomAppBar(QStringLiteral("KI-Assistenten"), this);
+    const AppBarPage page = addAppBarPage(this, QStringLiteral("KI-Assistenten"), QStringLiteral("aiAssistantsScroll"));
+    CustomAppBar *bar = page.bar;
     connect(bar, &CustomAppBar::backRequested, this, &AiAssistantsScreen::closeRequested);
     auto *refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -103,12 +102,7 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std
     refresh->setIcon(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary));
     connect(refresh, &QToolButton::clicked, this, [this] { m_bloc.load(); });
     bar->addAction(refresh);
-    column->addWidget(bar);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("aiAssistantsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_scroll, 1);
+    m_scroll = page.scroll;
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AiAssistantsScreen::onState);
     onState();
