@@ -83,8 +83,7 @@ GeneralSettingsCalendarScreen::GeneralSettingsCalendarScreen(CalendarSettingsBlo
     form()->addWidget(add, 0, Qt::AlignLeft);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsCalendarScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsCalendarScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsCalendarScreen::onState, &GeneralSettingsCalendarScreen::save);
     rebuild();
     setBusy(true);
 }
@@ -234,15 +233,11 @@ void GeneralSettingsCalendarScreen::takeRow(int index)
 void GeneralSettingsCalendarScreen::onState()
 {
     const CalendarSettingsState &state = m_bloc.state();
-    {
-        const QSignalBlocker blocker(m_enabled);
-        m_enabled->setChecked(state.enablePublicCalendar);
-    }
+    showSwitches({{m_enabled, state.enablePublicCalendar}});
     if (calendarScreenKey(state) != m_shownKey)
         rebuild();
-    setBusy(state.status == CalendarSettingsStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Kalender-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Kalender-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsCalendarScreen::copyLink(int branchNumber)

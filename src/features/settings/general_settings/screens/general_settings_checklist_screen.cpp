@@ -41,8 +41,7 @@ GeneralSettingsChecklistScreen::GeneralSettingsChecklistScreen(ChecklistBloc &bl
     form()->addWidget(m_add);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsChecklistScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsChecklistScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsChecklistScreen::onState, &GeneralSettingsChecklistScreen::save);
     rebuildRows();
 }
 
@@ -80,9 +79,8 @@ void GeneralSettingsChecklistScreen::onState()
     // Rows are rebuilt when criteria come or go or the backend gave them ids, not on a text change.
     if (checklistScreenIds(state.checklistItems) != m_shownIds)
         rebuildRows();
-    setBusy(state.status == ChecklistStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Checklisten-Templates"), QStringLiteral("des"),
-                    QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Checklisten-Templates"), QStringLiteral("des"),
+               QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
 }
 
 void GeneralSettingsChecklistScreen::save()

@@ -129,9 +129,8 @@ void GeneralSettingsExtraFieldScreen::onState()
 {
     const ExtraFieldState &state = m_bloc.state();
     rebuildCards();
-    setBusy(state.status == ExtraFieldStatus::loading);
-    showSaveOutcome(state, QStringLiteral("eigenen Felder"), QStringLiteral("der"),
-                    QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("eigenen Felder"), QStringLiteral("der"),
+               QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsExtraFieldScreen::openEditor(int index)

@@ -45,8 +45,7 @@ GeneralSettingsFooterScreen::GeneralSettingsFooterScreen(FooterBloc &bloc, std::
     connect(add, &QToolButton::clicked, this, [this] { m_bloc.add(FooterEvent::AddElement{}); });
     form()->addWidget(add, 0, Qt::AlignLeft);
     finishForm();
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsFooterScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsFooterScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsFooterScreen::onState, &GeneralSettingsFooterScreen::save);
     render();
 }
 

@@ -30,8 +30,7 @@ GeneralSettingsTaxScreen::GeneralSettingsTaxScreen(TaxBloc &bloc, QWidget *paren
     connect(add, &QAbstractButton::clicked, this, [this] { m_bloc.add(TaxEvent::AddElement{}); });
     form()->addWidget(add);
     finishForm();
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTaxScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTaxScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsTaxScreen::onState, &GeneralSettingsTaxScreen::save);
     render();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "components/editor_page.h"
+#include "core/bloc/bloc_base.h"
 #include "core/utils/text_helpers.h"
 
 class QLabel;
@@ -18,6 +19,13 @@ public:
     explicit SettingsPageFrame(const QString &title, QWidget *parent = nullptr);
 
 protected:
+    // Wires `page` to its holder: the save button runs `save`, every new state of `holder` runs `show`.
+    template <typename Page> void followHolder(Page *page, BlocBase &holder, void (Page::*show)(), void (Page::*save)())
+    {
+        connect(this, &SettingsPageFrame::saveRequested, page, save);
+        connect(&holder, &BlocBase::stateChanged, page, show);
+    }
+
     // A save's outcome as every settings page tells it: `failed` as the error notice when the holder's
     // state is `error`, `saved` as the saved notice when it is `saved`, nothing otherwise.
     template <typename State> void showSaveNotice(const State &state, const QString &failed, const QString &saved)
@@ -34,6 +42,13 @@ protected:
     void showSaveOutcome(const State &state, const QString &thing, const QString &prefix, const QString &saved)
     {
         showSaveNotice(state, generateErrorMessage(thing, state.message, false, prefix), saved);
+    }
+    // The page busy while the holder saves, then the outcome as showSaveOutcome words it.
+    template <typename State>
+    void showSaving(const State &state, const QString &thing, const QString &prefix, const QString &saved)
+    {
+        setBusy(state.status == decltype(State::status)::loading);
+        showSaveOutcome(state, thing, prefix, saved);
     }
 };
 
