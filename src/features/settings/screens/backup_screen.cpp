@@ -117,20 +117,27 @@ QWidget *BackupScreen::startView()
     m_cards = new QBoxLayout(QBoxLayout::LeftToRight, view);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(20);
-    auto *create = new ChoiceCard(IconKind::download, QStringLiteral("Backup erstellen"),
-                                  QStringLiteral("Erstellen sie ein Backup Ihrer Daten, das Sie später wieder "
-                                                 "hochladen können"),
-                                  view);
-    create->setObjectName(QStringLiteral("createBackupCard"));
-    connect(create, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::createBackup}); });
-    auto *load = new ChoiceCard(IconKind::upload, QStringLiteral("Backup hochladen"),
-                                QStringLiteral("Wählen Sie die Daten aus, die aus einem Backup hochgeladen werden "
-                                               "sollen"),
-                                view);
-    load->setObjectName(QStringLiteral("loadBackupCard"));
-    connect(load, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::loadBackup}); });
-    m_cards->addWidget(create, 0, Qt::AlignTop);
-    m_cards->addWidget(load, 0, Qt::AlignTop);
+    struct Choice {
+        IconKind icon;
+        QString title;
+        QString text;
+        QString name;
+        BackupType type;
+    };
+    const Choice choices[] = {
+        {IconKind::download, QStringLiteral("Backup erstellen"),
+         QStringLiteral("Erstellen sie ein Backup Ihrer Daten, das Sie später wieder hochladen können"),
+         QStringLiteral("createBackupCard"), BackupType::createBackup},
+        {IconKind::upload, QStringLiteral("Backup hochladen"),
+         QStringLiteral("Wählen Sie die Daten aus, die aus einem Backup hochgeladen werden sollen"),
+         QStringLiteral("loadBackupCard"), BackupType::loadBackup},
+    };
+    for (const Choice &choice : choices) {
+        auto *card = new ChoiceCard(choice.icon, choice.title, choice.text, view);
+        card->setObjectName(choice.name);
+        connect(card, &ChoiceCard::clicked, this, [this, type = choice.type] { m_bloc.add(SelectBackupType{type}); });
+        m_cards->addWidget(card, 0, Qt::AlignTop);
+    }
     m_cards->addStretch();
     return view;
 }
