@@ -141,16 +141,13 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
     grid->addWidget(fields.start, 1, 1);
     grid->addWidget(fields.end, 1, 2);
     grid->addWidget(fields.duration, 1, 3);
-    auto *remove = new QToolButton();
-    remove->setObjectName(QStringLiteral("removeTimeslotButton%1").arg(index));
-    remove->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
-    remove->setAutoRaise(true);
-    connect(remove, &QToolButton::clicked, this, [this, index] {
-        for (int i = 0; i < m_rowFields.size(); ++i)
-            if (i != index)
-                takeRow(i);
-        m_bloc.add(CalendarSettingsEvent::RemoveTimeslot{index});
-    });
+    QToolButton *remove =
+        removeRowButton({.objectName = QStringLiteral("removeTimeslotButton%1").arg(index)}, this, [this, index] {
+            for (int i = 0; i < m_rowFields.size(); ++i)
+                if (i != index)
+                    takeRow(i);
+            m_bloc.add(CalendarSettingsEvent::RemoveTimeslot{index});
+        });
     grid->addWidget(remove, 0, 4, 2, 1);
     // Taken after the field's own signal has returned: a changed branch rebuilds the rows, and with
     // them the field that is still emitting.

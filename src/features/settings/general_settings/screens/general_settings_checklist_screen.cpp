@@ -58,12 +58,8 @@ void GeneralSettingsChecklistScreen::rebuildRows()
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("criterionField%1").arg(i));
         field->setText(items[i].criteria());
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeCriterionButton%1").arg(i));
-        remove->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
-        remove->setAutoRaise(true);
-        connect(remove, &QToolButton::clicked, this, [this, i] { m_bloc.add(ChecklistEvent::RemoveElement{i}); });
-        field->setSuffix(remove);
+        field->setSuffix(removeRowButton({.objectName = QStringLiteral("removeCriterionButton%1").arg(i)}, this,
+                                         [this, i] { m_bloc.add(ChecklistEvent::RemoveElement{i}); }));
         connect(field, &CustomTextField::finished, this, [this, i, field] {
             if (field->text() != m_bloc.state().checklistItems.value(i).criteria())
                 m_bloc.add(ChecklistEvent::ChangeText{i, field->text()});

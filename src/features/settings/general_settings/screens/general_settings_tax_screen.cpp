@@ -47,14 +47,11 @@ void GeneralSettingsTaxScreen::rebuildRows()
         options.topSpacing = 8;
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("taxRate%1Field").arg(index));
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeTax%1Button").arg(index));
-        remove->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-        remove->setIconSize(QSize(22, 22));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        field->setSuffix(remove);
-        connect(remove, &QToolButton::clicked, this, [this, index] { m_bloc.add(TaxEvent::RemoveElement{index}); });
+        field->setSuffix(removeRowButton({.objectName = QStringLiteral("removeTax%1Button").arg(index),
+                                          .colour = themeColors().error,
+                                          .iconSize = 22,
+                                          .pointingCursor = true},
+                                         this, [this, index] { m_bloc.add(TaxEvent::RemoveElement{index}); }));
         connect(field, &CustomTextField::finished, this, [this, index] { commit(index); });
         m_rows->addWidget(field);
         m_fields << field;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QColor>
 #include <QString>
 
 #include "components/editor_page.h"
@@ -7,6 +10,7 @@
 #include "core/utils/text_helpers.h"
 
 class QLabel;
+class QToolButton;
 
 namespace settings {
 
@@ -54,5 +58,17 @@ protected:
 
 // A bold label such as "Appfarbe:".
 QLabel *settingsHeading(const QString &text, QWidget *parent = nullptr);
+
+// How a list page's bin icon looks: its name for the tests, its colour, its size (0: the style's) and
+// whether it shows the pointing hand.
+struct RemoveRowLook {
+    QString objectName;
+    QColor colour = QColor(0xE5, 0x39, 0x35);
+    int iconSize = 0;
+    bool pointingCursor = false;
+};
+
+// The bin icon that removes one row of a settings list: a click runs `remove` (while `context` lives).
+QToolButton *removeRowButton(const RemoveRowLook &look, QObject *context, std::function<void()> remove);
 
 } // namespace settings
