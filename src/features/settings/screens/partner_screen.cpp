@@ -14,6 +14,7 @@
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -196,12 +197,8 @@ QWidget *PartnerScreen::partnerCard(const PartnerConfiguration &configuration)
     connect(toggle, &ContainerIconButton::clicked, this, [this, configuration] { this->toggle(configuration); });
     row->addWidget(toggle, 1);
     if (connected) {
-        auto *sync = new QToolButton(card);
-        sync->setObjectName(QStringLiteral("syncButton"));
-        sync->setToolTip(QStringLiteral("Synchronisieren"));
-        sync->setAutoRaise(true);
-        sync->setIconSize(QSize(24, 24));
-        sync->setIcon(lineDrawingIcon(partnerSyncDrawing, themeColors().primary));
+        QToolButton *sync = iconToolButton(lineDrawingIcon(partnerSyncDrawing, themeColors().primary),
+                                           QStringLiteral("syncButton"), QStringLiteral("Synchronisieren"), 24, card);
         connect(sync, &QToolButton::clicked, this, [this, configuration] {
             if (configuration == lexwareOfficeConfiguration()) {
                 if (m_showInitialSync)

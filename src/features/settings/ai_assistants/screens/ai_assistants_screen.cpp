@@ -16,6 +16,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -94,12 +95,8 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std
     const AppBarPage page = addAppBarPage(this, QStringLiteral("KI-Assistenten"), QStringLiteral("aiAssistantsScroll"));
     CustomAppBar *bar = page.bar;
     connect(bar, &CustomAppBar::backRequested, this, &AiAssistantsScreen::closeRequested);
-    auto *refresh = new QToolButton(bar);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Neu laden"));
-    refresh->setAutoRaise(true);
-    refresh->setIconSize(QSize(24, 24));
-    refresh->setIcon(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary));
+    QToolButton *refresh = iconToolButton(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary),
+                                          QStringLiteral("refreshButton"), QStringLiteral("Neu laden"), 24, bar);
     connect(refresh, &QToolButton::clicked, this, [this] { m_bloc.load(); });
     bar->addAction(refresh);
     m_scroll = page.scroll;
