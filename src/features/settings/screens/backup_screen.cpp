@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -81,11 +82,7 @@ BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
     auto *top = new QHBoxLayout;
-    m_backButton = new QToolButton(this);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setAutoRaise(true);
-    m_backButton->setIconSize(QSize(24, 24));
-    m_backButton->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    m_backButton = pageBackButton(this);
     connect(m_backButton, &QToolButton::clicked, this, [this] {
         if (m_bloc.state().backupType)
             m_bloc.add(ResetBackup{});
