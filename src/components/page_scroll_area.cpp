@@ -18,6 +18,23 @@ QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName)
     return scroll;
 }
 
+QScrollArea *stripScrollArea(QWidget *parent, const QString &objectName, Qt::Orientation scrolled)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    if (scrolled == Qt::Horizontal)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollContents"));
+    scroll->setWidget(contents);
+    return scroll;
+}
+
 AppBarPage addAppBarPage(QWidget *owner, const QString &title, const QString &scrollName)
 {
     auto *column = new QVBoxLayout(owner);
